@@ -1,8 +1,10 @@
 # One static library per source area. Sources are collected from the area's own
 # folder, so adding a file needs no change here. An area without sources yet is an
 # interface library, so that its dependants already link against its name.
+# OBJECT makes an object library instead: resources compiled into one are linked
+# whole, so no Q_INIT_RESOURCE is needed to keep them.
 function(brimlet_area target)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "OBJECT" "" "LINKS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
@@ -16,7 +18,11 @@ function(brimlet_area target)
         endif()
     endforeach()
     if(has_cpp)
-        add_library(${target} STATIC ${sources})
+        if(ARG_OBJECT)
+            add_library(${target} OBJECT ${sources})
+        else()
+            add_library(${target} STATIC ${sources})
+        endif()
         target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     else()
