@@ -112,7 +112,9 @@ protected:
     void setReceiveLockBypass(bool bypass) { m_receiveLockBypass = bypass; }
 
 private Q_SLOTS:
+    // Runs on whichever thread reports the unplug; cancel() only sets flags.
     void cancelLoadWaitsOnUnplug();
+    void loadWaitDiscarded();
 
 private:
     int m_receiveLockCount = 0;
