@@ -45,10 +45,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("ports");
         QTest::addColumn<QString>("name");
         QTest::newRow("single port takes the client's name")
-                << "KAVRO USB-MIDI" << "KAVRO USB-MIDI MIDI 1" << 1 << "KAVRO USB-MIDI";
+                << "KAVRO USB-MIDI"
+                << "KAVRO USB-MIDI MIDI 1" << 1 << "KAVRO USB-MIDI";
         QTest::newRow("several ports keep their own names")
-                << "KAVRO USB-MIDI" << "KAVRO USB-MIDI MIDI 2" << 2 << "KAVRO USB-MIDI MIDI 2";
-        QTest::newRow("nameless client") << "" << "Port 0" << 1 << "Port 0";
+                << "KAVRO USB-MIDI"
+                << "KAVRO USB-MIDI MIDI 2" << 2 << "KAVRO USB-MIDI MIDI 2";
+        QTest::newRow("nameless client") << ""
+                                         << "Port 0" << 1 << "Port 0";
     }
 
     void endpointNameRule()
