@@ -42,6 +42,9 @@ KeyboardCommunicatorVelk::KeyboardCommunicatorVelk(QObject *parent)
 
 KeyboardCommunicatorVelk::~KeyboardCommunicatorVelk()
 {
+    // The base waits for the running command; a load wait would otherwise hold it for
+    // as long as the keyboard stays silent.
+    cancelToWaitLoadCompleted();
     if (PS::PsUtility::keyboardLink() == m_link.get())
         PS::PsUtility::setKeyboardLink(nullptr);
 }
@@ -322,7 +325,9 @@ bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
 {
     for (const QWeakPointer<AbstractCommand> &weak : m_loadWaits) {
         const QSharedPointer<AbstractCommand> command = weak.toStrongRef();
-        if (!command)
+        // A canceled wait ends within a poll step, so a read may queue behind it (the
+        // unplug handling cancels the wait, then reads the model name).
+        if (!command || command->isCanceledFlagSet())
             continue;
         const AbstractCommand::RunState state = command->runState();
         if (state == AbstractCommand::RunState::Queued

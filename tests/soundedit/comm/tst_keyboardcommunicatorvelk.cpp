@@ -5,12 +5,14 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ParameterCommands.h"
 #include "PsUtility.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -81,11 +83,7 @@ private Q_SLOTS:
         m_keyboard.setPersistentFault({});
         m_keyboard.clearLog();
     }
-    void cleanupTestCase()
-    {
-        delete m_communicator;
-        QVERIFY(!PS::PsUtility::keyboardLink());
-    }
+    void cleanupTestCase() { delete m_communicator; }
 
     void readWriteRoundTrip();
     void readRequestBytes();
@@ -105,6 +103,7 @@ private Q_SLOTS:
     void loadWaitEndsWithoutGuiThread();
     void loadWaitDroppedReportsCanceled();
     void syncReadDoesNotQueueBehindLoadWait();
+    void destroyingEndsARunningLoadWait();
 
 private:
     QList<QByteArray> received(Action action) const
@@ -389,7 +388,15 @@ void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
             SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
     m_communicator->waitLoadCompleted();
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    // Runs once the worker is free of the wait.
+    std::atomic<bool> behindRan {false};
+    QSharedPointer<lodge::comm::AbstractCommand> behind(new velk::comm::WaitCommand(0, nullptr));
+    connect(
+            behind.data(), qOverload<QVariant>(&lodge::comm::AbstractCommand::finished), this,
+            [&behindRan] { behindRan = true; }, Qt::DirectConnection);
+    m_communicator->commandQueue().append(behind, CommandQueue::Normal);
     QTest::qWait(30);
+    QVERIFY(!behindRan);
     {
         // This thread processes no events meanwhile.
         Later later(20, [this, unplug] {
@@ -400,9 +407,9 @@ void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
         });
         QElapsedTimer timer;
         timer.start();
-        while (m_communicator->isWaitingLoadCompleted() && timer.elapsed() < 2000)
+        while (!behindRan && timer.elapsed() < 2000)
             QThread::msleep(5);
-        QVERIFY(!m_communicator->isWaitingLoadCompleted());
+        QVERIFY(behindRan);
     }
     QVERIFY(loaded.wait(2000));
     QCOMPARE(int(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>()), expected);
@@ -436,9 +443,24 @@ void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
     QVERIFY(!ok);
     QVERIFY(timer.elapsed() < 100);
     QCOMPARE(received(IPR).size(), 0);
+    // As on unplug: cancel the wait, then read at once; the read runs after the wait.
     m_communicator->cancelToWaitLoadCompleted();
+    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0), unsigned('H'));
+    QVERIFY(ok);
     QVERIFY(loaded.wait(2000));
-    drain();
+}
+
+void TestKeyboardCommunicatorVelk::destroyingEndsARunningLoadWait()
+{
+    m_communicator->waitLoadCompleted();
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    QTest::qWait(20);
+    QElapsedTimer timer;
+    timer.start();
+    delete m_communicator;
+    m_communicator = nullptr;
+    QVERIFY(timer.elapsed() < 500);
+    QVERIFY(!PS::PsUtility::keyboardLink());
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardCommunicatorVelk)
