@@ -98,6 +98,7 @@ private Q_SLOTS:
     void channelMessages();
     void toneRefreshThroughCommunicator();
     void loadWaitSeesOnlyTheReport();
+    void loadWaitIgnoresEarlierReport();
     void loadWaitCanceled();
     void loadWaitEndsWithoutGuiThread_data();
     void loadWaitEndsWithoutGuiThread();
@@ -350,6 +351,22 @@ void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
     QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Completed);
     QVERIFY(!m_communicator->isWaitingLoadCompleted());
+}
+
+void TestKeyboardCommunicatorVelk::loadWaitIgnoresEarlierReport()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->registerWaitCommand(150, CommandQueue::Normal);
+    m_communicator->waitLoadCompleted();
+    test::sendEditorCommandReport(m_keyboard, 3); // before the wait starts
+    QTest::qWait(300);
+    QCOMPARE(loaded.count(), 0);
+    m_communicator->cancelToWaitLoadCompleted();
+    QVERIFY(loaded.wait(2000));
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Canceled);
 }
 
 void TestKeyboardCommunicatorVelk::loadWaitCanceled()

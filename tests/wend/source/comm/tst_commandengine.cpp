@@ -2,7 +2,9 @@
 #include "CommandQueue.h"
 #include "CommunicationThread.h"
 #include "ComplexCommand.h"
+#include "FinishWaiter.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -229,6 +231,52 @@ private Q_SLOTS:
         QTest::qWait(30);
         QCOMPARE(started.count(), 0);
         QCOMPARE(log.list(), QStringList {"hold"});
+    }
+
+    // What a blocking caller sees of its queued command.
+    void waiterGivesUpOnCommandThatCannotRun_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("canceled while queued") << true;
+        QTest::newRow("dropped by clear") << false;
+    }
+    void waiterGivesUpOnCommandThatCannotRun()
+    {
+        QFETCH(bool, cancel);
+        QSemaphore gate;
+        auto holder = make("hold", nullptr, 0, &gate);
+        m_thread->queue().append(holder, CommandQueue::Normal);
+        QTRY_VERIFY(holder->runState() == AbstractCommand::RunState::Running);
+        auto command = make("waited", nullptr);
+        nuv::velk::comm::FinishWaiter waiter(nullptr);
+        connect(command.data(), SIGNAL(finished(QVariant)), &waiter, SLOT(finishSlot(QVariant)),
+                Qt::DirectConnection);
+        m_thread->queue().append(command, CommandQueue::Normal);
+        if (cancel)
+            command->cancel();
+        else
+            m_thread->queue().clear();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!waiter.wait(*command));
+        QVERIFY(timer.elapsed() < 100);
+        QVERIFY(!waiter.result().isValid());
+        gate.release();
+        // The waiter must outlive the canceled command's late report.
+        const auto expected
+                = cancel ? AbstractCommand::RunState::Done : AbstractCommand::RunState::Discarded;
+        QTRY_VERIFY(command->runState() == expected);
+        QCOMPARE(command->mainSteps.load(), 0);
+    }
+    void waiterReturnsTheResult()
+    {
+        auto command = make("R", nullptr, 3);
+        nuv::velk::comm::FinishWaiter waiter(nullptr);
+        connect(command.data(), SIGNAL(finished(QVariant)), &waiter, SLOT(finishSlot(QVariant)),
+                Qt::DirectConnection);
+        m_thread->queue().append(command, CommandQueue::Normal);
+        QVERIFY(waiter.wait(*command));
+        QCOMPARE(waiter.result().toInt(), 3);
     }
 
     void stringResultEmitsBothFinishedSignals()
