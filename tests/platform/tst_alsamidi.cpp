@@ -4,18 +4,14 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "TestBytes.h"
+
+using nuv::test::bytes;
+
 using namespace nuv::platform;
 using namespace nuv::platform::alsa;
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
 
 struct Decoder
 {

@@ -18,12 +18,12 @@ namespace nuv::lodge::midi {
 // The keyboard's endpoints carry exactly this name (case-sensitive, whole string).
 bool isKavroDeviceName(const QString &name);
 
-// One MIDI source, as enumerated when the list was built.
-class InDeviceInfo : public IDeviceInfo
+// One MIDI endpoint as enumerated when its list was built: position, name, reference.
+class EndpointInfo : public IDeviceInfo
 {
 public:
-    InDeviceInfo() = default;
-    InDeviceInfo(quint32 index, const QString &name, platform::MidiEndpointRef endpoint)
+    EndpointInfo() = default;
+    EndpointInfo(quint32 index, const QString &name, platform::MidiEndpointRef endpoint)
         : m_index(index)
         , m_name(name)
         , m_endpoint(endpoint)
@@ -38,24 +38,18 @@ private:
     platform::MidiEndpointRef m_endpoint = 0;
 };
 
-// One MIDI destination, as enumerated when the list was built.
-class OutDeviceInfo : public IDeviceInfo
+// A MIDI source.
+class InDeviceInfo : public EndpointInfo
 {
 public:
-    OutDeviceInfo() = default;
-    OutDeviceInfo(quint32 index, const QString &name, platform::MidiEndpointRef endpoint)
-        : m_index(index)
-        , m_name(name)
-        , m_endpoint(endpoint)
-    { }
-    QString name() const override { return m_name; }
-    quint32 index() const { return m_index; }
-    platform::MidiEndpointRef endpoint() const { return m_endpoint; }
+    using EndpointInfo::EndpointInfo;
+};
 
-private:
-    quint32 m_index = 0;
-    QString m_name;
-    platform::MidiEndpointRef m_endpoint = 0;
+// A MIDI destination.
+class OutDeviceInfo : public EndpointInfo
+{
+public:
+    using EndpointInfo::EndpointInfo;
 };
 
 class IDeviceInfoList

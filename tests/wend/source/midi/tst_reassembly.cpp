@@ -5,20 +5,16 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "TestBytes.h"
+
+using nuv::test::bytes;
+
 using namespace nuv::lodge::midi;
 using nuv::platform::MidiPacketList;
 
 Q_DECLARE_METATYPE(MidiPacketList)
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
 
 const QByteArray ack = bytes({0xF0, 0x44, 0x17, 0x02, 0x7F, 0x0A, 0x03, 0x01, 0x02, 0x01, 0xF7});
 const QByteArray exi = bytes({0xF0, 0x44, 0x17, 0x02, 0x7F, 0x09, 0xF7});
