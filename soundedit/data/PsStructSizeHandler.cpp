@@ -1,0 +1,29 @@
+#include "PsStructSizeHandler.h"
+
+#include "OnceTable.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace nuv::velk::data {
+
+quint32 PsStructSizeHandler::get(nuv::lodge::sysex::PS::Category category)
+{
+    static nuv::lodge::sysex::OnceTable<QHash<int, quint32>> table;
+    const QHash<int, quint32> &sizes = table.get([](QHash<int, quint32> &out) {
+        QFile file(QStringLiteral(":/AllPsStructSizes.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (int n = 0;; ++n) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty())
+                break;
+            bool ok = false;
+            const quint32 size = line.toUInt(&ok);
+            out.insert(n, ok ? size : 0);
+        }
+    });
+    return sizes.value(int(category), 0);
+}
+
+} // namespace nuv::velk::data
