@@ -73,6 +73,11 @@ void PsAllParameterHandler::setData(PsDataContainer *container,
             continue;
         if (isPreferential(container, pair.first) != preferential)
             continue;
+        // Placement lines of values that are no parameter of the category carry nothing
+        // a container can hold.
+        PsDataSpecifier specifier;
+        if (!container->extractPsInfoFromKey(pair.first, specifier))
+            continue;
         container->setData(
                 pair.first,
                 container->psValueToString(container->category(), pair.first, pair.second));

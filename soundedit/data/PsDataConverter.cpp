@@ -92,9 +92,11 @@ unsigned int PsDataConverter::SynthOscPitch::fromPs(unsigned int ps) const
     }
     if (v > s_psResolution)
         v = s_psResolution;
-    const int topStep = s_psResolution - step();
-    if (v >= topStep && v < s_psResolution)
-        v = topStep;
+    // The last two steps below the top share one fader value, so that the top fader value
+    // stands for the top alone.
+    const int belowTop = s_psResolution - 2 * step();
+    if (v >= belowTop && v < s_psResolution)
+        v = belowTop;
     const int fader = v / step() + s_specResolution;
     return unsigned(qMin(fader, 2 * s_specResolution - 1));
 }
