@@ -1,4 +1,5 @@
 #include "ParameterAttrib.h"
+#include "PsUtility.h"
 
 #include <QMap>
 #include <QSet>
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void maximumFitsTheWidth();
     void blockDimensions_data();
     void blockDimensions();
+    void widthZeroMarksExactlyTheKeylessIds();
+    void blocksFollowTheKeyGroups();
     void patchCopiesMatchTheirSources_data();
     void patchCopiesMatchTheirSources();
     void patchDisplayOffsetsAndElementCounts();
@@ -361,6 +364,125 @@ void TestParameterAttrib::blockDimensions()
     for (auto c = counts.cbegin(); c != counts.cend(); ++c)
         actual << c.key() + " x " + QString::number(c.value());
     QCOMPARE(actual.join(QLatin1String("; ")), lists);
+}
+
+void TestParameterAttrib::widthZeroMarksExactlyTheKeylessIds()
+{
+    for (const Table &t : allTables()) {
+        const auto category = PS::Category(t.category);
+        int keyed = 0;
+        for (int id = 0; id < t.count; ++id) {
+            const bool hasKey = !PS::PsUtility::idToString(category, unsigned(id)).isEmpty();
+            QVERIFY2(hasKey == (t.records[id].bitWidth != 0),
+                     qPrintable(QStringLiteral("%1 %2").arg(t.key).arg(id)));
+            keyed += hasKey;
+        }
+        // The table ends right after the highest keyed id.
+        const QList<unsigned int> ids = PS::PsUtility::validIdList(category);
+        QCOMPARE(ids.size(), keyed);
+        QCOMPARE(int(*std::max_element(ids.begin(), ids.end())), t.count - 1);
+    }
+}
+
+void TestParameterAttrib::blocksFollowTheKeyGroups()
+{
+    // Key prefix -> block counts, outermost first; the longest matching prefix decides,
+    // and a key that matches none repeats in no block.
+    QVector<QPair<QString, BlockNumber>> groups = {
+            {"TONE_TONE_KEYON_SPLIT_PARAM_OFFSET_PITCH_ENV_", {3}},
+            {"TONE_TONE_KEYON_SPLIT_PARAM_OFFSET_KFF_ENV_", {7}},
+            {"TONE_TONE_KEYON_SPLIT_PARAM_OFFSET_TVF_ENV_", {7}},
+            {"TONE_TONE_KEYON_SPLIT_PARAM_OFFSET_TVA_ENV_", {7}},
+            {"TONE_TONE_KEYOFF_SPLIT_PARAM_OFFSET_PITCH_ENV_", {3}},
+            {"TONE_TONE_KEYOFF_SPLIT_PARAM_OFFSET_KFF_ENV_", {7}},
+            {"TONE_TONE_KEYOFF_SPLIT_PARAM_OFFSET_TVF_ENV_", {7}},
+            {"TONE_TONE_KEYOFF_SPLIT_PARAM_OFFSET_TVA_ENV_", {7}},
+            {"PIANO_PIANO_LAYER_", {2}},
+            {"PIANO_PIANO_LAYER_KEY_SPLITS_PIANO_SPLITS_", {2, 128, 4}},
+            {"MELODY_MELODY_SPLITS_", {8}},
+            {"DRUM_DRUM_INSTRUMENTS_", {128}},
+            {"DRUM_DRUM_INSTRUMENTS_PITCH_ENVELOPE_", {128, 3}},
+            {"DRUM_DRUM_INSTRUMENTS_SPLITS_", {128, 16}},
+            {"DRUM_DRUM_INSTRUMENTS_SPLITS_UI_NUMBER", {128}},
+            {"WYPIANO_PIANO_CHANNEL_", {2}},
+            {"WYPIANO_PIANO_CHANNEL_KEY_SPLITS_PIANO_SPLITS_", {2, 128, 8}},
+            {"WYMELODY_MELODY_SPLITS_", {8}},
+            {"WYMELODY_MELODY_SPLITS_VELO_SPLITS_", {8, 4}},
+            {"LAYERTONE_LAYERTONE_OSC_", {6}},
+            {"LAYERTONE_LAYERTONE_OSC_PITCH_PITCH_ENVELOPE_", {6, 4}},
+            {"LAYERTONE_LAYERTONE_OSC_FILTER_FILTER_ENVELOPE_", {6, 7}},
+            {"LAYERTONE_LAYERTONE_OSC_AMP_AMP_ENVELOPE_", {6, 7}},
+            {"VERSATILE_VERSATILE_SPLITS_", {24}},
+            {"DRAWBAR_BAR_POSITION", {9}},
+            {"SPLIT_PITCH_ENV_", {3}},
+            {"SPLIT_WAVE_SPLITS_", {16}},
+            {"SPLIT_LOOP_ENV_CONTROL_", {4}},
+            {"SPLIT_KFF_ENV_STEP_RATE_GAIN_", {4, 7}},
+            {"SPLIT_TVF_ENV_STEP_RATE_LEVEL_", {4, 7}},
+            {"SPLIT_TVA_ENV_STEP_RATE_LEVEL_", {4, 7}},
+            {"INST_PITCH_ENV_", {3}},
+            {"INST_LOOP_ENV_CONTROL_", {1}},
+            {"INST_KFF_ENV_STEP_RATE_GAIN_", {1, 7}},
+            {"INST_TVF_ENV_STEP_RATE_LEVEL_", {1, 7}},
+            {"INST_TVA_ENV_STEP_RATE_LEVEL_", {1, 7}},
+            {"WAVEPARAM_LOOP_TUNE_", {2}},
+            {"WAVEPARAM_START_POINTS_", {4}},
+            {"WAVEPARAM_LOOP_POINTS_", {2}},
+            {"KEYSCANNER_SENSE_", {4}},
+            {"KEYSCANNER_CORRECT_", {4}},
+            {"KEYSCANNER_DELAY_", {8}},
+            {"STRETCHTUNE_LAYER_SPLIT_KEYTUNE", {2, 4}},
+            {"EXTTBL_DATA_VALUE", {256}},
+            {"RESONATOR_DAMPERNOISE_", {4}},
+            {"RESONATOR_DAMPERRESO_", {88}},
+            {"PATCH_PART_", {48}},
+            {"PATCH_ETC_KNOB_ASSIGNABLE_", {4, 2}},
+            {"PATCH_ETC_SLIDER_ASSIGNABLE_", {6, 2}},
+            {"PATCH_ETC_MODULATION_ASSIGNABLE_", {2}},
+            {"PATCH_ETC_ZONE_", {4}},
+            {"PATCH_ETC_ZONE_ARPEGGIO_DATA_", {4, 200}},
+            {"PATCH_ETC_MIDI_", {48}},
+            {"PATCH_ETC_PEDAL_", {2}},
+            {"PATCH_ETC_PEDAL_PEDAL_ASSIGNABLE_", {2, 2}},
+            {"PATCH_TONE_", {4}},
+            {"PATCH_LAYERTONE_", {2}},
+    };
+    // The patch holds a tone per zone and two layer tones: their groups with one level in
+    // front; its one drum set keeps the drum groups as they are.
+    const int sourceGroups = groups.size();
+    for (int i = 0; i < sourceGroups; ++i) {
+        const QString prefix = groups.at(i).first;
+        BlockNumber blocks = groups.at(i).second;
+        if (prefix.startsWith("TONE_TONE_")) {
+            blocks.prepend(4);
+            groups.append({"PATCH_TONE_" + prefix.mid(10), blocks});
+        } else if (prefix.startsWith("LAYERTONE_LAYERTONE_")) {
+            blocks.prepend(2);
+            groups.append({"PATCH_LAYERTONE_" + prefix.mid(20), blocks});
+        } else if (prefix.startsWith("DRUM_DRUM_")) {
+            groups.append({"PATCH_DRUM_" + prefix.mid(10), blocks});
+        }
+    }
+
+    int checked = 0;
+    for (const Table &t : allTables()) {
+        for (int id = 0; id < t.count; ++id) {
+            const QString key = PS::PsUtility::idToString(PS::Category(t.category), unsigned(id));
+            if (key.isEmpty())
+                continue;
+            int matched = -1;
+            BlockNumber expected;
+            for (const auto &group : qAsConst(groups)) {
+                if (key.startsWith(group.first) && group.first.size() > matched) {
+                    matched = group.first.size();
+                    expected = group.second;
+                }
+            }
+            QVERIFY2(BlockNumber(t.records[id].blockDimensions) == expected, qPrintable(key));
+            ++checked;
+        }
+    }
+    QCOMPARE(checked, 1776 - 84 - 16 - 443 - 5);
 }
 
 void TestParameterAttrib::patchCopiesMatchTheirSources_data()
