@@ -1,6 +1,6 @@
 #include "PsDataContainer.h"
 
-#include "ContainerKeyboard.h"
+#include "KeyboardCommunicatorVelk.h"
 #include "PsAllParameterHandler.h"
 #include "PsItemStringTable.h"
 #include "PsUtility.h"
@@ -362,8 +362,8 @@ void PsDataContainer::sendData(const QString &value, unsigned int id, const Bloc
                                unsigned int index)
 {
     const unsigned int psValue = stringToPsValue(value, int(id), block, index);
-    containerkeyboard::sendParameter(m_category, quint16(id), psValue, quint16(index),
-                                     quint16(m_psNumber), block, m_memType);
+    keyComm()->sendParameter(m_category, quint16(id), psValue, quint16(index), quint16(m_psNumber),
+                             block, m_memType);
 }
 
 void PsDataContainer::sendData(const QString &key, const QString &value)
@@ -389,7 +389,7 @@ bool PsDataContainer::setDataFromKeyboard(unsigned int id, MemType memType, unsi
                                           const Block &block, unsigned int index)
 {
     bool ok = false;
-    const unsigned int psValue = containerkeyboard::receiveParameter(
+    const unsigned int psValue = keyComm()->receiveParameter(
             m_category, quint16(id), quint16(index), quint16(psNumber), block, memType, &ok);
     if (!ok)
         return false;
@@ -407,6 +407,11 @@ bool PsDataContainer::setDataFromKeyboard(const QString &key, MemType memType,
     if (!parseForUse(key, id, block, index))
         return false;
     return setDataFromKeyboard(id, memType, psNumber, block, index);
+}
+
+nuv::velk::comm::KeyboardCommunicatorVelk *PsDataContainer::keyComm()
+{
+    return nuv::velk::comm::KeyboardCommunicatorVelk::instance();
 }
 
 // ---- state -----------------------------------------------------------------

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QVector>
 
+namespace nuv::velk::comm {
+class KeyboardCommunicatorVelk;
+}
+
 namespace nuv::velk::data {
 
 // The parsed form of a PS key.
@@ -94,6 +98,7 @@ public:
     bool setDataFromKeyboard(unsigned int id, MemType memType, unsigned int psNumber,
                              const Block &block, unsigned int index);
     bool setDataFromKeyboard(const QString &key, MemType memType, unsigned int psNumber);
+    static nuv::velk::comm::KeyboardCommunicatorVelk *keyComm();
 
     // State.
     void lock();

@@ -1,3 +1,5 @@
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulator.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "PsUtility.h"
@@ -9,40 +11,22 @@
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
 using Block = QVector<unsigned short>;
+using nuv::test::KeyboardSimulator;
 
 namespace {
 
-// Stands in for the keyboard: records every send and answers reads from a table.
-class RecordingLink : public PS::PsKeyboardLink
+KeyboardSimulator::Address at(PS::Category category, PS::MemType memType, unsigned number,
+                              const Block &block, unsigned id)
 {
-public:
-    struct Send
-    {
-        PS::Category category;
-        unsigned short id;
-        unsigned int value;
-        unsigned short index;
-        unsigned short number;
-        Block block;
-        PS::MemType memType;
-    };
-    void sendParameter(PS::Category category, unsigned short id, unsigned int value,
-                       unsigned short index, unsigned short number, const Block &block,
-                       PS::MemType memType) override
-    {
-        sends.append({category, id, value, index, number, block, memType});
-    }
-    unsigned int receiveParameter(PS::Category, unsigned short id, unsigned short, unsigned short,
-                                  const Block &, PS::MemType, bool *ok) override
-    {
-        const bool has = answers.contains(id);
-        if (ok)
-            *ok = has;
-        return answers.value(id);
-    }
-    QList<Send> sends;
-    QHash<unsigned short, unsigned int> answers;
-};
+    KeyboardSimulator::Address a;
+    a.category = category;
+    a.memType = memType;
+    a.psNumber = number;
+    for (int i = 0; i < block.size() && i < 4; ++i)
+        a.blocks[size_t(i)] = block.at(i);
+    a.id = id;
+    return a;
+}
 
 unsigned int toneId(const char *name)
 {
@@ -55,16 +39,32 @@ class TstPsDataContainer : public QObject
 {
     Q_OBJECT
 private:
-    RecordingLink m_link;
+    KeyboardSimulator m_keyboard;
+
+    int sends() const { return m_keyboard.receivedCount(nuv::lodge::sysex::IPS); }
+    // Sends are queued; a read queued behind them returns once they have all gone out.
+    void settle()
+    {
+        bool ok = false;
+        PsDataContainer::keyComm()->receiveParameter(&ok, PS::SYSTEM, 0);
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        PS::PsUtility::setKeyboardLink(&m_link);
+        nuv::test::virtualMidiService();
+        m_keyboard.plug();
+        m_keyboard.setModelName(QStringLiteral("HVK-7000"));
+        QVERIFY(PsDataContainer::keyComm()->isConnected());
         PsItemStringTable::s_instance.initialize();
     }
-    void cleanupTestCase() { PS::PsUtility::setKeyboardLink(nullptr); }
-    void init() { m_link.sends.clear(); }
+    void cleanupTestCase() { delete PsDataContainer::keyComm(); }
+    void init()
+    {
+        m_keyboard.setPersistentFault({});
+        settle();
+        m_keyboard.clearLog();
+    }
 
     void buildsKeys_data()
     {
@@ -141,8 +141,9 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("names no parameter"));
         c.setData(QStringLiteral("TONE_TONE_LEVEL"), QStringLiteral("5")); // too few fields
         QVERIFY(c.values().isEmpty());
-        QVERIFY(m_link.sends.isEmpty());
         QCOMPARE(changed.count(), 0);
+        settle();
+        QCOMPARE(sends(), 0);
     }
 
     void lockCounting()
@@ -154,7 +155,8 @@ private Q_SLOTS:
         c.setData(key, QStringLiteral("10"));
         QVERIFY(!c.existData(key));
         QCOMPARE(changed.count(), 0);
-        QVERIFY(m_link.sends.isEmpty());
+        settle();
+        QCOMPARE(sends(), 0);
 
         c.lock();
         c.unlock();
@@ -190,12 +192,9 @@ private Q_SLOTS:
         QSignalSpy changedKey(&c, SIGNAL(changed(nuv::velk::data::PsDataContainer *, QString)));
 
         c.setData(QStringLiteral("100"), id, Block {2}, 0, true);
-        QCOMPARE(m_link.sends.size(), 1);
-        QCOMPARE(m_link.sends.at(0).id, id);
-        QCOMPARE(m_link.sends.at(0).value, 100u);
-        QCOMPARE(m_link.sends.at(0).number, 7);
-        QCOMPARE(m_link.sends.at(0).memType, PS::User);
-        QCOMPARE(m_link.sends.at(0).block, Block {2});
+        settle();
+        QCOMPARE(sends(), 1);
+        QCOMPARE(m_keyboard.parameter(at(PS::TONE, PS::User, 7, {2}, id)).value(0), 100u);
         QCOMPARE(sent.count(), 1);
         QCOMPARE(changed0.count(), 1);
         QCOMPARE(changedName.count(), 1);
@@ -204,26 +203,26 @@ private Q_SLOTS:
 
         // The same text again: sent again, not announced again.
         c.setData(QStringLiteral("100"), id, Block {2}, 0, true);
-        QCOMPARE(m_link.sends.size(), 2);
+        settle();
+        QCOMPARE(sends(), 2);
         QCOMPARE(changed0.count(), 1);
 
         // Without sending: announced, not sent.
         c.setData(QStringLiteral("101"), id, Block {2}, 0, false);
-        QCOMPARE(m_link.sends.size(), 2);
         QCOMPARE(sent.count(), 2);
         QCOMPARE(changed0.count(), 2);
 
         // Send counter below 0: no send, still announced.
         c.m_sendCounter = -1;
         c.setData(QStringLiteral("102"), id, Block {2}, 0, true);
-        QCOMPARE(m_link.sends.size(), 2);
         QCOMPARE(changed0.count(), 3);
         c.m_sendCounter = 0;
+        settle();
+        QCOMPARE(sends(), 2);
 
         // Signal counter above 0: sent, not announced.
         c.m_signalCounter = 1;
         c.setData(QStringLiteral("103"), id, Block {2}, 0, true);
-        QCOMPARE(m_link.sends.size(), 3);
         QCOMPARE(changed0.count(), 3);
         c.m_signalCounter = 0;
 
@@ -235,15 +234,31 @@ private Q_SLOTS:
         c.changeLoadingState(true);
         c.setData(QStringLiteral("104"), id, Block {2}, 0, true);
         c.changeLoadingState(false);
-        QCOMPARE(m_link.sends.size(), 3);
         QCOMPARE(changed0.count(), 3);
         QCOMPARE(c.getData(id, Block {2}, 0), QStringLiteral("104"));
+        settle();
+        QCOMPARE(sends(), 3);
+        QCOMPARE(m_keyboard.parameter(at(PS::TONE, PS::User, 7, {2}, id)).value(0), 103u);
+    }
+
+    void sendsItemValues()
+    {
+        PsDataContainer c(PS::TONE);
+        c.unlock();
+        const unsigned int pan = toneId("TONE_TONE_DSPPAN");
+        c.setData(c.getKey(pan, {}, 0), QStringLiteral("post DSP"));
+        settle();
+        QCOMPARE(m_keyboard.parameter(at(PS::TONE, PS::Work, 0, {}, pan)).value(0), 1u);
+        c.setData(c.getKey(pan, {}, 0), QStringLiteral("sideways")); // no item: the default
+        settle();
+        QCOMPARE(sends(), 2);
+        QCOMPARE(m_keyboard.parameter(at(PS::TONE, PS::Work, 0, {}, pan)).value(0),
+                 PsGetParameterAttrib(PS::TONE, pan).defaultValue);
     }
 
     void conversionsAndDefaults()
     {
         PsDataContainer c(PS::TONE);
-        c.unlock();
         const unsigned int pan = toneId("TONE_TONE_DSPPAN");
         const unsigned int level = toneId("TONE_TONE_LEVEL");
         const QString levelKey = c.getKey(level, {}, 0);
@@ -252,7 +267,8 @@ private Q_SLOTS:
         QCOMPARE(c.stringToPsValue(QStringLiteral("-3"), levelKey), levelDefault);
         QCOMPARE(c.stringToPsValue(QStringLiteral("post DSP"), c.getKey(pan, {}, 0)), 1u);
         QCOMPARE(c.psValueToString(PS::TONE, pan, 0, {}, 0), QStringLiteral("pre DSP"));
-        // A text that is neither item nor number is kept, but converts to the default.
+        c.m_lockOverride = true;
+        c.m_sendCounter = -1;
         c.setData(c.getKey(pan, {}, 0), QStringLiteral("sideways"));
         QCOMPARE(c.getData(c.getKey(pan, {}, 0)), QStringLiteral("sideways"));
         QCOMPARE(c.getDataAsPsValue(pan, {}, 0), PsGetParameterAttrib(PS::TONE, pan).defaultValue);
@@ -281,20 +297,22 @@ private Q_SLOTS:
         PsDataContainer c(PS::TONE);
         c.unlock();
         const unsigned int level = toneId("TONE_TONE_LEVEL");
-        const QString key = c.getKey(level, {}, 0);
-        c.setData(QStringLiteral("33"), level, {}, 0, false);
-        m_link.answers.clear();
+        const QString key = c.getKey(level, {1}, 0);
+        c.setData(QStringLiteral("33"), level, {1}, 0, false);
+        m_keyboard.setParameter(at(PS::TONE, PS::Preset, 4, {1}, level), {77});
         QSignalSpy changed(&c, SIGNAL(changed()));
-        QVERIFY(!c.setDataFromKeyboard(key, PS::Preset, 4));
-        QCOMPARE(c.getData(key), QStringLiteral("33"));
-        QCOMPARE(changed.count(), 0);
-
-        m_link.answers.insert(level, 77);
         QVERIFY(c.setDataFromKeyboard(key, PS::Preset, 4));
         QCOMPARE(c.getData(key), QStringLiteral("77"));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(m_link.sends.isEmpty());
         QCOMPARE(c.memType(), PS::Work); // the request's area is not the container's
+        settle();
+        QCOMPARE(sends(), 0); // never sent back
+
+        // No answer: the stored value stays and the caller hears of it.
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+        QVERIFY(!c.setDataFromKeyboard(key, PS::Preset, 4));
+        QCOMPARE(c.getData(key), QStringLiteral("77"));
+        QCOMPARE(changed.count(), 1);
     }
 
     void wholeMapOperations()
@@ -305,7 +323,6 @@ private Q_SLOTS:
                   {QStringLiteral("|TONE_TONE_LEVEL|0"), QStringLiteral("2")}});
         QCOMPARE(c.getData(QStringLiteral("|TONE_TONE_LEVEL|0")), QStringLiteral("2"));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(m_link.sends.isEmpty());
         QCOMPARE(c.searchLine(QStringLiteral("LEV")).size(), 1);
         QVERIFY(c.searchLine(QStringLiteral("lev")).isEmpty());
     }

@@ -44,6 +44,7 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("a.tone"), text);
         PsDataContainer c(PS::TONE);
         c.unlock();
+        c.m_sendCounter = -1;
         QSignalSpy loaded(&c, SIGNAL(loaded()));
         QSignalSpy changed(&c, SIGNAL(changed()));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("TONE_NOT_A_PARAMETER"));
@@ -62,6 +63,7 @@ private Q_SLOTS:
     {
         PsDataContainer c(PS::TONE);
         c.unlock();
+        c.m_sendCounter = -1;
         c.setData(QStringLiteral("|TONE_TONE_LEVEL|0"), QStringLiteral("5"));
         bool thrown = false;
         try {
@@ -80,6 +82,7 @@ private Q_SLOTS:
     {
         PsDataContainer c(PS::TONE);
         c.unlock();
+        c.m_sendCounter = -1;
         c.setData(QStringLiteral("0|TONE_TONE_LEVEL|0"), QStringLiteral("1"));
         c.setData(QStringLiteral("0:1|TONE_TONE_LEVEL|0"), QStringLiteral("2"));
         c.setData(QStringLiteral("|TONE_TONE_DSP_ALGORITHM|0"), QString());
@@ -100,6 +103,7 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("init.tone"), "|TONE_TONE_LEVEL|0\t42\n");
         PsDataContainer c(PS::TONE);
         c.unlock();
+        c.m_sendCounter = -1;
         c.setInitialData(path);
         QVERIFY(c.values().isEmpty());
         c.setData(QStringLiteral("|TONE_TONE_OCT_SHIFT|0"), QStringLiteral("1"));
