@@ -1,5 +1,7 @@
+#include "DeviceHandler.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
+#include "MidiDeviceSwitcher.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "PsUtility.h"
@@ -325,6 +327,32 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(c.searchLine(QStringLiteral("LEV")).size(), 1);
         QVERIFY(c.searchLine(QStringLiteral("lev")).isEmpty());
+    }
+
+    void dumpedDataAnnouncesEveryKey()
+    {
+        PsDataContainer c(PS::TONE);
+        QSignalSpy changedKey(&c, SIGNAL(changed(nuv::velk::data::PsDataContainer *, QString)));
+        c.setDumpedDataWithChangedSignal(
+                {{QStringLiteral("|TONE_TONE_LEVEL|0"), QStringLiteral("9")}});
+        QCOMPARE(changedKey.count(), 263);
+        QCOMPARE(changedKey.first().at(1).toString(),
+                 QStringLiteral("0|TONE_TONE_KEYON_SPLIT_PARAM_OFFSET_PITCH_ENV_RATE|0"));
+        QCOMPARE(c.getData(QStringLiteral("|TONE_TONE_LEVEL|0")), QStringLiteral("9"));
+    }
+
+    void switchesDeviceByName()
+    {
+        nuv::lodge::midi::DeviceHandler *handler = PsDataContainer::keyComm()->deviceHandler();
+        const QString name = KeyboardSimulator::defaultName();
+        QVERIFY(MidiDeviceSwitcher::openByName(QStringLiteral("a"), QStringLiteral("b")));
+        QVERIFY(handler->isOpen());
+        MidiDeviceSwitcher::close();
+        QVERIFY(!handler->isOpen());
+        QVERIFY(!MidiDeviceSwitcher::openByName(name, QStringLiteral("no such port")));
+        QVERIFY(!handler->isOpen());
+        QVERIFY(MidiDeviceSwitcher::openByName(name, name));
+        QVERIFY(handler->isOpen());
     }
 
     void about()
