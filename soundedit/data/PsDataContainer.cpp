@@ -353,7 +353,7 @@ QString PsDataContainer::about() const
 {
     return PsUtility::categoryInfo(m_category).name + QLatin1Char('<')
             + PsUtility::memTypeToString(m_memType) + QLatin1Char('>')
-            + QStringLiteral("(%1: %2)").arg(m_psNumber).arg(m_psName);
+            + QStringLiteral("(%1: %2)").arg(QString::number(m_psNumber), m_psName);
 }
 
 // ---- keyboard --------------------------------------------------------------
