@@ -46,6 +46,38 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { Settings::s_current = nullptr; }
 
+    void fixedListsNameRealParameters()
+    {
+        const QList<QPair<PS::Category, const char *>> names = {
+                {PS::WAVEPARAM, "WAVEPARAM_WAVE_FORMAT"},
+                {PS::SPLIT, "SPLIT_KFF_FILTER_TYPE"},
+                {PS::INST, "INST_KFF_FILTER_TYPE"},
+                {PS::SPLIT, "SPLIT_TVF_FILTER_TYPE"},
+                {PS::INST, "INST_TVF_FILTER_TYPE"},
+                {PS::LAYERTONE, "LAYERTONE_LAYERTONE_OSC_FILTER_TYPE"},
+                {PS::DRUM, "DRUM_DRUM_INSTRUMENTS_LINE_SELECT"},
+                {PS::SPLIT, "SPLIT_WAVE_SPLITS_WAVE_START_TYPE"},
+                {PS::INST, "INST_WAVE_START_TYPE"},
+                {PS::SPLIT, "SPLIT_WAVE_SPLITS_WAVE_LOOP_TYPE"},
+                {PS::INST, "INST_WAVE_LOOP_TYPE"},
+                {PS::SPLIT, "SPLIT_WAVE_SPLITS_TVA_ENV_NUMBER"},
+                {PS::SPLIT, "SPLIT_WAVE_SPLITS_TVF_ENV_NUMBER"},
+                {PS::SPLIT, "SPLIT_WAVE_SPLITS_KFF_ENV_NUMBER"},
+                {PS::MELODY, "MELODY_DCO_NUMBER"},
+                {PS::WYMELODY, "WYMELODY_DCO_NUMBER"},
+                {PS::VERSATILE, "VERSATILE_DCO_NUMBER"},
+                {PS::TONE, "TONE_TONE_ACOUSTIC_SIM_HAMMER_TOUCH_TABLE"},
+                {PS::TONE, "TONE_TONE_DSPPAN"},
+                {PS::TONE, "TONE_TONE_STRETCH_TUNING"},
+                {PS::TONE, "TONE_TONE_LINE_SELECT"},
+        };
+        for (const auto &n : names) {
+            const Key k = key(n.first, n.second);
+            QCOMPARE(PS::PsUtility::idToString(n.first, k.second), QLatin1String(n.second));
+            QVERIFY2(!table.getList(k).isEmpty(), n.second);
+        }
+    }
+
     void textToValue_data()
     {
         QTest::addColumn<Key>("parameter");
