@@ -64,8 +64,8 @@ constexpr int MemTypeCount = 5;
 constexpr bool isNamedCategory(int value)
 {
     return (value >= SYSTEM && value <= TONESTRETCHTUNE) || (value >= SMF && value <= SONGDIR)
-            || value == LCDCONTROLLER || value == SPEC || (value >= RESONATOR && value <= TONESETTING)
-            || value == DEVELOPMENT;
+            || value == LCDCONTROLLER || value == SPEC
+            || (value >= RESONATOR && value <= TONESETTING) || value == DEVELOPMENT;
 }
 
 } // namespace PS
