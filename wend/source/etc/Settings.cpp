@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Common.h"
+#include "DirectoryManager.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -16,12 +17,6 @@ namespace {
 
 const QString organisation = QStringLiteral("KAVRO/ZIB/") + QStringLiteral("BrimletHVK");
 const QString tabGroup = QStringLiteral("DetachableTab");
-
-// The default root of the data folder: "Music" in the home folder.
-QString defaultDataRootPath()
-{
-    return QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("Music"));
-}
 
 } // namespace
 
@@ -60,7 +55,7 @@ Settings::Settings()
     m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, organisation,
                                QStringLiteral("settings"), this);
     m_defaultDataDirectory =
-            QDir(defaultDataRootPath()).absoluteFilePath(organisation + QStringLiteral("/Data"));
+            QDir(DefaultDataRootPath::get()).absoluteFilePath(organisation + QStringLiteral("/Data"));
     QRect geometry(0, 0, 800, 600);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         geometry.moveCenter(screen->availableGeometry().center());
