@@ -2,24 +2,24 @@
 
 namespace nuv::lodge::etc {
 
-const QSet<QChar>& AvailableFileName::unavailableFileNameCharSet()
+const QSet<QChar> &AvailableFileName::unavailableFileNameCharSet()
 {
-    static const QSet<QChar> set { QChar(0x3C), QChar(0x3E), QChar(0x3A), QChar(0x22), QChar(0x2F),
-                                   QChar(0x5C), QChar(0x7C), QChar(0x3F), QChar(0x2A) };
+    static const QSet<QChar> set {QChar(0x3C), QChar(0x3E), QChar(0x3A), QChar(0x22), QChar(0x2F),
+                                  QChar(0x5C), QChar(0x7C), QChar(0x3F), QChar(0x2A)};
     return set;
 }
 
-const QSet<QString>& AvailableFileName::unavailableFileNameSet()
+const QSet<QString> &AvailableFileName::unavailableFileNameSet()
 {
-    static const QSet<QString> set { QStringLiteral("."), QStringLiteral("..") };
+    static const QSet<QString> set {QStringLiteral("."), QStringLiteral("..")};
     return set;
 }
 
-const QSet<QString>& AvailableFileName::unavailableFileBaseNameSet()
+const QSet<QString> &AvailableFileName::unavailableFileBaseNameSet()
 {
     static const QSet<QString> set = [] {
-        QSet<QString> names { QStringLiteral("aux"), QStringLiteral("con"), QStringLiteral("nul"),
-                              QStringLiteral("prn") };
+        QSet<QString> names {QStringLiteral("aux"), QStringLiteral("con"), QStringLiteral("nul"),
+                             QStringLiteral("prn")};
         for (int i = 1; i <= 9; ++i) {
             names.insert(QStringLiteral("com%1").arg(i));
             names.insert(QStringLiteral("lpt%1").arg(i));
@@ -29,7 +29,7 @@ const QSet<QString>& AvailableFileName::unavailableFileBaseNameSet()
     return set;
 }
 
-const QString& AvailableFileName::availableDataNameCharSet()
+const QString &AvailableFileName::availableDataNameCharSet()
 {
     static const QString set = [] {
         QString chars;
@@ -41,7 +41,7 @@ const QString& AvailableFileName::availableDataNameCharSet()
     return set;
 }
 
-QString AvailableFileName::get(const QString& name)
+QString AvailableFileName::get(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("_");
@@ -53,19 +53,19 @@ QString AvailableFileName::get(const QString& name)
     QString result = name;
     if (result.startsWith(QLatin1Char('.')))
         result[0] = QLatin1Char('_');
-    const QSet<QChar>& unavailable = unavailableFileNameCharSet();
-    for (QChar& c : result) {
+    const QSet<QChar> &unavailable = unavailableFileNameCharSet();
+    for (QChar &c : result) {
         if (unavailable.contains(c))
             c = QLatin1Char('_');
     }
     return result;
 }
 
-QString AvailableFileName::toAvailableDataName(const QString& name)
+QString AvailableFileName::toAvailableDataName(const QString &name)
 {
-    const QString& available = availableDataNameCharSet();
+    const QString &available = availableDataNameCharSet();
     QString result = name;
-    for (QChar& c : result) {
+    for (QChar &c : result) {
         if (available.contains(c))
             continue;
         c = c.unicode() == 0 ? QLatin1Char(' ') : QLatin1Char('_');

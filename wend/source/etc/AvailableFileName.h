@@ -12,15 +12,15 @@ class AvailableFileName
 public:
     AvailableFileName() = delete;
 
-    static const QSet<QChar>& unavailableFileNameCharSet();
-    static const QSet<QString>& unavailableFileNameSet();
-    static const QSet<QString>& unavailableFileBaseNameSet();
-    static const QString& availableDataNameCharSet();
+    static const QSet<QChar> &unavailableFileNameCharSet();
+    static const QSet<QString> &unavailableFileNameSet();
+    static const QSet<QString> &unavailableFileBaseNameSet();
+    static const QString &availableDataNameCharSet();
 
     // A base name usable on the common desktop file systems; never shortened.
-    static QString get(const QString& name);
+    static QString get(const QString &name);
     // A name of the keyboard's printable characters, of the same length.
-    static QString toAvailableDataName(const QString& name);
+    static QString toAvailableDataName(const QString &name);
 };
 
 } // namespace nuv::lodge::etc

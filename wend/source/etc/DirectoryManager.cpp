@@ -12,12 +12,12 @@ QString DirectoryManager::m_temporaryDirectoryName
 
 namespace {
 
-bool exists(const QString& path)
+bool exists(const QString &path)
 {
     return QFileInfo::exists(path);
 }
 
-void createEmptyFile(const QString& path)
+void createEmptyFile(const QString &path)
 {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
@@ -25,7 +25,7 @@ void createEmptyFile(const QString& path)
 }
 
 // The part before the first dot.
-QString baseNameOf(const QFileInfo& info)
+QString baseNameOf(const QFileInfo &info)
 {
     return info.fileName().section(QLatin1Char('.'), 0, 0);
 }
@@ -42,17 +42,15 @@ QString privateTemporaryRoot()
 
 } // namespace
 
-DirectoryManager::DirectoryManager(const QDir& directory)
+DirectoryManager::DirectoryManager(const QDir &directory)
     : m_directory(directory)
-{
-}
+{ }
 
-DirectoryManager::DirectoryManager(const QString& path)
+DirectoryManager::DirectoryManager(const QString &path)
     : m_directory(path)
-{
-}
+{ }
 
-QString DirectoryManager::getUniqueFilePath(const QString& baseName, const QString& suffix,
+QString DirectoryManager::getUniqueFilePath(const QString &baseName, const QString &suffix,
                                             bool create) const
 {
     QString counterText;
@@ -67,14 +65,14 @@ QString DirectoryManager::getUniqueFilePath(const QString& baseName, const QStri
     return candidate;
 }
 
-QString DirectoryManager::getUniqueFileName(const QString& baseName, const QString& suffix,
+QString DirectoryManager::getUniqueFileName(const QString &baseName, const QString &suffix,
                                             bool create) const
 {
     return QFileInfo(getUniqueFilePath(baseName, suffix, create)).fileName();
 }
 
-QString DirectoryManager::getRandomUniqueFilePath(const QString& suffix, bool create,
-                                                  const QString& prefix) const
+QString DirectoryManager::getRandomUniqueFilePath(const QString &suffix, bool create,
+                                                  const QString &prefix) const
 {
     QString candidate;
     do {
@@ -87,36 +85,36 @@ QString DirectoryManager::getRandomUniqueFilePath(const QString& suffix, bool cr
     return candidate;
 }
 
-QString DirectoryManager::getRandomUniqueFileName(const QString& suffix, bool create,
-                                                  const QString& prefix) const
+QString DirectoryManager::getRandomUniqueFileName(const QString &suffix, bool create,
+                                                  const QString &prefix) const
 {
     return QFileInfo(getRandomUniqueFilePath(suffix, create, prefix)).fileName();
 }
 
-bool DirectoryManager::copyFile(const QString& sourcePath, const QDir& destination)
+bool DirectoryManager::copyFile(const QString &sourcePath, const QDir &destination)
 {
     const QFileInfo source(sourcePath);
     if (source.isDir() || !source.exists() || !destination.exists())
         return false;
-    const QString target = DirectoryManager(destination)
-                                   .getUniqueFilePath(baseNameOf(source),
-                                                      QLatin1Char('.') + source.completeSuffix(),
-                                                      false);
+    const QString target
+            = DirectoryManager(destination)
+                      .getUniqueFilePath(baseNameOf(source),
+                                         QLatin1Char('.') + source.completeSuffix(), false);
     return QFile::copy(source.absoluteFilePath(), target);
 }
 
-bool DirectoryManager::copyFileFrom(const QString& sourcePath) const
+bool DirectoryManager::copyFileFrom(const QString &sourcePath) const
 {
     return copyFile(sourcePath, QDir(m_directory.absolutePath()));
 }
 
-void DirectoryManager::copyFileFrom(const QStringList& sourcePaths) const
+void DirectoryManager::copyFileFrom(const QStringList &sourcePaths) const
 {
-    for (const QString& path : sourcePaths)
+    for (const QString &path : sourcePaths)
         copyFileFrom(path);
 }
 
-bool DirectoryManager::copyFileTo(const QString& fileName, const QDir& destination) const
+bool DirectoryManager::copyFileTo(const QString &fileName, const QDir &destination) const
 {
     return copyFile(m_directory.absoluteFilePath(fileName), destination);
 }
@@ -139,7 +137,7 @@ bool DirectoryManager::ensureTemporaryDirectory()
                                          | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
-QString DirectoryManager::createTemporaryFile(const QString& fileName) const
+QString DirectoryManager::createTemporaryFile(const QString &fileName) const
 {
     const QString name = QFileInfo(fileName).fileName();
     if (!ensureTemporaryDirectory())
@@ -165,12 +163,12 @@ void DirectoryManager::cleanTemporaryDirectory()
     QDir().rmdir(directory.absolutePath());
 }
 
-void DirectoryManager::cleanDirectory(const QDir& directory)
+void DirectoryManager::cleanDirectory(const QDir &directory)
 {
     const QFileInfoList entries = directory.entryInfoList(
             QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot,
             QDir::Name | QDir::DirsFirst);
-    for (const QFileInfo& entry : entries) {
+    for (const QFileInfo &entry : entries) {
         if (entry.isDir()) {
             cleanDirectory(QDir(entry.absoluteFilePath()));
             QDir().rmdir(entry.absoluteFilePath());
@@ -180,20 +178,20 @@ void DirectoryManager::cleanDirectory(const QDir& directory)
     }
 }
 
-bool ShellFileCopy::execute(const QList<QFileInfo>& files, const QDir& destination)
+bool ShellFileCopy::execute(const QList<QFileInfo> &files, const QDir &destination)
 {
     if (files.isEmpty())
         return false;
     const DirectoryManager manager(destination);
-    for (const QFileInfo& file : files) {
-        const QString target = manager.getUniqueFilePath(
-                baseNameOf(file), QLatin1Char('.') + file.suffix(), false);
+    for (const QFileInfo &file : files) {
+        const QString target = manager.getUniqueFilePath(baseNameOf(file),
+                                                         QLatin1Char('.') + file.suffix(), false);
         QFile::copy(file.absoluteFilePath(), target);
     }
     return true;
 }
 
-bool FileRenamer::execute(const QString& oldPath, const QString& newPath)
+bool FileRenamer::execute(const QString &oldPath, const QString &newPath)
 {
     const QFileInfo oldInfo(oldPath);
     const QFileInfo newInfo(newPath);

@@ -13,30 +13,30 @@ namespace nuv::lodge::etc {
 class DirectoryManager
 {
 public:
-    explicit DirectoryManager(const QDir& directory);
-    explicit DirectoryManager(const QString& path);
+    explicit DirectoryManager(const QDir &directory);
+    explicit DirectoryManager(const QString &path);
 
     // The suffix is appended unchanged, so it carries its dot (".ZTN").
-    QString getUniqueFilePath(const QString& baseName, const QString& suffix, bool create) const;
-    QString getUniqueFileName(const QString& baseName, const QString& suffix, bool create) const;
+    QString getUniqueFilePath(const QString &baseName, const QString &suffix, bool create) const;
+    QString getUniqueFileName(const QString &baseName, const QString &suffix, bool create) const;
     // Eight upper-case characters (the prefix and random hex digits); suffix without dot.
-    QString getRandomUniqueFilePath(const QString& suffix, bool create,
-                                    const QString& prefix = QString()) const;
-    QString getRandomUniqueFileName(const QString& suffix, bool create,
-                                    const QString& prefix = QString()) const;
+    QString getRandomUniqueFilePath(const QString &suffix, bool create,
+                                    const QString &prefix = QString()) const;
+    QString getRandomUniqueFileName(const QString &suffix, bool create,
+                                    const QString &prefix = QString()) const;
 
     // Copies under a free name in the destination; never overwrites.
-    static bool copyFile(const QString& sourcePath, const QDir& destination);
-    bool copyFileFrom(const QString& sourcePath) const;
-    void copyFileFrom(const QStringList& sourcePaths) const;
-    bool copyFileTo(const QString& fileName, const QDir& destination) const;
+    static bool copyFile(const QString &sourcePath, const QDir &destination);
+    bool copyFileFrom(const QString &sourcePath) const;
+    void copyFileFrom(const QStringList &sourcePaths) const;
+    bool copyFileTo(const QString &fileName, const QDir &destination) const;
 
     // The application's private temporary directory; not created by this call.
     static QDir getTemporaryDirectory();
-    QString createTemporaryFile(const QString& fileName) const;
+    QString createTemporaryFile(const QString &fileName) const;
     static QString createTemporaryFile();
     static void cleanTemporaryDirectory();
-    static void cleanDirectory(const QDir& directory);
+    static void cleanDirectory(const QDir &directory);
 
     static QString m_temporaryDirectoryName;
 
@@ -50,14 +50,14 @@ private:
 class ShellFileCopy
 {
 public:
-    static bool execute(const QList<QFileInfo>& files, const QDir& destination);
+    static bool execute(const QList<QFileInfo> &files, const QDir &destination);
 };
 
 // Renames an entry inside its folder, a change of letter case only included.
 class FileRenamer
 {
 public:
-    static bool execute(const QString& oldPath, const QString& newPath);
+    static bool execute(const QString &oldPath, const QString &newPath);
 };
 
 class DefaultDataRootPath

@@ -9,7 +9,7 @@ namespace nuv::lodge::file {
 
 AbstractFile::~AbstractFile() = default;
 
-void AbstractFile::setBody(const QByteArray& bytes)
+void AbstractFile::setBody(const QByteArray &bytes)
 {
     m_body = bytes;
 }
@@ -29,7 +29,7 @@ QString AbstractFile::typeName() const
     return QStringLiteral("Data File");
 }
 
-AbstractFile::Error::E AbstractFile::loadFromFile(QIODevice* device)
+AbstractFile::Error::E AbstractFile::loadFromFile(QIODevice *device)
 {
     if (!device->open(QIODevice::ReadOnly))
         return Error::ReadError;
@@ -38,7 +38,7 @@ AbstractFile::Error::E AbstractFile::loadFromFile(QIODevice* device)
     return result;
 }
 
-AbstractFile::Error::E AbstractFile::loadFromFile(const QString& path)
+AbstractFile::Error::E AbstractFile::loadFromFile(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return Error::ReadError;
@@ -46,7 +46,7 @@ AbstractFile::Error::E AbstractFile::loadFromFile(const QString& path)
     return loadFromFile(&file);
 }
 
-AbstractFile::Error::E AbstractFile::saveToFile(QIODevice* device) const
+AbstractFile::Error::E AbstractFile::saveToFile(QIODevice *device) const
 {
     if (!device->open(QIODevice::WriteOnly))
         return Error::WriteError;
@@ -59,7 +59,7 @@ AbstractFile::Error::E AbstractFile::saveToFile(QIODevice* device) const
     return result;
 }
 
-AbstractFile::Error::E AbstractFile::saveToFile(const QString& path) const
+AbstractFile::Error::E AbstractFile::saveToFile(const QString &path) const
 {
     QByteArray image;
     const Error::E result = save(image);

@@ -28,22 +28,22 @@ public:
 
     virtual ~AbstractFile();
 
-    virtual void setBody(const QByteArray& bytes);
+    virtual void setBody(const QByteArray &bytes);
     virtual QByteArray body() const;
     // Sets the fields that depend on the current keyboard model.
     virtual void initialize() = 0;
-    virtual Error::E load(const QByteArray& image) = 0;
-    virtual Error::E save(QByteArray& image) const = 0;
+    virtual Error::E load(const QByteArray &image) = 0;
+    virtual Error::E save(QByteArray &image) const = 0;
     virtual bool verifyData() = 0;
     virtual int headerSize() const;
     virtual QString typeName() const;
 
-    Error::E loadFromFile(QIODevice* device);
-    Error::E loadFromFile(const QString& path);
-    Error::E saveToFile(QIODevice* device) const;
+    Error::E loadFromFile(QIODevice *device);
+    Error::E loadFromFile(const QString &path);
+    Error::E saveToFile(QIODevice *device) const;
     // The old file survives any failure: the image goes to a new file that replaces
     // the old one only once it is written whole.
-    Error::E saveToFile(const QString& path) const;
+    Error::E saveToFile(const QString &path) const;
 
 protected:
     QByteArray m_body;

@@ -17,7 +17,7 @@ bool CommonFormatFile::verifySpecificData()
 
 void CommonFormatFile::initialize()
 {
-    const data::KeyboardInfo* model = data::KeyboardInfo::sm_nowKeyboard;
+    const data::KeyboardInfo *model = data::KeyboardInfo::sm_nowKeyboard;
     m_dataId = dataId();
     m_modelName = model ? model->modelName() : QString();
     for (int i = 0; i < BlockCount; ++i)
@@ -25,7 +25,7 @@ void CommonFormatFile::initialize()
     m_dataType = model ? uint(model->getDataVersion(dataCategory())) : 0;
 }
 
-AbstractFile::Error::E CommonFormatFile::load(const QByteArray& image)
+AbstractFile::Error::E CommonFormatFile::load(const QByteArray &image)
 {
     if (image.size() < HeaderSize + 1)
         return Error::FormatError;
@@ -40,7 +40,7 @@ AbstractFile::Error::E CommonFormatFile::load(const QByteArray& image)
     return Error::NoError;
 }
 
-AbstractFile::Error::E CommonFormatFile::save(QByteArray& image) const
+AbstractFile::Error::E CommonFormatFile::save(QByteArray &image) const
 {
     const QByteArray data = body();
     image.clear();
@@ -63,34 +63,34 @@ bool CommonFormatFile::verifyData()
     return verifySpecificData();
 }
 
-void CommonFormatFile::setDataBlockSizes(const QList<unsigned int>& sizes)
+void CommonFormatFile::setDataBlockSizes(const QList<unsigned int> &sizes)
 {
     m_dataBlockSizes = sizes;
     while (m_dataBlockSizes.size() < BlockCount)
         m_dataBlockSizes.append(0);
 }
 
-QString CommonFormatFile::getDataId(const QByteArray& image) const
+QString CommonFormatFile::getDataId(const QByteArray &image) const
 {
     return getString(image, 0, 4);
 }
 
-QString CommonFormatFile::getModelName(const QByteArray& image) const
+QString CommonFormatFile::getModelName(const QByteArray &image) const
 {
     return getString(image, 4, 8);
 }
 
-uint CommonFormatFile::getDataSize(const QByteArray& image) const
+uint CommonFormatFile::getDataSize(const QByteArray &image) const
 {
     return getUnsigned(image, 12);
 }
 
-uint CommonFormatFile::getDataType(const QByteArray& image) const
+uint CommonFormatFile::getDataType(const QByteArray &image) const
 {
     return changeEndian(getUnsigned(image, 16));
 }
 
-QList<unsigned int> CommonFormatFile::getDataBlockSizes(const QByteArray& image) const
+QList<unsigned int> CommonFormatFile::getDataBlockSizes(const QByteArray &image) const
 {
     QList<unsigned int> sizes;
     for (int i = 0; i < BlockCount; ++i)
@@ -98,12 +98,12 @@ QList<unsigned int> CommonFormatFile::getDataBlockSizes(const QByteArray& image)
     return sizes;
 }
 
-QString CommonFormatFile::getString(const QByteArray& image, uint first, uint count) const
+QString CommonFormatFile::getString(const QByteArray &image, uint first, uint count) const
 {
     return QString::fromLatin1(image.mid(int(first), int(count)));
 }
 
-uint CommonFormatFile::getUnsigned(const QByteArray& image, uint position) const
+uint CommonFormatFile::getUnsigned(const QByteArray &image, uint position) const
 {
     return readUnsigned(image, int(position));
 }

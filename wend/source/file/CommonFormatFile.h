@@ -17,23 +17,23 @@ class CommonFormatFile : public AbstractFile
 public:
     virtual bool verifySpecificData();
     virtual QString dataId() const = 0;
-    virtual const data::DataCategory* dataCategory() const = 0;
+    virtual const data::DataCategory *dataCategory() const = 0;
 
     void initialize() override;
-    Error::E load(const QByteArray& image) override;
-    Error::E save(QByteArray& image) const override;
+    Error::E load(const QByteArray &image) override;
+    Error::E save(QByteArray &image) const override;
     bool verifyData() override;
     int headerSize() const override { return 276; }
 
-    void setDataBlockSizes(const QList<unsigned int>& sizes);
+    void setDataBlockSizes(const QList<unsigned int> &sizes);
 
-    QString getDataId(const QByteArray& image) const;
-    QString getModelName(const QByteArray& image) const;
-    uint getDataSize(const QByteArray& image) const;
-    uint getDataType(const QByteArray& image) const;
-    QList<unsigned int> getDataBlockSizes(const QByteArray& image) const;
-    QString getString(const QByteArray& image, uint first, uint count) const;
-    uint getUnsigned(const QByteArray& image, uint position) const;
+    QString getDataId(const QByteArray &image) const;
+    QString getModelName(const QByteArray &image) const;
+    uint getDataSize(const QByteArray &image) const;
+    uint getDataType(const QByteArray &image) const;
+    QList<unsigned int> getDataBlockSizes(const QByteArray &image) const;
+    QString getString(const QByteArray &image, uint first, uint count) const;
+    uint getUnsigned(const QByteArray &image, uint position) const;
 
     static uint changeEndian(uint value);
 

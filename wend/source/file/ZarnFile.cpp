@@ -15,7 +15,7 @@ namespace {
 
 uint currentDataVersion(PS::Category category)
 {
-    const KeyboardInfo* model = KeyboardInfo::sm_nowKeyboard;
+    const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
     return model ? uint(model->getDataVersion(category)) : 0;
 }
 
@@ -50,7 +50,7 @@ QByteArray ZarnFile::makeFileId() const
     return id;
 }
 
-QByteArray ZarnFile::makeCommonHeader(const QByteArray& data) const
+QByteArray ZarnFile::makeCommonHeader(const QByteArray &data) const
 {
     QByteArray header = makeFileId();
     appendUnsigned(header, uint(headerFormatId()));
@@ -58,27 +58,28 @@ QByteArray ZarnFile::makeCommonHeader(const QByteArray& data) const
     return header;
 }
 
-uint ZarnFile::crc32(const QByteArray& bytes) const
+uint ZarnFile::crc32(const QByteArray &bytes) const
 {
-    return uint(::crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+    return uint(
+            ::crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
-QByteArray ZarnFile::extractFileId(const QByteArray& image) const
+QByteArray ZarnFile::extractFileId(const QByteArray &image) const
 {
     return image.left(8);
 }
 
-uint ZarnFile::extractHeaderFormatId(const QByteArray& image) const
+uint ZarnFile::extractHeaderFormatId(const QByteArray &image) const
 {
     return readUnsigned(image, 8);
 }
 
-uint ZarnFile::extractCrc32(const QByteArray& image) const
+uint ZarnFile::extractCrc32(const QByteArray &image) const
 {
     return readUnsigned(image, 12);
 }
 
-uint ZarnFile::byteArrayToUnsigned(const QByteArray& bytes) const
+uint ZarnFile::byteArrayToUnsigned(const QByteArray &bytes) const
 {
     return readUnsigned(bytes, 0);
 }
@@ -97,7 +98,7 @@ AbstractFile::Error::E ZarnFile::convertVersion()
 
 // Single body
 
-AbstractFile::Error::E Zarn0File::load(const QByteArray& image)
+AbstractFile::Error::E Zarn0File::load(const QByteArray &image)
 {
     if (image.size() < 8 || extractFileId(image) != makeFileId())
         return Error::FormatError;
@@ -115,7 +116,7 @@ AbstractFile::Error::E Zarn0File::load(const QByteArray& image)
     return convertVersion();
 }
 
-AbstractFile::Error::E Zarn0File::save(QByteArray& image) const
+AbstractFile::Error::E Zarn0File::save(QByteArray &image) const
 {
     const QByteArray data = body();
     image.clear();
@@ -125,7 +126,7 @@ AbstractFile::Error::E Zarn0File::save(QByteArray& image) const
     return Error::NoError;
 }
 
-void Zarn0File::setDataList(const QList<ZarnFileBody>& bodies)
+void Zarn0File::setDataList(const QList<ZarnFileBody> &bodies)
 {
     if (!bodies.isEmpty())
         setBody(bodies.first().data);
@@ -133,20 +134,20 @@ void Zarn0File::setDataList(const QList<ZarnFileBody>& bodies)
 
 QList<ZarnFileBody> Zarn0File::dataList() const
 {
-    return { ZarnFileBody { psCategory(), body() } };
+    return {ZarnFileBody {psCategory(), body()}};
 }
 
-uint Zarn0File::extractFileVersion(const QByteArray& image) const
+uint Zarn0File::extractFileVersion(const QByteArray &image) const
 {
     return readUnsigned(image, 16);
 }
 
-uint Zarn0File::extractPsCategory(const QByteArray& image) const
+uint Zarn0File::extractPsCategory(const QByteArray &image) const
 {
     return readUnsigned(image, 20);
 }
 
-uint Zarn0File::extractDataSize(const QByteArray& image) const
+uint Zarn0File::extractDataSize(const QByteArray &image) const
 {
     return readUnsigned(image, 24);
 }
@@ -167,7 +168,7 @@ int Zarn1File::headerSize() const
     return 32 + 8 * psCategoryList().size();
 }
 
-AbstractFile::Error::E Zarn1File::load(const QByteArray& image)
+AbstractFile::Error::E Zarn1File::load(const QByteArray &image)
 {
     if (image.size() < 8 || extractFileId(image) != makeFileId())
         return Error::FormatError;
@@ -184,7 +185,7 @@ AbstractFile::Error::E Zarn1File::load(const QByteArray& image)
     QList<QPair<uint, uint>> entries; // category, size
     QHash<uint, int> inFile;
     for (uint i = 0; i < count; ++i) {
-        entries.append({ extractPsCategory(image, i), extractDataSize(image, i) });
+        entries.append({extractPsCategory(image, i), extractDataSize(image, i)});
         ++inFile[entries.last().first];
     }
     QHash<uint, int> expected;
@@ -202,16 +203,16 @@ AbstractFile::Error::E Zarn1File::load(const QByteArray& image)
 
     m_bodies.clear();
     qint64 offset = 0;
-    for (const auto& entry : entries) {
+    for (const auto &entry : entries) {
         if (qint64(data.size()) - offset < qint64(entry.second))
             return Error::FormatError;
-        m_bodies.append({ PS::Category(entry.first), data.mid(int(offset), int(entry.second)) });
+        m_bodies.append({PS::Category(entry.first), data.mid(int(offset), int(entry.second))});
         offset += entry.second;
     }
     return convertVersion();
 }
 
-AbstractFile::Error::E Zarn1File::save(QByteArray& image) const
+AbstractFile::Error::E Zarn1File::save(QByteArray &image) const
 {
     const QByteArray data = concatData();
     image.clear();
@@ -221,13 +222,13 @@ AbstractFile::Error::E Zarn1File::save(QByteArray& image) const
     return Error::NoError;
 }
 
-void Zarn1File::setDataList(const QList<ZarnFileBody>& bodies)
+void Zarn1File::setDataList(const QList<ZarnFileBody> &bodies)
 {
     QList<QPair<PS::Category, ZarnFileBody>> pairs;
-    for (const ZarnFileBody& body : bodies)
-        pairs.append({ body.category, body });
+    for (const ZarnFileBody &body : bodies)
+        pairs.append({body.category, body});
     m_bodies.clear();
-    for (const auto& pair : orderDataListByIds(pairs, psCategoryList()))
+    for (const auto &pair : orderDataListByIds(pairs, psCategoryList()))
         m_bodies.append(pair.second);
 }
 
@@ -236,22 +237,22 @@ QList<ZarnFileBody> Zarn1File::dataList() const
     return m_bodies;
 }
 
-uint Zarn1File::extractFileVersion(const QByteArray& image) const
+uint Zarn1File::extractFileVersion(const QByteArray &image) const
 {
     return readUnsigned(image, 16);
 }
 
-uint Zarn1File::extractDataCount(const QByteArray& image) const
+uint Zarn1File::extractDataCount(const QByteArray &image) const
 {
     return readUnsigned(image, 20);
 }
 
-uint Zarn1File::extractPsCategory(const QByteArray& image, uint index) const
+uint Zarn1File::extractPsCategory(const QByteArray &image, uint index) const
 {
     return readUnsigned(image, int(24 + 8 * index));
 }
 
-uint Zarn1File::extractDataSize(const QByteArray& image, uint index) const
+uint Zarn1File::extractDataSize(const QByteArray &image, uint index) const
 {
     return readUnsigned(image, int(28 + 8 * index));
 }
@@ -260,10 +261,10 @@ QList<ZarnFileBody> Zarn1File::bodiesToWrite() const
 {
     QList<ZarnFileBody> bodies = m_bodies;
     QList<PS::Category> missing = psCategoryList();
-    for (const ZarnFileBody& body : m_bodies)
+    for (const ZarnFileBody &body : m_bodies)
         missing.removeOne(body.category);
     for (PS::Category category : missing)
-        bodies.append({ category, QByteArray() });
+        bodies.append({category, QByteArray()});
     return bodies;
 }
 
@@ -273,7 +274,7 @@ QByteArray Zarn1File::makeDataHeader() const
     QByteArray header;
     appendUnsigned(header, m_fileVersion);
     appendUnsigned(header, uint(psCategoryList().size()));
-    for (const ZarnFileBody& body : bodies) {
+    for (const ZarnFileBody &body : bodies) {
         appendUnsigned(header, uint(body.category));
         appendUnsigned(header, uint(body.data.size()));
     }
@@ -283,7 +284,7 @@ QByteArray Zarn1File::makeDataHeader() const
 QByteArray Zarn1File::concatData() const
 {
     QByteArray data;
-    for (const ZarnFileBody& body : m_bodies)
+    for (const ZarnFileBody &body : m_bodies)
         data.append(body.data);
     return data;
 }

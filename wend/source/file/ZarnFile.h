@@ -26,7 +26,7 @@ struct ZarnFileBody
 class ZarnFile : public AbstractFile
 {
 public:
-    virtual void setDataList(const QList<ZarnFileBody>& bodies) = 0;
+    virtual void setDataList(const QList<ZarnFileBody> &bodies) = 0;
     virtual QList<ZarnFileBody> dataList() const = 0;
     virtual int headerFormatId() const = 0;
     // The three letters of the file id.
@@ -39,12 +39,12 @@ public:
     bool verifyData() override;
 
     QByteArray makeFileId() const;
-    QByteArray makeCommonHeader(const QByteArray& data) const;
-    uint crc32(const QByteArray& bytes) const;
-    QByteArray extractFileId(const QByteArray& image) const;
-    uint extractHeaderFormatId(const QByteArray& image) const;
-    uint extractCrc32(const QByteArray& image) const;
-    uint byteArrayToUnsigned(const QByteArray& bytes) const;
+    QByteArray makeCommonHeader(const QByteArray &data) const;
+    uint crc32(const QByteArray &bytes) const;
+    QByteArray extractFileId(const QByteArray &image) const;
+    uint extractHeaderFormatId(const QByteArray &image) const;
+    uint extractCrc32(const QByteArray &image) const;
+    uint byteArrayToUnsigned(const QByteArray &bytes) const;
     // A data version 3 file is taken by a version 4 model and stamped 4.
     Error::E convertVersion();
 
@@ -55,12 +55,12 @@ protected:
 // The pairs in the order of ids; each pair is taken at most once, and pairs whose id
 // is not asked for are left out.
 template<typename Id>
-QList<QPair<Id, ZarnFileBody>> orderDataListByIds(const QList<QPair<Id, ZarnFileBody>>& pairs,
-                                                  const QList<Id>& ids)
+QList<QPair<Id, ZarnFileBody>> orderDataListByIds(const QList<QPair<Id, ZarnFileBody>> &pairs,
+                                                  const QList<Id> &ids)
 {
     QList<QPair<Id, ZarnFileBody>> result;
     QVector<bool> taken(pairs.size(), false);
-    for (const Id& id : ids) {
+    for (const Id &id : ids) {
         for (int i = 0; i < pairs.size(); ++i) {
             if (!taken[i] && pairs[i].first == id) {
                 taken[i] = true;
@@ -82,14 +82,14 @@ public:
     int headerFormatId() const override { return 0; }
     PS::Category versionPsCategory() const override { return psCategory(); }
     int headerSize() const override { return 28; }
-    Error::E load(const QByteArray& image) override;
-    Error::E save(QByteArray& image) const override;
-    void setDataList(const QList<ZarnFileBody>& bodies) override;
+    Error::E load(const QByteArray &image) override;
+    Error::E save(QByteArray &image) const override;
+    void setDataList(const QList<ZarnFileBody> &bodies) override;
     QList<ZarnFileBody> dataList() const override;
 
-    uint extractFileVersion(const QByteArray& image) const;
-    uint extractPsCategory(const QByteArray& image) const;
-    uint extractDataSize(const QByteArray& image) const;
+    uint extractFileVersion(const QByteArray &image) const;
+    uint extractPsCategory(const QByteArray &image) const;
+    uint extractDataSize(const QByteArray &image) const;
     QByteArray makeDataHeader() const;
 };
 
@@ -102,15 +102,15 @@ public:
 
     int headerFormatId() const override { return 1; }
     int headerSize() const override;
-    Error::E load(const QByteArray& image) override;
-    Error::E save(QByteArray& image) const override;
-    void setDataList(const QList<ZarnFileBody>& bodies) override;
+    Error::E load(const QByteArray &image) override;
+    Error::E save(QByteArray &image) const override;
+    void setDataList(const QList<ZarnFileBody> &bodies) override;
     QList<ZarnFileBody> dataList() const override;
 
-    uint extractFileVersion(const QByteArray& image) const;
-    uint extractDataCount(const QByteArray& image) const;
-    uint extractPsCategory(const QByteArray& image, uint index) const;
-    uint extractDataSize(const QByteArray& image, uint index) const;
+    uint extractFileVersion(const QByteArray &image) const;
+    uint extractDataCount(const QByteArray &image) const;
+    uint extractPsCategory(const QByteArray &image, uint index) const;
+    uint extractDataSize(const QByteArray &image, uint index) const;
     QByteArray makeDataHeader() const;
     QByteArray concatData() const;
 
@@ -128,7 +128,7 @@ class ZarnLayerToneDataFile : public Zarn1File
 public:
     QString typeName() const override { return QStringLiteral("Hex Layer Tone File"); }
     QString extension() const override { return QStringLiteral("ZLT"); }
-    QList<PS::Category> psCategoryList() const override { return { PS::TONE, PS::LAYERTONE }; }
+    QList<PS::Category> psCategoryList() const override { return {PS::TONE, PS::LAYERTONE}; }
     PS::Category versionPsCategory() const override { return PS::LAYERTONE; }
 };
 
@@ -145,7 +145,7 @@ class ZarnDrumDataFile : public Zarn1File
 public:
     QString typeName() const override { return QStringLiteral("Drum Tone File"); }
     QString extension() const override { return QStringLiteral("ZDR"); }
-    QList<PS::Category> psCategoryList() const override { return { PS::TONE, PS::DRUM }; }
+    QList<PS::Category> psCategoryList() const override { return {PS::TONE, PS::DRUM}; }
     PS::Category versionPsCategory() const override { return PS::DRUM; }
 };
 
