@@ -1,5 +1,7 @@
 #include "DetachableTabWidget.h"
 
+#include "KeyboardInfo.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QLabel>
@@ -10,6 +12,8 @@
 namespace nuv {
 namespace lodge {
 namespace gui {
+
+using data::KeyboardInfo;
 
 QList<DetachableTabWidget *> DetachableTabWidget::s_allList;
 
@@ -23,7 +27,8 @@ void DetachableWindow::setup(QLayout *layout, int tabIndex)
         return;
     // Installing the layout moves it, and every control it manages, to this window.
     setLayout(layout);
-    // The current model's group-box panel style joins here once the keyboard models exist.
+    if (KeyboardInfo::sm_nowKeyboard)
+        setStyleSheet(KeyboardInfo::sm_nowKeyboard->panelStyleSheet(QStringLiteral("QGroupBox")));
 }
 
 void DetachableWindow::closeEvent(QCloseEvent *event)

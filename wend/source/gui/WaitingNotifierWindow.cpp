@@ -2,6 +2,7 @@
 #include "ui_SplashWindow.h"
 #include "ui_WaitingNotifierWindow.h"
 
+#include "KeyboardInfo.h"
 #include "Styles.h"
 
 #include <QCloseEvent>
@@ -114,8 +115,9 @@ SplashWindow::SplashWindow(QWidget *parent) : QWidget(parent), ui(new Ui::Splash
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setProgress(0);
     move(centredOnScreen(frameGeometry()));
-    // Every keyboard model shows the same window icon.
-    ui->icon->setPixmap(QPixmap(QStringLiteral(":/images/windowicon_47x.png")));
+    const QList<data::KeyboardInfo *> models = data::KeyboardInfo::keyboardInfoList();
+    if (!models.isEmpty())
+        ui->icon->setPixmap(QPixmap(models.first()->windowIconPath()));
     ui->name->setText(QStringLiteral("KAVRO Brimlet for HV-K"));
     ui->version->setText(QStringLiteral("Version ") + QStringLiteral("1.1.0"));
 }
