@@ -23,7 +23,9 @@ class MimeData : public QMimeData
     Q_OBJECT
 
 public:
-    explicit MimeData(QWidget *source) : source(source) {}
+    explicit MimeData(QWidget *source)
+        : source(source)
+    { }
 
     QStringList filePaths;
     QList<int> areas;

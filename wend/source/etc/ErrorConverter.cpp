@@ -4,8 +4,8 @@ namespace nuv {
 namespace lodge {
 namespace etc {
 
-using file::AbstractFile;
 using comm::CommandErrorCode;
+using file::AbstractFile;
 
 int ErrorConverter::AbstractFileErrorToMessageDialogType(AbstractFile::Error::E error)
 {
@@ -25,7 +25,8 @@ int ErrorConverter::AbstractFileErrorToMessageDialogType(AbstractFile::Error::E 
     }
 }
 
-CommandErrorCode::T ErrorConverter::AbstractFileErrorToCommandErrorCode(AbstractFile::Error::E error)
+CommandErrorCode::T
+ErrorConverter::AbstractFileErrorToCommandErrorCode(AbstractFile::Error::E error)
 {
     switch (error) {
     case AbstractFile::Error::NoError:

@@ -13,34 +13,62 @@ namespace {
 const char *controllerName(int cc)
 {
     switch (cc) {
-    case 0: return "Bank MSB";
-    case 1: return "Modulat";
-    case 5: return "PortaTime";
-    case 6: return "Data MSB";
-    case 7: return "Volume";
-    case 10: return "Pan";
-    case 11: return "Express";
-    case 32: return "Bank LSB";
-    case 38: return "Data LSB";
-    case 64: return "Hold 1";
-    case 65: return "PortaOn/Off";
-    case 66: return "Sostenuto";
-    case 67: return "Soft";
-    case 71: return "Resonance";
-    case 72: return "Release";
-    case 73: return "Attack";
-    case 74: return "Cutoff";
-    case 76: return "Vib Rate";
-    case 77: return "Vib Depth";
-    case 78: return "Vib Delay";
-    case 91: return "Reverb";
-    case 93: return "Chorus";
-    case 94: return "Delay";
-    case 98: return "NRPN LSB";
-    case 99: return "NRPN MSB";
-    case 100: return "RPN LSB";
-    case 101: return "RPN MSB";
-    default: return "";
+    case 0:
+        return "Bank MSB";
+    case 1:
+        return "Modulat";
+    case 5:
+        return "PortaTime";
+    case 6:
+        return "Data MSB";
+    case 7:
+        return "Volume";
+    case 10:
+        return "Pan";
+    case 11:
+        return "Express";
+    case 32:
+        return "Bank LSB";
+    case 38:
+        return "Data LSB";
+    case 64:
+        return "Hold 1";
+    case 65:
+        return "PortaOn/Off";
+    case 66:
+        return "Sostenuto";
+    case 67:
+        return "Soft";
+    case 71:
+        return "Resonance";
+    case 72:
+        return "Release";
+    case 73:
+        return "Attack";
+    case 74:
+        return "Cutoff";
+    case 76:
+        return "Vib Rate";
+    case 77:
+        return "Vib Depth";
+    case 78:
+        return "Vib Delay";
+    case 91:
+        return "Reverb";
+    case 93:
+        return "Chorus";
+    case 94:
+        return "Delay";
+    case 98:
+        return "NRPN LSB";
+    case 99:
+        return "NRPN MSB";
+    case 100:
+        return "RPN LSB";
+    case 101:
+        return "RPN MSB";
+    default:
+        return "";
     }
 }
 
@@ -74,8 +102,7 @@ QString PhraseConvertEvents::toDisplayText(E event)
         return QStringLiteral("Pitch Bend");
     default:
         if (event >= CC000 && event <= CC101)
-            return ccText(event) + QLatin1Char(':')
-                    + QLatin1String(controllerName(event - CC000));
+            return ccText(event) + QLatin1Char(':') + QLatin1String(controllerName(event - CC000));
         return QString();
     }
 }

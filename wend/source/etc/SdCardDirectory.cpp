@@ -40,17 +40,16 @@ QFileInfoList SdCardDirectory::get()
             mountPoints << QDir(volume.rootPath()).absolutePath();
     }
     for (const QString &root : roots()) {
-        const QFileInfoList entries =
-                QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList entries
+                = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &entry : entries) {
             // Below the real media roots only mounted volumes count, not left-over folders.
             if (injected || mountPoints.contains(entry.absoluteFilePath()))
                 volumes << entry;
         }
     }
-    std::sort(volumes.begin(), volumes.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.fileName() < b.fileName();
-    });
+    std::sort(volumes.begin(), volumes.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
     return volumes;
 }
 

@@ -54,8 +54,8 @@ Settings::Settings()
 {
     m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, organisation,
                                QStringLiteral("settings"), this);
-    m_defaultDataDirectory =
-            QDir(DefaultDataRootPath::get()).absoluteFilePath(organisation + QStringLiteral("/Data"));
+    m_defaultDataDirectory = QDir(DefaultDataRootPath::get())
+                                     .absoluteFilePath(organisation + QStringLiteral("/Data"));
     QRect geometry(0, 0, 800, 600);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         geometry.moveCenter(screen->availableGeometry().center());
@@ -96,8 +96,8 @@ void Settings::load()
     m_phraseConvertTo = qint32(qMin(s.value("To", 1).toUInt(), 2u));
     m_phraseToMeasure = qint32(s.value("ToMeasure", 9999).toUInt());
     m_phraseBlockingEvents.clear();
-    const QStringList events =
-            s.value("BlockingEvents", QString()).toString().split(',', Qt::SkipEmptyParts);
+    const QStringList events
+            = s.value("BlockingEvents", QString()).toString().split(',', Qt::SkipEmptyParts);
     for (const QString &event : events)
         m_phraseBlockingEvents.insert(PhraseConvertEvents::settingTextToEnum(event));
     s.endGroup();

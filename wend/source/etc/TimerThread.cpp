@@ -4,7 +4,8 @@ namespace nuv {
 namespace lodge {
 namespace etc {
 
-TimerThread::TimerThread(QObject *parent) : QThread(parent)
+TimerThread::TimerThread(QObject *parent)
+    : QThread(parent)
 {
     moveToThread(this);
     connect(this, SIGNAL(proceed()), this, SLOT(loop()), Qt::QueuedConnection);

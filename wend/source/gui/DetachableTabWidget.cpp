@@ -17,7 +17,9 @@ using data::KeyboardInfo;
 
 QList<DetachableTabWidget *> DetachableTabWidget::s_allList;
 
-DetachableWindow::DetachableWindow(QWidget *parent) : QWidget(parent, Qt::Window) {}
+DetachableWindow::DetachableWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{ }
 
 void DetachableWindow::setup(QLayout *layout, int tabIndex)
 {
@@ -37,7 +39,8 @@ void DetachableWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-DetachableTabWidget::DetachableTabWidget(QWidget *parent) : QTabWidget(parent)
+DetachableTabWidget::DetachableTabWidget(QWidget *parent)
+    : QTabWidget(parent)
 {
     tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabBar(), SIGNAL(customContextMenuRequested(QPoint)), this,

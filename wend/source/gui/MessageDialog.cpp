@@ -37,7 +37,9 @@ bool askYesNo(const QString &text)
 
 } // namespace
 
-MessageDialog::MessageDialog(QObject *parent) : QObject(parent) {}
+MessageDialog::MessageDialog(QObject *parent)
+    : QObject(parent)
+{ }
 
 void MessageDialog::initialize()
 {
@@ -264,9 +266,8 @@ QMessageBox::StandardButton MessageDialog::confirmModifiedDataSave(const QString
 {
     if (s_disabled)
         return QMessageBox::Cancel;
-    const QMessageBox::StandardButton answer =
-            ask(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer = ask(
+            text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
     // Closing the box without a button is no decision.
     return answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer;
 }
@@ -297,8 +298,7 @@ QMessageBox::StandardButton MessageDialog::confirmReplace(const QString &text)
         QThread::msleep(10);
         Q_EMIT d->waitRequired();
     }
-    disconnect(d, SIGNAL(requestedConfirmReplace(QString)), d,
-               SLOT(confirmReplaceEntity(QString)));
+    disconnect(d, SIGNAL(requestedConfirmReplace(QString)), d, SLOT(confirmReplaceEntity(QString)));
     disconnect(d, SIGNAL(confirmReplaceFinished(QMessageBox::StandardButton)), d,
                SLOT(setConfirmReplaceResult(QMessageBox::StandardButton)));
     return QMessageBox::StandardButton(d->confirmReplaceResult.load());

@@ -97,7 +97,9 @@ private:
 class MultiYesNoMessageBox
 {
 public:
-    explicit MultiYesNoMessageBox(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit MultiYesNoMessageBox(QWidget *parent = nullptr)
+        : m_parent(parent)
+    { }
 
     bool show(const QString &title, const QString &text);
 

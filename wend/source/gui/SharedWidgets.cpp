@@ -56,14 +56,16 @@ void TrashLabel::dropEvent(QDropEvent *event)
     sendSourceToTrash(event->mimeData());
 }
 
-TrashButton::TrashButton(QWidget *parent) : QPushButton(parent)
+TrashButton::TrashButton(QWidget *parent)
+    : QPushButton(parent)
 {
     setAcceptDrops(true);
 }
 
 void TrashButton::showButtonMessage()
 {
-    QMessageBox::about(this, QString(), QStringLiteral("If you drop item to this button, delete items."));
+    QMessageBox::about(this, QString(),
+                       QStringLiteral("If you drop item to this button, delete items."));
 }
 
 void TrashButton::dragEnterEvent(QDragEnterEvent *event)
@@ -88,7 +90,8 @@ void TrashButton::dropEvent(QDropEvent *event)
     sendSourceToTrash(event->mimeData());
 }
 
-ReloadButton::ReloadButton(QWidget *parent) : QToolButton(parent)
+ReloadButton::ReloadButton(QWidget *parent)
+    : QToolButton(parent)
 {
     connect(this, SIGNAL(clicked()), this, SLOT(request()));
 }
@@ -98,7 +101,8 @@ void ReloadButton::request()
     Q_EMIT requested();
 }
 
-PathLineEdit::PathLineEdit(QWidget *parent) : QLineEdit(parent)
+PathLineEdit::PathLineEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     connect(this, SIGNAL(textChanged(QString)), this, SIGNAL(textChangedOriginal(QString)));
 }

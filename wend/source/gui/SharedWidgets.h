@@ -85,7 +85,9 @@ class MainTabWidget : public QTabWidget
     Q_OBJECT
 
 public:
-    explicit MainTabWidget(QWidget *parent = nullptr) : QTabWidget(parent) {}
+    explicit MainTabWidget(QWidget *parent = nullptr)
+        : QTabWidget(parent)
+    { }
 
     void initialize();
 

@@ -42,7 +42,8 @@ bool WaitingNotifierWindow::s_suppression = false;
 bool WaitingNotifierWindow::s_displaying = false;
 
 WaitingNotifierWindow::WaitingNotifierWindow(QWidget *parent)
-    : QDialog(parent), ui(new Ui::WaitingNotifierWindow)
+    : QDialog(parent)
+    , ui(new Ui::WaitingNotifierWindow)
 {
     s_mutex.lock();
     const bool other = s_count++ > 0;
@@ -108,7 +109,9 @@ void WaitingNotifierWindow::setLock(bool lock)
         lockHandler()(lock);
 }
 
-SplashWindow::SplashWindow(QWidget *parent) : QWidget(parent), ui(new Ui::SplashWindow)
+SplashWindow::SplashWindow(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::SplashWindow)
 {
     ui->setupUi(this);
     setFusionStyle(ui->progressBar);

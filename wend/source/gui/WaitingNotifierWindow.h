@@ -8,7 +8,7 @@
 namespace Ui {
 class WaitingNotifierWindow;
 class SplashWindow;
-}
+} // namespace Ui
 
 namespace nuv {
 namespace lodge {
