@@ -12,7 +12,8 @@ namespace lodge {
 namespace gui {
 
 CommandProgressIndicator::CommandProgressIndicator(QWidget *parent)
-    : QWidget(parent), ui(new Ui::CommandProgressIndicator)
+    : QWidget(parent)
+    , ui(new Ui::CommandProgressIndicator)
 {
     ui->setupUi(this);
     setCommandCount(0, 0);

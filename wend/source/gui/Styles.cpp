@@ -26,9 +26,8 @@ void setFusionStyle(QWidget *widget)
 QFont fixedWidthFont()
 {
     QFont font(QStringLiteral("MS Gothic"));
+    // Where the family is missing, the hint makes font matching take a fixed-pitch one.
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
-    // Fontconfig substitutes by family, not by hint: name a monospace family after it.
-    font.setFamilies({QStringLiteral("MS Gothic"), QStringLiteral("monospace")});
     return font;
 }
 
