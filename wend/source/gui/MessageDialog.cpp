@@ -68,6 +68,8 @@ void MessageDialog::setConnection(bool connect, const char *signal, QObject *rec
 
 void MessageDialog::request(int type, QVariant detail)
 {
+    if (!s_instance)
+        return;
     if (detail.isNull())
         Q_EMIT s_instance->requested(type);
     else
@@ -286,7 +288,7 @@ QMessageBox::StandardButton MessageDialog::confirmModifiedZwtSave()
 QMessageBox::StandardButton MessageDialog::confirmReplace(const QString &text)
 {
     // Nobody would answer: the waiting thread gets the default answer at once.
-    if (s_disabled)
+    if (s_disabled || !s_instance)
         return QMessageBox::No;
     MessageDialog *d = s_instance.data();
     connect(d, SIGNAL(requestedConfirmReplace(QString)), d, SLOT(confirmReplaceEntity(QString)));

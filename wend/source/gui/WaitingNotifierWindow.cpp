@@ -89,7 +89,10 @@ void WaitingNotifierWindow::display()
 void WaitingNotifierWindow::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
-    s_displaying = false;
+    // Only the shown window ends the display: a nested one going first must not stop
+    // the loops elsewhere from keeping it painted.
+    if (owner)
+        s_displaying = false;
 }
 
 void WaitingNotifierWindow::setSuppression(bool suppression)

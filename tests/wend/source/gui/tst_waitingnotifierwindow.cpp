@@ -42,6 +42,7 @@ private Q_SLOTS:
 
         delete (firstGoesFirst ? first : second);
         QCOMPARE(m_locks, QList<bool> {true});
+        QCOMPARE(WaitingNotifierWindow::isDisplaying(), !firstGoesFirst);
         delete (firstGoesFirst ? second : first);
         QCOMPARE(m_locks, (QList<bool> {true, false}));
         QVERIFY(!WaitingNotifierWindow::isDisplaying());
