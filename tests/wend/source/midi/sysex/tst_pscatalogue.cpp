@@ -389,7 +389,7 @@ void TestPsCatalogue::areaInvariants()
         QCOMPARE(&info, &PsUtility::categoryInfo(f.category)); // one record, not a copy
         QCOMPARE(int(info.category), int(f.category));
         QCOMPARE(info.name, QString::fromLatin1(f.name));
-        QVERIFY(info.attribTable);
+        QCOMPARE(info.attribTable, &PsGetParameterAttrib(f.category, 0));
         int running = 0;
         for (int m = 0; m < MemTypeCount; ++m) {
             QCOMPARE(info.firstSerial[m], running);
