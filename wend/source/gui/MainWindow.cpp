@@ -128,7 +128,9 @@ MainWindow::MainWindow(QWidget *parent)
 
     setProgressToSplash(Phase1, 0);
     velk::data::PsItemStringTable::s_instance.initialize();
-    velk::data::Settings::s_current = new velk::data::Settings(QString(), false);
+    // One for the process, never destroyed; a later window keeps the first one's.
+    if (!velk::data::Settings::s_current)
+        velk::data::Settings::s_current = new velk::data::Settings(QString(), false);
 
     for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
         for (int i = 0; i < tabs->count(); ++i) {
