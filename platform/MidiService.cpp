@@ -1,0 +1,50 @@
+#include "MidiService.h"
+
+#include "AlsaMidiService.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace nuv::platform {
+
+namespace {
+
+QMutex &serviceMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<MidiService> &serviceSlot()
+{
+    static std::unique_ptr<MidiService> service;
+    return service;
+}
+
+bool &serviceChosen()
+{
+    static bool chosen = false;
+    return chosen;
+}
+
+} // namespace
+
+MidiService &MidiService::instance()
+{
+    QMutexLocker lock(&serviceMutex());
+    if (!serviceSlot())
+        serviceSlot() = std::make_unique<AlsaMidiService>();
+    serviceChosen() = true;
+    return *serviceSlot();
+}
+
+bool MidiService::install(std::unique_ptr<MidiService> service)
+{
+    QMutexLocker lock(&serviceMutex());
+    if (serviceChosen() || !service)
+        return false;
+    serviceSlot() = std::move(service);
+    return true;
+}
+
+} // namespace nuv::platform

@@ -1,0 +1,91 @@
+#pragma once
+
+// The operating system's MIDI service as the MIDI layer needs it: one client with a
+// notification callback, the current sources and destinations with their names, input
+// ports whose read procedure receives packet lists on the service's own thread, and
+// output ports that send one message as one packet at once.
+//
+// One service serves the whole process. It is chosen once, on first use: the ALSA
+// sequencer unless a test has installed another one (the virtual service) before.
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace nuv::platform {
+
+// Stable for the lifetime of the endpoint; 0 is never a valid endpoint.
+using MidiEndpointRef = quint64;
+
+struct MidiEndpoint
+{
+    MidiEndpointRef ref = 0;
+    QString name;
+};
+
+// One packet holds whole MIDI messages or a chunk of a System Exclusive message.
+using MidiPacket = QByteArray;
+using MidiPacketList = QVector<MidiPacket>;
+
+struct MidiNotification
+{
+    enum Message { ObjectAdded, ObjectRemoved };
+    enum ObjectType { Source, Destination };
+
+    Message message = ObjectAdded;
+    ObjectType childType = Source;
+    MidiEndpointRef child = 0;
+};
+
+using MidiNotifyProc = std::function<void(const MidiNotification &)>;
+// Called on the service's read thread, one list at a time, in arrival order.
+using MidiReadProc = std::function<void(const MidiPacketList &)>;
+
+class MidiInputPort
+{
+public:
+    virtual ~MidiInputPort() = default;
+    // 0 on success.
+    virtual int connectSource(MidiEndpointRef source) = 0;
+    // No read procedure call for the port runs after this returns; a call that is
+    // running is waited for.
+    virtual void disconnectSource(MidiEndpointRef source) = 0;
+};
+
+class MidiOutputPort
+{
+public:
+    virtual ~MidiOutputPort() = default;
+    // The message leaves as one packet, at once, in call order.
+    virtual void send(MidiEndpointRef destination, const QByteArray &message) = 0;
+};
+
+class MidiService
+{
+public:
+    virtual ~MidiService() = default;
+
+    // 0 on success. The notification procedure receives added and removed sources and
+    // destinations for as long as the service lives.
+    virtual int createClient(const QString &name, MidiNotifyProc notify) = 0;
+
+    // In the service's enumeration order; empty when the service is unavailable.
+    virtual QVector<MidiEndpoint> sources() = 0;
+    virtual QVector<MidiEndpoint> destinations() = 0;
+
+    // Null on failure; the port is disposed by deleting it.
+    virtual std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read)
+            = 0;
+    virtual std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) = 0;
+
+    // The process-wide service, created on first use.
+    static MidiService &instance();
+    // Hands the process a service of the caller's choice; takes effect only before the
+    // first instance() and returns false afterwards.
+    static bool install(std::unique_ptr<MidiService> service);
+};
+
+} // namespace nuv::platform

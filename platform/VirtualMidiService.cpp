@@ -1,0 +1,260 @@
+#include "VirtualMidiService.h"
+
+namespace nuv::platform {
+
+class VirtualMidiService::InputPort : public MidiInputPort
+{
+public:
+    InputPort(VirtualMidiService *service, int port)
+        : m_service(service)
+        , m_port(port)
+    { }
+
+    ~InputPort() override
+    {
+        std::lock_guard<std::recursive_mutex> dispatch(m_service->m_dispatchMutex);
+        std::lock_guard<std::mutex> lock(m_service->m_mutex);
+        m_service->m_inputPorts.remove(m_port);
+    }
+
+    int connectSource(MidiEndpointRef source) override
+    {
+        std::lock_guard<std::mutex> lock(m_service->m_mutex);
+        const auto it = m_service->m_endpoints.constFind(source);
+        if (it == m_service->m_endpoints.constEnd() || !it->isSource)
+            return -1;
+        m_service->m_inputPorts[m_port].sources.insert(source);
+        return 0;
+    }
+
+    void disconnectSource(MidiEndpointRef source) override
+    {
+        std::lock_guard<std::recursive_mutex> dispatch(m_service->m_dispatchMutex);
+        std::lock_guard<std::mutex> lock(m_service->m_mutex);
+        const auto it = m_service->m_inputPorts.find(m_port);
+        if (it != m_service->m_inputPorts.end())
+            it->sources.remove(source);
+    }
+
+private:
+    VirtualMidiService *m_service;
+    int m_port;
+};
+
+class VirtualMidiService::OutputPort : public MidiOutputPort
+{
+public:
+    explicit OutputPort(VirtualMidiService *service)
+        : m_service(service)
+    { }
+
+    void send(MidiEndpointRef destination, const QByteArray &message) override
+    {
+        Delivery delivery;
+        delivery.toDestination = true;
+        delivery.endpoint = destination;
+        delivery.packets.append(message);
+        m_service->enqueue(std::move(delivery), 0);
+    }
+
+private:
+    VirtualMidiService *m_service;
+};
+
+VirtualMidiService::VirtualMidiService()
+    : m_thread([this] { deliveryLoop(); })
+{ }
+
+VirtualMidiService::~VirtualMidiService()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+VirtualMidiService *VirtualMidiService::install()
+{
+    auto service = std::make_unique<VirtualMidiService>();
+    VirtualMidiService *raw = service.get();
+    return MidiService::install(std::move(service)) ? raw : nullptr;
+}
+
+MidiEndpointRef VirtualMidiService::createSource(const QString &name)
+{
+    MidiEndpointRef ref;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ref = m_nextRef++;
+        m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name}, true, {}});
+    }
+    notify({MidiNotification::ObjectAdded, MidiNotification::Source, ref});
+    return ref;
+}
+
+MidiEndpointRef VirtualMidiService::createDestination(const QString &name, ReceiveProc receive)
+{
+    MidiEndpointRef ref;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ref = m_nextRef++;
+        m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name}, false, std::move(receive)});
+    }
+    notify({MidiNotification::ObjectAdded, MidiNotification::Destination, ref});
+    return ref;
+}
+
+void VirtualMidiService::removeEndpoint(MidiEndpointRef ref)
+{
+    bool wasSource;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_endpoints.find(ref);
+        if (it == m_endpoints.end())
+            return;
+        wasSource = it->isSource;
+        m_endpoints.erase(it);
+        for (InputPortState &port : m_inputPorts)
+            port.sources.remove(ref);
+    }
+    notify({MidiNotification::ObjectRemoved,
+            wasSource ? MidiNotification::Source : MidiNotification::Destination, ref});
+}
+
+void VirtualMidiService::emitFromSource(MidiEndpointRef source, const MidiPacketList &packets,
+                                        int delayMs)
+{
+    Delivery delivery;
+    delivery.endpoint = source;
+    delivery.packets = packets;
+    enqueue(std::move(delivery), delayMs);
+}
+
+void VirtualMidiService::enqueue(Delivery delivery, int delayMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto due = Clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
+        m_queue.emplace(std::make_pair(due, m_sequence++), std::move(delivery));
+    }
+    m_wake.notify_all();
+}
+
+void VirtualMidiService::flush()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto now = Clock::now();
+    m_idle.wait(lock, [&] {
+        return m_stop || (!m_delivering && (m_queue.empty() || m_queue.begin()->first.first > now));
+    });
+}
+
+void VirtualMidiService::deliveryLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+        if (m_queue.empty()) {
+            m_idle.notify_all();
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto due = m_queue.begin()->first.first;
+        if (due > Clock::now()) {
+            m_idle.notify_all();
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        Delivery delivery = std::move(m_queue.begin()->second);
+        m_queue.erase(m_queue.begin());
+        m_delivering = true;
+        lock.unlock();
+        deliver(delivery);
+        lock.lock();
+        m_delivering = false;
+    }
+    m_idle.notify_all();
+}
+
+void VirtualMidiService::deliver(const Delivery &delivery)
+{
+    std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
+    QVector<MidiReadProc> reads;
+    ReceiveProc receive;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_endpoints.constFind(delivery.endpoint);
+        if (it == m_endpoints.constEnd())
+            return; // removed while the packets were on their way
+        if (delivery.toDestination) {
+            if (it->isSource)
+                return;
+            receive = it->receive;
+        } else {
+            for (const InputPortState &port : qAsConst(m_inputPorts))
+                if (port.sources.contains(delivery.endpoint))
+                    reads.append(port.read);
+        }
+    }
+    if (receive) {
+        for (const MidiPacket &packet : delivery.packets)
+            receive(packet);
+    }
+    for (const MidiReadProc &read : qAsConst(reads))
+        read(delivery.packets);
+}
+
+void VirtualMidiService::notify(const MidiNotification &notification)
+{
+    MidiNotifyProc proc;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        proc = m_notify;
+    }
+    if (proc)
+        proc(notification);
+}
+
+int VirtualMidiService::createClient(const QString &, MidiNotifyProc notify)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_notify = std::move(notify);
+    return 0;
+}
+
+QVector<MidiEndpoint> VirtualMidiService::sources()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QVector<MidiEndpoint> out;
+    for (const Endpoint &e : qAsConst(m_endpoints))
+        if (e.isSource)
+            out.append(e.info);
+    return out;
+}
+
+QVector<MidiEndpoint> VirtualMidiService::destinations()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QVector<MidiEndpoint> out;
+    for (const Endpoint &e : qAsConst(m_endpoints))
+        if (!e.isSource)
+            out.append(e.info);
+    return out;
+}
+
+std::unique_ptr<MidiInputPort> VirtualMidiService::createInputPort(const QString &,
+                                                                   MidiReadProc read)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int port = m_nextPort++;
+    m_inputPorts.insert(port, InputPortState {std::move(read), {}});
+    return std::make_unique<InputPort>(this, port);
+}
+
+std::unique_ptr<MidiOutputPort> VirtualMidiService::createOutputPort(const QString &)
+{
+    return std::make_unique<OutputPort>(this);
+}
+
+} // namespace nuv::platform

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "MidiService.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace nuv::platform {
+
+// An in-process MIDI service whose endpoints are made and removed by the program
+// itself (the tests and their keyboard simulator). Like a real service it delivers
+// packets on a thread of its own, in order, each at its due time; notifications of
+// added and removed endpoints reach the client at once, on the calling thread.
+class VirtualMidiService : public MidiService
+{
+public:
+    // Receives every message sent to a destination, one packet per message, on the
+    // delivery thread.
+    using ReceiveProc = std::function<void(const QByteArray &message)>;
+
+    VirtualMidiService();
+    ~VirtualMidiService() override;
+
+    // Creates the service and makes it the process's service; null when a service
+    // has already been chosen.
+    static VirtualMidiService *install();
+
+    MidiEndpointRef createSource(const QString &name);
+    MidiEndpointRef createDestination(const QString &name, ReceiveProc receive);
+    // Pending packets from or to the endpoint are dropped; connected inputs stop.
+    void removeEndpoint(MidiEndpointRef ref);
+
+    // Delivers the list to every input port connected to the source, after `delayMs`.
+    void emitFromSource(MidiEndpointRef source, const MidiPacketList &packets, int delayMs = 0);
+
+    // Blocks until every packet due by now has been delivered.
+    void flush();
+
+    int createClient(const QString &name, MidiNotifyProc notify) override;
+    QVector<MidiEndpoint> sources() override;
+    QVector<MidiEndpoint> destinations() override;
+    std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read) override;
+    std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) override;
+
+private:
+    class InputPort;
+    class OutputPort;
+    using Clock = std::chrono::steady_clock;
+
+    struct Endpoint
+    {
+        MidiEndpoint info;
+        bool isSource = false;
+        ReceiveProc receive;
+    };
+    struct InputPortState
+    {
+        MidiReadProc read;
+        QSet<MidiEndpointRef> sources;
+    };
+    struct Delivery
+    {
+        bool toDestination = false;
+        MidiEndpointRef endpoint = 0;
+        MidiPacketList packets;
+    };
+
+    void deliveryLoop();
+    void deliver(const Delivery &delivery);
+    void notify(const MidiNotification &notification);
+    void enqueue(Delivery delivery, int delayMs);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    // Held while a read or receive procedure runs, so that disconnecting waits for it.
+    std::recursive_mutex m_dispatchMutex;
+
+    MidiEndpointRef m_nextRef = 1;
+    int m_nextPort = 1;
+    QMap<MidiEndpointRef, Endpoint> m_endpoints; // creation order
+    QHash<int, InputPortState> m_inputPorts;
+    MidiNotifyProc m_notify;
+
+    // Due time, then arrival order.
+    std::multimap<std::pair<Clock::time_point, quint64>, Delivery> m_queue;
+    quint64 m_sequence = 0;
+    bool m_delivering = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace nuv::platform

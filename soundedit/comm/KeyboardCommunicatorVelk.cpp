@@ -1,0 +1,365 @@
+#include "KeyboardCommunicatorVelk.h"
+
+#include "AbstractCommand.h"
+#include "CommunicationThread.h"
+#include "DeviceHandler.h"
+#include "FinishWaiter.h"
+#include "IndividualParameterMessage.h"
+#include "KeyboardLinkAdapter.h"
+#include "MidiClient.h"
+#include "ParameterCommands.h"
+#include "PsUtility.h"
+#include "SystemParameterCommand.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+
+namespace nuv::velk::comm {
+
+using lodge::comm::AbstractCommand;
+using lodge::comm::SystemParameterCommand;
+using lodge::comm::WaitLoadCompletedCommand;
+
+KeyboardCommunicatorVelk *KeyboardCommunicatorVelk::instance()
+{
+    return qobject_cast<KeyboardCommunicatorVelk *>(
+            instanceOr([] { return new KeyboardCommunicatorVelk(QCoreApplication::instance()); }));
+}
+
+KeyboardCommunicatorVelk::KeyboardCommunicatorVelk(QObject *parent)
+    : BaseKeyboardCommunicator(parent)
+    , m_link(new KeyboardLinkAdapter(this))
+{
+    qRegisterMetaType<WaitLoadCompletedCommand::LoadResult>(
+            "nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult");
+    // Direct: the unplug must end a load wait even while the GUI thread is blocked.
+    connect(lodge::midi::MidiClient::client(), SIGNAL(disconnected()), this,
+            SLOT(cancelLoadWaitsOnUnplug()), Qt::DirectConnection);
+    PS::PsUtility::setKeyboardLink(m_link.get());
+}
+
+KeyboardCommunicatorVelk::~KeyboardCommunicatorVelk()
+{
+    // The base waits for the running command; a load wait would otherwise hold it for
+    // as long as the keyboard stays silent.
+    cancelToWaitLoadCompleted();
+    if (PS::PsUtility::keyboardLink() == m_link.get())
+        PS::PsUtility::setKeyboardLink(nullptr);
+}
+
+// Raw and channel messages.
+
+void KeyboardCommunicatorVelk::sendMidiMessage(QByteArray message)
+{
+    commandQueue().append(
+            QSharedPointer<AbstractCommand>(new MidiOutCommand(deviceHandler(), message, nullptr)),
+            CommandQueue::Normal);
+}
+
+QByteArray KeyboardCommunicatorVelk::cc(int part, int number, int value)
+{
+    QByteArray bytes;
+    bytes.append(static_cast<char>(0xB0 + part));
+    bytes.append(static_cast<char>(number));
+    bytes.append(static_cast<char>(value));
+    return bytes;
+}
+
+int KeyboardCommunicatorVelk::checkPart(int part)
+{
+    return std::clamp(part, 0, 15);
+}
+
+int KeyboardCommunicatorVelk::checkCcNumber(int number)
+{
+    return std::clamp(number, 0, 127);
+}
+
+int KeyboardCommunicatorVelk::check7bitValue(int value, int defaultValue)
+{
+    if (value < 0)
+        value = defaultValue;
+    return std::min(value, 127);
+}
+
+void KeyboardCommunicatorVelk::sendCc(int part, int number, int value, int defaultValue)
+{
+    sendMidiMessage(
+            cc(checkPart(part), checkCcNumber(number), check7bitValue(value, defaultValue)));
+}
+
+void KeyboardCommunicatorVelk::sendAllSoundOff(int part)
+{
+    sendCc(part, 120, 0, 0);
+}
+
+void KeyboardCommunicatorVelk::sendResetAllController(int part)
+{
+    sendCc(part, 121, 0, 0);
+}
+
+void KeyboardCommunicatorVelk::sendHold1(int part, int value)
+{
+    sendCc(part, 64, value, 0);
+}
+
+void KeyboardCommunicatorVelk::sendSoft(int part, int value)
+{
+    sendCc(part, 67, value, 0);
+}
+
+void KeyboardCommunicatorVelk::sendSostenuto(int part, int value)
+{
+    sendCc(part, 66, value, 0);
+}
+
+void KeyboardCommunicatorVelk::sendModulation(int part, int value)
+{
+    sendCc(part, 1, value, 0);
+}
+
+void KeyboardCommunicatorVelk::sendExpression(int part, int value)
+{
+    sendCc(part, 11, value, 127);
+}
+
+void KeyboardCommunicatorVelk::sendBender(int part, int msb, int lsb)
+{
+    if (msb < 0 || lsb < 0) {
+        lsb = 0;
+        msb = 64;
+    }
+    QByteArray bytes;
+    bytes.append(static_cast<char>(0xE0 + checkPart(part)));
+    bytes.append(static_cast<char>(std::min(lsb, 127)));
+    bytes.append(static_cast<char>(std::min(msb, 127)));
+    sendMidiMessage(bytes);
+}
+
+void KeyboardCommunicatorVelk::resetCc(int part, int controller)
+{
+    switch (controller) {
+    case 1:
+    case 64:
+    case 66:
+    case 67:
+        sendCc(part, controller, 0, 0);
+        break;
+    case 11:
+        sendCc(part, controller, 127, 127);
+        break;
+    default:
+        break;
+    }
+}
+
+// Parameter writes.
+
+void KeyboardCommunicatorVelk::sendParameter(PS::Category category, unsigned short id,
+                                             unsigned int value, unsigned short dataIndex,
+                                             unsigned short parameterSetNumber,
+                                             QVector<unsigned short> blockNumbers,
+                                             PS::MemType memType)
+{
+    QVector<unsigned int> values {value};
+    sendParameters(category, id, values, dataIndex, parameterSetNumber, blockNumbers, memType);
+}
+
+void KeyboardCommunicatorVelk::sendParameters(PS::Category category, unsigned short id,
+                                              QVector<unsigned int> &values,
+                                              unsigned short dataIndex,
+                                              unsigned short parameterSetNumber,
+                                              QVector<unsigned short> blockNumbers,
+                                              PS::MemType memType)
+{
+    lodge::sysex::IPSEncoder encoder(category, memType);
+    encoder.setBlockNumber(blockNumbers);
+    encoder.setData(values);
+    encoder.setDataIndex(dataIndex);
+    encoder.setParameterID(id);
+    encoder.setParameterSetNumber(parameterSetNumber);
+    sendParameterInternal(encoder);
+}
+
+void KeyboardCommunicatorVelk::sendParameterInternal(lodge::sysex::IPSEncoder &encoder)
+{
+    commandQueue().append(QSharedPointer<AbstractCommand>(
+                                  new IpsExecuteCommand(deviceHandler(), encoder, nullptr)),
+                          CommandQueue::Normal);
+}
+
+// Parameter reads.
+
+bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractCommand> &command,
+                                               CommandQueue::Priority priority, QVariant *result)
+{
+    // On the worker the call would wait for a command that can only run after it.
+    if (QThread::currentThread() == communicationThread())
+        return false;
+    if (!AbstractCommand::isConnectionOpen(deviceHandler()))
+        return false;
+    // A load wait holds the worker until the keyboard reports; a read behind it would
+    // block its caller for as long.
+    if (isWaitingLoadCompleted())
+        return false;
+    // The waiter lives as long as the command can still report into it, even when
+    // this call has given up.
+    QSharedPointer<FinishWaiter> waiter(new FinishWaiter(nullptr));
+    connect(
+            command.data(), qOverload<QVariant>(&AbstractCommand::finished), command.data(),
+            [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
+    commandQueue().append(command, priority);
+    if (!waiter->wait(*command))
+        return false;
+    if (result)
+        *result = waiter->result();
+    return true;
+}
+
+QVector<unsigned int>
+KeyboardCommunicatorVelk::receiveParameterInternal(lodge::sysex::IPREncoder &encoder,
+                                                   QVector<unsigned short> &blockNumbers)
+{
+    if (!m_receiveLockBypass && m_receiveLockCount > 0)
+        return {};
+    QVector<unsigned short> blocks = blockNumbers;
+    blocks.resize(4);
+    encoder.setBlockNumbers(blocks[0], blocks[1], blocks[2], blocks[3]);
+    QSharedPointer<AbstractCommand> command(
+            new IprExecuteCommand(deviceHandler(), encoder, nullptr));
+    QVariant result;
+    if (!executeBlocking(command, CommandQueue::Normal, &result))
+        return {};
+    registerIprExecuteCommandResult();
+    return result.value<IprExecuteCommandResult>();
+}
+
+QVector<unsigned int> KeyboardCommunicatorVelk::receiveParameters(
+        PS::Category category, unsigned short id, unsigned short dataIndex,
+        unsigned short dataLength, unsigned short parameterSetNumber,
+        QVector<unsigned short> blockNumbers, PS::MemType memType)
+{
+    lodge::sysex::IPREncoder encoder(category, memType);
+    encoder.setParameterSetNumber(parameterSetNumber);
+    encoder.setParameterID(id);
+    encoder.setDataIndexNumber(dataIndex);
+    encoder.setDataLength(dataLength);
+    return receiveParameterInternal(encoder, blockNumbers);
+}
+
+unsigned int KeyboardCommunicatorVelk::receiveParameter(PS::Category category, unsigned short id,
+                                                        unsigned short dataIndex,
+                                                        unsigned short parameterSetNumber,
+                                                        QVector<unsigned short> blockNumbers,
+                                                        PS::MemType memType, bool *ok)
+{
+    const QVector<unsigned int> values = receiveParameters(
+            category, id, dataIndex, 0, parameterSetNumber, blockNumbers, memType);
+    if (ok)
+        *ok = !values.isEmpty();
+    return values.isEmpty() ? 0 : values.first();
+}
+
+unsigned int KeyboardCommunicatorVelk::receiveParameter(bool *ok, PS::Category category,
+                                                        unsigned short id)
+{
+    return receiveParameter(category, id, 0, 0, {}, PS::Work, ok);
+}
+
+void KeyboardCommunicatorVelk::lock_receiveParameter()
+{
+    ++m_receiveLockCount;
+}
+
+void KeyboardCommunicatorVelk::unlock_receiveParameter()
+{
+    if (m_receiveLockCount > 0)
+        --m_receiveLockCount;
+}
+
+bool KeyboardCommunicatorVelk::isLocked_receiveParameter() const
+{
+    return m_receiveLockCount > 0;
+}
+
+CommandErrorCode::T KeyboardCommunicatorVelk::checkBulkSessionEnabled()
+{
+    bool ok = false;
+    const unsigned int value
+            = receiveParameter(&ok, PS::SYSTEM, SystemParameterCommand::BulkSessionEnableId);
+    if (!ok)
+        return CommandErrorCode::CommunicationError;
+    return value == 0 ? CommandErrorCode::BulkDumpDisabled : CommandErrorCode::NoError;
+}
+
+void KeyboardCommunicatorVelk::registerWaitCommand(unsigned int milliseconds,
+                                                   CommandQueue::Priority priority)
+{
+    commandQueue().append(QSharedPointer<AbstractCommand>(new WaitCommand(milliseconds, nullptr)),
+                          priority);
+}
+
+// Load-completion handshake.
+
+void KeyboardCommunicatorVelk::waitLoadCompleted()
+{
+    auto *wait = new WaitLoadCompletedCommand(deviceHandler(), nullptr);
+    QSharedPointer<AbstractCommand> command(wait);
+    connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
+            Qt::QueuedConnection);
+    connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);
+    // Direct: cancel() only sets flags, and the request may come from the unplug
+    // notification while the GUI thread is blocked.
+    connect(this, SIGNAL(waitLoadCompletedCanceled()), wait, SLOT(cancel()), Qt::DirectConnection);
+    m_loadWaits.erase(
+            std::remove_if(m_loadWaits.begin(), m_loadWaits.end(),
+                           [](const QWeakPointer<AbstractCommand> &w) { return w.isNull(); }),
+            m_loadWaits.end());
+    m_loadWaits.append(command.toWeakRef());
+    commandQueue().append(command, CommandQueue::Normal);
+}
+
+bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
+{
+    for (const QWeakPointer<AbstractCommand> &weak : m_loadWaits) {
+        const QSharedPointer<AbstractCommand> command = weak.toStrongRef();
+        // A canceled wait ends within a poll step, so a read may queue behind it (the
+        // unplug handling cancels the wait, then reads the model name).
+        if (!command || command->isCanceledFlagSet())
+            continue;
+        const AbstractCommand::RunState state = command->runState();
+        if (state == AbstractCommand::RunState::Queued
+            || state == AbstractCommand::RunState::Running)
+            return true;
+    }
+    return false;
+}
+
+void KeyboardCommunicatorVelk::receiveLoadCompleted(QVariant result)
+{
+    disconnect(this, SIGNAL(waitLoadCompletedCanceled()), nullptr, nullptr);
+    WaitLoadCompletedCommand::LoadResult load = WaitLoadCompletedCommand::Canceled;
+    if (result.canConvert<WaitLoadCompletedCommand::LoadResult>())
+        load = result.value<WaitLoadCompletedCommand::LoadResult>();
+    Q_EMIT loadCompleted(load);
+}
+
+void KeyboardCommunicatorVelk::loadWaitDiscarded()
+{
+    // A dropped wait will never report; its caller hears a cancel.
+    receiveLoadCompleted(QVariant());
+}
+
+void KeyboardCommunicatorVelk::cancelToWaitLoadCompleted()
+{
+    Q_EMIT waitLoadCompletedCanceled();
+}
+
+void KeyboardCommunicatorVelk::cancelLoadWaitsOnUnplug()
+{
+    Q_EMIT waitLoadCompletedCanceled();
+}
+
+} // namespace nuv::velk::comm

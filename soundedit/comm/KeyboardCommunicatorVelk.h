@@ -1,0 +1,126 @@
+#pragma once
+
+#include "BaseKeyboardCommunicator.h"
+#include "CommandResults.h"
+#include "IprExecuteCommandResult.h"
+#include "PsTypes.h"
+#include "WaitLoadCompletedCommand.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSharedPointer>
+#include <QVector>
+#include <QWeakPointer>
+
+#include <memory>
+
+namespace nuv::lodge::sysex {
+class IPREncoder;
+class IPSEncoder;
+} // namespace nuv::lodge::sysex
+
+namespace nuv::velk::comm {
+
+namespace PS = lodge::sysex::PS;
+using lodge::comm::CommandErrorCode;
+using lodge::comm::CommandQueue;
+
+class KeyboardLinkAdapter;
+
+// Single-parameter access to the keyboard for the editors and the tone builder. Writes
+// and channel messages are queued and return at once; reads block the calling thread
+// (never the communication thread) until their command has run or can no longer run.
+class KeyboardCommunicatorVelk : public lodge::comm::BaseKeyboardCommunicator
+{
+    Q_OBJECT
+
+public:
+    static KeyboardCommunicatorVelk *instance();
+
+    explicit KeyboardCommunicatorVelk(QObject *parent);
+    ~KeyboardCommunicatorVelk() override;
+
+    // Raw and channel messages.
+    void sendMidiMessage(QByteArray message);
+    static QByteArray cc(int part, int number, int value);
+    static int checkPart(int part);
+    static int checkCcNumber(int number);
+    static int check7bitValue(int value, int defaultValue);
+    void sendCc(int part, int number, int value, int defaultValue);
+    void sendAllSoundOff(int part);
+    void sendResetAllController(int part);
+    void sendHold1(int part, int value);
+    void sendSoft(int part, int value);
+    void sendSostenuto(int part, int value);
+    void sendModulation(int part, int value);
+    void sendExpression(int part, int value);
+    void sendBender(int part, int msb, int lsb);
+    void resetCc(int part, int controller);
+
+    // Parameter writes.
+    void sendParameter(PS::Category category, unsigned short id, unsigned int value,
+                       unsigned short dataIndex, unsigned short parameterSetNumber,
+                       QVector<unsigned short> blockNumbers, PS::MemType memType);
+    void sendParameters(PS::Category category, unsigned short id, QVector<unsigned int> &values,
+                        unsigned short dataIndex, unsigned short parameterSetNumber,
+                        QVector<unsigned short> blockNumbers, PS::MemType memType);
+    void sendParameterInternal(lodge::sysex::IPSEncoder &encoder);
+
+    // Parameter reads: 0 (or empty) with `ok` false when nothing was received.
+    unsigned int receiveParameter(PS::Category category, unsigned short id,
+                                  unsigned short dataIndex, unsigned short parameterSetNumber,
+                                  QVector<unsigned short> blockNumbers, PS::MemType memType,
+                                  bool *ok);
+    unsigned int receiveParameter(bool *ok, PS::Category category, unsigned short id);
+    QVector<unsigned int> receiveParameters(PS::Category category, unsigned short id,
+                                            unsigned short dataIndex, unsigned short dataLength,
+                                            unsigned short parameterSetNumber,
+                                            QVector<unsigned short> blockNumbers,
+                                            PS::MemType memType);
+    QVector<unsigned int> receiveParameterInternal(lodge::sysex::IPREncoder &encoder,
+                                                   QVector<unsigned short> &blockNumbers);
+
+    void lock_receiveParameter();
+    void unlock_receiveParameter();
+    bool isLocked_receiveParameter() const;
+
+    CommandErrorCode::T checkBulkSessionEnabled();
+
+    void registerWaitCommand(unsigned int milliseconds, CommandQueue::Priority priority);
+
+    // Load-completion handshake.
+    void waitLoadCompleted();
+    void cancelToWaitLoadCompleted();
+    // Whether a load-completion wait is queued or running.
+    bool isWaitingLoadCompleted() const;
+
+Q_SIGNALS:
+    void loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
+    void waitLoadCompletedCanceled();
+
+public Q_SLOTS:
+    void receiveLoadCompleted(QVariant result);
+
+protected:
+    // Queues `command` at `priority` and waits, polling every 10 ms, until it has run.
+    // Gives up at once, returning false and leaving `result` invalid, when the command
+    // cannot run: no device pair open, a load-completion wait ahead of it, or the
+    // command dropped from the queue or canceled before it started.
+    bool executeBlocking(const QSharedPointer<lodge::comm::AbstractCommand> &command,
+                         CommandQueue::Priority priority, QVariant *result);
+
+    void setReceiveLockBypass(bool bypass) { m_receiveLockBypass = bypass; }
+
+private Q_SLOTS:
+    // Runs on whichever thread reports the unplug; cancel() only sets flags.
+    void cancelLoadWaitsOnUnplug();
+    void loadWaitDiscarded();
+
+private:
+    int m_receiveLockCount = 0;
+    bool m_receiveLockBypass = false;
+    QList<QWeakPointer<lodge::comm::AbstractCommand>> m_loadWaits;
+    std::unique_ptr<KeyboardLinkAdapter> m_link;
+};
+
+} // namespace nuv::velk::comm

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PsTypes.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace nuv::velk::data {
+
+// Converts between (PS key, PS value) tables and a category's packed image through the
+// category's bit-placement table. The table is read anew on every call.
+class BitPlaceCsvHandler
+{
+public:
+    static QList<QPair<QString, unsigned int>> binaryToPsTable(const QString &tablePath,
+                                                               const QByteArray &image);
+    static QList<QPair<QString, unsigned int>>
+    binaryToPsTable(nuv::lodge::sysex::PS::Category category, const QByteArray &image);
+    static QHash<QString, unsigned int>
+    binaryToPsTableHash(nuv::lodge::sysex::PS::Category category, const QByteArray &image);
+    static QByteArray psTableToBinary(nuv::lodge::sysex::PS::Category category,
+                                      const QHash<QString, unsigned int> &values);
+    static QByteArray psTableToBinary(nuv::lodge::sysex::PS::Category category,
+                                      const QList<QPair<QString, unsigned int>> &values);
+};
+
+} // namespace nuv::velk::data

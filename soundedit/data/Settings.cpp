@@ -1,0 +1,199 @@
+#include "Settings.h"
+
+#include "PsUtility.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRect>
+
+namespace nuv::velk::data {
+
+using nuv::lodge::sysex::PS::CategoryInfo;
+using nuv::lodge::sysex::PS::PsUtility;
+
+Settings *Settings::s_current = nullptr;
+
+namespace {
+
+const char *const kindNames[]
+        = {"Directory", "PresetList",     "UserList",        "Preset2List",   "WorkList",
+           "DwlList",   "PresetNumber",   "UserNumber",      "Preset2Number", "WorkNumber",
+           "DwlNumber", "GenerateSource", "ConstPresetData", "WindowGeometry"};
+
+// Kinds kept in the shared file, in the order they are read and written.
+const Settings::PsDataType::E sharedKinds[]
+        = {Settings::PsDataType::Directory,     Settings::PsDataType::PresetList,
+           Settings::PsDataType::UserList,      Settings::PsDataType::WorkList,
+           Settings::PsDataType::Preset2List,   Settings::PsDataType::DwlList,
+           Settings::PsDataType::PresetNumber,  Settings::PsDataType::UserNumber,
+           Settings::PsDataType::Preset2Number, Settings::PsDataType::WorkNumber,
+           Settings::PsDataType::DwlNumber};
+const Settings::PsDataType::E userKinds[]
+        = {Settings::PsDataType::GenerateSource, Settings::PsDataType::ConstPresetData,
+           Settings::PsDataType::WindowGeometry};
+
+QVariant kindDefault(const CategoryInfo &info, Settings::PsDataType::E kind)
+{
+    using T = Settings::PsDataType;
+    switch (kind) {
+    case T::Directory:
+        return QStringLiteral("Data");
+    case T::PresetList:
+        return QStringLiteral("List/Preset") + info.name + QStringLiteral(".lst");
+    case T::UserList:
+        return QStringLiteral("List/User") + info.name + QStringLiteral(".lst");
+    case T::Preset2List:
+        return QStringLiteral("List/Preset2") + info.name + QStringLiteral(".lst");
+    case T::WorkList:
+        return QStringLiteral("List/Work") + info.name + QStringLiteral(".lst");
+    case T::DwlList:
+        return QStringLiteral("List/Dwl") + info.name + QStringLiteral(".lst");
+    case T::PresetNumber:
+    case T::UserNumber:
+    case T::Preset2Number:
+    case T::WorkNumber:
+    case T::DwlNumber:
+        return unsigned(info.areaCount[kind - T::PresetNumber]);
+    case T::GenerateSource:
+    case T::ConstPresetData:
+        return true;
+    case T::WindowGeometry:
+        return QRect(-1, -1, -1, -1);
+    }
+    return QVariant();
+}
+
+struct GlobalKey
+{
+    const char *key;
+    bool loaded;
+    bool saved;
+};
+
+// In the order they are read and written.
+const GlobalKey globalKeys[] = {
+        {"SourceOutputPath", true, true},  {"LfoWaveListPath", true, true},
+        {"TableListPath", true, true},     {"FilterTableListPath", false, true},
+        {"DspListPath", true, true},       {"StretchTuneListPath", true, true},
+        {"PlsListPath", true, false},      {"MidiInDevice", true, true},
+        {"MidiOutDevice", true, true},     {"ToneSyncPart", true, true},
+        {"MidiThru", true, true},          {"LogSentMidiMessages", true, true},
+        {"WaveDataOffsetAdr", true, true}, {"DWLWaveDataOutputPath", true, true},
+        {"DWLWaveListPath", true, true},   {"PSDirFilePath", true, true},
+};
+
+QVariant globalDefault(const QString &key)
+{
+    const QString list = Settings::sharedListFolder();
+    if (key == QLatin1String("SourceOutputPath"))
+        return QStringLiteral("Source");
+    if (key == QLatin1String("LfoWaveListPath"))
+        return list + QStringLiteral("lfowave.lst");
+    if (key == QLatin1String("TableListPath"))
+        return list + QStringLiteral("table.lst");
+    if (key == QLatin1String("DspListPath"))
+        return list + QStringLiteral("dsp.lst");
+    if (key == QLatin1String("StretchTuneListPath"))
+        return list + QStringLiteral("StretchTune.lst");
+    if (key == QLatin1String("PlsListPath"))
+        return list + QStringLiteral("Pls/");
+    if (key == QLatin1String("ToneSyncPart") || key == QLatin1String("WaveDataOffsetAdr"))
+        return 0;
+    if (key == QLatin1String("DWLWaveDataOutputPath"))
+        return list + QStringLiteral("DWL/WaveData/");
+    if (key == QLatin1String("DWLWaveListPath"))
+        return list + QStringLiteral("DWL/WaveList.lst");
+    return QString();
+}
+
+} // namespace
+
+QString Settings::sharedListFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("List")) + '/';
+}
+
+Settings::Settings(const QString &name, bool enabled)
+    : m_enabled(enabled)
+{
+    if (!enabled)
+        return;
+    const QFileInfo named(name);
+    if (!name.isEmpty() && named.exists()) {
+        m_iniPath = named.absoluteFilePath();
+        m_userIniPath = named.absoluteDir().filePath(
+                named.fileName().section(QLatin1Char('.'), 0, 0) + QStringLiteral(".user.ini"));
+    } else {
+        const QString program = QCoreApplication::arguments().value(0);
+        const QString base = QFileInfo(program).fileName().section(QLatin1Char('.'), 0, 0);
+        const QDir folder(QCoreApplication::applicationDirPath());
+        m_iniPath = folder.filePath(base + QStringLiteral(".ini"));
+        m_userIniPath = folder.filePath(base + QStringLiteral(".user.ini"));
+    }
+    load();
+    save();
+}
+
+QString Settings::generatePsDataKey(nuv::lodge::sysex::PS::Category category, PsDataType::E kind)
+{
+    QString key = PsUtility::categoryInfo(category).name + QLatin1Char('_');
+    if (kind >= PsDataType::Directory && kind <= PsDataType::WindowGeometry)
+        key += QLatin1String(kindNames[kind]);
+    return key;
+}
+
+void Settings::saveValue(QSettings &store, const QString &key)
+{
+    store.setValue(key, m_values[key]);
+}
+
+void Settings::loadValue(QSettings &store, const QString &key, const QVariant &fallbackValue)
+{
+    m_values[key] = store.contains(key) ? store.value(key) : fallbackValue;
+}
+
+void Settings::load()
+{
+    if (!m_enabled)
+        return;
+    QSettings shared(m_iniPath, QSettings::IniFormat);
+    QSettings user(m_userIniPath, QSettings::IniFormat);
+    for (const GlobalKey &global : globalKeys) {
+        if (global.loaded)
+            loadValue(user, QLatin1String(global.key), globalDefault(QLatin1String(global.key)));
+    }
+    for (const CategoryInfo &info : PsUtility::categoryList()) {
+        for (PsDataType::E kind : sharedKinds)
+            loadValue(shared, generatePsDataKey(info.category, kind), kindDefault(info, kind));
+        for (PsDataType::E kind : userKinds)
+            loadValue(user, generatePsDataKey(info.category, kind), kindDefault(info, kind));
+    }
+}
+
+void Settings::save()
+{
+    if (!m_enabled)
+        return;
+    QSettings shared(m_iniPath, QSettings::IniFormat);
+    QSettings user(m_userIniPath, QSettings::IniFormat);
+    for (const GlobalKey &global : globalKeys) {
+        if (global.saved)
+            saveValue(user, QLatin1String(global.key));
+    }
+    for (const CategoryInfo &info : PsUtility::categoryList()) {
+        for (PsDataType::E kind : sharedKinds)
+            saveValue(shared, generatePsDataKey(info.category, kind));
+        for (PsDataType::E kind : userKinds)
+            saveValue(user, generatePsDataKey(info.category, kind));
+    }
+    shared.sync();
+    user.sync();
+}
+
+void Settings::initialize(const QString &name)
+{
+    s_current = new Settings(name, true);
+}
+
+} // namespace nuv::velk::data

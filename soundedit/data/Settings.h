@@ -1,0 +1,57 @@
+#pragma once
+
+#include "PsTypes.h"
+
+#include <QHash>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+namespace nuv::velk::data {
+
+// Settings of the sound-editing side, kept in two INI files (shared and per user). A
+// disabled object reads and writes nothing.
+class Settings
+{
+public:
+    struct PsDataType
+    {
+        enum E {
+            Directory = 0,
+            PresetList,
+            UserList,
+            Preset2List,
+            WorkList,
+            DwlList,
+            PresetNumber,
+            UserNumber,
+            Preset2Number,
+            WorkNumber,
+            DwlNumber,
+            GenerateSource,
+            ConstPresetData,
+            WindowGeometry
+        };
+    };
+
+    Settings(const QString &name, bool enabled);
+
+    void load();
+    void save();
+    static QString generatePsDataKey(nuv::lodge::sysex::PS::Category category, PsDataType::E kind);
+    void saveValue(QSettings &store, const QString &key);
+    void loadValue(QSettings &store, const QString &key, const QVariant &fallbackValue);
+    static void initialize(const QString &name);
+
+    // The folder the list-file defaults are taken from.
+    static QString sharedListFolder();
+
+    QHash<QString, QVariant> m_values;
+    QString m_iniPath;
+    QString m_userIniPath;
+    const bool m_enabled;
+
+    static Settings *s_current;
+};
+
+} // namespace nuv::velk::data

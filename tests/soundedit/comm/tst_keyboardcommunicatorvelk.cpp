@@ -1,0 +1,484 @@
+#include "CommunicationThread.h"
+#include "DeviceHandler.h"
+#include "IndividualParameterMessage.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ParameterCommands.h"
+#include "PsUtility.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace nuv;
+using namespace nuv::lodge::sysex;
+using nuv::lodge::comm::CommandErrorCode;
+using nuv::lodge::comm::CommandQueue;
+using nuv::lodge::comm::WaitLoadCompletedCommand;
+using nuv::test::KeyboardSimulator;
+using nuv::velk::comm::KeyboardCommunicatorVelk;
+
+Q_DECLARE_METATYPE(std::function<void(KeyboardCommunicatorVelk &)>)
+
+namespace {
+
+using Operation = std::function<void(KeyboardCommunicatorVelk &)>;
+
+constexpr unsigned short PanelVolume = 129;
+constexpr unsigned short BulkSessionEnable = 183;
+constexpr unsigned short EditorData = 207;
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+// Runs `action` on another thread after `delayMs`, while the test thread is blocked.
+struct Later
+{
+    Later(int delayMs, std::function<void()> action)
+        : thread([delayMs, action] {
+            QThread::msleep(delayMs);
+            action();
+        })
+    { }
+    ~Later() { thread.join(); }
+    std::thread thread;
+};
+
+} // namespace
+
+class TestKeyboardCommunicatorVelk : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::virtualMidiService();
+        m_keyboard.plug();
+        m_keyboard.setModelName("HVK-7000");
+        m_communicator = KeyboardCommunicatorVelk::instance();
+        QVERIFY(m_communicator);
+        QVERIFY(m_communicator->isConnected());
+        QCOMPARE(KeyboardCommunicatorVelk::instance(), m_communicator);
+        // Created by the sound-editing side, the object is no data-manager communicator.
+        QVERIFY(!lodge::comm::KeyboardCommunicator::instance());
+    }
+    void init()
+    {
+        if (!m_keyboard.isPlugged())
+            m_keyboard.plug();
+        if (!lodge::comm::AbstractCommand::isConnectionOpen(m_communicator->deviceHandler()))
+            QVERIFY(m_communicator->reopenDevice());
+        m_keyboard.setPersistentFault({});
+        m_keyboard.clearLog();
+    }
+    void cleanupTestCase() { delete m_communicator; }
+
+    void readWriteRoundTrip();
+    void readRequestBytes();
+    void readWithoutAnswerTimesOut();
+    void receiveLock();
+    void bulkSessionCheck_data();
+    void bulkSessionCheck();
+    void syncReadGivesUpWhenItCannotRun_data();
+    void syncReadGivesUpWhenItCannotRun();
+    void clearedWriteIsNeverSent();
+    void channelMessages_data();
+    void channelMessages();
+    void toneRefreshThroughCommunicator();
+    void loadWaitSeesOnlyTheReport();
+    void loadWaitIgnoresEarlierReport();
+    void loadWaitCanceled();
+    void loadWaitEndsWithoutGuiThread_data();
+    void loadWaitEndsWithoutGuiThread();
+    void loadWaitDroppedReportsCanceled();
+    void syncReadDoesNotQueueBehindLoadWait();
+    void destroyingEndsARunningLoadWait();
+
+private:
+    QList<QByteArray> received(Action action) const
+    {
+        QList<QByteArray> list;
+        for (const QByteArray &m : m_keyboard.receivedMessages())
+            if (m.size() > 5 && (unsigned char)m.at(0) == 0xF0 && m.at(5) == char(action))
+                list.append(m);
+        return list;
+    }
+    // Waits for the worker to go idle, so that queued writes are out.
+    void drain()
+    {
+        bool ok = false;
+        m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);
+        QVERIFY(ok);
+    }
+
+    KeyboardSimulator m_keyboard;
+    KeyboardCommunicatorVelk *m_communicator = nullptr;
+};
+
+void TestKeyboardCommunicatorVelk::readWriteRoundTrip()
+{
+    m_communicator->sendParameter(PS::SYSTEM, PanelVolume, 77, 0, 0, {}, PS::Work);
+    bool ok = false;
+    // Queued behind the write, so it reads the new value.
+    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume), 77u);
+    QVERIFY(ok);
+
+    KeyboardSimulator::Address at;
+    at.category = PS::TONE;
+    at.memType = PS::User;
+    at.psNumber = 12;
+    at.blocks = {{2, 5, 0, 0}};
+    at.id = 0;
+    QVector<unsigned int> name {'S', 'o', 'f', 't'};
+    m_communicator->sendParameters(PS::TONE, 0, name, 3, 12, {2, 5}, PS::User);
+    const QVector<unsigned int> back
+            = m_communicator->receiveParameters(PS::TONE, 0, 3, 3, 12, {2, 5}, PS::User);
+    QCOMPARE(back, name);
+    QCOMPARE(m_keyboard.parameter(at).mid(3, 4), name);
+}
+
+void TestKeyboardCommunicatorVelk::readRequestBytes()
+{
+    m_keyboard.setModelName("ABCD");
+    bool ok = false;
+    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0), unsigned('A'));
+    QVERIFY(ok);
+    const QList<QByteArray> iprs = received(IPR);
+    QCOMPARE(iprs.size(), 1);
+    QByteArray expected = bytes({0xF0, 0x44, 0x17, 0x02, 0x7F, 0x00, 0x00, 0x03});
+    expected += QByteArray(16, '\0') + bytes({0xF7});
+    QCOMPARE(iprs.first(), expected);
+    m_keyboard.setModelName("HVK-7000");
+}
+
+void TestKeyboardCommunicatorVelk::readWithoutAnswerTimesOut()
+{
+    m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume), 0u);
+    QVERIFY(!ok);
+    QVERIFY2(timer.elapsed() >= 1500 && timer.elapsed() < 2500,
+             QByteArray::number(timer.elapsed()));
+}
+
+void TestKeyboardCommunicatorVelk::receiveLock()
+{
+    m_communicator->lock_receiveParameter();
+    QVERIFY(m_communicator->isLocked_receiveParameter());
+    bool ok = true;
+    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0), 0u);
+    QVERIFY(!ok);
+    QVERIFY(m_communicator->receiveParameters(PS::SYSTEM, 0, 0, 7, 0, {}, PS::Work).isEmpty());
+    QCOMPARE(received(IPR).size(), 0);
+
+    m_communicator->unlock_receiveParameter();
+    m_communicator->unlock_receiveParameter();
+    QVERIFY(!m_communicator->isLocked_receiveParameter());
+    // The second unlock left the count at 0, so one lock holds again.
+    m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+    QVERIFY(ok);
+    m_communicator->lock_receiveParameter();
+    QVERIFY(m_communicator->isLocked_receiveParameter());
+    m_communicator->unlock_receiveParameter();
+}
+
+void TestKeyboardCommunicatorVelk::bulkSessionCheck_data()
+{
+    QTest::addColumn<unsigned>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("disabled") << 0u << int(CommandErrorCode::BulkDumpDisabled);
+    QTest::newRow("enabled") << 1u << int(CommandErrorCode::NoError);
+}
+
+void TestKeyboardCommunicatorVelk::bulkSessionCheck()
+{
+    QFETCH(unsigned, value);
+    QFETCH(int, expected);
+    m_keyboard.setParameter(KeyboardSimulator::systemAddress(BulkSessionEnable), {value});
+    QCOMPARE(int(m_communicator->checkBulkSessionEnabled()), expected);
+}
+
+void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::newRow("queue emptied while waiting") << 0;
+    QTest::newRow("device closed while waiting") << 1;
+    QTest::newRow("device closed before the call") << 2;
+}
+
+void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun()
+{
+    QFETCH(int, what);
+    if (what == 2)
+        m_communicator->close();
+    // Holds the worker so that the read stays queued.
+    m_communicator->registerWaitCommand(800, CommandQueue::Normal);
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    unsigned int value = 1;
+    {
+        Later later(what == 2 ? 0 : 100, [this, what] {
+            if (what == 0)
+                m_communicator->commandQueue().clear();
+            else if (what == 1)
+                m_communicator->close();
+        });
+        value = m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);
+    }
+    QCOMPARE(value, 0u);
+    QVERIFY(!ok);
+    QVERIFY2(timer.elapsed() < 500, QByteArray::number(timer.elapsed()));
+    QTRY_COMPARE(m_communicator->commandQueue().nextPriority(), -1);
+    QTest::qWait(800);
+    QCOMPARE(received(IPR).size(), 0);
+}
+
+void TestKeyboardCommunicatorVelk::clearedWriteIsNeverSent()
+{
+    m_communicator->registerWaitCommand(300, CommandQueue::Normal);
+    m_communicator->sendParameter(PS::SYSTEM, PanelVolume, 5, 0, 0, {}, PS::Work);
+    m_communicator->sendAllSoundOff(0);
+    m_communicator->commandQueue().clear();
+    QTest::qWait(350);
+    drain();
+    QCOMPARE(received(IPS).size(), 0);
+    QCOMPARE(m_keyboard.receivedMessages().size(), 1); // the drain's request
+}
+
+void TestKeyboardCommunicatorVelk::channelMessages_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QByteArray>("expected");
+    using C = KeyboardCommunicatorVelk;
+    auto row = [](const char *name, Operation op, QByteArray expected) {
+        QTest::newRow(name) << op << expected;
+    };
+    row(
+            "hold negative value", [](C &c) { c.sendHold1(3, -5); }, bytes({0xB3, 64, 0}));
+    row(
+            "expression default", [](C &c) { c.sendExpression(20, -1); }, bytes({0xBF, 11, 127}));
+    row(
+            "cc clamped", [](C &c) { c.sendCc(0, 200, 300, 0); }, bytes({0xB0, 127, 127}));
+    row(
+            "soft", [](C &c) { c.sendSoft(1, 9); }, bytes({0xB1, 67, 9}));
+    row(
+            "sostenuto", [](C &c) { c.sendSostenuto(2, 127); }, bytes({0xB2, 66, 127}));
+    row(
+            "modulation", [](C &c) { c.sendModulation(-4, 10); }, bytes({0xB0, 1, 10}));
+    row(
+            "all sound off", [](C &c) { c.sendAllSoundOff(5); }, bytes({0xB5, 120, 0}));
+    row(
+            "reset all controllers", [](C &c) { c.sendResetAllController(15); },
+            bytes({0xBF, 121, 0}));
+    row(
+            "bender clamped", [](C &c) { c.sendBender(0, 200, 5); }, bytes({0xE0, 5, 127}));
+    row(
+            "bender centre", [](C &c) { c.sendBender(0, -1, 5); }, bytes({0xE0, 0, 64}));
+    row(
+            "reset expression", [](C &c) { c.resetCc(2, 11); }, bytes({0xB2, 11, 127}));
+    row(
+            "reset hold", [](C &c) { c.resetCc(4, 64); }, bytes({0xB4, 64, 0}));
+    row(
+            "reset volume sends nothing", [](C &c) { c.resetCc(0, 7); }, QByteArray());
+    row(
+            "raw message unchanged",
+            [](C &c) {
+                c.sendMidiMessage(bytes({0x90, 60, 100}));
+            },
+            bytes({0x90, 60, 100}));
+}
+
+void TestKeyboardCommunicatorVelk::channelMessages()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QByteArray, expected);
+    operation(*m_communicator);
+    drain();
+    QList<QByteArray> messages = m_keyboard.receivedMessages();
+    messages.removeLast(); // the drain's request
+    QCOMPARE(messages, expected.isEmpty() ? QList<QByteArray>() : QList<QByteArray> {expected});
+}
+
+void TestKeyboardCommunicatorVelk::toneRefreshThroughCommunicator()
+{
+    QCOMPARE(PS::PsUtility::keyboardLink() != nullptr, true);
+    m_keyboard.setParameter(KeyboardSimulator::systemAddress(EditorData), {0x0C000000u});
+    const PS::CategoryInfo &small = PS::PsUtility::categoryInfo(PS::TONE, true);
+    QCOMPARE(small.areaCount[PS::User], 450);
+
+    const QList<QByteArray> log = m_keyboard.receivedMessages();
+    QCOMPARE(log.size(), 2);
+    IPSDecoder command;
+    command.decode(log.at(0));
+    QCOMPARE(command.getParameterID(), 206u);
+    QCOMPARE(command.getData(), QVector<unsigned int> {4});
+    QCOMPARE(log.at(1).at(5), char(IPR));
+
+    m_keyboard.setParameter(KeyboardSimulator::systemAddress(EditorData),
+                            {PS::PsUtility::StandardUserDataAreaSize});
+    QCOMPARE(PS::PsUtility::categoryInfo(PS::TONE, true).areaCount[PS::User], 650);
+}
+
+void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->waitLoadCompleted();
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    QTest::qWait(50); // the wait has emptied the input and is polling
+    test::sendEditorCommandReport(m_keyboard, 1);
+    test::sendEditorCommandReport(m_keyboard, 3, PS::PATCH);
+    QTest::qWait(100);
+    QCOMPARE(loaded.count(), 0);
+    test::sendEditorCommandReport(m_keyboard, 3);
+    QVERIFY(loaded.wait(2000));
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Completed);
+    QVERIFY(!m_communicator->isWaitingLoadCompleted());
+}
+
+void TestKeyboardCommunicatorVelk::loadWaitIgnoresEarlierReport()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->registerWaitCommand(150, CommandQueue::Normal);
+    m_communicator->waitLoadCompleted();
+    test::sendEditorCommandReport(m_keyboard, 3); // before the wait starts
+    QTest::qWait(300);
+    QCOMPARE(loaded.count(), 0);
+    m_communicator->cancelToWaitLoadCompleted();
+    QVERIFY(loaded.wait(2000));
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Canceled);
+}
+
+void TestKeyboardCommunicatorVelk::loadWaitCanceled()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    QSignalSpy canceled(m_communicator, SIGNAL(waitLoadCompletedCanceled()));
+    m_communicator->cancelToWaitLoadCompleted();
+    QCOMPARE(canceled.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(loaded.count(), 0);
+
+    m_communicator->waitLoadCompleted();
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    m_communicator->cancelToWaitLoadCompleted();
+    QVERIFY(loaded.wait(2000));
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Canceled);
+}
+
+void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("keyboard unplugged") << true << int(WaitLoadCompletedCommand::Canceled);
+    QTest::newRow("device closed") << false << int(WaitLoadCompletedCommand::Failed);
+}
+
+void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
+{
+    QFETCH(bool, unplug);
+    QFETCH(int, expected);
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->waitLoadCompleted();
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    // Runs once the worker is free of the wait.
+    std::atomic<bool> behindRan {false};
+    QSharedPointer<lodge::comm::AbstractCommand> behind(new velk::comm::WaitCommand(0, nullptr));
+    connect(
+            behind.data(), qOverload<QVariant>(&lodge::comm::AbstractCommand::finished), this,
+            [&behindRan] { behindRan = true; }, Qt::DirectConnection);
+    m_communicator->commandQueue().append(behind, CommandQueue::Normal);
+    QTest::qWait(30);
+    QVERIFY(!behindRan);
+    {
+        // This thread processes no events meanwhile.
+        Later later(20, [this, unplug] {
+            if (unplug)
+                m_keyboard.unplug();
+            else
+                m_communicator->close();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!behindRan && timer.elapsed() < 2000)
+            QThread::msleep(5);
+        QVERIFY(behindRan);
+    }
+    QVERIFY(loaded.wait(2000));
+    QCOMPARE(int(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>()), expected);
+}
+
+void TestKeyboardCommunicatorVelk::loadWaitDroppedReportsCanceled()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->registerWaitCommand(200, CommandQueue::Normal);
+    m_communicator->waitLoadCompleted();
+    QVERIFY(m_communicator->isWaitingLoadCompleted());
+    QVERIFY(m_communicator->reopenDevice());
+    QVERIFY(!m_communicator->isWaitingLoadCompleted());
+    QVERIFY(loaded.wait(2000));
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Canceled);
+}
+
+void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->waitLoadCompleted();
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume), 0u);
+    QVERIFY(!ok);
+    QVERIFY(timer.elapsed() < 100);
+    QCOMPARE(received(IPR).size(), 0);
+    // As on unplug: cancel the wait, then read at once; the read runs after the wait.
+    m_communicator->cancelToWaitLoadCompleted();
+    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0), unsigned('H'));
+    QVERIFY(ok);
+    QVERIFY(loaded.wait(2000));
+}
+
+void TestKeyboardCommunicatorVelk::destroyingEndsARunningLoadWait()
+{
+    m_communicator->waitLoadCompleted();
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    QTest::qWait(20);
+    QElapsedTimer timer;
+    timer.start();
+    delete m_communicator;
+    m_communicator = nullptr;
+    QVERIFY(timer.elapsed() < 500);
+    QVERIFY(!PS::PsUtility::keyboardLink());
+}
+
+QTEST_GUILESS_MAIN(TestKeyboardCommunicatorVelk)
+#include "tst_keyboardcommunicatorvelk.moc"

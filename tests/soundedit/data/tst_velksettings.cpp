@@ -1,0 +1,103 @@
+#include "PsUtility.h"
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRect>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nuv::velk::data;
+namespace PS = nuv::lodge::sysex::PS;
+
+class TstVelkSettings : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString existingFile(const QString &name)
+    {
+        QFile f(m_dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        return f.fileName();
+    }
+
+private Q_SLOTS:
+    void disabledReadsNothing()
+    {
+        Settings s(QString(), false);
+        QVERIFY(s.m_iniPath.isEmpty());
+        QVERIFY(s.m_values.isEmpty());
+        QCOMPARE(s.m_values[QStringLiteral("TableListPath")].toString(), QString());
+        QVERIFY(s.m_values.contains(QStringLiteral("TableListPath")));
+        QVERIFY(!s.m_values.value(QStringLiteral("TableListPath")).isValid());
+        s.save();
+    }
+
+    void keys()
+    {
+        QCOMPARE(Settings::generatePsDataKey(PS::TONE, Settings::PsDataType::PresetNumber),
+                 QStringLiteral("Tone_PresetNumber"));
+        QCOMPARE(Settings::generatePsDataKey(PS::TONE, Settings::PsDataType::E(14)),
+                 QStringLiteral("Tone_"));
+    }
+
+    void existingFileNamesBothFiles()
+    {
+        const QString named = existingFile(QStringLiteral("my.settings.ini"));
+        Settings s(named, true);
+        QCOMPARE(s.m_iniPath, QFileInfo(named).absoluteFilePath());
+        QCOMPARE(s.m_userIniPath, m_dir.filePath(QStringLiteral("my.user.ini")));
+        QSettings shared(s.m_iniPath, QSettings::IniFormat);
+        QSettings user(s.m_userIniPath, QSettings::IniFormat);
+        QCOMPARE(shared.value(QStringLiteral("Tone_Directory")).toString(), QStringLiteral("Data"));
+        QCOMPARE(shared.value(QStringLiteral("Tone_PresetList")).toString(),
+                 QStringLiteral("List/PresetTone.lst"));
+        QCOMPARE(shared.value(QStringLiteral("Tone_UserNumber")).toUInt(),
+                 unsigned(PS::PsUtility::categoryInfo(PS::TONE).areaCount[PS::User]));
+        QCOMPARE(user.value(QStringLiteral("Tone_GenerateSource")).toBool(), true);
+        QCOMPARE(user.value(QStringLiteral("Tone_WindowGeometry")).toRect(), QRect(-1, -1, -1, -1));
+        QCOMPARE(user.value(QStringLiteral("SourceOutputPath")).toString(),
+                 QStringLiteral("Source"));
+        QVERIFY(user.value(QStringLiteral("TableListPath")).toString().endsWith("table.lst"));
+        QVERIFY(!shared.contains(QStringLiteral("SourceOutputPath")));
+    }
+
+    void keysKeptInOneDirectionOnly()
+    {
+        const QString named = existingFile(QStringLiteral("one.ini"));
+        {
+            Settings s(named, true);
+            s.m_values[QStringLiteral("PlsListPath")] = QStringLiteral("elsewhere/");
+            s.m_values[QStringLiteral("FilterTableListPath")] = QStringLiteral("filters.lst");
+            s.m_values[QStringLiteral("ToneSyncPart")] = 3;
+            s.save();
+            QSettings user(s.m_userIniPath, QSettings::IniFormat);
+            QVERIFY(!user.contains(QStringLiteral("PlsListPath")));
+            QCOMPARE(user.value(QStringLiteral("FilterTableListPath")).toString(),
+                     QStringLiteral("filters.lst"));
+        }
+        Settings again(named, true);
+        // Written but never read back: after a restart it holds no value.
+        QVERIFY(!again.m_values.value(QStringLiteral("FilterTableListPath")).isValid());
+        QCOMPARE(again.m_values.value(QStringLiteral("ToneSyncPart")).toInt(), 3);
+    }
+
+    void programFolderWithoutFile()
+    {
+        const QString dir = QCoreApplication::applicationDirPath();
+        const QString base = QFileInfo(QCoreApplication::arguments().at(0)).fileName();
+        Settings s(m_dir.filePath(QStringLiteral("absent.ini")), true);
+        QCOMPARE(s.m_iniPath, dir + '/' + base + QStringLiteral(".ini"));
+        QCOMPARE(s.m_userIniPath, dir + '/' + base + QStringLiteral(".user.ini"));
+        QVERIFY(QFile::exists(s.m_iniPath));
+        QFile::remove(s.m_iniPath);
+        QFile::remove(s.m_userIniPath);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVelkSettings)
+#include "tst_velksettings.moc"

@@ -1,0 +1,102 @@
+#include "KeyboardSimulatorSystem.h"
+
+#include "IndividualParameterMessage.h"
+
+#include <QMutexLocker>
+
+namespace nuv::test {
+
+using namespace lodge::sysex;
+
+namespace {
+enum : unsigned {
+    PsCategory = 167,
+    PsMemory = 168,
+    PsNumber = 169,
+    Existence = 175,
+    Size = 176,
+    Name = 177,
+    AreaSize = 179,
+    FreeSize = 181,
+    MaxPsNumber = 182,
+    EditorCommand = 206
+};
+} // namespace
+
+void SimulatedAreas::install(KeyboardSimulator &simulator)
+{
+    for (unsigned id : {Existence, Size, Name, AreaSize, FreeSize, MaxPsNumber}) {
+        simulator.setReadHook(
+                PS::SYSTEM, id,
+                [this, &simulator, id](const KeyboardSimulator::Address &, QVector<unsigned int>) {
+                    return read(simulator, id);
+                });
+    }
+}
+
+void SimulatedAreas::setArea(int category, int memType, unsigned number, const Area &area)
+{
+    QMutexLocker lock(&m_mutex);
+    m_areas.insert({category, memType, number}, area);
+}
+
+void SimulatedAreas::setCategoryMemory(int category, unsigned areaSize, unsigned freeSize)
+{
+    QMutexLocker lock(&m_mutex);
+    m_memory.insert(category, {areaSize, freeSize});
+}
+
+void SimulatedAreas::setAreaCount(int category, int memType, unsigned count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_counts.insert({category, memType}, count);
+}
+
+SimulatedAreas::Key SimulatedAreas::selected(const KeyboardSimulator &simulator) const
+{
+    auto first = [&simulator](unsigned id) {
+        return simulator.parameter(KeyboardSimulator::systemAddress(id)).value(0);
+    };
+    return {int(first(PsCategory)), int(first(PsMemory)), first(PsNumber)};
+}
+
+QVector<unsigned int> SimulatedAreas::read(const KeyboardSimulator &simulator, unsigned id) const
+{
+    QMutexLocker lock(&m_mutex);
+    const Key key = selected(simulator);
+    const auto area = m_areas.constFind(key);
+    const bool exists = area != m_areas.constEnd();
+    switch (id) {
+    case Existence:
+        return {exists ? 1u : 0u};
+    case Size:
+        return {exists ? area->size : 0u};
+    case Name: {
+        QVector<unsigned int> values(16, 0);
+        const QString name = exists ? area->name : QString();
+        for (int i = 0; i < name.size() && i < 16; ++i)
+            values[i] = name.at(i).unicode();
+        return values;
+    }
+    case AreaSize:
+        return {m_memory.value(std::get<0>(key)).first};
+    case FreeSize:
+        return {m_memory.value(std::get<0>(key)).second};
+    case MaxPsNumber:
+        return {m_counts.value({std::get<0>(key), std::get<1>(key)})};
+    default:
+        return {0};
+    }
+}
+
+void sendEditorCommandReport(KeyboardSimulator &simulator, unsigned value, int category)
+{
+    IPSEncoder ips(PS::Category(category), PS::Work);
+    ips.setParameterID(EditorCommand);
+    ips.setData(value);
+    QByteArray msg;
+    ips.encode(msg);
+    simulator.reply(msg);
+}
+
+} // namespace nuv::test

@@ -1,0 +1,318 @@
+#include "AbstractCommand.h"
+#include "CommandQueue.h"
+#include "CommunicationThread.h"
+#include "ComplexCommand.h"
+#include "FinishWaiter.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace nuv::lodge::comm;
+
+namespace {
+
+// Shared record of what ran, in order.
+struct Log
+{
+    void add(const QString &entry)
+    {
+        QMutexLocker locker(&mutex);
+        entries.append(entry);
+    }
+    QStringList list()
+    {
+        QMutexLocker locker(&mutex);
+        return entries;
+    }
+
+    QMutex mutex;
+    QStringList entries;
+};
+
+// A command without a device: logs its main step, optionally fails or holds the
+// worker until released.
+class FakeCommand : public AbstractCommand
+{
+    Q_OBJECT
+
+public:
+    FakeCommand(QString name, Log *log, int failWith = 0, QSemaphore *gate = nullptr)
+        : AbstractCommand(nullptr, nullptr)
+        , m_name(std::move(name))
+        , m_log(log)
+        , m_failWith(failWith)
+        , m_gate(gate)
+    { }
+
+    void mainProcess() override
+    {
+        ++mainSteps;
+        if (m_log)
+            m_log->add(m_name);
+        if (m_gate)
+            m_gate->acquire();
+        setErrorCode(m_failWith);
+        finish();
+    }
+    QVariant result() override { return resultValue.isValid() ? resultValue : errorCode(); }
+    bool isRequiredClearMidiIn() override { return false; }
+
+    QVariant resultValue;
+    std::atomic<int> mainSteps {0};
+
+private:
+    QString m_name;
+    Log *m_log;
+    int m_failWith;
+    QSemaphore *m_gate;
+};
+
+// Relays a batch the way the communicator does, without a device.
+class Batch : public QObject
+{
+    Q_OBJECT
+
+public:
+    void join(AbstractCommand *command)
+    {
+        connect(command, SIGNAL(cancelRequested()), this, SIGNAL(cancelAll()),
+                Qt::DirectConnection);
+        connect(this, SIGNAL(cancelAll()), command, SLOT(cancel()), Qt::DirectConnection);
+    }
+
+Q_SIGNALS:
+    void cancelAll();
+};
+
+QSharedPointer<FakeCommand> make(const QString &name, Log *log, int failWith = 0,
+                                 QSemaphore *gate = nullptr)
+{
+    return QSharedPointer<FakeCommand>(new FakeCommand(name, log, failWith, gate));
+}
+
+} // namespace
+
+class TestCommandEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_thread = new CommunicationThread(nullptr);
+        m_thread->start();
+    }
+    void cleanup()
+    {
+        m_thread->quit();
+        QVERIFY(m_thread->wait(2000));
+        delete m_thread;
+        m_thread = nullptr;
+    }
+
+    void priorityOrderWithRunningCommand()
+    {
+        Log log;
+        QSemaphore gate;
+        auto running = make("R", &log, 0, &gate);
+        m_thread->queue().append(running, CommandQueue::Normal);
+        QTRY_COMPARE(log.list(), QStringList {"R"});
+
+        QList<QSharedPointer<FakeCommand>> all;
+        for (const char *name : {"A", "B", "C"}) {
+            all.append(make(name, &log));
+            m_thread->queue().append(all.last(), CommandQueue::Normal);
+        }
+        all.append(make("D", &log));
+        m_thread->queue().append(all.last(), CommandQueue::Urgent);
+        QCOMPARE(m_thread->queue().nextPriority(), 0);
+        gate.release();
+        QTRY_COMPARE(log.list(), (QStringList {"R", "D", "A", "B", "C"}));
+        QTRY_COMPARE(m_thread->queue().nextPriority(), -1);
+    }
+
+    void invalidPriorityQueuesNothing_data()
+    {
+        QTest::addColumn<int>("priority");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("past lowest") << 5;
+    }
+    void invalidPriorityQueuesNothing()
+    {
+        QFETCH(int, priority);
+        CommandQueue queue(4);
+        QWeakPointer<AbstractCommand> weak;
+        {
+            QSharedPointer<AbstractCommand> command = make("X", nullptr);
+            weak = command;
+            queue.append(command, priority);
+        }
+        QCOMPARE(queue.nextPriority(), -1);
+        QVERIFY(weak.isNull());
+    }
+
+    void batchCancelWhenOneFails()
+    {
+        Log log;
+        Batch batch;
+        QSemaphore gate;
+        auto holder = make("hold", &log, 0, &gate);
+        m_thread->queue().append(holder, CommandQueue::Normal);
+        QTRY_COMPARE(log.list().size(), 1);
+
+        QList<QSharedPointer<FakeCommand>> members {make("first", &log, 1), make("second", &log),
+                                                    make("third", &log)};
+        QList<QSharedPointer<QSignalSpy>> started, finished;
+        for (const auto &m : members) {
+            batch.join(m.data());
+            started.append(QSharedPointer<QSignalSpy>(
+                    new QSignalSpy(m.data(), SIGNAL(started(QVariant)))));
+            finished.append(QSharedPointer<QSignalSpy>(
+                    new QSignalSpy(m.data(), SIGNAL(finished(QVariant)))));
+            m_thread->queue().append(m, CommandQueue::Heavy);
+        }
+        gate.release();
+        for (int i = 0; i < 3; ++i)
+            QTRY_COMPARE(finished[i]->count(), 1);
+        QCOMPARE(log.list(), (QStringList {"hold", "first"}));
+        QCOMPARE(finished[0]->first().first().toInt(), 1);
+        for (int i = 1; i < 3; ++i) {
+            QCOMPARE(started[i]->count(), 1);
+            QCOMPARE(finished[i]->first().first().toInt(), 5);
+            QCOMPARE(members[i]->mainSteps.load(), 0);
+        }
+    }
+
+    void cancelSemantics()
+    {
+        FakeCommand command("X", nullptr);
+        QSignalSpy anything(&command, SIGNAL(cancelRequested()));
+        command.cancel();
+        command.cancel();
+        QCOMPARE(command.errorCode(), 5);
+        QVERIFY(command.canceled());
+        QCOMPARE(anything.count(), 0);
+
+        // A queued canceled command still announces start and end, without its step.
+        auto queued = make("Q", nullptr);
+        QSignalSpy started(queued.data(), SIGNAL(started(QVariant)));
+        QSignalSpy finished(queued.data(), SIGNAL(finished(QVariant)));
+        queued->cancel();
+        m_thread->queue().append(queued, CommandQueue::Normal);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), 5);
+        QCOMPARE(queued->mainSteps.load(), 0);
+    }
+
+    void clearDropsUnstartedCommands()
+    {
+        Log log;
+        QSemaphore gate;
+        auto holder = make("hold", &log, 0, &gate);
+        m_thread->queue().append(holder, CommandQueue::Normal);
+        QTRY_COMPARE(log.list().size(), 1);
+        auto dropped = make("dropped", &log);
+        QSignalSpy started(dropped.data(), SIGNAL(started(QVariant)));
+        QSignalSpy discarded(dropped.data(), SIGNAL(discarded()));
+        m_thread->queue().append(dropped, CommandQueue::Heavy);
+        m_thread->queue().clear();
+        QCOMPARE(m_thread->queue().nextPriority(), -1);
+        QCOMPARE(discarded.count(), 1);
+        QVERIFY(dropped->runState() == AbstractCommand::RunState::Discarded);
+        // The running command is not touched.
+        gate.release();
+        QTRY_VERIFY(holder->runState() == AbstractCommand::RunState::Done);
+        QTest::qWait(30);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(log.list(), QStringList {"hold"});
+    }
+
+    // What a blocking caller sees of its queued command.
+    void waiterGivesUpOnCommandThatCannotRun_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("canceled while queued") << true;
+        QTest::newRow("dropped by clear") << false;
+    }
+    void waiterGivesUpOnCommandThatCannotRun()
+    {
+        QFETCH(bool, cancel);
+        QSemaphore gate;
+        auto holder = make("hold", nullptr, 0, &gate);
+        m_thread->queue().append(holder, CommandQueue::Normal);
+        QTRY_VERIFY(holder->runState() == AbstractCommand::RunState::Running);
+        auto command = make("waited", nullptr);
+        nuv::velk::comm::FinishWaiter waiter(nullptr);
+        connect(command.data(), SIGNAL(finished(QVariant)), &waiter, SLOT(finishSlot(QVariant)),
+                Qt::DirectConnection);
+        m_thread->queue().append(command, CommandQueue::Normal);
+        if (cancel)
+            command->cancel();
+        else
+            m_thread->queue().clear();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!waiter.wait(*command));
+        QVERIFY(timer.elapsed() < 100);
+        QVERIFY(!waiter.result().isValid());
+        gate.release();
+        // The waiter must outlive the canceled command's late report.
+        const auto expected
+                = cancel ? AbstractCommand::RunState::Done : AbstractCommand::RunState::Discarded;
+        QTRY_VERIFY(command->runState() == expected);
+        QCOMPARE(command->mainSteps.load(), 0);
+    }
+    void waiterReturnsTheResult()
+    {
+        auto command = make("R", nullptr, 3);
+        nuv::velk::comm::FinishWaiter waiter(nullptr);
+        connect(command.data(), SIGNAL(finished(QVariant)), &waiter, SLOT(finishSlot(QVariant)),
+                Qt::DirectConnection);
+        m_thread->queue().append(command, CommandQueue::Normal);
+        QVERIFY(waiter.wait(*command));
+        QCOMPARE(waiter.result().toInt(), 3);
+    }
+
+    void stringResultEmitsBothFinishedSignals()
+    {
+        auto command = make("S", nullptr);
+        command->resultValue = QStringLiteral("ABCD");
+        QStringList order;
+        connect(
+                command.data(), qOverload<QString>(&AbstractCommand::finished), this,
+                [&order](QString text) { order << "text:" + text; }, Qt::DirectConnection);
+        connect(
+                command.data(), qOverload<QVariant>(&AbstractCommand::finished), this,
+                [&order](QVariant v) { order << "variant:" + v.toString(); }, Qt::DirectConnection);
+        command->execute();
+        QCOMPARE(order, (QStringList {"text:ABCD", "variant:ABCD"}));
+    }
+
+    void complexCommandRunsInOrder()
+    {
+        Log log;
+        ComplexCommand complex(nullptr);
+        QList<FakeCommand *> parts;
+        for (const char *name : {"one", "two", "three"}) {
+            parts.append(new FakeCommand(name, &log, name == QLatin1String("two") ? 1 : 0));
+            complex.append(parts.last());
+        }
+        QSignalSpy secondFinished(parts[1], SIGNAL(finished(QVariant)));
+        complex.execute();
+        QCOMPARE(log.list(), (QStringList {"one", "two", "three"}));
+        QCOMPARE(secondFinished.count(), 1);
+        QCOMPARE(complex.result().toList(), (QVariantList {0, 1, 0}));
+    }
+
+private:
+    CommunicationThread *m_thread = nullptr;
+};
+
+QTEST_GUILESS_MAIN(TestCommandEngine)
+#include "tst_commandengine.moc"

@@ -1,0 +1,306 @@
+#include "CommunicationThread.h"
+#include "DeviceHandler.h"
+#include "IndividualParameterMessage.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardQueryCommands.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ParameterCommands.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <limits>
+
+using namespace nuv;
+using namespace nuv::lodge::comm;
+using namespace nuv::lodge::sysex;
+using nuv::test::KeyboardSimulator;
+
+namespace {
+
+// Reads the revision inside a command, as the bulk commands do.
+class RevisionCommand : public SystemParameterCommand
+{
+    Q_OBJECT
+
+public:
+    explicit RevisionCommand(lodge::midi::DeviceHandler *handler)
+        : SystemParameterCommand(handler, nullptr)
+    { }
+    void mainProcess() override
+    {
+        revision = getModelRevision();
+        finish();
+    }
+    QVariant result() override { return revision; }
+
+    unsigned int revision = 0;
+};
+
+// Counts its main steps; fails with `failWith`.
+class CountingCommand : public AbstractCommand
+{
+    Q_OBJECT
+
+public:
+    CountingCommand(lodge::midi::DeviceHandler *handler, int failWith = 0)
+        : AbstractCommand(handler, nullptr)
+        , m_failWith(failWith)
+    { }
+    void mainProcess() override
+    {
+        ++steps;
+        setErrorCode(m_failWith);
+        finish();
+    }
+    QVariant result() override { return errorCode(); }
+    bool isRequiredClearMidiIn() override { return false; }
+
+    std::atomic<int> steps {0};
+
+private:
+    int m_failWith;
+};
+
+unsigned idOf(const QByteArray &msg)
+{
+    return decodeFrom7bit(msg.constData() + 18, 14);
+}
+
+} // namespace
+
+class TestKeyboardQueries : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::virtualMidiService();
+        m_keyboard.plug();
+        m_keyboard.setModelName("HVK-7000");
+        m_areas.install(m_keyboard);
+        m_communicator = KeyboardCommunicator::instance();
+        QVERIFY(m_communicator);
+        QCOMPARE(static_cast<QObject *>(velk::comm::KeyboardCommunicatorVelk::instance()),
+                 static_cast<QObject *>(m_communicator));
+        QCOMPARE(m_communicator->parent(), QCoreApplication::instance());
+        QVERIFY(m_communicator->isConnected());
+    }
+    void init()
+    {
+        if (!AbstractCommand::isConnectionOpen(m_communicator->deviceHandler()))
+            QVERIFY(m_communicator->reopenDevice());
+        m_keyboard.setPersistentFault({});
+        m_keyboard.clearLog();
+    }
+    void cleanupTestCase()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        delete m_communicator;
+        // An idle worker ends within one cycle.
+        QVERIFY(timer.elapsed() < 200);
+    }
+
+    void modelName();
+    void modelNameUnanswered();
+    void revisionReadsTheWholeParameter_data();
+    void revisionReadsTheWholeParameter();
+    void areaData_data();
+    void areaData();
+    void categoryMemory();
+    void dataSizes_data();
+    void dataSizes();
+    void closedConnection();
+    void batchCancelThroughCommunicator();
+
+private:
+    QVariant run(const QSharedPointer<AbstractCommand> &command)
+    {
+        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        m_communicator->commandQueue().append(command, CommandQueue::Normal);
+        if (!finished.wait(5000))
+            return QVariant();
+        return finished.first().first();
+    }
+    QList<unsigned> requestedIds() const
+    {
+        QList<unsigned> ids;
+        for (const QByteArray &m : m_keyboard.receivedMessages())
+            if (m.size() > 20 && m.at(5) == char(IPR))
+                ids.append(idOf(m));
+        return ids;
+    }
+
+    KeyboardSimulator m_keyboard;
+    test::SimulatedAreas m_areas;
+    KeyboardCommunicator *m_communicator = nullptr;
+};
+
+void TestKeyboardQueries::modelName()
+{
+    QSharedPointer<ModelNameCommand> command(
+            new ModelNameCommand(m_communicator->deviceHandler(), nullptr));
+    QSignalSpy text(command.data(), SIGNAL(finished(QString)));
+    QCOMPARE(run(command).toString(), QStringLiteral("HVK-7000"));
+    QCOMPARE(text.count(), 1);
+    QCOMPARE(command->errorCode(), 0);
+}
+
+void TestKeyboardQueries::modelNameUnanswered()
+{
+    m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+    QSharedPointer<ModelNameCommand> command(
+            new ModelNameCommand(m_communicator->deviceHandler(), nullptr));
+    QCOMPARE(run(command).toString(), QString());
+    QCOMPARE(command->errorCode(), 1);
+}
+
+void TestKeyboardQueries::revisionReadsTheWholeParameter_data()
+{
+    QTest::addColumn<QVector<unsigned int>>("digits");
+    QTest::addColumn<unsigned>("revision");
+    QTest::newRow("five digits") << QVector<unsigned int> {'3', '5', '5', '2', '0'} << 35520u;
+    QTest::newRow("ends at zero") << QVector<unsigned int> {'0', '1', '1', '0', 0} << 110u;
+    QTest::newRow("not a number") << QVector<unsigned int> {'1', '.', '1', '0', 0} << 0u;
+}
+
+void TestKeyboardQueries::revisionReadsTheWholeParameter()
+{
+    QFETCH(QVector<unsigned int>, digits);
+    QFETCH(unsigned, revision);
+    m_keyboard.setParameter(KeyboardSimulator::systemAddress(2), digits);
+    QSharedPointer<RevisionCommand> command(new RevisionCommand(m_communicator->deviceHandler()));
+    QCOMPARE(run(command).toUInt(), revision);
+    QCOMPARE(command->errorCode(), 0);
+    // Five values asked for, the parameter's whole length: data length 4.
+    const QByteArray ipr = m_keyboard.receivedMessages().last();
+    QCOMPARE(decodeFrom7bit(ipr.constData() + 22, 14), 4u);
+}
+
+void TestKeyboardQueries::areaData_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("holds data") << true;
+    QTest::newRow("empty") << false;
+}
+
+void TestKeyboardQueries::areaData()
+{
+    QFETCH(bool, exists);
+    const unsigned number = exists ? 7 : 8;
+    m_areas.setArea(PS::TONE, PS::User, 7, {QStringLiteral("Grand Piano Two"), 1234});
+    QSharedPointer<AreaDataCommand> command(new AreaDataCommand(
+            m_communicator->deviceHandler(), PS::TONE, number, PS::User, nullptr));
+    const AreaData data = run(command).value<AreaData>();
+    QCOMPARE(int(data.errorCode), 0);
+    QCOMPARE(int(data.category), int(PS::TONE));
+    QCOMPARE(data.number, number);
+    QCOMPARE(data.exists, exists);
+    QCOMPARE(data.name, exists ? QStringLiteral("Grand Piano Two") : QString());
+    QCOMPARE(data.size, exists ? 1234 : 0);
+
+    // Selected as memory type, category, number, before any read.
+    QList<unsigned> writes;
+    for (const QByteArray &m : m_keyboard.receivedMessages())
+        if (m.at(5) == char(IPS))
+            writes.append(idOf(m));
+    QCOMPARE(writes, (QList<unsigned> {168, 167, 169}));
+    QCOMPARE(requestedIds(),
+             exists ? (QList<unsigned> {175, 177, 177, 176}) : QList<unsigned> {175});
+}
+
+void TestKeyboardQueries::categoryMemory()
+{
+    m_areas.setCategoryMemory(PS::PATCH, 1000, 250);
+    CategoryMemoryCommandInfo info;
+    info.category = PS::PATCH;
+    info.areaCount = 100;
+    QSharedPointer<CategoryMemoryCommand> command(
+            new CategoryMemoryCommand(m_communicator->deviceHandler(), info, nullptr));
+    QSignalSpy started(command.data(), SIGNAL(started(QVariant)));
+    const auto memory = run(command).value<CategoryMemoryCommandResult>();
+    QCOMPARE(int(memory.errorCode), 0);
+    QCOMPARE(memory.usedSize, 750);
+    QCOMPARE(memory.totalSize, 1000);
+    QCOMPARE(int(memory.category), int(PS::PATCH));
+    QCOMPARE(started.first().first().value<CategoryMemoryCommandInfo>(), info);
+}
+
+void TestKeyboardQueries::dataSizes_data()
+{
+    QTest::addColumn<unsigned>("first");
+    QTest::addColumn<unsigned>("last");
+    QTest::addColumn<QList<unsigned>>("sizes");
+    QTest::newRow("three areas") << 0u << 2u << QList<unsigned> {100, 0, 300};
+    QTest::newRow("first above last") << 3u << 2u << QList<unsigned>();
+    // A category without user areas: the highest number -1 as unsigned.
+    QTest::newRow("no user areas")
+            << 0u << std::numeric_limits<unsigned>::max() << QList<unsigned>();
+}
+
+void TestKeyboardQueries::dataSizes()
+{
+    QFETCH(unsigned, first);
+    QFETCH(unsigned, last);
+    QFETCH(QList<unsigned>, sizes);
+    m_areas.setArea(PS::DRUM, PS::User, 0, {"A", 100});
+    m_areas.setArea(PS::DRUM, PS::User, 2, {"C", 300});
+    QSharedPointer<DataSizesGetCommand> command(new DataSizesGetCommand(
+            m_communicator->deviceHandler(), PS::DRUM, first, last, nullptr));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(run(command).value<QList<unsigned>>(), sizes);
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(command->errorCode(), 0);
+    QCOMPARE(requestedIds().size(), sizes.size());
+}
+
+void TestKeyboardQueries::closedConnection()
+{
+    m_communicator->close();
+    QSharedPointer<CountingCommand> command(new CountingCommand(m_communicator->deviceHandler()));
+    QSignalSpy started(command.data(), SIGNAL(started(QVariant)));
+    QCOMPARE(run(command).toInt(), 1);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(command->steps.load(), 0);
+
+    // A command without a device runs as usual and holds the worker for its time.
+    QElapsedTimer timer;
+    timer.start();
+    m_communicator->registerWaitCommand(300, CommandQueue::Normal);
+    QSharedPointer<CountingCommand> after(new CountingCommand(nullptr));
+    QCOMPARE(run(after).toInt(), 0);
+    QVERIFY(timer.elapsed() >= 300);
+    QCOMPARE(after->steps.load(), 1);
+}
+
+void TestKeyboardQueries::batchCancelThroughCommunicator()
+{
+    m_communicator->registerWaitCommand(100, CommandQueue::Normal);
+    QList<QSharedPointer<CountingCommand>> batch {
+            QSharedPointer<CountingCommand>(new CountingCommand(nullptr, 1)),
+            QSharedPointer<CountingCommand>(new CountingCommand(nullptr)),
+            QSharedPointer<CountingCommand>(new CountingCommand(nullptr))};
+    QSignalSpy first(batch.first().data(), SIGNAL(finished(QVariant)));
+    QSignalSpy last(batch.last().data(), SIGNAL(finished(QVariant)));
+    for (const auto &command : batch) {
+        m_communicator->connectInternalCancelSystem(command.data());
+        m_communicator->commandQueue().append(command, CommandQueue::Heavy);
+    }
+    QVERIFY(last.wait(2000));
+    // The failing member reports its own outcome, not the batch's cancel.
+    QCOMPARE(first.first().first().toInt(), 1);
+    QCOMPARE(batch[0]->steps.load(), 1);
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(batch[i]->errorCode(), 5);
+        QCOMPARE(batch[i]->steps.load(), 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKeyboardQueries)
+#include "tst_keyboardqueries.moc"

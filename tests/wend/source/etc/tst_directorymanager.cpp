@@ -1,0 +1,192 @@
+#include "AvailableFileName.h"
+#include "DirectoryManager.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nuv::lodge::etc;
+
+namespace {
+
+void touch(const QString &path, const QByteArray &content = QByteArray())
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDirectoryManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << ""
+                               << "_";
+        QTest::newRow("dot") << "."
+                             << "_";
+        QTest::newRow("dot dot") << ".."
+                                 << "_";
+        QTest::newRow("three dots") << "..."
+                                    << "_..";
+        QTest::newRow("reserved") << "Prn"
+                                  << "Prn_";
+        QTest::newRow("reserved upper") << "COM9"
+                                        << "COM9_";
+        QTest::newRow("reserved with suffix") << "con.txt"
+                                              << "con.txt";
+        QTest::newRow("hidden") << ".hidden"
+                                << "_hidden";
+        QTest::newRow("separators") << "a/b:c?d. "
+                                    << "a_b_c_d. ";
+        QTest::newRow("all nine") << "<>:\"/\\|?*"
+                                  << "_________";
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(AvailableFileName::get(name), expected);
+    }
+
+    void dataNames()
+    {
+        QCOMPARE(AvailableFileName::availableDataNameCharSet().size(), 95);
+        QCOMPARE(AvailableFileName::unavailableFileBaseNameSet().size(), 22);
+        QCOMPARE(AvailableFileName::toAvailableDataName(QString::fromUtf8("Caf\u00e9\tA")),
+                 QStringLiteral("Caf__A"));
+        QCOMPARE(AvailableFileName::toAvailableDataName(QString(QChar(0)) + "x"),
+                 QStringLiteral(" x"));
+        const QString printable = QStringLiteral("Grand Piano ~!{}");
+        QCOMPARE(AvailableFileName::toAvailableDataName(printable), printable);
+    }
+
+    void uniqueNames()
+    {
+        QTemporaryDir dir;
+        const DirectoryManager manager(dir.path());
+        touch(dir.filePath("Untitled(2).ZTN"));
+        QCOMPARE(manager.getUniqueFilePath("Untitled", ".ZTN", false),
+                 dir.filePath("Untitled.ZTN"));
+        touch(dir.filePath("Untitled.ZTN"));
+        QCOMPARE(manager.getUniqueFilePath("Untitled", ".ZTN", false),
+                 dir.filePath("Untitled(3).ZTN"));
+        QVERIFY(QDir(dir.path()).mkdir("Song.ZSQ"));
+        QCOMPARE(manager.getUniqueFileName("Song", ".ZSQ", true), QStringLiteral("Song(2).ZSQ"));
+        QVERIFY(QFileInfo(dir.filePath("Song(2).ZSQ")).isFile());
+
+        const QString random = manager.getRandomUniqueFileName("dummy", false);
+        QVERIFY2(QRegularExpression("^[0-9A-F]{8}\\.dummy$").match(random).hasMatch(),
+                 qPrintable(random));
+        const QString prefixed = manager.getRandomUniqueFileName("WV7", true, "_");
+        QVERIFY2(QRegularExpression("^_[0-9A-F]{7}\\.WV7$").match(prefixed).hasMatch(),
+                 qPrintable(prefixed));
+        QVERIFY(QFileInfo::exists(dir.filePath(prefixed)));
+    }
+
+    void copies()
+    {
+        QTemporaryDir source;
+        QTemporaryDir target;
+        touch(source.filePath("my.tone.ZTN"), "new");
+        touch(source.filePath("README"), "r");
+        touch(target.filePath("my.tone.ZTN"), "old");
+
+        QVERIFY(DirectoryManager::copyFile(source.filePath("my.tone.ZTN"), QDir(target.path())));
+        QCOMPARE(contentOf(target.filePath("my.tone.ZTN")), QByteArray("old"));
+        QCOMPARE(contentOf(target.filePath("my(2).tone.ZTN")), QByteArray("new"));
+        QVERIFY(DirectoryManager(source.path()).copyFileTo("README", QDir(target.path())));
+        QVERIFY(QFileInfo::exists(target.filePath("README.")));
+
+        QVERIFY(!DirectoryManager::copyFile(source.path(), QDir(target.path())));
+        QVERIFY(!DirectoryManager::copyFile(source.filePath("none"), QDir(target.path())));
+        QVERIFY(!DirectoryManager::copyFile(source.filePath("README"),
+                                            QDir(target.filePath("none"))));
+
+        QVERIFY(!ShellFileCopy::execute({}, QDir(target.path())));
+        QVERIFY(ShellFileCopy::execute({QFileInfo(source.filePath("my.tone.ZTN"))},
+                                       QDir(target.path())));
+        QCOMPARE(contentOf(target.filePath("my.ZTN")), QByteArray("new"));
+    }
+
+    void renames()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.ZTN");
+        touch(a, "a");
+        QVERIFY(FileRenamer::execute(a, dir.filePath("A.ZTN")));
+        QCOMPARE(contentOf(dir.filePath("A.ZTN")), QByteArray("a"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".kavro_tmp")));
+
+        const QString upper = dir.filePath("A.ZTN");
+        QVERIFY(!FileRenamer::execute(upper, dir.filePath(".a.ZTN")));
+        QVERIFY(!FileRenamer::execute(upper, upper));
+        QTemporaryDir other;
+        QVERIFY(!FileRenamer::execute(upper, other.filePath("b.ZTN")));
+        QVERIFY(FileRenamer::execute(upper, dir.filePath("b.ZTN")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"b.ZTN"});
+
+        // A leftover detour file is never renamed onto the target.
+        touch(dir.filePath(".kavro_tmp"), "stale");
+        QVERIFY(!FileRenamer::execute(dir.filePath("b.ZTN"), dir.filePath("B.ZTN")));
+        QCOMPARE(contentOf(dir.filePath("b.ZTN")), QByteArray("a"));
+        QCOMPARE(contentOf(dir.filePath(".kavro_tmp")), QByteArray("stale"));
+
+        touch(dir.filePath("c.ZTN"));
+        QVERIFY(!FileRenamer::execute(dir.filePath("c.ZTN"), dir.filePath("b.ZTN")));
+    }
+
+    void temporaryDirectory()
+    {
+        QTemporaryDir home;
+        const QString previous = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+
+        const QDir temp = DirectoryManager::getTemporaryDirectory();
+        QCOMPARE(QFileInfo(temp.absolutePath()).path(), home.path());
+        QVERIFY(!temp.exists());
+        QVERIFY(!temp.absolutePath().startsWith(QDir::tempPath() + "/kavronuv_"));
+
+        touch(home.filePath("x.ZTN"), "x");
+        const QString copy = DirectoryManager(home.path()).createTemporaryFile("sub/x.ZTN");
+        QCOMPARE(copy, temp.absoluteFilePath("x.ZTN"));
+        const QFile::Permissions permissions = QFileInfo(temp.absolutePath()).permissions();
+        QCOMPARE(permissions & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(DirectoryManager(home.path()).createTemporaryFile("x.ZTN").isEmpty());
+        const QString empty = DirectoryManager::createTemporaryFile();
+        QVERIFY(empty.endsWith(".tmp"));
+        QVERIFY(QFileInfo(empty).isFile());
+
+        QVERIFY(temp.mkpath("nested/deeper"));
+        touch(temp.absoluteFilePath("nested/deeper/f"));
+        DirectoryManager::cleanTemporaryDirectory();
+        QVERIFY(!temp.exists());
+
+        QVERIFY(temp.mkpath("."));
+        touch(temp.absoluteFilePath(".hidden"));
+        touch(temp.absoluteFilePath("visible"));
+        DirectoryManager::cleanTemporaryDirectory();
+        QVERIFY(temp.exists());
+        QVERIFY(!QFileInfo::exists(temp.absoluteFilePath("visible")));
+
+        qputenv("XDG_RUNTIME_DIR", previous.toUtf8());
+    }
+
+    void defaultDataRoot() { QCOMPARE(DefaultDataRootPath::get(), QDir::homePath() + "/Music"); }
+};
+
+QTEST_GUILESS_MAIN(TestDirectoryManager)
+#include "tst_directorymanager.moc"

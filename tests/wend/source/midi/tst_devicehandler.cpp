@@ -1,0 +1,205 @@
+#include "BulkDumpMessage.h"
+#include "DeviceHandler.h"
+#include "DeviceSearcher.h"
+#include "KeyboardSimulator.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using namespace nuv::lodge::midi;
+using nuv::test::KeyboardSimulator;
+namespace sysex = nuv::lodge::sysex;
+
+namespace {
+
+const QByteArray probe = QByteArray("\xF0\x44\x17\x02\x7F\x00\x00\x03", 8) + QByteArray(16, '\0')
+        + QByteArray("\xF7", 1);
+
+// Records when each send ended, on the sending thread.
+class SendClock : public QObject
+{
+    Q_OBJECT
+public:
+    QElapsedTimer clock;
+    QMutex mutex;
+    QVector<qint64> ends;
+    SendClock() { clock.start(); }
+public Q_SLOTS:
+    void sent(QByteArray)
+    {
+        QMutexLocker lock(&mutex);
+        ends.append(clock.nsecsElapsed());
+    }
+};
+
+} // namespace
+
+class TestDeviceHandler : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(nuv::test::virtualMidiService()); }
+
+    void noKeyboardNamedEndpointSendsNothing()
+    {
+        KeyboardSimulator other("KAVRO USB-MIDI 2");
+        other.plug();
+        DeviceHandler handler;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!handler.open());
+        QVERIFY(timer.elapsed() < DeviceSearcher::ReplyTimeoutMs);
+        QVERIFY(!handler.isOpen());
+        nuv::test::virtualMidiService()->flush();
+        QVERIFY(other.receivedMessages().isEmpty());
+        QCOMPARE(handler.inDeviceInfoList().size(), 1);
+    }
+
+    void searchOpensTheAnsweringPair()
+    {
+        KeyboardSimulator keyboard;
+        keyboard.plug();
+        DeviceHandler handler;
+        QVERIFY(handler.open());
+        QVERIFY(handler.isOpen());
+        QCOMPARE(handler.inDevice()->info().name(), KeyboardSimulator::defaultName());
+        QCOMPARE(handler.outDevice()->info().name(), KeyboardSimulator::defaultName());
+        QCOMPARE(keyboard.receivedMessages(), QList<QByteArray> {probe});
+        // The search's own devices are gone: only the handler's pair remains.
+        QCOMPARE(handler.findChildren<AbstractInDevice *>().size(), 1);
+        QCOMPARE(handler.findChildren<AbstractOutDevice *>().size(), 1);
+        // The probe's reply was consumed by the search, not left for the commands.
+        QVERIFY(handler.get().isEmpty());
+    }
+
+    void secondPairAnswersAfterEachSilentPairTimesOut()
+    {
+        KeyboardSimulator silent;
+        silent.setPersistentFault({KeyboardSimulator::Fault::Silence});
+        silent.plug();
+        KeyboardSimulator answering;
+        answering.plug();
+        DeviceHandler handler;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(handler.open());
+        // Output 1 with inputs 1 and 2, then output 2 with input 1: three silent pairs.
+        QVERIFY(timer.elapsed() >= 3 * DeviceSearcher::ReplyTimeoutMs);
+        QCOMPARE(silent.receivedMessages().size(), 2);
+        QCOMPARE(answering.receivedMessages().size(), 2);
+        QCOMPARE(handler.inDevice()->info().index(), 1u);
+        QCOMPARE(handler.outDevice()->info().index(), 1u);
+    }
+
+    void onlyWellFormedIpsEndsTheWait()
+    {
+        KeyboardSimulator keyboard;
+        keyboard.addResponder([](KeyboardSimulator &k, const QByteArray &msg) {
+            QByteArray ack;
+            sysex::ACKEncoder(sysex::PS::SYSTEM, sysex::PS::Work, 0).encode(ack);
+            QByteArray truncated = msg;
+            truncated[5] = char(sysex::IPS);
+            truncated.chop(2);
+            truncated.append(char(0xF7));
+            k.reply(ack);
+            k.reply(truncated);
+            return true;
+        });
+        keyboard.plug();
+        DeviceHandler handler;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!handler.open());
+        QVERIFY(timer.elapsed() >= DeviceSearcher::ReplyTimeoutMs);
+    }
+
+    void openByNames()
+    {
+        KeyboardSimulator keyboard;
+        keyboard.plug();
+        DeviceHandler handler;
+        QVERIFY(!handler.open("no such input", KeyboardSimulator::defaultName()));
+        QVERIFY(!handler.isOpen());
+        QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+        QVERIFY(keyboard.receivedMessages().isEmpty()); // no search
+        QSignalSpy received(&handler, SIGNAL(received()));
+        handler.send(probe);
+        QVERIFY(received.wait(2000));
+        QVERIFY(!handler.get().isEmpty());
+        handler.send(probe);
+        QTRY_COMPARE(received.count(), 2);
+        handler.clear();
+        QVERIFY(handler.get().isEmpty());
+        handler.close();
+        QVERIFY(!handler.isOpen());
+        QVERIFY(handler.findChildren<AbstractInDevice *>().isEmpty());
+    }
+
+    void closedHandlerDoesNothing()
+    {
+        DeviceHandler handler;
+        QSignalSpy sent(&handler, SIGNAL(sent(QByteArray)));
+        handler.setMinimumInterval(1000);
+        QElapsedTimer timer;
+        timer.start();
+        handler.send(probe);
+        handler.send(probe);
+        QVERIFY(timer.elapsed() < 500);
+        QCOMPARE(sent.count(), 0);
+        QVERIFY(handler.get().isEmpty());
+        handler.clear();
+    }
+
+    void sendsArePacedAcrossThreads_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::newRow("30 ms") << 30;
+        QTest::newRow("none") << 0;
+    }
+
+    void sendsArePacedAcrossThreads()
+    {
+        QFETCH(int, interval);
+        KeyboardSimulator keyboard;
+        keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+        keyboard.plug();
+        DeviceHandler handler;
+        QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+        handler.setMinimumInterval(interval);
+        SendClock clock;
+        connect(&handler, SIGNAL(sent(QByteArray)), &clock, SLOT(sent(QByteArray)),
+                Qt::DirectConnection);
+
+        constexpr int perThread = 4;
+        QElapsedTimer total;
+        total.start();
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            for (int i = 0; i < perThread; ++i)
+                handler.send(probe);
+        }));
+        other->start();
+        for (int i = 0; i < perThread; ++i)
+            handler.send(probe);
+        other->wait();
+
+        QCOMPARE(clock.ends.size(), 2 * perThread);
+        for (int i = 1; i < clock.ends.size(); ++i) {
+            // The handler's clock counts whole milliseconds.
+            const qint64 gapMs = (clock.ends[i] - clock.ends[i - 1]) / 1000000;
+            QVERIFY2(gapMs >= interval - 1, qPrintable(QString("gap %1 ms").arg(gapMs)));
+        }
+        if (interval == 0)
+            QVERIFY(total.elapsed() < 1000);
+        nuv::test::virtualMidiService()->flush();
+        QCOMPARE(keyboard.receivedMessages().size(), 2 * perThread);
+    }
+};
+
+QTEST_MAIN(TestDeviceHandler)
+#include "tst_devicehandler.moc"

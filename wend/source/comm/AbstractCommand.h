@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+
+namespace nuv::lodge::midi {
+class DeviceHandler;
+}
+
+namespace nuv::lodge::comm {
+
+// One piece of keyboard work, run once on the communication thread. The GUI thread
+// writes the cancel and suspend requests while the worker polls them, so every flag is
+// atomic.
+class AbstractCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Where a command stands from the queue's view. A synchronous caller watches it to
+    // give up on a command that will never run.
+    enum class RunState { Queued, Running, Done, Discarded };
+
+    AbstractCommand(midi::DeviceHandler *handler, QObject *parent);
+    ~AbstractCommand() override;
+
+    void execute();
+
+    virtual void finish();
+    virtual QVariant startInfo() const;
+    virtual bool canceled();
+    virtual void postStart();
+    virtual void preFinish();
+    virtual void mainProcess() = 0;
+    virtual QVariant result() = 0;
+    virtual bool isRequiredClearMidiIn() = 0;
+
+    bool checkMidiDeviceConnection();
+
+    midi::DeviceHandler *deviceHandler() const { return m_handler; }
+    bool isFinished() const { return m_finished.load(); }
+    int errorCode() const { return m_errorCode.load(); }
+    void setErrorCode(int code) { m_errorCode.store(code); }
+    // The flag alone: unlike canceled(), never pauses.
+    bool isCanceledFlagSet() const { return m_canceled.load(); }
+    bool isSuspended() const { return m_suspended.load(); }
+    void setStartInfo(const QVariant &info) { m_startInfo = info; }
+    int replyTimeout() const { return m_replyTimeout; }
+    RunState runState() const { return m_runState.load(); }
+
+    // Called by the queue when it drops the command unstarted.
+    void markDiscarded();
+
+    // Whether the handler has both an input and an output device open.
+    static bool isConnectionOpen(const midi::DeviceHandler *handler);
+
+public Q_SLOTS:
+    // Only sets flags, so it may be called from any thread.
+    virtual void cancel();
+    void setSuspended(bool b);
+
+Q_SIGNALS:
+    void progress(int done, int total);
+    void started(QVariant info);
+    void finished(QVariant result);
+    void finished(QString result);
+    void cancelRequested();
+    // Emitted on the clearing thread when the queue drops the command unstarted.
+    void discarded();
+
+private:
+    midi::DeviceHandler *m_handler;
+    std::atomic<bool> m_finished {false};
+    QVariant m_startInfo;
+    std::atomic<int> m_errorCode {0};
+    std::atomic<bool> m_canceled {false};
+    std::atomic<bool> m_suspended {false};
+    int m_replyTimeout = 1500;
+    std::atomic<RunState> m_runState {RunState::Queued};
+};
+
+} // namespace nuv::lodge::comm

@@ -1,0 +1,66 @@
+#include "BaseKeyboardCommunicator.h"
+
+#include "AbstractCommand.h"
+#include "CommunicationThread.h"
+#include "DeviceHandler.h"
+
+namespace nuv::lodge::comm {
+
+BaseKeyboardCommunicator *BaseKeyboardCommunicator::s_instance = nullptr;
+QRecursiveMutex BaseKeyboardCommunicator::s_instanceMutex;
+
+BaseKeyboardCommunicator::BaseKeyboardCommunicator(QObject *parent)
+    : QObject(parent)
+    , m_deviceHandler(new midi::DeviceHandler(nullptr))
+{
+    m_connected = m_deviceHandler->open();
+    m_thread = new CommunicationThread(nullptr);
+    m_thread->start(QThread::InheritPriority);
+}
+
+BaseKeyboardCommunicator::~BaseKeyboardCommunicator()
+{
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_deviceHandler->close();
+    delete m_deviceHandler;
+    QMutexLocker locker(&s_instanceMutex);
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+CommandQueue &BaseKeyboardCommunicator::commandQueue()
+{
+    return m_thread->queue();
+}
+
+bool BaseKeyboardCommunicator::reopenDevice()
+{
+    commandQueue().clear();
+    m_connected = m_deviceHandler->open();
+    return m_connected;
+}
+
+bool BaseKeyboardCommunicator::reopenDevice(QString in, QString out)
+{
+    commandQueue().clear();
+    m_connected = m_deviceHandler->open(in, out);
+    return m_connected;
+}
+
+void BaseKeyboardCommunicator::close()
+{
+    m_deviceHandler->close();
+    m_connected = false;
+}
+
+void BaseKeyboardCommunicator::connectInternalCancelSystem(AbstractCommand *command)
+{
+    connect(command, SIGNAL(cancelRequested()), this, SIGNAL(cancelRequestedFromCommand()),
+            Qt::DirectConnection);
+    connect(this, SIGNAL(cancelRequestedFromCommand()), command, SLOT(cancel()),
+            Qt::DirectConnection);
+}
+
+} // namespace nuv::lodge::comm

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CommandQueue.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+
+namespace nuv::lodge::midi {
+class DeviceHandler;
+}
+
+namespace nuv::lodge::comm {
+
+class AbstractCommand;
+class CommunicationThread;
+
+// Owns the device handler and the communication thread. One object exists per
+// process, created by the instance() of a derived class.
+class BaseKeyboardCommunicator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BaseKeyboardCommunicator(QObject *parent);
+    ~BaseKeyboardCommunicator() override;
+
+    bool reopenDevice();
+    bool reopenDevice(QString in, QString out);
+    void close();
+    bool isConnected() const { return m_connected; }
+
+    void connectInternalCancelSystem(AbstractCommand *command);
+
+    midi::DeviceHandler *deviceHandler() const { return m_deviceHandler; }
+    CommunicationThread *communicationThread() const { return m_thread; }
+    CommandQueue &commandQueue();
+
+    static BaseKeyboardCommunicator *s_instance;
+    static QRecursiveMutex s_instanceMutex;
+
+Q_SIGNALS:
+    void newHeavyCommandRegistered();
+    void cancelRequestedFromCommand();
+
+protected:
+    // Creates the one object with `create` unless one exists; the caller casts.
+    template<typename Create>
+    static BaseKeyboardCommunicator *instanceOr(Create create)
+    {
+        if (!s_instance) {
+            QMutexLocker locker(&s_instanceMutex);
+            if (!s_instance)
+                s_instance = create();
+        }
+        return s_instance;
+    }
+
+private:
+    midi::DeviceHandler *m_deviceHandler;
+    CommunicationThread *m_thread;
+    bool m_connected = false;
+};
+
+} // namespace nuv::lodge::comm

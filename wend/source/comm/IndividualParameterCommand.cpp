@@ -1,0 +1,75 @@
+#include "IndividualParameterCommand.h"
+
+#include "DeviceHandler.h"
+#include "IndividualParameterMessage.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace nuv::lodge::comm {
+
+IndividualParameterCommand::IndividualParameterCommand(midi::DeviceHandler *handler,
+                                                       QObject *parent)
+    : AbstractCommand(handler, parent)
+{ }
+
+void IndividualParameterCommand::send(sysex::IPSEncoder &encoder) const
+{
+    QByteArray msg;
+    encoder.encode(msg);
+    deviceHandler()->send(msg);
+}
+
+QVector<unsigned int> IndividualParameterCommand::request(sysex::IPREncoder &encoder)
+{
+    midi::DeviceHandler *handler = deviceHandler();
+    if (!isConnectionOpen(handler)) {
+        setErrorCode(1);
+        finish();
+        return {};
+    }
+    handler->clear();
+    QByteArray msg;
+    encoder.encode(msg);
+    handler->send(msg);
+    return receive(msg);
+}
+
+QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sysex::IPSDecoder decoder;
+    if (!request.isEmpty())
+        decoder.setIPRInfo(request);
+    for (;;) {
+        const QByteArray msg = deviceHandler()->get();
+        if (!msg.isEmpty()) {
+            try {
+                decoder.decode(msg);
+                return decoder.getData();
+            } catch (const sysex::msg_error &) {
+                // Not the awaited reply.
+            }
+        }
+        if (timer.elapsed() > replyTimeout()) {
+            setErrorCode(1);
+            finish();
+            return {};
+        }
+        QThread::msleep(1);
+    }
+}
+
+QString IndividualParameterCommand::vectorToString(QVector<unsigned int> values)
+{
+    QString text;
+    for (unsigned int v : values) {
+        if (v == 0)
+            break;
+        text.append(QChar(static_cast<ushort>(v & 0xFFFF)));
+    }
+    return text;
+}
+
+} // namespace nuv::lodge::comm

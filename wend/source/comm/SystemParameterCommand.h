@@ -1,0 +1,62 @@
+#pragma once
+
+#include "IndividualParameterCommand.h"
+#include "IndividualParameterMessage.h"
+#include "PsTypes.h"
+
+#include <QList>
+
+namespace nuv::lodge::comm {
+
+// Base of every command that talks to the keyboard's SYSTEM parameters: the area
+// selection registers, existence, size and name of the selected area, model name and
+// firmware revision. The selection lives on the keyboard until the next write.
+class SystemParameterCommand : public IndividualParameterCommand
+{
+    Q_OBJECT
+
+public:
+    enum SystemId : unsigned short {
+        ModelNameId = 0,
+        RevisionId = 2,
+        PsCategoryId = 167,
+        PsMemoryId = 168,
+        PsNumberId = 169,
+        CurrentPsExistenceId = 175,
+        CurrentPsSizeId = 176,
+        CurrentPsNameId = 177,
+        AreaSizeId = 179,
+        FreeSizeId = 181,
+        MaxPsNumberId = 182,
+        BulkSessionEnableId = 183
+    };
+
+    SystemParameterCommand(midi::DeviceHandler *handler, QObject *parent);
+
+    void sendSystemParameter(unsigned short id, unsigned int value);
+    void sendCategory(sysex::PS::Category category);
+    void sendMemType(sysex::PS::MemType memType);
+    void sendNumber(unsigned int number);
+    QVector<unsigned int> request(unsigned int dataLength, unsigned int id, unsigned int dataIndex);
+    QString requestName(bool *ok);
+    QList<unsigned int> getBlockSize(sysex::PS::Category category, unsigned int number,
+                                     sysex::PS::MemType memType);
+    QList<unsigned int> getBlockSizes(sysex::PS::Category category);
+    // Reads the existence of the area selected last; the arguments are not sent.
+    QVector<unsigned int> checkDataExistence(sysex::PS::MemType memType,
+                                             sysex::PS::Category category, int number);
+    QString getModelName();
+    unsigned int getModelRevision();
+
+    // Every revision read asks for the parameter's full element count, so that every
+    // path gives the same number for one keyboard.
+    static unsigned short revisionValueCount();
+    // The revision as a decimal number; 0 when the text is not one.
+    static unsigned int revisionFromValues(const QVector<unsigned int> &values);
+
+private:
+    sysex::IPREncoder m_requestEncoder;
+    sysex::IPSEncoder m_writeEncoder;
+};
+
+} // namespace nuv::lodge::comm

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "AbstractCommand.h"
+
+#include <QMetaType>
+
+namespace nuv::lodge::sysex {
+class IPSDecoder;
+}
+
+namespace nuv::lodge::comm {
+
+// Waits for the keyboard's own report that it has loaded the data the tone builder
+// sent (SYSTEM_EDITOR_COMMAND = 3). Ends on the report, on cancel, or when the device
+// pair closes.
+class WaitLoadCompletedCommand : public AbstractCommand
+{
+    Q_OBJECT
+
+public:
+    enum LoadResult : int { Canceled = 0, Failed = 1, Completed = 2 };
+
+    WaitLoadCompletedCommand(midi::DeviceHandler *handler, QObject *parent);
+
+    void finish() override;
+    void mainProcess() override;
+    QVariant result() override;
+    bool isRequiredClearMidiIn() override { return true; }
+
+    static bool is_load_completed_msg(sysex::IPSDecoder &decoder);
+
+public Q_SLOTS:
+    void cancel() override;
+
+private:
+    LoadResult m_loadResult = Canceled;
+};
+
+} // namespace nuv::lodge::comm
+
+Q_DECLARE_METATYPE(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace nuv::lodge::etc {
+
+// One directory and the free names in it. A name is free at the time of the check
+// only; passing create reserves it by creating the empty file right away.
+class DirectoryManager
+{
+public:
+    explicit DirectoryManager(const QDir &directory);
+    explicit DirectoryManager(const QString &path);
+
+    // The suffix is appended unchanged, so it carries its dot (".ZTN").
+    QString getUniqueFilePath(const QString &baseName, const QString &suffix, bool create) const;
+    QString getUniqueFileName(const QString &baseName, const QString &suffix, bool create) const;
+    // Eight upper-case characters (the prefix and random hex digits); suffix without dot.
+    QString getRandomUniqueFilePath(const QString &suffix, bool create,
+                                    const QString &prefix = QString()) const;
+    QString getRandomUniqueFileName(const QString &suffix, bool create,
+                                    const QString &prefix = QString()) const;
+
+    // Copies under a free name in the destination; never overwrites.
+    static bool copyFile(const QString &sourcePath, const QDir &destination);
+    bool copyFileFrom(const QString &sourcePath) const;
+    void copyFileFrom(const QStringList &sourcePaths) const;
+    bool copyFileTo(const QString &fileName, const QDir &destination) const;
+
+    // The application's private temporary directory; not created by this call.
+    static QDir getTemporaryDirectory();
+    QString createTemporaryFile(const QString &fileName) const;
+    static QString createTemporaryFile();
+    static void cleanTemporaryDirectory();
+    static void cleanDirectory(const QDir &directory);
+
+    static QString m_temporaryDirectoryName;
+
+private:
+    static bool ensureTemporaryDirectory();
+
+    QDir m_directory;
+};
+
+// Copies dropped files into a folder, each under a free name.
+class ShellFileCopy
+{
+public:
+    static bool execute(const QList<QFileInfo> &files, const QDir &destination);
+};
+
+// Renames an entry inside its folder, a change of letter case only included.
+class FileRenamer
+{
+public:
+    static bool execute(const QString &oldPath, const QString &newPath);
+};
+
+class DefaultDataRootPath
+{
+public:
+    static QString get();
+};
+
+} // namespace nuv::lodge::etc

@@ -1,0 +1,160 @@
+#include "DeviceHandler.h"
+
+#include "MidiClient.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace nuv::lodge::midi {
+
+namespace {
+// Monotonic milliseconds; far from 0, so the first send never waits.
+qint64 monotonicMs()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+}
+} // namespace
+
+DeviceHandler::DeviceHandler(QObject *parent)
+    : QObject(parent)
+{ }
+
+DeviceHandler::~DeviceHandler()
+{
+    close();
+}
+
+void DeviceHandler::reloadDeviceInfoList()
+{
+    rebuildLists();
+}
+
+void DeviceHandler::rebuildLists()
+{
+    m_inList.construct();
+    m_outList.construct();
+    MidiClient::getRef();
+}
+
+bool DeviceHandler::open()
+{
+    QMutexLocker lock(&m_mutex);
+    close();
+    rebuildLists();
+    const InDeviceInfo *in = nullptr;
+    const OutDeviceInfo *out = nullptr;
+    if (!m_searcher.search(m_inList, m_outList, &in, &out))
+        return false;
+    // Copies: the record overload must not depend on the lists staying as they are.
+    return open(InDeviceInfo(*in), OutDeviceInfo(*out));
+}
+
+bool DeviceHandler::open(const QString &inName, const QString &outName)
+{
+    QMutexLocker lock(&m_mutex);
+    close();
+    rebuildLists();
+    const InDeviceInfo *in = nullptr;
+    const OutDeviceInfo *out = nullptr;
+    for (const InDeviceInfo &info : qAsConst(m_inList))
+        if (info.name() == inName) {
+            in = &info;
+            break;
+        }
+    for (const OutDeviceInfo &info : qAsConst(m_outList))
+        if (info.name() == outName) {
+            out = &info;
+            break;
+        }
+    if (!in || !out)
+        return false;
+    return open(InDeviceInfo(*in), OutDeviceInfo(*out));
+}
+
+bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
+{
+    QMutexLocker lock(&m_mutex);
+    close();
+    m_inDevice = new InDevice(in, this);
+    m_outDevice = new OutDevice(out, this);
+    const bool inOpened = m_inDevice->open();
+    const bool outOpened = m_outDevice->open();
+    if (!inOpened || !outOpened) {
+        close();
+        return false;
+    }
+    connect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()));
+    disconnect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)));
+    if (m_thru)
+        connect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)),
+                Qt::QueuedConnection);
+    return true;
+}
+
+void DeviceHandler::close()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_inDevice) {
+        m_inDevice->close();
+        disconnect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()));
+        delete m_inDevice;
+        m_inDevice = nullptr;
+    }
+    if (m_outDevice) {
+        m_outDevice->close();
+        delete m_outDevice;
+        m_outDevice = nullptr;
+    }
+}
+
+bool DeviceHandler::isOpen() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inDevice && m_outDevice;
+}
+
+QByteArray DeviceHandler::get()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inDevice ? m_inDevice->get() : QByteArray();
+}
+
+void DeviceHandler::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_inDevice)
+        m_inDevice->clear();
+}
+
+void DeviceHandler::send(const QByteArray &msg) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_outDevice)
+        return;
+    while (monotonicMs() - m_lastSendTime < m_minimumInterval)
+        QThread::msleep(1);
+    m_outDevice->send(msg);
+    m_lastSendTime = monotonicMs();
+    Q_EMIT const_cast<DeviceHandler *>(this)->sent(msg);
+}
+
+void DeviceHandler::setMidiThru(bool enabled)
+{
+    m_thru = enabled;
+    QMutexLocker lock(&m_mutex);
+    if (!m_inDevice)
+        return;
+    disconnect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)));
+    if (enabled)
+        connect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)),
+                Qt::QueuedConnection);
+}
+
+void DeviceHandler::midiThru(QByteArray msg)
+{
+    if (m_thru)
+        send(msg);
+}
+
+} // namespace nuv::lodge::midi

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "DeviceInfo.h"
+#include "DeviceSearcher.h"
+#include "InDevice.h"
+#include "OutDevice.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+
+#include <atomic>
+
+namespace nuv::lodge::midi {
+
+// The one gateway between the commands and the MIDI devices: opens the connection to
+// the keyboard (by search, by endpoint names or by records), hands incoming messages
+// out one at a time, and sends with a minimum interval between messages so that the
+// keyboard keeps up. Open, close, get, clear and send are serialised by one recursive
+// lock and may be called from the GUI and the communication thread.
+class DeviceHandler : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceHandler(QObject *parent = nullptr);
+    ~DeviceHandler() override;
+
+    // Rebuilds both endpoint lists.
+    void reloadDeviceInfoList();
+    const InDeviceInfoList &inDeviceInfoList() const { return m_inList; }
+    const OutDeviceInfoList &outDeviceInfoList() const { return m_outList; }
+
+    // Every open closes the previous connection first; a failed open leaves the
+    // handler closed.
+    // By search: the first keyboard pair that answers a model-name request.
+    bool open();
+    // By endpoint names: the first input and the first output carrying them exactly.
+    bool open(const QString &inName, const QString &outName);
+    bool open(const InDeviceInfo &in, const OutDeviceInfo &out);
+    void close();
+
+    // A connection is open when both devices exist.
+    bool isOpen() const;
+    AbstractInDevice *inDevice() const { return m_inDevice; }
+    AbstractOutDevice *outDevice() const { return m_outDevice; }
+
+    // The oldest complete message received, or an empty array.
+    QByteArray get();
+    // Drops every message received and not yet taken.
+    void clear();
+    // Waits until the minimum interval has passed since the end of the previous send
+    // (from any thread), then sends. Without a connection the message is dropped.
+    void send(const QByteArray &msg) const;
+
+    // Milliseconds; 0 sends at once.
+    int minimumInterval() const { return m_minimumInterval; }
+    void setMinimumInterval(int milliseconds) { m_minimumInterval = milliseconds; }
+
+    void setMidiThru(bool enabled);
+
+public Q_SLOTS:
+    void midiThru(QByteArray msg);
+
+Q_SIGNALS:
+    void received();
+    void sent(QByteArray msg);
+
+private:
+    void rebuildLists();
+
+    bool m_thru = false;
+    InDeviceInfoList m_inList;
+    OutDeviceInfoList m_outList;
+    AbstractInDevice *m_inDevice = nullptr;
+    AbstractOutDevice *m_outDevice = nullptr;
+    DeviceSearcher m_searcher;
+    std::atomic<int> m_minimumInterval {0};
+    mutable qint64 m_lastSendTime = 0;
+    mutable QRecursiveMutex m_mutex;
+};
+
+} // namespace nuv::lodge::midi

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "MidiService.h"
+
+#include <QList>
+#include <QString>
+
+// A MIDI endpoint as the device lists show it.
+class IDeviceInfo
+{
+public:
+    virtual QString name() const = 0;
+    virtual ~IDeviceInfo() = default;
+};
+
+namespace nuv::lodge::midi {
+
+// The keyboard's endpoints carry exactly this name (case-sensitive, whole string).
+bool isKavroDeviceName(const QString &name);
+
+// One MIDI endpoint as enumerated when its list was built: position, name, reference.
+class EndpointInfo : public IDeviceInfo
+{
+public:
+    EndpointInfo() = default;
+    EndpointInfo(quint32 index, const QString &name, platform::MidiEndpointRef endpoint)
+        : m_index(index)
+        , m_name(name)
+        , m_endpoint(endpoint)
+    { }
+    QString name() const override { return m_name; }
+    quint32 index() const { return m_index; }
+    platform::MidiEndpointRef endpoint() const { return m_endpoint; }
+
+private:
+    quint32 m_index = 0;
+    QString m_name;
+    platform::MidiEndpointRef m_endpoint = 0;
+};
+
+// A MIDI source.
+class InDeviceInfo : public EndpointInfo
+{
+public:
+    using EndpointInfo::EndpointInfo;
+};
+
+// A MIDI destination.
+class OutDeviceInfo : public EndpointInfo
+{
+public:
+    using EndpointInfo::EndpointInfo;
+};
+
+class IDeviceInfoList
+{
+public:
+    virtual ~IDeviceInfoList() = default;
+    // Rebuilds the list from the MIDI service, in its enumeration order.
+    virtual void construct() = 0;
+};
+
+class InDeviceInfoList : public QList<InDeviceInfo>, public IDeviceInfoList
+{
+public:
+    void construct() override;
+};
+
+class OutDeviceInfoList : public QList<OutDeviceInfo>, public IDeviceInfoList
+{
+public:
+    void construct() override;
+};
+
+} // namespace nuv::lodge::midi

@@ -1,0 +1,96 @@
+#include "DeviceSearcher.h"
+
+#include "IndividualParameterMessage.h"
+
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <memory>
+
+namespace nuv::lodge::midi {
+
+QByteArray DeviceSearcher::probeMessage()
+{
+    sysex::IPREncoder ipr(sysex::PS::SYSTEM, sysex::PS::Work);
+    ipr.setParameterSetNumber(0);
+    ipr.setBlockNumbers(0, 0, 0, 0);
+    ipr.setParameterID(0);
+    ipr.setDataIndexNumber(0);
+    ipr.setDataLength(0);
+    QByteArray msg;
+    ipr.encode(msg);
+    return msg;
+}
+
+bool DeviceSearcher::search(const InDeviceInfoList &inList, const OutDeviceInfoList &outList,
+                            const InDeviceInfo **foundIn, const OutDeviceInfo **foundOut)
+{
+    for (const OutDeviceInfo &outInfo : outList) {
+        auto out = std::make_unique<OutDevice>(outInfo);
+        if (!out->mayKavroDevice())
+            continue;
+        for (const InDeviceInfo &inInfo : inList) {
+            auto in = std::make_unique<InDevice>(inInfo);
+            if (!in->mayKavroDevice())
+                continue;
+            if (checkCommunicatable(in.get(), out.get())) {
+                *foundIn = &inInfo;
+                *foundOut = &outInfo;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool DeviceSearcher::checkCommunicatable(AbstractInDevice *in, AbstractOutDevice *out)
+{
+    m_replied = false;
+    if (in->open() && out->open()) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_deviceUnderTest = in;
+        }
+        in->setMidiInHandler(this);
+        out->send(probeMessage());
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_replied && timer.elapsed() < ReplyTimeoutMs)
+            QThread::usleep(200);
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        in->setMidiInHandler(nullptr);
+        m_deviceUnderTest = nullptr;
+    }
+    in->close();
+    out->close();
+    return m_replied;
+}
+
+void DeviceSearcher::midiInCallback()
+{
+    if (!m_mutex.tryLock())
+        return;
+    if (m_deviceUnderTest)
+        midiInCallbackInternal();
+    m_mutex.unlock();
+}
+
+void DeviceSearcher::midiInCallbackInternal()
+{
+    const QByteArray msg = m_deviceUnderTest->get();
+    if (msg.isEmpty())
+        return;
+    sysex::IPSDecoder decoder;
+    try {
+        decoder.decode(msg);
+    } catch (const sysex::msg_error &) {
+        return;
+    }
+    if (!decoder.getData().isEmpty())
+        m_replied = true;
+}
+
+} // namespace nuv::lodge::midi

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DeviceInfo.h"
+#include "InDevice.h"
+#include "OutDevice.h"
+
+#include <QRecursiveMutex>
+
+#include <atomic>
+
+namespace nuv::lodge::midi {
+
+// Finds the keyboard: among the endpoints named as the keyboard's, the first output
+// and input (outputs outside, inputs inside, in list order) on which a request for
+// the model name is answered within half a second.
+class DeviceSearcher : public IMidiInHandler
+{
+public:
+    static constexpr int ReplyTimeoutMs = 500;
+
+    bool search(const InDeviceInfoList &inList, const OutDeviceInfoList &outList,
+                const InDeviceInfo **foundIn, const OutDeviceInfo **foundOut);
+    bool checkCommunicatable(AbstractInDevice *in, AbstractOutDevice *out);
+
+    // On the MIDI read thread. Only tries the searcher lock: the cleanup of a check
+    // takes it before the input device's handler lock, the opposite order.
+    void midiInCallback() override;
+    virtual void midiInCallbackInternal();
+
+    // The model-name request every check sends.
+    static QByteArray probeMessage();
+
+private:
+    AbstractInDevice *m_deviceUnderTest = nullptr;
+    std::atomic<bool> m_replied {false};
+    QRecursiveMutex m_mutex;
+};
+
+} // namespace nuv::lodge::midi

@@ -1,0 +1,168 @@
+#include "InDevice.h"
+
+#include "MidiClient.h"
+
+#include <QMutexLocker>
+
+namespace nuv::lodge::midi {
+
+namespace {
+constexpr char SysExStart = char(0xF0);
+constexpr char SysExEnd = char(0xF7);
+} // namespace
+
+AbstractInDevice::AbstractInDevice(const InDeviceInfo &info, QObject *parent)
+    : QObject(parent)
+    , m_info(info)
+{ }
+
+QByteArray AbstractInDevice::get()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.isEmpty() ? QByteArray() : m_queue.takeFirst();
+}
+
+void AbstractInDevice::clear()
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_queue.clear();
+}
+
+void AbstractInDevice::setMidiInHandler(IMidiInHandler *handler)
+{
+    QMutexLocker lock(&m_handlerMutex);
+    m_handler = handler;
+}
+
+void AbstractInDevice::pushQueue(const QByteArray &msg)
+{
+    if (msg.isEmpty())
+        return;
+    QMutexLocker lock(&m_queueMutex);
+    m_queue.append(msg);
+    notifyReceived();
+}
+
+void AbstractInDevice::notifyReceived()
+{
+    {
+        QMutexLocker lock(&m_handlerMutex);
+        if (m_handler)
+            m_handler->midiInCallback();
+    }
+    Q_EMIT received();
+}
+
+InDevice::InDevice(const InDeviceInfo &info, QObject *parent)
+    : AbstractInDevice(info, parent)
+{ }
+
+InDevice::~InDevice()
+{
+    close();
+}
+
+bool InDevice::open()
+{
+    close();
+    platform::MidiService &service = MidiClient::getRef();
+    std::unique_ptr<platform::MidiInputPort> port = service.createInputPort(
+            QStringLiteral("inPort"),
+            [this](const platform::MidiPacketList &packets) { midiInProc(packets); });
+    if (!port)
+        return false;
+    if (port->connectSource(m_info.endpoint()) != 0)
+        return false; // the port is disposed with its object
+    QMutexLocker lock(&m_reassemblyMutex);
+    m_port = std::move(port);
+    m_opened = true;
+    return true;
+}
+
+void InDevice::close()
+{
+    std::unique_ptr<platform::MidiInputPort> port;
+    {
+        QMutexLocker lock(&m_reassemblyMutex);
+        if (!m_opened)
+            return;
+        m_opened = false;
+        port = std::move(m_port);
+    }
+    // Outside the reassembly lock: disconnecting waits for a read procedure that is
+    // running, and that procedure needs the lock. No packet is handled afterwards.
+    port->disconnectSource(m_info.endpoint());
+    port.reset();
+    QMutexLocker lock(&m_reassemblyMutex);
+    m_buffer.clear();
+}
+
+bool InDevice::mayKavroDevice()
+{
+    return isKavroDeviceName(m_info.name());
+}
+
+bool InDevice::searchSysExStart(const platform::MidiPacket &packet, int *position)
+{
+    const int at = packet.indexOf(SysExStart);
+    *position = at < 0 ? 0 : at;
+    return at >= 0;
+}
+
+bool InDevice::isRestOfSysEx(const platform::MidiPacket &packet)
+{
+    if (packet.isEmpty())
+        return false;
+    const auto first = static_cast<unsigned char>(packet.at(0));
+    return first == 0xF7 || first < 0x80;
+}
+
+void InDevice::midiInProc(const platform::MidiPacketList &packets)
+{
+    QMutexLocker lock(&m_reassemblyMutex);
+    for (const platform::MidiPacket &packet : packets)
+        handlePacket(packet);
+}
+
+void InDevice::handlePacket(const platform::MidiPacket &packet)
+{
+    int pos = 0;
+    const bool hasStart = searchSysExStart(packet, &pos);
+    if (!hasStart) {
+        // Channel and real-time messages never enter the buffer; bytes that follow no
+        // start byte belong to nothing.
+        if (!isRestOfSysEx(packet) || m_buffer.isEmpty())
+            return;
+    } else if (!isRestOfSysEx(packet) || m_buffer.isEmpty()) {
+        // Bytes before the start byte are dropped.
+        m_buffer.clear();
+    } else {
+        pos = 0;
+    }
+
+    // A packet may end one message and carry further ones; a start byte inside an
+    // unfinished message begins a fresh message and drops the unfinished bytes.
+    const int n = packet.size();
+    while (pos < n) {
+        const char c = packet.at(pos);
+        if (c == SysExStart) {
+            m_buffer = QByteArray(1, SysExStart);
+        } else if (m_buffer.isEmpty()) {
+            const int next = packet.indexOf(SysExStart, pos);
+            if (next < 0)
+                break;
+            pos = next;
+            continue;
+        } else {
+            m_buffer.append(c);
+            if (c == SysExEnd) {
+                const QByteArray complete = m_buffer;
+                m_buffer.clear();
+                pushQueue(complete);
+            }
+        }
+        ++pos;
+    }
+}
+
+} // namespace nuv::lodge::midi

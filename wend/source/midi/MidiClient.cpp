@@ -1,0 +1,48 @@
+#include "MidiClient.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace nuv::lodge::midi {
+
+namespace {
+MidiClient *s_client = nullptr;
+}
+
+platform::MidiService &MidiClient::getRef()
+{
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    platform::MidiService &service = platform::MidiService::instance();
+    if (!s_client) {
+        s_client = new MidiClient;
+        MidiClient *client = s_client;
+        service.createClient(
+                QStringLiteral("Client"),
+                [client](const platform::MidiNotification &n) { client->handleNotification(n); });
+    }
+    return service;
+}
+
+MidiClient *MidiClient::client()
+{
+    getRef();
+    return s_client;
+}
+
+void MidiClient::handleNotification(const platform::MidiNotification &notification)
+{
+    using platform::MidiNotification;
+    if (notification.message == MidiNotification::ObjectRemoved
+        && notification.childType == MidiNotification::Source) {
+        qDebug() << "Source Removed";
+        Q_EMIT disconnected();
+    } else if (notification.message == MidiNotification::ObjectAdded
+               && notification.childType == MidiNotification::Destination) {
+        qDebug() << "Destination Added";
+        Q_EMIT connected();
+    }
+}
+
+} // namespace nuv::lodge::midi
