@@ -3,6 +3,7 @@
 #include "EditorPartsLineEdit.h"
 #include "EditorPartsSlider.h"
 #include "ErrorLogForm.h"
+#include "SyntheticInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
-#include <QWheelEvent>
 
 using namespace nuv::velk::gui;
 namespace PS = nuv::lodge::sysex::PS;
@@ -215,11 +215,8 @@ private Q_SLOTS:
         QCOMPARE(slider.value(), 64);
         QCOMPARE(slider.displayOffset(), 64);
         QSignalSpy spy(&slider, SIGNAL(psDataChangeRequired(QString)));
-        for (int delta : {120, 15, 960}) {
-            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(&slider, &wheel);
-        }
+        for (int notches : {1, 8, 3})
+            SyntheticInput::wheel(&slider, notches);
         QCOMPARE(slider.value(), 67);
         QCOMPARE(spy.count(), 3);
         slider.setValueFromString("abc");

@@ -9,13 +9,13 @@
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "PsUtility.h"
+#include "SyntheticInput.h"
 #include "UndoBuffer.h"
 
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <memory>
 
@@ -444,17 +444,11 @@ void TstEditorWidget::wheelOverScrolledPartScrollsTheArea()
     QScrollArea area;
     m_page->setParent(nullptr);
     area.setWidget(m_page);
-    auto wheel = [&] {
-        QWheelEvent event(QPointF(2, 2), m_page->combo->mapToGlobal(QPoint(2, 2)), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(m_page->combo, &event);
-    };
     m_page->combo->setCurrentIndex(0);
-    wheel();
+    SyntheticInput::wheel(m_page->combo, -1);
     QCOMPARE(m_page->combo->currentIndex(), 0);
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(m_page->combo, &move);
-    wheel();
+    SyntheticInput::move(m_page->combo, QPointF(2, 2), Qt::NoButton);
+    SyntheticInput::wheel(m_page->combo, -1);
     QCOMPARE(m_page->combo->currentIndex(), 1);
     area.takeWidget();
 }

@@ -1,5 +1,6 @@
 #include "EditorPartsCheckBox.h"
 #include "GrabbableScrollArea.h"
+#include "SyntheticInput.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -58,14 +59,17 @@ private:
         EditorPartsCheckBox *part;
     };
 
-    // QTest's mouse moves carry no buttons, so the events are built by hand.
+    // The area follows the pointer's global position, so the cursor goes there first.
     static void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, QPoint global)
     {
         QCursor::setPos(global);
-        const Qt::MouseButtons buttons
-                = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, QPointF(5, 5), QPointF(global), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
+        const QPointF pos(5, 5);
+        if (type == QEvent::MouseButtonPress)
+            SyntheticInput::press(w, pos, button);
+        else if (type == QEvent::MouseMove)
+            SyntheticInput::move(w, pos, button);
+        else
+            SyntheticInput::release(w, pos, button);
     }
     static void contextMenu(QWidget *w)
     {
