@@ -5,6 +5,7 @@
 #include "EditorWidgetBase.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
+#include "PartsSyncButton.h"
 #include "PartsSynchronizer.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
@@ -69,6 +70,13 @@ public:
         setupParts(slider, toneId(TouchSens), {}, 0);
         setupParts(name, toneId(ToneName), {}, 0);
     }
+    // Takes the touch sensitivity over from another container.
+    void setPsDataByLink(PsDataContainer *source, const QString &key) override
+    {
+        linkRequiredMeanwhile = isLinkRequired(key);
+        psData()->setData(key, source->getData(key));
+    }
+    bool linkRequiredMeanwhile = true;
     EditorPartsComboBox *combo;
     EditorPartsCheckBox *check;
     EditorPartsSlider *slider;
@@ -116,8 +124,10 @@ public:
             initializeSubUnit(unit);
             units.append(unit);
             sync->registerPartsList(unit->partsList(), QString::number(i), true);
+            sync->syncControllers.append(new PartsSyncButton(sync, QString::number(i), unit));
         }
     }
+    QList<EditorWidgetBase *> editorUnitList() override { return {units.begin(), units.end()}; }
     void activate(bool on)
     {
         for (int i = 0; i < 3; ++i)
@@ -180,6 +190,9 @@ private Q_SLOTS:
     void syncGroupOfThree();
     void syncInactiveTakesThePlainRoad();
     void refusedLeadingValueMovesNoFollower();
+    void syncButtonsSwitchGroups();
+    void focusMovesBetweenUnits();
+    void linkedValueIsTakenOverWithoutSending();
     void copyAndPasteBetweenUnits();
     void bulkSessionCheck_data();
     void bulkSessionCheck();
@@ -541,6 +554,87 @@ void TstEditorWidget::refusedLeadingValueMovesNoFollower()
     QCOMPARE(page->units[2]->slider->value(), 128);
     QCOMPARE(sentCount(), 0);
     QCOMPARE(buffer(page)->count(), 1);
+}
+
+void TstEditorWidget::syncButtonsSwitchGroups()
+{
+    UnitsPage *page = makeUnitsPage();
+    const QList<PartsSyncButton *> buttons = page->syncButtons();
+    QCOMPARE(buttons.size(), 3);
+    auto states = [&] {
+        QString on;
+        for (int i = 0; i < 3; ++i)
+            on += QString(page->sync->isActive(QString::number(i)) ? "1" : "0")
+                    + (buttons[i]->isOn() ? "1" : "0");
+        return on;
+    };
+    QCOMPARE(states(), QString("000000"));
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QCOMPARE(states(), QString("110000"));
+    buttons[1]->syncAllOn();
+    QCOMPARE(states(), QString("111111"));
+    QCOMPARE(buttons[2]->onPalette().color(QPalette::Button), PartsSyncButton::s_absOnColor);
+    buttons[2]->setRelativeMode();
+    QCOMPARE(page->sync->mode(), PartsSynchronizer::Relative);
+    for (PartsSyncButton *b : buttons) {
+        QCOMPARE(b->onPalette().color(QPalette::Button), PartsSyncButton::s_relOnColor);
+        QCOMPARE(b->offPalette().color(QPalette::Button), PartsSyncButton::s_relOffColor);
+    }
+    page->setAllSyncButtonState(false);
+    QCOMPARE(states(), QString("000000"));
+
+    UndoBuffer history;
+    SynchronizerUndoBufferItem item({{buttons[1], false}}, {{buttons[1], true}});
+    history.append(&item);
+    history.current()->assignToCurrent(true);
+    QCOMPARE(states(), QString("001100"));
+    history.current()->assignToCurrent(false);
+    QCOMPARE(states(), QString("000000"));
+}
+
+void TstEditorWidget::focusMovesBetweenUnits()
+{
+    UnitsPage *page = makeUnitsPage();
+    page->show();
+    QApplication::setActiveWindow(page);
+    QVERIFY(QTest::qWaitForWindowActive(page));
+    auto focusTo = [&](int unit) {
+        page->units[unit]->slider->setFocus();
+        QCOMPARE(QApplication::focusWidget(), page->units[unit]->slider);
+    };
+    auto focused = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (QApplication::focusWidget() == page->units[i]->slider)
+                return i;
+        return -1;
+    };
+    focusTo(1);
+    page->setEditorUnitNext();
+    QCOMPARE(focused(), 2);
+    page->setEditorUnitNext();
+    QCOMPARE(focused(), 2);
+    focusTo(0);
+    page->setEditorUnitPrev();
+    QCOMPARE(focused(), 0);
+    focusTo(2);
+    page->setEditorUnitPrev();
+    QCOMPARE(focused(), 1);
+}
+
+void TstEditorWidget::linkedValueIsTakenOverWithoutSending()
+{
+    PsDataContainer source(PS::TONE);
+    source.unlock();
+    const QString key = m_container->getKey(toneId(TouchSens), {}, 0);
+    source.setData(key, "55");
+    resetLog();
+    QVERIFY(m_page->isLinkRequired(key));
+    m_page->executePsDataSettingByLink(&source, key);
+    QVERIFY(!m_page->linkRequiredMeanwhile);
+    QVERIFY(m_page->isLinkRequired(key));
+    QCOMPARE(stored(TouchSens), QString("55"));
+    QCOMPARE(sentCount(), 0);
+    QCOMPARE(m_container->m_sendCounter, 0);
 }
 
 void TstEditorWidget::copyAndPasteBetweenUnits()
