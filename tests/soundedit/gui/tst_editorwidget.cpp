@@ -12,6 +12,7 @@
 #include "PsUtility.h"
 #include "SyntheticInput.h"
 #include "UndoBuffer.h"
+#include "WaitingNotifierWindow.h"
 
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace nuv::velk::gui;
+using nuv::lodge::gui::WaitingNotifierWindow;
 using nuv::test::KeyboardSimulator;
 using nuv::velk::comm::KeyboardCommunicatorVelk;
 using nuv::velk::data::PsDataContainer;
@@ -185,6 +187,8 @@ private Q_SLOTS:
     void sliderDragIsOneUndoStep();
     void sliderClickWithoutMoveRecordsNothing();
     void defaultActionIsOneUndoStep();
+    void slowPartShowsTheWaitWindowOnUndo_data();
+    void slowPartShowsTheWaitWindowOnUndo();
     void wheelOverScrolledPartScrollsTheArea();
     void syncGroupOfThree_data();
     void syncGroupOfThree();
@@ -450,6 +454,26 @@ void TstEditorWidget::defaultActionIsOneUndoStep()
     QCOMPARE(buffer(m_page)->count(), 3);
     m_page->undoCurrentData();
     QCOMPARE(m_page->slider->value(), 90);
+}
+
+void TstEditorWidget::slowPartShowsTheWaitWindowOnUndo_data()
+{
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("slow part") << true;
+    QTest::newRow("other part") << false;
+}
+
+void TstEditorWidget::slowPartShowsTheWaitWindowOnUndo()
+{
+    QFETCH(bool, slow);
+    m_page->slider->waitOnUndo = slow;
+    m_page->slider->setValue(30);
+    bool shownMeanwhile = false;
+    connect(m_container, QOverload<>::of(&PsDataContainer::changed), this,
+            [&] { shownMeanwhile = WaitingNotifierWindow::isDisplaying(); });
+    m_page->undoCurrentData();
+    QCOMPARE(shownMeanwhile, slow);
+    QVERIFY(!WaitingNotifierWindow::isDisplaying());
 }
 
 void TstEditorWidget::wheelOverScrolledPartScrollsTheArea()
