@@ -14,6 +14,7 @@
 #include "UndoBuffer.h"
 #include "WaitingNotifierWindow.h"
 
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -180,6 +181,7 @@ private Q_SLOTS:
 
     void editTravelsAndUndoes_data();
     void editTravelsAndUndoes();
+    void lineEditEmitsOncePerEdit();
     void lockedContainerDropsEdits();
     void reloadFillsPartsWithoutSending();
     void reloadLogsValuesAPartCannotShow();
@@ -331,6 +333,34 @@ void TstEditorWidget::editTravelsAndUndoes()
     // Applying an item records nothing of its own.
     QCOMPARE(buffer(m_page)->count(), 2);
     QVERIFY(!m_page->redoEnabled());
+}
+
+void TstEditorWidget::lineEditEmitsOncePerEdit()
+{
+    DataNameLineEdit *name = m_page->name;
+    QSignalSpy requests(name, SIGNAL(psDataChangeRequired(QString)));
+    QTest::keyClicks(name, "  ab");
+    // QTest types only ASCII.
+    QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xe9)));
+    QApplication::sendEvent(name, &accented);
+    QTest::keyClicks(name, "  ");
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(requests.count(), 16);
+    QCOMPARE(name->text(), QString("ab_"));
+    QCOMPARE(m_page->getPsData(name), QString("ab_").leftJustified(16));
+    QCOMPARE(keyboardValue(ToneName, {}, 2), 95u);
+    QCOMPARE(keyboardValue(ToneName, {}, 15), 32u);
+    QCOMPARE(name->property("PSINDEX").toInt(), 0);
+    QCOMPARE(buffer(m_page)->count(), 2);
+
+    // An outside edit counts as typed.
+    name->setValueWithForceSignal(QVariant(QString("Organ")));
+    QCOMPARE(requests.count(), 32);
+    name->setValueWithForceSignal(QVariant(5));
+    QCOMPARE(requests.count(), 32);
+    m_page->undoCurrentData();
+    QCOMPARE(name->text(), QString("ab_"));
 }
 
 void TstEditorWidget::lockedContainerDropsEdits()
