@@ -78,6 +78,12 @@ QString fill(const QString &text, const QRegularExpression &pattern,
     return filled;
 }
 
+QString valueText(const PsDataContainer &container, const QString &key)
+{
+    const QString text = container.getData(key);
+    return text.isEmpty() ? container.defaultPsString(key) : text;
+}
+
 QString rule()
 {
     return QStringLiteral("//") + QString(78, QLatin1Char('='));
@@ -211,6 +217,21 @@ QString ParameterListGenerator::csvField(const QString &text)
             + QLatin1Char('"');
 }
 
+QString ParameterListGenerator::nameText(const PsDataContainer &container, const QString &key)
+{
+    const QString stem = key.left(key.size() - 4);
+    const unsigned int id = container.extractPsIdFromKey(key);
+    const unsigned int count = PsGetParameterAttrib(container.category(), id).elementCount;
+    QString text;
+    for (unsigned int e = 0; e < count; ++e) {
+        bool ok = false;
+        const unsigned int code = valueText(container, stem + QString::number(e)).toUInt(&ok) % 256;
+        if (ok && code != 0)
+            text += QChar(code);
+    }
+    return text;
+}
+
 void ParameterListGenerator::generate(PS::Category category, PS::MemType memType,
                                       const QStringList &files, QIODevice *device)
 {
@@ -219,26 +240,6 @@ void ParameterListGenerator::generate(PS::Category category, PS::MemType memType
     openForWriting(device);
     QTextStream out(device);
     out.setCodec("UTF-8");
-
-    const auto valueText = [&](const QString &key) {
-        const QString text = container->getData(key);
-        return text.isEmpty() ? container->defaultPsString(key) : text;
-    };
-    // A name parameter as one text; elements that are no character code are left out,
-    // and so are NULs, which have no place in a text cell.
-    const auto nameText = [&](const QString &key) {
-        const QString stem = key.left(key.size() - 4);
-        const unsigned int id = container->extractPsIdFromKey(key);
-        const unsigned int count = PsGetParameterAttrib(category, id).elementCount;
-        QString text;
-        for (unsigned int e = 0; e < count; ++e) {
-            bool ok = false;
-            const unsigned int code = valueText(stem + QString::number(e)).toUInt(&ok) % 256;
-            if (ok && code != 0)
-                text += QChar(code);
-        }
-        return text;
-    };
 
     static const QRegularExpression pattern(QStringLiteral("(<[\\|:\\-#_0-9A-Z]+>)"));
     for (int j = 0; j < files.size(); ++j) {
@@ -259,8 +260,8 @@ void ParameterListGenerator::generate(PS::Category category, PS::MemType memType
             if (key.contains(QLatin1String("FILE-NAME")))
                 return csvField(QFileInfo(files.at(j)).fileName());
             if (key.endsWith(QLatin1String("TEXT")))
-                return csvField(nameText(key));
-            return csvField(valueText(key));
+                return csvField(nameText(*container, key));
+            return csvField(valueText(*container, key));
         });
     }
     out.flush();

@@ -9,6 +9,7 @@ class QIODevice;
 
 namespace nuv::velk::data {
 
+class PsDataContainer;
 class PsDataList;
 
 // C source initialising an array of a category's parameter-set structs from PS files,
@@ -45,6 +46,9 @@ public:
     // The field as RFC 4180 writes it: quoted, with doubled quotes, when it holds a
     // comma, a quote or a line break.
     static QString csvField(const QString &text);
+    // The cell of a "...|TEXT" key: the name parameter's elements as character codes.
+    // Elements that are no number, and NULs, are left out: they have no place in a cell.
+    static QString nameText(const PsDataContainer &container, const QString &key);
 };
 
 } // namespace nuv::velk::data

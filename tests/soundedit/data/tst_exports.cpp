@@ -1,5 +1,6 @@
 #include "CSourceGenerator.h"
 #include "ControlChangeNumberName.h"
+#include "PsDataContainer.h"
 #include "PsDataList.h"
 #include "PsItemStringTable.h"
 
@@ -190,6 +191,23 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, field);
         QCOMPARE(ParameterListGenerator::csvField(text), field);
+    }
+
+    void nameTextCells()
+    {
+        PsDataContainer c(PS::SMF);
+        c.m_lockOverride = true;
+        c.m_sendCounter = -1;
+        // Unstored elements are their default, the blank.
+        QCOMPARE(ParameterListGenerator::nameText(c, QStringLiteral("|SMF_NAME|TEXT")),
+                 QString(12, QLatin1Char(' ')));
+        const char *codes[] = {"72", "105", "x", "0", "300", "44"};
+        for (int e = 0; e < 12; ++e)
+            c.setData(QStringLiteral("|SMF_NAME|%1").arg(e), QLatin1String(e < 6 ? codes[e] : "0"));
+        // 300 is code 44 modulo 256; the non-number and the NULs are left out.
+        const QString text = ParameterListGenerator::nameText(c, QStringLiteral("|SMF_NAME|TEXT"));
+        QCOMPARE(text, QStringLiteral("Hi,,"));
+        QCOMPARE(ParameterListGenerator::csvField(text), QStringLiteral("\"Hi,,\""));
     }
 
     void controllerNames()

@@ -45,6 +45,14 @@ private Q_SLOTS:
                                              QStringLiteral("PATCH_ETC_ZONE_KNOB1_ENABLE"));
         QCOMPARE(m_enable, 294u);
     }
+    QString targetKey() const
+    {
+        return PsDataContainer::getKey(
+                PS::PATCH,
+                PS::PsUtility::stringToId(PS::PATCH,
+                                          QStringLiteral("PATCH_ETC_KNOB_ASSIGNABLE_PARAM")),
+                {0}, 0);
+    }
     void cleanupTestCase() { delete PsDataContainer::keyComm(); }
 
     void resets_data()
@@ -77,6 +85,21 @@ private Q_SLOTS:
         settle();
         QCOMPARE(QByteArrayList(controlChanges()), expected);
         QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), expected.isEmpty() ? 1 : 5);
+    }
+
+    void failedReadStops()
+    {
+        for (unsigned short zone = 0; zone < 4; ++zone)
+            setZoneEnabled(zone, 1);
+        PsDataContainer c(PS::PATCH);
+        settle();
+        m_keyboard.clearLog();
+        m_keyboard.injectFault({KeyboardSimulator::Fault::Silence});
+        PatchCommonControllerFunction::resetByPrevTarget(&c, targetKey(), QStringLiteral("65"),
+                                                         m_enable);
+        settle();
+        QVERIFY(controlChanges().isEmpty());
+        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), 2); // zone 0, then settle
     }
 };
 
