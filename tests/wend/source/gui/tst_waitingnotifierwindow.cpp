@@ -84,6 +84,7 @@ private Q_SLOTS:
         SplashWindow splash;
         QCOMPARE(splash.findChild<QLabel *>("name")->text(), QString("KAVRO Brimlet for HV-K"));
         QCOMPARE(splash.findChild<QLabel *>("version")->text(), QString("Version 1.1.0"));
+        QCOMPARE(splash.findChild<QLabel *>("icon")->pixmap(Qt::ReturnByValue).width(), 47);
         splash.setProgress(progress);
         QTEST(splash.progressValue(), "value");
     }
