@@ -18,7 +18,6 @@ namespace nuv::velk::data {
 namespace PS = nuv::lodge::sysex::PS;
 
 QSet<PsAllParameterHandler::Parameter> PsAllParameterHandler::s_preferentialParams;
-PsAllParameterHandler::BulkSender PsAllParameterHandler::s_bulkSender;
 
 namespace {
 
@@ -131,7 +130,11 @@ PsAllParameterHandler::ErrorCode
 PsAllParameterHandler::sendAllByBulkDump(PsDataContainer *container, PS::MemType memType,
                                          unsigned int number, const Extra &extra)
 {
-    return sendAllByBulkDump(QList<BulkDumpData> {{container, memType, number}}, extra);
+    const QByteArray image = psDataToBinary(container);
+    if (image.isEmpty())
+        return nuv::lodge::comm::CommandErrorCode::CommunicationError;
+    return PsDataContainer::keyComm()->sendBulkData(container->category(), image, number, memType,
+                                                    extra);
 }
 
 PsAllParameterHandler::ErrorCode
@@ -148,16 +151,7 @@ PsAllParameterHandler::sendAllByBulkDump(const QList<BulkDumpData> &sets, const 
             return nuv::lodge::comm::CommandErrorCode::CommunicationError;
         records.append(record);
     }
-    return sendBulk(records, extra);
-}
-
-PsAllParameterHandler::ErrorCode
-PsAllParameterHandler::sendBulk(const QList<nuv::lodge::comm::BulkDumpData> &records,
-                                const Extra &extra)
-{
-    if (!s_bulkSender)
-        return nuv::lodge::comm::CommandErrorCode::CommunicationError;
-    return s_bulkSender(records, extra);
+    return PsDataContainer::keyComm()->sendBulkData(records, extra);
 }
 
 QStringList PsAllParameterHandler::receiveAll(PsDataContainer *container, PS::MemType memType,

@@ -11,8 +11,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
-
 namespace nuv::velk::data {
 
 class PsDataContainer;
@@ -34,13 +32,6 @@ public:
         unsigned int number = 0;
     };
 
-    // Runs one blocking bulk transfer of the records. Stands in for the sound-editing
-    // communicator's bulk send until it has one; without a sender every bulk send fails
-    // with a communication error.
-    using BulkSender = std::function<ErrorCode(const QList<nuv::lodge::comm::BulkDumpData> &,
-                                               const Extra &)>;
-    static BulkSender s_bulkSender;
-
     // In template order, duplicates kept; built once per category.
     static QStringList makeAllKeyList(nuv::lodge::sysex::PS::Category category);
     static void registerPreferentialParam(const Parameter &parameter);
@@ -52,6 +43,7 @@ public:
 
     static void sendAll(PsDataContainer *container);
     static void sendAll(PsDataContainer *container, const QStringList &keys, bool preferential);
+    // Bulk sends block until the transfer has ended; a set without an image sends nothing.
     static ErrorCode sendAllByBulkDump(PsDataContainer *container,
                                        nuv::lodge::sysex::PS::MemType memType, unsigned int number,
                                        const Extra &extra = {});
@@ -68,8 +60,6 @@ public:
 
 private:
     static bool isPreferential(const PsDataContainer *container, const QString &key);
-    static ErrorCode sendBulk(const QList<nuv::lodge::comm::BulkDumpData> &records,
-                              const Extra &extra);
 };
 
 } // namespace nuv::velk::data

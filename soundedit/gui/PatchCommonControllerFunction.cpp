@@ -1,11 +1,24 @@
 #include "PatchCommonControllerFunction.h"
 
+#include "EditorPartsMixin.h"
+#include "EditorWidgetBase.h"
+
 #include "KeyboardCommunicatorVelk.h"
 #include "PsDataContainer.h"
 
 namespace nuv::velk::gui {
 
 namespace PS = nuv::lodge::sysex::PS;
+
+void PatchCommonControllerFunction::resetByPrevTarget(EditorWidgetBase *page,
+                                                      EditorPartsMixin *part, unsigned int enableId)
+{
+    const nuv::velk::data::PsDataContainer *container = page->psData();
+    if (!container)
+        return;
+    resetByPrevTarget(container, EditorPartsMixin::psKeyOf(part->asWidget(), container),
+                      part->lastValue(), enableId);
+}
 
 void PatchCommonControllerFunction::resetByPrevTarget(
         const nuv::velk::data::PsDataContainer *container, const QString &key,

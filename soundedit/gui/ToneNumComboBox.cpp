@@ -30,7 +30,7 @@ int joinedPosition(int row, const ToneNumComboBox::ToneNumInfo &info, bool inMai
 } // namespace
 
 ToneNumComboBox::ToneNumComboBox(QWidget *parent)
-    : QComboBox(parent)
+    : PsLookupComboBox(parent)
 { }
 
 QHash<ToneNumComboBox::TNCB_CATEGORY, ToneNumComboBox::ToneNumInfo> ToneNumComboBox::toneNumInfos()

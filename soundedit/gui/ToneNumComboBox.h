@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QComboBox>
+#include "LookupComboBox.h"
+
 #include <QHash>
 
 namespace nuv::velk::gui {
@@ -8,7 +9,7 @@ namespace nuv::velk::gui {
 // Chooses a tone for a patch or mixer part. The tones of one kind lie in a main and an
 // extra stretch of the list; relative steps join the two and never leave the kind, so a
 // group of selectors moved together stays within each selector's kind.
-class ToneNumComboBox : public QComboBox
+class ToneNumComboBox : public PsLookupComboBox
 {
     Q_OBJECT
 public:
@@ -35,8 +36,8 @@ public:
     static void getCategory(int row, TNCB_CATEGORY *kind, bool *inMain);
 
     // Relative steps of a bound part; texts that are no item give 0 and stay unchanged.
-    int getValueDiff(const QString &from, const QString &to);
-    QString addDiffValue(const QString &value, int diff);
+    int getValueDiff(const QString &from, const QString &to) override;
+    QString addDiffValue(const QString &value, int diff) override;
 
 private:
     int rowOf(const QString &text) const;

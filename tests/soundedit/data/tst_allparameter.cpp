@@ -2,6 +2,8 @@
 #include "CSourceGenerator.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
@@ -11,6 +13,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -52,6 +56,8 @@ class TstAllParameter : public QObject
     Q_OBJECT
 private:
     KeyboardSimulator m_keyboard;
+    nuv::test::SimulatedAreas m_areas;
+    std::unique_ptr<nuv::test::SimulatedBulkKeyboard> m_bulk;
     bool m_placing = false;
 
     void settle() { nuv::test::settleVelk(); }
@@ -59,6 +65,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(nuv::test::connectVelk(m_keyboard));
+        m_areas.install(m_keyboard);
+        m_bulk = std::make_unique<nuv::test::SimulatedBulkKeyboard>(m_keyboard, m_areas);
         PsItemStringTable::s_instance.initialize();
     }
     void cleanupTestCase() { delete PsDataContainer::keyComm(); }
@@ -248,59 +256,38 @@ private Q_SLOTS:
 
     void bulkSends()
     {
-        QList<QList<comm::BulkDumpData>> calls;
-        QList<PsAllParameterHandler::Extra> extras;
-        PsAllParameterHandler::s_bulkSender = [&](const QList<comm::BulkDumpData> &records,
-                                                  const PsAllParameterHandler::Extra &extra) {
-            calls << records;
-            extras << extra;
-            return comm::CommandErrorCode::NoError;
-        };
         PsDataContainer tone(PS::TONE);
+        tone.m_lockOverride = true;
+        tone.m_sendCounter = -1;
+        tone.setData(tone.getKey(idOf(PS::TONE, "TONE_TONE_LEVEL"), {}, 0), QStringLiteral("99"));
         PsDataContainer drum(PS::DRUM);
-        PsAllParameterHandler::Extra extra {{comm::BulkDumpEtcParameterId::ZoneNumber, 2}};
+        const QByteArray toneImage = PsAllParameterHandler::psDataToBinary(&tone);
 
-        QCOMPARE(PsAllParameterHandler::sendAllByBulkDump(&tone, PS::User, 5, extra),
+        QCOMPARE(PsAllParameterHandler::sendAllByBulkDump(&tone, PS::User, 5),
                  comm::CommandErrorCode::NoError);
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.at(0).size(), 1);
-        QCOMPARE(calls.at(0).at(0).category, PS::TONE);
-        QCOMPARE(calls.at(0).at(0).memType, PS::User);
-        QCOMPARE(calls.at(0).at(0).number, 5u);
-        QCOMPARE(calls.at(0).at(0).data, PsAllParameterHandler::psDataToBinary(&tone));
-        QCOMPARE(extras.at(0), extra);
+        QCOMPARE(m_areas.area(PS::TONE, PS::User, 5).data, toneImage);
 
         QCOMPARE(PsAllParameterHandler::sendAllByBulkDump(
-                         {{&tone, PS::User, 1}, {&drum, PS::Preset, 9}}, extra),
+                         {{&drum, PS::User, 9}, {&tone, PS::User, 1}}),
                  comm::CommandErrorCode::NoError);
-        QCOMPARE(calls.size(), 2);
-        QCOMPARE(calls.at(1).size(), 2);
-        QCOMPARE(calls.at(1).at(1).category, PS::DRUM);
-        QCOMPARE(calls.at(1).at(1).number, 9u);
-        QCOMPARE(calls.at(1).at(1).data.size(), int(PsStructSizeHandler::get(PS::DRUM)));
+        QCOMPARE(m_areas.area(PS::TONE, PS::User, 1).data, toneImage);
+        QCOMPARE(m_areas.area(PS::DRUM, PS::User, 9).data,
+                 PsAllParameterHandler::psDataToBinary(&drum));
+        QCOMPARE(m_areas.area(PS::DRUM, PS::User, 9).data.size(),
+                 int(PsStructSizeHandler::get(PS::DRUM)));
 
-        // No sets: the communicator gets an empty list.
-        PsAllParameterHandler::sendAllByBulkDump(QList<PsAllParameterHandler::BulkDumpData> {});
-        QCOMPARE(calls.size(), 3);
-        QVERIFY(calls.at(2).isEmpty());
-
-        // A set without an image stops the whole send.
+        // A set without an image stops the whole send before anything goes out.
+        settle();
+        m_keyboard.clearLog();
+        m_areas.removeArea(PS::TONE, PS::User, 2);
         PsDataContainer none(PS::NO_CATEGORY);
         QCOMPARE(PsAllParameterHandler::sendAllByBulkDump(
-                         {{&tone, PS::User, 1}, {&none, PS::User, 0}}),
+                         {{&tone, PS::User, 2}, {&none, PS::User, 0}}),
                  comm::CommandErrorCode::CommunicationError);
-        QCOMPARE(calls.size(), 3);
-
-        // The communicator's outcome is handed on; no sender is a failure.
-        PsAllParameterHandler::s_bulkSender
-                = [](const QList<comm::BulkDumpData> &, const PsAllParameterHandler::Extra &) {
-                      return comm::CommandErrorCode::Canceled;
-                  };
-        QCOMPARE(PsAllParameterHandler::sendAllByBulkDump(&tone, PS::User, 0),
-                 comm::CommandErrorCode::Canceled);
-        PsAllParameterHandler::s_bulkSender = nullptr;
-        QCOMPARE(PsAllParameterHandler::sendAllByBulkDump(&tone, PS::User, 0),
+        QCOMPARE(PsAllParameterHandler::sendAllByBulkDump(&none, PS::User, 0),
                  comm::CommandErrorCode::CommunicationError);
+        QVERIFY(!m_areas.hasArea(PS::TONE, PS::User, 2));
+        QVERIFY(m_keyboard.receivedMessages().isEmpty());
     }
 
     void checkStringError()

@@ -1,3 +1,5 @@
+#include "EditorPartsComboBox.h"
+#include "EditorWidgetBase.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
 #include "PatchCommonControllerFunction.h"
@@ -11,6 +13,17 @@ using nuv::test::KeyboardSimulator;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::gui::PatchCommonControllerFunction;
 namespace PS = nuv::lodge::sysex::PS;
+
+namespace {
+
+class PatchPage : public nuv::velk::gui::EditorWidgetBase
+{
+public:
+    using EditorWidgetBase::EditorWidgetBase;
+    PS::Category category() const override { return PS::PATCH; }
+};
+
+} // namespace
 
 class TstControllerReset : public QObject
 {
@@ -87,6 +100,26 @@ private Q_SLOTS:
         QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), expected.isEmpty() ? 1 : 5);
     }
 
+    void fromThePagesPart()
+    {
+        for (unsigned short zone = 0; zone < 4; ++zone)
+            setZoneEnabled(zone, zone == 1 ? 1 : 0);
+        PatchPage page;
+        auto *container = new PsDataContainer(PS::PATCH, &page);
+        auto *target = new nuv::velk::gui::EditorPartsComboBox(&page);
+        page.setupParts(target,
+                        PS::PsUtility::stringToId(
+                                PS::PATCH, QStringLiteral("PATCH_ETC_KNOB_ASSIGNABLE_PARAM")),
+                        {0}, 0);
+        page.setPsData(container);
+        target->setLastValue(QStringLiteral("67")); // sostenuto
+        settle();
+        m_keyboard.clearLog();
+        PatchCommonControllerFunction::resetByPrevTarget(&page, target, m_enable);
+        settle();
+        QCOMPARE(QByteArrayList(controlChanges()), QByteArrayList {QByteArray("\xB1\x42\x00", 3)});
+    }
+
     void failedReadStops()
     {
         for (unsigned short zone = 0; zone < 4; ++zone)
@@ -103,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstControllerReset)
+QTEST_MAIN(TstControllerReset)
 #include "tst_controllerreset.moc"
