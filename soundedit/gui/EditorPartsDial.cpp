@@ -3,7 +3,9 @@
 
 #include "ParameterAttrib.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +42,7 @@ void EditorPartsDial::updateMoveRange()
 void EditorPartsDial::emitPsDataChangeRequired(const QString &text)
 {
     Q_EMIT psDataChangeRequired(text);
+    setLastValue(text);
 }
 
 void EditorPartsDial::emitPsDataChangeRequired(int value)
@@ -134,7 +137,7 @@ void EditorPartsDial::setValueWithForceSignal(const QVariant &value)
         Q_EMIT valueChanged(before);
 }
 
-QString EditorPartsDial::getWidgetValueAsString() const
+QString EditorPartsDial::getWidgetValueAsString()
 {
     return QString::number(value());
 }
@@ -150,20 +153,12 @@ void EditorPartsDial::setupByPsAttribute(const nuv::lodge::sysex::PS::ParameterA
 
 int EditorPartsDial::getValueDiff(const QString &oldValue, const QString &newValue)
 {
-    bool okOld = false, okNew = false;
-    const int from = oldValue.toInt(&okOld);
-    const int to = newValue.toInt(&okNew);
-    return okOld && okNew ? to - from : 0;
+    return getValueDiffForSlider(oldValue, newValue);
 }
 
 QString EditorPartsDial::addDiffValue(const QString &value, int diff)
 {
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (!ok)
-        return value;
-    const long long moved = static_cast<long long>(number) + diff;
-    return QString::number(moved < minimum() ? minimum() : (moved > maximum() ? maximum() : moved));
+    return addDiffValueForSlider(value, diff, minimum(), maximum());
 }
 
 EditorPartsDial2::EditorPartsDial2(QWidget *parent)
@@ -272,9 +267,35 @@ void EditorPartsDial2::showLineEdit()
     m_lineEdit->setVisible(isVisible());
 }
 
-void EditorPartsDial2::onSliderPressed() { }
+void EditorPartsDial2::setAppendixContextMenu()
+{
+    QAction *show = contextMenu()->addAction(QStringLiteral("Show Input Box"));
+    connect(show, SIGNAL(triggered()), this, SLOT(showLineEdit()));
+}
 
-void EditorPartsDial2::onSliderReleased() { }
+bool EditorPartsDial2::undoBufferAppendable()
+{
+    return checkUndoBufferAppendable();
+}
+
+QString EditorPartsDial2::getPreviousPsValue()
+{
+    if (undoBufferAppendable() && hasStartValue())
+        return takeStartValue();
+    return EditorPartsMixin::getPreviousPsValue();
+}
+
+void EditorPartsDial2::onSliderPressed()
+{
+    updateSliderStartValue();
+    updateSynchronizedSlidersStartValue();
+}
+
+void EditorPartsDial2::onSliderReleased()
+{
+    if (isChangedFromStartValue())
+        Q_EMIT valueChanged(value());
+}
 
 void EditorPartsDial2::mousePressEvent(QMouseEvent *event)
 {

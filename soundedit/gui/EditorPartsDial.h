@@ -1,21 +1,19 @@
 #pragma once
 
+#include "EditorPartsMixin.h"
+#include "EditorPartsSlider.h"
 #include "UpDownDial.h"
 
 #include <QVariant>
 
 class QTimer;
 
-namespace nuv::lodge::sysex::PS {
-struct ParameterAttrib;
-}
-
 namespace nuv::velk::gui {
 
 class SimpleFaderLineEdit;
 
 // A knob part with a self-drawn face whose value arc starts at the display offset.
-class EditorPartsDial : public nuv::UpDownDial
+class EditorPartsDial : public nuv::UpDownDial, public EditorPartsMixin
 {
     Q_OBJECT
 public:
@@ -31,15 +29,14 @@ public:
     int arcAdjustment() const { return m_arcAdjustment; }
     void setArcAdjustment(int degrees) { m_arcAdjustment = degrees; }
 
-    // Parts interface.
-    void setValueFromString(const QString &text);
-    void setValueWithForceSignal(const QVariant &value);
-    QWidget *asWidget() { return this; }
-    void assignItemList(const QStringList &) { }
-    QString getWidgetValueAsString() const;
-    void setupByPsAttribute(const nuv::lodge::sysex::PS::ParameterAttrib &attrib);
-    int getValueDiff(const QString &oldValue, const QString &newValue);
-    QString addDiffValue(const QString &value, int diff);
+    void setValueFromString(const QString &text) override;
+    void setValueWithForceSignal(const QVariant &value) override;
+    QWidget *asWidget() override { return this; }
+    void assignItemList(const QStringList &) override { }
+    QString getWidgetValueAsString() override;
+    void setupByPsAttribute(const nuv::lodge::sysex::PS::ParameterAttrib &attrib) override;
+    int getValueDiff(const QString &oldValue, const QString &newValue) override;
+    QString addDiffValue(const QString &value, int diff) override;
 
 public Q_SLOTS:
     void emitPsDataChangeRequired(const QString &text);
@@ -63,8 +60,9 @@ protected:
     int m_arcAdjustment = 0;
 };
 
-// The knob part that prints its value and offers a pop-up line edit to type one.
-class EditorPartsDial2 : public EditorPartsDial
+// The knob part that prints its value, offers a pop-up line edit to type one and makes a
+// whole drag one undo step.
+class EditorPartsDial2 : public EditorPartsDial, public EditorPartsSliderMixin
 {
     Q_OBJECT
 public:
@@ -73,7 +71,10 @@ public:
 
     static constexpr int HideInterval = 500;
 
-    void setViewMode(bool on);
+    void setViewMode(bool on) override;
+    void setAppendixContextMenu() override;
+    bool undoBufferAppendable() override;
+    QString getPreviousPsValue() override;
     bool isPinned() const { return m_pinned; }
     SimpleFaderLineEdit *lineEdit() const { return m_lineEdit; }
 

@@ -193,6 +193,7 @@ void SimpleFader::emitValueChanged(unsigned long long value)
 void SimpleFader::emitPsDataChangeRequired(const QString &text)
 {
     Q_EMIT psDataChangeRequired(text);
+    setLastValue(text);
 }
 
 void SimpleFader::setLineEditTextColor(const QColor &color)
@@ -242,7 +243,7 @@ void SimpleFader::setValueWithForceSignal(const QVariant &value)
         emitValueChanged(m_value);
 }
 
-QString SimpleFader::getWidgetValueAsString() const
+QString SimpleFader::getWidgetValueAsString()
 {
     return QString::number(qulonglong(m_value));
 }
@@ -261,22 +262,13 @@ void SimpleFader::setupByPsAttribute(const nuv::lodge::sysex::PS::ParameterAttri
 
 int SimpleFader::getValueDiff(const QString &oldValue, const QString &newValue)
 {
-    bool okOld = false, okNew = false;
-    const int from = oldValue.toInt(&okOld);
-    const int to = newValue.toInt(&okNew);
-    return okOld && okNew ? to - from : 0;
+    return getValueDiffForSlider(oldValue, newValue);
 }
 
 QString SimpleFader::addDiffValue(const QString &value, int diff)
 {
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (!ok)
-        return value;
-    const int low = static_cast<int>(m_minimum);
-    const int high = static_cast<int>(m_maximum);
-    const long long moved = static_cast<long long>(number) + diff;
-    return QString::number(moved < low ? low : (moved > high ? high : moved));
+    return addDiffValueForSlider(value, diff, static_cast<int>(m_minimum),
+                                 static_cast<int>(m_maximum));
 }
 
 DspLongParameterFader::DspLongParameterFader(QWidget *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorPartsMixin.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QVariant>
@@ -11,16 +13,12 @@ namespace Ui {
 class SimpleFader;
 }
 
-namespace nuv::lodge::sysex::PS {
-struct ParameterAttrib;
-}
-
 namespace nuv::velk::gui {
 
 // A compact numeric part for ranges too wide for a slider: a line edit (decimal or
 // hexadecimal) beside a drag strip. Drag reports are throttled to one per emission interval,
 // with a trailing report once the hand stops.
-class SimpleFader : public QWidget
+class SimpleFader : public QWidget, public EditorPartsMixin
 {
     Q_OBJECT
 public:
@@ -54,15 +52,14 @@ public:
     void updateMoveRange();
     QString displayedText() const;
 
-    // Parts interface.
-    void setValueFromString(const QString &text);
-    void setValueWithForceSignal(const QVariant &value);
-    QWidget *asWidget() { return this; }
-    void assignItemList(const QStringList &) { }
-    QString getWidgetValueAsString() const;
-    void setupByPsAttribute(const nuv::lodge::sysex::PS::ParameterAttrib &attrib);
-    int getValueDiff(const QString &oldValue, const QString &newValue);
-    QString addDiffValue(const QString &value, int diff);
+    void setValueFromString(const QString &text) override;
+    void setValueWithForceSignal(const QVariant &value) override;
+    QWidget *asWidget() override { return this; }
+    void assignItemList(const QStringList &) override { }
+    QString getWidgetValueAsString() override;
+    void setupByPsAttribute(const nuv::lodge::sysex::PS::ParameterAttrib &attrib) override;
+    int getValueDiff(const QString &oldValue, const QString &newValue) override;
+    QString addDiffValue(const QString &value, int diff) override;
 
 public Q_SLOTS:
     void setValueByDrag(int dx);
