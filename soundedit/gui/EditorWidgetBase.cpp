@@ -7,7 +7,7 @@
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "UndoBuffer.h"
-#include "WholeSetSender.h"
+#include "PsAllParameterHandler.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -84,8 +84,10 @@ void EditorWidgetBase::setupForPublish()
 
 void EditorWidgetBase::sendAllDataToWorkForPublish()
 {
+    // The outcome is not examined: a failed transfer shows its own message.
     if (m_container)
-        sendWholeSetToWork(m_container);
+        nuv::velk::data::PsAllParameterHandler::sendAllByBulkDump(
+                m_container, nuv::lodge::sysex::PS::Work, unsigned(m_container->psNumber()));
 }
 
 QSet<QString> EditorWidgetBase::uselessKeys()
