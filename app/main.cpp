@@ -1,14 +1,36 @@
+#include "CocoaInitializer.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "MultipleRunDetector.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <memory>
+
+using nuv::lodge::gui::MessageDialog;
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setWheelScrollLines(1);
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("KAVRO Brimlet for HV-K"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    MessageDialog::initialize();
+    MessageDialog::setEnabled(true);
+    auto pool = std::make_unique<CocoaInitializer>();
+    if (nuv::lodge::etc::MultipleRunDetector::multipleRun()) {
+        MessageDialog::showErrorStatic(MessageDialog::Type::AlreadyRunning, QVariant());
+        pool.reset();
+        app.reset();
+        return -1;
+    }
+    // The window enables boxes again as the last step of its construction.
+    MessageDialog::setEnabled(false);
+    int code = 0;
+    {
+        nuv::lodge::gui::MainWindow window;
+        window.show();
+        code = QApplication::exec();
+    }
+    pool.reset();
+    app.reset();
+    return code;
 }

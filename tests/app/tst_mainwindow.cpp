@@ -1,0 +1,295 @@
+#include "../../wend/source/etc/Settings.h"
+#include "../wend/source/gui/ModalAnswerer.h"
+#include "CommandProgressIndicator.h"
+#include "DeviceHandler.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardSimulator.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "MultipleRunDetector.h"
+#include "PreferenceWidget.h"
+#include "WaitingNotifierWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace nuv;
+using lodge::etc::MultipleRunDetector;
+using lodge::etc::Settings;
+using lodge::gui::MainWindow;
+using test::KeyboardSimulator;
+
+namespace {
+
+const QString connectedTitle = QStringLiteral("KAVRO Brimlet for HV-K");
+const QString disconnectedTitle = QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>");
+
+// Records what the user sees while a main window is built: each splash step and the
+// start-up signals, in order. The splash shows inside the window's constructor.
+class StartupRecorder : public QObject
+{
+public:
+    StartupRecorder() { qApp->installEventFilter(this); }
+    ~StartupRecorder() override { qApp->removeEventFilter(this); }
+    QStringList events;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *splash = qobject_cast<lodge::gui::SplashWindow *>(watched);
+        if (!splash || event->type() != QEvent::Show || m_hooked)
+            return false;
+        m_hooked = true;
+        auto *bar = splash->findChild<QProgressBar *>();
+        auto step = [this, bar] {
+            events << QStringLiteral("splash %1")
+                              .arg(100 * (bar->value() - bar->minimum())
+                                   / qMax(1, bar->maximum() - bar->minimum()));
+        };
+        step();
+        connect(bar, &QProgressBar::valueChanged, this, step);
+        auto *window = qobject_cast<MainWindow *>(splash->parent());
+        QPointer<QWidget> guard(splash);
+        connect(window, &MainWindow::constructed, this, [this] { events << "constructed"; });
+        connect(window, &MainWindow::appInitializeFinished, this, [this, guard] {
+            events << (guard && guard->isVisible() ? "finished, splash shown"
+                                                   : "finished, splash closed");
+        });
+        return false;
+    }
+
+private:
+    bool m_hooked = false;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    KeyboardSimulator m_keyboard;
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        test::virtualMidiService();
+        lodge::gui::MessageDialog::initialize();
+        m_keyboard.setModelName("QJ-7T");
+        m_keyboard.setRevision("35520");
+    }
+
+    void init()
+    {
+        Settings *settings = Settings::get();
+        settings->m_lastConnectedModel.clear();
+        settings->m_lastConnectedRevision = 0;
+        settings->m_midiAutoSearch = true;
+        settings->save();
+        m_keyboard.setModelName("QJ-7T");
+    }
+
+    void cleanup()
+    {
+        if (m_keyboard.isPlugged())
+            m_keyboard.unplug();
+    }
+
+    void startsDisconnectedInOrder()
+    {
+        StartupRecorder recorder;
+        auto window = makeWindow();
+        QCOMPARE(recorder.events.first(), QStringLiteral("splash 0"));
+        QVERIFY(recorder.events.contains("splash 10"));
+        const int full = recorder.events.indexOf("splash 100");
+        QVERIFY(full > recorder.events.indexOf("splash 10"));
+        QCOMPARE(recorder.events.mid(full + 1),
+                 (QStringList {"constructed", "finished, splash closed"}));
+        QCOMPARE(window->windowTitle(), disconnectedTitle);
+        QVERIFY(!window->isKeyboardConnected());
+        QCOMPARE(window->stackedWidget->currentWidget(), window->pageParameterEditor);
+        QVERIFY(!window->widgetTransferKeyboard->isEnabled());
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("<Disconnected>"));
+        QVERIFY(window->toolButtonPackageEdit->isHidden());
+        QVERIFY(lodge::gui::MessageDialog::isEnabled());
+        // With nothing stored, the first model of the registry is current.
+        QCOMPARE(lodge::data::KeyboardInfo::sm_nowKeyboard,
+                 lodge::data::KeyboardInfo::keyboardInfoList().first());
+    }
+
+    void startsConnectedWithKnownModel()
+    {
+        m_keyboard.plug();
+        auto window = makeWindow();
+        QCOMPARE(window->windowTitle(), connectedTitle);
+        QVERIFY(window->isKeyboardConnected());
+        QCOMPARE(window->labelPackageKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QVERIFY(window->widgetPackageTransferSend->isEnabled());
+        QCOMPARE(Settings::get()->m_lastConnectedModel, QStringLiteral("QJ-7T"));
+        QCOMPARE(Settings::get()->m_lastConnectedRevision, 35520u);
+        QCOMPARE(lodge::data::KeyboardInfo::sm_nowKeyboard->revisionRange().first, 35520u);
+        QCOMPARE(Settings::get()->m_midiInDeviceName, KeyboardSimulator::defaultName());
+    }
+
+    void unknownModelDisconnects()
+    {
+        m_keyboard.setModelName("XY-1");
+        m_keyboard.plug();
+        auto window = makeWindow();
+        QCOMPARE(window->windowTitle(), disconnectedTitle);
+        QVERIFY(Settings::get()->m_lastConnectedModel.isEmpty());
+    }
+
+    void plugConnectsAfterASecondAndUnplugDisconnects()
+    {
+        auto window = makeWindow();
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        QElapsedTimer clock;
+        clock.start();
+        m_keyboard.plug();
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 3000);
+        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(window->windowTitle(), connectedTitle);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(window->retryCount(), 0);
+
+        m_keyboard.unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QCOMPARE(window->windowTitle(), disconnectedTitle);
+        QTest::qWait(200);
+        QCOMPARE(failed.count(), 1);
+    }
+
+    void failedSearchesRetryFourTimesOnceEach()
+    {
+        auto window = makeWindow();
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        QElapsedTimer clock;
+        clock.start();
+        // A destination that is no keyboard: plugged, but the search finds nothing.
+        const auto other = test::virtualMidiService()->createDestination("Other MIDI",
+                                                                         [](const QByteArray &) {});
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
+        QVERIFY(clock.elapsed() >= 950);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 5, 20000);
+        QTest::qWait(3500);
+        QCOMPARE(failed.count(), 5);
+        test::virtualMidiService()->removeEndpoint(other);
+    }
+
+    void pageChangeEmptiesTheQueue()
+    {
+        m_keyboard.plug();
+        auto window = makeWindow();
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        communicator->deviceHandler()->setMinimumInterval(20);
+        for (int i = 0; i < 50; ++i)
+            communicator->sendParameter(lodge::sysex::PS::SYSTEM, 129, 0, 0, 0, {},
+                                        lodge::sysex::PS::Work);
+        QVERIFY(!communicator->commandQueue().isEmpty(lodge::comm::CommandQueue::Normal));
+        QSignalSpy preference(window.get(), SIGNAL(preferenceModeTransitioned()));
+        window->toolButtonPreference->click();
+        QCOMPARE(window->stackedWidget->currentWidget(),
+                 static_cast<QWidget *>(window->pagePreference));
+        QCOMPARE(preference.count(), 1);
+        QVERIFY(communicator->commandQueue().isEmpty(lodge::comm::CommandQueue::Normal));
+        communicator->deviceHandler()->setMinimumInterval(0);
+        // The page reloaded on the way in: it lists the keyboard's endpoints.
+        QVERIFY(window->pagePreference->form()->midiInDevice->findText(
+                        KeyboardSimulator::defaultName())
+                >= 0);
+    }
+
+    void heavyCommandLocksUntilTheIndicatorHides()
+    {
+        auto window = makeWindow();
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        Q_EMIT communicator->newHeavyCommandRegistered();
+        QVERIFY(!window->frameModeChanger->isEnabled());
+        QVERIFY(!window->pageBackup->isEnabled());
+        QVERIFY(!window->pagePackageTransfer->isEnabled());
+        window->selectPrefTab();
+        QCOMPARE(window->stackedWidget->currentWidget(), window->pageParameterEditor);
+
+        window->commandProgressIndicator->incrementCommandCountMax();
+        window->commandProgressIndicator->start(QStringLiteral("Sending"));
+        window->commandProgressIndicator->incrementCommandCountCurrent();
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 3000);
+        QVERIFY(window->pageBackup->isEnabled());
+        window->selectPrefTab();
+        QCOMPARE(window->stackedWidget->currentWidget(),
+                 static_cast<QWidget *>(window->pagePreference));
+    }
+
+    void closing()
+    {
+        auto window = makeWindow();
+        window->setGeometry(100, 120, 700, 500);
+        window->setLock(true);
+        QVERIFY(!window->close());
+        window->setLock(false);
+
+        window->commandProgressIndicator->start(QStringLiteral("Sending"));
+        {
+            ModalAnswerer no(QMessageBox::No);
+            QVERIFY(!window->close());
+            QCOMPARE(no.texts, QStringList {"Exit?"});
+        }
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            QVERIFY(window->close());
+        }
+        QCOMPARE(Settings::get()->m_windowGeometry, window->geometry());
+
+        auto maximized = makeWindow();
+        const QRect before = Settings::get()->m_windowGeometry;
+        maximized->showMaximized();
+        QTest::qWait(50);
+        QVERIFY(maximized->close());
+        QCOMPARE(Settings::get()->m_windowGeometry, before);
+    }
+
+    void singleInstanceRule_data()
+    {
+        QTest::addColumn<QStringList>("running");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("alone") << QStringList {"bash", "BrimletforHVK"} << false;
+        QTest::newRow("second copy") << QStringList {"BrimletforHVK", "BrimletforHVK"} << true;
+        QTest::newRow("empty list") << QStringList {} << true;
+        QTest::newRow("other name") << QStringList {"brimletforhvk"} << true;
+    }
+    void singleInstanceRule()
+    {
+        QFETCH(QStringList, running);
+        QFETCH(bool, refused);
+        QCOMPARE(MultipleRunDetector::multipleRun(running), refused);
+    }
+
+    void runningProcessesIncludeThisOne()
+    {
+        QVERIFY(MultipleRunDetector::runningApplications().contains(
+                QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,587 @@
+#include "MainWindow.h"
+
+#include "../../../soundedit/data/Settings.h"
+#include "../etc/Settings.h"
+#include "CommandProgressIndicator.h"
+#include "DetachableTabWidget.h"
+#include "DeviceHandler.h"
+#include "FinishWaiter.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardQueryCommands.h"
+#include "MessageDialog.h"
+#include "MidiClient.h"
+#include "PreferenceWidget.h"
+#include "PsItemStringTable.h"
+#include "SharedWidgets.h"
+#include "Styles.h"
+#include "SystemParameterCommand.h"
+#include "WaitingNotifierWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace nuv {
+namespace lodge {
+namespace gui {
+
+using comm::KeyboardCommunicator;
+using data::KeyboardInfo;
+using etc::Settings;
+
+MainWindow *MainWindow::s_mainWindow = nullptr;
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_reconnectTimer(new QTimer())
+{
+    s_mainWindow = this;
+    WaitingNotifierWindow::setMainWindowLock([](bool locked) {
+        if (s_mainWindow)
+            s_mainWindow->setLock(locked);
+    });
+    connect(midi::MidiClient::client(), SIGNAL(connected()), this, SLOT(devicePluggedEvent()));
+    connect(midi::MidiClient::client(), SIGNAL(disconnected()), this, SLOT(deviceUnpluggedEvent()));
+    WaitingNotifierWindow::setSuppression(true);
+
+    setupUi(this);
+    toolButtonPackageEdit->hide();
+    for (QToolButton *button : {static_cast<QToolButton *>(transferReloadButton),
+                                static_cast<QToolButton *>(backupReloadButton), packageNewButton,
+                                packageOpenButton, packageSaveButton, packageEditReloadButton,
+                                static_cast<QToolButton *>(packageTransferReloadButton)})
+        button->setStyleSheet(StyleSheets::modeToolButton());
+    setWindowTitle(applicationTitle());
+
+    m_splash = new SplashWindow(this);
+    m_splash->show();
+    m_splash->setProgress(0);
+
+    // The first block; the rows of the data views, package views and the parameter-edit
+    // page join when those pages exist.
+    connect(pagePreference, SIGNAL(midiDeviceConnectionRequired()), this,
+            SLOT(challengeReconnect()));
+    connect(this, SIGNAL(midiDeviceConnectionSucceeded()), pagePreference,
+            SLOT(onSuccessMidiDeviceConnection()));
+    connect(this, SIGNAL(midiDeviceConnectionFailed()), pagePreference,
+            SLOT(onFailMidiDeviceConnection()));
+
+    auto *preferences = new QAction(tr("Preferences"), this);
+    preferences->setMenuRole(QAction::PreferencesRole);
+    QMenu *menu = Ui_MainWindow::menuBar->addMenu(tr("Preferences"));
+    menu->addAction(preferences);
+    connect(preferences, SIGNAL(triggered()), this, SLOT(selectPrefTab()));
+
+    m_communicator = KeyboardCommunicator::instance();
+    tabWidgetPackage->setCurrentWidget(tabPackageCurrent);
+    pagePreference->m_communicator = m_communicator;
+
+    Settings *settings = Settings::get();
+    KeyboardInfo *model = KeyboardInfo::fromNameAndRevision(settings->m_lastConnectedModel,
+                                                            settings->m_lastConnectedRevision);
+    const QList<KeyboardInfo *> models = KeyboardInfo::keyboardInfoList();
+    if (!model && !models.isEmpty())
+        model = models.first();
+    KeyboardInfo::sm_nowKeyboard = model;
+    if (m_communicator)
+        m_communicator->deviceHandler()->setMinimumInterval(
+                static_cast<int>(settings->m_midiOutWaitTime));
+    setGeometry(settings->m_windowGeometry);
+    moveToInsideOfScreen(this);
+
+    if (!models.isEmpty()) {
+        transferKeyboardIcon->setPixmap(QPixmap(models.first()->keyboardImagePath()));
+        QApplication::setWindowIcon(QIcon(models.first()->windowIconPath()));
+    }
+
+    m_firstResult = false;
+    reconnect(false);
+    while (!m_firstResult)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                        | QEventLoop::WaitForMoreEvents);
+
+    commandProgressIndicator->hide();
+    setFusionStyle(keyboardProgressBar);
+    setFusionStyle(packageProgressBar);
+
+    // The second block: the heavy-command locks and the keyboard memory bar.
+    if (m_communicator) {
+        connect(m_communicator, SIGNAL(newHeavyCommandRegistered()), this,
+                SLOT(disableModeChange()));
+        connect(m_communicator, SIGNAL(newHeavyCommandRegistered()), this,
+                SLOT(disableBackupMode()));
+        connect(m_communicator, SIGNAL(newHeavyCommandRegistered()), this,
+                SLOT(disablePackageTransferMode()));
+    }
+    connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enableModeChange()));
+    connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enableBackupMode()));
+    connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enablePackageTransferMode()));
+    connect(this, SIGNAL(preferenceModeTransitioned()), pagePreference, SLOT(reload()));
+
+    setProgressToSplash(Phase1, 0);
+    velk::data::PsItemStringTable::s_instance.initialize();
+    // One for the process, never destroyed; a later window keeps the first one's.
+    if (!velk::data::Settings::s_current)
+        velk::data::Settings::s_current = new velk::data::Settings(QString(), false);
+
+    for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            etc::DetachableTabSettings tab;
+            settings->loadDetachableTabSettings(
+                    tab, tabs->property("ID").toString() + QLatin1Char('-') + tabs->tabText(i));
+            if (!tab.detached)
+                continue;
+            tabs->detachTab(i, false);
+            if (QWidget *page = tabs->getWidget(i))
+                page->window()->setGeometry(tab.geometry);
+        }
+    }
+
+    setProgressToSplash(Phase2, 1);
+    for (QToolButton *button :
+         frameModeChanger->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        connect(button, SIGNAL(clicked()), this, SLOT(onClickModeButton()));
+    Q_EMIT constructed();
+    toolButtonParameterEdit->click();
+    m_splash->close();
+    Q_EMIT appInitializeFinished();
+    WaitingNotifierWindow::setSuppression(false);
+    MessageDialog::setEnabled(true);
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_reconnectTimer;
+    if (s_mainWindow == this) {
+        s_mainWindow = nullptr;
+        WaitingNotifierWindow::setMainWindowLock(nullptr);
+    }
+}
+
+void MainWindow::setProgressToSplash(InitalizePhase phase, double x)
+{
+    if (!m_splash)
+        return;
+    switch (phase) {
+    case Phase0:
+        m_splash->setProgress(0.1 * x);
+        break;
+    case Phase1:
+        m_splash->setProgress(0.1 + 0.9 * x);
+        break;
+    case Phase2:
+        m_splash->setProgress(1.0);
+        break;
+    }
+}
+
+void MainWindow::slotParameterEditorInitializeProgress(double x)
+{
+    setProgressToSplash(Phase1, x);
+}
+
+void MainWindow::moveToInsideOfScreen(QWidget *window) const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.bottom() > available.bottom())
+        frame.moveBottom(available.bottom());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    window->move(frame.topLeft());
+}
+
+// Connection handling.
+
+void MainWindow::startReconnectTimer(int milliseconds)
+{
+    m_reconnectTimer->stop();
+    connect(m_reconnectTimer, SIGNAL(timeout()), this, SLOT(challengeReconnect()),
+            Qt::UniqueConnection);
+    m_reconnectTimer->setSingleShot(true);
+    m_reconnectTimer->start(milliseconds);
+}
+
+void MainWindow::deferToIndicatorHidden()
+{
+    connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(challengeReconnect()));
+}
+
+void MainWindow::devicePluggedEvent()
+{
+    m_retryCount = 0;
+    if (m_connected)
+        return;
+    startReconnectTimer(1000);
+}
+
+void MainWindow::reconnectByTimer(int milliseconds)
+{
+    if (m_connected)
+        return;
+    startReconnectTimer(milliseconds);
+}
+
+void MainWindow::challengeReconnect()
+{
+    disconnect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(challengeReconnect()));
+    m_timerAttempt = sender() == m_reconnectTimer;
+    reconnect(false);
+    m_timerAttempt = false;
+}
+
+void MainWindow::reconnect(bool)
+{
+    if (commandProgressIndicator->isVisible()) {
+        deferToIndicatorHidden();
+        return;
+    }
+    if (!m_communicator) {
+        reconnectResult(QString());
+        return;
+    }
+    Settings *settings = Settings::get();
+    if (settings->m_midiAutoSearch) {
+        if (m_communicator->reopenDevice()) {
+            midi::DeviceHandler *handler = m_communicator->deviceHandler();
+            if (handler->inDevice()) {
+                settings->m_midiInDeviceName = handler->inDevice()->info().name();
+                settings->save();
+            }
+            if (handler->outDevice()) {
+                settings->m_midiOutDeviceName = handler->outDevice()->info().name();
+                settings->save();
+            }
+        } else {
+            if (m_timerAttempt && m_retryCount <= 3) {
+                ++m_retryCount;
+                if (!m_connected)
+                    startReconnectTimer(3000);
+            }
+            // One failed search is one entry into the disconnected state: no model-name
+            // request follows it, whose empty reply would enter it again.
+            reconnectResult(QString());
+            return;
+        }
+    } else {
+        m_communicator->reopenDevice(settings->m_midiInDeviceName, settings->m_midiOutDeviceName);
+    }
+    beginModelNameGetting();
+}
+
+bool MainWindow::reconnectResult(QString modelName)
+{
+    const QString name = modelName.trimmed();
+    bool found = false;
+    unsigned int revision = 0;
+    KeyboardInfo *model = nullptr;
+    if (!name.isEmpty() && KeyboardInfo::fromName(name)) {
+        revision = getRevision();
+        model = KeyboardInfo::fromNameAndRevision(name, revision);
+        found = model != nullptr;
+    }
+    if (found) {
+        KeyboardInfo::sm_nowKeyboard = model;
+        for (QLabel *label : {labelKeyboardName, labelBackupKeyboardName, labelPackageKeyboardName})
+            label->setText(name);
+        changeCommunicationWidgetsEnabled(true);
+        Settings *settings = Settings::get();
+        settings->m_lastConnectedModel = name;
+        settings->save();
+        settings->m_lastConnectedRevision = revision;
+        settings->save();
+        setWindowTitle(applicationTitle());
+        m_connected = true;
+        Q_EMIT midiDeviceConnectionSucceeded();
+    } else {
+        reconnectFailedAction();
+    }
+    m_firstResult = true;
+    return found;
+}
+
+void MainWindow::reconnectFailedAction()
+{
+    m_connected = false;
+    if (m_communicator)
+        m_communicator->close();
+    setWindowTitle(applicationTitle() + QLatin1Char(' ') + disconnectedMarker());
+    for (QLabel *label : {labelKeyboardName, labelBackupKeyboardName, labelPackageKeyboardName})
+        label->setText(disconnectedMarker());
+    changeCommunicationWidgetsEnabled(false);
+    Q_EMIT midiDeviceConnectionFailed();
+}
+
+void MainWindow::checkStillConnected()
+{
+    if (m_communicator)
+        m_communicator->cancelToWaitLoadCompleted();
+    const QString name = getModelName().trimmed();
+    if (!KeyboardInfo::fromName(name) || !KeyboardInfo::fromNameAndRevision(name, getRevision()))
+        reconnectFailedAction();
+}
+
+void MainWindow::deviceUnpluggedEvent()
+{
+    if (!m_connected)
+        return;
+    if (commandProgressIndicator->isVisible()) {
+        deferToIndicatorHidden();
+        return;
+    }
+    checkStillConnected();
+}
+
+void MainWindow::reconnectByReloadButton()
+{
+    if (m_connected) {
+        checkStillConnected();
+        return;
+    }
+    disconnect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(challengeReconnect()));
+    reconnect(false);
+}
+
+void MainWindow::changeCommunicationWidgetsEnabled(bool enabled)
+{
+    for (QWidget *widget : {widgetTransferKeyboard, widgetBackupKeyboard, widgetBackupSendReceive,
+                            widgetPackageTransferKeyboard, widgetPackageTransferSend})
+        widget->setEnabled(enabled);
+}
+
+void MainWindow::setNormalTextToKeyboardProgressBar()
+{
+    keyboardProgressBar->setFormat(tr("%p% used"));
+}
+
+void MainWindow::setErrorTextToKeyoardProgressBar()
+{
+    keyboardProgressBar->reset();
+    keyboardProgressBar->setFormat(tr("<Error>"));
+    keyboardProgressBar->setMaximum(1);
+    keyboardProgressBar->setMinimum(0);
+    keyboardProgressBar->setValue(0);
+}
+
+void MainWindow::beginModelNameGetting()
+{
+    QSharedPointer<comm::AbstractCommand> command(
+            new comm::ModelNameCommand(m_communicator->deviceHandler(), nullptr));
+    connect(command.data(), SIGNAL(finished(QString)), this, SLOT(reconnectResult(QString)));
+    connect(command.data(), SIGNAL(discarded()), this, SLOT(firstResultDropped()));
+    m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
+}
+
+void MainWindow::firstResultDropped()
+{
+    // A dropped request never answers; the start-up wait must not hang on it.
+    m_firstResult = true;
+}
+
+QString MainWindow::getModelName()
+{
+    if (!m_communicator || !m_communicator->deviceHandler()->isOpen())
+        return QString();
+    QSharedPointer<comm::AbstractCommand> command(
+            new comm::ModelNameCommand(m_communicator->deviceHandler(), nullptr));
+    QSharedPointer<velk::comm::FinishWaiter> waiter(new velk::comm::FinishWaiter(nullptr));
+    connect(
+            command.data(), qOverload<QVariant>(&comm::AbstractCommand::finished), command.data(),
+            [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
+    m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
+    if (!waiter->wait(*command))
+        return QString();
+    return waiter->result().toString();
+}
+
+unsigned int MainWindow::getRevision()
+{
+    if (!m_communicator)
+        return 0;
+    const unsigned short count = comm::SystemParameterCommand::revisionValueCount();
+    const QVector<unsigned int> values = m_communicator->receiveParameters(
+            sysex::PS::SYSTEM, comm::SystemParameterCommand::RevisionId, 0,
+            static_cast<unsigned short>(count - 1u), 0, {}, sysex::PS::Work);
+    return comm::SystemParameterCommand::revisionFromValues(values);
+}
+
+// Modes, locks and closing.
+
+void MainWindow::onClickModeButton()
+{
+    QWidget *page = nullptr;
+    QObject *button = sender();
+    if (button == toolButtonPackageEdit)
+        page = pagePackageEdit;
+    else if (button == toolButtonParameterEdit)
+        page = pageParameterEditor;
+    else if (button == toolButtonPreference)
+        page = pagePreference;
+    if (page)
+        stackedWidget->setCurrentWidget(page);
+}
+
+void MainWindow::on_stackedWidget_currentChanged(int index)
+{
+    emitModeTransitionedSignal(stackedWidget->widget(index));
+    // The parameter-edit page's torn-off editor windows follow it once it exists.
+}
+
+void MainWindow::emitModeTransitionedSignal(QWidget *page)
+{
+    if (m_communicator)
+        m_communicator->commandQueue().clear();
+    stackedWidget->setFocus(Qt::OtherFocusReason);
+    if (page == pageTransfer)
+        Q_EMIT transferModeTransitioned();
+    else if (page == pageBackup)
+        Q_EMIT backupModeTransitioned();
+    else if (page == pagePackageEdit)
+        Q_EMIT packageEditModeTransitioned();
+    else if (page == pagePackageTransfer)
+        Q_EMIT packageTransferModeTransitioned();
+    else if (page == pageUserWave)
+        Q_EMIT userWaveConvertModeTransitioned();
+    else if (page == pageAudio)
+        Q_EMIT audioModeTransitioned();
+    else if (page == pagePhraseConvert)
+        Q_EMIT phraseConvertModeTransitioned();
+    else if (page == pageParameterEditor)
+        Q_EMIT parameterEditModeTransitioned();
+    else if (page == pagePreference)
+        Q_EMIT preferenceModeTransitioned();
+}
+
+void MainWindow::selectPrefTab()
+{
+    toolButtonPreference->click();
+}
+
+void MainWindow::on_aboutQtButton_clicked()
+{
+    QApplication::aboutQt();
+}
+
+void MainWindow::enableModeChange()
+{
+    frameModeChanger->setEnabled(true);
+}
+
+void MainWindow::disableModeChange()
+{
+    frameModeChanger->setEnabled(false);
+}
+
+void MainWindow::enableBackupMode()
+{
+    pageBackup->setEnabled(true);
+}
+
+void MainWindow::disableBackupMode()
+{
+    pageBackup->setEnabled(false);
+}
+
+void MainWindow::enablePackageTransferMode()
+{
+    pagePackageTransfer->setEnabled(true);
+}
+
+void MainWindow::disablePackageTransferMode()
+{
+    pagePackageTransfer->setEnabled(false);
+}
+
+void MainWindow::connectToProgressIndicatorInternal(QObject *source, const char *startSlot)
+{
+    connect(source, SIGNAL(commandStarted(QVariant)), commandProgressIndicator, startSlot);
+    connect(source, SIGNAL(commandProgress(int, int)), commandProgressIndicator,
+            SLOT(setProgressValue(int, int)));
+    connect(source, SIGNAL(commandFinished(QVariant)), commandProgressIndicator,
+            SLOT(incrementCommandCountCurrent()));
+    connect(source, SIGNAL(newCommandRegistered()), commandProgressIndicator,
+            SLOT(incrementCommandCountMax()));
+}
+
+void MainWindow::connectToProgressIndicator(QObject *source)
+{
+    connectToProgressIndicatorInternal(source, SLOT(start(QVariant)));
+}
+
+void MainWindow::connectToProgressIndicatorWithoutTotalProgress(QObject *source)
+{
+    connectToProgressIndicatorInternal(source, SLOT(startWithoutTotalProgress(QVariant)));
+}
+
+void MainWindow::showError(comm::CommandErrorCode::T newError, QString showMsg)
+{
+    MessageDialog::request(newError, QVariant(showMsg));
+}
+
+void MainWindow::setLock(bool locked)
+{
+    m_closeLock = locked;
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi(this);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (m_closeLock) {
+        event->ignore();
+        return;
+    }
+    if (commandProgressIndicator->isVisible()) {
+        if (!MessageDialog::confirmExitAppOnProcessing()) {
+            event->ignore();
+            return;
+        }
+        commandProgressIndicator->requestCancelWithoutConfirm();
+    }
+    event->accept();
+    Settings *settings = Settings::get();
+    if (!isMaximized()) {
+        settings->m_windowGeometry = geometry();
+        settings->save();
+    }
+    for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            etc::DetachableTabSettings tab;
+            tab.id = tabs->property("ID").toString() + QLatin1Char('-') + tabs->tabText(i);
+            tab.detached = tabs->isDetached(i);
+            QWidget *page = tabs->getWidget(i);
+            QWidget *shown = page && tab.detached ? page->window() : page;
+            if (shown) {
+                tab.geometry = shown->geometry();
+                tab.maximized = shown->isMaximized();
+            }
+            settings->saveDetachableTabSettings(tab);
+        }
+    }
+    QApplication::closeAllWindows();
+}
+
+} // namespace gui
+} // namespace lodge
+} // namespace nuv

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "CommandResults.h"
+#include "MainWindowForm.h"
+#include "WaitingNotifierWindow.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+namespace nuv {
+namespace lodge {
+namespace comm {
+class KeyboardCommunicator;
+}
+namespace gui {
+
+class SplashWindow;
+
+// The application's one window: builds and wires every page, keeps the connection to
+// the keyboard, switches the mode pages and closes in order.
+class MainWindow : public QMainWindow, public Ui::MainWindow
+{
+    Q_OBJECT
+
+public:
+    enum InitalizePhase { Phase0 = 0, Phase1 = 1, Phase2 = 2 };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow *s_mainWindow;
+
+    void setProgressToSplash(InitalizePhase phase, double x);
+    void moveToInsideOfScreen(QWidget *window) const;
+    void setLock(bool locked);
+    bool isLocked() const { return m_closeLock; }
+    bool isKeyboardConnected() const { return m_connected; }
+    int retryCount() const { return m_retryCount; }
+    SplashWindow *splash() const { return m_splash; }
+
+    void reconnectFailedAction();
+    void reconnectByTimer(int milliseconds);
+    void changeCommunicationWidgetsEnabled(bool enabled);
+    void connectToProgressIndicator(QObject *source);
+    void connectToProgressIndicatorWithoutTotalProgress(QObject *source);
+    void connectToProgressIndicatorInternal(QObject *source, const char *startSlot);
+
+    static QString disconnectedMarker() { return QStringLiteral("<Disconnected>"); }
+    static QString applicationTitle() { return QStringLiteral("KAVRO Brimlet for HV-K"); }
+
+Q_SIGNALS:
+    void constructed();
+    void transferModeTransitioned();
+    void backupModeTransitioned();
+    void packageEditModeTransitioned();
+    void packageTransferModeTransitioned();
+    void phraseConvertModeTransitioned();
+    void userWaveConvertModeTransitioned();
+    void audioModeTransitioned();
+    void parameterEditModeTransitioned();
+    void preferenceModeTransitioned();
+    void appInitializeFinished();
+    void midiDeviceConnectionSucceeded();
+    void midiDeviceConnectionFailed();
+
+public Q_SLOTS:
+    void showError(nuv::lodge::comm::CommandErrorCode::T newError, QString showMsg);
+    void reconnect(bool = true);
+    bool reconnectResult(QString modelName);
+    void on_aboutQtButton_clicked();
+    void on_stackedWidget_currentChanged(int index);
+    void emitModeTransitionedSignal(QWidget *page);
+    void reconnectByReloadButton();
+    void challengeReconnect();
+    void devicePluggedEvent();
+    void deviceUnpluggedEvent();
+    void enableBackupMode();
+    void disableBackupMode();
+    void enablePackageTransferMode();
+    void disablePackageTransferMode();
+    void enableModeChange();
+    void disableModeChange();
+    void setNormalTextToKeyboardProgressBar();
+    void setErrorTextToKeyoardProgressBar();
+    void onClickModeButton();
+    void slotParameterEditorInitializeProgress(double x);
+    void selectPrefTab();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private Q_SLOTS:
+    void firstResultDropped();
+
+private:
+    void startReconnectTimer(int milliseconds);
+    void deferToIndicatorHidden();
+    void checkStillConnected();
+    // Until the data-manager facade reads them: the queued and the blocking model-name
+    // reads and the blocking revision read.
+    void beginModelNameGetting();
+    QString getModelName();
+    unsigned int getRevision();
+
+    bool m_connected = false;
+    QTimer *m_reconnectTimer;
+    int m_retryCount = 0;
+    bool m_timerAttempt = false;
+    QPointer<SplashWindow> m_splash;
+    bool m_firstResult = false;
+    bool m_closeLock = false;
+    comm::KeyboardCommunicator *m_communicator = nullptr;
+};
+
+} // namespace gui
+} // namespace lodge
+} // namespace nuv

@@ -1,0 +1,384 @@
+#include "MainWindowForm.h"
+
+#include "CommandProgressIndicator.h"
+#include "PreferenceWidget.h"
+#include "SharedWidgets.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QWidget *page(QStackedWidget *stack, const char *name)
+{
+    auto *w = new QWidget();
+    w->setObjectName(QString::fromLatin1(name));
+    stack->addWidget(w);
+    return w;
+}
+
+QToolButton *modeButton(QWidget *parent, QLayout *layout, const char *name, const char *icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setIconSize(QSize(24, 24));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(button);
+    return button;
+}
+
+template<typename T>
+T *named(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QToolButton *pageToolButton(QToolButton *button, const char *icon)
+{
+    button->setMinimumSize(34, 34);
+    button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+void setupReloadButton(QToolButton *button)
+{
+    pageToolButton(button, ":/images/reload.png");
+}
+
+void setupTrashLabel(QLabel *label)
+{
+    label->setAcceptDrops(true);
+    label->setScaledContents(true);
+    label->setFixedSize(34, 34);
+}
+
+QProgressBar *memoryBar(QWidget *parent, const char *name, int value)
+{
+    auto *bar = named<QProgressBar>(parent, name);
+    bar->setMinimumHeight(20);
+    bar->setRange(0, 100);
+    bar->setValue(value);
+    bar->setAlignment(Qt::AlignCenter);
+    return bar;
+}
+
+// The row of page tools above a page: a spacer, then the given widgets.
+QFrame *toolRow(QWidget *parent, const char *name, std::initializer_list<QWidget *> tools)
+{
+    auto *frame = named<QFrame>(parent, name);
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    for (QWidget *tool : tools) {
+        tool->setParent(frame);
+        layout->addWidget(tool);
+    }
+    return frame;
+}
+
+} // namespace
+
+void Ui_MainWindow::setupUi(QMainWindow *window)
+{
+    using namespace nuv::lodge::gui;
+    if (window->objectName().isEmpty())
+        window->setObjectName(QStringLiteral("MainWindow"));
+    window->resize(702, 504);
+    window->setMinimumSize(640, 480);
+    window->setIconSize(QSize(32, 32));
+    window->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    centralWidget = named<QWidget>(window, "centralWidget");
+    horizontalLayout = new QHBoxLayout(centralWidget);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(4);
+    horizontalLayout->setContentsMargins(6, 6, 6, 6);
+
+    widget_4 = named<QWidget>(centralWidget, "widget_4");
+    verticalLayout_3 = new QVBoxLayout(widget_4);
+    verticalLayout_3->setSpacing(6);
+    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
+    frameModeChanger = named<QFrame>(widget_4, "frameModeChanger");
+    frameModeChanger->setFrameShape(QFrame::NoFrame);
+    frameModeChanger->setFrameShadow(QFrame::Sunken);
+    verticalLayout = new QVBoxLayout(frameModeChanger);
+    verticalLayout->setSpacing(4);
+    verticalLayout->setContentsMargins(4, 4, 4, 4);
+    toolButtonParameterEdit
+            = modeButton(frameModeChanger, verticalLayout, "toolButtonParameterEdit",
+                         ":/images/mode_parameteredit.png");
+    toolButtonPackageEdit = modeButton(frameModeChanger, verticalLayout, "toolButtonPackageEdit",
+                                       ":/images/tab_packageedit.png");
+    toolButtonPreference = modeButton(frameModeChanger, verticalLayout, "toolButtonPreference",
+                                      ":/images/tab_preference.png");
+    verticalLayout_3->addWidget(frameModeChanger);
+    verticalLayout_3->addItem(
+            new QSpacerItem(20, 424, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    horizontalLayout->addWidget(widget_4);
+
+    widget_2 = named<QWidget>(centralWidget, "widget_2");
+    verticalLayout_2 = new QVBoxLayout(widget_2);
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    stackedWidget = named<QStackedWidget>(widget_2, "stackedWidget");
+    stackedWidget->setMinimumHeight(32);
+    stackedWidget->setFrameShadow(QFrame::Sunken);
+    stackedWidget->setProperty("documentMode", true);
+    stackedWidget->setProperty("movable", true);
+    verticalLayout_2->addWidget(stackedWidget);
+    commandProgressIndicator
+            = named<CommandProgressIndicator>(widget_2, "commandProgressIndicator");
+    verticalLayout_2->addWidget(commandProgressIndicator);
+    horizontalLayout->addWidget(widget_2, 1);
+    window->setCentralWidget(centralWidget);
+
+    menuBar = named<QMenuBar>(window, "menuBar");
+    window->setMenuBar(menuBar);
+
+    // Transfer page: the keyboard side; the category box and both views come with the
+    // data-transfer views.
+    pageTransfer = page(stackedWidget, "pageTransfer");
+    {
+        auto *grid = new QGridLayout(pageTransfer);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        transferReloadButton = named<ReloadButton>(nullptr, "transferReloadButton");
+        setupReloadButton(transferReloadButton);
+        transferTrashLabel = named<TrashLabel>(nullptr, "transferTrashLabel");
+        setupTrashLabel(transferTrashLabel);
+        transferTrashLabel->setLineWidth(1);
+        grid->addWidget(
+                toolRow(pageTransfer, "frame_2", {transferReloadButton, transferTrashLabel}), 0, 1);
+        label = named<QLabel>(pageTransfer, "label");
+        grid->addWidget(label, 2, 0, Qt::AlignTop);
+        widgetTransferKeyboard = named<QWidget>(pageTransfer, "widgetTransferKeyboard");
+        auto *keyboard = new QGridLayout(widgetTransferKeyboard);
+        keyboard->setContentsMargins(9, 0, 0, 0);
+        transferKeyboardIcon = named<QLabel>(widgetTransferKeyboard, "transferKeyboardIcon");
+        transferKeyboardIcon->setPixmap(QPixmap(QStringLiteral(":/images/keyboard_635.png")));
+        labelKeyboardName = named<QLabel>(widgetTransferKeyboard, "labelKeyboardName");
+        keyboardProgressBar = memoryBar(widgetTransferKeyboard, "keyboardProgressBar", 50);
+        keyboard->addWidget(transferKeyboardIcon, 0, 0);
+        keyboard->addWidget(labelKeyboardName, 0, 1);
+        keyboard->addWidget(keyboardProgressBar, 0, 2);
+        keyboard->setRowStretch(1, 1);
+        grid->addWidget(widgetTransferKeyboard, 2, 1);
+    }
+
+    pageBackup = page(stackedWidget, "pageBackup");
+    {
+        auto *grid = new QGridLayout(pageBackup);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        backupReloadButton = named<ReloadButton>(nullptr, "backupReloadButton");
+        setupReloadButton(backupReloadButton);
+        backupTrashLabel = named<TrashLabel>(nullptr, "backupTrashLabel");
+        setupTrashLabel(backupTrashLabel);
+        grid->addWidget(toolRow(pageBackup, "frame_5", {backupReloadButton, backupTrashLabel}), 0,
+                        0, 1, 3);
+        label_2 = named<QLabel>(pageBackup, "label_2");
+        grid->addWidget(label_2, 1, 0, Qt::AlignTop);
+        widgetBackupSendReceive = named<QWidget>(pageBackup, "widgetBackupSendReceive");
+        auto *buttons = new QVBoxLayout(widgetBackupSendReceive);
+        label_6 = named<QLabel>(widgetBackupSendReceive, "label_6");
+        saveBackupPushButton = named<QToolButton>(widgetBackupSendReceive, "saveBackupPushButton");
+        pageToolButton(saveBackupPushButton, ":/images/left.png")->setFixedSize(34, 34);
+        loadBackupPushButton = named<QToolButton>(widgetBackupSendReceive, "loadBackupPushButton");
+        pageToolButton(loadBackupPushButton, ":/images/right.png")->setFixedSize(34, 34);
+        buttons->addWidget(label_6);
+        buttons->addStretch();
+        buttons->addWidget(saveBackupPushButton);
+        buttons->addSpacing(40);
+        buttons->addWidget(loadBackupPushButton);
+        buttons->addStretch();
+        grid->addWidget(widgetBackupSendReceive, 1, 1);
+        widgetBackupKeyboard = named<QWidget>(pageBackup, "widgetBackupKeyboard");
+        auto *keyboard = new QVBoxLayout(widgetBackupKeyboard);
+        auto *frame = named<QFrame>(widgetBackupKeyboard, "frameBackupKeyboard");
+        frame->setFrameShape(QFrame::Box);
+        frame->setFrameShadow(QFrame::Sunken);
+        auto *inner = new QVBoxLayout(frame);
+        labelBackupKeyboardName = named<QLabel>(frame, "labelBackupKeyboardName");
+        labelBackupKeyboardName->setAlignment(Qt::AlignCenter);
+        inner->addWidget(labelBackupKeyboardName);
+        inner->addStretch();
+        keyboard->addWidget(frame);
+        grid->addWidget(widgetBackupKeyboard, 1, 2);
+    }
+
+    pagePackageEdit = page(stackedWidget, "pagePackageEdit");
+    {
+        auto *grid = new QGridLayout(pagePackageEdit);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        packageNewButton = pageToolButton(named<QToolButton>(nullptr, "packageNewButton"),
+                                          ":/images/package_new.png");
+        packageOpenButton = pageToolButton(named<QToolButton>(nullptr, "packageOpenButton"),
+                                           ":/images/package_open.png");
+        packageSaveButton = pageToolButton(named<QToolButton>(nullptr, "packageSaveButton"),
+                                           ":/images/savepackage.png");
+        packageEditReloadButton = named<QToolButton>(nullptr, "packageEditReloadButton");
+        setupReloadButton(packageEditReloadButton);
+        packageEditTrashLabel = named<TrashLabel>(nullptr, "packageEditTrashLabel");
+        setupTrashLabel(packageEditTrashLabel);
+        grid->addWidget(toolRow(pagePackageEdit, "frame_3",
+                                {packageNewButton, packageOpenButton, packageSaveButton,
+                                 packageEditReloadButton, packageEditTrashLabel}),
+                        0, 1);
+        auto *package = named<QWidget>(pagePackageEdit, "widget_5");
+        auto *inner = new QGridLayout(package);
+        label_5 = named<QLabel>(package, "label_5");
+        packageProgressBar = memoryBar(package, "packageProgressBar", 24);
+        packageProgressBar->setFixedHeight(20);
+        tabWidgetPackage = named<QTabWidget>(package, "tabWidgetPackage");
+        tabPackageCurrent = named<QWidget>(nullptr, "tabPackageCurrent");
+        tabPackageAll = named<QWidget>(nullptr, "tabPackageAll");
+        tabWidgetPackage->addTab(tabPackageCurrent, QString());
+        tabWidgetPackage->addTab(tabPackageAll, QString());
+        inner->addWidget(label_5, 0, 1);
+        inner->addWidget(packageProgressBar, 0, 2);
+        inner->addWidget(tabWidgetPackage, 1, 0, 1, 3);
+        grid->addWidget(package, 2, 1);
+    }
+
+    pagePackageTransfer = page(stackedWidget, "pagePackageTransfer");
+    {
+        auto *grid = new QGridLayout(pagePackageTransfer);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        packageTransferReloadButton = named<ReloadButton>(nullptr, "packageTransferReloadButton");
+        setupReloadButton(packageTransferReloadButton);
+        packageTransferTrashLabel = named<TrashLabel>(nullptr, "packageTransferTrashLabel");
+        setupTrashLabel(packageTransferTrashLabel);
+        grid->addWidget(toolRow(pagePackageTransfer, "frame_15",
+                                {packageTransferReloadButton, packageTransferTrashLabel}),
+                        0, 0, 1, 3);
+        label_69 = named<QLabel>(pagePackageTransfer, "label_69");
+        grid->addWidget(label_69, 1, 0, Qt::AlignTop);
+        widgetPackageTransferSend
+                = named<QWidget>(pagePackageTransfer, "widgetPackageTransferSend");
+        auto *send = new QVBoxLayout(widgetPackageTransferSend);
+        label_9 = named<QLabel>(widgetPackageTransferSend, "label_9");
+        sendPackageButton = named<QToolButton>(widgetPackageTransferSend, "sendPackageButton");
+        pageToolButton(sendPackageButton, ":/images/right.png")->setFixedSize(34, 34);
+        sendPackageButton->setEnabled(false);
+        send->addWidget(label_9);
+        send->addStretch();
+        send->addWidget(sendPackageButton);
+        send->addStretch();
+        grid->addWidget(widgetPackageTransferSend, 1, 1);
+        widgetPackageTransferKeyboard
+                = named<QWidget>(pagePackageTransfer, "widgetPackageTransferKeyboard");
+        auto *keyboard = new QVBoxLayout(widgetPackageTransferKeyboard);
+        auto *frame = named<QFrame>(widgetPackageTransferKeyboard, "frame_16");
+        frame->setFrameShape(QFrame::Box);
+        frame->setFrameShadow(QFrame::Sunken);
+        auto *inner = new QVBoxLayout(frame);
+        labelPackageKeyboardName = named<QLabel>(frame, "labelPackageKeyboardName");
+        labelPackageKeyboardName->setAlignment(Qt::AlignCenter);
+        inner->addWidget(labelPackageKeyboardName);
+        inner->addStretch();
+        keyboard->addWidget(frame);
+        grid->addWidget(widgetPackageTransferKeyboard, 1, 2);
+    }
+
+    pageUserWave = page(stackedWidget, "pageUserWave");
+    pageAudio = page(stackedWidget, "pageAudio");
+    pagePhraseConvert = page(stackedWidget, "pagePhraseConvert");
+    pageParameterEditor = page(stackedWidget, "pageParameterEditor");
+    pagePreference = new PreferenceWidget(nullptr);
+    pagePreference->setObjectName(QStringLiteral("pagePreference"));
+    stackedWidget->addWidget(pagePreference);
+    pageForCheck = page(stackedWidget, "pageForCheck");
+    pageForMultiple = page(stackedWidget, "pageForMultiple");
+
+    QWidget::setTabOrder(transferReloadButton, saveBackupPushButton);
+    QWidget::setTabOrder(saveBackupPushButton, loadBackupPushButton);
+    QWidget::setTabOrder(loadBackupPushButton, backupReloadButton);
+    QWidget::setTabOrder(backupReloadButton, tabWidgetPackage);
+    QWidget::setTabOrder(tabWidgetPackage, packageNewButton);
+    QWidget::setTabOrder(packageNewButton, packageOpenButton);
+    QWidget::setTabOrder(packageOpenButton, packageSaveButton);
+    QWidget::setTabOrder(packageSaveButton, packageEditReloadButton);
+    QWidget::setTabOrder(packageEditReloadButton, sendPackageButton);
+    QWidget::setTabOrder(sendPackageButton, packageTransferReloadButton);
+
+    retranslateUi(window);
+    stackedWidget->setCurrentIndex(0);
+    tabWidgetPackage->setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(window);
+}
+
+void Ui_MainWindow::retranslateUi(QMainWindow *window)
+{
+    window->setWindowTitle(tr("MainWindow"));
+    toolButtonParameterEdit->setText(tr("Wave\nConvert"));
+    toolButtonPackageEdit->setText(tr("Package\nEdit"));
+    toolButtonPreference->setText(tr("Preference"));
+
+    const QString reloadTip = tr("Reload (Ctrl + E)");
+    for (QToolButton *reload :
+         {static_cast<QToolButton *>(transferReloadButton),
+          static_cast<QToolButton *>(backupReloadButton), packageEditReloadButton,
+          static_cast<QToolButton *>(packageTransferReloadButton)}) {
+        reload->setToolTip(reloadTip);
+        reload->setShortcut(QKeySequence(tr("Ctrl+E")));
+    }
+    for (QLabel *trash :
+         {static_cast<QLabel *>(transferTrashLabel), static_cast<QLabel *>(backupTrashLabel),
+          static_cast<QLabel *>(packageEditTrashLabel),
+          static_cast<QLabel *>(packageTransferTrashLabel)})
+        trash->setToolTip(tr("Trash Box"));
+
+    label->setText(tr("PC User Data Files"));
+    labelKeyboardName->setText(tr("Keyboard Data"));
+    keyboardProgressBar->setToolTip(tr("Memory Capacity"));
+    keyboardProgressBar->setFormat(tr("%p% used"));
+
+    label_2->setText(tr("PC Backup Files"));
+    label_6->setText(tr("Send Backup Data"));
+    saveBackupPushButton->setToolTip(tr("Receive Backup Data"));
+    loadBackupPushButton->setToolTip(tr("Send Backup Data"));
+    labelBackupKeyboardName->setText(tr("not connected"));
+
+    packageNewButton->setToolTip(tr("New Package"));
+    packageOpenButton->setToolTip(tr("Open Package (Ctrl + O)"));
+    packageOpenButton->setShortcut(QKeySequence(tr("Ctrl+O")));
+    packageSaveButton->setToolTip(tr("Save Package (Ctrl + S)"));
+    packageSaveButton->setShortcut(QKeySequence(tr("Ctrl+S")));
+    label_5->setText(tr("Package"));
+    packageProgressBar->setToolTip(tr("Memory Capacity"));
+    packageProgressBar->setFormat(tr("%p% used"));
+    tabWidgetPackage->setTabText(tabWidgetPackage->indexOf(tabPackageCurrent),
+                                 tr("Current Category"));
+    tabWidgetPackage->setTabText(tabWidgetPackage->indexOf(tabPackageAll), tr("All Category"));
+
+    label_69->setText(tr("PC Package Files"));
+    label_9->setText(tr("Send Package Data"));
+    sendPackageButton->setToolTip(tr("Send Package Data"));
+    labelPackageKeyboardName->setText(tr("not connected"));
+}
