@@ -326,8 +326,9 @@ bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
     for (const QWeakPointer<AbstractCommand> &weak : m_loadWaits) {
         const QSharedPointer<AbstractCommand> command = weak.toStrongRef();
         // A canceled wait ends within a poll step, so a read may queue behind it (the
-        // unplug handling cancels the wait, then reads the model name).
-        if (!command || command->isCanceledFlagSet())
+        // unplug handling cancels the wait, then reads the model name). A finished wait
+        // may still be emitting its result, and the receiver of that result reads at once.
+        if (!command || command->isCanceledFlagSet() || command->isFinished())
             continue;
         const AbstractCommand::RunState state = command->runState();
         if (state == AbstractCommand::RunState::Queued

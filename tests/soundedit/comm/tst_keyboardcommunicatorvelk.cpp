@@ -339,6 +339,16 @@ void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
     QSignalSpy loaded(
             m_communicator,
             SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    // The tone model reads the keyboard's checksum as soon as the load is reported.
+    bool readOk = false;
+    QMetaObject::Connection reader = connect(
+            m_communicator,
+            qOverload<WaitLoadCompletedCommand::LoadResult>(
+                    &KeyboardCommunicatorVelk::loadCompleted),
+            this, [&] {
+                m_communicator->receiveParameter(PS::SYSTEM, EditorData, 9, 0, BlockNumber(),
+                                                 PS::Work, &readOk);
+            });
     m_communicator->waitLoadCompleted();
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     QTest::qWait(50); // the wait has emptied the input and is polling
@@ -350,6 +360,8 @@ void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
     QVERIFY(loaded.wait(2000));
     QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Completed);
+    disconnect(reader);
+    QVERIFY(readOk);
     QVERIFY(!m_communicator->isWaitingLoadCompleted());
 }
 

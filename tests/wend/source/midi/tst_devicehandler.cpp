@@ -189,11 +189,17 @@ private Q_SLOTS:
         other->wait();
 
         QCOMPARE(clock.ends.size(), 2 * perThread);
+        // The clock reads each send a little after the handler stamped it, and a loaded
+        // machine may stretch that delay: allow it per gap, and check the whole run, where
+        // only the first delay counts.
+        constexpr qint64 slackMs = 10;
         for (int i = 1; i < clock.ends.size(); ++i) {
-            // The handler's clock counts whole milliseconds.
             const qint64 gapMs = (clock.ends[i] - clock.ends[i - 1]) / 1000000;
-            QVERIFY2(gapMs >= interval - 1, qPrintable(QString("gap %1 ms").arg(gapMs)));
+            QVERIFY2(gapMs >= interval - slackMs, qPrintable(QString("gap %1 ms").arg(gapMs)));
         }
+        const qint64 runMs = (clock.ends.last() - clock.ends.first()) / 1000000;
+        QVERIFY2(runMs >= (clock.ends.size() - 1) * interval - slackMs,
+                 qPrintable(QString("run %1 ms").arg(runMs)));
         if (interval == 0)
             QVERIFY(total.elapsed() < 1000);
         nuv::test::virtualMidiService()->flush();

@@ -1,0 +1,157 @@
+#include "DataCategory.h"
+#include "DataPackage.h"
+#include "KeyboardInfo.h"
+#include "MimeData.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nuv::lodge::data;
+
+class TestDataPackage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray &text)
+    {
+        const QString path = m_dir.filePath(QString("p%1.kpk").arg(m_count++));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+    int m_count = 0;
+
+private Q_SLOTS:
+    void initTestCase() { KeyboardInfo::sm_nowKeyboard = KeyboardInfo::keyboardInfoList().first(); }
+
+    void roundTrip()
+    {
+        DataPackage package;
+        package.append(DataPackageElement(melodyDataCategory(), 0, "tones/a.ZTN"));
+        package.append(DataPackageElement(drumDataCategory(), 2, "/abs/b.ZDR"));
+        package.append(DataPackageElement(melodyDataCategory(), 0, "tones/c.ZTN"));
+        QCOMPARE(package.elementList.size(), 2);
+        QCOMPARE(package.elementList.at(0).filePath, QString("tones/c.ZTN"));
+
+        const QString path = m_dir.filePath("round.kpk");
+        QVERIFY(package.save(path));
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QString model = KeyboardInfo::sm_nowKeyboard->modelName().trimmed();
+        QCOMPARE(QString(file.readAll()),
+                 "KAVRO MUSIC DATA PACKAGE 2010\nKEYBOARD:" + model
+                         + "\nMELODY:0:tones/c.ZTN\nDRUM:2:/abs/b.ZDR\n");
+
+        DataPackage read;
+        QVERIFY(read.load(path));
+        QCOMPARE(read.keyboardName, model);
+        QCOMPARE(read.elementList.size(), 2);
+        QCOMPARE(read.elementList.at(1).category, drumDataCategory());
+        QCOMPARE(read.elementList.at(1).areaNum, 2);
+        QVERIFY(read.exist(drumDataCategory(), 2));
+        read.remove(drumDataCategory(), 2);
+        QVERIFY(!read.exist(drumDataCategory(), 2));
+        QVERIFY(!package.save(m_dir.filePath("missing/dir/x.kpk")));
+    }
+
+    void headers_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("headers only")
+                << QByteArray("KAVRO MUSIC DATA PACKAGE 2010\nKEYBOARD:QJ-7T\n") << true << "QJ-7T";
+        QTest::newRow("CRLF") << QByteArray("KAVRO MUSIC DATA PACKAGE 2010\r\nKEYBOARD:X\r\n")
+                              << true << "X";
+        QTest::newRow("trailing blank")
+                << QByteArray("KAVRO MUSIC DATA PACKAGE 2010 \nKEYBOARD:QJ-7T\n") << false << "";
+        QTest::newRow("other case")
+                << QByteArray("kavro music data package 2010\nKEYBOARD:QJ-7T\n") << false << "";
+        QTest::newRow("header later on line 2")
+                << QByteArray("KAVRO MUSIC DATA PACKAGE 2010\nxxKEYBOARD:QJ-7T\n") << true
+                << "D:QJ-7T";
+        QTest::newRow("no keyboard line")
+                << QByteArray("KAVRO MUSIC DATA PACKAGE 2010\n") << false << "";
+    }
+
+    void headers()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, loads);
+        DataPackage package;
+        package.append(DataPackageElement(melodyDataCategory(), 1, "kept"));
+        QCOMPARE(package.load(write(text)), loads);
+        QTEST(package.keyboardName, "name");
+        QCOMPARE(package.elementList.size(), loads ? 0 : 1);
+    }
+
+    void entryLines()
+    {
+        const int melodyAreas = KeyboardInfo::sm_nowKeyboard->getAreaCount(melodyDataCategory());
+        const QByteArray text = "KAVRO MUSIC DATA PACKAGE 2010\nKEYBOARD:QJ-7T\n"
+                                "MELODY:1:a\n"
+                                "MELODY:1:second for the same area\n"
+                                "MELODY:x:bad number\n"
+                                "MELODY:-1:negative\n"
+                                "MELODY:"
+                + QByteArray::number(melodyAreas)
+                + ":past the end\n"
+                  "MELODY:2:\n"
+                  "MELODY:3:C:/with/colon\n"
+                  "SPEC:0:never a model category\n"
+                  "NOTHING:0:x\n"
+                  "DRUM:0:d\n";
+        DataPackage package;
+        QVERIFY(package.load(write(text)));
+        QCOMPARE(package.elementList.size(), 3);
+        QCOMPARE(package.findSameAreaElement(melodyDataCategory(), 1), 0);
+        QCOMPARE(package.elements(drumDataCategory()).size(), 1);
+
+        const QStringList names
+                = package.elements(melodyDataCategory())
+                          .toAreaFileNameList(melodyDataCategory(), KeyboardInfo::sm_nowKeyboard);
+        QCOMPARE(names.size(), melodyAreas);
+        QCOMPARE(names.at(1), QString("a"));
+        QVERIFY(names.at(0).isEmpty());
+
+        DataPackageElement out(drumDataCategory(), 9, "untouched");
+        QVERIFY(!package.elements(melodyDataCategory())
+                         .getElementCopy(melodyDataCategory(), 5, &out));
+        QCOMPARE(out.filePath, QString("untouched"));
+        QVERIFY(package.elements(melodyDataCategory())
+                        .getElementCopy(melodyDataCategory(), 1, &out));
+        QCOMPARE(out.filePath, QString("a"));
+    }
+
+    void elementText()
+    {
+        DataPackageElement e;
+        QVERIFY(e.toString().isEmpty());
+        QVERIFY(!e.fromString("MELODY:1"));
+        QCOMPARE(e.areaNum, -1);
+        DataPackage package;
+        package.elementList.append(DataPackageElement(specDataCategory(), 0, "s"));
+        package.elementList.append(DataPackageElement(dspDataCategory(), 0, "d"));
+        QCOMPARE(package.elements(specDataCategory()).size(), 1);
+        QCOMPARE(package.elements(specDataCategory()).at(0).filePath, QString("s"));
+        DataPackage copy;
+        copy.copyFrom(&package);
+        QCOMPARE(copy.elementList.size(), 2);
+    }
+
+    void dragPayloadStartsEmpty()
+    {
+        QWidget source;
+        MimeData payload(&source);
+        QCOMPARE(payload.source, &source);
+        QVERIFY(payload.deletable);
+        QVERIFY(payload.areas.isEmpty() && payload.filePaths.isEmpty());
+        QVERIFY(!payload.category && !payload.packageFile);
+    }
+};
+
+QTEST_MAIN(TestDataPackage)
+#include "tst_datapackage.moc"

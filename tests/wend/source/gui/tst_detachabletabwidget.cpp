@@ -1,0 +1,154 @@
+#include "DetachableTabWidget.h"
+#include "Settings.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace nuv::lodge::gui;
+using nuv::lodge::etc::DetachableTabSettings;
+using nuv::lodge::etc::Settings;
+
+namespace {
+
+QWidget *pageWithEdit(const QString &name)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *edit = new QLineEdit(page);
+    edit->setObjectName(name);
+    layout->addWidget(edit);
+    return page;
+}
+
+QString tabKey(DetachableTabWidget *tabs, int index)
+{
+    return tabs->property("ID").toString() + "-" + tabs->tabText(index);
+}
+
+} // namespace
+
+class TestDetachableTabWidget : public QObject
+{
+    Q_OBJECT
+
+    DetachableTabWidget *threeTabs(QWidget *owner)
+    {
+        auto *tabs = new DetachableTabWidget(owner);
+        tabs->addTab(pageWithEdit("edit0"), "Zero");
+        tabs->addTab(pageWithEdit("edit1"), "One");
+        tabs->addTab(pageWithEdit("edit2"), "Two");
+        return tabs;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void detachAndCloseBringsControlsBack()
+    {
+        QWidget owner;
+        DetachableTabWidget *tabs = threeTabs(&owner);
+        QVERIFY(DetachableTabWidget::s_allList.contains(tabs));
+        QWidget *page = tabs->widget(1);
+        auto *edit = page->findChild<QLineEdit *>("edit1");
+
+        tabs->detachTab(1, true);
+        QCOMPARE(tabs->count(), 3);
+        QVERIFY(tabs->isDetached(1));
+        QWidget *window = tabs->getWidget(1);
+        QVERIFY(window != page && window->isWindow() && window->isVisible());
+        QCOMPARE(window->windowTitle(), QString("One"));
+        QCOMPARE(window->minimumSize(), tabs->minimumSizeHint() + QSize(120, 120));
+        QCOMPARE(edit->window(), window);
+        auto *label = page->findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("Detached."));
+        QCOMPARE(page->layout()->indexOf(label), 0);
+
+        tabs->detachTab(1, true);
+        QCOMPARE(tabs->getWidget(1), window);
+
+        QPointer<QWidget> closed(window);
+        window->close();
+        QVERIFY(!tabs->isDetached(1));
+        QCOMPARE(tabs->getWidget(1), page);
+        QCOMPARE(edit->parentWidget(), page);
+        QVERIFY(!page->findChild<QLabel *>());
+        QTRY_VERIFY(closed.isNull());
+
+        tabs->setDetachedWindowTitle(page, "Own title");
+        tabs->detachTab(1, false);
+        QVERIFY(!tabs->getWidget(1)->isVisible());
+        QCOMPARE(tabs->getWidget(1)->windowTitle(), QString("Own title"));
+        tabs->setDetachedWindowVisibles(true);
+        QVERIFY(tabs->getWidget(1)->isVisible());
+        tabs->closeAllDetachedWindows();
+        QCOMPARE(edit->parentWidget(), page);
+    }
+
+    void menuEntryDisabledWhenDetached()
+    {
+        QWidget owner;
+        DetachableTabWidget *tabs = threeTabs(&owner);
+        owner.show();
+        tabs->detachTab(0, false);
+        bool enabled = true;
+        QTimer::singleShot(50, [&enabled] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu) {
+                enabled = menu->actions().at(0)->isEnabled();
+                QCOMPARE(menu->actions().at(0)->text(), QString("Detach"));
+                menu->close();
+            }
+        });
+        tabs->onPopupMenuRequested(tabs->tabBar()->tabRect(0).center());
+        QVERIFY(!enabled);
+        tabs->closeAllDetachedWindows();
+    }
+
+    void stateSavedAndRestored()
+    {
+        QRect stored;
+        {
+            QWidget owner;
+            DetachableTabWidget *tabs = threeTabs(&owner);
+            tabs->setProperty("ID", "Timbre");
+            tabs->detachTab(2, false);
+            tabs->getWidget(2)->setGeometry(40, 50, 500, 400);
+            stored = tabs->getWidget(2)->geometry();
+            // What the main window does when it closes.
+            for (int i = 0; i < tabs->count(); ++i) {
+                DetachableTabSettings record;
+                record.id = tabKey(tabs, i);
+                record.detached = tabs->isDetached(i);
+                record.geometry = tabs->getWidget(i)->geometry();
+                record.maximized = tabs->getWidget(i)->isMaximized();
+                Settings::get()->saveDetachableTabSettings(record);
+            }
+            tabs->closeAllDetachedWindows();
+        }
+        QWidget owner;
+        DetachableTabWidget *tabs = threeTabs(&owner);
+        tabs->setProperty("ID", "Timbre");
+        // What the main window does at start.
+        for (int i = 0; i < tabs->count(); ++i) {
+            DetachableTabSettings record;
+            Settings::get()->loadDetachableTabSettings(record, tabKey(tabs, i));
+            if (record.detached) {
+                tabs->detachTab(i, false);
+                tabs->getWidget(i)->setGeometry(record.geometry);
+            }
+        }
+        QVERIFY(!tabs->isDetached(0) && !tabs->isDetached(1));
+        QVERIFY(tabs->isDetached(2));
+        QCOMPARE(tabs->getWidget(2)->geometry(), stored);
+        tabs->closeAllDetachedWindows();
+    }
+};
+
+QTEST_MAIN(TestDetachableTabWidget)
+#include "tst_detachabletabwidget.moc"

@@ -1,0 +1,148 @@
+#include "Settings.h"
+
+#include "Common.h"
+#include "DirectoryManager.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QScreen>
+#include <QSettings>
+
+namespace nuv {
+namespace lodge {
+namespace etc {
+
+namespace {
+
+const QString organisation = QStringLiteral("KAVRO/ZIB/") + QStringLiteral("BrimletHVK");
+const QString tabGroup = QStringLiteral("DetachableTab");
+
+} // namespace
+
+void DetachableTabSettings::save(QSettings *settings) const
+{
+    settings->beginGroup(tabGroup);
+    settings->setValue(QStringLiteral("%1-Detached").arg(id), detached);
+    // A maximized window keeps the geometry stored at an earlier close.
+    if (!maximized)
+        settings->setValue(QStringLiteral("%1-Geometry").arg(id), geometry);
+    settings->endGroup();
+    settings->sync();
+}
+
+void DetachableTabSettings::load(QSettings *settings, const QString &tabId)
+{
+    settings->beginGroup(tabGroup);
+    detached = settings->value(QStringLiteral("%1-Detached").arg(tabId), false).toBool();
+    geometry = settings->value(QStringLiteral("%1-Geometry").arg(tabId)).toRect();
+    settings->endGroup();
+}
+
+Settings *Settings::m_self = nullptr;
+
+Settings *Settings::get()
+{
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (!m_self)
+        m_self = new Settings();
+    return m_self;
+}
+
+Settings::Settings()
+{
+    m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, organisation,
+                               QStringLiteral("settings"), this);
+    m_defaultDataDirectory = QDir(DefaultDataRootPath::get())
+                                     .absoluteFilePath(organisation + QStringLiteral("/Data"));
+    QRect geometry(0, 0, 800, 600);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        geometry.moveCenter(screen->availableGeometry().center());
+    m_windowGeometry = geometry;
+    load();
+}
+
+bool Settings::setupDir(const QString &path)
+{
+    return data::Common::setupDir(path).exists();
+}
+
+void Settings::load()
+{
+    QSettings &s = *m_settings;
+    m_mainDataDirectory = s.value("DataDirectory", m_defaultDataDirectory).toString();
+    Q_EMIT loadedMainDataDirectory(m_mainDataDirectory);
+    m_lastConnectedModel = s.value("LastConnectedModel", m_lastConnectedModel).toString();
+    Q_EMIT loadedLastConnectedModel(m_lastConnectedModel);
+    m_lastConnectedRevision = s.value("LastConnectedRevision", m_lastConnectedRevision).toUInt();
+    Q_EMIT loadedLastConnectedRevision(m_lastConnectedRevision);
+    m_sdCardDirectory = s.value("SdCardDirectory", m_sdCardDirectory).toString();
+    Q_EMIT loadedSdCardDirectory(m_sdCardDirectory);
+    m_windowGeometry = s.value("WindowGeometry", m_windowGeometry).toRect();
+    Q_EMIT loadedWindowGeometry(m_windowGeometry);
+
+    s.beginGroup("Midi");
+    m_midiAutoSearch = s.value("AutoSearch", true).toBool();
+    m_midiInDeviceName = s.value("In", QString()).toString();
+    m_midiOutDeviceName = s.value("Out", QString()).toString();
+    m_midiOutWaitTime = s.value("OutWaitTime", 0).toUInt();
+    s.endGroup();
+
+    s.beginGroup("PhraseConverter");
+    m_phraseChannel = qint32(s.value("Channel", 0).toUInt());
+    m_phraseConvertFrom = qint32(qMin(s.value("From", 1).toUInt(), 3u));
+    m_phraseFromMeasure = qint32(s.value("FromMeasure", 1).toUInt());
+    m_phraseConvertTo = qint32(qMin(s.value("To", 1).toUInt(), 2u));
+    m_phraseToMeasure = qint32(s.value("ToMeasure", 9999).toUInt());
+    m_phraseBlockingEvents.clear();
+    const QStringList events
+            = s.value("BlockingEvents", QString()).toString().split(',', Qt::SkipEmptyParts);
+    for (const QString &event : events)
+        m_phraseBlockingEvents.insert(PhraseConvertEvents::settingTextToEnum(event));
+    s.endGroup();
+}
+
+void Settings::save()
+{
+    QSettings &s = *m_settings;
+    s.setValue("DataDirectory", m_mainDataDirectory);
+    s.setValue("LastConnectedModel", m_lastConnectedModel);
+    s.setValue("LastConnectedRevision", m_lastConnectedRevision);
+    s.setValue("SdCardDirectory", m_sdCardDirectory);
+    s.setValue("WindowGeometry", m_windowGeometry);
+
+    s.beginGroup("Midi");
+    s.setValue("AutoSearch", m_midiAutoSearch);
+    s.setValue("In", m_midiInDeviceName);
+    s.setValue("Out", m_midiOutDeviceName);
+    s.setValue("OutWaitTime", m_midiOutWaitTime);
+    s.endGroup();
+
+    s.beginGroup("PhraseConverter");
+    s.setValue("Channel", m_phraseChannel);
+    s.setValue("From", m_phraseConvertFrom);
+    s.setValue("FromMeasure", m_phraseFromMeasure);
+    s.setValue("To", m_phraseConvertTo);
+    s.setValue("ToMeasure", m_phraseToMeasure);
+    QString events;
+    for (PhraseConvertEvents::E event : qAsConst(m_phraseBlockingEvents))
+        events += PhraseConvertEvents::toSettingText(event) + QLatin1Char(',');
+    s.setValue("BlockingEvents", events);
+    s.endGroup();
+    s.sync();
+}
+
+void Settings::saveDetachableTabSettings(DetachableTabSettings settings)
+{
+    settings.save(m_settings);
+}
+
+void Settings::loadDetachableTabSettings(DetachableTabSettings &settings, const QString &id)
+{
+    settings.load(m_settings, id);
+}
+
+} // namespace etc
+} // namespace lodge
+} // namespace nuv

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "PhraseConvertEvents.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+class QSettings;
+
+namespace nuv {
+namespace lodge {
+namespace etc {
+
+// The saved state of one detachable tab, stored a record at a time.
+struct DetachableTabSettings
+{
+    QString id;
+    bool detached = false;
+    QRect geometry;
+    bool maximized = false;
+
+    void save(QSettings *settings) const;
+    void load(QSettings *settings, const QString &id);
+};
+
+// The application's own preferences. Callers assign a member and then call save(),
+// which rewrites every key.
+class Settings : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Settings *get();
+
+    bool setupDir(const QString &path);
+    QString mainDataDirectory()
+    {
+        setupDir(m_mainDataDirectory);
+        return m_mainDataDirectory;
+    }
+
+    QSettings *m_settings = nullptr;
+    QString m_mainDataDirectory;
+    bool m_midiAutoSearch = true;
+    QString m_midiInDeviceName;
+    QString m_midiOutDeviceName;
+    QString m_defaultDataDirectory;
+    QString m_lastConnectedModel;
+    quint32 m_lastConnectedRevision = 0;
+    QString m_sdCardDirectory;
+    QRect m_windowGeometry;
+    quint32 m_midiOutWaitTime = 0;
+    qint32 m_phraseChannel = 0;
+    qint32 m_phraseConvertFrom = 1;
+    qint32 m_phraseFromMeasure = 1;
+    qint32 m_phraseConvertTo = 1;
+    qint32 m_phraseToMeasure = 9999;
+    QSet<PhraseConvertEvents::E> m_phraseBlockingEvents;
+
+public Q_SLOTS:
+    void load();
+    void save();
+    void saveDetachableTabSettings(nuv::lodge::etc::DetachableTabSettings settings);
+    void loadDetachableTabSettings(nuv::lodge::etc::DetachableTabSettings &settings,
+                                   const QString &id);
+
+Q_SIGNALS:
+    void loadedMainDataDirectory(QString);
+    void loadedLastConnectedModel(QString);
+    void loadedLastConnectedRevision(uint);
+    void loadedSdCardDirectory(QString);
+    void loadedWindowGeometry(QRect);
+
+private:
+    Settings();
+
+    static Settings *m_self;
+};
+
+} // namespace etc
+} // namespace lodge
+} // namespace nuv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "WaveFileHeader.h"
+
+namespace nuv {
+namespace lodge {
+namespace file {
+
+// RIFF WAVE header (little-endian); reads PCM headers and writes them with loops.
+class WavFileHeader : public WaveFileHeader
+{
+public:
+    ParseResult parse(const QString &path) override;
+    QByteArray toByteArray() override;
+    quint32 waveDataSize() const override { return m_dataSize; }
+
+    static QByteArray createHeader(unsigned int dataSize, unsigned int samplingRate,
+                                   unsigned short bitsPerSample, unsigned short channels);
+    static QByteArray createHeader(unsigned int dataSize, unsigned int samplingRate,
+                                   unsigned short bitsPerSample, unsigned short channels,
+                                   const QList<WaveFileHeader::Loop> &loops);
+    static QByteArray riffHeader(unsigned int totalSize);
+};
+
+} // namespace file
+} // namespace lodge
+} // namespace nuv

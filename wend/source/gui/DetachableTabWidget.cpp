@@ -1,0 +1,127 @@
+#include "DetachableTabWidget.h"
+
+#include "KeyboardInfo.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace nuv {
+namespace lodge {
+namespace gui {
+
+using data::KeyboardInfo;
+
+QList<DetachableTabWidget *> DetachableTabWidget::s_allList;
+
+DetachableWindow::DetachableWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{ }
+
+void DetachableWindow::setup(QLayout *layout, int tabIndex)
+{
+    m_layout = layout;
+    m_tabIndex = tabIndex;
+    if (!layout)
+        return;
+    // Installing the layout moves it, and every control it manages, to this window.
+    setLayout(layout);
+    if (KeyboardInfo::sm_nowKeyboard)
+        setStyleSheet(KeyboardInfo::sm_nowKeyboard->panelStyleSheet(QStringLiteral("QGroupBox")));
+}
+
+void DetachableWindow::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closing(m_layout, m_tabIndex);
+    QWidget::closeEvent(event);
+}
+
+DetachableTabWidget::DetachableTabWidget(QWidget *parent)
+    : QTabWidget(parent)
+{
+    tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabBar(), SIGNAL(customContextMenuRequested(QPoint)), this,
+            SLOT(onPopupMenuRequested(QPoint)));
+    s_allList.append(this);
+}
+
+void DetachableTabWidget::onPopupMenuRequested(QPoint pos)
+{
+    QMenu menu;
+    QAction *detach = menu.addAction(QStringLiteral("Detach"));
+    const int index = tabBar()->tabAt(pos);
+    if (isDetached(index))
+        detach->setEnabled(false);
+    if (menu.exec(QCursor::pos()) == detach)
+        detachTab(index, true);
+}
+
+void DetachableTabWidget::detachTab(int index, bool show)
+{
+    if (isDetached(index))
+        return;
+    QWidget *page = widget(index);
+    if (!page)
+        return;
+    auto *window = new DetachableWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(m_titles.value(page, tabText(index)));
+    window->setup(page->layout(), index);
+    connect(window, SIGNAL(closing(QLayout *, int)), this, SLOT(restoreTab(QLayout *, int)));
+
+    auto *placeholder = new QVBoxLayout(page);
+    auto *label = new QLabel(QStringLiteral("Detached."), page);
+    placeholder->addWidget(label);
+    placeholder->addItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Expanding));
+
+    m_windows.insert(index, window);
+    m_labels.insert(window, label);
+    window->setMinimumSize(minimumSizeHint() + QSize(120, 120));
+    window->setVisible(show);
+}
+
+void DetachableTabWidget::restoreTab(QLayout *layout, int index)
+{
+    QWidget *page = widget(index);
+    DetachableWindow *window = m_windows.take(index);
+    if (QLabel *label = m_labels.take(window))
+        delete label;
+    if (!page)
+        return;
+    delete page->layout();
+    // Taken from the window, which is about to go.
+    if (layout)
+        page->setLayout(layout);
+}
+
+void DetachableTabWidget::setDetachedWindowTitle(QWidget *page, const QString &title)
+{
+    m_titles.insert(page, title);
+}
+
+QWidget *DetachableTabWidget::getWidget(int index) const
+{
+    if (DetachableWindow *window = m_windows.value(index))
+        return window;
+    return widget(index);
+}
+
+void DetachableTabWidget::setDetachedWindowVisibles(bool visible)
+{
+    for (DetachableWindow *window : qAsConst(m_windows))
+        window->setVisible(visible);
+}
+
+void DetachableTabWidget::closeAllDetachedWindows()
+{
+    const QList<DetachableWindow *> windows = m_windows.values();
+    for (DetachableWindow *window : windows)
+        window->close();
+}
+
+} // namespace gui
+} // namespace lodge
+} // namespace nuv

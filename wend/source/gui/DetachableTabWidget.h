@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QTabWidget>
+
+class QLabel;
+class QLayout;
+
+namespace nuv {
+namespace lodge {
+namespace gui {
+
+// The window that holds a torn-off tab page; closing it gives the page back.
+class DetachableWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DetachableWindow(QWidget *parent = nullptr);
+
+    void setup(QLayout *layout, int tabIndex);
+
+Q_SIGNALS:
+    void closing(QLayout *layout, int tabIndex);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLayout *m_layout = nullptr;
+    int m_tabIndex = -1;
+};
+
+// A tab widget whose pages can be torn off into windows of their own and put back.
+class DetachableTabWidget : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DetachableTabWidget(QWidget *parent = nullptr);
+
+    void detachTab(int index, bool show);
+    void setDetachedWindowTitle(QWidget *page, const QString &title);
+    QWidget *getWidget(int index) const;
+    bool isDetached(int index) const { return m_windows.contains(index); }
+    void closeAllDetachedWindows();
+
+    // Every tab widget constructed, in order; the main window saves and restores them.
+    static QList<DetachableTabWidget *> s_allList;
+
+public Q_SLOTS:
+    void setDetachedWindowVisibles(bool visible);
+    void onPopupMenuRequested(QPoint pos);
+    void restoreTab(QLayout *layout, int index);
+
+private:
+    QHash<QWidget *, QString> m_titles;
+    QHash<int, DetachableWindow *> m_windows;
+    QHash<DetachableWindow *, QLabel *> m_labels;
+};
+
+} // namespace gui
+} // namespace lodge
+} // namespace nuv

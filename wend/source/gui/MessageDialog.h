@@ -1,0 +1,115 @@
+#pragma once
+
+#include "AbstractFile.h"
+#include "CommandResults.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QSharedPointer>
+#include <QVariant>
+
+#include <atomic>
+
+namespace nuv {
+namespace lodge {
+namespace gui {
+
+// The one place that shows errors and asks questions. Error requests may come from any
+// thread and are shown by the GUI thread; questions are asked in the GUI thread, except
+// confirmReplace, which a worker thread may ask and wait for.
+class MessageDialog : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Type
+    {
+        enum E : int {
+            None = 0,
+            CommunicationError = 1,
+            FileReadError = 2,
+            FileWriteError = 3,
+            FileFormatError = 4,
+            AlreadyRunning = 5,
+            MemoryFull = 6,
+            ModelNameMismatch = 7,
+            FileTooLarge = 8,
+            PianoDataDifferent = 9,
+            PhraseConvertError = 10,
+            BulkDumpDisabled = 11
+        };
+    };
+
+    explicit MessageDialog(QObject *parent = nullptr);
+
+    static void initialize();
+    static void setEnabled(bool enabled);
+    static bool isEnabled() { return !s_disabled; }
+    static void setConnection(bool connect, const char *signal, QObject *receiver,
+                              const char *method);
+
+    static void request(int type, QVariant detail = QVariant());
+    static void request(comm::CommandErrorCode::T code, QVariant detail = QVariant());
+    static void request(file::AbstractFile::Error::E error, QVariant detail = QVariant());
+
+    // The message kind an outcome shows (0: none), and whether the detail goes with it.
+    static Type::E typeOf(comm::CommandErrorCode::T code, bool *withDetail = nullptr);
+    // The text of an error box; empty for kinds that show nothing.
+    static QString errorText(Type::E type, const QVariant &detail);
+
+    static void showErrorStatic(Type::E type, QVariant detail = QVariant());
+    static void showCommunicationErrorStatic();
+
+    static bool confirm(const QString &text);
+    static bool confirmPackageSend(const QString &name);
+    static bool confirmBackupSend(const QString &name);
+    static bool confirmMidiOutCalibrate();
+    static bool confirmCurrentDataReset();
+    static bool confirmExitAppOnProcessing();
+    static bool confirmCancel(QObject *sender, const char *signal);
+    static QMessageBox::StandardButton confirmModifiedDataSave(const QString &text);
+    static QMessageBox::StandardButton confirmModifiedPackageSave();
+    static QMessageBox::StandardButton confirmModifiedZwtSave();
+
+    static QMessageBox::StandardButton confirmReplace(const QString &text);
+
+Q_SIGNALS:
+    void requested(int type);
+    void requested(int type, QVariant detail);
+    void requestedConfirmReplace(QString text);
+    void confirmReplaceFinished(QMessageBox::StandardButton button);
+    void waitRequired();
+
+private Q_SLOTS:
+    void show(int type);
+    void show(int type, QVariant detail);
+    void confirmReplaceEntity(QString text);
+    void setConfirmReplaceResult(QMessageBox::StandardButton button);
+
+private:
+    static QSharedPointer<MessageDialog> s_instance;
+    static bool s_disabled;
+
+    std::atomic<int> confirmReplaceResult {QMessageBox::NoButton};
+};
+
+// A series of yes/no questions that remembers Yes to All and No to All.
+class MultiYesNoMessageBox
+{
+public:
+    explicit MultiYesNoMessageBox(QWidget *parent = nullptr)
+        : m_parent(parent)
+    { }
+
+    bool show(const QString &title, const QString &text);
+
+    bool yesToAll = false;
+    bool noToAll = false;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace gui
+} // namespace lodge
+} // namespace nuv
