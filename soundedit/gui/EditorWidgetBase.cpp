@@ -544,8 +544,11 @@ void EditorWidgetBase::initializeSubUnit(EditorWidgetBase *unit)
     unit->m_synchronizer = m_synchronizer;
     unit->reloadListItems();
     unit->initialize();
-    unit->setMinimumSize(unit->minimumSizeHint());
-    unit->resize(unit->minimumSizeHint());
+    const QSize hint = unit->minimumSizeHint();
+    if (hint.isValid()) {
+        unit->setMinimumSize(hint);
+        unit->resize(hint);
+    }
     connect(unit, SIGNAL(otherEditorRequired(int, QString)), this,
             SIGNAL(otherEditorRequired(int, QString)));
     connect(unit, SIGNAL(communicationErrorOccured()), this, SIGNAL(communicationErrorOccured()));

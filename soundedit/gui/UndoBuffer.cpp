@@ -3,7 +3,7 @@
 #include "EditorPartsMixin.h"
 #include "EditorWidgetBase.h"
 #include "PsDataContainer.h"
-#include "WaitNotice.h"
+#include "WaitingNotifierWindow.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -209,7 +209,7 @@ bool EditorPartsUndoBufferItem::bufferAppendable() const
 
 void EditorPartsUndoBufferItem::assignToCurrent(bool redo) const
 {
-    WaitNotice wait;
+    lodge::gui::WaitingNotifierWindow wait(nullptr);
     for (const Entry &e : m_entries) {
         if (e.parts->waitOnUndo) {
             wait.display();

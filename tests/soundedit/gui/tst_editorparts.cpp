@@ -1,307 +1,285 @@
-#include "EditorPartsHidden.h"
-#include "EditorPartsIlluminatedSwitchButton.h"
-#include "EditorPartsMenu.h"
-#include "EditorPartsRadioGroup.h"
-#include "EditorPartsSwitchButton.h"
+#include "EditorPartsCheckBox.h"
+#include "EditorPartsComboBox.h"
+#include "EditorPartsLineEdit.h"
+#include "EditorPartsSlider.h"
+#include "ErrorLogForm.h"
+#include "SyntheticInput.h"
 
-#include "ParameterAttrib.h"
-
-#include <QAction>
-#include <QMenu>
+#include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QToolButton>
-#include <QtTest>
+#include <QTest>
+#include <QTreeWidget>
 
 using namespace nuv::velk::gui;
+namespace PS = nuv::lodge::sysex::PS;
 
-namespace {
-
-// The one concrete hidden part: forced values go through setData, steps change nothing.
-class TextHidden : public EditorPartsHidden
-{
-public:
-    void setValueWithForceSignal(const QVariant &value) override { setData(value.toString()); }
-    int getValueDiff(const QString &, const QString &) override { return 0; }
-    QString addDiffValue(const QString &value, int) override { return value; }
-};
-
-QAction *valueAction(QMenu *menu, const QString &text, const QString &value)
-{
-    QAction *action = menu->addAction(text);
-    action->setProperty(EditorPartsMenu::ValueProperty, value);
-    return action;
-}
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &call : spy)
-        out << call.at(0).toString();
-    return out;
-}
-
-} // namespace
-
-class TestEditorParts : public QObject
+class TstEditorParts : public QObject
 {
     Q_OBJECT
-
 private Q_SLOTS:
-    void switchPartFollowsItemTexts();
-    void switchPartRelativeSteps_data();
-    void switchPartRelativeSteps();
+    void comboShowsTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index"); // -2: throws
+        QTest::newRow("item text") << "On" << 1;
+        QTest::newRow("blanks around") << "  On " << 1;
+        QTest::newRow("index") << "1" << 1;
+        QTest::newRow("index past the items") << "5" << -2;
+        QTest::newRow("no item") << "Maybe" << -2;
+        QTest::newRow("case matters") << "on" << -2;
+        QTest::newRow("negative index") << "-1" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void comboShowsTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        EditorPartsComboBox box;
+        box.assignItemList({"Off", "On"});
+        box.setCurrentIndex(0);
+        if (index == -2) {
+            QTest::ignoreMessage(QtDebugMsg, "throw from EditorPartsComboBox::setValueFromString");
+            QVERIFY_EXCEPTION_THROWN(box.setValueFromString(text), QString);
+            QCOMPARE(box.currentIndex(), 0);
+        } else {
+            box.setValueFromString(text);
+            QCOMPARE(box.currentIndex(), index);
+        }
+    }
 
-    void illuminatedPartReadsTexts_data();
-    void illuminatedPartReadsTexts();
-    void illuminatedPartForcedValue();
-    void illuminatedPartPaintsLamp();
+    void comboKeepsItsItemOnNewLists_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("index");
+        QTest::newRow("same texts") << QStringList {"A", "B", "C"} << 1;
+        QTest::newRow("text moved") << QStringList {"B", "C", "A"} << 0;
+        QTest::newRow("text gone") << QStringList {"X", "Y"} << -1;
+        QTest::newRow("trimmed") << QStringList {" A ", " B "} << 1;
+    }
+    void comboKeepsItsItemOnNewLists()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(int, index);
+        EditorPartsComboBox box;
+        box.assignItemList({"A", "B", "C"});
+        box.setCurrentIndex(1);
+        box.assignItemList(items);
+        QCOMPARE(box.currentIndex(), index);
+    }
 
-    void menuButtonShowsPathAndValue();
-    void menuValueOutsideMenu();
-    void menuLastActionOfValueWins();
+    void forcedSignalsFireForUnchangedValues()
+    {
+        EditorPartsComboBox box;
+        box.assignItemList({"A", "B", "C"});
+        box.setCurrentIndex(2);
+        QSignalSpy comboSpy(&box, SIGNAL(psDataChangeRequired(QString)));
+        box.setValueWithForceSignal(QVariant(2));
+        QCOMPARE(comboSpy.count(), 1);
+        QCOMPARE(comboSpy.at(0).at(0).toString(), QString("C"));
+        QCOMPARE(box.lastValue(), QString("C"));
 
-    void radioPartValueAndSteps();
-    void radioPartForcedValueAnnouncesOnce();
+        EditorPartsCheckBox check;
+        QSignalSpy checkSpy(&check, SIGNAL(psDataChangeRequired(QString)));
+        check.setValueWithForceSignal(QVariant(false));
+        QCOMPARE(checkSpy.count(), 1);
+        QCOMPARE(checkSpy.at(0).at(0).toString(), QString("0"));
+        check.setValueWithForceSignal(QVariant(1));
+        QCOMPARE(check.checkState(), Qt::PartiallyChecked);
+        QCOMPARE(checkSpy.last().at(0).toString(), QString("0"));
 
-    void hiddenPartKeepsText();
+        EditorPartsSlider slider;
+        slider.setRange(0, 127);
+        slider.setValue(40);
+        QSignalSpy sliderSpy(&slider, SIGNAL(psDataChangeRequired(QString)));
+        slider.setValueWithForceSignal(QVariant(40));
+        QCOMPARE(sliderSpy.count(), 1);
+        QCOMPARE(sliderSpy.at(0).at(0).toString(), QString("40"));
+    }
+
+    void comboDiffs()
+    {
+        EditorPartsComboBox box;
+        box.assignItemList({"A", "B", "C", "D"});
+        QCOMPARE(box.getValueDiff("A", "C"), 2);
+        QCOMPARE(box.getValueDiff("C", "A"), -2);
+        QCOMPARE(box.getValueDiff("A", "Z"), 0);
+        QCOMPARE(box.addDiffValue("B", 1), QString("C"));
+        QCOMPARE(box.addDiffValue("B", 9), QString("D"));
+        QCOMPARE(box.addDiffValue("B", -9), QString("A"));
+        QCOMPARE(box.addDiffValue("Z", 1), QString("Z"));
+    }
+
+    void lowHighRelation_data()
+    {
+        QTest::addColumn<bool>("editLow");
+        QTest::addColumn<bool>("equalAllowed");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::newRow("low, equal allowed") << true << true << 3 << 3;
+        QTest::newRow("low, strict") << true << false << 2 << 3;
+        QTest::newRow("high, equal allowed") << false << true << 5 << 5;
+        QTest::newRow("high, strict") << false << false << 5 << 6;
+    }
+    void lowHighRelation()
+    {
+        QFETCH(bool, editLow);
+        QFETCH(bool, equalAllowed);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        QStringList items;
+        for (int i = 0; i < 10; ++i)
+            items << QString::number(i * 10);
+        EditorPartsComboBox lo, hi;
+        lo.assignItemList(items);
+        hi.assignItemList(items);
+        lo.setCurrentIndex(5);
+        hi.setCurrentIndex(3);
+        QVERIFY(EditorPartsComboBox::modifyLowHighRelation(editLow ? &lo : &hi, &lo, &hi,
+                                                           equalAllowed));
+        QCOMPARE(lo.currentIndex(), low);
+        QCOMPARE(hi.currentIndex(), high);
+        QVERIFY(!EditorPartsComboBox::modifyLowHighRelation(&lo, &lo, &hi, equalAllowed));
+    }
+
+    void checkBoxWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("checked");
+        for (const char *on : {"1", "on", "true", "yes", "whatever"})
+            QTest::newRow(on) << QString(on) << true;
+        for (const char *off : {"", "0", "False", "X", "NO", "ng", "Unchecked"})
+            QTest::newRow(qPrintable(QString("off: '%1'").arg(off))) << QString(off) << false;
+    }
+    void checkBoxWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, checked);
+        EditorPartsCheckBox box;
+        box.setChecked(!checked);
+        box.setValueFromString(text);
+        QCOMPARE(box.isChecked(), checked);
+        QCOMPARE(box.getWidgetValueAsString(), QString(checked ? "1" : "0"));
+    }
+
+    void checkBoxDiffs()
+    {
+        EditorPartsCheckBox box;
+        QCOMPARE(box.getValueDiff("0", "1"), 1);
+        QCOMPARE(box.getValueDiff("yes", "no"), -1);
+        QCOMPARE(box.getValueDiff("on", "1"), 0);
+        QCOMPARE(box.addDiffValue("1", 0), QString("1"));
+        QCOMPARE(box.addDiffValue("0", 3), QString("1"));
+        QCOMPARE(box.addDiffValue("1", -1), QString("0"));
+    }
+
+    void sliderArithmetic_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("diff");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("capped at max") << "120" << 10 << "127";
+        QTest::newRow("capped at min") << "3" << -10 << "0";
+        QTest::newRow("inside") << "64" << 3 << "67";
+        QTest::newRow("no number") << "x" << 10 << "x";
+    }
+    void sliderArithmetic()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, diff);
+        QFETCH(QString, result);
+        QCOMPARE(EditorPartsMixin::addDiffValueForSlider(value, diff, 0, 127), result);
+        EditorPartsSlider slider;
+        slider.setRange(0, 127);
+        QCOMPARE(slider.addDiffValue(value, diff), result);
+    }
+    void sliderDiffs()
+    {
+        QCOMPARE(EditorPartsMixin::getValueDiffForSlider("10", "7"), -3);
+        QCOMPARE(EditorPartsMixin::getValueDiffForSlider("abc", "7"), 0);
+        QCOMPARE(EditorPartsMixin::getValueDiffForSlider("10", "abc"), 0);
+        // min wins when the range is upside down
+        QCOMPARE(EditorPartsMixin::addDiffValueForSlider("5", 0, 10, 2), QString("10"));
+    }
+
+    void sliderTakesAttributeAndWheelSteps()
+    {
+        PS::ParameterAttrib attrib;
+        attrib.minimum = 0;
+        attrib.maximum = 127;
+        attrib.defaultValue = 64;
+        attrib.displayOffset = 64;
+        EditorPartsSlider slider;
+        slider.setupByPsAttribute(attrib);
+        QCOMPARE(slider.value(), 64);
+        QCOMPARE(slider.displayOffset(), 64);
+        QSignalSpy spy(&slider, SIGNAL(psDataChangeRequired(QString)));
+        for (int notches : {1, 8, 3})
+            SyntheticInput::wheel(&slider, notches);
+        QCOMPARE(slider.value(), 67);
+        QCOMPARE(spy.count(), 3);
+        slider.setValueFromString("abc");
+        QCOMPARE(slider.value(), 0);
+    }
+
+    void lineEditFormats_data()
+    {
+        QTest::addColumn<bool>("dataName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("trimmed") << false << "  ab  "
+                                 << "ab";
+        QTest::newRow("cut to the element count") << false << "abcdefghij"
+                                                  << "abcd";
+        QTest::newRow("data name") << true << QString("  ab\u00e9  ") << "ab_";
+        QTest::newRow("code 0 is a blank") << true << QString("a") + QChar(0) + "b"
+                                           << "a b";
+    }
+    void lineEditFormats()
+    {
+        QFETCH(bool, dataName);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        PS::ParameterAttrib attrib;
+        attrib.elementCount = 4;
+        EditorPartsLineEdit plain;
+        DataNameLineEdit name;
+        EditorPartsLineEdit &edit = dataName ? name : plain;
+        edit.setupByPsAttribute(attrib);
+        edit.setValueFromString(text);
+        QCOMPARE(edit.text(), shown);
+        QCOMPARE(edit.getWidgetValueAsString(), shown);
+        QVERIFY(!edit.defaultActionEnabled());
+        QCOMPARE(edit.getValueDiff("a", "b"), 0);
+    }
+
+    void errorLogWritesTheRecordOnly()
+    {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("A.*B"));
+        ErrorLogForm::append("A", "B");
+        ErrorLogForm::showForm();
+    }
+
+    void errorLogCopiesSelectedRows()
+    {
+        ErrorLogForm form;
+        QCOMPARE(form.windowTitle(), QString("Error Log"));
+        auto *log = form.findChild<QTreeWidget *>("log");
+        QVERIFY(log);
+        QApplication::clipboard()->setText("old");
+        QTest::mouseClick(form.findChild<QWidget *>("copyButton"), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+        auto *first = new QTreeWidgetItem(log, QStringList {"one", "here"});
+        auto *second = new QTreeWidgetItem(log, QStringList {"two", "there"});
+        first->setSelected(true);
+        second->setSelected(true);
+        QTest::mouseClick(form.findChild<QWidget *>("copyButton"), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QString("one\there\ntwo\tthere\n"));
+        QTest::mouseClick(form.findChild<QWidget *>("clearButton"), Qt::LeftButton);
+        QCOMPARE(log->topLevelItemCount(), 0);
+    }
 };
 
-void TestEditorParts::switchPartFollowsItemTexts()
-{
-    EditorPartsSwitchButton sw;
-    sw.assignItemList({"Off", "On"});
-    QSignalSpy text(&sw, SIGNAL(psDataChangeRequired(QString)));
-    sw.setValueFromString("On");
-    QCOMPARE(sw.state(), nuv::SwitchButton::Side2);
-    QCOMPARE(texts(text), QStringList {"On"});
-    QCOMPARE(sw.getWidgetValueAsString(), QString("On"));
-    QCOMPARE(sw.lastValue(), QString("On"));
-    QCOMPARE(sw.findChild<QToolButton *>("under")->text(), QString("On"));
-    sw.setValueFromString("something else");
-    QCOMPARE(sw.getWidgetValueAsString(), QString("Off"));
-    sw.setValueWithForceSignal(QVariant(QStringLiteral("Off")));
-    QCOMPARE(texts(text), (QStringList {"On", "Off", "Off"}));
-}
-
-void TestEditorParts::switchPartRelativeSteps_data()
-{
-    QTest::addColumn<QString>("from");
-    QTest::addColumn<QString>("to");
-    QTest::addColumn<int>("diff");
-    QTest::newRow("off to on") << "Off"
-                               << "On" << 1;
-    QTest::newRow("on to off") << "On"
-                               << "Off" << -1;
-    QTest::newRow("on to on") << "On"
-                              << "On" << 0;
-    QTest::newRow("unknown reads side 1") << "?"
-                                          << "On" << 1;
-}
-
-void TestEditorParts::switchPartRelativeSteps()
-{
-    QFETCH(QString, from);
-    QFETCH(QString, to);
-    QFETCH(int, diff);
-    EditorPartsSwitchButton sw;
-    sw.assignItemList({"Off", "On"});
-    QCOMPARE(sw.getValueDiff(from, to), diff);
-    QCOMPARE(sw.addDiffValue("Off", 1), QString("On"));
-    QCOMPARE(sw.addDiffValue("On", -3), QString("Off"));
-    QCOMPARE(sw.addDiffValue("On", 0), QString("On"));
-}
-
-void TestEditorParts::illuminatedPartReadsTexts_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("on");
-    QTest::newRow("on item") << "On" << true;
-    QTest::newRow("off item") << "Off" << false;
-    QTest::newRow("capital OFF") << "OFF" << false;
-    QTest::newRow("no") << "no" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("Unchecked") << "Unchecked" << false;
-    QTest::newRow("Yes") << "Yes" << true;
-    QTest::newRow("1 is no item text") << "1" << true;
-}
-
-void TestEditorParts::illuminatedPartReadsTexts()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, on);
-    EditorPartsIlluminatedSwitchButton button;
-    button.assignItemList({"Off", "On"});
-    button.setOnOff(!on);
-    QSignalSpy request(&button, SIGNAL(psDataChangeRequired(QString)));
-    button.setValueFromString(text);
-    QCOMPARE(button.isOn(), on);
-    QCOMPARE(texts(request), QStringList {on ? "On" : "Off"});
-    QCOMPARE(button.getValueDiff("Off", "On"), 1);
-    QCOMPARE(button.getValueDiff("On", "Off"), -1);
-    QCOMPARE(button.addDiffValue("Off", 3), QString("On"));
-}
-
-void TestEditorParts::illuminatedPartForcedValue()
-{
-    EditorPartsIlluminatedSwitchButton button;
-    button.assignItemList({"single"});
-    QCOMPARE(button.getWidgetValueAsString(), QString("0"));
-    button.assignItemList({"Off", "On"});
-    QSignalSpy request(&button, SIGNAL(psDataChangeRequired(QString)));
-    button.setValueWithForceSignal(QVariant(true));
-    QCOMPARE(texts(request), (QStringList {"On", "On"}));
-    button.setValueWithForceSignal(QVariant(true));
-    QCOMPARE(request.count(), 3);
-    button.setValueWithForceSignal(QVariant(7));
-    QCOMPARE(request.count(), 3);
-
-    nuv::lodge::sysex::PS::ParameterAttrib attrib;
-    attrib.defaultValue = 0;
-    button.setupByPsAttribute(attrib);
-    QVERIFY(button.isOff());
-    // A press toggles on the way down.
-    QTest::mousePress(&button, Qt::LeftButton);
-    QVERIFY(button.isOn());
-    QCOMPARE(texts(request).last(), QString("On"));
-    QTest::mouseRelease(&button, Qt::LeftButton);
-}
-
-void TestEditorParts::illuminatedPartPaintsLamp()
-{
-    EditorPartsIlluminatedSwitchButton button;
-    button.resize(80, 24);
-    const QColor panel(32, 32, 48);
-    QImage image = button.grab().toImage();
-    // The lamp is a square as high as the widget minus 8, at the panel's left end.
-    QCOMPARE(image.pixelColor(10, 12), QColor(102, 102, 102));
-    QCOMPARE(image.pixelColor(30, 12), panel);
-    button.setOnOff(true);
-    image = button.grab().toImage();
-    QCOMPARE(image.pixelColor(10, 12), QColor(136, 255, 255));
-    QCOMPARE(image.pixelColor(4 + 16 + 3, 12), panel);
-
-    button.resize(200, 40);
-    image = button.grab().toImage();
-    QCOMPARE(image.pixelColor(4 + 32 - 3, 20), QColor(136, 255, 255));
-    QCOMPARE(image.pixelColor(4 + 32 + 3, 20), panel);
-}
-
-void TestEditorParts::menuButtonShowsPathAndValue()
-{
-    QMenu root(QStringLiteral("Filters"));
-    QAction *off = valueAction(&root, "Off", "OFF");
-    QMenu *lowPass = root.addMenu(QStringLiteral("Low Pass"));
-    QAction *lp12 = valueAction(lowPass, "12 dB", "LPF12");
-    valueAction(lowPass, "24 dB", "LPF24");
-
-    QWidget page;
-    auto *button = new EditorPartsMenuButton(&page);
-    button->assignMenu(&root);
-    QCOMPARE(button->menu(), &root);
-    QSignalSpy request(button, SIGNAL(psDataChangeRequired(QString)));
-    QSignalSpy current(button, SIGNAL(currentActionChanged(QAction *)));
-
-    lp12->trigger();
-    QCOMPARE(button->text(), QString("Low Pass > 12 dB"));
-    QVERIFY(lp12->isChecked());
-    QVERIFY(lowPass->menuAction()->isChecked());
-    QCOMPARE(texts(request), QStringList {"LPF12"});
-    QCOMPARE(button->lastValue(), QString("LPF12"));
-    QCOMPARE(current.count(), 1);
-    QCOMPARE(button->getWidgetValueAsString(), QString("LPF12"));
-
-    button->setValueFromString("OFF");
-    QCOMPARE(button->text(), QString("Off"));
-    QVERIFY(off->isChecked());
-    QVERIFY(!lp12->isChecked() && !lp12->isCheckable());
-    QVERIFY(!lowPass->menuAction()->isChecked());
-    QCOMPARE(button->getWidgetValueAsString(), QString("OFF"));
-    QCOMPARE(button->getValueDiff("OFF", "LPF12"), 0);
-    QCOMPARE(button->addDiffValue("OFF", 4), QString("OFF"));
-}
-
-void TestEditorParts::menuValueOutsideMenu()
-{
-    QMenu root;
-    valueAction(&root, "A", "a");
-    QAction *b = valueAction(&root, "B", "b");
-    EditorPartsMenuButton button;
-    button.assignMenu(&root);
-    button.setValueFromString("b");
-    button.setValueFromString("zzz");
-    QCOMPARE(button.text(), QString("/ERROR"));
-    QVERIFY(!b->isChecked());
-    QCOMPARE(button.getWidgetValueAsString(), QString());
-    QCOMPARE(button.menuPart()->currentAction(), b);
-    button.setValueWithForceSignal(QVariant(3));
-    QCOMPARE(button.text(), QString("/ERROR"));
-}
-
-void TestEditorParts::menuLastActionOfValueWins()
-{
-    QMenu root;
-    valueAction(&root, "first", "same");
-    QMenu *sub = root.addMenu("Sub");
-    QAction *second = valueAction(sub, "second", "same");
-    EditorPartsMenu part;
-    QCOMPARE(part.getWidgetValueAsString(), QString());
-    part.assignMenu(&root);
-    part.setValueFromString("same");
-    QCOMPARE(part.currentAction(), second);
-    QCOMPARE(part.getActionPath(second), (QStringList {"Sub", "second"}));
-    QCOMPARE(part.getActionPath(nullptr), QStringList {"/ERROR"});
-}
-
-void TestEditorParts::radioPartValueAndSteps()
-{
-    EditorPartsRadioGroup group;
-    group.assignItemList({"A", "B", "C"});
-    QSignalSpy request(&group, SIGNAL(psDataChangeRequired(QString)));
-    group.setValueFromString("B");
-    QCOMPARE(texts(request), QStringList {"B"});
-    QCOMPARE(group.getWidgetValueAsString(), QString("B"));
-    QCOMPARE(group.lastValue(), QString("B"));
-    group.setValueFromString("nope");
-    QCOMPARE(group.getWidgetValueAsString(), QString("B"));
-    QCOMPARE(group.getValueDiff("A", "C"), 2);
-    QCOMPARE(group.getValueDiff("C", "A"), -2);
-    QCOMPARE(group.getValueDiff("A", "x"), 0);
-    QCOMPARE(group.addDiffValue("B", 5), QString("C"));
-    QCOMPARE(group.addDiffValue("B", -5), QString("A"));
-    QCOMPARE(group.addDiffValue("x", 1), QString("x"));
-
-    // Replacing the buttons announces the loss of the checked one.
-    group.assignItemList({"X", "Y"});
-    QCOMPARE(texts(request).last(), QString());
-    QCOMPARE(group.count(), 2);
-}
-
-void TestEditorParts::radioPartForcedValueAnnouncesOnce()
-{
-    EditorPartsRadioGroup group;
-    group.assignItemList({"A", "B", "C"});
-    group.setCurrentIndex(1);
-    QSignalSpy request(&group, SIGNAL(psDataChangeRequired(QString)));
-    group.setValueWithForceSignal(QVariant(QStringLiteral("B")));
-    QCOMPARE(texts(request), QStringList {"B"});
-    group.setValueWithForceSignal(QVariant(2));
-    QCOMPARE(texts(request), (QStringList {"B", "C"}));
-    group.setValueWithForceSignal(QVariant(1.5));
-    QCOMPARE(texts(request), (QStringList {"B", "C", "C"}));
-}
-
-void TestEditorParts::hiddenPartKeepsText()
-{
-    TextHidden hidden;
-    QSignalSpy request(&hidden, SIGNAL(psDataChangeRequired(QString)));
-    hidden.setValueFromString("quiet");
-    QCOMPARE(hidden.getWidgetValueAsString(), QString("quiet"));
-    QCOMPARE(request.count(), 0);
-    hidden.setData("loud");
-    QCOMPARE(texts(request), QStringList {"loud"});
-    QCOMPARE(hidden.getWidgetValueAsString(), QString("loud"));
-    QCOMPARE(hidden.lastValue(), QString("loud"));
-}
-
-QTEST_MAIN(TestEditorParts)
+QTEST_MAIN(TstEditorParts)
 #include "tst_editorparts.moc"
