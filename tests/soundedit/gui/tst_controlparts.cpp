@@ -197,6 +197,9 @@ void TestControlParts::menuButtonShowsPathAndValue()
     QWidget page;
     auto *button = new EditorPartsMenuButton(&page);
     button->assignMenu(&root);
+    page.show();
+    QCOMPARE(button->menuPart()->parentWidget(), &page);
+    QVERIFY(!button->menuPart()->isVisible());
     QCOMPARE(button->menu(), &root);
     QSignalSpy request(button, SIGNAL(psDataChangeRequired(QString)));
     QSignalSpy current(button, SIGNAL(currentActionChanged(QAction *)));
