@@ -130,8 +130,11 @@ void EditorPartsMenu::emitPsDataChangeRequired(QString value)
 
 EditorPartsMenuButton::EditorPartsMenuButton(QWidget *parent)
     : QToolButton(parent)
-    , m_part(new EditorPartsMenu(parent))
+    , m_part(new EditorPartsMenu(parent ? parent : this))
 {
+    // The inner part has no looks; shown, it would lie over its siblings and take their
+    // clicks. Without a parent of our own the button keeps it.
+    m_part->hide();
     setPopupMode(QToolButton::InstantPopup);
     connect(m_part, SIGNAL(psDataChangeRequired(QString)), this,
             SLOT(emitPsDataChangeRequired(QString)));

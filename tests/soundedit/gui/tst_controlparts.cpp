@@ -42,7 +42,7 @@ QStringList texts(const QSignalSpy &spy)
 
 } // namespace
 
-class TestEditorParts : public QObject
+class TestControlParts : public QObject
 {
     Q_OBJECT
 
@@ -66,7 +66,7 @@ private Q_SLOTS:
     void hiddenPartKeepsText();
 };
 
-void TestEditorParts::switchPartFollowsItemTexts()
+void TestControlParts::switchPartFollowsItemTexts()
 {
     EditorPartsSwitchButton sw;
     sw.assignItemList({"Off", "On"});
@@ -83,7 +83,7 @@ void TestEditorParts::switchPartFollowsItemTexts()
     QCOMPARE(texts(text), (QStringList {"On", "Off", "Off"}));
 }
 
-void TestEditorParts::switchPartRelativeSteps_data()
+void TestControlParts::switchPartRelativeSteps_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -98,7 +98,7 @@ void TestEditorParts::switchPartRelativeSteps_data()
                                           << "On" << 1;
 }
 
-void TestEditorParts::switchPartRelativeSteps()
+void TestControlParts::switchPartRelativeSteps()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -111,7 +111,7 @@ void TestEditorParts::switchPartRelativeSteps()
     QCOMPARE(sw.addDiffValue("On", 0), QString("On"));
 }
 
-void TestEditorParts::illuminatedPartReadsTexts_data()
+void TestControlParts::illuminatedPartReadsTexts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("on");
@@ -125,7 +125,7 @@ void TestEditorParts::illuminatedPartReadsTexts_data()
     QTest::newRow("1 is no item text") << "1" << true;
 }
 
-void TestEditorParts::illuminatedPartReadsTexts()
+void TestControlParts::illuminatedPartReadsTexts()
 {
     QFETCH(QString, text);
     QFETCH(bool, on);
@@ -141,7 +141,7 @@ void TestEditorParts::illuminatedPartReadsTexts()
     QCOMPARE(button.addDiffValue("Off", 3), QString("On"));
 }
 
-void TestEditorParts::illuminatedPartForcedValue()
+void TestControlParts::illuminatedPartForcedValue()
 {
     EditorPartsIlluminatedSwitchButton button;
     button.assignItemList({"single"});
@@ -166,7 +166,7 @@ void TestEditorParts::illuminatedPartForcedValue()
     QTest::mouseRelease(&button, Qt::LeftButton);
 }
 
-void TestEditorParts::illuminatedPartPaintsLamp()
+void TestControlParts::illuminatedPartPaintsLamp()
 {
     EditorPartsIlluminatedSwitchButton button;
     button.resize(80, 24);
@@ -186,7 +186,7 @@ void TestEditorParts::illuminatedPartPaintsLamp()
     QCOMPARE(image.pixelColor(4 + 32 + 3, 20), panel);
 }
 
-void TestEditorParts::menuButtonShowsPathAndValue()
+void TestControlParts::menuButtonShowsPathAndValue()
 {
     QMenu root(QStringLiteral("Filters"));
     QAction *off = valueAction(&root, "Off", "OFF");
@@ -197,6 +197,9 @@ void TestEditorParts::menuButtonShowsPathAndValue()
     QWidget page;
     auto *button = new EditorPartsMenuButton(&page);
     button->assignMenu(&root);
+    page.show();
+    QCOMPARE(button->menuPart()->parentWidget(), &page);
+    QVERIFY(!button->menuPart()->isVisible());
     QCOMPARE(button->menu(), &root);
     QSignalSpy request(button, SIGNAL(psDataChangeRequired(QString)));
     QSignalSpy current(button, SIGNAL(currentActionChanged(QAction *)));
@@ -220,7 +223,7 @@ void TestEditorParts::menuButtonShowsPathAndValue()
     QCOMPARE(button->addDiffValue("OFF", 4), QString("OFF"));
 }
 
-void TestEditorParts::menuValueOutsideMenu()
+void TestControlParts::menuValueOutsideMenu()
 {
     QMenu root;
     valueAction(&root, "A", "a");
@@ -237,7 +240,7 @@ void TestEditorParts::menuValueOutsideMenu()
     QCOMPARE(button.text(), QString("/ERROR"));
 }
 
-void TestEditorParts::menuLastActionOfValueWins()
+void TestControlParts::menuLastActionOfValueWins()
 {
     QMenu root;
     valueAction(&root, "first", "same");
@@ -252,7 +255,7 @@ void TestEditorParts::menuLastActionOfValueWins()
     QCOMPARE(part.getActionPath(nullptr), QStringList {"/ERROR"});
 }
 
-void TestEditorParts::radioPartValueAndSteps()
+void TestControlParts::radioPartValueAndSteps()
 {
     EditorPartsRadioGroup group;
     group.assignItemList({"A", "B", "C"});
@@ -276,7 +279,7 @@ void TestEditorParts::radioPartValueAndSteps()
     QCOMPARE(group.count(), 2);
 }
 
-void TestEditorParts::radioPartForcedValueAnnouncesOnce()
+void TestControlParts::radioPartForcedValueAnnouncesOnce()
 {
     EditorPartsRadioGroup group;
     group.assignItemList({"A", "B", "C"});
@@ -290,7 +293,7 @@ void TestEditorParts::radioPartForcedValueAnnouncesOnce()
     QCOMPARE(texts(request), (QStringList {"B", "C", "C"}));
 }
 
-void TestEditorParts::hiddenPartKeepsText()
+void TestControlParts::hiddenPartKeepsText()
 {
     TextHidden hidden;
     QSignalSpy request(&hidden, SIGNAL(psDataChangeRequired(QString)));
@@ -303,5 +306,5 @@ void TestEditorParts::hiddenPartKeepsText()
     QCOMPARE(hidden.lastValue(), QString("loud"));
 }
 
-QTEST_MAIN(TestEditorParts)
+QTEST_MAIN(TestControlParts)
 #include "tst_controlparts.moc"
