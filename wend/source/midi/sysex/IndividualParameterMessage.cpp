@@ -2,83 +2,7 @@
 
 #include "ParameterAttrib.h"
 
-#include <iterator>
-
 namespace nuv::lodge::sysex {
-
-unsigned int parameterTableLength(int category)
-{
-    switch (category) {
-    case PS::SYSTEM:
-        return unsigned(std::size(PsSystemParameterAttribTable));
-    case PS::SETUP:
-        return unsigned(std::size(PsSetupParameterAttribTable));
-    case PS::PATCH:
-        return unsigned(std::size(PsPatchParameterAttribTable));
-    case PS::TONE:
-        return unsigned(std::size(PsToneParameterAttribTable));
-    case PS::PIANO:
-        return unsigned(std::size(PsPianoParameterAttribTable));
-    case PS::MELODY:
-        return unsigned(std::size(PsMelodyParameterAttribTable));
-    case PS::DRUM:
-        return unsigned(std::size(PsDrumParameterAttribTable));
-    case PS::WYPIANO:
-        return unsigned(std::size(PsWYPianoParameterAttribTable));
-    case PS::WYMELODY:
-        return unsigned(std::size(PsWYMelodyParameterAttribTable));
-    case PS::LAYERTONE:
-        return unsigned(std::size(PsLayerToneParameterAttribTable));
-    case PS::VERSATILE:
-        return unsigned(std::size(PsVersatileParameterAttribTable));
-    case PS::DRAWBAR:
-        return unsigned(std::size(PsDrawbarParameterAttribTable));
-    case PS::SPLIT:
-        return unsigned(std::size(PsSplitParameterAttribTable));
-    case PS::INST:
-        return unsigned(std::size(PsInstParameterAttribTable));
-    case PS::WAVEPARAM:
-        return unsigned(std::size(PsWaveParamParameterAttribTable));
-    case PS::WAVEDATA:
-        return unsigned(std::size(PsWaveDataParameterAttribTable));
-    case PS::DSP:
-        return unsigned(std::size(PsDspParameterAttribTable));
-    case PS::KEYSCANNER:
-        return unsigned(std::size(PsKeyscannerParameterAttribTable));
-    case PS::SCALETUNE:
-        return unsigned(std::size(PsScaleTuneParameterAttribTable));
-    case PS::STRETCHTUNE:
-        return unsigned(std::size(PsStretchTuneParameterAttribTable));
-    case PS::EXTTBL:
-        return unsigned(std::size(PsExtTblParameterAttribTable));
-    case PS::TABLE:
-        return unsigned(std::size(PsTableParameterAttribTable));
-    case PS::TONESTRETCHTUNE:
-        return unsigned(std::size(PsToneStretchTuneParameterAttribTable));
-    case PS::SMF:
-        return unsigned(std::size(PsSMFParameterAttribTable));
-    case PS::ARPEGGIODIR:
-        return unsigned(std::size(PsArpeggioDirParameterAttribTable));
-    case PS::PHRASEDIR:
-        return unsigned(std::size(PsPhraseDirParameterAttribTable));
-    case PS::SONGDIR:
-        return unsigned(std::size(PsSongDirParameterAttribTable));
-    case PS::LCDCONTROLLER:
-        return unsigned(std::size(PsLcdControllerParameterAttribTable));
-    case PS::SPEC:
-        return unsigned(std::size(PsSpecParameterAttribTable));
-    case PS::RESONATOR:
-        return unsigned(std::size(PsResonatorParameterAttribTable));
-    case PS::ARTICULATIONLFO:
-        return unsigned(std::size(PsArticulationLfoParameterAttribTable));
-    case PS::TONESETTING:
-        return unsigned(std::size(PsToneSettingParameterAttribTable));
-    case PS::DEVELOPMENT:
-        return unsigned(std::size(PsDevelopmentParameterAttribTable));
-    default:
-        return 0;
-    }
-}
 
 namespace {
 
@@ -187,7 +111,7 @@ void IPSDecoder::decodeMsg(const QByteArray &msg)
     length_ = decodeFrom7bit(bytes + 22, 14);
 
     // A reply may name any id; one past the category's table is no parameter of it.
-    if (PS::isNamedCategory(category_) && id_ >= parameterTableLength(category_))
+    if (PS::isNamedCategory(category_) && id_ >= PsParameterAttribTableLength(category_))
         throw msg_error(BadMessage);
     const unsigned char bits = valueBits(category_, id_);
     const int width = bit2byteLength(bits);

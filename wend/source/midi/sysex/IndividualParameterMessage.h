@@ -9,9 +9,6 @@
 
 namespace nuv::lodge::sysex {
 
-// The number of records in a category's attribute table; 0 for a category without one.
-unsigned int parameterTableLength(int category);
-
 class IPREncoder : public Encoder
 {
 public:

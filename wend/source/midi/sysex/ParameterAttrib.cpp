@@ -13,86 +13,105 @@ namespace {
 // carries no value bytes.
 constexpr ParameterAttrib zeroRecord {};
 
-// The id may come from the keyboard; one past the table reads the unkeyed record, which
-// has no bits either.
-template<std::size_t N>
-const ParameterAttrib &recordAt(const ParameterAttrib (&table)[N], unsigned int id)
+struct TableSpan
 {
-    return id < N ? table[id] : PS::records::unkeyed;
+    const ParameterAttrib *records = nullptr;
+    unsigned int count = 0;
+};
+
+template<std::size_t N>
+constexpr TableSpan span(const ParameterAttrib (&table)[N])
+{
+    return {table, unsigned(N)};
+}
+
+TableSpan tableOf(int category)
+{
+    switch (category) {
+    case PS::SYSTEM:
+        return span(PsSystemParameterAttribTable);
+    case PS::SETUP:
+        return span(PsSetupParameterAttribTable);
+    case PS::PATCH:
+        return span(PsPatchParameterAttribTable);
+    case PS::TONE:
+        return span(PsToneParameterAttribTable);
+    case PS::PIANO:
+        return span(PsPianoParameterAttribTable);
+    case PS::MELODY:
+        return span(PsMelodyParameterAttribTable);
+    case PS::DRUM:
+        return span(PsDrumParameterAttribTable);
+    case PS::WYPIANO:
+        return span(PsWYPianoParameterAttribTable);
+    case PS::WYMELODY:
+        return span(PsWYMelodyParameterAttribTable);
+    case PS::LAYERTONE:
+        return span(PsLayerToneParameterAttribTable);
+    case PS::VERSATILE:
+        return span(PsVersatileParameterAttribTable);
+    case PS::DRAWBAR:
+        return span(PsDrawbarParameterAttribTable);
+    case PS::SPLIT:
+        return span(PsSplitParameterAttribTable);
+    case PS::INST:
+        return span(PsInstParameterAttribTable);
+    case PS::WAVEPARAM:
+        return span(PsWaveParamParameterAttribTable);
+    case PS::WAVEDATA:
+        return span(PsWaveDataParameterAttribTable);
+    case PS::DSP:
+        return span(PsDspParameterAttribTable);
+    case PS::KEYSCANNER:
+        return span(PsKeyscannerParameterAttribTable);
+    case PS::SCALETUNE:
+        return span(PsScaleTuneParameterAttribTable);
+    case PS::STRETCHTUNE:
+        return span(PsStretchTuneParameterAttribTable);
+    case PS::EXTTBL:
+        return span(PsExtTblParameterAttribTable);
+    case PS::TABLE:
+        return span(PsTableParameterAttribTable);
+    case PS::TONESTRETCHTUNE:
+        return span(PsToneStretchTuneParameterAttribTable);
+    case PS::SMF:
+        return span(PsSMFParameterAttribTable);
+    case PS::ARPEGGIODIR:
+        return span(PsArpeggioDirParameterAttribTable);
+    case PS::PHRASEDIR:
+        return span(PsPhraseDirParameterAttribTable);
+    case PS::SONGDIR:
+        return span(PsSongDirParameterAttribTable);
+    case PS::LCDCONTROLLER:
+        return span(PsLcdControllerParameterAttribTable);
+    case PS::SPEC:
+        return span(PsSpecParameterAttribTable);
+    case PS::RESONATOR:
+        return span(PsResonatorParameterAttribTable);
+    case PS::ARTICULATIONLFO:
+        return span(PsArticulationLfoParameterAttribTable);
+    case PS::TONESETTING:
+        return span(PsToneSettingParameterAttribTable);
+    case PS::DEVELOPMENT:
+        return span(PsDevelopmentParameterAttribTable);
+    default:
+        return {};
+    }
 }
 
 } // namespace
 
 const ParameterAttrib &PsGetParameterAttrib(int category, unsigned int id)
 {
-    switch (category) {
-    case PS::SYSTEM:
-        return recordAt(PsSystemParameterAttribTable, id);
-    case PS::SETUP:
-        return recordAt(PsSetupParameterAttribTable, id);
-    case PS::PATCH:
-        return recordAt(PsPatchParameterAttribTable, id);
-    case PS::TONE:
-        return recordAt(PsToneParameterAttribTable, id);
-    case PS::PIANO:
-        return recordAt(PsPianoParameterAttribTable, id);
-    case PS::MELODY:
-        return recordAt(PsMelodyParameterAttribTable, id);
-    case PS::DRUM:
-        return recordAt(PsDrumParameterAttribTable, id);
-    case PS::WYPIANO:
-        return recordAt(PsWYPianoParameterAttribTable, id);
-    case PS::WYMELODY:
-        return recordAt(PsWYMelodyParameterAttribTable, id);
-    case PS::LAYERTONE:
-        return recordAt(PsLayerToneParameterAttribTable, id);
-    case PS::VERSATILE:
-        return recordAt(PsVersatileParameterAttribTable, id);
-    case PS::DRAWBAR:
-        return recordAt(PsDrawbarParameterAttribTable, id);
-    case PS::SPLIT:
-        return recordAt(PsSplitParameterAttribTable, id);
-    case PS::INST:
-        return recordAt(PsInstParameterAttribTable, id);
-    case PS::WAVEPARAM:
-        return recordAt(PsWaveParamParameterAttribTable, id);
-    case PS::WAVEDATA:
-        return recordAt(PsWaveDataParameterAttribTable, id);
-    case PS::DSP:
-        return recordAt(PsDspParameterAttribTable, id);
-    case PS::KEYSCANNER:
-        return recordAt(PsKeyscannerParameterAttribTable, id);
-    case PS::SCALETUNE:
-        return recordAt(PsScaleTuneParameterAttribTable, id);
-    case PS::STRETCHTUNE:
-        return recordAt(PsStretchTuneParameterAttribTable, id);
-    case PS::EXTTBL:
-        return recordAt(PsExtTblParameterAttribTable, id);
-    case PS::TABLE:
-        return recordAt(PsTableParameterAttribTable, id);
-    case PS::TONESTRETCHTUNE:
-        return recordAt(PsToneStretchTuneParameterAttribTable, id);
-    case PS::SMF:
-        return recordAt(PsSMFParameterAttribTable, id);
-    case PS::ARPEGGIODIR:
-        return recordAt(PsArpeggioDirParameterAttribTable, id);
-    case PS::PHRASEDIR:
-        return recordAt(PsPhraseDirParameterAttribTable, id);
-    case PS::SONGDIR:
-        return recordAt(PsSongDirParameterAttribTable, id);
-    case PS::LCDCONTROLLER:
-        return recordAt(PsLcdControllerParameterAttribTable, id);
-    case PS::SPEC:
-        return recordAt(PsSpecParameterAttribTable, id);
-    case PS::RESONATOR:
-        return recordAt(PsResonatorParameterAttribTable, id);
-    case PS::ARTICULATIONLFO:
-        return recordAt(PsArticulationLfoParameterAttribTable, id);
-    case PS::TONESETTING:
-        return recordAt(PsToneSettingParameterAttribTable, id);
-    case PS::DEVELOPMENT:
-        return recordAt(PsDevelopmentParameterAttribTable, id);
-    default:
+    const TableSpan table = tableOf(category);
+    if (!table.records)
         return zeroRecord;
-    }
+    // The id may come from the keyboard; one past the table reads the unkeyed record,
+    // which has no bits either.
+    return id < table.count ? table.records[id] : PS::records::unkeyed;
+}
+
+unsigned int PsParameterAttribTableLength(int category)
+{
+    return tableOf(category).count;
 }

@@ -76,3 +76,6 @@ extern const nuv::lodge::sysex::PS::ParameterAttrib PsDevelopmentParameterAttrib
 // placeholder record for an id past the table, since the id may come from the keyboard),
 // for any other category value the shared all-zero record.
 const nuv::lodge::sysex::PS::ParameterAttrib &PsGetParameterAttrib(int category, unsigned int id);
+
+// The number of records in a category's table; 0 for a category without one.
+unsigned int PsParameterAttribTableLength(int category);
