@@ -25,7 +25,7 @@ test: build-test
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIMLET_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	cd build/bench && for b in bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	cd build/bench && for b in bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,9 +1,12 @@
 #include "KeyboardCommunicatorVelk.h"
 
 #include "AbstractCommand.h"
+#include "BulkReceiveCommand.h"
+#include "BulkSendCommand.h"
 #include "CommunicationThread.h"
 #include "DeviceHandler.h"
 #include "FinishWaiter.h"
+#include "GenericChecker.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardLinkAdapter.h"
 #include "MidiClient.h"
@@ -11,6 +14,7 @@
 #include "PsUtility.h"
 #include "SystemParameterCommand.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -299,6 +303,99 @@ void KeyboardCommunicatorVelk::registerWaitCommand(unsigned int milliseconds,
 {
     commandQueue().append(QSharedPointer<AbstractCommand>(new WaitCommand(milliseconds, nullptr)),
                           priority);
+}
+
+// Bulk transfers.
+
+CommandErrorCode::T
+KeyboardCommunicatorVelk::sendBulkData(QList<lodge::comm::BulkDumpData> blocks,
+                                       lodge::comm::BulkDumpEtcParameters extraSettings)
+{
+    if (blocks.isEmpty())
+        return CommandErrorCode::NotExecuted;
+    const lodge::comm::BulkDumpData main = blocks.takeFirst();
+    auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
+    buffer->setData(main.data);
+    auto *send = new lodge::comm::BulkSendCommand(deviceHandler(), main.category, main.number,
+                                                  buffer, nullptr);
+    QSharedPointer<AbstractCommand> command(send);
+    send->m_memType = main.memType;
+    buffer->setParent(send);
+    send->m_checker = new lodge::etc::AlwaysYesChecker(send);
+    send->m_lcdResourcePath = QStringLiteral(":/lcd/loading.lcd");
+    send->m_appendix = blocks;
+    send->m_etcParameters = extraSettings;
+    QVariant result;
+    executeBlocking(command, CommandQueue::Normal, &result);
+    registerMultipleBulkSendEndCommandInternal(main.category, main.number, main.memType);
+    return result.value<lodge::comm::BulkSendCommandResult>().errorCode;
+}
+
+CommandErrorCode::T
+KeyboardCommunicatorVelk::sendBulkData(PS::Category category, QByteArray data, unsigned int number,
+                                       PS::MemType memType,
+                                       lodge::comm::BulkDumpEtcParameters extraSettings)
+{
+    return sendBulkData({{category, memType, number, data}}, extraSettings);
+}
+
+QList<lodge::comm::BulkDumpData>
+KeyboardCommunicatorVelk::receiveBulkData(CommandErrorCode::T *error,
+                                          QList<lodge::comm::BulkDumpData> blocks)
+{
+    if (blocks.isEmpty()) {
+        if (error)
+            *error = CommandErrorCode::NotExecuted;
+        return {};
+    }
+    const lodge::comm::BulkDumpData main = blocks.takeLast();
+    auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
+    auto *receive = new lodge::comm::BulkReceiveCommand(deviceHandler(), main.category, main.number,
+                                                        buffer, nullptr);
+    QSharedPointer<AbstractCommand> command(receive);
+    receive->m_memType = main.memType;
+    receive->m_appendix = blocks;
+    receive->m_mainFirst = false;
+    receive->m_lcdResourcePath = QStringLiteral(":/lcd/saving.lcd");
+    buffer->setParent(receive);
+    QVariant value;
+    executeBlocking(command, CommandQueue::Normal, &value);
+    registerMultipleBulkSendEndCommandInternal(main.category, main.number, PS::NoMemType);
+    const auto result = value.value<lodge::comm::BulkReceiveCommandResult>();
+    if (error)
+        *error = result.errorCode;
+    if (result.errorCode != CommandErrorCode::NoError)
+        return {};
+    QList<lodge::comm::BulkDumpData> received = result.appendixList;
+    received.append({result.category, result.memType, result.number, result.data});
+    return received;
+}
+
+QByteArray KeyboardCommunicatorVelk::receiveBulkData(CommandErrorCode::T *error,
+                                                     PS::Category category, unsigned int number,
+                                                     PS::MemType memType)
+{
+    const QList<lodge::comm::BulkDumpData> received
+            = receiveBulkData(error, {{category, memType, number, QByteArray()}});
+    return received.isEmpty() ? QByteArray() : received.first().data;
+}
+
+void KeyboardCommunicatorVelk::registerMultipleBulkSendEndCommandInternal(PS::Category category,
+                                                                          unsigned int number,
+                                                                          PS::MemType memType)
+{
+    auto *end = new lodge::comm::MultipleBulkSendEndCommand(deviceHandler(), category, number,
+                                                            nullptr);
+    end->m_memType = memType;
+    commandQueue().append(QSharedPointer<AbstractCommand>(end), CommandQueue::Urgent);
+}
+
+bool KeyboardCommunicatorVelk::registerRejectCommand(PS::Category category, unsigned int number)
+{
+    commandQueue().append(QSharedPointer<AbstractCommand>(new lodge::comm::RejectCommand(
+                                  deviceHandler(), category, number, nullptr)),
+                          CommandQueue::Urgent);
+    return true;
 }
 
 // Load-completion handshake.

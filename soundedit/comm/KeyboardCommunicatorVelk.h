@@ -88,6 +88,23 @@ public:
 
     void registerWaitCommand(unsigned int milliseconds, CommandQueue::Priority priority);
 
+    // Bulk transfers: one session each, blocking the caller. The first block of a send
+    // is the main block; the last block of a receive is.
+    CommandErrorCode::T sendBulkData(QList<lodge::comm::BulkDumpData> blocks,
+                                     lodge::comm::BulkDumpEtcParameters extraSettings);
+    CommandErrorCode::T sendBulkData(PS::Category category, QByteArray data, unsigned int number,
+                                     PS::MemType memType,
+                                     lodge::comm::BulkDumpEtcParameters extraSettings);
+    // On success the appendix blocks in order, then the main block, with their data;
+    // empty on failure.
+    QList<lodge::comm::BulkDumpData> receiveBulkData(CommandErrorCode::T *error,
+                                                     QList<lodge::comm::BulkDumpData> blocks);
+    QByteArray receiveBulkData(CommandErrorCode::T *error, PS::Category category,
+                               unsigned int number, PS::MemType memType);
+    void registerMultipleBulkSendEndCommandInternal(PS::Category category, unsigned int number,
+                                                    PS::MemType memType);
+    bool registerRejectCommand(PS::Category category, unsigned int number);
+
     // Load-completion handshake.
     void waitLoadCompleted();
     void cancelToWaitLoadCompleted();

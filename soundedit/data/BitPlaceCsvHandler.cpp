@@ -5,6 +5,8 @@
 #include "PsUtility.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QVector>
 
 namespace nuv::velk::data {
 
@@ -20,15 +22,17 @@ struct Placement
     unsigned int last = 0;
 };
 
-// Calls `use` for each line of the table up to its first empty line.
-template<typename Use>
-void forEachPlacement(const QString &path, Use &&use)
+using Placements = QVector<Placement>;
+
+// The lines of a table up to its first empty line.
+Placements readPlacements(const QString &path)
 {
+    Placements placements;
     if (path.isEmpty())
-        return;
+        return placements;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return placements;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
         if (line.isEmpty())
@@ -38,8 +42,24 @@ void forEachPlacement(const QString &path, Use &&use)
         p.key = QString::fromLatin1(fields.value(0));
         p.first = fields.value(1).toUInt();
         p.last = fields.value(2).toUInt();
-        use(p);
+        placements.append(p);
     }
+    return placements;
+}
+
+// Built-in tables never change, so each is parsed once per process; a table on disk is
+// read anew every time.
+Placements placementsOf(const QString &path)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return readPlacements(path);
+    static QMutex mutex;
+    static QHash<QString, Placements> parsed;
+    QMutexLocker locker(&mutex);
+    auto it = parsed.constFind(path);
+    if (it == parsed.constEnd())
+        it = parsed.insert(path, readPlacements(path));
+    return *it;
 }
 
 } // namespace
@@ -47,10 +67,11 @@ void forEachPlacement(const QString &path, Use &&use)
 QList<QPair<QString, unsigned int>> BitPlaceCsvHandler::binaryToPsTable(const QString &tablePath,
                                                                         const QByteArray &image)
 {
+    const Placements placements = placementsOf(tablePath);
     QList<QPair<QString, unsigned int>> pairs;
-    forEachPlacement(tablePath, [&](const Placement &p) {
+    pairs.reserve(placements.size());
+    for (const Placement &p : placements)
         pairs.append(qMakePair(p.key, nuv::BitStreamHandler::read(image, p.first, p.last)));
-    });
     return pairs;
 }
 
@@ -72,11 +93,11 @@ QHash<QString, unsigned int> BitPlaceCsvHandler::binaryToPsTableHash(Category ca
 QByteArray BitPlaceCsvHandler::psTableToBinary(Category category,
                                                const QHash<QString, unsigned int> &values)
 {
-    QByteArray image;
-    forEachPlacement(PsUtility::bitPlaceCsvPath(category), [&](const Placement &p) {
-        nuv::BitStreamHandler::write(image, values.value(p.key, 0), p.first, p.last);
-    });
     const int size = int(PsStructSizeHandler::get(category));
+    QByteArray image;
+    image.reserve(size);
+    for (const Placement &p : placementsOf(PsUtility::bitPlaceCsvPath(category)))
+        nuv::BitStreamHandler::write(image, values.value(p.key, 0), p.first, p.last);
     if (image.size() < size)
         image.append(QByteArray(size - image.size(), '\0'));
     return image;

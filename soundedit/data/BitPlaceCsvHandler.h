@@ -11,7 +11,7 @@
 namespace nuv::velk::data {
 
 // Converts between (PS key, PS value) tables and a category's packed image through the
-// category's bit-placement table. The table is read anew on every call.
+// category's bit-placement table. Built-in tables are parsed once per process.
 class BitPlaceCsvHandler
 {
 public:

@@ -2,17 +2,26 @@
 
 #include "BitPlaceCsvHandler.h"
 #include "CSourceGenerator.h"
+#include "KeyboardCommunicatorVelk.h"
 #include "PsDataContainer.h"
+#include "PsItemStringTable.h"
+#include "PsUtility.h"
+#include "WaitingNotifierWindow.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QMutex>
 #include <QRegExp>
 
 namespace nuv::velk::data {
 
+namespace PS = nuv::lodge::sysex::PS;
+
 QSet<PsAllParameterHandler::Parameter> PsAllParameterHandler::s_preferentialParams;
 
-QStringList PsAllParameterHandler::makeAllKeyList(nuv::lodge::sysex::PS::Category category)
+namespace {
+
+QStringList parseKeyList(PS::Category category)
 {
     const QByteArray bytes = CSourceGenerator::getTemplateData(category);
     const int end = bytes.indexOf('\0');
@@ -25,6 +34,20 @@ QStringList PsAllParameterHandler::makeAllKeyList(nuv::lodge::sysex::PS::Categor
         ++position;
     }
     return keys;
+}
+
+} // namespace
+
+QStringList PsAllParameterHandler::makeAllKeyList(PS::Category category)
+{
+    // The templates are built in, so one parse per category serves the whole run.
+    static QMutex mutex;
+    static QHash<int, QStringList> lists;
+    QMutexLocker locker(&mutex);
+    auto it = lists.constFind(int(category));
+    if (it == lists.constEnd())
+        it = lists.insert(int(category), parseKeyList(category));
+    return *it;
 }
 
 void PsAllParameterHandler::registerPreferentialParam(const Parameter &parameter)
@@ -69,6 +92,9 @@ void PsAllParameterHandler::setData(PsDataContainer *container,
                                     bool preferential)
 {
     for (const auto &pair : values) {
+        // Keeps a showing wait window alive through long assignments.
+        if (nuv::lodge::gui::WaitingNotifierWindow::isDisplaying())
+            QCoreApplication::processEvents();
         if (container->m_uselessKeys.contains(pair.first))
             continue;
         if (isPreferential(container, pair.first) != preferential)
@@ -82,6 +108,117 @@ void PsAllParameterHandler::setData(PsDataContainer *container,
                 pair.first,
                 container->psValueToString(container->category(), pair.first, pair.second));
     }
+}
+
+void PsAllParameterHandler::sendAll(PsDataContainer *container)
+{
+    const QStringList keys = makeAllKeyList(container->category());
+    sendAll(container, keys, true);
+    sendAll(container, keys, false);
+}
+
+void PsAllParameterHandler::sendAll(PsDataContainer *container, const QStringList &keys,
+                                    bool preferential)
+{
+    for (const QString &key : keys) {
+        if (isPreferential(container, key) == preferential)
+            container->sendData(key, container->getData(key));
+    }
+}
+
+PsAllParameterHandler::ErrorCode
+PsAllParameterHandler::sendAllByBulkDump(PsDataContainer *container, PS::MemType memType,
+                                         unsigned int number, const Extra &extra)
+{
+    const QByteArray image = psDataToBinary(container);
+    if (image.isEmpty())
+        return nuv::lodge::comm::CommandErrorCode::CommunicationError;
+    return PsDataContainer::keyComm()->sendBulkData(container->category(), image, number, memType,
+                                                    extra);
+}
+
+PsAllParameterHandler::ErrorCode
+PsAllParameterHandler::sendAllByBulkDump(const QList<BulkDumpData> &sets, const Extra &extra)
+{
+    QList<nuv::lodge::comm::BulkDumpData> records;
+    for (const BulkDumpData &set : sets) {
+        nuv::lodge::comm::BulkDumpData record;
+        record.category = set.container->category();
+        record.memType = set.memType;
+        record.number = set.number;
+        record.data = psDataToBinary(set.container);
+        if (record.data.isEmpty())
+            return nuv::lodge::comm::CommandErrorCode::CommunicationError;
+        records.append(record);
+    }
+    return PsDataContainer::keyComm()->sendBulkData(records, extra);
+}
+
+QStringList PsAllParameterHandler::receiveAll(PsDataContainer *container, PS::MemType memType,
+                                              unsigned int number)
+{
+    QStringList failed;
+    for (const QString &key : makeAllKeyList(container->category())) {
+        if (!container->setDataFromKeyboard(key, memType, number))
+            failed.append(key);
+    }
+    return failed;
+}
+
+QList<QPair<QString, QString>> PsAllParameterHandler::checkStringError(PsDataContainer *container)
+{
+    PsItemStringTable &table = PsItemStringTable::s_instance;
+    QList<QPair<QString, QString>> errors;
+    for (const QString &key : makeAllKeyList(container->category())) {
+        if (!container->existData(key))
+            continue;
+        PsDataSpecifier specifier;
+        container->extractPsInfoFromKey(key, specifier);
+        const PsItemStringTable::Key itemKey = qMakePair(container->category(), specifier.id);
+        table.setDelegateMode(itemKey, container, specifier.block, int(specifier.index));
+        const QStringList items = table.getList(itemKey);
+        const QString text = container->getData(key);
+        if (!items.isEmpty() && !items.contains(text))
+            errors.append(qMakePair(key, text));
+    }
+    return errors;
+}
+
+QStringList PsAllParameterHandler::getParameterPlacement(PS::Category category)
+{
+    nuv::velk::comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm();
+    const auto systemId = [](const char *name) {
+        return quint16(PS::PsUtility::stringToId(PS::SYSTEM, QLatin1String(name)));
+    };
+    const quint16 categoryId = systemId("SYSTEM_PS_CATEGORY");
+    const quint16 psId = systemId("SYSTEM_PS_ID");
+    const quint16 indexId = systemId("SYSTEM_PS_INDEX");
+    const quint16 blockId = systemId("SYSTEM_PS_BLOCK");
+    const quint16 placementId = systemId("SYSTEM_PARAMETER_BIT_PLACEMENT");
+    const auto send = [comm](quint16 id, unsigned int value, quint16 index) {
+        comm->sendParameter(PS::SYSTEM, id, value, index, 0, {}, PS::Work);
+    };
+    const auto receive = [comm, placementId](quint16 index) {
+        bool ok = false;
+        return comm->receiveParameter(PS::SYSTEM, placementId, index, 0, {}, PS::Work, &ok);
+    };
+
+    QObject parent;
+    const PsDataContainer *container = new PsDataContainer(category, &parent);
+    QStringList lines;
+    for (const QString &key : makeAllKeyList(category)) {
+        PsDataSpecifier specifier;
+        container->extractPsInfoFromKey(key, specifier);
+        send(categoryId, unsigned(category), 0);
+        send(psId, specifier.id, 0);
+        send(indexId, specifier.index, 0);
+        for (int i = 0; i < specifier.block.size(); ++i)
+            send(blockId, specifier.block.at(i), quint16(i));
+        const unsigned int first = receive(0);
+        const unsigned int second = receive(1);
+        lines.append(QStringLiteral("%1,%2,%3").arg(key).arg(first).arg(second));
+    }
+    return lines;
 }
 
 } // namespace nuv::velk::data

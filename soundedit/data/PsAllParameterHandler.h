@@ -1,24 +1,38 @@
 #pragma once
 
+#include "CommandResults.h"
 #include "PsTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
+#include <QVariant>
 
 namespace nuv::velk::data {
 
 class PsDataContainer;
 
-// Whole parameter sets at once: the complete key list of a category and the packed image
-// of a container.
+// Whole parameter sets at once: the complete key list of a category, the packed image of
+// a container, and transfers of every value to and from the keyboard.
 class PsAllParameterHandler
 {
 public:
     using Parameter = QPair<nuv::lodge::sysex::PS::Category, unsigned int>;
+    using ErrorCode = nuv::lodge::comm::CommandErrorCode::T;
+    using Extra = QHash<nuv::lodge::comm::BulkDumpEtcParameterId::T, QVariant>;
 
+    // One parameter set of a multi-set bulk send; the container is not owned.
+    struct BulkDumpData
+    {
+        PsDataContainer *container = nullptr;
+        nuv::lodge::sysex::PS::MemType memType = nuv::lodge::sysex::PS::Work;
+        unsigned int number = 0;
+    };
+
+    // In template order, duplicates kept; built once per category.
     static QStringList makeAllKeyList(nuv::lodge::sysex::PS::Category category);
     static void registerPreferentialParam(const Parameter &parameter);
     static QByteArray psDataToBinary(const PsDataContainer *container);
@@ -26,6 +40,21 @@ public:
     static void assignBinaryToPsData(PsDataContainer *container, const QByteArray &image);
     static void setData(PsDataContainer *container,
                         const QList<QPair<QString, unsigned int>> &values, bool preferential);
+
+    static void sendAll(PsDataContainer *container);
+    static void sendAll(PsDataContainer *container, const QStringList &keys, bool preferential);
+    // Bulk sends block until the transfer has ended; a set without an image sends nothing.
+    static ErrorCode sendAllByBulkDump(PsDataContainer *container,
+                                       nuv::lodge::sysex::PS::MemType memType, unsigned int number,
+                                       const Extra &extra = {});
+    static ErrorCode sendAllByBulkDump(const QList<BulkDumpData> &sets, const Extra &extra = {});
+    // The keys that got no answer; their stored values are left as they were.
+    static QStringList receiveAll(PsDataContainer *container,
+                                  nuv::lodge::sysex::PS::MemType memType, unsigned int number);
+    // Stored texts of list parameters that are no item name, as (key, text).
+    static QList<QPair<QString, QString>> checkStringError(PsDataContainer *container);
+    // The keyboard's "key,first,last" placement line of every key of the category.
+    static QStringList getParameterPlacement(nuv::lodge::sysex::PS::Category category);
 
     static QSet<Parameter> s_preferentialParams;
 

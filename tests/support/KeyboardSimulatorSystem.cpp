@@ -17,15 +17,18 @@ enum : unsigned {
     Size = 176,
     Name = 177,
     AreaSize = 179,
+    AvailableSize = 180,
     FreeSize = 181,
     MaxPsNumber = 182,
+    BulkEnable = 183,
     EditorCommand = 206
 };
 } // namespace
 
 void SimulatedAreas::install(KeyboardSimulator &simulator)
 {
-    for (unsigned id : {Existence, Size, Name, AreaSize, FreeSize, MaxPsNumber}) {
+    for (unsigned id :
+         {Existence, Size, Name, AreaSize, AvailableSize, FreeSize, MaxPsNumber, BulkEnable}) {
         simulator.setReadHook(
                 PS::SYSTEM, id,
                 [this, &simulator, id](const KeyboardSimulator::Address &, QVector<unsigned int>) {
@@ -38,6 +41,36 @@ void SimulatedAreas::setArea(int category, int memType, unsigned number, const A
 {
     QMutexLocker lock(&m_mutex);
     m_areas.insert({category, memType, number}, area);
+}
+
+void SimulatedAreas::removeArea(int category, int memType, unsigned number)
+{
+    QMutexLocker lock(&m_mutex);
+    m_areas.remove({category, memType, number});
+}
+
+bool SimulatedAreas::hasArea(int category, int memType, unsigned number) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_areas.contains({category, memType, number});
+}
+
+SimulatedAreas::Area SimulatedAreas::area(int category, int memType, unsigned number) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_areas.value({category, memType, number});
+}
+
+void SimulatedAreas::setAvailableSize(int category, unsigned size)
+{
+    QMutexLocker lock(&m_mutex);
+    m_available.insert(category, size);
+}
+
+void SimulatedAreas::setBulkEnabled(bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bulkEnabled = enabled;
 }
 
 void SimulatedAreas::setCategoryMemory(int category, unsigned areaSize, unsigned freeSize)
@@ -80,6 +113,10 @@ QVector<unsigned int> SimulatedAreas::read(const KeyboardSimulator &simulator, u
     }
     case AreaSize:
         return {m_memory.value(std::get<0>(key)).first};
+    case AvailableSize:
+        return {m_available.value(std::get<0>(key), 1u << 20)};
+    case BulkEnable:
+        return {m_bulkEnabled ? 1u : 0u};
     case FreeSize:
         return {m_memory.value(std::get<0>(key)).second};
     case MaxPsNumber:

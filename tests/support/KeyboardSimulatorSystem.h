@@ -21,12 +21,22 @@ public:
     struct Area
     {
         QString name;
+        // What SYSTEM_CURRENT_PS_SIZE announces; may differ from the data on purpose.
         unsigned size = 0;
+        // What a bulk receive streams.
+        QByteArray data;
     };
 
     void install(KeyboardSimulator &simulator);
 
     void setArea(int category, int memType, unsigned number, const Area &area);
+    void removeArea(int category, int memType, unsigned number);
+    bool hasArea(int category, int memType, unsigned number) const;
+    Area area(int category, int memType, unsigned number) const;
+    // SYSTEM_AVAILABLE_SIZE for every area of a category (default: plenty).
+    void setAvailableSize(int category, unsigned size);
+    // SYSTEM_BULK_SESSION_ENABLE (default on).
+    void setBulkEnabled(bool enabled);
     // SYSTEM_AREA_SIZE and SYSTEM_FREE_SIZE of a category's user memory.
     void setCategoryMemory(int category, unsigned areaSize, unsigned freeSize);
     // SYSTEM_MAX_PS_NUMBER of a category and memory type.
@@ -41,6 +51,8 @@ private:
     QMap<Key, Area> m_areas;
     QMap<int, QPair<unsigned, unsigned>> m_memory;
     QMap<QPair<int, int>, unsigned> m_counts;
+    QMap<int, unsigned> m_available;
+    bool m_bulkEnabled = true;
 };
 
 // Sends the unsolicited IPS SYSTEM_EDITOR_COMMAND with `value` (3 reports a finished

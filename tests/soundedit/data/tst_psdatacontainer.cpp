@@ -5,6 +5,7 @@
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "PsUtility.h"
+#include "VelkSession.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -44,20 +45,12 @@ private:
     KeyboardSimulator m_keyboard;
 
     int sends() const { return m_keyboard.receivedCount(nuv::lodge::sysex::IPS); }
-    // Sends are queued; a read queued behind them returns once they have all gone out.
-    void settle()
-    {
-        bool ok = false;
-        PsDataContainer::keyComm()->receiveParameter(&ok, PS::SYSTEM, 0);
-    }
+    void settle() { nuv::test::settleVelk(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        nuv::test::virtualMidiService();
-        m_keyboard.plug();
-        m_keyboard.setModelName(QStringLiteral("HVK-7000"));
-        QVERIFY(PsDataContainer::keyComm()->isConnected());
+        QVERIFY(nuv::test::connectVelk(m_keyboard));
         PsItemStringTable::s_instance.initialize();
     }
     void cleanupTestCase() { delete PsDataContainer::keyComm(); }

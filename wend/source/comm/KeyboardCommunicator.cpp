@@ -1,8 +1,68 @@
 #include "KeyboardCommunicator.h"
 
+#include "BulkReceiveCommand.h"
+#include "BulkSendCommand.h"
+#include "CommunicationThread.h"
+#include "DataCategory.h"
+#include "KeyboardInfo.h"
+#include "KeyboardQueryCommands.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QThread>
 
 namespace nuv::lodge::comm {
+
+using namespace sysex::PS;
+
+KeyboardCommunicatorSupporter::KeyboardCommunicatorSupporter(KeyboardCommunicator *communicator)
+    : QObject(nullptr)
+    , communicator(communicator)
+{ }
+
+KeyboardCommunicatorSupporter::~KeyboardCommunicatorSupporter() = default;
+
+void KeyboardCommunicatorSupporter::stringSlot(QString s)
+{
+    text = s;
+    done.store(true);
+}
+
+void KeyboardCommunicatorSupporter::IntListSlot(QVariant value)
+{
+    sizes = value.value<QList<unsigned int>>();
+    done.store(true);
+}
+
+QString KeyboardCommunicatorSupporter::getModelName()
+{
+    done.store(false);
+    const QSharedPointer<AbstractCommand> command
+            = communicator->queueModelName(this, SLOT(stringSlot(QString)), Qt::DirectConnection);
+    return communicator->waitFor(done, command) ? text : QString();
+}
+
+QList<unsigned int> KeyboardCommunicatorSupporter::getDataSizes(Category category)
+{
+    done.store(false);
+    const QSharedPointer<AbstractCommand> command = communicator->queueDataSizes(
+            category, this, SLOT(IntListSlot(QVariant)), Qt::DirectConnection);
+    return communicator->waitFor(done, command) ? sizes : QList<unsigned int>();
+}
+
+void KeyboardCommunicator::ConnectInfo::connect(AbstractCommand *command) const
+{
+    if (receiver && startedSlot)
+        QObject::connect(command, SIGNAL(started(QVariant)), receiver, startedSlot);
+    if (receiver && finishedSlot)
+        QObject::connect(command, SIGNAL(finished(QVariant)), receiver, finishedSlot);
+    if (receiver && progressSlot)
+        QObject::connect(command, SIGNAL(progress(int, int)), receiver, progressSlot);
+    if (canceller && cancelSignal)
+        QObject::connect(canceller, cancelSignal, command, SLOT(cancel()));
+    if (suspender && suspendSignal)
+        QObject::connect(suspender, suspendSignal, command, SLOT(setSuspended(bool)));
+}
 
 KeyboardCommunicator *KeyboardCommunicator::instance()
 {
@@ -12,6 +72,227 @@ KeyboardCommunicator *KeyboardCommunicator::instance()
 
 KeyboardCommunicator::KeyboardCommunicator(QObject *parent)
     : KeyboardCommunicatorVelk(parent)
-{ }
+{
+    qRegisterMetaType<QList<unsigned int>>("QList<unsigned int>");
+}
+
+// Queries.
+
+QSharedPointer<AbstractCommand> KeyboardCommunicator::queueModelName(const QObject *receiver,
+                                                                     const char *slot,
+                                                                     Qt::ConnectionType type)
+{
+    QSharedPointer<AbstractCommand> command(new ModelNameCommand(deviceHandler(), nullptr));
+    connect(command.data(), SIGNAL(finished(QString)), receiver, slot, type);
+    commandQueue().append(command, CommandQueue::ModelName);
+    return command;
+}
+
+void KeyboardCommunicator::beginModelNameGetting(const QObject *receiver, const char *slot,
+                                                 Qt::ConnectionType type)
+{
+    queueModelName(receiver, slot, type);
+}
+
+void KeyboardCommunicator::beginPsDataGetting(Category category, unsigned number, MemType memType,
+                                              const QObject *receiver, const char *slot,
+                                              CommandQueue::Priority priority,
+                                              Qt::ConnectionType type)
+{
+    QSharedPointer<AbstractCommand> command(
+            new AreaDataCommand(deviceHandler(), category, number, memType, nullptr));
+    connect(command.data(), SIGNAL(finished(QVariant)), receiver, slot, type);
+    commandQueue().append(command, priority);
+}
+
+void KeyboardCommunicator::beginCategoryMemoryGetting(Category category, QVariant info,
+                                                      const QObject *receiver, const char *slot)
+{
+    CategoryMemoryCommandInfo memoryInfo = info.value<CategoryMemoryCommandInfo>();
+    memoryInfo.category = category;
+    QSharedPointer<AbstractCommand> command(
+            new CategoryMemoryCommand(deviceHandler(), memoryInfo, nullptr));
+    connect(command.data(), SIGNAL(finished(QVariant)), receiver, slot);
+    command->setStartInfo(info);
+    commandQueue().append(command, CommandQueue::Normal);
+}
+
+QSharedPointer<AbstractCommand> KeyboardCommunicator::queueDataSizes(Category category,
+                                                                     const QObject *receiver,
+                                                                     const char *slot,
+                                                                     Qt::ConnectionType type)
+{
+    const data::DataCategory *dataCategory = data::DataCategory::fromPsId(category, 0);
+    const data::KeyboardInfo *model = data::KeyboardInfo::sm_nowKeyboard;
+    if (!dataCategory || !model)
+        return {};
+    QSharedPointer<AbstractCommand> command(new DataSizesGetCommand(
+            deviceHandler(), category, unsigned(model->getAreaMinNum(dataCategory)),
+            unsigned(model->getAreaMaxNum(dataCategory)), nullptr));
+    connect(command.data(), SIGNAL(finished(QVariant)), receiver, slot, type);
+    commandQueue().append(command, CommandQueue::Normal);
+    return command;
+}
+
+void KeyboardCommunicator::beginDataSizesGetting(Category category, const QObject *receiver,
+                                                 const char *slot, Qt::ConnectionType type)
+{
+    queueDataSizes(category, receiver, slot, type);
+}
+
+// Long transfers.
+
+void KeyboardCommunicator::queueHeavy(AbstractCommand *command)
+{
+    commandQueue().append(QSharedPointer<AbstractCommand>(command), CommandQueue::Heavy);
+    Q_EMIT newHeavyCommandRegistered();
+}
+
+template<typename Command>
+Command *KeyboardCommunicator::createTransfer(QList<BulkDumpData> &list,
+                                              const UserDataCompareInfo &compareInfo,
+                                              ConnectInfo &info, BulkDumpData *main)
+{
+    *main = list.takeLast();
+    auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
+    auto *command = new Command(deviceHandler(), main->category, main->number, buffer, nullptr);
+    command->m_compareInfo = compareInfo;
+    command->m_memType = main->memType;
+    command->m_appendix = list;
+    command->m_mainFirst = false;
+    buffer->setParent(command);
+    info.connect(command);
+    connectInternalCancelSystem(command);
+    return command;
+}
+
+BulkSendCommand *KeyboardCommunicator::createBulkSendCommand(QList<BulkDumpData> list,
+                                                             QString title,
+                                                             etc::GenericChecker *checker,
+                                                             UserDataCompareInfo &compareInfo,
+                                                             QString lcdPath, ConnectInfo &info)
+{
+    if (list.isEmpty())
+        return nullptr;
+    BulkDumpData main;
+    auto *command = createTransfer<BulkSendCommand>(list, compareInfo, info, &main);
+    command->findChild<QBuffer *>()->setData(main.data);
+    command->m_checker = checker;
+    command->m_lcdResourcePath = lcdPath;
+    command->setStartInfo(
+            QVariant::fromValue(BulkSendCommandInfo {title, main.category, main.number}));
+    return command;
+}
+
+void KeyboardCommunicator::beginBulkSend(QList<BulkDumpData> list, QString title,
+                                         etc::GenericChecker *checker,
+                                         UserDataCompareInfo &compareInfo, QString lcdPath,
+                                         ConnectInfo &info)
+{
+    if (BulkSendCommand *command
+        = createBulkSendCommand(list, title, checker, compareInfo, lcdPath, info))
+        queueHeavy(command);
+}
+
+void KeyboardCommunicator::beginBulkSend(BulkDumpData data, QString title,
+                                         etc::GenericChecker *checker,
+                                         UserDataCompareInfo &compareInfo, QString lcdPath,
+                                         ConnectInfo &info)
+{
+    beginBulkSend(QList<BulkDumpData> {data}, title, checker, compareInfo, lcdPath, info);
+}
+
+BulkReceiveCommand *KeyboardCommunicator::createBulkReceiveCommand(QList<BulkDumpData> list,
+                                                                   QString title,
+                                                                   UserDataCompareInfo &compareInfo,
+                                                                   ConnectInfo &info)
+{
+    if (list.isEmpty())
+        return nullptr;
+    BulkDumpData main;
+    auto *command = createTransfer<BulkReceiveCommand>(list, compareInfo, info, &main);
+    command->m_lcdResourcePath = QStringLiteral(":/lcd/saving.lcd");
+    command->setStartInfo(QVariant(title));
+    return command;
+}
+
+void KeyboardCommunicator::beginBulkReceive(QList<BulkDumpData> list, QString title,
+                                            UserDataCompareInfo &compareInfo, ConnectInfo &info)
+{
+    if (BulkReceiveCommand *command = createBulkReceiveCommand(list, title, compareInfo, info))
+        queueHeavy(command);
+}
+
+void KeyboardCommunicator::beginBulkReceive(BulkDumpData data, QString title,
+                                            UserDataCompareInfo &compareInfo, ConnectInfo &info)
+{
+    beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, info);
+}
+
+bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category, unsigned number)
+{
+    if (!commandQueue().isEmpty(CommandQueue::Heavy)
+        || BulkDumpCommand::existRunningBulkDumpCommand())
+        return false;
+    registerMultipleBulkSendEndCommandInternal(category, number, NoMemType);
+    return true;
+}
+
+// Blocking operations.
+
+bool KeyboardCommunicator::waitFor(const std::atomic<bool> &done,
+                                   const QSharedPointer<AbstractCommand> &command)
+{
+    // On the worker the wait would hold up the command it waits for.
+    if (!command || QThread::currentThread() == communicationThread())
+        return false;
+    while (!done.load()) {
+        const AbstractCommand::RunState state = command->runState();
+        if (state == AbstractCommand::RunState::Discarded)
+            return false;
+        if (state == AbstractCommand::RunState::Done)
+            return done.load();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QString KeyboardCommunicator::getModelName()
+{
+    KeyboardCommunicatorSupporter supporter(this);
+    return supporter.getModelName();
+}
+
+unsigned KeyboardCommunicator::getRevision()
+{
+    setReceiveLockBypass(true);
+    const QVector<unsigned int> values
+            = receiveParameters(SYSTEM, SystemParameterCommand::RevisionId, 0,
+                                SystemParameterCommand::revisionValueCount() - 1u, 0, {}, Work);
+    setReceiveLockBypass(false);
+    return SystemParameterCommand::revisionFromValues(values);
+}
+
+QString KeyboardCommunicator::getDataName(bool *ok, Category category, unsigned number,
+                                          MemType memType)
+{
+    if (ok)
+        *ok = false;
+    QVariant result;
+    QSharedPointer<AbstractCommand> command(
+            new AreaDataCommand(deviceHandler(), category, number, memType, nullptr));
+    if (!executeBlocking(command, CommandQueue::Normal, &result))
+        return {};
+    const AreaData area = result.value<AreaData>();
+    if (ok)
+        *ok = area.errorCode == CommandErrorCode::NoError;
+    return area.name;
+}
+
+QList<unsigned int> KeyboardCommunicator::getDataSizes(Category category)
+{
+    KeyboardCommunicatorSupporter supporter(this);
+    return supporter.getDataSizes(category);
+}
 
 } // namespace nuv::lodge::comm

@@ -1,8 +1,47 @@
 #pragma once
 
+#include "CommandResults.h"
 #include "KeyboardCommunicatorVelk.h"
 
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+
+#include <atomic>
+
+namespace nuv::lodge::etc {
+class GenericChecker;
+}
+
 namespace nuv::lodge::comm {
+
+class AbstractCommand;
+class BulkReceiveCommand;
+class BulkSendCommand;
+class KeyboardCommunicator;
+
+// Turns an asynchronous answer into a blocking call. The slots run on the
+// communication thread; `done` is set after the answer is stored.
+class KeyboardCommunicatorSupporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit KeyboardCommunicatorSupporter(KeyboardCommunicator *communicator);
+    ~KeyboardCommunicatorSupporter() override;
+
+    QString getModelName();
+    QList<unsigned int> getDataSizes(sysex::PS::Category category);
+
+    KeyboardCommunicator *communicator;
+    QString text;
+    std::atomic<bool> done {false};
+    QList<unsigned int> sizes;
+
+public Q_SLOTS:
+    void stringSlot(QString s);
+    void IntListSlot(QVariant value);
+};
 
 // The data-manager side of the one communicator object. The main window asks for it
 // first, so the shared object is of this class and serves both interfaces.
@@ -11,10 +50,82 @@ class KeyboardCommunicator : public velk::comm::KeyboardCommunicatorVelk
     Q_OBJECT
 
 public:
+    // Where a command's signals go and which caller signals steer it. Slot texts carry
+    // the SLOT/SIGNAL prefix; a null object or text leaves that connection out.
+    struct ConnectInfo
+    {
+        const QObject *receiver = nullptr;
+        const char *startedSlot = nullptr;
+        const char *finishedSlot = nullptr;
+        const char *progressSlot = nullptr;
+        const QObject *canceller = nullptr;
+        const char *cancelSignal = nullptr;
+        const QObject *suspender = nullptr;
+        const char *suspendSignal = nullptr;
+
+        void connect(AbstractCommand *command) const;
+    };
+
     // Null when the sound-editing instance() created the shared object first.
     static KeyboardCommunicator *instance();
 
     explicit KeyboardCommunicator(QObject *parent);
+
+    // Queries; they return at once.
+    void beginModelNameGetting(const QObject *receiver, const char *slot, Qt::ConnectionType type);
+    void beginPsDataGetting(sysex::PS::Category category, unsigned number,
+                            sysex::PS::MemType memType, const QObject *receiver, const char *slot,
+                            CommandQueue::Priority priority, Qt::ConnectionType type);
+    void beginCategoryMemoryGetting(sysex::PS::Category category, QVariant info,
+                                    const QObject *receiver, const char *slot);
+    void beginDataSizesGetting(sysex::PS::Category category, const QObject *receiver,
+                               const char *slot, Qt::ConnectionType type);
+
+    // Long transfers. The last element of `list` is the main block, sent or received
+    // after the others.
+    void beginBulkSend(QList<BulkDumpData> list, QString title, etc::GenericChecker *checker,
+                       UserDataCompareInfo &compareInfo, QString lcdPath, ConnectInfo &info);
+    void beginBulkSend(BulkDumpData data, QString title, etc::GenericChecker *checker,
+                       UserDataCompareInfo &compareInfo, QString lcdPath, ConnectInfo &info);
+    BulkSendCommand *createBulkSendCommand(QList<BulkDumpData> list, QString title,
+                                           etc::GenericChecker *checker,
+                                           UserDataCompareInfo &compareInfo, QString lcdPath,
+                                           ConnectInfo &info);
+    void beginBulkReceive(QList<BulkDumpData> list, QString title, UserDataCompareInfo &compareInfo,
+                          ConnectInfo &info);
+    void beginBulkReceive(BulkDumpData data, QString title, UserDataCompareInfo &compareInfo,
+                          ConnectInfo &info);
+    BulkReceiveCommand *createBulkReceiveCommand(QList<BulkDumpData> list, QString title,
+                                                 UserDataCompareInfo &compareInfo,
+                                                 ConnectInfo &info);
+
+    // Queues the end of a batch only when no long transfer waits or any bulk command
+    // runs; true when it was queued.
+    bool registerMultipleBulkSendEndCommand(sysex::PS::Category category, unsigned number);
+
+    // Blocking; called from the GUI thread.
+    QString getModelName();
+    unsigned getRevision();
+    QString getDataName(bool *ok, sysex::PS::Category category, unsigned number,
+                        sysex::PS::MemType memType);
+    QList<unsigned int> getDataSizes(sysex::PS::Category category);
+
+private:
+    friend class KeyboardCommunicatorSupporter;
+
+    QSharedPointer<AbstractCommand> queueModelName(const QObject *receiver, const char *slot,
+                                                   Qt::ConnectionType type);
+    QSharedPointer<AbstractCommand> queueDataSizes(sysex::PS::Category category,
+                                                   const QObject *receiver, const char *slot,
+                                                   Qt::ConnectionType type);
+    void queueHeavy(AbstractCommand *command);
+    // What the send and receive commands of the data-transfer views share: the main
+    // block last, the appendix before it, the buffer owned by the command, the wiring.
+    template<typename Command>
+    Command *createTransfer(QList<BulkDumpData> &list, const UserDataCompareInfo &compareInfo,
+                            ConnectInfo &info, BulkDumpData *main);
+    // Polls every 10 ms until `done`, or until `command` can no longer report.
+    bool waitFor(const std::atomic<bool> &done, const QSharedPointer<AbstractCommand> &command);
 };
 
 } // namespace nuv::lodge::comm

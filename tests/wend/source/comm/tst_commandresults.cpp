@@ -156,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCommandResults)
+QTEST_GUILESS_MAIN(TestCommandResults)
 #include "tst_commandresults.moc"

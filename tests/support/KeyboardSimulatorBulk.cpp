@@ -1,0 +1,255 @@
+#include "KeyboardSimulatorBulk.h"
+
+#include "BulkDumpMessage.h"
+
+#include <QMutexLocker>
+
+namespace nuv::test {
+
+using namespace lodge::sysex;
+
+SimulatedBulkKeyboard::SimulatedBulkKeyboard(KeyboardSimulator &simulator, SimulatedAreas &areas)
+    : m_simulator(simulator)
+    , m_areas(areas)
+{
+    simulator.addResponder(
+            [this](KeyboardSimulator &, const QByteArray &msg) { return receive(msg); });
+}
+
+void SimulatedBulkKeyboard::injectFault(int step, Fault fault, ErrorCode errorCode)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.insert(step, {fault, errorCode});
+}
+
+void SimulatedBulkKeyboard::reset()
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.clear();
+    m_step = 0;
+    m_lastSent.clear();
+    m_incoming.clear();
+    m_stream.clear();
+    m_streaming = false;
+}
+
+void SimulatedBulkKeyboard::setPacketLength(int length)
+{
+    QMutexLocker lock(&m_mutex);
+    m_packetLength = length;
+}
+
+int SimulatedBulkKeyboard::replyCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_step;
+}
+
+QByteArray SimulatedBulkKeyboard::lastDisplayImage() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_displayImage;
+}
+
+int SimulatedBulkKeyboard::hbsDataSize(const QByteArray &msg)
+{
+    return msg.size() >= HBSDecoder::MinimumLength ? int(decodeFrom7bit(msg.constData() + 10, 14))
+                                                   : -1;
+}
+
+unsigned SimulatedBulkKeyboard::actionOf(const QByteArray &msg)
+{
+    return msg.size() > 5 ? static_cast<unsigned char>(msg.at(5)) : 0xFFu;
+}
+
+namespace {
+struct BlockAddress
+{
+    int category = 0;
+    int memType = 0;
+    unsigned number = 0;
+};
+
+BlockAddress addressOf(const QByteArray &msg)
+{
+    BlockAddress a;
+    if (msg.size() >= 11) {
+        a.category = static_cast<unsigned char>(msg.at(6));
+        a.memType = static_cast<unsigned char>(msg.at(7));
+        a.number = decodeFrom7bit(msg.constData() + 8, 14);
+    }
+    return a;
+}
+} // namespace
+
+QByteArray SimulatedBulkKeyboard::ackFor(int category, int memType, unsigned number) const
+{
+    QByteArray ack;
+    ACKEncoder(PS::Category(category), PS::MemType(memType), static_cast<unsigned short>(number))
+            .encode(ack);
+    return ack;
+}
+
+void SimulatedBulkKeyboard::sendReply(const QByteArray &msg)
+{
+    QPair<Fault, ErrorCode> fault {Fault::None, NoReply};
+    {
+        QMutexLocker lock(&m_mutex);
+        fault = m_faults.value(m_step, fault);
+        ++m_step;
+        m_lastSent = msg;
+    }
+    switch (fault.first) {
+    case Fault::None:
+        m_simulator.emitPackets({msg});
+        break;
+    case Fault::Silence:
+        break;
+    case Fault::Error: {
+        QByteArray err;
+        ERREncoder(fault.second).encode(err);
+        m_simulator.emitPackets({err});
+        break;
+    }
+    case Fault::BadChecksum: {
+        QByteArray bad = msg;
+        if (bad.size() > 7)
+            bad[bad.size() - 7] = char(bad.at(bad.size() - 7) ^ 0x01);
+        m_simulator.emitPackets({bad});
+        break;
+    }
+    case Fault::Short:
+        m_simulator.emitPackets({QByteArray("\xF0\x44\x17\xF7", 4)});
+        break;
+    case Fault::Unplug:
+        m_simulator.unplug();
+        break;
+    }
+}
+
+void SimulatedBulkKeyboard::startStream(int category, int memType, unsigned number)
+{
+    const QByteArray data = m_areas.area(category, memType, number).data;
+    QMutexLocker lock(&m_mutex);
+    m_stream.clear();
+    for (int at = 0; at < data.size(); at += m_packetLength) {
+        HBSEncoder hbs(PS::Category(category), PS::MemType(memType),
+                       static_cast<unsigned short>(number));
+        hbs.setData(data.mid(at, m_packetLength));
+        QByteArray msg;
+        hbs.encode(msg);
+        m_stream.append(msg);
+    }
+    QByteArray ess;
+    ESSEncoder(PS::Category(category), PS::MemType(memType), static_cast<unsigned short>(number))
+            .encode(ess);
+    m_stream.append(ess);
+    m_streaming = true;
+    m_streamCategory = category;
+    m_streamMemType = memType;
+    m_streamNumber = number;
+}
+
+void SimulatedBulkKeyboard::sendNextStreamMessage()
+{
+    QByteArray next;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stream.isEmpty()) {
+            m_streaming = false;
+            return;
+        }
+        next = m_stream.takeFirst();
+    }
+    sendReply(next);
+}
+
+bool SimulatedBulkKeyboard::receive(const QByteArray &msg)
+{
+    if (msg.size() < 7 || static_cast<unsigned char>(msg.at(0)) != 0xF0)
+        return false;
+    const unsigned action = actionOf(msg);
+    const BlockAddress at = addressOf(msg);
+    switch (action) {
+    case SBS: {
+        QMutexLocker lock(&m_mutex);
+        m_incoming.clear();
+        lock.unlock();
+        sendReply(ackFor(0, 0, 0));
+        return true;
+    }
+    case HBS: {
+        HBSDecoder decoder;
+        try {
+            decoder.decode(msg);
+        } catch (const msg_error &e) {
+            QByteArray err;
+            ERREncoder(e.getErrorCode()).encode(err);
+            sendReply(err);
+            return true;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            m_incoming.append(decoder.getData());
+        }
+        sendReply(ackFor(at.category, at.memType, at.number));
+        return true;
+    }
+    case ESS: {
+        QByteArray block;
+        {
+            QMutexLocker lock(&m_mutex);
+            block = m_incoming;
+            m_incoming.clear();
+            if (at.category == PS::LCDCONTROLLER)
+                m_displayImage = block;
+        }
+        if (at.category != PS::LCDCONTROLLER) {
+            SimulatedAreas::Area area = m_areas.area(at.category, at.memType, at.number);
+            area.data = block;
+            area.size = unsigned(block.size());
+            m_areas.setArea(at.category, at.memType, at.number, area);
+        }
+        sendReply(ackFor(at.category, at.memType, at.number));
+        return true;
+    }
+    case HBR:
+        startStream(at.category, at.memType, at.number);
+        sendNextStreamMessage();
+        return true;
+    case ACK: {
+        bool streaming;
+        {
+            QMutexLocker lock(&m_mutex);
+            streaming = m_streaming;
+        }
+        if (streaming)
+            sendNextStreamMessage();
+        return true;
+    }
+    case ERR: {
+        QByteArray last;
+        {
+            QMutexLocker lock(&m_mutex);
+            last = m_lastSent;
+        }
+        if (!last.isEmpty())
+            sendReply(last);
+        return true;
+    }
+    case RJC: {
+        QMutexLocker lock(&m_mutex);
+        m_incoming.clear();
+        m_stream.clear();
+        m_streaming = false;
+        return true;
+    }
+    case EXI:
+    case EBS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace nuv::test

@@ -1,0 +1,73 @@
+#pragma once
+
+// The keyboard's side of a bulk session on the simulator: acknowledges SBS, HBS and
+// ESS, streams an area's packets on HBR (each after an ACK, then ESS), repeats its last
+// message on an ERR, takes EXI as keep-alive, aborts on RJC and takes EBS silently.
+// Data written by a session lands in the SimulatedAreas store; the display image is
+// kept apart.
+
+#include "KeyboardSimulatorSystem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QRecursiveMutex>
+
+namespace nuv::test {
+
+class SimulatedBulkKeyboard
+{
+public:
+    enum class Fault {
+        None,
+        Silence, // no reply at all
+        Error, // ERR with `errorCode` instead of the reply
+        BadChecksum, // an HBS whose CRC does not match
+        Short, // a System Exclusive message too short to carry an action
+        Unplug, // the keyboard is pulled out instead of replying
+    };
+
+    // Install once on a simulator that it outlives, after `areas` has been installed.
+    SimulatedBulkKeyboard(KeyboardSimulator &simulator, SimulatedAreas &areas);
+
+    // The fault for the bulk reply number `step` (0 = the first reply after reset()).
+    void injectFault(int step, Fault fault, sysex::ErrorCode errorCode = sysex::NoReply);
+    // Forget session state, faults and the step count.
+    void reset();
+
+    // Data bytes per HBS that the keyboard sends.
+    void setPacketLength(int length);
+
+    int replyCount() const;
+    QByteArray lastDisplayImage() const;
+    // The data size field of an HBS.
+    static int hbsDataSize(const QByteArray &msg);
+    static unsigned actionOf(const QByteArray &msg);
+
+private:
+    bool receive(const QByteArray &msg);
+    void sendReply(const QByteArray &msg);
+    void startStream(int category, int memType, unsigned number);
+    void sendNextStreamMessage();
+    QByteArray ackFor(int category, int memType, unsigned number) const;
+
+    KeyboardSimulator &m_simulator;
+    SimulatedAreas &m_areas;
+    mutable QRecursiveMutex m_mutex;
+    QMap<int, QPair<Fault, sysex::ErrorCode>> m_faults;
+    int m_step = 0;
+    int m_packetLength = 152;
+    QByteArray m_lastSent;
+    QByteArray m_displayImage;
+
+    // Incoming block (data to the keyboard).
+    QByteArray m_incoming;
+    // Outgoing stream (data from the keyboard).
+    QList<QByteArray> m_stream;
+    bool m_streaming = false;
+    int m_streamCategory = 0;
+    int m_streamMemType = 0;
+    unsigned m_streamNumber = 0;
+};
+
+} // namespace nuv::test

@@ -1,0 +1,721 @@
+#include "BulkDumpMessage.h"
+#include "BulkReceiveCommand.h"
+#include "BulkSendCommand.h"
+#include "DeviceHandler.h"
+#include "GenericChecker.h"
+#include "IndividualParameterMessage.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace nuv;
+using namespace nuv::lodge::comm;
+using namespace nuv::lodge::sysex;
+using nuv::lodge::data::KeyboardInfo;
+using nuv::test::KeyboardSimulator;
+using nuv::test::SimulatedAreas;
+using nuv::test::SimulatedBulkKeyboard;
+
+namespace {
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray data(size, 0);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 7 + seed) & 0xFF);
+    return data;
+}
+
+// One readable token per message: what the keyboard saw, in order.
+QString token(const QByteArray &msg)
+{
+    if (msg.size() < 7)
+        return QStringLiteral("?");
+    const int action = static_cast<unsigned char>(msg.at(5));
+    const int cat = static_cast<unsigned char>(msg.at(6));
+    const auto address = [&msg, cat](const char *name) {
+        return QStringLiteral("%1 %2:%3:%4")
+                .arg(QLatin1String(name))
+                .arg(cat)
+                .arg(int(static_cast<unsigned char>(msg.at(7))))
+                .arg(decodeFrom7bit(msg.constData() + 8, 14));
+    };
+    switch (action) {
+    case IPR:
+        return QStringLiteral("IPR %1:%2").arg(cat).arg(decodeFrom7bit(msg.constData() + 18, 14));
+    case IPS: {
+        IPSDecoder decoder;
+        decoder.decode(msg);
+        return QStringLiteral("IPS %1:%2=%3")
+                .arg(cat)
+                .arg(decodeFrom7bit(msg.constData() + 18, 14))
+                .arg(decoder.getData().value(0));
+    }
+    case SBS:
+        return QStringLiteral("SBS %1").arg(cat);
+    case HBS:
+        return QStringLiteral("HBS %1:%2").arg(cat).arg(SimulatedBulkKeyboard::hbsDataSize(msg));
+    case HBR:
+        return address("HBR");
+    case ACK:
+        return address("ACK");
+    case RJC:
+        return address("RJC");
+    case ESS:
+        return address("ESS");
+    case EBS:
+        return address("EBS");
+    case ERR:
+        return QStringLiteral("ERR %1").arg(cat);
+    case EXI:
+        return QStringLiteral("EXI");
+    default:
+        return QStringLiteral("?%1").arg(action);
+    }
+}
+
+QStringList select(int category, int memType, unsigned number)
+{
+    return {QStringLiteral("IPS 0:167=%1").arg(category),
+            QStringLiteral("IPS 0:168=%1").arg(memType),
+            QStringLiteral("IPS 0:169=%1").arg(number)};
+}
+
+// SPEC 18 is 1 and SPEC 19 is 0 on the simulated keyboard.
+QStringList guardedSbs(int type, bool guarded)
+{
+    const QString sbs = QStringLiteral("SBS %1").arg(type);
+    if (!guarded)
+        return {sbs};
+    return {"IPR 42:18", "IPR 42:19", "IPS 42:18=0", sbs, "IPS 42:18=1"};
+}
+
+QStringList hbsTokens(int category, int size, int packet = 152)
+{
+    QStringList list;
+    for (int at = 0; at < size; at += packet)
+        list << QStringLiteral("HBS %1:%2").arg(category).arg(qMin(packet, size - at));
+    return list;
+}
+
+class Checker : public lodge::etc::GenericChecker
+{
+    Q_OBJECT
+
+public:
+    explicit Checker(bool answer)
+        : GenericChecker(nullptr)
+        , m_answer(answer)
+    { }
+    bool execute(QVariant info) override
+    {
+        asked.append(info.value<BulkSendCommandResult>());
+        for (int i = 0; i < 3; ++i) {
+            Q_EMIT waitRequired();
+            QThread::msleep(10);
+        }
+        return m_answer;
+    }
+    QList<BulkSendCommandResult> asked;
+
+private:
+    bool m_answer;
+};
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void startedSlot(QVariant v) { started.append(v); }
+    void finishedSlot(QVariant v) { finished.append(v); }
+    void progressSlot(int done, int) { lastProgress = done; }
+
+public:
+    QVariantList started;
+    QVariantList finished;
+    int lastProgress = -1;
+};
+
+const int LcdSize = 385;
+
+} // namespace
+
+class TestBulkDump : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::virtualMidiService();
+        // The model records are made on the GUI thread, as the main window does.
+        KeyboardInfo::keyboardInfoList();
+        m_keyboard.plug();
+        m_areas.install(m_keyboard);
+        m_communicator = KeyboardCommunicator::instance();
+        QVERIFY(m_communicator);
+        QVERIFY(m_communicator->isConnected());
+    }
+    void init()
+    {
+        if (!m_keyboard.isPlugged())
+            m_keyboard.plug();
+        if (!AbstractCommand::isConnectionOpen(m_communicator->deviceHandler()))
+            QVERIFY(m_communicator->reopenDevice());
+        m_keyboard.setModelName(QStringLiteral("QJ-7T"));
+        m_keyboard.setRevision(QStringLiteral("35000"));
+        KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
+        KeyboardSimulator::Address apo;
+        apo.category = PS::SPEC;
+        apo.id = 18;
+        m_keyboard.setParameter(apo, {1});
+        apo.id = 19;
+        m_keyboard.setParameter(apo, {0});
+        m_keyboard.setPersistentFault({});
+        m_areas.setBulkEnabled(true);
+        m_areas.setAvailableSize(PS::PATCH, 1u << 20);
+        m_bulk.reset();
+        m_keyboard.clearLog();
+    }
+    void cleanupTestCase() { delete m_communicator; }
+
+    void sendSession_data();
+    void sendSession();
+    void receiveSession();
+    void sendRefusals_data();
+    void sendRefusals();
+    void packetHalvingOnKeyboardErr();
+    void retries_data();
+    void retries();
+    void checksumMismatchRepeatsPacket();
+    void cancelTurnsNextMessageIntoReject();
+    void suspendKeepsSessionAlive();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void truncatedReceiveFails();
+    void unansweredReadStillReports();
+    void receiveOfEmptyAreaFails();
+    void rejectCommand();
+    void endOfBatchResolvesMemoryType_data();
+    void endOfBatchResolvesMemoryType();
+    void editorTransfers();
+    void facadeSignalsAndBatchEnd();
+    void facadeBlockingQueries();
+
+private:
+    QVariant run(const QSharedPointer<AbstractCommand> &command, int timeout = 10000)
+    {
+        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        m_communicator->commandQueue().append(command, CommandQueue::Heavy);
+        if (!finished.wait(timeout))
+            return QVariant();
+        // The last messages may still be on their way to the keyboard.
+        test::virtualMidiService()->flush();
+        return finished.first().first();
+    }
+    QStringList log() const
+    {
+        QStringList list;
+        for (const QByteArray &m : m_keyboard.receivedMessages())
+            list << token(m);
+        return list;
+    }
+    // The log from the first SBS on.
+    QStringList sessionLog() const
+    {
+        const QStringList all = log();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i).startsWith("SBS") || all.at(i) == "IPR 42:18")
+                return all.mid(i);
+        return {};
+    }
+    QSharedPointer<BulkSendCommand> sendCommand(PS::Category category, unsigned number,
+                                                const QByteArray &data, const QString &lcd)
+    {
+        auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
+        buffer->setData(data);
+        QSharedPointer<BulkSendCommand> command(new BulkSendCommand(
+                m_communicator->deviceHandler(), category, number, buffer, nullptr));
+        buffer->setParent(command.data());
+        command->m_lcdResourcePath = lcd;
+        return command;
+    }
+    QSharedPointer<BulkReceiveCommand> receiveCommand(PS::Category category, unsigned number,
+                                                      const QString &lcd)
+    {
+        auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
+        QSharedPointer<BulkReceiveCommand> command(new BulkReceiveCommand(
+                m_communicator->deviceHandler(), category, number, buffer, nullptr));
+        buffer->setParent(command.data());
+        command->m_lcdResourcePath = lcd;
+        return command;
+    }
+
+    KeyboardSimulator m_keyboard;
+    SimulatedAreas m_areas;
+    SimulatedBulkKeyboard m_bulk {m_keyboard, m_areas};
+    KeyboardCommunicator *m_communicator = nullptr;
+};
+
+void TestBulkDump::sendSession_data()
+{
+    QTest::addColumn<bool>("v0110");
+    QTest::addColumn<int>("category");
+    QTest::newRow("guarded model, stage setting") << false << int(PS::PATCH);
+    QTest::newRow("v0110, no guard") << true << int(PS::PATCH);
+    QTest::newRow("tone checks the model") << false << int(PS::TONE);
+}
+
+void TestBulkDump::sendSession()
+{
+    QFETCH(bool, v0110);
+    QFETCH(int, category);
+    if (v0110) {
+        KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517v0110Info();
+        m_keyboard.setRevision(QStringLiteral("35520"));
+    }
+    const PS::Category cat = PS::Category(category);
+    m_areas.removeArea(cat, PS::User, 5);
+    m_areas.removeArea(PS::PHRASEDIR, PS::User, 9);
+    const QByteArray main = pattern(200, 1);
+    const QByteArray appendix = pattern(40, 2);
+    auto command = sendCommand(cat, 5, main, ":/lcd/loading.lcd");
+    command->m_appendix = {{PS::PHRASEDIR, PS::User, 9, appendix}};
+    QSignalSpy progress(command.data(), SIGNAL(progress(int, int)));
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), 0);
+    QCOMPARE(int(result.category), category);
+    QCOMPARE(result.number, 5u);
+
+    QStringList expected {"IPR 0:183"};
+    expected << select(category, 1, 5) << "IPR 0:175";
+    expected << select(category, 1, 5) << "IPR 0:180";
+    expected << select(PS::PHRASEDIR, 1, 9) << "IPR 0:180";
+    if (cat == PS::TONE)
+        expected << "IPR 0:0"
+                 << "IPR 0:2";
+    expected << guardedSbs(3, !v0110);
+    expected << hbsTokens(PS::LCDCONTROLLER, LcdSize) << "ESS 40:3:0";
+    expected << hbsTokens(category, 200) << QStringLiteral("ESS %1:1:5").arg(category);
+    expected << hbsTokens(PS::PHRASEDIR, 40) << "ESS 35:1:9"
+             << "EXI";
+    QCOMPARE(log(), expected);
+
+    QCOMPARE(m_areas.area(cat, PS::User, 5).data, main);
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 9).data, appendix);
+    QCOMPARE(m_bulk.lastDisplayImage().size(), LcdSize);
+    // Every packet counts, the display image's too.
+    QCOMPARE(progress.last().at(0).toInt(), LcdSize + 240);
+    QCOMPARE(progress.last().at(1).toInt(), 240);
+}
+
+void TestBulkDump::receiveSession()
+{
+    const QByteArray main = pattern(200, 3);
+    const QByteArray first = pattern(10, 4);
+    const QByteArray empty;
+    m_areas.setArea(PS::PATCH, PS::User, 5, {QStringLiteral("Stage One"), 200, main});
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 1, {QStringLiteral("P1"), 10, first});
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 2, {QStringLiteral("P2"), 0, empty});
+    auto command = receiveCommand(PS::PATCH, 5, ":/lcd/saving.lcd");
+    command->m_appendix = {{PS::PHRASEDIR, PS::User, 1, {}}, {PS::PHRASEDIR, PS::User, 2, {}}};
+    command->m_mainFirst = false;
+    const auto result = run(command).value<BulkReceiveCommandResult>();
+    QCOMPARE(int(result.errorCode), 0);
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.data, main);
+    QCOMPARE(result.name, QStringLiteral("Stage One"));
+    QCOMPARE(result.appendixList.size(), 2);
+    QCOMPARE(result.appendixList.at(0).data, first);
+    QCOMPARE(result.appendixList.at(1).number, 2u);
+    QVERIFY(result.appendixList.at(1).data.isEmpty());
+
+    QStringList expected {"IPR 0:183"};
+    expected << select(PS::PATCH, 1, 5) << "IPR 0:175";
+    expected << select(PS::PHRASEDIR, 1, 1) << "IPR 0:176";
+    expected << select(PS::PHRASEDIR, 1, 2) << "IPR 0:176";
+    expected << select(PS::PATCH, 1, 5) << "IPR 0:176";
+    expected << guardedSbs(3, true) << hbsTokens(PS::LCDCONTROLLER, LcdSize) << "ESS 40:3:0";
+    // The empty area gets no sub-session.
+    expected << guardedSbs(2, true) << "HBR 35:1:1"
+             << "ACK 35:1:1"
+             << "ACK 35:1:1";
+    expected << guardedSbs(2, true) << "HBR 2:1:5"
+             << "ACK 2:1:5"
+             << "ACK 2:1:5"
+             << "ACK 2:1:5";
+    expected << "EXI"
+             << "IPS 0:168=1"
+             << "IPS 0:167=2"
+             << "IPS 0:169=5"
+             << "IPR 0:177"
+             << "IPR 0:177";
+    QCOMPARE(log(), expected);
+    QVERIFY(!command->findChild<QBuffer *>()->isOpen());
+}
+
+void TestBulkDump::sendRefusals_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("code");
+    QTest::newRow("bulk sessions disabled") << 0 << 12;
+    QTest::newRow("memory full") << 1 << 2;
+    QTest::newRow("no data, no display image") << 2 << 3;
+    QTest::newRow("display image alone") << 3 << 3;
+    QTest::newRow("another model answers") << 4 << 1;
+    QTest::newRow("compared area differs") << 5 << 8;
+}
+
+void TestBulkDump::sendRefusals()
+{
+    QFETCH(int, failure);
+    QFETCH(int, code);
+    PS::Category category = failure == 4 ? PS::TONE : PS::PATCH;
+    m_areas.removeArea(category, PS::User, 3);
+    QByteArray data = pattern(100, 5);
+    QString lcd = ":/lcd/loading.lcd";
+    if (failure == 0)
+        m_areas.setBulkEnabled(false);
+    if (failure == 1)
+        m_areas.setAvailableSize(PS::PATCH, 99);
+    if (failure == 2 || failure == 3)
+        data.clear();
+    if (failure == 2)
+        lcd.clear();
+    if (failure == 4)
+        m_keyboard.setModelName(QStringLiteral("QJ-418M"));
+    auto command = sendCommand(category, 3, data, lcd);
+    if (failure == 5)
+        command->m_compareInfo = {true, true, QStringLiteral("Was here"), 100};
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), code);
+    QCOMPARE(m_keyboard.receivedCount(SBS), 0);
+    QCOMPARE(m_keyboard.receivedCount(HBS), 0);
+    if (failure == 0)
+        QCOMPARE(log(), QStringList {"IPR 0:183"});
+}
+
+void TestBulkDump::packetHalvingOnKeyboardErr()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 4);
+    for (int step = 0; step < 4; ++step)
+        m_bulk.injectFault(step, SimulatedBulkKeyboard::Fault::Error, BadMessage);
+    auto command = sendCommand(PS::PATCH, 4, pattern(400, 6), QString());
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), 4);
+    QCOMPARE(sessionLog(),
+             (QStringList {"IPR 42:18", "IPR 42:19", "IPS 42:18=0", "SBS 3", "IPS 42:18=1",
+                           "HBS 2:76", "HBS 2:38", "HBS 2:32", "RJC 2:1:4"}));
+    QCOMPARE(command->packetLength(), 32);
+}
+
+void TestBulkDump::retries_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("errs");
+    QTest::newRow("short reply, once")
+            << int(SimulatedBulkKeyboard::Fault::Short) << 1 << 0 << QStringList {"ERR 1"};
+    QTest::newRow("short replies, four times") << int(SimulatedBulkKeyboard::Fault::Short) << 4 << 4
+                                               << QStringList {"ERR 1", "ERR 1", "ERR 1"};
+    // The one slow case: a full reply time-out.
+    QTest::newRow("silence, once")
+            << int(SimulatedBulkKeyboard::Fault::Silence) << 1 << 0 << QStringList {"ERR 0"};
+}
+
+void TestBulkDump::retries()
+{
+    QFETCH(int, fault);
+    QFETCH(int, times);
+    QFETCH(int, code);
+    QFETCH(QStringList, errs);
+    m_areas.removeArea(PS::PATCH, PS::User, 4);
+    // The faults hit the reply to the first data packet and to each repeat of it.
+    for (int i = 0; i < times; ++i)
+        m_bulk.injectFault(1 + i, SimulatedBulkKeyboard::Fault(fault));
+    auto command = sendCommand(PS::PATCH, 4, pattern(200, 7), QString());
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), code);
+    QStringList got;
+    for (const QString &t : log())
+        if (t.startsWith("ERR"))
+            got << t;
+    QCOMPARE(got, errs);
+    QCOMPARE(log().last(), code == 0 ? QStringLiteral("EXI") : QStringLiteral("RJC 2:1:4"));
+    if (code == 0)
+        QCOMPARE(m_areas.area(PS::PATCH, PS::User, 4).data, pattern(200, 7));
+}
+
+void TestBulkDump::checksumMismatchRepeatsPacket()
+{
+    const QByteArray data = pattern(300, 8);
+    m_areas.setArea(PS::PATCH, PS::User, 6, {QStringLiteral("S"), 300, data});
+    // Replies: ACK to SBS, the first HBS, then the second (corrupted).
+    m_bulk.injectFault(2, SimulatedBulkKeyboard::Fault::BadChecksum);
+    auto command = receiveCommand(PS::PATCH, 6, QString());
+    const auto result = run(command).value<BulkReceiveCommandResult>();
+    QCOMPARE(int(result.errorCode), 0);
+    QCOMPARE(result.data, data);
+    QCOMPARE(m_keyboard.receivedCount(ERR), 1);
+    QVERIFY(log().contains("ERR 2"));
+}
+
+void TestBulkDump::cancelTurnsNextMessageIntoReject()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 4);
+    auto command = sendCommand(PS::PATCH, 4, pattern(400, 9), QString());
+    connect(
+            command.data(), &AbstractCommand::progress, command.data(),
+            [&command](int, int) { command->cancel(); }, Qt::DirectConnection);
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), 5);
+    const QStringList session = sessionLog();
+    QCOMPARE(session.mid(session.indexOf("HBS 2:152")), (QStringList {"HBS 2:152", "RJC 2:1:4"}));
+}
+
+void TestBulkDump::suspendKeepsSessionAlive()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 4);
+    auto command = sendCommand(PS::PATCH, 4, pattern(300, 10), QString());
+    bool once = false;
+    connect(
+            command.data(), &AbstractCommand::progress, command.data(),
+            [&command, &once](int, int) {
+                if (!once)
+                    command->setSuspended(true);
+                once = true;
+            },
+            Qt::DirectConnection);
+    QTimer::singleShot(700, command.data(), [&command] { command->setSuspended(false); });
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), 0);
+    QVERIFY(timer.elapsed() >= 600);
+    const QStringList session = sessionLog();
+    const int first = session.indexOf("HBS 2:152");
+    const int exi = session.lastIndexOf("EXI");
+    const QStringList between = session.mid(first + 1, session.indexOf("HBS 2:148") - first - 1);
+    // One EXI every 256 ms while suspended: about three in 700 ms.
+    QVERIFY2(between.count("EXI") >= 2 && between.count("EXI") <= 4, qPrintable(between.join(',')));
+    QCOMPARE(between.count(), between.count("EXI"));
+    QCOMPARE(exi, session.size() - 1);
+}
+
+void TestBulkDump::overwriteQuestion_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestBulkDump::overwriteQuestion()
+{
+    QFETCH(bool, answer);
+    m_areas.setArea(PS::PATCH, PS::User, 8, {QStringLiteral("Old"), 10, pattern(10, 0)});
+    Checker checker(answer);
+    auto command = sendCommand(PS::PATCH, 8, pattern(20, 11), QString());
+    command->m_checker = &checker;
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), 0);
+    QCOMPARE(checker.asked.size(), 1);
+    QCOMPARE(int(checker.asked.first().errorCode), 13);
+    QCOMPARE(checker.asked.first().number, 8u);
+    // The question keeps the keyboard's session alive.
+    QCOMPARE(m_keyboard.receivedCount(EXI), answer ? 4 : 3);
+    QCOMPARE(m_keyboard.receivedCount(SBS), answer ? 1 : 0);
+    QCOMPARE(m_areas.area(PS::PATCH, PS::User, 8).data, answer ? pattern(20, 11) : pattern(10, 0));
+}
+
+void TestBulkDump::truncatedReceiveFails()
+{
+    // The keyboard announces more than it streams.
+    m_areas.setArea(PS::PATCH, PS::User, 7, {QStringLiteral("T"), 300, pattern(200, 12)});
+    auto command = receiveCommand(PS::PATCH, 7, QString());
+    const auto result = run(command).value<BulkReceiveCommandResult>();
+    QCOMPARE(int(result.errorCode), 1);
+    QVERIFY(!result.succeeded);
+    QVERIFY(result.data.isEmpty());
+    QCOMPARE(int(result.category), int(PS::NO_CATEGORY));
+    QVERIFY(!command->findChild<QBuffer *>()->isOpen());
+}
+
+void TestBulkDump::unansweredReadStillReports()
+{
+    m_areas.setArea(PS::PATCH, PS::User, 7, {QStringLiteral("T"), 10, pattern(10, 1)});
+    m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+    auto command = receiveCommand(PS::PATCH, 7, QString());
+    const QVariant value = run(command);
+    QVERIFY(value.canConvert<BulkReceiveCommandResult>());
+    const auto result = value.value<BulkReceiveCommandResult>();
+    QCOMPARE(int(result.errorCode), 1);
+    QVERIFY(!result.succeeded);
+    QVERIFY(!command->findChild<QBuffer *>()->isOpen());
+}
+
+void TestBulkDump::receiveOfEmptyAreaFails()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 9);
+    auto command = receiveCommand(PS::PATCH, 9, ":/lcd/saving.lcd");
+    const auto result = run(command).value<BulkReceiveCommandResult>();
+    QCOMPARE(int(result.errorCode), 1);
+    QCOMPARE(m_keyboard.receivedCount(SBS), 0);
+}
+
+void TestBulkDump::rejectCommand()
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSharedPointer<AbstractCommand> command(
+            new RejectCommand(m_communicator->deviceHandler(), PS::PATCH, 12, nullptr));
+    run(command);
+    QVERIFY(timer.elapsed() >= 100);
+    QCOMPARE(log(), (QStringList {"EXI", "RJC 2:1:12"}));
+    m_keyboard.clearLog();
+    QVERIFY(m_communicator->registerRejectCommand(PS::TONE, 3));
+    QTRY_COMPARE(log(), (QStringList {"EXI", "RJC 3:1:3"}));
+}
+
+void TestBulkDump::endOfBatchResolvesMemoryType_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("memType");
+    QTest::addColumn<QString>("ebs");
+    QTest::newRow("user areas") << int(PS::PHRASEDIR) << int(PS::NoMemType) << "EBS 35:1:4";
+    QTest::newRow("no user areas") << int(PS::LCDCONTROLLER) << int(PS::NoMemType) << "EBS 40:3:4";
+    QTest::newRow("given") << int(PS::PHRASEDIR) << int(PS::Work) << "EBS 35:3:4";
+}
+
+void TestBulkDump::endOfBatchResolvesMemoryType()
+{
+    QFETCH(int, category);
+    QFETCH(int, memType);
+    QFETCH(QString, ebs);
+    m_communicator->registerMultipleBulkSendEndCommandInternal(PS::Category(category), 4,
+                                                               PS::MemType(memType));
+    QTRY_COMPARE(log(), QStringList {ebs});
+}
+
+void TestBulkDump::editorTransfers()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 1);
+    m_areas.removeArea(PS::PHRASEDIR, PS::User, 2);
+    m_areas.removeArea(PS::PHRASEDIR, PS::User, 3);
+    const QList<BulkDumpData> blocks {{PS::PATCH, PS::User, 1, pattern(30, 1)},
+                                      {PS::PHRASEDIR, PS::User, 2, pattern(20, 2)},
+                                      {PS::PHRASEDIR, PS::User, 3, pattern(10, 3)}};
+    QCOMPARE(int(m_communicator->sendBulkData(blocks, {})), 0);
+    // The first block is the main one and goes first; the batch end names it.
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
+    QStringList ess;
+    for (const QString &t : log())
+        if (t.startsWith("ESS") || t.startsWith("EBS"))
+            ess << t;
+    QCOMPARE(ess,
+             (QStringList {"ESS 40:3:0", "ESS 2:1:1", "ESS 35:1:2", "ESS 35:1:3", "EBS 2:1:1"}));
+
+    m_keyboard.clearLog();
+    CommandErrorCode::T error = CommandErrorCode::NotExecuted;
+    const QList<BulkDumpData> back
+            = m_communicator->receiveBulkData(&error,
+                                              {{PS::PHRASEDIR, PS::User, 2, {}},
+                                               {PS::PHRASEDIR, PS::User, 3, {}},
+                                               {PS::PATCH, PS::User, 1, {}}});
+    QCOMPARE(int(error), 0);
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(back.at(0).data, blocks.at(1).data);
+    QCOMPARE(back.at(1).data, blocks.at(2).data);
+    QCOMPARE(back.at(2).data, blocks.at(0).data);
+    QCOMPARE(back.at(2).number, 1u);
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
+    QCOMPARE(log().last(), QStringLiteral("EBS 2:1:1"));
+
+    m_keyboard.clearLog();
+    m_areas.setBulkEnabled(false);
+    QVERIFY(m_communicator->receiveBulkData(&error, PS::PATCH, 1, PS::User).isEmpty());
+    QCOMPARE(int(error), 12);
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
+}
+
+void TestBulkDump::facadeSignalsAndBatchEnd()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 2);
+    m_areas.removeArea(PS::PHRASEDIR, PS::User, 5);
+    Receiver receiver;
+    KeyboardCommunicator::ConnectInfo info {&receiver,
+                                            SLOT(startedSlot(QVariant)),
+                                            SLOT(finishedSlot(QVariant)),
+                                            SLOT(progressSlot(int, int)),
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr};
+    UserDataCompareInfo compare;
+    QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
+    lodge::etc::AlwaysYesChecker yes(nullptr);
+    // Holds the worker so that the batch end is asked while a send waits.
+    m_communicator->registerWaitCommand(300, CommandQueue::Normal);
+    m_communicator->beginBulkSend({{PS::PHRASEDIR, PS::User, 5, pattern(20, 1)},
+                                   {PS::PATCH, PS::User, 2, pattern(30, 2)}},
+                                  QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
+                                  info);
+    QCOMPARE(heavy.count(), 1);
+    QVERIFY(!m_communicator->registerMultipleBulkSendEndCommand(PS::PATCH, 2));
+    QTRY_COMPARE(receiver.finished.size(), 1);
+    QVERIFY(m_communicator->registerMultipleBulkSendEndCommand(PS::PATCH, 2));
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
+
+    const auto start = receiver.started.first().value<BulkSendCommandInfo>();
+    QCOMPARE(start, (BulkSendCommandInfo {QStringLiteral("Sending"), PS::PATCH, 2}));
+    QCOMPARE(int(receiver.finished.first().value<BulkSendCommandResult>().errorCode), 0);
+    QCOMPARE(receiver.lastProgress, LcdSize + 50);
+    // The appendix travels first, the main block last.
+    QStringList ess;
+    for (const QString &t : log())
+        if (t.startsWith("ESS") || t.startsWith("EBS"))
+            ess << t;
+    QCOMPARE(ess, (QStringList {"ESS 40:3:0", "ESS 35:1:5", "ESS 2:1:2", "EBS 2:1:2"}));
+
+    // A receive: the start information is the title.
+    receiver.started.clear();
+    receiver.finished.clear();
+    m_communicator->beginBulkReceive(BulkDumpData {PS::PATCH, PS::User, 2, {}},
+                                     QStringLiteral("Saving"), compare, info);
+    QTRY_COMPARE(receiver.finished.size(), 1);
+    QCOMPARE(receiver.started.first().toString(), QStringLiteral("Saving"));
+    const auto received = receiver.finished.first().value<BulkReceiveCommandResult>();
+    QCOMPARE(int(received.errorCode), 0);
+    QCOMPARE(received.data, pattern(30, 2));
+    QCOMPARE(heavy.count(), 2);
+}
+
+void TestBulkDump::facadeBlockingQueries()
+{
+    m_areas.setArea(PS::PATCH, PS::User, 3, {QStringLiteral("Stage Three"), 30, {}});
+    QCOMPARE(m_communicator->getModelName().trimmed(), QStringLiteral("QJ-7T"));
+    QCOMPARE(m_communicator->getRevision(), 35000u);
+    bool ok = false;
+    QCOMPARE(m_communicator->getDataName(&ok, PS::PATCH, 3, PS::User),
+             QStringLiteral("Stage Three"));
+    QVERIFY(ok);
+    m_areas.removeArea(PS::PATCH, PS::User, 4);
+    QCOMPARE(m_communicator->getDataName(&ok, PS::PATCH, 4, PS::User), QString());
+    QVERIFY(ok);
+    // A category with no data category queues nothing and returns at once.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(m_communicator->getDataSizes(PS::LCDCONTROLLER).isEmpty());
+    QVERIFY(timer.elapsed() < 100);
+}
+
+QTEST_GUILESS_MAIN(TestBulkDump)
+#include "tst_bulkdump.moc"
