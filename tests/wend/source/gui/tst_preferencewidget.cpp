@@ -1,0 +1,386 @@
+#include "../../../../wend/source/etc/Settings.h"
+#include "DeviceHandler.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardSimulator.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "ModalAnswerer.h"
+#include "PreferenceWidget.h"
+#include "SharedWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace nuv;
+using lodge::etc::Settings;
+using lodge::gui::MainWindow;
+using lodge::gui::PreferenceWidget;
+using test::KeyboardSimulator;
+
+namespace {
+
+const QString communicationError = QStringLiteral(
+        "<span style=\"background-color:#FF0000\"><font color=\"#FFFFFF\">Communication "
+        "Error</font></span>");
+const QString calibrationFailed = QStringLiteral(
+        "<span style=\"background-color:#FF0000\"><font color=\"#FFFFFF\">Calibration "
+        "Failed</font></span>");
+const QString confirmText = QStringLiteral("Calibrate MIDI OUT Interval,\nSure?");
+constexpr unsigned TestBuffer = 194;
+
+lodge::midi::DeviceHandler *deviceHandler()
+{
+    return lodge::comm::KeyboardCommunicator::instance()->deviceHandler();
+}
+
+// A page on its own, wired to the process's communicator as the main window would.
+std::unique_ptr<PreferenceWidget> makePage()
+{
+    auto page = std::make_unique<PreferenceWidget>();
+    page->m_communicator = lodge::comm::KeyboardCommunicator::instance();
+    return page;
+}
+
+// Stands in for the calibration's stopwatch and pause: time moves only when a test
+// says so, and pauses are recorded instead of slept.
+struct FakeClock
+{
+    // Moved on by the keyboard's side, on the communication thread.
+    std::atomic<qint64> now {0};
+    QList<int> sleeps;
+    PreferenceWidget::CalibrationClock saved = PreferenceWidget::calibrationClock();
+
+    FakeClock()
+    {
+        PreferenceWidget::calibrationClock() = {[this] { now = 0; }, [this] { return now.load(); },
+                                                [this](int ms) { sleeps << ms; }};
+    }
+    ~FakeClock() { PreferenceWidget::calibrationClock() = saved; }
+};
+
+} // namespace
+
+class TestPreferenceWidget : public QObject
+{
+    Q_OBJECT
+
+private:
+    KeyboardSimulator m_keyboard;
+    QList<platform::MidiEndpointRef> m_endpoints;
+
+    void addEndpoints(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            m_endpoints << test::virtualMidiService()->createSource(name);
+            m_endpoints << test::virtualMidiService()->createDestination(name,
+                                                                         [](const QByteArray &) {});
+        }
+    }
+
+    std::unique_ptr<MainWindow> connectedWindow()
+    {
+        Settings::get()->m_midiAutoSearch = true;
+        m_keyboard.plug();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        test::virtualMidiService();
+        lodge::gui::MessageDialog::initialize();
+        m_keyboard.setModelName("QJ-7T");
+        m_keyboard.setRevision("35520");
+    }
+
+    void init()
+    {
+        Settings *settings = Settings::get();
+        settings->m_midiAutoSearch = false;
+        settings->m_midiInDeviceName.clear();
+        settings->m_midiOutDeviceName.clear();
+        settings->m_midiOutWaitTime = 0;
+        settings->save();
+        deviceHandler()->setMinimumInterval(0);
+        m_keyboard.clearLog();
+    }
+
+    void cleanup()
+    {
+        for (platform::MidiEndpointRef ref : qAsConst(m_endpoints))
+            test::virtualMidiService()->removeEndpoint(ref);
+        m_endpoints.clear();
+        if (m_keyboard.isPlugged())
+            m_keyboard.unplug();
+        m_keyboard.setReadHook(lodge::sysex::PS::SYSTEM, TestBuffer,
+                               [](const KeyboardSimulator::Address &,
+                                  const QVector<unsigned int> &values) { return values; });
+        deviceHandler()->setMinimumInterval(0);
+    }
+
+    void builtTexts()
+    {
+        auto page = makePage();
+        const auto *ui = page->form();
+        QCOMPARE(ui->midiDeviceStateLabel->text(), communicationError);
+        QCOMPARE(ui->version->text(), QStringLiteral("Version : 1.1.0"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Revision : [0-9a-f]{7}$"))
+                         .match(ui->revisionLabel->text())
+                         .hasMatch(),
+                 qPrintable(ui->revisionLabel->text()));
+        QVERIFY(ui->calibrateMidiOutIntervalButton->isHidden());
+        QVERIFY(!ui->calibrateMidiOutIntervalButton->isEnabled());
+        QVERIFY(ui->midiOutInterval->isHidden());
+        QCOMPARE(ui->midiInDevice->count(), 0);
+    }
+
+    void autoSearchSwitch()
+    {
+        auto page = makePage();
+        page->reload();
+        QVERIFY(!page->isSearchPending());
+        QSignalSpy required(page.get(), SIGNAL(midiDeviceConnectionRequired()));
+        const auto *ui = page->form();
+
+        QElapsedTimer clock;
+        clock.start();
+        ui->midiDeviceAutoSearch->click();
+        QVERIFY(!ui->midiInDevice->isEnabled());
+        QVERIFY(!ui->midiOutDevice->isEnabled());
+        QVERIFY(Settings::get()->m_midiAutoSearch);
+        QVERIFY(page->isSearchPending());
+        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 2000);
+        QVERIFY2(clock.elapsed() >= 790, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connecting..."));
+
+        ui->midiDeviceAutoSearch->click();
+        QVERIFY(ui->midiInDevice->isEnabled());
+        QVERIFY(!Settings::get()->m_midiAutoSearch);
+    }
+
+    // The page's own changes to its controls neither store nor ask for a connection.
+    void reloadStoresNothing()
+    {
+        addEndpoints({"Port A", "Port B"});
+        Settings::get()->m_midiOutDeviceName = QStringLiteral("Port B");
+        Settings::get()->m_midiAutoSearch = true;
+        auto page = makePage();
+        const auto *ui = page->form();
+        page->reload();
+        QVERIFY(ui->midiDeviceAutoSearch->isChecked());
+        QVERIFY(!ui->midiInDevice->isEnabled());
+        Settings::get()->m_midiAutoSearch = false;
+        page->reload();
+        QVERIFY(!ui->midiDeviceAutoSearch->isChecked());
+        QVERIFY(ui->midiInDevice->isEnabled());
+        QVERIFY(!page->isSearchPending());
+        QVERIFY(!Settings::get()->m_midiAutoSearch);
+        // An unstored or missing name shows no item, and stays as it was.
+        QCOMPARE(ui->midiInDevice->currentIndex(), -1);
+        QCOMPARE(ui->midiOutDevice->currentText(), QStringLiteral("Port B"));
+        QVERIFY(Settings::get()->m_midiInDeviceName.isEmpty());
+        QVERIFY(!ui->lineEditPcDirectory->text().isEmpty());
+    }
+
+    void burstOfChoicesAsksOnce()
+    {
+        addEndpoints({"Port A", "Port B", "Port C"});
+        auto page = makePage();
+        page->reload();
+        QSignalSpy required(page.get(), SIGNAL(midiDeviceConnectionRequired()));
+        QComboBox *in = page->form()->midiInDevice;
+        QElapsedTimer sinceLast;
+        for (const char *name : {"Port A", "Port B", "Port C"}) {
+            QTest::qWait(300);
+            in->setCurrentIndex(in->findText(name));
+            sinceLast.start();
+            QCOMPARE(Settings::get()->m_midiInDeviceName, QString::fromLatin1(name));
+        }
+        QCOMPARE(required.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 2000);
+        QVERIFY2(sinceLast.elapsed() >= 790, qPrintable(QString::number(sinceLast.elapsed())));
+        QTest::qWait(900);
+        QCOMPARE(required.count(), 1);
+    }
+
+    void unchangedOrEmptyNameOnlyRestarts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the stored one") << QStringLiteral("Port A");
+        QTest::newRow("empty") << QString();
+    }
+    void unchangedOrEmptyNameOnlyRestarts()
+    {
+        QFETCH(QString, name);
+        Settings::get()->m_midiOutDeviceName = QStringLiteral("Port A");
+        auto page = makePage();
+        page->setMidiOutDeviceName(name);
+        QCOMPARE(Settings::get()->m_midiOutDeviceName, QStringLiteral("Port A"));
+        QVERIFY(page->isSearchPending());
+    }
+
+    void sameNamesRebuildTakesLastConnectionFirst()
+    {
+        addEndpoints({"Twin", "Other", "Twin"});
+        Settings::get()->m_midiInDeviceName = QStringLiteral("Twin");
+        auto page = makePage();
+        QComboBox *in = page->form()->midiInDevice;
+        page->reloadMidiDeviceList();
+        QCOMPARE(in->itemText(in->currentIndex()), QStringLiteral("Twin"));
+        QCOMPARE(in->currentIndex(), in->findText("Twin") + 2);
+        page->onSuccessMidiDeviceConnection();
+        QCOMPARE(in->currentIndex(), in->findText("Twin"));
+        QVERIFY(!page->isSearchPending());
+        QCOMPARE(page->form()->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        QVERIFY(page->form()->calibrateMidiOutIntervalButton->isEnabled());
+        QVERIFY(page->form()->calibrateMidiOutIntervalButton->isHidden());
+    }
+
+    // Through the main window: the reload button asks 800 ms later, the search stores
+    // what it found and the page shows it; pulling the keyboard out shows the error.
+    void reloadButtonConnectsThroughTheWindow()
+    {
+        auto window = connectedWindow();
+        window->selectPrefTab();
+        PreferenceWidget *page = window->pagePreference;
+        const auto *ui = page->form();
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        ui->midiDeviceReload->click();
+        QVERIFY(ui->midiInDevice->findText(KeyboardSimulator::defaultName()) >= 0);
+        QVERIFY(page->isSearchPending());
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 5000);
+        QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        QCOMPARE(ui->midiInDevice->currentText(), KeyboardSimulator::defaultName());
+        QCOMPARE(ui->midiOutDevice->currentText(), KeyboardSimulator::defaultName());
+
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        m_keyboard.unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QCOMPARE(ui->midiDeviceStateLabel->text(), communicationError);
+        QCOMPARE(ui->midiInDevice->count(), 0);
+    }
+
+    void calibrationWithoutDeviceAsksNothing()
+    {
+        auto page = makePage();
+        deviceHandler()->close();
+        page->form()->calibrateMidiOutIntervalButton->setEnabled(true);
+        ModalAnswerer yes(QMessageBox::Yes);
+        page->on_calibrateMidiOutIntervalButton_clicked();
+        QVERIFY(!page->form()->calibrateMidiOutIntervalButton->isEnabled());
+        QTest::qWait(60);
+        QVERIFY(yes.texts.isEmpty());
+    }
+
+    void calibrationDeclinedChangesNothing()
+    {
+        auto window = connectedWindow();
+        PreferenceWidget *page = window->pagePreference;
+        Settings::get()->m_midiOutWaitTime = 15;
+        deviceHandler()->setMinimumInterval(15);
+        page->form()->midiOutInterval->setText(QStringLiteral("before"));
+        m_keyboard.clearLog();
+        ModalAnswerer no(QMessageBox::No);
+        page->on_calibrateMidiOutIntervalButton_clicked();
+        QCOMPARE(no.texts, QStringList {confirmText});
+        QCOMPARE(page->form()->midiOutInterval->text(), QStringLiteral("before"));
+        QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPS), 0);
+        QCOMPARE(Settings::get()->m_midiOutWaitTime, 15u);
+        QCOMPARE(deviceHandler()->minimumInterval(), 15);
+    }
+
+    // A keyboard that loses messages sent without a wait: the first candidate fails
+    // and pauses 5 s, the 2 ms one passes and is stored.
+    void calibrationFindsTheFirstIntervalThatKeepsUp_data()
+    {
+        QTest::addColumn<int>("lossyBelow");
+        QTest::addColumn<quint32>("stored");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QList<int>>("pauses");
+        QTest::newRow("keeps up without wait")
+                << 0 << 0u << QStringLiteral("Interval : No Wait") << QList<int> {};
+        QTest::newRow("keeps up at 2 ms")
+                << 2 << 2u << QStringLiteral("Interval : 2 msec") << QList<int> {5000};
+    }
+    void calibrationFindsTheFirstIntervalThatKeepsUp()
+    {
+        QFETCH(int, lossyBelow);
+        QFETCH(quint32, stored);
+        QFETCH(QString, label);
+        QFETCH(QList<int>, pauses);
+        auto window = connectedWindow();
+        PreferenceWidget *page = window->pagePreference;
+        Settings::get()->m_midiOutWaitTime = 15;
+        FakeClock clock;
+        m_keyboard.setReadHook(
+                lodge::sysex::PS::SYSTEM, TestBuffer,
+                [lossyBelow](const KeyboardSimulator::Address &, QVector<unsigned int> values) {
+                    if (deviceHandler()->minimumInterval() < lossyBelow)
+                        values.fill(0);
+                    return values;
+                });
+        m_keyboard.clearLog();
+        ModalAnswerer yes(QMessageBox::Yes);
+        page->on_calibrateMidiOutIntervalButton_clicked();
+        QCOMPARE(yes.texts, QStringList {confirmText});
+        QCOMPARE(page->form()->midiOutInterval->text(), label);
+        QCOMPARE(Settings::get()->m_midiOutWaitTime, stored);
+        QCOMPARE(deviceHandler()->minimumInterval(), int(stored));
+        QCOMPARE(clock.sleeps, pauses);
+        const int candidates = pauses.size() + 1;
+        QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPS), 769 * candidates);
+    }
+
+    // The limit is looked at before each read only: a candidate whose last read
+    // matched passes even when the limit ran out during that read. A failure puts
+    // the stored interval back into effect.
+    void calibrationTimeLimit_data()
+    {
+        QTest::addColumn<int>("expiresAfterRead");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("before a read") << 3 << false;
+        QTest::newRow("during the last read") << 32 << true;
+    }
+    void calibrationTimeLimit()
+    {
+        QFETCH(int, expiresAfterRead);
+        QFETCH(bool, passes);
+        auto window = connectedWindow();
+        PreferenceWidget *page = window->pagePreference;
+        Settings::get()->m_midiOutWaitTime = 15;
+        deviceHandler()->setMinimumInterval(15);
+        FakeClock clock;
+        std::atomic<int> reads {0};
+        m_keyboard.setReadHook(
+                lodge::sysex::PS::SYSTEM, TestBuffer,
+                [&](const KeyboardSimulator::Address &, const QVector<unsigned int> &values) {
+                    if (++reads == expiresAfterRead)
+                        clock.now = 120001;
+                    return values;
+                });
+        ModalAnswerer yes(QMessageBox::Yes);
+        page->on_calibrateMidiOutIntervalButton_clicked();
+        QCOMPARE(reads.load(), expiresAfterRead);
+        QVERIFY(clock.sleeps.isEmpty());
+        const quint32 stored = passes ? 0u : 15u;
+        QCOMPARE(Settings::get()->m_midiOutWaitTime, stored);
+        QCOMPARE(deviceHandler()->minimumInterval(), int(stored));
+        QCOMPARE(page->form()->midiOutInterval->text(),
+                 passes ? QStringLiteral("Interval : No Wait") : calibrationFailed);
+    }
+};
+
+QTEST_MAIN(TestPreferenceWidget)
+#include "tst_preferencewidget.moc"
