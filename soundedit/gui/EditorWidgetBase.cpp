@@ -699,20 +699,17 @@ void EditorWidgetBase::pasteData()
 
 void EditorWidgetBase::setEditorUnitNext()
 {
-    EditorPartsMixin *parts = EditorPartsMixin::fromObject(QApplication::focusWidget());
-    if (!parts)
-        return;
-    const Block block = parts->getPsBlock();
-    if (block.isEmpty())
-        return;
-    const int i = block.first();
-    const QList<EditorWidgetBase *> units = editorUnitList();
-    if (i + 1 >= units.size())
-        return;
-    units.at(i + 1)->setFocusFromPartsNum(units.at(i)->partsList().indexOf(parts));
+    moveFocusToUnit(+1);
 }
 
 void EditorWidgetBase::setEditorUnitPrev()
+{
+    moveFocusToUnit(-1);
+}
+
+// The focused part's first block number is its unit; the same part of the unit `step`
+// away takes the focus.
+void EditorWidgetBase::moveFocusToUnit(int step)
 {
     EditorPartsMixin *parts = EditorPartsMixin::fromObject(QApplication::focusWidget());
     if (!parts)
@@ -722,9 +719,9 @@ void EditorWidgetBase::setEditorUnitPrev()
         return;
     const int i = block.first();
     const QList<EditorWidgetBase *> units = editorUnitList();
-    if (i <= 0 || i >= units.size())
+    if (i >= units.size() || i + step < 0 || i + step >= units.size())
         return;
-    units.at(i - 1)->setFocusFromPartsNum(units.at(i)->partsList().indexOf(parts));
+    units.at(i + step)->setFocusFromPartsNum(units.at(i)->partsList().indexOf(parts));
 }
 
 void EditorWidgetBase::setFocusFromPartsNum(int n)

@@ -175,6 +175,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void moveFocusToUnit(int step);
     EditorWidgetBase *topWidget() const;
     template<typename Fn>
     void reloadLocked(Fn &&fn);
