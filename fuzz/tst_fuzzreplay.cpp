@@ -26,6 +26,8 @@ void reportCurrentInput()
     fprintf(stderr, "fuzz replay: the failing input is %s\n", g_current.constData());
 }
 
+void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
 QDir corpusRoot()
 {
     return QDir(QStringLiteral(BRIMLET_FUZZ_CORPUS));
@@ -86,7 +88,10 @@ private Q_SLOTS:
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         const QByteArray bytes = file.readAll();
         g_current = path.toLocal8Bit();
+        // What a parser logs about a broken input is expected here.
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
         target->body(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+        qInstallMessageHandler(previous);
         g_current.clear();
     }
 };
