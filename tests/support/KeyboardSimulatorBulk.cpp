@@ -28,7 +28,7 @@ void SimulatedBulkKeyboard::reset()
     QMutexLocker lock(&m_mutex);
     m_faults.clear();
     m_step = 0;
-    m_busyUntilMs = 0;
+    m_nextDueMs = 0;
     m_lastSent.clear();
     m_incoming.clear();
     m_stream.clear();
@@ -102,13 +102,14 @@ void SimulatedBulkKeyboard::sendReply(const QByteArray &msg)
         ++m_step;
         m_lastSent = msg;
         const qint64 now = m_clock.elapsed();
-        // One more millisecond keeps it behind the late reply on the service's queue.
-        if (m_busyUntilMs > now)
-            delayMs = int(m_busyUntilMs - now) + 1;
-        if (fault.kind == Fault::Late) {
-            delayMs = qMax(delayMs, LateReplyMs);
-            m_busyUntilMs = now + delayMs;
-        }
+        qint64 due = qMax(now, m_nextDueMs);
+        if (fault.kind == Fault::Late)
+            due = qMax(due, now + LateReplyMs);
+        delayMs = int(due - now);
+        // While replies wait, each is due 2 ms after the one before: more than the
+        // rounding of the service's millisecond delays, so none overtakes another.
+        if (delayMs > 0)
+            m_nextDueMs = due + 2;
     }
     switch (fault.kind) {
     case Fault::None:

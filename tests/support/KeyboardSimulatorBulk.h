@@ -75,7 +75,7 @@ private:
     QByteArray m_displayImage;
     // Replies go out in order: none before a late one that is still on its way.
     QElapsedTimer m_clock;
-    qint64 m_busyUntilMs = 0;
+    qint64 m_nextDueMs = 0;
 
     // Incoming block (data to the keyboard).
     QByteArray m_incoming;
