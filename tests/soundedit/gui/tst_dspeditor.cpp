@@ -341,6 +341,8 @@ void TstDspEditor::equalizerOnTheTonePage()
     QCOMPARE(keyboardValues(79).mid(0, 9), expected);
     QCOMPARE(keyboardValues(Panning).value(0), 1u);
     QCOMPARE(keyboardValues(78).value(0), 1u);
+    // the algorithm, the panning and the nine defaults; range and item changes send nothing
+    QCOMPARE(m_keyboard->receivedCount(sysex::IPS), 11);
 
     for (int i = 0; i < 32; ++i)
         QCOMPARE(unit7(i)->isValid(), i < 9);
