@@ -244,6 +244,10 @@ void TestPhraseconv::convert_data()
     s.to = 3;
     row("measures 2 to 3", song(), s, 0, "96/4 768 " + untitled, fromBar2 + " 384:E");
     s = Setup();
+    s.start = 3;
+    s.from = 0;
+    row("measure 0 starts at measure 1", song(), s, 0, "96/4 1536 " + untitled, full + " 768:E");
+    s = Setup();
     s.start = 7;
     s.end = 5;
     row("unknown kinds are song start and end", song(), s, 0, "96/4 1536 " + untitled,
@@ -347,6 +351,12 @@ void TestPhraseconv::convert_data()
         SmfTrack t;
         t.on(quint64(1) << 30, 60).off(quint64(1) << 30, 60).end();
         row("clock reaching 2^31", smfFile(0, 96, {t}), {}, 2, QString(), QString());
+    }
+    {
+        // At one tick per quarter the phrase would outgrow its 32-bit length.
+        SmfTrack t;
+        t.on(0, 60).off(2000000000, 60).end();
+        row("phrase length past 32 bits", smfFile(0, 1, {t}), {}, 2, QString(), QString());
     }
     {
         SmfTrack t;
