@@ -12,6 +12,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source_dir/../tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
+# Targets of path-taking parsers write every input to a scratch file: keep those in
+# memory, where a write costs microseconds instead of a disk round trip.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    TMPDIR=$(mktemp -d /dev/shm/brimlet-fuzz.XXXXXX)
+    export TMPDIR
+    trap 'rm -rf "$TMPDIR"' EXIT
+fi
 
 run_one() {
     local exe=$1 name
@@ -33,8 +40,9 @@ run_one() {
 export -f run_one
 export build seconds source_dir
 
-ls "$build"/fuzz/fuzz_* >/dev/null 2>&1 || { echo "no fuzzer binaries in $build/fuzz"; exit 1; }
-ls "$build"/fuzz/fuzz_* | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {}
+binaries=$(find "$build/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' | sort)
+[ -n "$binaries" ] || { echo "no fuzzer binaries in $build/fuzz"; exit 1; }
+echo "$binaries" | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {}
 status=$?
 [ "$status" -eq 0 ] || echo "fuzzing found a fault; see the logs in $build/fuzz"
 exit "$status"

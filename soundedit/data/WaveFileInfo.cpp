@@ -114,7 +114,12 @@ QByteArray WaveFileInfo::get_hash() const
 QByteArray WaveFileInfo::getHash(const QSharedPointer<PsDataContainer> &waveParameters,
                                  const ConvertChannel &ch) const
 {
-    QByteArray bytes = get_binary(ch);
+    return digest(get_binary(ch), waveParameters);
+}
+
+QByteArray WaveFileInfo::digest(const QByteArray &samples,
+                                const QSharedPointer<PsDataContainer> &waveParameters)
+{
     quint32 number = 0;
     quint32 originalKey = 0;
     quint32 pitch = 0;
@@ -123,12 +128,16 @@ QByteArray WaveFileInfo::getHash(const QSharedPointer<PsDataContainer> &wavePara
         originalKey = waveParameters->getDataAsPsValue(WaveParamOriginalKey, {}, 0);
         pitch = waveParameters->getDataAsPsValue(WaveParamPitchKeyCent, {}, 0);
     }
+    char fields[7];
     for (int i = 0; i < 4; ++i)
-        bytes.append(char((number >> (8 * i)) & 0xFF));
-    bytes.append(char(originalKey & 0xFF));
-    bytes.append(char(pitch & 0xFF));
-    bytes.append(char((pitch >> 8) & 0xFF));
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+        fields[i] = char((number >> (8 * i)) & 0xFF);
+    fields[4] = char(originalKey & 0xFF);
+    fields[5] = char(pitch & 0xFF);
+    fields[6] = char((pitch >> 8) & 0xFF);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(samples);
+    hash.addData(fields, 7);
+    return hash.result();
 }
 
 QByteArray WaveFileInfo::raw(const ConvertChannel &ch) const

@@ -50,6 +50,9 @@ public:
     // original key and pitch key-cent; the cached digest is left alone.
     QByteArray getHash(const QSharedPointer<PsDataContainer> &waveParameters,
                        const ConvertChannel &channel) const;
+    // The digest getHash(waveParameters, channel) gives for these samples.
+    static QByteArray digest(const QByteArray &samples,
+                             const QSharedPointer<PsDataContainer> &waveParameters);
     // Little-endian 16-bit samples of one channel, read from the file anew.
     QByteArray raw(const ConvertChannel &channel) const;
 

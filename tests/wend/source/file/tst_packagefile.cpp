@@ -1,0 +1,516 @@
+#include "PackageFile.h"
+#include "ZipHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unzip.h>
+#include <zip.h>
+
+using nuv::lodge::etc::ZipHandler;
+using nuv::lodge::file::PackageFile;
+using nuv::lodge::file::PackageFileDataCategory;
+using nuv::lodge::file::PackageFileElement;
+
+namespace {
+
+struct Member
+{
+    QByteArray name;
+    QByteArray data;
+};
+
+// A zip written member by member, as any tool might write it.
+bool writeZip(const QString &path, const QList<Member> &members)
+{
+    zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    for (const Member &m : members) {
+        zip_fileinfo info = {};
+        if (zipOpenNewFileInZip(zip, m.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION)
+            != ZIP_OK)
+            return false;
+        zipWriteInFileInZip(zip, m.data.constData(), unsigned(m.data.size()));
+        zipCloseFileInZip(zip);
+    }
+    return zipClose(zip, nullptr) == ZIP_OK;
+}
+
+QByteArray control(const QStringList &lines)
+{
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+QByteArray header(const QString &model = QStringLiteral("QJ-7T"))
+{
+    return control({QStringLiteral("KAVRO NUV QUILLOMATIC PACKAGE FILE"), QStringLiteral("VERSION:1"),
+                    QStringLiteral("MODELNAME:") + model});
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Member names of an archive in stored order, with their DOS date fields.
+QList<QPair<QString, unsigned long>> listMembers(const QString &path)
+{
+    QList<QPair<QString, unsigned long>> list;
+    unzFile unzip = unzOpen(QFile::encodeName(path).constData());
+    if (!unzip)
+        return list;
+    for (int r = unzGoToFirstFile(unzip); r == UNZ_OK; r = unzGoToNextFile(unzip)) {
+        unz_file_info info;
+        char name[600];
+        unzGetCurrentFileInfo(unzip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        list.append({QString::fromUtf8(name), info.dosDate});
+    }
+    unzClose(unzip);
+    return list;
+}
+
+// Offset of the first central directory record.
+int centralRecord(const QByteArray &zip)
+{
+    return zip.indexOf(QByteArray("PK\x01\x02", 4));
+}
+
+} // namespace
+
+class TestPackageFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void controlLineFormat();
+    void createInitialData();
+    void roundTripKeepsNamesOrderAndDates();
+    void loadFailures_data();
+    void loadFailures();
+    void loadCategoryLines();
+    void savingOverItsOwnFile();
+    void saveFailsAndKeepsOldFile_data();
+    void saveFailsAndKeepsOldFile();
+    void getDataCodes();
+    void sizesFromZip();
+    void isEmptyAndLocalFiles();
+
+    void zipOneCases();
+    void zipRefusesNamesLeavingTheFolder_data();
+    void zipRefusesNamesLeavingTheFolder();
+    void zipRefusesForgedSize();
+    void mutatedPackageNeverCrashes();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString makeFixture();
+
+    QTemporaryDir m_dir;
+};
+
+void TestPackageFile::controlLineFormat()
+{
+    PackageFileDataCategory phrase;
+    phrase.name = QStringLiteral("PHRASE");
+    PackageFileElement a;
+    a.archiveFileName = QStringLiteral("0.ZPH");
+    a.displayFileName = QStringLiteral("A.ZPH");
+    PackageFileElement b;
+    b.archiveFileName = QStringLiteral("7.ZPH");
+    b.displayFileName = QStringLiteral("B.ZPH");
+    phrase.assign(0, a);
+    phrase.assign(2, b);
+    QCOMPARE(phrase.toString(), QStringLiteral("PHRASE:0.ZPH:412e5a5048:::2.ZPH:422e5a5048"));
+
+    PackageFileElement local;
+    local.inArchive = false;
+    local.localFilePath = QStringLiteral("/x/Song 1.ZSQ");
+    phrase.assign(3, local);
+    QCOMPARE(phrase.getFileNameForArchive(3), QStringLiteral("3.ZSQ"));
+    local.localFilePath = QStringLiteral("/x/nodot");
+    phrase.assign(10, local);
+    QCOMPARE(phrase.getFileNameForArchive(10), QStringLiteral("10."));
+    QCOMPARE(phrase.getFileNameForArchive(11), QString());
+
+    PackageFileDataCategory parsed;
+    QVERIFY(parsed.fromString(QStringLiteral("PHRASE:0.ZPH:412E5a5048:::2.ZPH:42zz2e")));
+    QCOMPARE(parsed.elements.size(), 3);
+    QCOMPARE(parsed.elements.at(0).displayFileName, QStringLiteral("A.ZPH"));
+    QCOMPARE(parsed.elements.at(1).archiveFileName, QString());
+    QCOMPARE(parsed.elements.at(2).displayFileName, QStringLiteral("B."));
+    QVERIFY(!parsed.fromString(QStringLiteral("PHRASE:0.ZPH")));
+    QCOMPARE(parsed.elements.size(), 3);
+}
+
+void TestPackageFile::createInitialData()
+{
+    const PackageFile package = PackageFile::createInitialData(
+            {{QStringLiteral("PHRASE"), 3}, {QStringLiteral("SONG"), 0}}, QStringLiteral("QJ-7T"));
+    QCOMPARE(package.categories.keys(), QStringList {QStringLiteral("PHRASE")});
+    QCOMPARE(package.categories.value(QStringLiteral("PHRASE")).toString(),
+             QStringLiteral("PHRASE::::::"));
+    QVERIFY(package.isEmpty());
+    QVERIFY(package.filePath.isEmpty());
+}
+
+void TestPackageFile::roundTripKeepsNamesOrderAndDates()
+{
+    writeFile(path(QStringLiteral("x.ZPH")), "phrase-bytes");
+    writeFile(path(QStringLiteral("Grüße.ZSQ")), "song");
+    writeFile(path(QStringLiteral("a.ZAR")), QByteArray());
+    PackageFile package = PackageFile::createInitialData(
+            {{QStringLiteral("SONG"), 2}, {QStringLiteral("PHRASE"), 12},
+             {QStringLiteral("ARPEGGIO"), 1}},
+            QStringLiteral("QJ-7T   "));
+    package.setLocalFileData(QStringLiteral("PHRASE"), 10, path(QStringLiteral("x.ZPH")));
+    package.setLocalFileData(QStringLiteral("SONG"), 1, path(QStringLiteral("Grüße.ZSQ")));
+    package.setLocalFileData(QStringLiteral("ARPEGGIO"), 0, path(QStringLiteral("a.ZAR")));
+    QVERIFY(!package.isEmpty());
+    const QString zpk = path(QStringLiteral("p.ZPK"));
+    QVERIFY(package.save(zpk));
+    QVERIFY(package.filePath.isEmpty());
+
+    const auto members = listMembers(zpk);
+    QStringList names;
+    for (const auto &m : members) {
+        names << m.first;
+        QCOMPARE(m.second, 0x00200000ul);
+    }
+    QCOMPARE(names, (QStringList {"package.dat", "0.ZAR", "10.ZPH", "1.ZSQ"}));
+
+    PackageFile loaded;
+    QVERIFY(loaded.load(zpk));
+    QCOMPARE(loaded.modelName, QStringLiteral("QJ-7T   "));
+    QVERIFY(loaded.isModelMatched(QStringLiteral(" QJ-7T")));
+    QCOMPARE(loaded.getDisplayFileName(QStringLiteral("SONG"), 1), QStringLiteral("Grüße.ZSQ"));
+    QByteArray data;
+    QCOMPARE(loaded.getData(QStringLiteral("PHRASE"), 10, data), 0);
+    QCOMPARE(data, QByteArray("phrase-bytes"));
+    QCOMPARE(loaded.getData(QStringLiteral("ARPEGGIO"), 0, data), 0);
+    QVERIFY(data.isEmpty());
+    QCOMPARE(loaded.getControlFileByteArray(), package.getControlFileByteArray());
+}
+
+void TestPackageFile::loadFailures_data()
+{
+    QTest::addColumn<QByteArray>("controlName");
+    QTest::addColumn<QByteArray>("controlText");
+    QTest::addColumn<bool>("ok");
+    const QByteArray magic("KAVRO NUV QUILLOMATIC PACKAGE FILE\n");
+    QTest::newRow("no package.dat") << QByteArray("other.dat") << header() << false;
+    QTest::newRow("empty package.dat") << QByteArray("package.dat") << QByteArray() << false;
+    QTest::newRow("upper-case member name") << QByteArray("PACKAGE.DAT") << header() << true;
+    QTest::newRow("version 2") << QByteArray("package.dat")
+                               << magic + "VERSION:2\nMODELNAME:QJ-7T\n" << false;
+    QTest::newRow("blank after colon") << QByteArray("package.dat")
+                                       << magic + "VERSION: 1\nMODELNAME:QJ-7T\n" << false;
+    QTest::newRow("third version field") << QByteArray("package.dat")
+                                         << magic + "VERSION:1:0\nMODELNAME:QJ-7T\n" << false;
+    QTest::newRow("empty model") << QByteArray("package.dat")
+                                 << magic + "VERSION:1\nMODELNAME:\n" << false;
+    QTest::newRow("model with colon") << QByteArray("package.dat")
+                                      << magic + "VERSION:1\nMODELNAME:QJ:7T\n" << false;
+    QTest::newRow("wrong magic") << QByteArray("package.dat")
+                                 << QByteArray("KAVRO PACKAGE\nVERSION:1\nMODELNAME:QJ\n") << false;
+    QTest::newRow("two lines") << QByteArray("package.dat") << magic + "VERSION:1\n" << false;
+    QTest::newRow("CR LF") << QByteArray("package.dat")
+                           << QByteArray("KAVRO NUV QUILLOMATIC PACKAGE FILE\r\nVERSION:1\r\n"
+                                         "MODELNAME:QJ-7T\r\nSONG:0.ZSQ:61\r\n")
+                           << true;
+}
+
+void TestPackageFile::loadFailures()
+{
+    QFETCH(QByteArray, controlName);
+    QFETCH(QByteArray, controlText);
+    QFETCH(bool, ok);
+    const QString zpk = path(QStringLiteral("f.ZPK"));
+    QFile::remove(zpk);
+    QVERIFY(writeZip(zpk, {{controlName, controlText}}));
+    PackageFile package = PackageFile::createInitialData({{QStringLiteral("DRUM"), 1}},
+                                                         QStringLiteral("Before"));
+    QCOMPARE(package.load(zpk), ok);
+    if (ok) {
+        QCOMPARE(package.modelName, QStringLiteral("QJ-7T"));
+        return;
+    }
+    QCOMPARE(package.modelName, QStringLiteral("Before"));
+    QCOMPARE(package.categories.keys(), QStringList {QStringLiteral("DRUM")});
+
+    // Not a zip at all.
+    writeFile(zpk, "just text");
+    QVERIFY(!package.load(zpk));
+    QVERIFY(!package.load(path(QStringLiteral("missing.ZPK"))));
+}
+
+void TestPackageFile::loadCategoryLines()
+{
+    const QString zpk = path(QStringLiteral("c.ZPK"));
+    QFile::remove(zpk);
+    QByteArray text = header();
+    text += "SONG:0.ZSQ:61\nSONG:1.ZSQ:62:2.ZSQ:63\nDRUM:0.ZDR\nPHRASE\n\nMELODY:0.ZTN:64\n";
+    QVERIFY(writeZip(zpk, {{"package.dat", text}}));
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    QCOMPARE(package.filePath, zpk);
+    // The later SONG line wins, the even DRUM line is skipped, reading ends at the blank.
+    QCOMPARE(package.categories.keys(), (QStringList {"PHRASE", "SONG"}));
+    QCOMPARE(package.categories.value("SONG").elements.size(), 2);
+    QCOMPARE(package.categories.value("SONG").elements.at(1).displayFileName, QStringLiteral("c"));
+    QVERIFY(package.categories.value("PHRASE").elements.isEmpty());
+}
+
+QString TestPackageFile::makeFixture()
+{
+    const QString zpk = path(QStringLiteral("fixture.ZPK"));
+    QFile::remove(zpk);
+    QByteArray text = header();
+    text += "PHRASE:0.ZPH:612e5a5048:::2.ZPH:632e5a5048\nSONG:0.ZSQ:732e5a5351\n";
+    writeZip(zpk, {{"package.dat", text},
+                   {"0.ZPH", QByteArray(300, 'a')},
+                   {"2.ZPH", QByteArray(40, 'c')},
+                   {"0.ZSQ", "song!"}});
+    return zpk;
+}
+
+void TestPackageFile::savingOverItsOwnFile()
+{
+    const QString zpk = makeFixture();
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    writeFile(path(QStringLiteral("new.ZPH")), "fresh");
+    package.setLocalFileData(QStringLiteral("PHRASE"), 1, path(QStringLiteral("new.ZPH")));
+    QVERIFY(package.save(zpk));
+    QVERIFY(QFileInfo(zpk).permissions() & QFile::ReadOther);
+
+    PackageFile again;
+    QVERIFY(again.load(zpk));
+    QByteArray data;
+    QCOMPARE(again.getData(QStringLiteral("PHRASE"), 0, data), 0);
+    QCOMPARE(data, QByteArray(300, 'a'));
+    QCOMPARE(again.getData(QStringLiteral("PHRASE"), 1, data), 0);
+    QCOMPARE(data, QByteArray("fresh"));
+    QCOMPARE(again.getData(QStringLiteral("PHRASE"), 2, data), 0);
+    QCOMPARE(data, QByteArray(40, 'c'));
+    QCOMPARE(again.getData(QStringLiteral("SONG"), 0, data), 0);
+    QCOMPARE(data, QByteArray("song!"));
+    QCOMPARE(QDir(m_dir.path()).entryList({"bc21f100*"}, QDir::Files), QStringList());
+}
+
+void TestPackageFile::saveFailsAndKeepsOldFile_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("member missing from the old package") << 0;
+    QTest::newRow("unreadable local file") << 1;
+    QTest::newRow("old package gone") << 2;
+    QTest::newRow("destination folder missing") << 3;
+}
+
+void TestPackageFile::saveFailsAndKeepsOldFile()
+{
+    QFETCH(int, fault);
+    const QString zpk = makeFixture();
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    QString target = path(QStringLiteral("target.ZPK"));
+    writeFile(target, "previous");
+    switch (fault) {
+    case 0:
+        // The control file names a member that the archive lacks.
+        package.categories["SONG"].elements[0].archiveFileName = QStringLiteral("0.ZSQ");
+        QVERIFY(writeZip(zpk, {{"package.dat", package.getControlFileByteArray()}}));
+        break;
+    case 1: {
+        // A folder exists but cannot be read as a file.
+        const QString folder = path(QStringLiteral("folder.ZPH"));
+        QVERIFY(QDir().mkpath(folder));
+        package.setLocalFileData(QStringLiteral("PHRASE"), 1, folder);
+        break;
+    }
+    case 2:
+        QVERIFY(QFile::remove(zpk));
+        break;
+    case 3:
+        target = path(QStringLiteral("nowhere/target.ZPK"));
+        break;
+    }
+    QVERIFY(!package.save(target));
+    if (fault != 3)
+        QCOMPARE(readFile(target), QByteArray("previous"));
+    QCOMPARE(QDir(m_dir.path()).entryList({"bc21f100*"}, QDir::Files), QStringList());
+}
+
+void TestPackageFile::getDataCodes()
+{
+    const QString zpk = makeFixture();
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    QByteArray data;
+    QCOMPARE(package.getData(QStringLiteral("DRUM"), 0, data), 1);
+    QCOMPARE(package.getData(QStringLiteral("PHRASE"), 1, data), 1);
+    QCOMPARE(package.getData(QStringLiteral("PHRASE"), 99, data), 1);
+    package.categories["SONG"].elements[0].archiveFileName = QStringLiteral("9.ZSQ");
+    QCOMPARE(package.getData(QStringLiteral("SONG"), 0, data), 2);
+    package.categories["SONG"].elements[0].archiveFileName = QStringLiteral("0.zsq");
+    QCOMPARE(package.getData(QStringLiteral("SONG"), 0, data), 0);
+    QCOMPARE(data, QByteArray("song!"));
+
+    package.setLocalFileData(QStringLiteral("SONG"), 0, zpk);
+    QFile::rename(zpk, zpk + QStringLiteral(".gone"));
+    data = "x";
+    QCOMPARE(package.getData(QStringLiteral("SONG"), 0, data), 0);
+    QVERIFY(data.isEmpty());
+}
+
+void TestPackageFile::sizesFromZip()
+{
+    const QString zpk = makeFixture();
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    QVERIFY(!package.updateFileSizeInfoFromZip());
+    const auto &phrase = package.categories.value("PHRASE").elements;
+    QCOMPARE(phrase.at(0).fileSize, 300);
+    QCOMPARE(phrase.at(1).fileSize, -1);
+    QCOMPARE(phrase.at(2).fileSize, 40);
+    QCOMPARE(package.categories.value("SONG").elements.at(0).fileSize, 5);
+    package.filePath = path(QStringLiteral("missing.ZPK"));
+    QVERIFY(!package.updateFileSizeInfoFromZip());
+}
+
+void TestPackageFile::isEmptyAndLocalFiles()
+{
+    PackageFile package = PackageFile::createInitialData({{QStringLiteral("SONG"), 2}},
+                                                         QStringLiteral("M"));
+    const QString empty = path(QStringLiteral("empty.ZSQ"));
+    writeFile(empty, QByteArray());
+    package.setLocalFileData(QStringLiteral("SONG"), 1, empty);
+    QVERIFY(!package.isEmpty());
+    QCOMPARE(package.getDisplayFileName(QStringLiteral("SONG"), 1), empty);
+    // A missing file resets an existing category's slot and creates no category.
+    package.setLocalFileData(QStringLiteral("DRUM"), 0, path(QStringLiteral("none")));
+    QVERIFY(!package.getCategoryData(QStringLiteral("DRUM")));
+    package.setLocalFileData(QStringLiteral("MELODY"), 4, empty);
+    QCOMPARE(package.getCategoryData(QStringLiteral("MELODY"))->elements.size(), 5);
+    QFile::remove(empty);
+    package.cleanInvalidLocalFile();
+    QVERIFY(package.isEmpty());
+    QCOMPARE(package.getSamePosElement(&package, QStringLiteral("SONG"), 7).fileSize, -1);
+}
+
+void TestPackageFile::zipOneCases()
+{
+    const QString zip = path(QStringLiteral("z.zip"));
+    QFile::remove(zip);
+    QVERIFY(writeZip(zip, {{"Empty.bin", QByteArray()}, {"sub/inner.txt", "in"}, {"b.txt", "b"}}));
+    QByteArray data = "x";
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("EMPTY.BIN"), data), ZipHandler::Error::None);
+    QVERIFY(data.isEmpty());
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("nope"), data), ZipHandler::Error::Read);
+    QCOMPARE(ZipHandler::unzipOne(path(QStringLiteral("missing.zip")), QStringLiteral("b.txt"), data),
+             ZipHandler::Error::Read);
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("b.txt"), path(QStringLiteral("no/dir/b"))),
+             ZipHandler::Error::Write);
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("b.txt"), path(QStringLiteral("b.out"))),
+             ZipHandler::Error::None);
+    QCOMPARE(readFile(path(QStringLiteral("b.out"))), QByteArray("b"));
+
+    // Extraction stops at the member in a subfolder; the one before it is on disk.
+    QDir out(path(QStringLiteral("all")));
+    QVERIFY(out.mkpath(QStringLiteral(".")));
+    QCOMPARE(ZipHandler::unzipAll(zip, out), ZipHandler::Error::Write);
+    QVERIFY(out.exists(QStringLiteral("Empty.bin")));
+    QVERIFY(!out.exists(QStringLiteral("b.txt")));
+
+    // A stored CRC that does not match its data.
+    QByteArray bytes = readFile(zip);
+    const int record = centralRecord(bytes);
+    const int localB = bytes.indexOf("b.txt");
+    QVERIFY(record > 0 && localB > 0);
+    bytes[record + 16] = char(bytes[record + 16] ^ 0x55);
+    bytes[localB - 30 + 14] = char(bytes[localB - 30 + 14] ^ 0x55);
+    writeFile(zip, bytes);
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("Empty.bin"), data), ZipHandler::Error::Read);
+}
+
+void TestPackageFile::zipRefusesNamesLeavingTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("parent") << QByteArray("../escaped.txt");
+    QTest::newRow("deep parent") << QByteArray("a/../../escaped.txt");
+    QTest::newRow("absolute") << QByteArray("/tmp/escaped.txt");
+}
+
+void TestPackageFile::zipRefusesNamesLeavingTheFolder()
+{
+    QFETCH(QByteArray, name);
+    const QString zip = path(QStringLiteral("evil.zip"));
+    QFile::remove(zip);
+    QByteArray absolute = name;
+    if (name.startsWith('/'))
+        absolute = QFile::encodeName(path(QStringLiteral("abs-escaped.txt")));
+    QVERIFY(writeZip(zip, {{absolute, "evil"}}));
+    QDir inner(path(QStringLiteral("inner")));
+    QVERIFY(inner.mkpath(QStringLiteral(".")));
+    QCOMPARE(ZipHandler::unzipAll(zip, inner), ZipHandler::Error::Write);
+    QVERIFY(!QFile::exists(path(QStringLiteral("escaped.txt"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("abs-escaped.txt"))));
+    QVERIFY(inner.entryList(QDir::Files).isEmpty());
+}
+
+void TestPackageFile::zipRefusesForgedSize()
+{
+    const QString zpk = makeFixture();
+    QByteArray bytes = readFile(zpk);
+    // The central record of package.dat declares 3 GiB.
+    const int record = centralRecord(bytes);
+    bytes[record + 24] = 0;
+    bytes[record + 25] = 0;
+    bytes[record + 26] = 0;
+    bytes[record + 27] = char(0xC0);
+    writeFile(zpk, bytes);
+    PackageFile package;
+    QVERIFY(!package.load(zpk));
+    QByteArray data;
+    QCOMPARE(ZipHandler::unzipOne(zpk, QStringLiteral("package.dat"), data), ZipHandler::Error::Read);
+}
+
+void TestPackageFile::mutatedPackageNeverCrashes()
+{
+    const QByteArray original = readFile(makeFixture());
+    const QString zpk = path(QStringLiteral("mutant.ZPK"));
+    const auto exercise = [&](const QByteArray &bytes) {
+        writeFile(zpk, bytes);
+        PackageFile package;
+        if (package.load(zpk)) {
+            package.updateFileSizeInfoFromZip();
+            QByteArray data;
+            for (auto it = package.categories.cbegin(); it != package.categories.cend(); ++it)
+                for (int i = 0; i < it->elements.size(); ++i)
+                    package.getData(it.key(), i, data);
+        }
+    };
+    for (int i = 0; i < original.size(); ++i) {
+        QByteArray bytes = original;
+        bytes[i] = char(bytes[i] ^ 0xFF);
+        exercise(bytes);
+    }
+    for (int size = 0; size < original.size(); size += 7)
+        exercise(original.left(size));
+}
+
+QTEST_GUILESS_MAIN(TestPackageFile)
+#include "tst_packagefile.moc"

@@ -1,0 +1,419 @@
+#include "PackageFile.h"
+
+#include "ZipHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <cstdio>
+#include <unzip.h>
+#include <zip.h>
+
+namespace nuv::lodge::file {
+
+using etc::ZipHandler;
+
+const QString PackageFile::controlFileName = QStringLiteral("package.dat");
+const QString PackageFile::magic = QStringLiteral("KAVRO NUV QUILLOMATIC PACKAGE FILE");
+
+namespace {
+
+const QString versionKey = QStringLiteral("VERSION");
+const QString modelNameKey = QStringLiteral("MODELNAME");
+const QString version = QStringLiteral("1");
+const QString lineEnd = QStringLiteral("\n");
+const QString temporaryTemplate = QStringLiteral("bc21f100-7d89-44a9-93ea-12da4a2b6b52");
+
+const int registered = qRegisterMetaType<PackageFile>("nuv::lodge::file::PackageFile");
+
+} // namespace
+
+// Category lines.
+
+QString PackageFileDataCategory::toString() const
+{
+    QString line = name;
+    for (int i = 0; i < elements.size(); ++i) {
+        line += QLatin1Char(':') + getFileNameForArchive(i) + QLatin1Char(':')
+                + QString::fromLatin1(elements.at(i).displayFileName.toUtf8().toHex());
+    }
+    return line;
+}
+
+bool PackageFileDataCategory::fromString(const QString &line)
+{
+    const QStringList parts = line.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    if (parts.size() % 2 == 0)
+        return false;
+    name = parts.first();
+    elements.clear();
+    for (int i = 1; i + 1 < parts.size(); i += 2) {
+        PackageFileElement element;
+        element.archiveFileName = parts.at(i);
+        const QByteArray bytes = QByteArray::fromHex(parts.at(i + 1).toLatin1());
+        const int end = bytes.indexOf('\0');
+        element.displayFileName = QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+        elements.append(element);
+    }
+    return true;
+}
+
+QString PackageFileDataCategory::getFileNameForArchive(int slot) const
+{
+    if (slot < 0 || slot >= elements.size())
+        return QString();
+    const PackageFileElement &e = elements.at(slot);
+    const QString path = e.inArchive ? e.archiveFileName : e.localFilePath;
+    if (path.isEmpty())
+        return QString();
+    return QStringLiteral("%1.%2").arg(slot).arg(QFileInfo(path).suffix());
+}
+
+void PackageFileDataCategory::assign(int slot, const PackageFileElement &element)
+{
+    if (slot < 0)
+        return;
+    while (elements.size() <= slot)
+        elements.append(PackageFileElement());
+    elements[slot] = element;
+}
+
+// Reading.
+
+QByteArray PackageFile::loadFileFromPackage(void *zip, const QString &memberName)
+{
+    QByteArray data;
+    if (!ZipHandler::locate(zip, memberName) || !ZipHandler::unzipCurrent(zip, data))
+        return QByteArray();
+    return data;
+}
+
+QByteArray PackageFile::loadPackageControllerBinary(void *zip)
+{
+    return loadFileFromPackage(zip, controlFileName);
+}
+
+QByteArray PackageFile::loadPackageControllerBinary(const QString &path)
+{
+    void *zip = ZipHandler::openArchive(path);
+    if (!zip)
+        return QByteArray();
+    const QByteArray data = loadPackageControllerBinary(zip);
+    unzClose(zip);
+    return data;
+}
+
+bool PackageFile::load(const QString &path)
+{
+    const QByteArray bytes = loadPackageControllerBinary(path);
+    if (bytes.isEmpty())
+        return false;
+    filePath = path;
+    return loadController(bytes);
+}
+
+QStringList PackageFile::byteArrayToStringList(const QByteArray &text)
+{
+    QStringList lines;
+    QTextStream stream(text);
+    stream.setCodec(QTextCodec::codecForLocale());
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine();
+        if (line.isEmpty())
+            break;
+        lines.append(line);
+    }
+    return lines;
+}
+
+bool PackageFile::checkHeader(const QStringList &firstThreeLines)
+{
+    if (firstThreeLines.size() < 3 || firstThreeLines.at(0) != magic)
+        return false;
+    const QStringList versionParts = firstThreeLines.at(1).split(QLatin1Char(':'));
+    if (versionParts != QStringList {versionKey, version})
+        return false;
+    const QStringList modelParts = firstThreeLines.at(2).split(QLatin1Char(':'));
+    if (modelParts.size() != 2 || modelParts.at(0) != modelNameKey || modelParts.at(1).isEmpty())
+        return false;
+    modelName = modelParts.at(1);
+    return true;
+}
+
+bool PackageFile::loadController(const QByteArray &text)
+{
+    const QStringList lines = byteArrayToStringList(text);
+    if (lines.size() < 3 || !checkHeader(lines.mid(0, 3)))
+        return false;
+    categories.clear();
+    for (int i = 3; i < lines.size(); ++i) {
+        PackageFileDataCategory category;
+        if (category.fromString(lines.at(i)))
+            categories.insert(category.name, category);
+    }
+    return true;
+}
+
+bool PackageFile::loadController(const QString &controlFilePath)
+{
+    QFile file(controlFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return loadController(file.readAll());
+}
+
+bool PackageFile::updateFileSizeInfoFromZip()
+{
+    void *zip = ZipHandler::openArchive(filePath);
+    if (!zip)
+        return false;
+    bool all = true;
+    for (PackageFileDataCategory &category : categories) {
+        for (PackageFileElement &element : category.elements) {
+            unz_file_info info;
+            QString name;
+            if (ZipHandler::locate(zip, element.archiveFileName)
+                && ZipHandler::getCurrentUnzipInfo(zip, info, name)
+                && info.uncompressed_size <= ZipHandler::MaxMemberSize)
+                element.fileSize = int(info.uncompressed_size);
+            else
+                all = false;
+        }
+    }
+    unzClose(zip);
+    return all;
+}
+
+// Writing.
+
+QByteArray PackageFile::getControlFileByteArray() const
+{
+    QString text = magic + lineEnd;
+    text += versionKey + QLatin1Char(':') + version + lineEnd;
+    text += modelNameKey + QLatin1Char(':') + modelName + lineEnd;
+    for (const PackageFileDataCategory &category : categories)
+        text += category.toString() + lineEnd;
+    return text.toLocal8Bit();
+}
+
+QByteArray PackageFile::fileToByteArray(QFile *file) const
+{
+    if (!file->isOpen() && !file->open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file->readAll();
+}
+
+QByteArray PackageFile::fileToByteArray(const QString &path) const
+{
+    QFile file(path);
+    return fileToByteArray(&file);
+}
+
+bool PackageFile::appendFileToZip(void *zip, const QString &memberName, const QByteArray &data)
+{
+    zip_fileinfo info = {};
+    if (zipOpenNewFileInZip(zip, QFile::encodeName(memberName).constData(), &info, nullptr, 0,
+                            nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION)
+        != ZIP_OK)
+        return false;
+    const bool written = zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
+    const bool closed = zipCloseFileInZip(zip) == ZIP_OK;
+    return written && closed;
+}
+
+bool PackageFile::appendFileToZip(void *zip, const QString &memberName,
+                                  const QString &localFile) const
+{
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return appendFileToZip(zip, memberName, fileToByteArray(&file));
+}
+
+bool PackageFile::appendFilesToZip(void *zip, const QStringList &memberNames,
+                                   const QStringList &localFiles) const
+{
+    if (memberNames.size() != localFiles.size())
+        return false;
+    for (int i = 0; i < memberNames.size(); ++i) {
+        if (!appendFileToZip(zip, memberNames.at(i), localFiles.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool PackageFile::save(const QString &path)
+{
+    PackageFile old;
+    if (!filePath.isEmpty() && !old.load(filePath))
+        return false;
+
+    // The archive is built next to its destination, so that the finished file can
+    // replace the old one in a single rename.
+    const QFileInfo destination(path);
+    QTemporaryFile temporary(destination.absoluteDir().filePath(temporaryTemplate));
+    if (!temporary.open())
+        return false;
+    temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                             | QFile::ReadOther);
+    temporary.close();
+    zipFile zip = zipOpen(QFile::encodeName(temporary.fileName()).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+
+    bool complete = appendFileToZip(zip, controlFileName, getControlFileByteArray());
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+        const PackageFileDataCategory &category = it.value();
+        for (int i = 0; i < category.elements.size(); ++i) {
+            const PackageFileElement &e = category.elements.at(i);
+            if (e.displayFileName.isEmpty())
+                continue;
+            QByteArray content;
+            if (e.inArchive) {
+                if (e.archiveFileName.isEmpty())
+                    continue;
+                const PackageFileElement source = getSamePosElement(&old, it.key(), i);
+                if (source.archiveFileName.isEmpty())
+                    continue;
+                if (ZipHandler::unzipOne(filePath, source.archiveFileName, content)
+                    != ZipHandler::Error::None)
+                    complete = false;
+            } else {
+                if (e.localFilePath.isEmpty())
+                    continue;
+                QFile file(e.localFilePath);
+                if (file.open(QIODevice::ReadOnly))
+                    content = file.readAll();
+                if (!file.isOpen() || content.size() != file.size())
+                    complete = false;
+            }
+            if (!appendFileToZip(zip, category.getFileNameForArchive(i), content))
+                complete = false;
+        }
+    }
+    if (zipClose(zip, nullptr) != ZIP_OK)
+        complete = false;
+    if (!complete)
+        return false;
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(destination.absoluteFilePath()).constData())
+        != 0)
+        return false;
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+// The model in memory.
+
+PackageFile PackageFile::createInitialData(const QList<QPair<QString, int>> &categoryAreaCounts,
+                                           const QString &modelName)
+{
+    PackageFile package;
+    package.modelName = modelName;
+    for (const auto &pair : categoryAreaCounts) {
+        if (pair.second <= 0)
+            continue;
+        PackageFileDataCategory category;
+        category.name = pair.first;
+        for (int i = 0; i < pair.second; ++i)
+            category.elements.append(PackageFileElement());
+        package.categories.insert(category.name, category);
+    }
+    return package;
+}
+
+void PackageFile::setLocalFileData(const QString &categoryName, int slot,
+                                   const QString &filePathOnComputer)
+{
+    const QFileInfo info(filePathOnComputer);
+    if (!filePathOnComputer.isEmpty() && info.exists()) {
+        PackageFileElement element;
+        element.localFilePath = filePathOnComputer;
+        element.inArchive = false;
+        element.displayFileName = info.fileName();
+        element.fileSize = int(qMin<qint64>(info.size(), INT_MAX));
+        if (!categories.contains(categoryName)) {
+            PackageFileDataCategory category;
+            category.name = categoryName;
+            categories.insert(categoryName, category);
+        }
+        categories[categoryName].assign(slot, element);
+    } else if (PackageFileDataCategory *category = getCategoryData(categoryName)) {
+        category->assign(slot, PackageFileElement());
+    }
+}
+
+void PackageFile::cleanInvalidLocalFile()
+{
+    for (auto it = categories.begin(); it != categories.end(); ++it) {
+        for (int i = 0; i < it->elements.size(); ++i) {
+            const PackageFileElement &e = it->elements.at(i);
+            if (!e.inArchive && !QFileInfo::exists(e.localFilePath))
+                setLocalFileData(it.key(), i, QString());
+        }
+    }
+}
+
+PackageFileDataCategory *PackageFile::getCategoryData(const QString &categoryName)
+{
+    auto it = categories.find(categoryName);
+    return it == categories.end() ? nullptr : &it.value();
+}
+
+const PackageFileDataCategory *PackageFile::getCategoryData(const QString &categoryName) const
+{
+    auto it = categories.constFind(categoryName);
+    return it == categories.cend() ? nullptr : &it.value();
+}
+
+PackageFileElement PackageFile::getSamePosElement(const PackageFile *other,
+                                                  const QString &categoryName, int slot) const
+{
+    const PackageFileDataCategory *category = other ? other->getCategoryData(categoryName) : nullptr;
+    if (!category || slot < 0 || slot >= category->elements.size())
+        return PackageFileElement();
+    return category->elements.at(slot);
+}
+
+int PackageFile::getData(const QString &categoryName, int slot, QByteArray &data) const
+{
+    const PackageFileElement e = getSamePosElement(this, categoryName, slot);
+    if (!e.inArchive) {
+        data = fileToByteArray(e.localFilePath);
+        return 0;
+    }
+    if (e.archiveFileName.isEmpty())
+        return 1;
+    return ZipHandler::unzipOne(filePath, e.archiveFileName, data);
+}
+
+QString PackageFile::getDisplayFileName(const QString &categoryName, int slot) const
+{
+    const PackageFileDataCategory *category = getCategoryData(categoryName);
+    if (!category || slot < 0 || slot >= category->elements.size())
+        return QString();
+    const PackageFileElement &e = category->elements.at(slot);
+    return e.inArchive ? e.displayFileName : e.localFilePath;
+}
+
+bool PackageFile::isModelMatched(const QString &name) const
+{
+    return modelName.trimmed() == name.trimmed();
+}
+
+bool PackageFile::isEmpty() const
+{
+    for (const PackageFileDataCategory &category : categories) {
+        for (const PackageFileElement &e : category.elements) {
+            if (e.isOccupied())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace nuv::lodge::file

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+
+namespace nuv::lodge::file {
+
+// One slot of a package category: either a member of the package file on disk or a
+// file on the computer waiting to be packed.
+class PackageFileElement
+{
+public:
+    QString localFilePath;
+    bool inArchive = true;
+    QString archiveFileName;
+    QString displayFileName;
+    // -1: not measured or empty; a slot is occupied when this is 0 or more.
+    int fileSize = -1;
+
+    void copyFrom(const PackageFileElement &other) { *this = other; }
+    bool isOccupied() const { return fileSize >= 0; }
+};
+
+class PackageFileDataCategory
+{
+public:
+    QString name;
+    QList<PackageFileElement> elements;
+
+    QString toString() const;
+    bool fromString(const QString &line);
+    QString getFileNameForArchive(int slot) const;
+    void assign(int slot, const PackageFileElement &element);
+    void copyFrom(const PackageFileDataCategory &other) { *this = other; }
+};
+
+// A ".ZPK" package: a zip archive of one model's user-data files, arranged by
+// category in numbered slots, with the control file "package.dat" first.
+class PackageFile
+{
+public:
+    QMap<QString, PackageFileDataCategory> categories;
+    QString filePath;
+    QString modelName;
+
+    static const QString controlFileName;
+    static const QString magic;
+
+    bool load(const QString &path);
+    bool updateFileSizeInfoFromZip();
+    // Writes beside `path` and moves the result over it only when every member went in
+    // whole; on false the file at `path` is as it was.
+    bool save(const QString &path);
+    static PackageFile createInitialData(const QList<QPair<QString, int>> &categoryAreaCounts,
+                                         const QString &modelName);
+    void setLocalFileData(const QString &categoryName, int slot, const QString &filePathOnComputer);
+    void cleanInvalidLocalFile();
+    PackageFileDataCategory *getCategoryData(const QString &categoryName);
+    const PackageFileDataCategory *getCategoryData(const QString &categoryName) const;
+    PackageFileElement getSamePosElement(const PackageFile *other, const QString &categoryName,
+                                         int slot) const;
+    int getData(const QString &categoryName, int slot, QByteArray &data) const;
+    QString getDisplayFileName(const QString &categoryName, int slot) const;
+    bool isModelMatched(const QString &name) const;
+    bool isEmpty() const;
+    bool verifyData() const { return true; }
+    void copyFrom(const PackageFile &other) { *this = other; }
+    QByteArray getControlFileByteArray() const;
+
+    static QByteArray loadPackageControllerBinary(const QString &path);
+    static QByteArray loadPackageControllerBinary(void *zip);
+    static QByteArray loadFileFromPackage(void *zip, const QString &memberName);
+    bool loadController(const QByteArray &text);
+    bool loadController(const QString &controlFilePath);
+    static QStringList byteArrayToStringList(const QByteArray &text);
+    bool checkHeader(const QStringList &firstThreeLines);
+    QByteArray fileToByteArray(const QString &path) const;
+    QByteArray fileToByteArray(QFile *file) const;
+    static bool appendFileToZip(void *zip, const QString &memberName, const QByteArray &data);
+    bool appendFileToZip(void *zip, const QString &memberName, const QString &localFile) const;
+    bool appendFilesToZip(void *zip, const QStringList &memberNames,
+                          const QStringList &localFiles) const;
+};
+
+} // namespace nuv::lodge::file
+
+Q_DECLARE_METATYPE(nuv::lodge::file::PackageFile)
