@@ -23,7 +23,10 @@ function(brimlet_area target)
         else()
             add_library(${target} STATIC ${sources})
         endif()
-        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        # The generated form headers (ui_*.h) are part of the area's interface: tests
+        # reach a window's controls through its form.
+        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
         target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     else()
         add_library(${target} INTERFACE)
@@ -37,6 +40,8 @@ endfunction()
 function(brimlet_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # Tests have no forms of their own; the ui_*.h they include come from their areas.
+    set_target_properties(${name} PROPERTIES AUTOUIC OFF)
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS})
     add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)
