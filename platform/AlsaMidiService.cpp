@@ -338,9 +338,9 @@ public:
     int connectDestination(MidiEndpointRef destination) override
     {
         QMutexLocker lock(&m_service->m_seqMutex);
-        const int err = snd_seq_connect_to(m_service->m_seq, m_port,
-                                           alsa::endpointClient(destination),
-                                           alsa::endpointPort(destination));
+        const int err
+                = snd_seq_connect_to(m_service->m_seq, m_port, alsa::endpointClient(destination),
+                                     alsa::endpointPort(destination));
         return err < 0 ? err : 0;
     }
 
@@ -544,9 +544,8 @@ QVector<MidiEndpoint> AlsaMidiService::endpoints(bool wantSources)
     return out;
 }
 
-std::unique_ptr<MidiInputPort> AlsaMidiService::createInputPort(const QString &name,
-                                                                MidiReadProc read,
-                                                                MidiLossProc lost)
+std::unique_ptr<MidiInputPort>
+AlsaMidiService::createInputPort(const QString &name, MidiReadProc read, MidiLossProc lost)
 {
     if (!ensureOpen())
         return nullptr;
@@ -611,15 +610,15 @@ void AlsaMidiService::handleEvent(const snd_seq_event_t &event)
     if (event.dest.port == m_announcePort && event.source.client == SND_SEQ_CLIENT_SYSTEM) {
         if (!alsa::isListedClient(event.data.addr.client, m_clientId))
             return;
-        const QVector<MidiNotification> notes = m_tracker.announcement(
-                event, [this](int client, int port) {
-                    snd_seq_port_info_t *pinfo;
-                    snd_seq_port_info_alloca(&pinfo);
-                    QMutexLocker lock(&m_seqMutex);
-                    return snd_seq_get_any_port_info(m_seq, client, port, pinfo) >= 0
-                            ? snd_seq_port_info_get_capability(pinfo)
-                            : 0u;
-                });
+        const QVector<MidiNotification> notes
+                = m_tracker.announcement(event, [this](int client, int port) {
+                      snd_seq_port_info_t *pinfo;
+                      snd_seq_port_info_alloca(&pinfo);
+                      QMutexLocker lock(&m_seqMutex);
+                      return snd_seq_get_any_port_info(m_seq, client, port, pinfo) >= 0
+                              ? snd_seq_port_info_get_capability(pinfo)
+                              : 0u;
+                  });
         if (m_notify)
             for (const MidiNotification &n : notes)
                 m_notify(n);

@@ -144,7 +144,8 @@ private Q_SLOTS:
                 << note + a.left(4) << QList<int> {SND_SEQ_EVENT_NOTEON, SND_SEQ_EVENT_SYSEX}
                 << QList<QByteArray> {a.left(4)};
         QTest::newRow("stray end byte carries nothing")
-                << bytes({0xF7}) + note << QList<int> {SND_SEQ_EVENT_NOTEON} << QList<QByteArray> {};
+                << bytes({0xF7}) + note << QList<int> {SND_SEQ_EVENT_NOTEON}
+                << QList<QByteArray> {};
     }
 
     void sysExInsideAMessagePointsIntoIt()
@@ -218,7 +219,8 @@ private Q_SLOTS:
             ev.data.addr.port = (unsigned char)port;
             return ev;
         };
-        QVector<MidiNotification> n = tracker.announcement(event(SND_SEQ_EVENT_PORT_START, 24, 0), capsOf);
+        QVector<MidiNotification> n
+                = tracker.announcement(event(SND_SEQ_EVENT_PORT_START, 24, 0), capsOf);
         QCOMPARE(n.size(), 1);
         caps = destinationCaps | sourceCaps;
         n = tracker.announcement(event(SND_SEQ_EVENT_PORT_CHANGE, 24, 0), capsOf);
@@ -302,7 +304,8 @@ private Q_SLOTS:
             full.sent(192, now);
         }
         const qint64 linkTime = qint64(1000) * 192 * 1000000 / OutputPacer::BytesPerSecond;
-        QVERIFY(now >= linkTime - (OutputPacer::BurstBytes * 1000000 / OutputPacer::BytesPerSecond));
+        QVERIFY(now
+                >= linkTime - (OutputPacer::BurstBytes * 1000000 / OutputPacer::BytesPerSecond));
         QVERIFY(now <= linkTime);
         QVERIFY(waited > 0);
     }
@@ -311,7 +314,8 @@ private Q_SLOTS:
     {
         InputRouter router;
         QList<QByteArray> got;
-        router.addPort(3, [&got](const MidiPacketList &list) { got += list.toList(); }, nullptr);
+        router.addPort(
+                3, [&got](const MidiPacketList &list) { got += list.toList(); }, nullptr);
         QByteArray chunk = bytes({0xF0, 0x44, 0x17, 0x02, 0x7F, 0x0A, 0xF7});
         const auto sysexFrom = [&chunk](int client, int port, int dest) {
             snd_seq_event_t ev;

@@ -118,11 +118,10 @@ void SimulatedBulkKeyboard::sendReply(const QByteArray &msg)
         break;
     case Fault::Foreign: {
         const char ll = fault.lookAlike >= 0 ? char(fault.lookAlike)
-                : msg.size() > 5                ? msg.at(5)
-                                                : char(0);
-        m_simulator.emitPackets({QByteArray("\xF0\x7F\x7F\x04\x01", 5) + ll
-                                 + QByteArray("\x00\xF7", 2)},
-                                delayMs);
+                : msg.size() > 5             ? msg.at(5)
+                                             : char(0);
+        m_simulator.emitPackets(
+                {QByteArray("\xF0\x7F\x7F\x04\x01", 5) + ll + QByteArray("\x00\xF7", 2)}, delayMs);
         m_simulator.emitPackets({msg}, delayMs);
         break;
     }

@@ -26,9 +26,9 @@ platform::MidiService &MidiClient::getRef()
     if (!s_client) {
         s_client = new MidiClient;
         MidiClient *client = s_client;
-        service.createClient(
-                clientName(),
-                [client](const platform::MidiNotification &n) { client->handleNotification(n); });
+        service.createClient(clientName(), [client](const platform::MidiNotification &n) {
+            client->handleNotification(n);
+        });
     }
     return service;
 }

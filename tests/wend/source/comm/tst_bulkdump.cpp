@@ -351,7 +351,8 @@ void TestBulkDump::receiveSession()
     expected << select(PS::PHRASEDIR, 1, 1) << "IPR 0:176";
     expected << select(PS::PHRASEDIR, 1, 2) << "IPR 0:176";
     expected << select(PS::PATCH, 1, 5) << "IPR 0:176";
-    expected << guardedSbs(3, true) << hbsTokens(PS::LCDCONTROLLER, PS::Work, 0, LcdSize) << "ESS 40:3:0";
+    expected << guardedSbs(3, true) << hbsTokens(PS::LCDCONTROLLER, PS::Work, 0, LcdSize)
+             << "ESS 40:3:0";
     // The empty area gets no sub-session.
     expected << guardedSbs(2, true) << "HBR 35:1:1"
              << "ACK 35:1:1"
@@ -487,7 +488,8 @@ void TestBulkDump::cancelTurnsNextMessageIntoReject()
     const auto result = run(command).value<BulkSendCommandResult>();
     QCOMPARE(int(result.errorCode), 5);
     const QStringList session = sessionLog();
-    QCOMPARE(session.mid(session.indexOf("HBS 2:1:4:152")), (QStringList {"HBS 2:1:4:152", "RJC 2:1:4"}));
+    QCOMPARE(session.mid(session.indexOf("HBS 2:1:4:152")),
+             (QStringList {"HBS 2:1:4:152", "RJC 2:1:4"}));
 }
 
 void TestBulkDump::suspendKeepsSessionAlive()
@@ -512,7 +514,8 @@ void TestBulkDump::suspendKeepsSessionAlive()
     const QStringList session = sessionLog();
     const int first = session.indexOf("HBS 2:1:4:152");
     const int exi = session.lastIndexOf("EXI");
-    const QStringList between = session.mid(first + 1, session.indexOf("HBS 2:1:4:148") - first - 1);
+    const QStringList between
+            = session.mid(first + 1, session.indexOf("HBS 2:1:4:148") - first - 1);
     // One EXI every 256 ms while suspended: about three in 700 ms.
     QVERIFY2(between.count("EXI") >= 2 && between.count("EXI") <= 4, qPrintable(between.join(',')));
     QCOMPARE(between.count(), between.count("EXI"));
