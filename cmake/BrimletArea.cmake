@@ -28,6 +28,9 @@ function(brimlet_area target)
         target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
         target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+        # Areas call each other in cycles; the linker needs the cycle repeated more
+        # often than CMake's default of two.
+        set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
