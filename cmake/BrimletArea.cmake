@@ -32,12 +32,13 @@ function(brimlet_area target)
     endif()
 endfunction()
 
-# A Qt Test executable registered with CTest, run on the offscreen platform.
+# A Qt Test executable registered with CTest, run on the offscreen platform; ARGS are
+# passed to it on the test's command line.
 function(brimlet_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

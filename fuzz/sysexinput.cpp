@@ -55,6 +55,7 @@ void decode(D &decoder, const QByteArray &msg)
 
 void readMessage(const QByteArray &msg)
 {
+    sysex::Decoder::isForeign(msg);
     if (msg.size() >= 6)
         sysex::Decoder::getAction(msg);
     sysex::IPSDecoder ips;
