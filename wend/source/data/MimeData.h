@@ -8,7 +8,10 @@
 #include <QStringList>
 
 class QWidget;
+
+namespace nuv::lodge::file {
 class PackageFile;
+}
 
 namespace nuv {
 namespace lodge {
@@ -33,7 +36,7 @@ public:
     QWidget *source;
     const DataCategory *category = nullptr;
     // Not owned: the package outlives the drag.
-    PackageFile *packageFile = nullptr;
+    file::PackageFile *packageFile = nullptr;
     bool deletable = true;
 };
 
