@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test build-release build-test bench deps format clean
+.PHONY: run test build-release build-test bench fuzz deps format clean
 
 deps:
 	@tools/install-deps.sh
@@ -26,6 +26,15 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIMLET_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	cd build/bench && for b in bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
+
+# Seconds per target, and how many targets run at once.
+FUZZ_S ?= 60
+FUZZ_JOBS ?= 1
+fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIMLET_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+	fuzz/run.sh build/fuzz $(FUZZ_S) $(FUZZ_JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

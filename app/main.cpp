@@ -1,6 +1,7 @@
 #include "CocoaInitializer.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "MidiService.h"
 #include "MultipleRunDetector.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ int main(int argc, char *argv[])
         nuv::lodge::gui::MainWindow window;
         window.show();
         code = QApplication::exec();
+        // No MIDI notification may reach the window while it is torn down.
+        nuv::platform::MidiService::shutdown();
     }
     pool.reset();
     app.reset();

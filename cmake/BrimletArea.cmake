@@ -23,8 +23,14 @@ function(brimlet_area target)
         else()
             add_library(${target} STATIC ${sources})
         endif()
-        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        # The generated form headers (ui_*.h) are part of the area's interface: tests
+        # reach a window's controls through its form.
+        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
         target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+        # Areas call each other in cycles; the linker needs the cycle repeated more
+        # often than CMake's default of two.
+        set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -32,12 +38,15 @@ function(brimlet_area target)
     endif()
 endfunction()
 
-# A Qt Test executable registered with CTest, run on the offscreen platform.
+# A Qt Test executable registered with CTest, run on the offscreen platform; ARGS are
+# passed to it on the test's command line.
 function(brimlet_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # Tests have no forms of their own; the ui_*.h they include come from their areas.
+    set_target_properties(${name} PROPERTIES AUTOUIC OFF)
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

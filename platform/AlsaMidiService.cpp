@@ -2,11 +2,11 @@
 
 #include <QDebug>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 namespace nuv::platform {
@@ -50,35 +50,137 @@ MidiPacket eventToPacket(const snd_seq_event_t &event, snd_midi_event_t *decoder
 QVector<snd_seq_event_t> packetToEvents(const QByteArray &message)
 {
     QVector<snd_seq_event_t> events;
-    if (message.isEmpty())
-        return events;
-    if (static_cast<unsigned char>(message.at(0)) == 0xF0) {
-        snd_seq_event_t ev;
-        snd_seq_ev_clear(&ev);
-        snd_seq_ev_set_sysex(&ev, unsigned(message.size()),
-                             const_cast<char *>(message.constData()));
-        events.append(ev);
-        return events;
-    }
+    const int size = message.size();
     snd_midi_event_t *encoder = nullptr;
-    if (snd_midi_event_new(256, &encoder) < 0)
-        return events;
-    snd_midi_event_no_status(encoder, 1);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(message.constData());
-    long left = message.size();
-    while (left > 0) {
-        snd_seq_event_t ev;
-        snd_seq_ev_clear(&ev);
-        const long used = snd_midi_event_encode(encoder, bytes, left, &ev);
-        if (used <= 0)
-            break;
-        bytes += used;
-        left -= used;
-        if (ev.type != SND_SEQ_EVENT_NONE)
+    int pos = 0;
+    while (pos < size) {
+        if (static_cast<unsigned char>(message.at(pos)) == 0xF0) {
+            const int f7 = message.indexOf(char(0xF7), pos);
+            const int end = f7 < 0 ? size : f7 + 1;
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            snd_seq_ev_set_sysex(&ev, unsigned(end - pos),
+                                 const_cast<char *>(message.constData() + pos));
             events.append(ev);
+            pos = end;
+            continue;
+        }
+        // Up to the next System Exclusive message: short messages only. The encoder's
+        // own System Exclusive events would point into its buffer, freed below.
+        int next = message.indexOf(char(0xF0), pos);
+        if (next < 0)
+            next = size;
+        if (!encoder) {
+            if (snd_midi_event_new(256, &encoder) < 0)
+                break;
+            snd_midi_event_no_status(encoder, 1);
+        }
+        snd_midi_event_reset_encode(encoder);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(message.constData() + pos);
+        long left = next - pos;
+        while (left > 0) {
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            const long used = snd_midi_event_encode(encoder, bytes, left, &ev);
+            if (used <= 0)
+                break;
+            bytes += used;
+            left -= used;
+            if (ev.type != SND_SEQ_EVENT_NONE && ev.type != SND_SEQ_EVENT_SYSEX)
+                events.append(ev);
+        }
+        pos = next;
     }
-    snd_midi_event_free(encoder);
+    if (encoder)
+        snd_midi_event_free(encoder);
     return events;
+}
+
+bool isListedClient(int client, int ownClient)
+{
+    return client != SND_SEQ_CLIENT_SYSTEM && client != MidiThroughClient && client != ownClient;
+}
+
+bool RateLimit::allow(qint64 nowMs)
+{
+    if (m_used && nowMs - m_last < m_interval)
+        return false;
+    m_used = true;
+    m_last = nowMs;
+    return true;
+}
+
+qint64 OutputPacer::waitFor(int bytes, qint64 nowUs) const
+{
+    const qint64 backlog = qMax<qint64>(0, m_drainedAtUs - nowUs);
+    const qint64 room = qMax<qint64>(0, durationUs(BurstBytes) - durationUs(bytes));
+    return qMax<qint64>(0, backlog - room);
+}
+
+void OutputPacer::sent(int bytes, qint64 nowUs)
+{
+    m_drainedAtUs = qMax(m_drainedAtUs, nowUs) + durationUs(bytes);
+}
+
+InputRouter::InputRouter()
+{
+    if (snd_midi_event_new(256, &m_decoder) < 0)
+        m_decoder = nullptr;
+    if (m_decoder)
+        snd_midi_event_no_status(m_decoder, 1);
+}
+
+InputRouter::~InputRouter()
+{
+    if (m_decoder)
+        snd_midi_event_free(m_decoder);
+}
+
+void InputRouter::addPort(int port, MidiReadProc read, MidiLossProc lost)
+{
+    m_ports.insert(port, Port {std::move(read), std::move(lost)});
+}
+
+void InputRouter::removePort(int port)
+{
+    m_ports.remove(port);
+}
+
+void InputRouter::connectSource(int port, int client, int sourcePort)
+{
+    const auto it = m_ports.find(port);
+    if (it == m_ports.end())
+        return;
+    it->sourceClient = client;
+    it->sourcePort = sourcePort;
+}
+
+void InputRouter::disconnectSource(int port)
+{
+    const auto it = m_ports.find(port);
+    if (it == m_ports.end())
+        return;
+    it->sourceClient = -1;
+    it->sourcePort = -1;
+}
+
+void InputRouter::dispatch(const snd_seq_event_t &event)
+{
+    const auto it = m_ports.constFind(event.dest.port);
+    if (it == m_ports.constEnd() || !it->read)
+        return;
+    if (event.source.client != it->sourceClient || event.source.port != it->sourcePort)
+        return;
+    const MidiPacket packet = eventToPacket(event, m_decoder);
+    if (!packet.isEmpty())
+        it->read(MidiPacketList {packet});
+}
+
+void InputRouter::inputLost()
+{
+    for (const Port &port : qAsConst(m_ports))
+        if (port.lost)
+            port.lost();
 }
 
 void AnnounceTracker::appendFor(QVector<MidiNotification> &out, MidiNotification::Message message,
@@ -131,7 +233,47 @@ QVector<MidiNotification> AnnounceTracker::clientExited(int client)
     return out;
 }
 
+QVector<MidiNotification>
+AnnounceTracker::announcement(const snd_seq_event_t &event,
+                              const std::function<unsigned int(int, int)> &capsOf)
+{
+    const int client = event.data.addr.client;
+    const int port = event.data.addr.port;
+    switch (event.type) {
+    case SND_SEQ_EVENT_PORT_START:
+    case SND_SEQ_EVENT_PORT_CHANGE:
+        return portStarted(client, port, capsOf(client, port));
+    case SND_SEQ_EVENT_PORT_EXIT:
+        return portExited(client, port);
+    case SND_SEQ_EVENT_CLIENT_EXIT:
+        return clientExited(client);
+    default:
+        return {};
+    }
+}
+
 } // namespace alsa
+
+namespace {
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 steadyUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int openDefaultSequencer(snd_seq_t **seq)
+{
+    return snd_seq_open(seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+}
+
+} // namespace
 
 class AlsaMidiService::InputPort : public MidiInputPort
 {
@@ -144,24 +286,29 @@ public:
     ~InputPort() override
     {
         std::lock_guard<std::recursive_mutex> dispatch(m_service->m_dispatchMutex);
-        m_service->m_readProcs.remove(m_port);
+        m_service->m_router.removePort(m_port);
         QMutexLocker lock(&m_service->m_seqMutex);
         snd_seq_delete_simple_port(m_service->m_seq, m_port);
     }
 
     int connectSource(MidiEndpointRef source) override
     {
+        std::lock_guard<std::recursive_mutex> dispatch(m_service->m_dispatchMutex);
         QMutexLocker lock(&m_service->m_seqMutex);
-        return snd_seq_connect_from(m_service->m_seq, m_port, alsa::endpointClient(source),
-                                    alsa::endpointPort(source));
+        const int err = snd_seq_connect_from(m_service->m_seq, m_port, alsa::endpointClient(source),
+                                             alsa::endpointPort(source));
+        if (err >= 0)
+            m_service->m_router.connectSource(m_port, alsa::endpointClient(source),
+                                              alsa::endpointPort(source));
+        return err < 0 ? err : 0;
     }
 
     void disconnectSource(MidiEndpointRef source) override
     {
-        // Waits for a running read procedure; events still queued for the port find no
-        // procedure afterwards.
+        // Waits for a running read procedure; events still queued for the port are
+        // dropped by the router afterwards.
         std::lock_guard<std::recursive_mutex> dispatch(m_service->m_dispatchMutex);
-        m_service->m_readProcs.remove(m_port);
+        m_service->m_router.disconnectSource(m_port);
         QMutexLocker lock(&m_service->m_seqMutex);
         snd_seq_disconnect_from(m_service->m_seq, m_port, alsa::endpointClient(source),
                                 alsa::endpointPort(source));
@@ -186,92 +333,132 @@ public:
         snd_seq_delete_simple_port(m_service->m_seq, m_port);
     }
 
+    // The kernel's MIDI client opens a device's output only while a port of ours is
+    // subscribed to it; unsubscribed, every message is refused.
+    int connectDestination(MidiEndpointRef destination) override
+    {
+        QMutexLocker lock(&m_service->m_seqMutex);
+        const int err
+                = snd_seq_connect_to(m_service->m_seq, m_port, alsa::endpointClient(destination),
+                                     alsa::endpointPort(destination));
+        return err < 0 ? err : 0;
+    }
+
+    void disconnectDestination(MidiEndpointRef destination) override
+    {
+        QMutexLocker lock(&m_service->m_seqMutex);
+        snd_seq_disconnect_to(m_service->m_seq, m_port, alsa::endpointClient(destination),
+                              alsa::endpointPort(destination));
+    }
+
     void send(MidiEndpointRef destination, const QByteArray &message) override
     {
-        const QByteArray keep = message; // the System Exclusive event points into it
-        QVector<snd_seq_event_t> events = alsa::packetToEvents(keep);
+        const QByteArray keep = message; // the System Exclusive events point into it
+        const QVector<snd_seq_event_t> events = alsa::packetToEvents(keep);
+        std::lock_guard<std::mutex> pace(m_paceMutex);
+        const qint64 wait = m_pacer.waitFor(keep.size(), steadyUs());
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
         QMutexLocker lock(&m_service->m_seqMutex);
-        for (snd_seq_event_t &ev : events) {
+        for (snd_seq_event_t ev : events) {
             snd_seq_ev_set_source(&ev, m_port);
             snd_seq_ev_set_dest(&ev, alsa::endpointClient(destination),
                                 alsa::endpointPort(destination));
             snd_seq_ev_set_direct(&ev);
-            // The sequencer is non-blocking; a full output pool drains within moments.
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                if (snd_seq_event_output_direct(m_service->m_seq, &ev) != -EAGAIN)
-                    break;
-                QThread::usleep(200);
-            }
+            const int result = snd_seq_event_output_direct(m_service->m_seq, &ev);
+            if (result < 0 && m_failureLog.allow(steadyMs()))
+                qWarning().noquote() << QStringLiteral("MIDI: sending to %1:%2 failed (%3)")
+                                                .arg(alsa::endpointClient(destination))
+                                                .arg(alsa::endpointPort(destination))
+                                                .arg(QString::fromUtf8(snd_strerror(result)));
         }
+        m_pacer.sent(keep.size(), steadyUs());
     }
 
 private:
     AlsaMidiService *m_service;
     int m_port;
+    std::mutex m_paceMutex;
+    alsa::OutputPacer m_pacer;
+    alsa::RateLimit m_failureLog {5000};
 };
 
-AlsaMidiService::AlsaMidiService() = default;
+AlsaMidiService::AlsaMidiService(Opener opener, Clock clock)
+    : m_opener(opener ? std::move(opener) : Opener(openDefaultSequencer))
+    , m_clock(clock ? std::move(clock) : Clock(steadyMs))
+{ }
 
 AlsaMidiService::~AlsaMidiService()
 {
-    if (m_reader.joinable()) {
-        m_stop = true;
-        const char byte = 0;
-        [[maybe_unused]] const auto written = ::write(m_stopFd, &byte, 1);
-        m_reader.join();
-    }
-    if (m_stopFd >= 0) {
+    stopReader();
+    if (m_stopFd >= 0)
         ::close(m_stopFd);
-    }
-    if (m_decoder)
-        snd_midi_event_free(m_decoder);
     if (m_seq)
         snd_seq_close(m_seq);
 }
 
-bool AlsaMidiService::ensureOpen()
+void AlsaMidiService::stopReader()
 {
+    if (!m_reader.joinable())
+        return;
+    m_stop = true;
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(m_stopFd, &byte, 1);
+    m_reader.join();
+}
+
+void AlsaMidiService::stop()
+{
+    stopReader();
+    std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
     QMutexLocker lock(&m_seqMutex);
-    if (m_openTried)
-        return m_seq != nullptr;
-    m_openTried = true;
-
-    const int err = snd_seq_open(&m_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
-    if (err < 0) {
-        m_seq = nullptr;
-        qDebug().noquote() << "MIDI: ALSA sequencer unavailable (" + QString(snd_strerror(err))
-                        + "); no MIDI endpoints, the keyboard stays disconnected";
-        return false;
-    }
-    m_clientId = snd_seq_client_id(m_seq);
-    snd_midi_event_new(256, &m_decoder);
-    if (m_decoder)
-        snd_midi_event_no_status(m_decoder, 1);
-
-    int fds[2];
-    if (::pipe(fds) == 0) {
-        m_stopFd = fds[1];
-        const int wakeFd = fds[0];
-        m_reader = std::thread([this, wakeFd] {
-            readLoop(wakeFd);
-            ::close(wakeFd);
-        });
-    }
-    return true;
+    m_stopped = true;
+    m_notify = nullptr;
 }
 
 // Lock order: the dispatch lock before the sequencer lock, never the other way round
 // (the reader holds the dispatch lock and may query the sequencer).
-int AlsaMidiService::createClient(const QString &name, MidiNotifyProc notify)
+bool AlsaMidiService::ensureOpen()
 {
-    if (!ensureOpen())
-        return -ENODEV;
     std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
     QMutexLocker lock(&m_seqMutex);
-    snd_seq_set_client_name(m_seq, name.toUtf8().constData());
-    m_notify = std::move(notify);
+    if (m_seq)
+        return true;
+    // The sequencer module may be loaded after we start (with the first USB device).
+    if (m_stopped || !m_openRetry.allow(m_clock()))
+        return false;
+    snd_seq_t *seq = nullptr;
+    const int err = m_opener(&seq);
+    if (err < 0 || !seq) {
+        if (!m_unavailableSaid)
+            qDebug().noquote() << "MIDI: ALSA sequencer unavailable (" + QString(snd_strerror(err))
+                            + "); no MIDI endpoints until it appears";
+        m_unavailableSaid = true;
+        return false;
+    }
+    m_seq = seq;
+    setUpClient();
+    return true;
+}
+
+// Both locks held; the sequencer has just been opened.
+void AlsaMidiService::setUpClient()
+{
+    m_clientId = snd_seq_client_id(m_seq);
+    if (!m_clientName.isEmpty())
+        snd_seq_set_client_name(m_seq, m_clientName.toUtf8().constData());
+    const int pool = snd_seq_set_client_pool_input(m_seq, InputPoolCells);
+    if (pool < 0)
+        qDebug().noquote() << "MIDI: input pool not raised (" + QString(snd_strerror(pool)) + ")";
+
+    // Announcements before the list of ports, so that a port appearing in between is
+    // announced rather than missed.
+    m_announcePort = snd_seq_create_simple_port(m_seq, "announce",
+                                                SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                                SND_SEQ_PORT_TYPE_APPLICATION);
     if (m_announcePort >= 0)
-        return 0;
+        snd_seq_connect_from(m_seq, m_announcePort, SND_SEQ_CLIENT_SYSTEM,
+                             SND_SEQ_PORT_SYSTEM_ANNOUNCE);
 
     // Remember the capabilities of every port that exists now; see AnnounceTracker.
     snd_seq_client_info_t *cinfo;
@@ -288,13 +475,31 @@ int AlsaMidiService::createClient(const QString &name, MidiNotifyProc notify)
                                snd_seq_port_info_get_capability(pinfo));
     }
 
-    m_announcePort = snd_seq_create_simple_port(m_seq, "announce",
-                                                SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
-                                                SND_SEQ_PORT_TYPE_APPLICATION);
-    if (m_announcePort < 0)
-        return m_announcePort;
-    return snd_seq_connect_from(m_seq, m_announcePort, SND_SEQ_CLIENT_SYSTEM,
-                                SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+    int fds[2];
+    if (::pipe(fds) == 0) {
+        m_stopFd = fds[1];
+        const int wakeFd = fds[0];
+        m_reader = std::thread([this, wakeFd] {
+            readLoop(wakeFd);
+            ::close(wakeFd);
+        });
+    }
+}
+
+int AlsaMidiService::createClient(const QString &name, MidiNotifyProc notify)
+{
+    std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
+    {
+        QMutexLocker lock(&m_seqMutex);
+        m_clientName = name;
+        m_notify = std::move(notify);
+    }
+    // A sequencer opened later completes the set-up with the name and procedure kept.
+    if (!ensureOpen())
+        return -ENODEV;
+    QMutexLocker lock(&m_seqMutex);
+    snd_seq_set_client_name(m_seq, name.toUtf8().constData());
+    return m_announcePort < 0 ? m_announcePort : 0;
 }
 
 QVector<MidiEndpoint> AlsaMidiService::sources()
@@ -320,8 +525,7 @@ QVector<MidiEndpoint> AlsaMidiService::endpoints(bool wantSources)
     snd_seq_client_info_set_client(cinfo, -1);
     while (snd_seq_query_next_client(m_seq, cinfo) >= 0) {
         const int client = snd_seq_client_info_get_client(cinfo);
-        // The system client's timer and announce ports and our own ports are no devices.
-        if (client == SND_SEQ_CLIENT_SYSTEM || client == m_clientId)
+        if (!alsa::isListedClient(client, m_clientId))
             continue;
         const QString clientName = QString::fromUtf8(snd_seq_client_info_get_name(cinfo));
         QVector<QPair<int, QString>> ports;
@@ -340,8 +544,8 @@ QVector<MidiEndpoint> AlsaMidiService::endpoints(bool wantSources)
     return out;
 }
 
-std::unique_ptr<MidiInputPort> AlsaMidiService::createInputPort(const QString &name,
-                                                                MidiReadProc read)
+std::unique_ptr<MidiInputPort>
+AlsaMidiService::createInputPort(const QString &name, MidiReadProc read, MidiLossProc lost)
 {
     if (!ensureOpen())
         return nullptr;
@@ -352,7 +556,7 @@ std::unique_ptr<MidiInputPort> AlsaMidiService::createInputPort(const QString &n
             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0)
         return nullptr;
-    m_readProcs.insert(port, std::move(read));
+    m_router.addPort(port, std::move(read), std::move(lost));
     return std::make_unique<InputPort>(this, port);
 }
 
@@ -384,54 +588,43 @@ void AlsaMidiService::readLoop(int wakeFd)
         int left;
         do {
             left = snd_seq_event_input(m_seq, &event);
-            if (left >= 0 && event)
+            if (left == -ENOSPC)
+                inputLost();
+            else if (left >= 0 && event)
                 handleEvent(*event);
         } while (left > 0 || left == -ENOSPC);
     }
+}
+
+void AlsaMidiService::inputLost()
+{
+    std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
+    if (m_lostLog.allow(m_clock()))
+        qWarning() << "MIDI: input overrun, received events were lost";
+    m_router.inputLost();
 }
 
 void AlsaMidiService::handleEvent(const snd_seq_event_t &event)
 {
     std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
     if (event.dest.port == m_announcePort && event.source.client == SND_SEQ_CLIENT_SYSTEM) {
-        QVector<MidiNotification> notes;
-        const int client = event.data.addr.client;
-        const int port = event.data.addr.port;
-        if (client == m_clientId)
+        if (!alsa::isListedClient(event.data.addr.client, m_clientId))
             return;
-        switch (event.type) {
-        case SND_SEQ_EVENT_PORT_START: {
-            snd_seq_port_info_t *pinfo;
-            snd_seq_port_info_alloca(&pinfo);
-            unsigned int caps = 0;
-            {
-                QMutexLocker lock(&m_seqMutex);
-                if (snd_seq_get_any_port_info(m_seq, client, port, pinfo) >= 0)
-                    caps = snd_seq_port_info_get_capability(pinfo);
-            }
-            notes = m_tracker.portStarted(client, port, caps);
-            break;
-        }
-        case SND_SEQ_EVENT_PORT_EXIT:
-            notes = m_tracker.portExited(client, port);
-            break;
-        case SND_SEQ_EVENT_CLIENT_EXIT:
-            notes = m_tracker.clientExited(client);
-            break;
-        default:
-            break;
-        }
+        const QVector<MidiNotification> notes
+                = m_tracker.announcement(event, [this](int client, int port) {
+                      snd_seq_port_info_t *pinfo;
+                      snd_seq_port_info_alloca(&pinfo);
+                      QMutexLocker lock(&m_seqMutex);
+                      return snd_seq_get_any_port_info(m_seq, client, port, pinfo) >= 0
+                              ? snd_seq_port_info_get_capability(pinfo)
+                              : 0u;
+                  });
         if (m_notify)
             for (const MidiNotification &n : notes)
                 m_notify(n);
         return;
     }
-    const auto proc = m_readProcs.constFind(event.dest.port);
-    if (proc == m_readProcs.constEnd() || !proc.value())
-        return;
-    const MidiPacket packet = alsa::eventToPacket(event, m_decoder);
-    if (!packet.isEmpty())
-        proc.value()(MidiPacketList {packet});
+    m_router.dispatch(event);
 }
 
 } // namespace nuv::platform

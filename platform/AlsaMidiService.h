@@ -44,10 +44,86 @@ QString endpointName(const QString &clientName, const QString &portName, int por
 // any other event decoded to its MIDI bytes; empty for events that carry no MIDI.
 MidiPacket eventToPacket(const snd_seq_event_t &event, snd_midi_event_t *decoder);
 
-// The events that carry one outgoing message. A System Exclusive message travels
-// whole, in one event that points into `message` (keep it alive while sending); other
-// bytes become one event per complete MIDI message. Addresses are left unset.
+// The events that carry one outgoing message. Each System Exclusive message (from its
+// 0xF0 through its 0xF7, or to the end) travels whole in one event that points into
+// `message` (keep it alive while sending); the other bytes become one event per
+// complete MIDI message. Addresses are left unset.
 QVector<snd_seq_event_t> packetToEvents(const QByteArray &message);
+
+// The sequencer's own kernel clients are no devices: the system client (timer and
+// announcements) and the "Midi Through" loopback, which always has number 14.
+constexpr int MidiThroughClient = 14;
+bool isListedClient(int client, int ownClient);
+
+// True at most once per interval (and on the first call).
+class RateLimit
+{
+public:
+    explicit RateLimit(qint64 intervalMs)
+        : m_interval(intervalMs)
+    { }
+    bool allow(qint64 nowMs);
+
+private:
+    qint64 m_interval;
+    qint64 m_last = 0;
+    bool m_used = false;
+};
+
+// The kernel hands a System Exclusive message to the USB output buffer (4096 bytes)
+// and, when that is full, drops the rest while reporting success. The pacer models the
+// buffer as a bucket that the link drains at `BytesPerSecond`: a message goes when it
+// fits under `BurstBytes`, so an answered exchange goes at once and a burst of messages
+// is spread out to the rate the link drains. A message larger than the burst waits for
+// an empty bucket.
+class OutputPacer
+{
+public:
+    static constexpr qint64 BytesPerSecond = 16000;
+    static constexpr qint64 BurstBytes = 1024;
+
+    // Microseconds to wait before `bytes` more may go at `nowUs`.
+    qint64 waitFor(int bytes, qint64 nowUs) const;
+    // Records `bytes` handed to the sequencer at `nowUs`.
+    void sent(int bytes, qint64 nowUs);
+
+private:
+    static qint64 durationUs(qint64 bytes) { return bytes * 1000000 / BytesPerSecond; }
+    qint64 m_drainedAtUs = 0; // when the modelled buffer is empty
+};
+
+// Hands received events to our input ports. A port takes only events from the source it
+// is connected to: port numbers are reused at once, so events still on their way to a
+// closed port must not reach the next port of that number. Lost input tells every port
+// to drop its unfinished message.
+class InputRouter
+{
+public:
+    InputRouter();
+    ~InputRouter();
+    InputRouter(const InputRouter &) = delete;
+    InputRouter &operator=(const InputRouter &) = delete;
+
+    void addPort(int port, MidiReadProc read, MidiLossProc lost);
+    void removePort(int port);
+    void connectSource(int port, int client, int sourcePort);
+    void disconnectSource(int port);
+    bool hasPort(int port) const { return m_ports.contains(port); }
+
+    void dispatch(const snd_seq_event_t &event);
+    void inputLost();
+
+private:
+    struct Port
+    {
+        MidiReadProc read;
+        MidiLossProc lost;
+        int sourceClient = -1;
+        int sourcePort = -1;
+    };
+    QHash<int, Port> m_ports;
+    snd_midi_event_t *m_decoder = nullptr;
+};
 
 // Turns the System Announce stream into added and removed endpoints. An exiting port
 // has lost its capabilities by the time the announcement arrives, so the capabilities
@@ -59,6 +135,10 @@ public:
     QVector<MidiNotification> portStarted(int client, int port, unsigned int caps);
     QVector<MidiNotification> portExited(int client, int port);
     QVector<MidiNotification> clientExited(int client);
+    // One announcement; `capsOf` asks the sequencer for a port's current capabilities.
+    // A changed port counts as started (it may have gained a direction).
+    QVector<MidiNotification> announcement(const snd_seq_event_t &event,
+                                           const std::function<unsigned int(int, int)> &capsOf);
 
 private:
     QMap<MidiEndpointRef, unsigned int> m_caps;
@@ -71,14 +151,25 @@ private:
 class AlsaMidiService : public MidiService
 {
 public:
-    AlsaMidiService();
+    // Opens the sequencer; returns 0 or a negative error. The default opens "default".
+    using Opener = std::function<int(snd_seq_t **)>;
+    // Monotonic milliseconds.
+    using Clock = std::function<qint64()>;
+    // A missing sequencer is tried again at most this often.
+    static constexpr qint64 OpenRetryMs = 2000;
+    // Cells of the client's input pool: a burst of replies must not overflow it.
+    static constexpr int InputPoolCells = 2000;
+
+    explicit AlsaMidiService(Opener opener = {}, Clock clock = {});
     ~AlsaMidiService() override;
 
     int createClient(const QString &name, MidiNotifyProc notify) override;
     QVector<MidiEndpoint> sources() override;
     QVector<MidiEndpoint> destinations() override;
-    std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read) override;
+    std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read,
+                                                   MidiLossProc lost) override;
     std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) override;
+    void stop() override;
 
 private:
     class InputPort;
@@ -87,25 +178,33 @@ private:
     friend class OutputPort;
 
     bool ensureOpen();
+    void setUpClient();
+    void stopReader();
     QVector<MidiEndpoint> endpoints(bool wantSources);
     void readLoop(int wakeFd);
     void handleEvent(const snd_seq_event_t &event);
+    void inputLost();
 
+    Opener m_opener;
+    Clock m_clock;
     QMutex m_seqMutex; // serialises every sequencer call but event input
     snd_seq_t *m_seq = nullptr;
-    bool m_openTried = false;
+    alsa::RateLimit m_openRetry {OpenRetryMs};
+    bool m_unavailableSaid = false;
+    bool m_stopped = false;
+    QString m_clientName;
     int m_clientId = -1;
     int m_announcePort = -1;
     int m_stopFd = -1;
     std::thread m_reader;
     std::atomic<bool> m_stop {false};
+    alsa::RateLimit m_lostLog {5000};
 
     // Held while a read or notify procedure runs, so that disconnecting waits for it.
     std::recursive_mutex m_dispatchMutex;
-    QHash<int, MidiReadProc> m_readProcs; // our input port -> its read procedure
+    alsa::InputRouter m_router;
     MidiNotifyProc m_notify;
     alsa::AnnounceTracker m_tracker;
-    snd_midi_event_t *m_decoder = nullptr;
 };
 
 } // namespace nuv::platform

@@ -38,6 +38,13 @@ MidiService &MidiService::instance()
     return *serviceSlot();
 }
 
+void MidiService::shutdown()
+{
+    QMutexLocker lock(&serviceMutex());
+    if (serviceSlot())
+        serviceSlot()->stop();
+}
+
 bool MidiService::install(std::unique_ptr<MidiService> service)
 {
     QMutexLocker lock(&serviceMutex());

@@ -43,6 +43,9 @@ struct MidiNotification
 using MidiNotifyProc = std::function<void(const MidiNotification &)>;
 // Called on the service's read thread, one list at a time, in arrival order.
 using MidiReadProc = std::function<void(const MidiPacketList &)>;
+// Called on the read thread when the service lost input: a message being reassembled
+// has lost bytes and must be dropped, or the next chunk would splice two messages.
+using MidiLossProc = std::function<void()>;
 
 class MidiInputPort
 {
@@ -59,7 +62,11 @@ class MidiOutputPort
 {
 public:
     virtual ~MidiOutputPort() = default;
-    // The message leaves as one packet, at once, in call order.
+    // 0 on success. A destination may accept messages only from a connected port.
+    virtual int connectDestination(MidiEndpointRef destination) = 0;
+    virtual void disconnectDestination(MidiEndpointRef destination) = 0;
+    // The message leaves as one packet, in call order, and is never dropped by the
+    // service; a service whose destination cannot queue paces the sender instead.
     virtual void send(MidiEndpointRef destination, const QByteArray &message) = 0;
 };
 
@@ -77,12 +84,20 @@ public:
     virtual QVector<MidiEndpoint> destinations() = 0;
 
     // Null on failure; the port is disposed by deleting it.
-    virtual std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read)
+    virtual std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read,
+                                                           MidiLossProc lost)
             = 0;
     virtual std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) = 0;
 
+    // Ends the service's own thread and its notifications; ports stay usable objects
+    // but receive nothing more. Called once, before the process winds down.
+    virtual void stop() = 0;
+
     // The process-wide service, created on first use.
     static MidiService &instance();
+    // Stops the process-wide service if one was chosen; the end of main calls it so
+    // that no notification runs while the application is torn down.
+    static void shutdown();
     // Hands the process a service of the caller's choice; takes effect only before the
     // first instance() and returns false afterwards.
     static bool install(std::unique_ptr<MidiService> service);

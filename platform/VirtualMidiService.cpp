@@ -48,6 +48,10 @@ public:
         : m_service(service)
     { }
 
+    // In-process destinations take messages from any port.
+    int connectDestination(MidiEndpointRef) override { return 0; }
+    void disconnectDestination(MidiEndpointRef) override { }
+
     void send(MidiEndpointRef destination, const QByteArray &message) override
     {
         Delivery delivery;
@@ -184,6 +188,8 @@ void VirtualMidiService::deliver(const Delivery &delivery)
     ReceiveProc receive;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return;
         const auto it = m_endpoints.constFind(delivery.endpoint);
         if (it == m_endpoints.constEnd())
             return; // removed while the packets were on their way
@@ -210,10 +216,19 @@ void VirtualMidiService::notify(const MidiNotification &notification)
     MidiNotifyProc proc;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        proc = m_notify;
+        if (!m_stopped)
+            proc = m_notify;
     }
     if (proc)
         proc(notification);
+}
+
+void VirtualMidiService::stop()
+{
+    std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    m_notify = nullptr;
 }
 
 int VirtualMidiService::createClient(const QString &, MidiNotifyProc notify)
@@ -243,8 +258,9 @@ QVector<MidiEndpoint> VirtualMidiService::destinations()
     return out;
 }
 
+// In-process delivery loses nothing, so the loss procedure is never called.
 std::unique_ptr<MidiInputPort> VirtualMidiService::createInputPort(const QString &,
-                                                                   MidiReadProc read)
+                                                                   MidiReadProc read, MidiLossProc)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const int port = m_nextPort++;

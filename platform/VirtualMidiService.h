@@ -45,8 +45,11 @@ public:
     int createClient(const QString &name, MidiNotifyProc notify) override;
     QVector<MidiEndpoint> sources() override;
     QVector<MidiEndpoint> destinations() override;
-    std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read) override;
+    std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read,
+                                                   MidiLossProc lost) override;
     std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) override;
+    // Deliveries and notifications end; the delivery thread ends with the service.
+    void stop() override;
 
 private:
     class InputPort;
@@ -93,6 +96,7 @@ private:
     quint64 m_sequence = 0;
     bool m_delivering = false;
     bool m_stop = false;
+    bool m_stopped = false;
     std::thread m_thread;
 };
 

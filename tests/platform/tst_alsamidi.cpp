@@ -125,6 +125,51 @@ private Q_SLOTS:
         QCOMPARE(events[0].data.ext.ptr, static_cast<const void *>(msg.constData()));
     }
 
+    void sysExInsideAMessagePointsIntoIt_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QList<QByteArray>>("sysex");
+        const QByteArray a = bytes({0xF0, 0x44, 0x17, 0x02, 0x7F, 0x09, 0xF7});
+        const QByteArray b = bytes({0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x40, 0xF7});
+        const QByteArray note = bytes({0x90, 0x3C, 0x40});
+        QTest::newRow("note, then System Exclusive")
+                << note + a << QList<int> {SND_SEQ_EVENT_NOTEON, SND_SEQ_EVENT_SYSEX}
+                << QList<QByteArray> {a};
+        QTest::newRow("two messages around a note")
+                << a + note + b
+                << QList<int> {SND_SEQ_EVENT_SYSEX, SND_SEQ_EVENT_NOTEON, SND_SEQ_EVENT_SYSEX}
+                << QList<QByteArray> {a, b};
+        QTest::newRow("unterminated runs to the end")
+                << note + a.left(4) << QList<int> {SND_SEQ_EVENT_NOTEON, SND_SEQ_EVENT_SYSEX}
+                << QList<QByteArray> {a.left(4)};
+        QTest::newRow("stray end byte carries nothing")
+                << bytes({0xF7}) + note << QList<int> {SND_SEQ_EVENT_NOTEON}
+                << QList<QByteArray> {};
+    }
+
+    void sysExInsideAMessagePointsIntoIt()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QList<int>, types);
+        QFETCH(QList<QByteArray>, sysex);
+        const QVector<snd_seq_event_t> events = packetToEvents(message);
+        QList<int> gotTypes;
+        QList<QByteArray> gotSysex;
+        const char *begin = message.constData();
+        for (const snd_seq_event_t &ev : events) {
+            gotTypes << ev.type;
+            if (ev.type != SND_SEQ_EVENT_SYSEX)
+                continue;
+            // Inside the caller's message, which outlives the send; nothing freed.
+            const char *ptr = static_cast<const char *>(ev.data.ext.ptr);
+            QVERIFY(ptr >= begin && ptr + ev.data.ext.len <= begin + message.size());
+            gotSysex << QByteArray(ptr, int(ev.data.ext.len));
+        }
+        QCOMPARE(gotTypes, types);
+        QCOMPARE(gotSysex, sysex);
+    }
+
     void runningBytesBecomeOneEventPerMessage()
     {
         const QVector<snd_seq_event_t> events
@@ -160,6 +205,185 @@ private Q_SLOTS:
         QVERIFY(tracker.clientExited(24).isEmpty());
     }
 
+    void changedPortCountsAsStarted()
+    {
+        AnnounceTracker tracker;
+        unsigned int caps = destinationCaps;
+        const auto capsOf = [&caps](int, int) { return caps; };
+        const auto event = [](int type, int client, int port) {
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            ev.type = snd_seq_event_type_t(type);
+            ev.source.client = SND_SEQ_CLIENT_SYSTEM;
+            ev.data.addr.client = (unsigned char)client;
+            ev.data.addr.port = (unsigned char)port;
+            return ev;
+        };
+        QVector<MidiNotification> n
+                = tracker.announcement(event(SND_SEQ_EVENT_PORT_START, 24, 0), capsOf);
+        QCOMPARE(n.size(), 1);
+        caps = destinationCaps | sourceCaps;
+        n = tracker.announcement(event(SND_SEQ_EVENT_PORT_CHANGE, 24, 0), capsOf);
+        QCOMPARE(n.size(), 2);
+        QCOMPARE(n[1].message, MidiNotification::ObjectAdded);
+        QCOMPARE(n[1].childType, MidiNotification::Destination);
+        // The changed capabilities are the ones remembered for the exit.
+        n = tracker.announcement(event(SND_SEQ_EVENT_PORT_EXIT, 24, 0), capsOf);
+        QCOMPARE(n.size(), 2);
+        QVERIFY(tracker.announcement(event(SND_SEQ_EVENT_NOTEON, 24, 0), capsOf).isEmpty());
+    }
+
+    void kernelClientsAreNoDevices_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("system") << 0 << false;
+        QTest::newRow("Midi Through") << 14 << false;
+        QTest::newRow("ourselves") << 129 << false;
+        QTest::newRow("USB device") << 24 << true;
+        QTest::newRow("other program") << 128 << true;
+    }
+
+    void kernelClientsAreNoDevices()
+    {
+        QFETCH(int, client);
+        QFETCH(bool, listed);
+        QCOMPARE(isListedClient(client, 129), listed);
+    }
+
+    void pacerSpreadsBurstsToTheLinkRate_data()
+    {
+        // Sizes sent at one instant, then the wait for the next message at that instant.
+        QTest::addColumn<QList<int>>("sent");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<qint64>("waitUs");
+        const int rate = int(OutputPacer::BytesPerSecond);
+        const int burst = int(OutputPacer::BurstBytes);
+        QTest::newRow("idle link") << QList<int> {} << 192 << qint64(0);
+        QTest::newRow("a burst fits at once") << QList<int> {burst - 100} << 100 << qint64(0);
+        QTest::newRow("over the burst waits for the excess")
+                << QList<int> {burst} << 16 << qint64(16) * 1000000 / rate;
+        QTest::newRow("many small messages")
+                << QVector<int>(burst / 16, 16).toList() << 32 << qint64(32) * 1000000 / rate;
+        QTest::newRow("larger than the burst waits for an empty buffer")
+                << QList<int> {100} << burst + 1 << qint64(100) * 1000000 / rate;
+    }
+
+    void pacerSpreadsBurstsToTheLinkRate()
+    {
+        QFETCH(QList<int>, sent);
+        QFETCH(int, next);
+        QFETCH(qint64, waitUs);
+        OutputPacer pacer;
+        const qint64 t0 = 5000000;
+        for (int bytes : sent) {
+            QCOMPARE(pacer.waitFor(bytes, t0), qint64(0));
+            pacer.sent(bytes, t0);
+        }
+        QCOMPARE(pacer.waitFor(next, t0), waitUs);
+        // Once waited, it goes.
+        QCOMPARE(pacer.waitFor(next, t0 + waitUs), qint64(0));
+    }
+
+    void pacerNeverDelaysASlowerStream()
+    {
+        // 25-byte messages 2 ms apart need 12.5 kB/s: below the link rate, never held.
+        OutputPacer pacer;
+        for (qint64 t = 0; t < 2000000; t += 2000) {
+            QCOMPARE(pacer.waitFor(25, t), qint64(0));
+            pacer.sent(25, t);
+        }
+        // Full rate, sustained: each message waits exactly its own time on the link.
+        OutputPacer full;
+        qint64 now = 0;
+        qint64 waited = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const qint64 wait = full.waitFor(192, now);
+            waited += wait;
+            now += wait;
+            full.sent(192, now);
+        }
+        const qint64 linkTime = qint64(1000) * 192 * 1000000 / OutputPacer::BytesPerSecond;
+        QVERIFY(now
+                >= linkTime - (OutputPacer::BurstBytes * 1000000 / OutputPacer::BytesPerSecond));
+        QVERIFY(now <= linkTime);
+        QVERIFY(waited > 0);
+    }
+
+    void routerDeliversOnlyFromTheConnectedSource()
+    {
+        InputRouter router;
+        QList<QByteArray> got;
+        router.addPort(
+                3, [&got](const MidiPacketList &list) { got += list.toList(); }, nullptr);
+        QByteArray chunk = bytes({0xF0, 0x44, 0x17, 0x02, 0x7F, 0x0A, 0xF7});
+        const auto sysexFrom = [&chunk](int client, int port, int dest) {
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            snd_seq_ev_set_sysex(&ev, unsigned(chunk.size()), chunk.data());
+            ev.source.client = (unsigned char)client;
+            ev.source.port = (unsigned char)port;
+            ev.dest.port = (unsigned char)dest;
+            return ev;
+        };
+        router.dispatch(sysexFrom(24, 0, 3)); // not connected yet
+        router.connectSource(3, 24, 0);
+        router.dispatch(sysexFrom(24, 0, 3));
+        // The previous pair's late reply, to a port number now reused.
+        router.dispatch(sysexFrom(25, 0, 3));
+        router.dispatch(sysexFrom(24, 1, 3));
+        router.dispatch(sysexFrom(24, 0, 4)); // no such port
+        QCOMPARE(got, QList<QByteArray> {chunk});
+        router.disconnectSource(3);
+        router.dispatch(sysexFrom(24, 0, 3));
+        QCOMPARE(got.size(), 1);
+        router.removePort(3);
+        QVERIFY(!router.hasPort(3));
+    }
+
+    void lostInputResetsEveryPort()
+    {
+        InputRouter router;
+        int lost3 = 0;
+        int lost5 = 0;
+        router.addPort(3, nullptr, [&lost3] { ++lost3; });
+        router.addPort(5, nullptr, [&lost5] { ++lost5; });
+        router.addPort(6, nullptr, nullptr);
+        router.inputLost();
+        QCOMPARE(lost3, 1);
+        QCOMPARE(lost5, 1);
+    }
+
+    void missingSequencerIsTriedAgainNowAndThen()
+    {
+        int attempts = 0;
+        qint64 now = 1000;
+        AlsaMidiService service(
+                [&attempts](snd_seq_t **) {
+                    ++attempts;
+                    return -ENOENT;
+                },
+                [&now] { return now; });
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("ALSA sequencer unavailable"));
+        QVERIFY(service.sources().isEmpty());
+        QCOMPARE(attempts, 1);
+        now += 100;
+        QVERIFY(service.destinations().isEmpty());
+        QVERIFY(service.createClient("BrimletforHVK", nullptr) != 0);
+        QCOMPARE(attempts, 1);
+        now += AlsaMidiService::OpenRetryMs;
+        QVERIFY(service.sources().isEmpty()); // said once only
+        QCOMPARE(attempts, 2);
+        now += AlsaMidiService::OpenRetryMs;
+        QVERIFY(!service.createOutputPort("outPort"));
+        QCOMPARE(attempts, 3);
+        // After the stop at the end of the program, nothing is tried any more.
+        service.stop();
+        now += AlsaMidiService::OpenRetryMs;
+        QVERIFY(service.sources().isEmpty());
+        QCOMPARE(attempts, 3);
+    }
+
     void withoutSequencerTheServiceFailsSoftly()
     {
         if (QFile::exists("/dev/snd/seq"))
@@ -168,8 +392,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("ALSA sequencer unavailable"));
         QVERIFY(service.sources().isEmpty());
         QVERIFY(service.destinations().isEmpty()); // said once only
-        QVERIFY(service.createClient("Client", nullptr) != 0);
-        QVERIFY(!service.createInputPort("inPort", nullptr));
+        QVERIFY(service.createClient("BrimletforHVK", nullptr) != 0);
+        QVERIFY(!service.createInputPort("inPort", nullptr, nullptr));
         QVERIFY(!service.createOutputPort("outPort"));
     }
 };

@@ -12,14 +12,15 @@ SimulatedBulkKeyboard::SimulatedBulkKeyboard(KeyboardSimulator &simulator, Simul
     : m_simulator(simulator)
     , m_areas(areas)
 {
+    m_clock.start();
     simulator.addResponder(
             [this](KeyboardSimulator &, const QByteArray &msg) { return receive(msg); });
 }
 
-void SimulatedBulkKeyboard::injectFault(int step, Fault fault, ErrorCode errorCode)
+void SimulatedBulkKeyboard::injectFault(int step, Fault fault, ErrorCode errorCode, int lookAlike)
 {
     QMutexLocker lock(&m_mutex);
-    m_faults.insert(step, {fault, errorCode});
+    m_faults.insert(step, {fault, errorCode, lookAlike});
 }
 
 void SimulatedBulkKeyboard::reset()
@@ -27,6 +28,7 @@ void SimulatedBulkKeyboard::reset()
     QMutexLocker lock(&m_mutex);
     m_faults.clear();
     m_step = 0;
+    m_nextDueMs = 0;
     m_lastSent.clear();
     m_incoming.clear();
     m_stream.clear();
@@ -92,34 +94,54 @@ QByteArray SimulatedBulkKeyboard::ackFor(int category, int memType, unsigned num
 
 void SimulatedBulkKeyboard::sendReply(const QByteArray &msg)
 {
-    QPair<Fault, ErrorCode> fault {Fault::None, NoReply};
+    FaultSpec fault;
+    int delayMs = 0;
     {
         QMutexLocker lock(&m_mutex);
         fault = m_faults.value(m_step, fault);
         ++m_step;
         m_lastSent = msg;
+        const qint64 now = m_clock.elapsed();
+        qint64 due = qMax(now, m_nextDueMs);
+        if (fault.kind == Fault::Late)
+            due = qMax(due, now + LateReplyMs);
+        delayMs = int(due - now);
+        // While replies wait, each is due 2 ms after the one before: more than the
+        // rounding of the service's millisecond delays, so none overtakes another.
+        if (delayMs > 0)
+            m_nextDueMs = due + 2;
     }
-    switch (fault.first) {
+    switch (fault.kind) {
     case Fault::None:
-        m_simulator.emitPackets({msg});
+    case Fault::Late:
+        m_simulator.emitPackets({msg}, delayMs);
         break;
+    case Fault::Foreign: {
+        const char ll = fault.lookAlike >= 0 ? char(fault.lookAlike)
+                : msg.size() > 5             ? msg.at(5)
+                                             : char(0);
+        m_simulator.emitPackets(
+                {QByteArray("\xF0\x7F\x7F\x04\x01", 5) + ll + QByteArray("\x00\xF7", 2)}, delayMs);
+        m_simulator.emitPackets({msg}, delayMs);
+        break;
+    }
     case Fault::Silence:
         break;
     case Fault::Error: {
         QByteArray err;
-        ERREncoder(fault.second).encode(err);
-        m_simulator.emitPackets({err});
+        ERREncoder(fault.errorCode).encode(err);
+        m_simulator.emitPackets({err}, delayMs);
         break;
     }
     case Fault::BadChecksum: {
         QByteArray bad = msg;
         if (bad.size() > 7)
             bad[bad.size() - 7] = char(bad.at(bad.size() - 7) ^ 0x01);
-        m_simulator.emitPackets({bad});
+        m_simulator.emitPackets({bad}, delayMs);
         break;
     }
     case Fault::Short:
-        m_simulator.emitPackets({QByteArray("\xF0\x44\x17\xF7", 4)});
+        m_simulator.emitPackets({QByteArray("\xF0\x44\x17\xF7", 4)}, delayMs);
         break;
     case Fault::Unplug:
         m_simulator.unplug();

@@ -9,6 +9,7 @@
 #include "KeyboardSimulatorSystem.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QRecursiveMutex>
@@ -25,13 +26,20 @@ public:
         BadChecksum, // an HBS whose CRC does not match
         Short, // a System Exclusive message too short to carry an action
         Unplug, // the keyboard is pulled out instead of replying
+        Late, // the reply after LateReplyMs, past the reply time-out; later replies queue
+              // behind it, so a repeat asked for meanwhile follows the late original
+        Foreign, // a universal master volume message (F0 7F 7F 04 01 ll mm F7) first,
+                 // whose ll is the reply's own action byte
     };
+    static constexpr int LateReplyMs = 2600;
 
     // Install once on a simulator that it outlives, after `areas` has been installed.
     SimulatedBulkKeyboard(KeyboardSimulator &simulator, SimulatedAreas &areas);
 
     // The fault for the bulk reply number `step` (0 = the first reply after reset()).
-    void injectFault(int step, Fault fault, sysex::ErrorCode errorCode = sysex::NoReply);
+    // A foreign message's ll is `lookAlike` when given, else the reply's own action.
+    void injectFault(int step, Fault fault, sysex::ErrorCode errorCode = sysex::NoReply,
+                     int lookAlike = -1);
     // Forget session state, faults and the step count.
     void reset();
 
@@ -54,11 +62,20 @@ private:
     KeyboardSimulator &m_simulator;
     SimulatedAreas &m_areas;
     mutable QRecursiveMutex m_mutex;
-    QMap<int, QPair<Fault, sysex::ErrorCode>> m_faults;
+    struct FaultSpec
+    {
+        Fault kind = Fault::None;
+        sysex::ErrorCode errorCode = sysex::NoReply;
+        int lookAlike = -1;
+    };
+    QMap<int, FaultSpec> m_faults;
     int m_step = 0;
     int m_packetLength = 152;
     QByteArray m_lastSent;
     QByteArray m_displayImage;
+    // Replies go out in order: none before a late one that is still on its way.
+    QElapsedTimer m_clock;
+    qint64 m_nextDueMs = 0;
 
     // Incoming block (data to the keyboard).
     QByteArray m_incoming;

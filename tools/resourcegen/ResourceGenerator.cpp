@@ -2,6 +2,8 @@
 
 #include "ZarnFile.h"
 
+#include <zlib.h>
+
 namespace nuv::tools {
 
 namespace {
@@ -94,6 +96,69 @@ QByteArray captionImage(const char *caption)
     return lcd;
 }
 
+void appendBigEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((value >> shift) & 0xFF);
+}
+
+void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    QByteArray chunk(type);
+    chunk += data;
+    appendBigEndian(png, quint32(data.size()));
+    png += chunk;
+    appendBigEndian(png, quint32(crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()),
+                                       uInt(chunk.size()))));
+}
+
+// An 8-bit RGBA PNG from rows of pixels, written with one uncompressed deflate block so
+// that the bytes depend on nothing but the pixels.
+QByteArray rgbaPng(int width, const QList<QList<quint32>> &rows)
+{
+    QByteArray raw;
+    for (const QList<quint32> &row : rows) {
+        raw += char(0); // no filter
+        for (quint32 pixel : row)
+            appendBigEndian(raw, pixel);
+    }
+    QByteArray zlibStream("\x78\x01", 2);
+    zlibStream += char(1); // final stored block
+    const quint16 length = quint16(raw.size());
+    zlibStream += char(length & 0xFF);
+    zlibStream += char(length >> 8);
+    zlibStream += char(~length & 0xFF);
+    zlibStream += char((~length >> 8) & 0xFF);
+    zlibStream += raw;
+    appendBigEndian(zlibStream, quint32(adler32(1, reinterpret_cast<const Bytef *>(raw.constData()),
+                                                uInt(raw.size()))));
+
+    QByteArray header;
+    appendBigEndian(header, quint32(width));
+    appendBigEndian(header, quint32(rows.size()));
+    header += char(8); // bit depth
+    header += char(6); // RGBA
+    header += QByteArray(3, '\0');
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", zlibStream);
+    appendChunk(png, "IEND", QByteArray());
+    return png;
+}
+
+// The small letter C that marks the centre key above the wave layout.
+QByteArray centerKeyMark()
+{
+    const quint32 n = 0x00000000;         // transparent
+    const quint32 l = 0xCFCFCFFF;         // 207
+    const quint32 m = 0x424242FF;         // 66
+    const quint32 h = 0x6B6B6BFF;         // 107
+    const quint32 k = 0x000000FF;         // black
+    return rgbaPng(3, {{n, n, n}, {l, m, l}, {m, h, m}, {k, n, k}, {k, n, k}, {k, n, n},
+                       {k, n, n}, {k, n, k}, {k, n, k}, {m, h, m}, {l, m, l}, {n, n, n}});
+}
+
 QByteArray resourceList(const QMap<QString, QByteArray> &files)
 {
     QByteArray qrc("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n");
@@ -123,6 +188,8 @@ QMap<QString, QByteArray> generatedResources()
     out.insert(QStringLiteral("lcd/loading.lcd"), captionImage("LOADING"));
     out.insert(QStringLiteral("lcd/saving.lcd"), captionImage("SAVING"));
     out.insert(QStringLiteral("lcd/deleting.lcd"), captionImage("DELETING"));
+
+    out.insert(QStringLiteral("images/center_key_mark.png"), centerKeyMark());
 
     out.insert(QStringLiteral("generated.qrc"), resourceList(out));
     return out;

@@ -14,7 +14,7 @@ private Q_SLOTS:
     {
         const QDir root(QStringLiteral(BRIMLET_RESOURCES_DIR));
         const QMap<QString, QByteArray> files = nuv::tools::generatedResources();
-        QCOMPARE(files.size(), 24 + 4 + 145 + 1);
+        QCOMPARE(files.size(), 24 + 4 + 145 + 1 + 1);
         for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
             QFile file(root.absoluteFilePath(it.key()));
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(it.key()));

@@ -89,6 +89,10 @@ QByteArray BulkDumpCommand::waitSysEx(const QList<Action> &accepted, Action *rec
             QThread::yieldCurrentThread();
             continue;
         }
+        // Another device's message (a universal one, say) is no reply, whatever its
+        // byte 5 happens to be.
+        if (Decoder::isForeign(msg))
+            continue;
         unsigned int action = 0;
         try {
             action = Decoder::getAction(msg);

@@ -164,6 +164,7 @@ void BulkReceiveCommand::processResponseHbsOnWaitHbs(QByteArray &message)
     const QByteArray &data = decoder.getData();
     if (m_device)
         m_device->write(data);
+    m_receivedBytes[m_currentBlock] += data.size();
     m_doneBytes += data.size();
     Q_EMIT progress(int(m_doneBytes), int(m_totalBytes));
     ACKEncoder ack = blockEncoder<ACKEncoder>();
@@ -221,6 +222,17 @@ void BulkReceiveCommand::processEnd()
     record.name = getDataName();
     record.errorCode = CommandErrorCode::T(errorCode());
 
+    // An area that took more bytes than announced holds a packet twice (a late reply
+    // and its repeat both arrived): its bytes, and those after it, are not the area's.
+    for (int b = 0; b < m_blocks.size(); ++b) {
+        const BulkDumpBlock &block = m_blocks.at(b);
+        if (block.direction == BulkDumpBlock::Direction::FromKeyboard
+            && m_receivedBytes.value(b) > qint64(block.expectedSize)) {
+            setErrorCode(CommandErrorCode::CommunicationError);
+            processFailed();
+            return;
+        }
+    }
     if (m_device)
         m_device->seek(0);
     // Every area is read by its announced size: a short transfer must not pass for a

@@ -3,6 +3,8 @@
 #include "BulkDumpMessage.h"
 #include "BulkSendCommand.h"
 
+#include <QHash>
+
 namespace nuv::lodge::comm {
 
 // Reads the main area (and the appendix areas) in one session: the display image goes
@@ -40,6 +42,8 @@ protected:
     BulkReceiveCommandResult failureRecord() const;
 
     QList<unsigned> m_blockSizes;
+    // Data bytes taken per block index: a late packet repeated on request arrives twice.
+    QHash<int, qint64> m_receivedBytes;
 };
 
 // Tells the keyboard to drop the bulk session of one user area.

@@ -194,14 +194,16 @@ struct FileCopyCommandResult
     bool operator!=(const FileCopyCommandResult &o) const { return !(*this == o); }
 };
 
+// The file named is the MIDI file for a conversion error, the phrase file for a
+// save error; empty on success.
 struct PhraseConvertCommandResult
 {
-    int errorCode = CommandErrorCode::NotExecuted;
-    QString message;
+    CommandErrorCode::T errorCode = CommandErrorCode::NotExecuted;
+    QString fileName;
 
     bool operator==(const PhraseConvertCommandResult &o) const
     {
-        return errorCode == o.errorCode && message == o.message;
+        return errorCode == o.errorCode && fileName == o.fileName;
     }
     bool operator!=(const PhraseConvertCommandResult &o) const { return !(*this == o); }
 };

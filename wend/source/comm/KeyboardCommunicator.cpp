@@ -6,6 +6,7 @@
 #include "DataCategory.h"
 #include "KeyboardInfo.h"
 #include "KeyboardQueryCommands.h"
+#include "PhraseConvertCommand.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -227,6 +228,21 @@ void KeyboardCommunicator::beginBulkReceive(BulkDumpData data, QString title,
                                             UserDataCompareInfo &compareInfo, ConnectInfo &info)
 {
     beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, info);
+}
+
+void KeyboardCommunicator::registerPhraseConvertCommand(QString midiFilePath,
+                                                        QString phraseFilePath,
+                                                        const etc::PhraseConverterParameter &parameter,
+                                                        ConnectInfo &info)
+{
+    auto *command = new PhraseConvertCommand(nullptr);
+    command->midiFilePath = midiFilePath;
+    command->phraseFilePath = phraseFilePath;
+    command->parameter = parameter;
+    command->setStartInfo(QVariant(midiFilePath));
+    info.connect(command);
+    connectInternalCancelSystem(command);
+    queueHeavy(command);
 }
 
 bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category, unsigned number)

@@ -11,6 +11,7 @@
 
 namespace nuv::lodge::etc {
 class GenericChecker;
+struct PhraseConverterParameter;
 }
 
 namespace nuv::lodge::comm {
@@ -98,6 +99,11 @@ public:
     BulkReceiveCommand *createBulkReceiveCommand(QList<BulkDumpData> list, QString title,
                                                  UserDataCompareInfo &compareInfo,
                                                  ConnectInfo &info);
+
+    // Converts a MIDI file into a phrase file; needs no keyboard.
+    void registerPhraseConvertCommand(QString midiFilePath, QString phraseFilePath,
+                                      const etc::PhraseConverterParameter &parameter,
+                                      ConnectInfo &info);
 
     // Queues the end of a batch only when no long transfer waits or any bulk command
     // runs; true when it was queued.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardAudioControlFile.h"
 #include "CommandResults.h"
 
 #include <QList>
@@ -33,6 +34,8 @@ public:
     QStringList filePaths;
     QList<int> areas;
     QMap<int, comm::UserDataCompareInfo> compareInfos;
+    // Card audio records, in the order of filePaths.
+    QList<file::CardAudioInfo> cardAudioInfos;
     QWidget *source;
     const DataCategory *category = nullptr;
     // Not owned: the package outlives the drag.

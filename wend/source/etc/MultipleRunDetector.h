@@ -14,7 +14,8 @@ public:
     static bool multipleRun();
     // The decision on a given list of running application names.
     static bool multipleRun(const QStringList &runningApplications);
-    // The names of the current user's running processes.
+    // The names of the current user's running processes in this graphical session (the
+    // same DISPLAY and WAYLAND_DISPLAY).
     static QStringList runningApplications();
 
     static QString applicationName() { return QStringLiteral("BrimletforHVK"); }

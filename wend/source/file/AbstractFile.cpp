@@ -71,7 +71,9 @@ AbstractFile::Error::E AbstractFile::saveToFile(const QString &path) const
         return Error::WriteError;
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, a short write (full disk, size limit) shows in write()'s count; a
+    // buffered flush would drop the rest unseen and commit a cut file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Error::WriteError;
     if (file.write(image) != image.size()) {
         file.cancelWriting();

@@ -1,19 +1,21 @@
 #include "AifFileHeader.h"
 
 #include <QDataStream>
-#include <QFile>
+#include <QIODevice>
 
 #include <cmath>
+#include <limits>
 
 namespace nuv {
 namespace lodge {
 namespace file {
 
-WaveFileHeader::ParseResult AifFileHeader::parse(const QString &path)
+WaveFileHeader::ParseResult AifFileHeader::parse(QIODevice *device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!device || (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+        || !device->isReadable() || !device->seek(0))
         return OpenFailed;
+    QIODevice &file = *device;
     const qint64 fileSize = file.size();
     QDataStream in(&file);
     in.setByteOrder(QDataStream::BigEndian);
@@ -60,7 +62,6 @@ WaveFileHeader::ParseResult AifFileHeader::parse(const QString &path)
             break;
         }
     }
-    file.close();
     setLoops();
     return result;
 }
@@ -77,7 +78,11 @@ void AifFileHeader::readCommonChunk(QDataStream &stream)
     stream >> m_channels >> frames >> m_bitsPerSample;
     stream.readRawData(reinterpret_cast<char *>(rate), 10);
     setWaveDataSize(frames, m_bitsPerSample);
-    m_samplingRate = qint32(convertFromIeeeExtended(rate));
+    // An extended number reaches far beyond qint32; a rate out of its range is kept at
+    // the nearest bound, which no player takes.
+    m_samplingRate = qint32(qBound(double(std::numeric_limits<qint32>::min()),
+                                   convertFromIeeeExtended(rate),
+                                   double(std::numeric_limits<qint32>::max())));
 }
 
 void AifFileHeader::readMarkerChunk(QDataStream &stream)

@@ -28,7 +28,8 @@ public:
         qint16 endLoop = 0;
     };
 
-    ParseResult parse(const QString &path) override;
+    using WaveFileHeader::parse;
+    ParseResult parse(QIODevice *device) override;
     QByteArray toByteArray() override { return QByteArray(); }
     quint32 waveDataSize() const override { return quint32(m_channels) * m_dataSize; }
 

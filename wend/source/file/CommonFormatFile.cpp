@@ -8,6 +8,7 @@ namespace nuv::lodge::file {
 namespace {
 constexpr int HeaderSize = 276;
 constexpr int BlockCount = 64;
+constexpr int ModelNameSize = 8;
 } // namespace
 
 bool CommonFormatFile::verifySpecificData()
@@ -19,7 +20,8 @@ void CommonFormatFile::initialize()
 {
     const data::KeyboardInfo *model = data::KeyboardInfo::sm_nowKeyboard;
     m_dataId = dataId();
-    m_modelName = model ? model->modelName() : QString();
+    // The field is 8 characters wide; shorter model names are blank-padded.
+    m_modelName = (model ? model->modelName() : QString()).leftJustified(ModelNameSize, ' ', true);
     for (int i = 0; i < BlockCount; ++i)
         m_dataBlockSizes.append(0);
     m_dataType = model ? uint(model->getDataVersion(dataCategory())) : 0;
@@ -56,7 +58,7 @@ AbstractFile::Error::E CommonFormatFile::save(QByteArray &image) const
 
 bool CommonFormatFile::verifyData()
 {
-    if (m_modelName.size() != 8)
+    if (m_modelName.size() != ModelNameSize)
         return false;
     if (m_body.size() != body().size())
         return false;
@@ -77,7 +79,7 @@ QString CommonFormatFile::getDataId(const QByteArray &image) const
 
 QString CommonFormatFile::getModelName(const QByteArray &image) const
 {
-    return getString(image, 4, 8);
+    return getString(image, 4, ModelNameSize);
 }
 
 uint CommonFormatFile::getDataSize(const QByteArray &image) const
@@ -100,7 +102,9 @@ QList<unsigned int> CommonFormatFile::getDataBlockSizes(const QByteArray &image)
 
 QString CommonFormatFile::getString(const QByteArray &image, uint first, uint count) const
 {
-    return QString::fromLatin1(image.mid(int(first), int(count)));
+    // The sized form: the array form would stop at the first zero byte.
+    const QByteArray field = image.mid(int(first), int(count));
+    return QString::fromLatin1(field.constData(), field.size());
 }
 
 uint CommonFormatFile::getUnsigned(const QByteArray &image, uint position) const

@@ -1,7 +1,7 @@
 #include "WavFileHeader.h"
 
 #include <QDataStream>
-#include <QFile>
+#include <QIODevice>
 
 namespace nuv {
 namespace lodge {
@@ -24,11 +24,12 @@ QByteArray readTag(QDataStream &in)
 
 } // namespace
 
-WaveFileHeader::ParseResult WavFileHeader::parse(const QString &path)
+WaveFileHeader::ParseResult WavFileHeader::parse(QIODevice *device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!device || (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+        || !device->isReadable() || !device->seek(0))
         return OpenFailed;
+    QIODevice &file = *device;
     const qint64 fileSize = file.size();
     QDataStream in(&file);
     in.setByteOrder(QDataStream::LittleEndian);

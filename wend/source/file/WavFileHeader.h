@@ -10,7 +10,8 @@ namespace file {
 class WavFileHeader : public WaveFileHeader
 {
 public:
-    ParseResult parse(const QString &path) override;
+    using WaveFileHeader::parse;
+    ParseResult parse(QIODevice *device) override;
     QByteArray toByteArray() override;
     quint32 waveDataSize() const override { return m_dataSize; }
 

@@ -1,8 +1,26 @@
 #include "WaveFileHeader.h"
 
+#include <QBuffer>
+#include <QFile>
+
 namespace nuv {
 namespace lodge {
 namespace file {
+
+WaveFileHeader::ParseResult WaveFileHeader::parse(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return OpenFailed;
+    return parse(&file);
+}
+
+WaveFileHeader::ParseResult WaveFileHeader::parseData(const QByteArray &image)
+{
+    QBuffer buffer;
+    buffer.setData(image);
+    return parse(&buffer);
+}
 
 bool WaveFileHeader::availableInQorv652()
 {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class QIODevice;
+
 namespace nuv {
 namespace lodge {
 namespace file {
@@ -25,7 +27,13 @@ public:
     WaveFileHeader() = default;
     virtual ~WaveFileHeader() = default;
 
-    virtual ParseResult parse(const QString &path) = 0;
+    // Opens the file and parses it as parse(QIODevice *) does.
+    virtual ParseResult parse(const QString &path);
+    // Reads from the start of a random-access device, opening it for reading when it is
+    // closed; positions are counted from the device's start.
+    virtual ParseResult parse(QIODevice *device) = 0;
+    // The header of a file image held in memory.
+    ParseResult parseData(const QByteArray &image);
     // Whether the keyboard's audio player takes the file without conversion.
     virtual bool availableInQorv652();
     virtual bool availablePlayTimeInQorv652();

@@ -223,6 +223,8 @@ PreferenceWidget::PreferenceWidget(QWidget *parent)
     connect(&m_midiDeviceSearchTimer, SIGNAL(timeout()), this, SLOT(startMidiDeviceSearch()));
     m_midiDeviceSearchTimer.setSingleShot(true);
     m_midiDeviceSearchTimer.setInterval(800);
+    // A coarse timer may fire up to 5 % early; the pause after the last choice is a promise.
+    m_midiDeviceSearchTimer.setTimerType(Qt::PreciseTimer);
 
     QString revision;
     QFile file(QStringLiteral(":/revision.txt"));

@@ -32,9 +32,11 @@ void DeviceHandler::reloadDeviceInfoList()
 
 void DeviceHandler::rebuildLists()
 {
+    // The client first: the service sets up its notifications before the ports are
+    // listed, so none that appears in between is missed.
+    MidiClient::getRef();
     m_inList.construct();
     m_outList.construct();
-    MidiClient::getRef();
 }
 
 bool DeviceHandler::open()

@@ -68,7 +68,8 @@ bool InDevice::open()
     platform::MidiService &service = MidiClient::getRef();
     std::unique_ptr<platform::MidiInputPort> port = service.createInputPort(
             QStringLiteral("inPort"),
-            [this](const platform::MidiPacketList &packets) { midiInProc(packets); });
+            [this](const platform::MidiPacketList &packets) { midiInProc(packets); },
+            [this] { dropUnfinished(); });
     if (!port)
         return false;
     if (port->connectSource(m_info.endpoint()) != 0)
@@ -93,6 +94,12 @@ void InDevice::close()
     // running, and that procedure needs the lock. No packet is handled afterwards.
     port->disconnectSource(m_info.endpoint());
     port.reset();
+    QMutexLocker lock(&m_reassemblyMutex);
+    m_buffer.clear();
+}
+
+void InDevice::dropUnfinished()
+{
     QMutexLocker lock(&m_reassemblyMutex);
     m_buffer.clear();
 }

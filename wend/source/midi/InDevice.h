@@ -70,6 +70,8 @@ public:
 
     // The read procedure: one packet list, packets in arrival order.
     void midiInProc(const platform::MidiPacketList &packets);
+    // The service lost input: the message being reassembled is incomplete.
+    void dropUnfinished();
 
     // Position of the first 0xF0 of the packet; false and 0 when there is none.
     static bool searchSysExStart(const platform::MidiPacket &packet, int *position);

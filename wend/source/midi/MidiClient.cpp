@@ -1,5 +1,6 @@
 #include "MidiClient.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
@@ -8,7 +9,14 @@ namespace nuv::lodge::midi {
 
 namespace {
 MidiClient *s_client = nullptr;
+
+// Other programs list the client by this name.
+QString clientName()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("BrimletforHVK") : name;
 }
+} // namespace
 
 platform::MidiService &MidiClient::getRef()
 {
@@ -18,9 +26,9 @@ platform::MidiService &MidiClient::getRef()
     if (!s_client) {
         s_client = new MidiClient;
         MidiClient *client = s_client;
-        service.createClient(
-                QStringLiteral("Client"),
-                [client](const platform::MidiNotification &n) { client->handleNotification(n); });
+        service.createClient(clientName(), [client](const platform::MidiNotification &n) {
+            client->handleNotification(n);
+        });
     }
     return service;
 }

@@ -21,15 +21,21 @@ OutDevice::~OutDevice()
 bool OutDevice::open()
 {
     close();
-    m_port = MidiClient::getRef().createOutputPort(QStringLiteral("outPort"));
-    m_opened = m_port != nullptr;
-    return m_opened;
+    std::unique_ptr<platform::MidiOutputPort> port
+            = MidiClient::getRef().createOutputPort(QStringLiteral("outPort"));
+    // A destination that refuses the connection would drop every message.
+    if (!port || port->connectDestination(m_info.endpoint()) != 0)
+        return false;
+    m_port = std::move(port);
+    m_opened = true;
+    return true;
 }
 
 void OutDevice::close()
 {
     if (!m_opened)
         return;
+    m_port->disconnectDestination(m_info.endpoint());
     m_port.reset();
     m_opened = false;
 }

@@ -25,7 +25,8 @@ protected:
     OutDeviceInfo m_info;
 };
 
-// The output to one MIDI destination; each message leaves at once as one packet.
+// The output to one MIDI destination, connected while open; each message leaves as
+// one packet.
 class OutDevice : public AbstractOutDevice
 {
     Q_OBJECT

@@ -61,7 +61,7 @@ QString token(const QByteArray &msg)
     case SBS:
         return QStringLiteral("SBS %1").arg(cat);
     case HBS:
-        return QStringLiteral("HBS %1:%2").arg(cat).arg(SimulatedBulkKeyboard::hbsDataSize(msg));
+        return address("HBS") + QStringLiteral(":%1").arg(SimulatedBulkKeyboard::hbsDataSize(msg));
     case HBR:
         return address("HBR");
     case ACK:
@@ -97,11 +97,15 @@ QStringList guardedSbs(int type, bool guarded)
     return {"IPR 42:18", "IPR 42:19", "IPS 42:18=0", sbs, "IPS 42:18=1"};
 }
 
-QStringList hbsTokens(int category, int size, int packet = 152)
+QStringList hbsTokens(int category, int memType, unsigned number, int size, int packet = 152)
 {
     QStringList list;
     for (int at = 0; at < size; at += packet)
-        list << QStringLiteral("HBS %1:%2").arg(category).arg(qMin(packet, size - at));
+        list << QStringLiteral("HBS %1:%2:%3:%4")
+                        .arg(category)
+                        .arg(memType)
+                        .arg(number)
+                        .arg(qMin(packet, size - at));
     return list;
 }
 
@@ -201,6 +205,10 @@ private Q_SLOTS:
     void overwriteQuestion_data();
     void overwriteQuestion();
     void truncatedReceiveFails();
+    void lateReplyIsNotTakenTwice();
+    void foreignMessageIsNoReply_data();
+    void foreignMessageIsNoReply();
+    void foreignMessageDuringSend();
     void unansweredReadStillReports();
     void receiveOfEmptyAreaFails();
     void rejectCommand();
@@ -303,9 +311,9 @@ void TestBulkDump::sendSession()
         expected << "IPR 0:0"
                  << "IPR 0:2";
     expected << guardedSbs(3, !v0110);
-    expected << hbsTokens(PS::LCDCONTROLLER, LcdSize) << "ESS 40:3:0";
-    expected << hbsTokens(category, 200) << QStringLiteral("ESS %1:1:5").arg(category);
-    expected << hbsTokens(PS::PHRASEDIR, 40) << "ESS 35:1:9"
+    expected << hbsTokens(PS::LCDCONTROLLER, PS::Work, 0, LcdSize) << "ESS 40:3:0";
+    expected << hbsTokens(category, PS::User, 5, 200) << QStringLiteral("ESS %1:1:5").arg(category);
+    expected << hbsTokens(PS::PHRASEDIR, PS::User, 9, 40) << "ESS 35:1:9"
              << "EXI";
     QCOMPARE(log(), expected);
 
@@ -343,7 +351,8 @@ void TestBulkDump::receiveSession()
     expected << select(PS::PHRASEDIR, 1, 1) << "IPR 0:176";
     expected << select(PS::PHRASEDIR, 1, 2) << "IPR 0:176";
     expected << select(PS::PATCH, 1, 5) << "IPR 0:176";
-    expected << guardedSbs(3, true) << hbsTokens(PS::LCDCONTROLLER, LcdSize) << "ESS 40:3:0";
+    expected << guardedSbs(3, true) << hbsTokens(PS::LCDCONTROLLER, PS::Work, 0, LcdSize)
+             << "ESS 40:3:0";
     // The empty area gets no sub-session.
     expected << guardedSbs(2, true) << "HBR 35:1:1"
              << "ACK 35:1:1"
@@ -413,7 +422,7 @@ void TestBulkDump::packetHalvingOnKeyboardErr()
     QCOMPARE(int(result.errorCode), 4);
     QCOMPARE(sessionLog(),
              (QStringList {"IPR 42:18", "IPR 42:19", "IPS 42:18=0", "SBS 3", "IPS 42:18=1",
-                           "HBS 2:76", "HBS 2:38", "HBS 2:32", "RJC 2:1:4"}));
+                           "HBS 2:1:4:76", "HBS 2:1:4:38", "HBS 2:1:4:32", "RJC 2:1:4"}));
     QCOMPARE(command->packetLength(), 32);
 }
 
@@ -479,7 +488,8 @@ void TestBulkDump::cancelTurnsNextMessageIntoReject()
     const auto result = run(command).value<BulkSendCommandResult>();
     QCOMPARE(int(result.errorCode), 5);
     const QStringList session = sessionLog();
-    QCOMPARE(session.mid(session.indexOf("HBS 2:152")), (QStringList {"HBS 2:152", "RJC 2:1:4"}));
+    QCOMPARE(session.mid(session.indexOf("HBS 2:1:4:152")),
+             (QStringList {"HBS 2:1:4:152", "RJC 2:1:4"}));
 }
 
 void TestBulkDump::suspendKeepsSessionAlive()
@@ -502,9 +512,10 @@ void TestBulkDump::suspendKeepsSessionAlive()
     QCOMPARE(int(result.errorCode), 0);
     QVERIFY(timer.elapsed() >= 600);
     const QStringList session = sessionLog();
-    const int first = session.indexOf("HBS 2:152");
+    const int first = session.indexOf("HBS 2:1:4:152");
     const int exi = session.lastIndexOf("EXI");
-    const QStringList between = session.mid(first + 1, session.indexOf("HBS 2:148") - first - 1);
+    const QStringList between
+            = session.mid(first + 1, session.indexOf("HBS 2:1:4:148") - first - 1);
     // One EXI every 256 ms while suspended: about three in 700 ms.
     QVERIFY2(between.count("EXI") >= 2 && between.count("EXI") <= 4, qPrintable(between.join(',')));
     QCOMPARE(between.count(), between.count("EXI"));
@@ -547,6 +558,73 @@ void TestBulkDump::truncatedReceiveFails()
     QVERIFY(result.data.isEmpty());
     QCOMPARE(int(result.category), int(PS::NO_CATEGORY));
     QVERIFY(!command->findChild<QBuffer *>()->isOpen());
+}
+
+void TestBulkDump::lateReplyIsNotTakenTwice()
+{
+    // The first packet comes after the time-out: ERR 0 asks for it again, and the late
+    // original arrives before its repeat. Both are taken and the keyboard streams on.
+    const QByteArray data = pattern(400, 13);
+    m_areas.setArea(PS::PATCH, PS::User, 4, {QStringLiteral("L"), 400, data});
+    m_bulk.injectFault(1, SimulatedBulkKeyboard::Fault::Late);
+    auto command = receiveCommand(PS::PATCH, 4, QString());
+    const auto result = run(command).value<BulkReceiveCommandResult>();
+    QCOMPARE(log().count("ERR 0"), 1);
+    QCOMPARE(log().count("ACK 2:1:4"), 5); // three packets, the repeat and the ESS
+    QCOMPARE(int(result.errorCode), 1);
+    QVERIFY(!result.succeeded);
+    QVERIFY(result.data.isEmpty());
+    QVERIFY(!command->findChild<QBuffer *>()->isOpen());
+}
+
+void TestBulkDump::foreignMessageIsNoReply_data()
+{
+    // A master volume message from the keyboard whose volume byte reads as the action
+    // of the reply it precedes.
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("lookAlike");
+    QTest::newRow("reads as the packet") << 1 << int(HBS);
+    QTest::newRow("reads as the end of the stream") << 2 << int(ESS);
+}
+
+void TestBulkDump::foreignMessageIsNoReply()
+{
+    QFETCH(int, step);
+    QFETCH(int, lookAlike);
+    const QByteArray data = pattern(300, 14);
+    m_areas.setArea(PS::PATCH, PS::User, 4, {QStringLiteral("F"), 300, data});
+    m_bulk.injectFault(step, SimulatedBulkKeyboard::Fault::Foreign, NoReply, lookAlike);
+    auto command = receiveCommand(PS::PATCH, 4, QString());
+    const auto result = run(command).value<BulkReceiveCommandResult>();
+    QCOMPARE(int(result.errorCode), 0);
+    QCOMPARE(result.data, data);
+    QCOMPARE(sessionLog(),
+             QStringList() << guardedSbs(2, true) << "HBR 2:1:4"
+                           << "ACK 2:1:4"
+                           << "ACK 2:1:4"
+                           << "ACK 2:1:4"
+                           << "EXI"
+                           << "IPS 0:168=1"
+                           << "IPS 0:167=2"
+                           << "IPS 0:169=4"
+                           << "IPR 0:177"
+                           << "IPR 0:177");
+}
+
+void TestBulkDump::foreignMessageDuringSend()
+{
+    // Read as a keyboard ERR it would halve the packets.
+    m_areas.removeArea(PS::PATCH, PS::User, 4);
+    m_bulk.injectFault(1, SimulatedBulkKeyboard::Fault::Foreign, NoReply, ERR);
+    auto command = sendCommand(PS::PATCH, 4, pattern(300, 15), QString());
+    const auto result = run(command).value<BulkSendCommandResult>();
+    QCOMPARE(int(result.errorCode), 0);
+    QStringList hbs;
+    for (const QString &t : log())
+        if (t.startsWith("HBS"))
+            hbs << t;
+    QCOMPARE(hbs, hbsTokens(PS::PATCH, PS::User, 4, 300));
+    QCOMPARE(m_areas.area(PS::PATCH, PS::User, 4).data, pattern(300, 15));
 }
 
 void TestBulkDump::unansweredReadStillReports()

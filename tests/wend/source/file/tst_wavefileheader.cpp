@@ -1,6 +1,7 @@
 #include "AifFileHeader.h"
 #include "WavFileHeader.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -226,8 +227,12 @@ private Q_SLOTS:
         QFETCH(int, result);
         WavFileHeader header;
         QCOMPARE(int(header.parse(write(bytes))), result);
+        WavFileHeader fromMemory;
+        QCOMPARE(int(fromMemory.parseData(bytes)), result);
         if (result != 0)
             return;
+        QCOMPARE(fromMemory.toByteArray(), header.toByteArray());
+        QCOMPARE(fromMemory.dataOffset(), header.dataOffset());
         QFETCH(int, channels);
         QFETCH(int, rate);
         QFETCH(int, align);
@@ -432,6 +437,57 @@ private Q_SLOTS:
         AifFileHeader h;
         QTEST(int(h.parse(write(bytes))), "result");
         QVERIFY(h.loops().isEmpty());
+        AifFileHeader fromMemory;
+        QTEST(int(fromMemory.parseData(bytes)), "result");
+        QCOMPARE(fromMemory.samplingRate(), h.samplingRate());
+        QCOMPARE(fromMemory.dataSize(), h.dataSize());
+    }
+
+    void deviceForms()
+    {
+        const QByteArray bytes = form("AIFF", aifChunk("COMM", commBody(2, 10, 16, 44100)));
+        QBuffer closed;
+        closed.setData(bytes);
+        AifFileHeader h;
+        QCOMPARE(h.parse(&closed), WaveFileHeader::Ok);
+        QCOMPARE(h.samplingRate(), 44100);
+        QBuffer writeOnly;
+        writeOnly.open(QIODevice::WriteOnly);
+        QCOMPARE(h.parse(&writeOnly), WaveFileHeader::OpenFailed);
+        QCOMPARE(WavFileHeader().parse(static_cast<QIODevice *>(nullptr)),
+                 WaveFileHeader::OpenFailed);
+    }
+
+    // Rates beyond qint32 are held at its bounds, and no player takes them.
+    void aifRateOutOfRange_data()
+    {
+        QTest::addColumn<int>("power");
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<qint32>("rate");
+        QTest::newRow("2^65") << 65 << false << std::numeric_limits<qint32>::max();
+        QTest::newRow("2^31") << 31 << false << std::numeric_limits<qint32>::max();
+        QTest::newRow("2^30 fits") << 30 << false << qint32(1 << 30);
+        QTest::newRow("-2^40") << 40 << true << std::numeric_limits<qint32>::min();
+        QTest::newRow("2^16000") << 16000 << false << std::numeric_limits<qint32>::max();
+    }
+    void aifRateOutOfRange()
+    {
+        QFETCH(int, power);
+        QFETCH(bool, negative);
+        QFETCH(qint32, rate);
+        Bytes rateBytes(QDataStream::BigEndian);
+        rateBytes.u16(quint16((negative ? 0x8000 : 0) | (16383 + power))).u32(0x80000000u).u32(0);
+        const QByteArray comm = Bytes(QDataStream::BigEndian)
+                                        .u16(2)
+                                        .u32(1000)
+                                        .u16(16)
+                                        .raw(rateBytes.data())
+                                        .data();
+        AifFileHeader h;
+        QCOMPARE(h.parseData(form("AIFF", aifChunk("COMM", comm))), WaveFileHeader::Ok);
+        QCOMPARE(h.samplingRate(), rate);
+        QCOMPARE(h.audioType(), -1);
+        QVERIFY(!h.availableInQorv652());
     }
 
     void aifLoopWithUnknownMarker()

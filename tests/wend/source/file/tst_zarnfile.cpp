@@ -17,6 +17,7 @@ using CategoryGetter = const DataCategory *(*)();
 
 Q_DECLARE_METATYPE(CategoryGetter)
 Q_DECLARE_METATYPE(AbstractFile::Error::E)
+Q_DECLARE_METATYPE(KeyboardInfo *)
 
 namespace {
 
@@ -380,6 +381,64 @@ private Q_SLOTS:
             named.setModelName(QString::fromLatin1(name));
             QVERIFY(!named.verifyData());
         }
+    }
+
+    // A field of n bytes is n characters, zero bytes included.
+    void commonFormatFieldsKeepZeroBytes_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("model padded by a zero byte")
+                << QByteArray("TEST") << QByteArray("QJ-418M\0", 8) << true;
+        QTest::newRow("model padded by blanks") << QByteArray("TEST") << QByteArray("QJ-418M ")
+                                                << true;
+        QTest::newRow("zero byte inside the model") << QByteArray("TEST")
+                                                    << QByteArray("QJ\0\0\0\0\0\0", 8) << true;
+        QTest::newRow("zero byte inside the data id")
+                << QByteArray("TE\0T", 4) << QByteArray("QJ-418M ") << false;
+    }
+    void commonFormatFieldsKeepZeroBytes()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(QByteArray, model);
+        QFETCH(bool, valid);
+        QByteArray image = id + model;
+        image.append(264, '\0');
+        image[12] = 1;
+        image.append('x');
+        TestCommonFile file;
+        QCOMPARE(file.load(image), AbstractFile::Error::NoError);
+        QCOMPARE(file.getModelName(image).size(), 8);
+        QCOMPARE(file.getModelName(image), QString::fromLatin1(model.constData(), 8));
+        QCOMPARE(file.getDataId(image).size(), 4);
+        QCOMPARE(file.verifyData(), valid);
+    }
+
+    // The model name is blank-padded to its field, so every model's file loads back.
+    void commonFormatSavedFileLoadsBack_data()
+    {
+        QTest::addColumn<KeyboardInfo *>("model");
+        QTest::newRow("QJ-7T") << static_cast<KeyboardInfo *>(qorv517Info());
+        QTest::newRow("QJ-7T 1.00") << static_cast<KeyboardInfo *>(qorv517v0100Info());
+        QTest::newRow("QJ-7T 1.10") << static_cast<KeyboardInfo *>(qorv517v0110Info());
+        QTest::newRow("QJ-418M") << static_cast<KeyboardInfo *>(qorv477Info());
+    }
+    void commonFormatSavedFileLoadsBack()
+    {
+        QFETCH(KeyboardInfo *, model);
+        KeyboardInfo::sm_nowKeyboard = model;
+        TestCommonFile file;
+        file.initialize();
+        file.setBody(hex("0102"));
+        QByteArray image;
+        QCOMPARE(file.save(image), AbstractFile::Error::NoError);
+        QCOMPARE(image.size(), 278);
+        QCOMPARE(file.getModelName(image), model->modelName().leftJustified(8));
+        TestCommonFile loaded;
+        QCOMPARE(loaded.load(image), AbstractFile::Error::NoError);
+        QVERIFY(loaded.verifyData());
+        QCOMPARE(loaded.body(), hex("0102"));
     }
 };
 

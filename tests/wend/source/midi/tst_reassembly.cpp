@@ -116,6 +116,18 @@ private Q_SLOTS:
         QCOMPARE(drain(device), QList<QByteArray> {ack});
     }
 
+    void lostInputDropsTheUnfinishedMessage()
+    {
+        // Without the reset, the tail of a later message would complete the first one.
+        InDevice device(InDeviceInfo(0, "x", 1));
+        device.midiInProc({ack.left(4)});
+        device.dropUnfinished();
+        device.midiInProc({exi.mid(3)});
+        QVERIFY(device.get().isEmpty());
+        device.midiInProc({ack});
+        QCOMPARE(drain(device), QList<QByteArray> {ack});
+    }
+
     void clearDropsQueue()
     {
         InDevice device(InDeviceInfo(0, "x", 1));

@@ -96,4 +96,15 @@ unsigned int Decoder::getAction(const QByteArray &msg)
     return static_cast<unsigned char>(msg.at(5));
 }
 
+bool Decoder::isForeign(const QByteArray &msg)
+{
+    for (int i = 0; i < 4 && i < msg.size(); ++i) {
+        if (i > 0 && msg.at(i) == footer)
+            return false;
+        if (msg.at(i) != header[i])
+            return true;
+    }
+    return false;
+}
+
 } // namespace nuv::lodge::sysex

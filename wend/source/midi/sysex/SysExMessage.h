@@ -81,6 +81,9 @@ public:
     static void checkMsgFooter(const QByteArray &msg);
     // Byte 5 of a message of at least six bytes.
     static unsigned int getAction(const QByteArray &msg);
+    // True for a message from someone else: its leading bytes differ from the frame's
+    // F0 44 17 02. A message cut off inside them is the keyboard's, garbled.
+    static bool isForeign(const QByteArray &msg);
 };
 
 } // namespace nuv::lodge::sysex

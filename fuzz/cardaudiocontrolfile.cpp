@@ -1,0 +1,36 @@
+// The SD card's audio list "KAVROWAV.DIR" and the list operations done on what it read.
+#include "FuzzInput.h"
+#include "FuzzTarget.h"
+
+#include "CardAudioControlFile.h"
+
+#include <cstdlib>
+
+using namespace nuv::lodge;
+
+BRIMLET_FUZZ_TARGET(cardaudiocontrolfile)(const uint8_t *data, size_t size)
+{
+    const QByteArray image = fuzz::inputBytes(data, size);
+    file::CardAudioControlFile list;
+    list.load(image);
+    if (!list.verifyData())
+        std::abort();
+    QByteArray saved;
+    list.save(saved);
+    // What was read is written back whole. (Texts need not come back alike: they are
+    // read as UTF-8 and written as Latin-1.)
+    file::CardAudioControlFile again;
+    if (again.load(saved) != file::AbstractFile::Error::NoError
+        || again.cardAudioInfos.size() != list.cardAudioInfos.size())
+        std::abort();
+    for (int n = 0; n < 3; ++n) {
+        list.getPlayOnlyData(n);
+        list.getRecordableData(n);
+    }
+    if (const auto first = list.getData(0)) {
+        list.searchIndexByFileName(first->fileName());
+        list.getUniqueDisplayName(first->displayName);
+    }
+    list.removePlayOnlyData(0);
+    list.removeData(0);
+}

@@ -1,0 +1,398 @@
+#include "UserWaveToneGenerator.h"
+
+#include "BulkDumpMessage.h"
+#include "Encrypter.h"
+#include "PsAllParameterHandler.h"
+#include "PsDataContainer.h"
+#include "PsStructSizeHandler.h"
+#include "PsUtility.h"
+#include "ScramblerKey.h"
+#include "WaveFileInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+namespace nuv::velk::data {
+
+namespace PS = nuv::lodge::sysex::PS;
+
+namespace {
+
+constexpr unsigned int WaveParamWaveFormat = 4; // WAVEPARAM_WAVE_FORMAT
+
+void putU32(QByteArray &out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+bool loadable(const WaveFileInfo &info)
+{
+    return (info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)) == 0;
+}
+
+// Gives the WAVEPARAM sets their remembered numbers back however the wave step ends.
+class NumberRestorer
+{
+public:
+    explicit NumberRestorer(const UserWaveToneGenerator::ContainerList &list)
+        : m_list(list)
+    {
+        for (const auto &c : list)
+            m_numbers.push_back(c ? c->psNumber() : 0);
+    }
+    ~NumberRestorer()
+    {
+        for (std::size_t k = 0; k < m_list.size(); ++k)
+            if (m_list[k])
+                m_list[k]->setPsRelationship(m_list[k]->memType(), m_numbers[k]);
+    }
+
+private:
+    const UserWaveToneGenerator::ContainerList &m_list;
+    std::vector<int> m_numbers;
+};
+
+} // namespace
+
+const char UserWaveToneGenerator::ModelId[4] = "K26";
+
+const char *UserWaveToneGenerator::generate_error::what() const noexcept
+{
+    switch (m_code) {
+    case 0:
+        return "tone file could not be opened";
+    case 1:
+        return "tone file write failed";
+    default:
+        return "no tone data";
+    }
+}
+
+UserWaveToneGenerator::UserWaveToneGenerator()
+{
+    resetNameLists();
+}
+
+UserWaveToneGenerator::~UserWaveToneGenerator() = default;
+
+void UserWaveToneGenerator::resetNameLists()
+{
+    for (Category c : {PS::MELODY, PS::DRUM, PS::LAYERTONE, PS::WYPIANO, PS::VERSATILE, PS::SPLIT,
+                       PS::INST, PS::WAVEPARAM})
+        m_psNameLists.insert(c, QStringList());
+}
+
+void UserWaveToneGenerator::setPsDataContainers(const ContainerMap &containers)
+{
+    m_containers = containers;
+}
+
+void UserWaveToneGenerator::setWavePlacements(const std::vector<WavePlacement> &placements)
+{
+    m_placements = placements;
+}
+
+void UserWaveToneGenerator::setExtendData(const ContainerPtr &) { }
+
+void UserWaveToneGenerator::setUINumber(ContainerPtr &) { }
+
+unsigned int UserWaveToneGenerator::getCRC32() const
+{
+    if (m_fileHeader.size() < 16)
+        return 0;
+    return quint32(uchar(m_fileHeader[12])) | quint32(uchar(m_fileHeader[13])) << 8
+            | quint32(uchar(m_fileHeader[14])) << 16 | quint32(uchar(m_fileHeader[15])) << 24;
+}
+
+std::vector<WavePlacement>
+UserWaveToneGenerator::unique(const std::vector<WavePlacement> &placements)
+{
+    std::vector<WavePlacement> sorted = placements;
+    sortByWaveIndex(sorted);
+    std::vector<WavePlacement> out;
+    for (const WavePlacement &p : sorted)
+        if (out.empty() || out.back().waveIndex != p.waveIndex)
+            out.push_back(p);
+    return out;
+}
+
+void UserWaveToneGenerator::unique(std::vector<unsigned int> &values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+std::size_t UserWaveToneGenerator::find_index_of(const std::vector<unsigned int> &values,
+                                                 const unsigned int &value)
+{
+    return std::size_t(std::find(values.begin(), values.end(), value) - values.begin());
+}
+
+QString UserWaveToneGenerator::setFileExt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.baseName() + getFileExt());
+}
+
+unsigned int UserWaveToneGenerator::firstUserSerial(Category category)
+{
+    return unsigned(PS::PsUtility::categoryInfo(category).firstSerial[PS::User]);
+}
+
+void UserWaveToneGenerator::rewriteReferences(ContainerList &list,
+                                              const std::vector<unsigned int> &ids,
+                                              const std::vector<QVector<unsigned short>> &blocks,
+                                              unsigned int top, bool dropRepeats)
+{
+    std::vector<unsigned int> numbers;
+    for (const auto &c : list)
+        for (unsigned int id : ids)
+            for (const auto &block : blocks) {
+                const unsigned int v = c->getDataAsPsValue(id, block, 0);
+                if (v >= top)
+                    numbers.push_back(v);
+            }
+    if (dropRepeats)
+        unique(numbers);
+    else
+        std::sort(numbers.begin(), numbers.end());
+    for (const auto &c : list)
+        for (unsigned int id : ids)
+            for (const auto &block : blocks) {
+                const unsigned int v = c->getDataAsPsValue(id, block, 0);
+                if (v >= top)
+                    c->setData(unsigned(top + find_index_of(numbers, v)), id, block, 0, false);
+            }
+}
+
+void UserWaveToneGenerator::rewriteTimbreNumber(ContainerList &list)
+{
+    // TONE_TONE_KEYON_TIMBRE_NUM and TONE_TONE_KEYOFF_TIMBRE_NUM share one numbering.
+    rewriteReferences(list, {2, 20}, {{}}, getTimbreUserTopNumber(), false);
+}
+
+// Refuses inputs that would make a file whose records do not line up, before anything
+// is changed: no containers, a wave without its wave parameter set, a missing extra.
+void UserWaveToneGenerator::checkInputs() const
+{
+    if (m_containers.empty() || !hasExtendData())
+        throw generate_error(2);
+    const auto found = m_containers.find(PS::WAVEPARAM);
+    const std::size_t waveParams = found == m_containers.end() ? 0 : found->second.size();
+    for (const WavePlacement &p : m_placements)
+        if (p.waveIndex >= waveParams || !found->second[p.waveIndex])
+            throw generate_error(2);
+    for (const auto &entry : m_containers)
+        for (const auto &c : entry.second)
+            if (!c)
+                throw generate_error(2);
+}
+
+void UserWaveToneGenerator::generate(const QString &path)
+{
+    checkInputs();
+    setCategoryList();
+    try {
+        setPsBinary();
+        setWaveDataBinary();
+    } catch (const generate_error &) {
+        init_variables();
+        throw;
+    }
+    setFileHeader();
+    setDataHeader1();
+
+    QSaveFile file(setFileExt(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        init_variables();
+        throw generate_error(0);
+    }
+    try {
+        output_file_header(file);
+        output_data_header1(file);
+        output_data_attr_headers(file);
+        output_wave_data_headers(file);
+        output_bin_data(file);
+        outputExtendData(file);
+        if (!file.commit())
+            throw generate_error(1);
+    } catch (...) {
+        file.cancelWriting();
+        init_variables();
+        throw generate_error(1);
+    }
+    init_variables();
+}
+
+void UserWaveToneGenerator::setPsBinary()
+{
+    for (Category category : m_categoryList) {
+        ContainerList &list = m_containers[category];
+        rewritePsNumber(list, category);
+        for (ContainerPtr &container : list) {
+            setDataAttributeHeader(container->category());
+            prepareBinary(container);
+            m_body.append(PsAllParameterHandler::psDataToBinary(container.data()));
+        }
+    }
+}
+
+void UserWaveToneGenerator::prepareBinary(ContainerPtr &container)
+{
+    setUINumber(container);
+}
+
+void UserWaveToneGenerator::setDataAttributeHeader(const Category &category)
+{
+    auto header = std::make_shared<DataAttributeHeader>();
+    header->category = quint32(category);
+    header->size = PsStructSizeHandler::get(category);
+    m_psHeaders.push_back(header);
+}
+
+void UserWaveToneGenerator::setWaveDataHeaders()
+{
+    const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
+    for (const WavePlacement &p : unique(m_placements))
+        setWaveDataHeader(p, waveParams.at(p.waveIndex));
+}
+
+// A wave whose file no longer passes inspection fails the save: leaving out its record
+// would shift every later record onto the previous wave's parameter set and name.
+void UserWaveToneGenerator::setWaveDataHeader(const WavePlacement &placement,
+                                              const ContainerPtr &waveParameters)
+{
+    const WaveFileInfo info(placement.getWaveFilePath());
+    if (!loadable(info))
+        throw generate_error(1);
+    WaveEntry entry;
+    entry.placement = placement;
+    entry.waveFormat = waveParameters->getData(WaveParamWaveFormat, {}, 0);
+    entry.header = std::make_shared<WaveDataHeader>();
+    entry.header->size = quint32(info.getDataSize() + 16);
+    m_waves.push_back(entry);
+}
+
+void UserWaveToneGenerator::setWaveDataBinary()
+{
+    setWaveDataHeaders();
+    qint64 total = m_body.size();
+    for (const WaveEntry &entry : m_waves)
+        total += entry.header->size;
+    if (total < qint64(INT_MAX))
+        m_body.reserve(int(total));
+    const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
+    const NumberRestorer restorer(waveParams);
+    for (std::size_t k = 0; k < waveParams.size(); ++k)
+        waveParams[k]->setPsRelationship(waveParams[k]->memType(), int(k));
+    for (WaveEntry &entry : m_waves) {
+        const WaveFileInfo info(entry.placement.getWaveFilePath());
+        if (!loadable(info))
+            throw generate_error(1);
+        QByteArray samples = info.raw(entry.placement.convertChannel);
+        // The size field follows what is stored, so the reader cuts records where the
+        // writer put them.
+        entry.header->size = quint32(samples.size() + 16);
+        m_body.append(WaveFileInfo::digest(samples, waveParams[entry.placement.waveIndex]));
+        Encrypter scrambler(scrambler::KeyIndex, scrambler::KeyValue);
+        scrambler.generate(reinterpret_cast<unsigned char *>(samples.data()),
+                           ulong(samples.size()));
+        m_body.append(samples);
+    }
+}
+
+void UserWaveToneGenerator::setFileHeader()
+{
+    m_fileHeader.clear();
+    m_fileHeader.append(char(1));
+    m_fileHeader.append(getExtID().left(4).leftJustified(4, '\0'));
+    m_fileHeader.append(ModelId, 3);
+    putU32(m_fileHeader, HeaderFormatId);
+    putU32(m_fileHeader, nuv::lodge::sysex::CRC32::crc32(m_body));
+}
+
+void UserWaveToneGenerator::setDataHeader1()
+{
+    m_dataHeader1.clear();
+    putU32(m_dataHeader1, FileVersion);
+    putU32(m_dataHeader1, quint32(m_psHeaders.size() + m_waves.size()));
+}
+
+void UserWaveToneGenerator::init_variables()
+{
+    m_containers.clear();
+    m_placements.clear();
+    m_psNameLists.clear();
+    m_body.clear();
+    m_psHeaders.clear();
+    m_waves.clear();
+}
+
+void UserWaveToneGenerator::writeChecked(QFileDevice &file, const QByteArray &bytes)
+{
+    if (file.write(bytes) != bytes.size())
+        throw generate_error(1);
+}
+
+void UserWaveToneGenerator::output_file_header(QFileDevice &file)
+{
+    writeChecked(file, m_fileHeader);
+}
+
+void UserWaveToneGenerator::output_data_header1(QFileDevice &file)
+{
+    writeChecked(file, m_dataHeader1);
+}
+
+void UserWaveToneGenerator::output_data_attr_headers(QFileDevice &file)
+{
+    QByteArray out;
+    for (const auto &h : m_psHeaders) {
+        putU32(out, h->category);
+        putU32(out, h->size);
+    }
+    writeChecked(file, out);
+}
+
+void UserWaveToneGenerator::output_wave_data_headers(QFileDevice &file)
+{
+    QByteArray out;
+    for (const WaveEntry &w : m_waves) {
+        putU32(out, w.header->category);
+        putU32(out, w.header->size);
+    }
+    writeChecked(file, out);
+}
+
+void UserWaveToneGenerator::output_bin_data(QFileDevice &file)
+{
+    writeChecked(file, m_body);
+}
+
+void UserWaveToneGenerator::outputExtendData(QFileDevice &file)
+{
+    output_wave_file_names(file);
+}
+
+void UserWaveToneGenerator::output_wave_file_names(QFileDevice &file)
+{
+    static const std::map<int, QString> letters = {{ConvertLeft, QStringLiteral("L")},
+                                                   {ConvertRight, QStringLiteral("R")},
+                                                   {ConvertMix, QStringLiteral("M")}};
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    for (const WavePlacement &p : unique(m_placements))
+        out << p.getName() << '/' << letters.at(int(p.convertChannel)) << '\n';
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        throw generate_error(1);
+}
+
+} // namespace nuv::velk::data

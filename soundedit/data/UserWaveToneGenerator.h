@@ -1,0 +1,142 @@
+#pragma once
+
+#include "PsTypes.h"
+#include "WavePlacement.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSharedPointer>
+#include <QStringList>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QFileDevice;
+
+namespace nuv::velk::data {
+
+class PsDataContainer;
+
+// Writes a user tone file: a 24-byte header, one (category, size) header per record,
+// the parameter-set images and wave records (digest, then scrambled samples) whose
+// CRC-32 the header carries, and the extend data (the wave-name list). The
+// per-tone-type choices are the subclasses'.
+class UserWaveToneGenerator
+{
+public:
+    using Category = nuv::lodge::sysex::PS::Category;
+    using ContainerPtr = QSharedPointer<PsDataContainer>;
+    using ContainerList = std::vector<ContainerPtr>;
+    using ContainerMap = std::map<Category, ContainerList>;
+
+    // 0 the file could not be opened, 1 a write failed, 2 no data.
+    class generate_error : public std::exception
+    {
+    public:
+        explicit generate_error(int code)
+            : m_code(code)
+        { }
+        int code() const { return m_code; }
+        const char *what() const noexcept override;
+
+    private:
+        int m_code;
+    };
+
+    struct DataAttributeHeader
+    {
+        quint32 category = 0;
+        quint32 size = 0;
+    };
+    struct WaveDataHeader
+    {
+        quint32 category = nuv::lodge::sysex::PS::WAVEDATA;
+        quint32 size = 0;
+    };
+    struct WaveEntry
+    {
+        WavePlacement placement;
+        QString waveFormat;
+        std::shared_ptr<WaveDataHeader> header;
+    };
+
+    static constexpr quint32 FileVersion = 2;
+    static constexpr quint32 HeaderFormatId = 1;
+    static const char ModelId[4];
+
+    UserWaveToneGenerator();
+    virtual ~UserWaveToneGenerator();
+
+    // Inputs are consumed: call the setters before every generate().
+    virtual void generate(const QString &path);
+    virtual void setPsDataContainers(const ContainerMap &containers);
+    virtual void setWavePlacements(const std::vector<WavePlacement> &placements);
+    virtual void setExtendData(const ContainerPtr &container);
+
+    virtual void setCategoryList() = 0;
+    virtual QByteArray getExtID() = 0;
+    virtual QString getFileExt() = 0;
+    virtual unsigned int getTimbreUserTopNumber() = 0;
+    virtual void rewritePsNumber(ContainerList &list, const Category &category) = 0;
+
+    virtual void setUINumber(ContainerPtr &container);
+    virtual void outputExtendData(QFileDevice &file);
+    virtual void output_wave_file_names(QFileDevice &file);
+
+    // CRC-32 of the body of the last file header built.
+    unsigned int getCRC32() const;
+
+    // Sorted by wave index, the first placement of each index kept.
+    static std::vector<WavePlacement> unique(const std::vector<WavePlacement> &placements);
+    static void unique(std::vector<unsigned int> &values);
+    static std::size_t find_index_of(const std::vector<unsigned int> &values,
+                                     const unsigned int &value);
+    // The output path: the directory and base name of `path` with getFileExt().
+    QString setFileExt(const QString &path);
+
+    // Renumbers references of `id` at `blocks` into the user space starting at `top`:
+    // distinct numbers become top, top+1, ... in ascending order.
+    static void rewriteReferences(ContainerList &list, const std::vector<unsigned int> &ids,
+                                  const std::vector<QVector<unsigned short>> &blocks,
+                                  unsigned int top, bool dropRepeats);
+    static unsigned int firstUserSerial(Category category);
+
+protected:
+    // False when a needed input besides the containers is missing (drum: base drum).
+    virtual bool hasExtendData() const { return true; }
+
+    void rewriteTimbreNumber(ContainerList &list);
+    void writeChecked(QFileDevice &file, const QByteArray &bytes);
+
+    ContainerMap m_containers;
+    std::vector<WavePlacement> m_placements;
+    QHash<Category, QStringList> m_psNameLists;
+    QByteArray m_body;
+    QByteArray m_fileHeader;
+    QByteArray m_dataHeader1;
+    std::vector<std::shared_ptr<DataAttributeHeader>> m_psHeaders;
+    std::vector<WaveEntry> m_waves;
+    std::vector<Category> m_categoryList;
+
+private:
+    void checkInputs() const;
+    void setPsBinary();
+    void setWaveDataBinary();
+    void setWaveDataHeaders();
+    void setWaveDataHeader(const WavePlacement &placement, const ContainerPtr &waveParameters);
+    void setDataAttributeHeader(const Category &category);
+    void setFileHeader();
+    void setDataHeader1();
+    void init_variables();
+    void output_file_header(QFileDevice &file);
+    void output_data_header1(QFileDevice &file);
+    void output_data_attr_headers(QFileDevice &file);
+    void output_wave_data_headers(QFileDevice &file);
+    void output_bin_data(QFileDevice &file);
+    void prepareBinary(ContainerPtr &container);
+    void resetNameLists();
+};
+
+} // namespace nuv::velk::data

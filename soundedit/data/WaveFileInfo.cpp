@@ -1,0 +1,257 @@
+#include "WaveFileInfo.h"
+
+#include "AifFileHeader.h"
+#include "PsDataContainer.h"
+#include "WavFileHeader.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace nuv::velk::data {
+
+using nuv::lodge::file::AifFileHeader;
+using nuv::lodge::file::WaveFileHeader;
+using nuv::lodge::file::WavFileHeader;
+
+namespace {
+
+constexpr unsigned int WaveParamPitchKeyCent = 1; // WAVEPARAM_PITCH_KEYCENT_PITCH_KEY_CENT
+constexpr unsigned int WaveParamOriginalKey = 6; // WAVEPARAM_ORIGINAL_KEY
+
+// A four-byte tag as text up to its first NUL.
+QByteArray tagText(const QByteArray &bytes, int at)
+{
+    QByteArray tag = bytes.mid(at, 4);
+    const int nul = tag.indexOf('\0');
+    if (nul >= 0)
+        tag.truncate(nul);
+    return tag;
+}
+
+inline qint16 sampleAt(const char *p, bool bigEndian)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return bigEndian ? qint16(quint16(u[0] << 8 | u[1])) : qint16(quint16(u[1] << 8 | u[0]));
+}
+
+inline void putSample(char *p, qint16 v)
+{
+    p[0] = char(quint16(v) & 0xFF);
+    p[1] = char(quint16(v) >> 8);
+}
+
+} // namespace
+
+WaveFileInfo::WaveFileInfo(const QString &path)
+    : filePath(path)
+{
+    const QFileInfo info(path);
+    fileSize = info.exists() ? info.size() : 0;
+    get_file_format(info);
+    std::unique_ptr<WaveFileHeader> header;
+    if (format == Wav)
+        header = std::make_unique<WavFileHeader>();
+    else if (format == Aiff)
+        header = std::make_unique<AifFileHeader>();
+    if (header)
+        get_wave_info(info, header.get());
+}
+
+WaveFileInfo::~WaveFileInfo() = default;
+
+quint64 WaveFileInfo::getDataSize() const
+{
+    return channel == 2 ? dataSize >> 1 : dataSize;
+}
+
+void WaveFileInfo::get_file_format(const QFileInfo &info)
+{
+    QByteArray head;
+    QFile file(info.filePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        head = file.read(12);
+        file.close();
+    }
+    const QByteArray tag = tagText(head, 0);
+    const QByteArray form = tagText(head, 8);
+    if (tag == "FORM" && form == "AIFF")
+        format = Aiff;
+    else if (tag == "RIFF" && form == "WAVE")
+        format = Wav;
+    else
+        loadableFlags |= Unreadable;
+}
+
+void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
+{
+    if (header->parse(info.absoluteFilePath()) != WaveFileHeader::Ok)
+        loadableFlags |= Unreadable;
+    const quint16 channels = header->channels();
+    if (channels == 0 || channels > 2)
+        loadableFlags |= Unreadable;
+    channel = channels;
+    dataSize = header->waveDataSize();
+    if (getDataSize() > MaxBytesPerChannel)
+        loadableFlags |= TooLong;
+    if (header->bitsPerSample() != 16)
+        loadableFlags |= Unreadable;
+    dataOffset = header->dataOffset();
+    samplingRate = header->samplingRate();
+    if (samplingRate != StandardRate)
+        loadableFlags |= NotStandardRate;
+}
+
+QByteArray WaveFileInfo::get_hash() const
+{
+    if (md5.isEmpty())
+        md5 = QCryptographicHash::hash(get_binary(ConvertMix), QCryptographicHash::Md5);
+    return md5;
+}
+
+QByteArray WaveFileInfo::getHash(const QSharedPointer<PsDataContainer> &waveParameters,
+                                 const ConvertChannel &ch) const
+{
+    return digest(get_binary(ch), waveParameters);
+}
+
+QByteArray WaveFileInfo::digest(const QByteArray &samples,
+                                const QSharedPointer<PsDataContainer> &waveParameters)
+{
+    quint32 number = 0;
+    quint32 originalKey = 0;
+    quint32 pitch = 0;
+    if (waveParameters) {
+        number = quint32(waveParameters->psNumber());
+        originalKey = waveParameters->getDataAsPsValue(WaveParamOriginalKey, {}, 0);
+        pitch = waveParameters->getDataAsPsValue(WaveParamPitchKeyCent, {}, 0);
+    }
+    char fields[7];
+    for (int i = 0; i < 4; ++i)
+        fields[i] = char((number >> (8 * i)) & 0xFF);
+    fields[4] = char(originalKey & 0xFF);
+    fields[5] = char(pitch & 0xFF);
+    fields[6] = char((pitch >> 8) & 0xFF);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(samples);
+    hash.addData(fields, 7);
+    return hash.result();
+}
+
+QByteArray WaveFileInfo::raw(const ConvertChannel &ch) const
+{
+    const QByteArray samples = get_binary(ch);
+    update_md5(samples);
+    return samples;
+}
+
+bool WaveFileInfo::operator==(const WaveFileInfo &other) const
+{
+    return get_hash() == other.get_hash();
+}
+
+QByteArray WaveFileInfo::get_binary(const ConvertChannel &ch) const
+{
+    QByteArray out;
+    if (format == Unknown || channel > 2)
+        return out;
+    QFile file(QFileInfo(filePath).absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    if (file.seek(qint64(qMin<quint64>(dataOffset, quint64(file.size()))))) {
+        if (format == Wav)
+            get_binary_from_wav(out, file, ch);
+        else
+            get_binary_from_aiff(out, file, ch);
+    }
+    file.close();
+    return out;
+}
+
+// The input bytes to read for an announced length: what the header says, the missing
+// tail read as zeros. A header announcing far more than any loadable wave and more than
+// the file holds is taken at the file's length, so a forged size cannot exhaust memory.
+qint64 WaveFileInfo::extractionLength(qint64 announced, const QFile &file) const
+{
+    const qint64 available = qMax<qint64>(0, file.size() - file.pos());
+    if (announced > qint64(2 * MaxBytesPerChannel) && announced > available)
+        return available;
+    return announced;
+}
+
+void WaveFileInfo::get_binary_from_wav(QByteArray &out, QFile &file, const ConvertChannel &ch) const
+{
+    if (channel < 2) {
+        const qint64 length = extractionLength(qint64(dataSize), file);
+        out = file.read(length);
+        if (out.size() < length)
+            out.append(QByteArray(int(length - out.size()), '\0'));
+        return;
+    }
+    // Whole frames of four bytes until dataSize / 2 output bytes are there.
+    const qint64 frames = (qint64(dataSize / 2) + 1) / 2;
+    const qint64 length = extractionLength(frames * 4, file) & ~qint64(3);
+    QByteArray in = file.read(length);
+    if (in.size() < length)
+        in.append(QByteArray(int(length - in.size()), '\0'));
+    get_stereo_data(out, in, false, ch);
+}
+
+void WaveFileInfo::get_binary_from_aiff(QByteArray &out, QFile &file,
+                                        const ConvertChannel &ch) const
+{
+    if (channel < 2) {
+        const qint64 samples = (qint64(dataSize) + 1) / 2;
+        const qint64 length = extractionLength(samples * 2, file) & ~qint64(1);
+        QByteArray in = file.read(length);
+        if (in.size() < length)
+            in.append(QByteArray(int(length - in.size()), '\0'));
+        out.resize(in.size());
+        const char *src = in.constData();
+        char *dst = out.data();
+        for (int i = 0; i + 1 < in.size(); i += 2)
+            putSample(dst + i, sampleAt(src + i, true));
+        return;
+    }
+    const qint64 frames = (qint64(dataSize / 2) + 1) / 2;
+    const qint64 length = extractionLength(frames * 4, file) & ~qint64(3);
+    QByteArray in = file.read(length);
+    if (in.size() < length)
+        in.append(QByteArray(int(length - in.size()), '\0'));
+    get_stereo_data(out, in, true, ch);
+}
+
+void WaveFileInfo::get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,
+                                   const ConvertChannel &ch) const
+{
+    const int count = frames.size() / 4;
+    out.resize(count * 2);
+    const char *src = frames.constData();
+    char *dst = out.data();
+    for (int i = 0; i < count; ++i, src += 4, dst += 2) {
+        const qint32 left = sampleAt(src, bigEndian);
+        const qint32 right = sampleAt(src + 2, bigEndian);
+        qint16 v = 0;
+        switch (ch) {
+        case ConvertLeft:
+            v = qint16(left);
+            break;
+        case ConvertRight:
+            v = qint16(right);
+            break;
+        case ConvertMix:
+            v = qint16((left + right) >> 1);
+            break;
+        }
+        putSample(dst, v);
+    }
+}
+
+void WaveFileInfo::update_md5(const QByteArray &samples) const
+{
+    md5 = QCryptographicHash::hash(samples, QCryptographicHash::Md5);
+}
+
+} // namespace nuv::velk::data

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ConvertChannel.h"
+
+#include <QByteArray>
+#include <QSharedPointer>
+#include <QString>
+
+class QFile;
+class QFileInfo;
+
+namespace nuv::lodge::file {
+class WaveFileHeader;
+}
+
+namespace nuv::velk::data {
+
+class PsDataContainer;
+
+// The facts of one WAV or AIFF file: its layout from the header, whether the tone
+// builder may take it, and on demand its 16-bit samples of one channel and their MD5.
+// The constructor reads the header only. Problems become flags, never errors.
+class WaveFileInfo
+{
+public:
+    enum LoadableFlag : quint32 {
+        Unreadable = 1, // not a 16-bit mono or stereo RIFF/WAVE or FORM/AIFF file
+        TooLong = 2, // more than MaxBytesPerChannel per channel
+        NotStandardRate = 4, // sampling rate other than 44100 Hz
+    };
+    enum Format : qint32 { Wav = 0, Aiff = 1, Unknown = 2 };
+
+    static constexpr quint64 MaxBytesPerChannel = 0xC0000;
+    static constexpr qint32 StandardRate = 44100;
+
+    explicit WaveFileInfo(const QString &path);
+    virtual ~WaveFileInfo();
+
+    quint32 checkLoadable() const { return loadableFlags; }
+    qint64 getFileSize() const { return fileSize; }
+    // Bytes of sample data per channel.
+    quint64 getDataSize() const;
+    qint32 getChannel() const { return channel; }
+    qint32 getFormat() const { return format; }
+    qint32 getSamplingRate() const { return samplingRate; }
+
+    // MD5 of the mixed samples, or of whatever raw() extracted last.
+    QByteArray getHash() const { return get_hash(); }
+    // MD5 of the samples of a channel followed by the wave parameter set's number,
+    // original key and pitch key-cent; the cached digest is left alone.
+    QByteArray getHash(const QSharedPointer<PsDataContainer> &waveParameters,
+                       const ConvertChannel &channel) const;
+    // The digest getHash(waveParameters, channel) gives for these samples.
+    static QByteArray digest(const QByteArray &samples,
+                             const QSharedPointer<PsDataContainer> &waveParameters);
+    // Little-endian 16-bit samples of one channel, read from the file anew.
+    QByteArray raw(const ConvertChannel &channel) const;
+
+    bool operator==(const WaveFileInfo &other) const;
+    bool operator!=(const WaveFileInfo &other) const { return !(*this == other); }
+
+private:
+    void get_file_format(const QFileInfo &info);
+    void get_wave_info(const QFileInfo &info, nuv::lodge::file::WaveFileHeader *header);
+    QByteArray get_hash() const;
+    QByteArray get_binary(const ConvertChannel &channel) const;
+    void get_binary_from_wav(QByteArray &out, QFile &file, const ConvertChannel &channel) const;
+    void get_binary_from_aiff(QByteArray &out, QFile &file, const ConvertChannel &channel) const;
+    void get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,
+                         const ConvertChannel &channel) const;
+    qint64 extractionLength(qint64 announced, const QFile &file) const;
+    void update_md5(const QByteArray &samples) const;
+
+    QString filePath;
+    quint32 loadableFlags = 0;
+    qint64 fileSize = 0;
+    quint64 dataSize = 0;
+    quint64 dataOffset = 0;
+    qint32 channel = 1;
+    qint32 format = Unknown;
+    qint32 samplingRate = StandardRate;
+    mutable QByteArray md5;
+};
+
+} // namespace nuv::velk::data

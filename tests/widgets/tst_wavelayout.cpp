@@ -1,0 +1,741 @@
+#include "WaveLayoutFixture.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace WaveFixture;
+
+Q_DECLARE_METATYPE(WaveArea *)
+
+// The wave layout view: drops, keys, the drum context menu, and the optimisation and
+// key splits of melody layouts.
+class TestWaveLayout : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_good;
+
+    QDir dir() const { return QDir(m_dir.path()); }
+
+    static void drop(WaveLayout &view, const QPointF &scenePos, const QList<QUrl> &urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint pos = view.mapFromScene(scenePos);
+        // The application delivers a drop only to a widget that took the drag's entry.
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent event(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+
+    static QPointF cell(int key, int velocity)
+    {
+        return QPointF(key * 4 + 2, (127 - velocity) * 4 + 48 + 2);
+    }
+
+    // Right-clicks at a scene point; returns the texts of the menu shown (none: empty)
+    // and picks the entry named `choose`.
+    static QStringList rightClick(WaveLayout &view, const QPointF &scenePos,
+                                  const QString &choose = QString())
+    {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *pick = nullptr;
+            for (QAction *action : menu->actions()) {
+                shown << action->text();
+                if (action->text() == choose)
+                    pick = action;
+            }
+            menu->close();
+            if (pick)
+                pick->trigger();
+        });
+        const QPoint pos = view.mapFromScene(scenePos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view.viewport(), &event);
+        QCoreApplication::processEvents();
+        return shown;
+    }
+
+    static QString splitsText(const WaveLayout::MelodyInfo &info, const QList<WaveArea *> &names)
+    {
+        QStringList splits;
+        for (const WaveLayout::MelodySplitInfo &s : info) {
+            QStringList members;
+            for (WaveArea *a : s.waveAreas)
+                members << QString::number(names.indexOf(a));
+            splits << QStringLiteral("%1 %2-%3 %4-%5")
+                              .arg(members.join(QLatin1Char(',')))
+                              .arg(s.keyLow)
+                              .arg(s.keyHigh)
+                              .arg(s.velocityLow)
+                              .arg(s.velocityHigh);
+        }
+        return splits.join(QStringLiteral(" / "));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_good = wav(dir(), QStringLiteral("good.wav"));
+        QVERIFY(!m_good.isEmpty());
+    }
+    void init() { WaveLayout::nonStandardFsWaveExist = false; }
+
+    void dropGrowsAndSelects_data();
+    void dropGrowsAndSelects();
+    void dropIgnored_data();
+    void dropIgnored();
+    void dropMessages_data();
+    void dropMessages();
+    void rateWarningOncePerRun();
+    void refusedRanges_data();
+    void refusedRanges();
+
+    void keys_data();
+    void keys();
+    void keyMovesAllOrNone();
+    void keyLeavesFixedAreas();
+    void deleteReportsLast();
+
+    void contextMenuOnlyForDrumsAndOneSelection();
+    void copyAndPaste();
+    void deletingSourceEndsCopy_data();
+    void deletingSourceEndsCopy();
+
+    void optimiseAndSplit_data();
+    void optimiseAndSplit();
+    void emptyLayout();
+    void formatSwitchChangesAnswer();
+    void randomLayoutsAgree();
+};
+
+void TestWaveLayout::dropGrowsAndSelects_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<QList<int>>>("existing");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<bool>("aiff");
+    QTest::addColumn<QList<int>>("range");
+    QTest::newRow("melody, empty plane") << int(WaveLayout::Melody) << QList<QList<int>> {}
+                                         << cell(40, 45) << false << QList<int> {0, 127, 0, 127};
+    QTest::newRow("melody, AIFF") << int(WaveLayout::Melody) << QList<QList<int>> {}
+                                  << cell(40, 45) << true << QList<int> {0, 127, 0, 127};
+    QTest::newRow("melody, beside an area")
+            << int(WaveLayout::Melody) << QList<QList<int>> {{64, 127, 0, 127}} << cell(10, 50)
+            << false << QList<int> {0, 63, 0, 127};
+    QTest::newRow("melody, under an area")
+            << int(WaveLayout::Melody) << QList<QList<int>> {{0, 127, 64, 127}} << cell(10, 50)
+            << false << QList<int> {0, 127, 0, 63};
+    QTest::newRow("drum, bottom row stays one key")
+            << int(WaveLayout::Drum) << QList<QList<int>> {{20, 20, 116, 127}} << cell(5, 116)
+            << false << QList<int> {5, 5, 116, 127};
+    QTest::newRow("hex layer") << int(WaveLayout::HexLayer) << QList<QList<int>> {{100, 127, 116, 127}}
+                               << cell(5, 120) << false << QList<int> {0, 99, 116, 127};
+}
+
+void TestWaveLayout::dropGrowsAndSelects()
+{
+    QFETCH(int, type);
+    QFETCH(QList<QList<int>>, existing);
+    QFETCH(QPointF, at);
+    QFETCH(bool, aiff);
+    QFETCH(QList<int>, range);
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::TimbreType(type));
+    for (const QList<int> &r : existing)
+        place(view, r[0], r[1], r[2], r[3])->setSelected(true);
+    const QString path = aiff ? WaveFixture::aiff(dir(), QStringLiteral("good.aif")) : m_good;
+    Changes changes(view);
+    drop(view, at, {QUrl::fromLocalFile(path)});
+    QCOMPARE(areas(view).size(), existing.size() + 1);
+    const QList<QGraphicsItem *> selected = view.scene()->selectedItems();
+    QCOMPARE(selected.size(), 1);
+    auto *area = dynamic_cast<WaveArea *>(selected.first());
+    QVERIFY(area);
+    QCOMPARE(rangeOf(area), range);
+    QCOMPARE(area->DataPath(), QUrl::fromLocalFile(path));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(messages(view), QStringList());
+}
+
+void TestWaveLayout::dropIgnored_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    const QUrl good = QUrl::fromLocalFile(QDir(QDir::tempPath()).absoluteFilePath("x.wav"));
+    QTest::newRow("two files") << QList<QUrl> {good, good};
+    QTest::newRow("another scheme") << QList<QUrl> {QUrl("http://localhost/good.wav")};
+    QTest::newRow("no file") << QList<QUrl> {};
+}
+
+void TestWaveLayout::dropIgnored()
+{
+    QFETCH(QList<QUrl>, urls);
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    Changes changes(view);
+    QList<QUrl> all;
+    for (const QUrl &u : urls)
+        all << (u.isLocalFile() ? QUrl::fromLocalFile(m_good) : u);
+    drop(view, cell(10, 10), all);
+    QCOMPARE(areas(view).size(), 0);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(messages(view), QStringList());
+}
+
+void TestWaveLayout::dropMessages_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("not a wave") << "text" << "File Format Error" << false;
+    QTest::newRow("8 bits") << "8bit" << "File Format Error" << false;
+    QTest::newRow("unloadable and too large") << "8bitlarge" << "File Format Error" << false;
+    QTest::newRow("too large") << "large" << "File Too Large" << false;
+    QTest::newRow("too large at 48 kHz") << "large48" << "File Too Large" << false;
+    QTest::newRow("48 kHz") << "48" << "Warning:\nUnsupported Sampling Rate" << true;
+}
+
+void TestWaveLayout::dropMessages()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(bool, added);
+    const unsigned int large = 0xC0000 + 2;
+    QString path;
+    if (kind == "text")
+        path = write(dir(), "notes.wav", "this is no wave file at all");
+    else if (kind == "8bit")
+        path = wav(dir(), "eight.wav", 44100, 400, 8);
+    else if (kind == "8bitlarge")
+        path = wav(dir(), "eightlarge.wav", 44100, large, 8);
+    else if (kind == "large")
+        path = wav(dir(), "large.wav", 44100, large);
+    else if (kind == "large48")
+        path = wav(dir(), "large48.wav", 48000, large);
+    else
+        path = wav(dir(), "rate48.wav", 48000);
+    QVERIFY(!path.isEmpty());
+
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    Changes changes(view);
+    drop(view, cell(10, 10), {QUrl::fromLocalFile(path)});
+    QCOMPARE(messages(view), QStringList {message});
+    const QMessageBox *box = view.findChild<QMessageBox *>();
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->windowTitle(), QString());
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!box->isModal());
+    QCOMPARE(areas(view).size(), added ? 1 : 0);
+    QCOMPARE(changes.count(), added ? 1 : 0);
+    // Only a file that was otherwise acceptable uses up the one rate warning.
+    QCOMPARE(WaveLayout::nonStandardFsWaveExist, added);
+}
+
+void TestWaveLayout::rateWarningOncePerRun()
+{
+    const QString rate = wav(dir(), "rate48k.wav", 48000);
+    WaveLayout melody;
+    setType(melody, WaveLayout::Melody);
+    drop(melody, cell(10, 10), {QUrl::fromLocalFile(rate)});
+    QCOMPARE(messages(melody), QStringList {"Warning:\nUnsupported Sampling Rate"});
+    QCOMPARE(areas(melody).size(), 1);
+
+    WaveLayout drum;
+    setType(drum, WaveLayout::Drum);
+    drop(drum, cell(10, 120), {QUrl::fromLocalFile(rate)});
+    QCOMPARE(messages(drum), QStringList());
+    QCOMPARE(areas(drum).size(), 1);
+}
+
+void TestWaveLayout::refusedRanges_data()
+{
+    QTest::addColumn<QList<int>>("range");
+    QTest::newRow("keys inverted") << QList<int> {20, 10, 0, 127};
+    QTest::newRow("velocities inverted") << QList<int> {0, 127, 100, 0};
+    QTest::newRow("stored zeros but high key below") << QList<int> {1, 0, 0, 0};
+    QTest::newRow("key above 127") << QList<int> {120, 128, 0, 127};
+    QTest::newRow("negative velocity") << QList<int> {0, 10, -1, 127};
+    QTest::newRow("velocity above 127") << QList<int> {0, 10, 0, 128};
+}
+
+void TestWaveLayout::refusedRanges()
+{
+    QFETCH(QList<int>, range);
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    place(view, 60, 70, 0, 20);
+    WaveArea::KeyVelocityRange r {range[0], range[1], range[2], range[3]};
+    QUrl url = QUrl::fromLocalFile(m_good);
+    QCOMPARE(view.addWaveArea(r, url), static_cast<WaveArea *>(nullptr));
+    QCOMPARE(areas(view).size(), 1);
+    QCOMPARE(messages(view), QStringList());
+    // The check that follows every change still returns.
+    WaveLayout::MelodyInfo info;
+    QVERIFY(view.isWaveLayoutAssignable(info));
+    QCOMPARE(info.size(), 1);
+}
+
+void TestWaveLayout::keys_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QRectF>("rect");
+    const int m = WaveLayout::Melody;
+    const int d = WaveLayout::Drum;
+    const int h = WaveLayout::HexLayer;
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    // Melody area: x 40..80, y 80..160; drum and hex-layer area: x 40..80, y 56..80.
+    QTest::newRow("melody left") << m << int(Qt::Key_Left) << none << QRectF(36, 80, 40, 80);
+    QTest::newRow("melody right") << m << int(Qt::Key_Right) << none << QRectF(44, 80, 40, 80);
+    QTest::newRow("melody up") << m << int(Qt::Key_Up) << none << QRectF(40, 76, 40, 80);
+    QTest::newRow("melody down") << m << int(Qt::Key_Down) << none << QRectF(40, 84, 40, 80);
+    QTest::newRow("keypad left") << m << int(Qt::Key_Left) << int(Qt::KeypadModifier)
+                                 << QRectF(36, 80, 40, 80);
+    QTest::newRow("shift left does nothing") << m << int(Qt::Key_Left) << int(Qt::ShiftModifier)
+                                             << QRectF(40, 80, 40, 80);
+    QTest::newRow("melody ctrl left") << m << int(Qt::Key_Left) << ctrl << QRectF(40, 80, 36, 80);
+    QTest::newRow("melody ctrl right") << m << int(Qt::Key_Right) << ctrl
+                                       << QRectF(40, 80, 44, 80);
+    QTest::newRow("melody ctrl up") << m << int(Qt::Key_Up) << ctrl << QRectF(40, 80, 40, 76);
+    QTest::newRow("melody ctrl down") << m << int(Qt::Key_Down) << ctrl << QRectF(40, 80, 40, 84);
+    QTest::newRow("drum left") << d << int(Qt::Key_Left) << none << QRectF(36, 56, 40, 24);
+    QTest::newRow("drum ctrl left") << d << int(Qt::Key_Left) << ctrl << QRectF(40, 56, 40, 24);
+    QTest::newRow("drum ctrl down") << d << int(Qt::Key_Down) << ctrl << QRectF(40, 56, 40, 24);
+    QTest::newRow("hex ctrl left") << h << int(Qt::Key_Left) << ctrl << QRectF(40, 56, 36, 24);
+    QTest::newRow("hex ctrl up") << h << int(Qt::Key_Up) << ctrl << QRectF(40, 56, 40, 24);
+    QTest::newRow("hex down") << h << int(Qt::Key_Down) << none << QRectF(40, 60, 40, 24);
+}
+
+void TestWaveLayout::keys()
+{
+    QFETCH(int, type);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QRectF, rect);
+    WaveLayout view;
+    setType(view, WaveLayout::TimbreType(type));
+    WaveArea *area = type == WaveLayout::Melody ? place(view, 10, 19, 100, 119)
+                                                : place(view, 10, 19, 120, 125);
+    area->setSelected(true);
+    Changes changes(view);
+    QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(rectOf(area), rect);
+    if (type != WaveLayout::Melody) {
+        // Further steps down would leave the plane: it is held at the bottom.
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(rectOf(area).bottom(), 96.0);
+    }
+    QVERIFY(changes.count() >= 1);
+}
+
+void TestWaveLayout::keyMovesAllOrNone()
+{
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    WaveArea *a = place(view, 10, 19, 100, 119); // x 40..80
+    WaveArea *b = place(view, 25, 34, 100, 119); // x 100..140
+    WaveArea *c = place(view, 35, 40, 100, 119); // x 140..164, touching b
+    a->setSelected(true);
+    b->setSelected(true);
+    Changes changes(view);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QCOMPARE(rectOf(a), QRectF(40, 80, 40, 80));
+    QCOMPARE(rectOf(b), QRectF(100, 80, 40, 80));
+    QCOMPARE(rectOf(c), QRectF(140, 80, 24, 80));
+    QCOMPARE(changes.count(), 1);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QCOMPARE(rectOf(a), QRectF(36, 80, 40, 80));
+    QCOMPARE(rectOf(b), QRectF(96, 80, 40, 80));
+}
+
+void TestWaveLayout::keyLeavesFixedAreas()
+{
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    WaveArea *fixed = place(view, 0, 5, 100, 119);
+    fixed->updateBaseInfo();
+    fixed->setAreaPos(200, 80); // moved since it last remembered a state, as optimising does
+    WaveArea *free = place(view, 25, 34, 100, 119); // x 100..140
+    place(view, 35, 40, 100, 119);                  // blocks free on the right
+    view.setItemsFixed(true);
+    free->setFixed(false);
+    fixed->setSelected(true);
+    free->setSelected(true);
+    Changes changes(view);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QCOMPARE(rectOf(fixed), QRectF(200, 80, 24, 80));
+    QCOMPARE(rectOf(free), QRectF(100, 80, 40, 80));
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QVERIFY(fixed->scene());
+    QVERIFY(!free->scene());
+    delete free;
+    QCOMPARE(changes.count(), 2);
+}
+
+void TestWaveLayout::deleteReportsLast()
+{
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    QList<WaveArea *> placed {place(view, 0, 9, 0, 127), place(view, 20, 29, 0, 127),
+                              place(view, 40, 49, 0, 127)};
+    for (WaveArea *a : placed)
+        a->setSelected(true);
+
+    view.setItemsFixed(true);
+    QSignalSpy deleted(&view, &WaveLayout::waveAreaDeleted);
+    Changes changes(view);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QCOMPARE(deleted.count(), 0);
+    QCOMPARE(areas(view).size(), 3);
+    QCOMPARE(changes.count(), 1);
+
+    view.setItemsFixed(false);
+    QList<bool> lasts;
+    QList<WaveArea *> gone;
+    connect(&view, &WaveLayout::waveAreaDeleted, [&](WaveArea *area, bool last) {
+        QVERIFY(!area->scene());
+        gone << area;
+        lasts << last;
+    });
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QCOMPARE(lasts, (QList<bool> {false, false, true}));
+    QCOMPARE(areas(view).size(), 0);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.answers.last(), true);
+    qDeleteAll(gone);
+}
+
+void TestWaveLayout::contextMenuOnlyForDrumsAndOneSelection()
+{
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::Melody);
+    WaveArea *a = place(view, 10, 10, 116, 127);
+    WaveArea *b = place(view, 20, 20, 116, 127);
+    a->setSelected(true);
+    QCOMPARE(rightClick(view, cell(10, 120)), QStringList());
+    setType(view, WaveLayout::HexLayer);
+    QCOMPARE(rightClick(view, cell(10, 120)), QStringList());
+    setType(view, WaveLayout::Drum);
+    b->setSelected(true);
+    QCOMPARE(rightClick(view, cell(10, 120)), QStringList());
+    b->setSelected(false);
+    QCOMPARE(rightClick(view, cell(10, 120)), QStringList {"Copy"});
+    // Not chosen: no copy is present, so an empty cell offers nothing.
+    QCOMPARE(rightClick(view, cell(30, 120)), QStringList());
+}
+
+void TestWaveLayout::copyAndPaste()
+{
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::Drum);
+    QUrl url = QUrl::fromLocalFile(m_good);
+    WaveArea::KeyVelocityRange range {10, 10, 118, 125};
+    WaveArea *source = view.addWaveArea(range, url);
+    QVERIFY(source);
+    source->setSelected(true);
+    QSignalSpy copied(&view, &WaveLayout::instWaveCopied);
+    Changes changes(view);
+    QCOMPARE(rightClick(view, cell(10, 120), "Copy"), QStringList {"Copy"});
+    QVERIFY(view.hasCopy());
+    QCOMPARE(rightClick(view, QPointF(90, 20)), QStringList()); // the keyboard strip
+    QCOMPARE(rightClick(view, cell(20, 127), "Paste"), QStringList {"Paste"});
+    QCOMPARE(areas(view).size(), 2);
+    auto *pasted = dynamic_cast<WaveArea *>(view.scene()->selectedItems().value(0));
+    QVERIFY(pasted && pasted != source);
+    QCOMPARE(rangeOf(pasted), (QList<int> {20, 20, 118, 125}));
+    QCOMPARE(pasted->DataPath(), url);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(copied.count(), 1);
+    QCOMPARE(copied.first(), (QList<QVariant> {10, 20}));
+    // One copy pastes to several keys.
+    QCOMPARE(rightClick(view, cell(30, 127), "Paste"), QStringList {"Paste"});
+    QCOMPARE(areas(view).size(), 3);
+    QCOMPARE(copied.last(), (QList<QVariant> {10, 30}));
+}
+
+void TestWaveLayout::deletingSourceEndsCopy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Delete key") << "key";
+    QTest::newRow("taken off the scene and destroyed") << "remove";
+    QTest::newRow("destroyed on the scene") << "destroy";
+    QTest::newRow("scene cleared") << "clear";
+}
+
+void TestWaveLayout::deletingSourceEndsCopy()
+{
+    QFETCH(QString, how);
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::Drum);
+    WaveArea *source = place(view, 10, 10, 116, 127);
+    source->setSelected(true);
+    QCOMPARE(rightClick(view, cell(10, 120), "Copy"), QStringList {"Copy"});
+    QVERIFY(view.hasCopy());
+    if (how == "key") {
+        QList<WaveArea *> gone;
+        connect(&view, &WaveLayout::waveAreaDeleted, [&](WaveArea *a, bool) { gone << a; });
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QCOMPARE(gone.size(), 1);
+        qDeleteAll(gone);
+    } else if (how == "remove") {
+        view.scene()->removeItem(source);
+        delete source;
+    } else if (how == "destroy") {
+        delete source;
+    } else {
+        view.scene()->clear();
+    }
+    QVERIFY(!view.hasCopy());
+    QCOMPARE(rightClick(view, cell(30, 120)), QStringList());
+}
+
+void TestWaveLayout::optimiseAndSplit_data()
+{
+    QTest::addColumn<QList<QList<int>>>("before");
+    QTest::addColumn<QList<QList<int>>>("after");
+    QTest::addColumn<QString>("splits");
+    QTest::addColumn<bool>("mono");
+    QTest::addColumn<bool>("stereo");
+    using L = QList<QList<int>>;
+
+    QTest::newRow("three bands")
+            << L {{32, 79, 0, 15}, {0, 127, 32, 63}, {96, 111, 80, 111}}
+            << L {{0, 127, 0, 31}, {0, 127, 32, 79}, {0, 127, 80, 127}}
+            << "2 0-127 80-127 / 1 0-127 32-79 / 0 0-127 0-31" << true << true;
+    QTest::newRow("one cell in the middle") << L {{40, 40, 45, 45}} << L {{0, 127, 0, 127}}
+                                            << "0 0-127 0-127" << true << true;
+    QTest::newRow("top-left cell") << L {{0, 0, 127, 127}} << L {{0, 127, 0, 127}}
+                                   << "0 0-127 0-127" << true << true;
+    QTest::newRow("a tiling is kept")
+            << L {{0, 63, 0, 127}, {64, 127, 64, 127}, {64, 127, 0, 63}}
+            << L {{0, 63, 0, 127}, {64, 127, 64, 127}, {64, 127, 0, 63}}
+            << "0,1 0-127 64-127 / 0,2 0-127 0-63" << true << true;
+    QTest::newRow("left edge onto the nearest right edge")
+            << L {{0, 9, 0, 127}, {20, 127, 0, 127}} << L {{0, 9, 0, 127}, {10, 127, 0, 127}}
+            << "0,1 0-127 0-127" << true << true;
+    QTest::newRow("top edge onto a bottom edge elsewhere")
+            << L {{0, 63, 127, 127}, {64, 127, 0, 127}, {0, 63, 0, 100}}
+            << L {{0, 63, 127, 127}, {64, 127, 0, 127}, {0, 63, 0, 126}}
+            << "0,1 0-127 127-127 / 2,1 0-127 0-126" << true << true;
+    QTest::newRow("the growth step closes the gap")
+            << L {{0, 63, 127, 127}, {64, 127, 110, 127}, {64, 127, 0, 109}, {0, 63, 0, 100}}
+            << L {{0, 63, 110, 127}, {64, 127, 110, 127}, {64, 127, 0, 109}, {0, 63, 0, 109}}
+            << "0,1 0-127 110-127 / 3,2 0-127 0-109" << true << true;
+    QTest::newRow("pinwheel")
+            << L {{0, 64, 65, 127}, {65, 127, 64, 127}, {64, 127, 0, 63}, {0, 63, 0, 64}}
+            << L {{0, 64, 65, 127}, {65, 127, 64, 127}, {64, 127, 0, 63}, {0, 63, 0, 64}}
+            << "0,1 0-127 65-127" << false << false;
+    QTest::newRow("five bands")
+            << L {{0, 127, 100, 127}, {0, 127, 75, 99}, {0, 127, 50, 74}, {0, 127, 25, 49},
+                  {0, 127, 0, 24}}
+            << L {{0, 127, 100, 127}, {0, 127, 75, 99}, {0, 127, 50, 74}, {0, 127, 25, 49},
+                  {0, 127, 0, 24}}
+            << "0 0-127 100-127 / 1 0-127 75-99 / 2 0-127 50-74 / 3 0-127 25-49 / 4 0-127 0-24"
+            << true << false;
+
+    L twenty;
+    QStringList first;
+    for (int i = 0; i < 16; ++i) {
+        twenty << QList<int> {6 * i, 6 * i + 5, 0, 127};
+        first << QString::number(i);
+    }
+    for (int i = 0; i < 4; ++i)
+        twenty << QList<int> {96 + 8 * i, 103 + 8 * i, 0, 127};
+    QTest::newRow("twenty columns") << twenty << twenty
+                                    << first.join(',') + " 0-95 0-127 / 16,17,18,19 96-127 0-127"
+                                    << true << true;
+
+    L mixed;
+    QStringList top;
+    QStringList middle;
+    for (int k = 0; k < 16; ++k) {
+        mixed << QList<int> {k, k, 100, 127};
+        top << QString::number(k);
+    }
+    for (int k = 16; k < 32; ++k) {
+        mixed << QList<int> {k, k, 0, 127};
+        middle << QString::number(k);
+    }
+    mixed << QList<int> {32, 127, 100, 127} << QList<int> {0, 15, 0, 99}
+          << QList<int> {32, 127, 0, 99};
+    QTest::newRow("a split fills up in its band")
+            << mixed << mixed
+            << top.join(',') + " 0-15 100-127 / " + middle.join(',') + " 16-31 0-127 / "
+                       "32 32-127 100-127 / 33,34 0-127 0-99"
+            << true << true;
+}
+
+void TestWaveLayout::optimiseAndSplit()
+{
+    QFETCH(QList<QList<int>>, before);
+    QFETCH(QList<QList<int>>, after);
+    QFETCH(QString, splits);
+    QFETCH(bool, mono);
+    QFETCH(bool, stereo);
+    for (const WaveLayout::MelodyFormat format : {WaveLayout::Mono, WaveLayout::Stereo}) {
+        const bool answer = format == WaveLayout::Mono ? mono : stereo;
+        WaveLayout view;
+        setType(view, WaveLayout::Melody);
+        view.setMelodyFormat(format);
+        QList<WaveArea *> placed;
+        for (const QList<int> &r : before)
+            placed << place(view, r[0], r[1], r[2], r[3]);
+
+        WaveLayout::MelodyInfo dry;
+        QCOMPARE(view.isWaveLayoutAssignable(dry), answer);
+        for (int i = 0; i < placed.size(); ++i)
+            QCOMPARE(rangeOf(placed[i]), before[i]); // the dry run changes nothing
+        const int limit = format == WaveLayout::Mono ? 8 : 4;
+        QString expected = splits;
+        if (!answer && splits.count(" / ") >= limit)
+            expected = splits.section(" / ", 0, limit - 1);
+        QCOMPARE(splitsText(dry, placed), expected);
+
+        view.optimizeLayout();
+        for (int i = 0; i < placed.size(); ++i)
+            QCOMPARE(rangeOf(placed[i]), after[i]);
+        QCOMPARE(view.assignItemsSplitWaveIndex(), answer);
+        QCOMPARE(splitsText(view.melodyInfo(), placed), expected);
+    }
+}
+
+void TestWaveLayout::emptyLayout()
+{
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    WaveLayout::MelodyInfo info;
+    QVERIFY(view.isWaveLayoutAssignable(info));
+    QVERIFY(info.isEmpty());
+    QVERIFY(!view.assignItemsSplitWaveIndex());
+    QVERIFY(view.melodyInfo().isEmpty());
+
+    // One area: the copy covers the plane, the area keeps its size.
+    WaveArea *a = place(view, 3, 4, 5, 6);
+    QVERIFY(view.isWaveLayoutAssignable(info));
+    QCOMPARE(splitsText(info, {a}), QString("0 0-127 0-127"));
+    QCOMPARE(rangeOf(a), (QList<int> {3, 4, 5, 6}));
+
+    // Places of an area met in two bands.
+    WaveLayout tiled;
+    setType(tiled, WaveLayout::Melody);
+    WaveArea *left = place(tiled, 0, 63, 0, 127);
+    place(tiled, 64, 127, 64, 127);
+    WaveArea *low = place(tiled, 64, 127, 0, 63);
+    QVERIFY(tiled.assignItemsSplitWaveIndex());
+    using Places = QList<QPair<int, int>>;
+    QCOMPARE(tiled.wavePlacesInfo(left), (Places {{0, 0}, {1, 0}}));
+    QCOMPARE(tiled.wavePlacesInfo(low), (Places {{1, 1}}));
+    QCOMPARE(tiled.wavePlacesInfo(a), Places());
+    QVERIFY(tiled.isPointFilled(300, 100));
+}
+
+void TestWaveLayout::formatSwitchChangesAnswer()
+{
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    for (int i = 0; i < 6; ++i)
+        place(view, 0, 127, 127 - 16 * (i + 1) + 1, 127 - 16 * i);
+    place(view, 0, 127, 0, 31);
+    WaveLayout::MelodyInfo info;
+    view.setMelodyFormat(WaveLayout::Mono);
+    QVERIFY(view.isWaveLayoutAssignable(info));
+    QCOMPARE(info.size(), 7);
+    info.clear();
+    view.setMelodyFormat(WaveLayout::Stereo);
+    QVERIFY(!view.isWaveLayoutAssignable(info));
+    QCOMPARE(info.size(), 4);
+    info.clear();
+    view.setMelodyFormat(WaveLayout::Mono);
+    QVERIFY(view.isWaveLayoutAssignable(info));
+
+    WaveLayout nine;
+    setType(nine, WaveLayout::Melody);
+    nine.setMelodyFormat(WaveLayout::Mono);
+    for (int i = 0; i < 9; ++i)
+        place(nine, 0, 127, i == 8 ? 0 : 127 - 14 * (i + 1) + 1, 127 - 14 * i);
+    info.clear();
+    QVERIFY(!nine.isWaveLayoutAssignable(info));
+    QCOMPARE(info.size(), 8);
+}
+
+void TestWaveLayout::randomLayoutsAgree()
+{
+    // Random areas on a coarse grid, placed in two stacking orders: the optimisation
+    // gives the same rectangles, and the real split assignment after it agrees with
+    // the dry run.
+    QRandomGenerator random(20261215);
+    for (int round = 0; round < 60; ++round) {
+        QList<QRect> cells;
+        const int count = 1 + int(random.bounded(12));
+        for (int tries = 0; cells.size() < count && tries < 200; ++tries) {
+            const int kl = int(random.bounded(16)) * 8;
+            const int vl = int(random.bounded(16)) * 8;
+            const QRect r(kl, vl, 8 * (1 + int(random.bounded(3))), 8 * (1 + int(random.bounded(3))));
+            if (r.right() > 127 || r.bottom() > 127)
+                continue;
+            bool clear = true;
+            for (const QRect &o : cells)
+                clear = clear && !o.intersects(r);
+            if (clear)
+                cells << r;
+        }
+        const WaveLayout::MelodyFormat format =
+                round % 2 ? WaveLayout::Mono : WaveLayout::Stereo;
+        QList<QList<QList<int>>> results;
+        for (int order = 0; order < 2; ++order) {
+            WaveLayout view;
+            setType(view, WaveLayout::Melody);
+            view.setMelodyFormat(format);
+            QList<WaveArea *> placed;
+            for (int i = 0; i < cells.size(); ++i) {
+                const QRect &r = cells[order ? cells.size() - 1 - i : i];
+                placed << place(view, r.left(), r.right(), r.top(), r.bottom());
+            }
+            if (order)
+                std::reverse(placed.begin(), placed.end());
+            QList<QList<int>> before;
+            for (WaveArea *a : placed)
+                before << rangeOf(a);
+            WaveLayout::MelodyInfo dry;
+            const bool answer = view.isWaveLayoutAssignable(dry);
+            view.optimizeLayout();
+            QList<QList<int>> ranges;
+            for (int i = 0; i < placed.size(); ++i) {
+                const QList<int> r = rangeOf(placed[i]);
+                ranges << r;
+                QVERIFY(r[0] <= before[i][0] && r[1] >= before[i][1]);
+                QVERIFY(r[2] <= before[i][2] && r[3] >= before[i][3]);
+                QVERIFY(!placed[i]->colliding());
+            }
+            results << ranges;
+            QCOMPARE(view.assignItemsSplitWaveIndex(), answer);
+            QCOMPARE(splitsText(view.melodyInfo(), placed), splitsText(dry, placed));
+        }
+        QCOMPARE(results[0], results[1]);
+    }
+}
+
+QTEST_MAIN(TestWaveLayout)
+#include "tst_wavelayout.moc"

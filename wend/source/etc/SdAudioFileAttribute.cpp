@@ -1,0 +1,27 @@
+#include "SdAudioFileAttribute.h"
+
+#include "CardFileProtection.h"
+
+namespace nuv::lodge::etc {
+
+using nuv::platform::CardFileProtection;
+
+void SdAudioFileAttribute::attach(const QString &path)
+{
+    // Permissions first, while the file can still be changed.
+    CardFileProtection &protection = CardFileProtection::instance();
+    QFileDevice::Permissions permissions = protection.permissions(path);
+    permissions &= ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+                     | QFileDevice::WriteOther);
+    protection.setPermissions(path, permissions);
+    protection.setFatAttributes(path, CardFileProtection::FatReadOnly | CardFileProtection::FatHidden);
+}
+
+void SdAudioFileAttribute::detach(const QString &path)
+{
+    CardFileProtection &protection = CardFileProtection::instance();
+    protection.setFatAttributes(path, CardFileProtection::FatHidden);
+    protection.setPermissions(path, protection.permissions(path) | QFileDevice::WriteOwner);
+}
+
+} // namespace nuv::lodge::etc

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "AbstractFile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+namespace nuv::lodge::file {
+
+// One 32-byte record of the card's audio list.
+class CardAudioInfo
+{
+public:
+    struct Type
+    {
+        enum E : int { Recordable = 0, PlayOnly428 = 1, PlayOnly441 = 2 };
+    };
+
+    static constexpr int recordSize = 32;
+
+    QString name;
+    QString extension;
+    QString displayName;
+    int type = 0;
+    qint32 dataSize = 0;
+    qint32 playTime = 0;
+
+    // False, record unchanged, unless exactly 32 bytes are given; no validation.
+    bool fromByteArray(const QByteArray &bytes);
+    // Empty when the record is not valid.
+    QByteArray toByteArray() const;
+    bool verifyData() const;
+    QString fileName() const;
+    bool isPlayOnly() const { return type != Type::Recordable; }
+
+    bool operator==(const CardAudioInfo &o) const
+    {
+        return name == o.name && extension == o.extension && displayName == o.displayName
+            && type == o.type && dataSize == o.dataSize && playTime == o.playTime;
+    }
+};
+
+// The record that closes the list; in one format it carries the number of
+// recordable files.
+class CardAudioInfoSentinel
+{
+public:
+    enum Format : int { WithRecordableCount = 0, Plain = 255 };
+
+    CardAudioInfoSentinel() = default;
+    CardAudioInfoSentinel(Format format, unsigned int count);
+    explicit CardAudioInfoSentinel(const QByteArray &bytes);
+
+    void setFormat(Format format, unsigned int count);
+    Format format() const { return m_format; }
+    unsigned int recordableFileCount() const { return m_recordableFileCount; }
+
+    QByteArray data() const;
+    bool match(const QByteArray &bytes) const;
+
+    static Format getFormat(const QByteArray &bytes);
+    static unsigned int getRecordableFileCount(const QByteArray &bytes);
+    static const QByteArray &sentinel073();
+    static bool isSentinelData(const QByteArray &bytes);
+
+private:
+    Format m_format = Plain;
+    unsigned int m_recordableFileCount = 0;
+};
+
+// "KAVROWAV.DIR": the keyboard's list of the audio files in the card's MUSICDAT
+// directory. Recordable files come from the keyboard's recorder, play-only files from
+// this program. Rows of the card lists count one kind only, so most operations come
+// in a global-index and a per-kind form.
+class CardAudioControlFile : public AbstractFile
+{
+public:
+    static QString controlFileName() { return QStringLiteral("KAVROWAV.DIR"); }
+
+    void initialize() override;
+    Error::E load(const QByteArray &image) override;
+    Error::E save(QByteArray &image) const override;
+    bool verifyData() override;
+
+    // The file on the card is protected except while it is rewritten.
+    Error::E saveToFileWithPermissionControl(const QString &path) const;
+    // Writers (a card list's deletion, a copy to the card) hold this from loading the
+    // card's file to saving it, so that one does not overwrite the other's change.
+    static QMutex &updateMutex();
+
+    void append(const CardAudioInfo &info);
+    // Only play-only records are removed or replaced; recordable ones stay.
+    void removeData(int globalIndex);
+    void remove(int globalIndex) { removeData(globalIndex); }
+    void removePlayOnlyData(int n);
+    void replaceData(int globalIndex, const CardAudioInfo &info);
+    void replacePlayOnlyData(int n, const CardAudioInfo &info);
+
+    int getGlobalIndex(int n, bool recordable) const;
+    int getGlobalIndexFromPlayOnlyDataIndex(int n) const { return getGlobalIndex(n, false); }
+    int getGlobalIndexFromRecordableDataIndex(int n) const { return getGlobalIndex(n, true); }
+    std::optional<CardAudioInfo> getData(int globalIndex) const;
+    std::optional<CardAudioInfo> getPlayOnlyData(int n) const;
+    std::optional<CardAudioInfo> getRecordableData(int n) const;
+
+    // Exact, case-sensitive match of base name and suffix; directories are ignored.
+    int searchIndexByFileName(const QString &path) const;
+    std::optional<CardAudioInfo> searchByFileName(const QString &path) const;
+
+    // Removes the card file of a play-only record; the list itself is not changed.
+    bool deleteDataFile(const QDir &dir, int globalIndex);
+    bool deletePlayOnlyDataFile(const QDir &dir, int n);
+    // Drops play-only records whose file is gone from the card.
+    void clearNoExistPlayOnlyFileInfos(const QDir &dir);
+
+    // Trailing white space does not count.
+    bool isExistSameDisplayName(const QString &text) const;
+    // The text, or the text with "(2)", "(3)" ... when taken, never above 12 characters.
+    QString getUniqueDisplayName(const QString &text) const;
+
+    QList<CardAudioInfo> cardAudioInfos;
+    CardAudioInfoSentinel sentinel;
+};
+
+} // namespace nuv::lodge::file
+
+Q_DECLARE_METATYPE(nuv::lodge::file::CardAudioInfo)

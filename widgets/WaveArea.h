@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QBrush>
+#include <QGraphicsItem>
+#include <QPen>
+#include <QStringList>
+#include <QUrl>
+
+class WaveLayout;
+
+// One wave file on the key-by-velocity plane: a translucent rectangle of keys by
+// velocities on a 4-pixel grid, kept inside the plane and clear of every other item.
+// Not a QObject: it talks back only to the view that shows its scene.
+class WaveArea : public QGraphicsItem
+{
+public:
+    struct KeyVelocityRange
+    {
+        int keyLow;
+        int keyHigh;
+        int velocityLow;
+        int velocityHigh;
+    };
+
+    static const double KEY_WIDTH;
+    static const double VELOCITY_WIDTH;
+    static const double FRAME_WIDTH;
+    // Top of the plane: the keyboard strip lies above it.
+    static const double PLANE_TOP;
+
+    explicit WaveArea(QGraphicsItem *parent = nullptr);
+    ~WaveArea() override;
+
+    static const QBrush &selectedBrush();
+    static const QBrush &notSelectedBrush();
+    static const QPen &selectedPen();
+    static const QPen &notSelectedPen();
+    static const QStringList &keyName();
+    static const QStringList &octaveName();
+    // "C-1" for key 0, "C4" for key 60, "G9" for key 127.
+    static QString noteName(int key);
+
+    void setFixed(bool fixed);
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+               QWidget *widget) override;
+
+    void moveArea(double x, double y);
+    void expandLeft(double dx, bool saveBase);
+    void expandTop(double dy, bool saveBase);
+    void expandRight(double dx, bool saveBase);
+    void expandBottom(double dy, bool saveBase);
+    void resolveLayoutAreaBoundCollision();
+    void putWithInLayoutAreaBound();
+    void showRangeInfo(const QPointF &globalPos);
+    void resolveItemCollision();
+    bool colliding();
+    void cancelChange();
+    void updateOnFrame(const QPointF &itemPos);
+    void updateMouseCursor();
+    bool itemColliding();
+    bool layoutAreaBoundColliding();
+    int collidingPosition(QGraphicsItem *other);
+    void expandHeight();
+    void expandWidth();
+    void expand();
+    void setAreaPos(double x, double y);
+    void setAreaRect(QRectF rect);
+    void setArea(WaveArea::KeyVelocityRange &range);
+    void selectArea();
+    void setDataPath(QUrl path) { dataPath = path; }
+    QUrl DataPath() const { return dataPath; }
+    WaveArea::KeyVelocityRange keyVelocityRange() const;
+    void updateBaseInfo();
+
+    bool isOnLeftFrame() const { return onLeftFrame; }
+    bool isOnTopFrame() const { return onTopFrame; }
+    bool isOnRightFrame() const { return onRightFrame; }
+    bool isOnBottomFrame() const { return onBottomFrame; }
+
+    // The view of the scene, if the scene has one.
+    WaveLayout *layoutView() const;
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    int timbreType() const;
+    QRectF sceneRect() const;
+    void setSize(double width, double height);
+    void growUntilBlocked(bool vertical);
+    // A view that keeps a pointer to this area must drop it before the area leaves.
+    void tellLeaving(QGraphicsScene *from);
+
+    bool onLeftFrame = false;
+    bool onTopFrame = false;
+    bool onRightFrame = false;
+    bool onBottomFrame = false;
+    QRectF areaRect;
+    QRectF baseRect;
+    QPointF basePos;
+    QUrl dataPath;
+};

@@ -1,0 +1,303 @@
+#include "WaveLayout.h"
+
+#include "WaveFileInfo.h"
+#include "WaveLayoutKeyboard.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPalette>
+
+#include <cmath>
+
+bool WaveLayout::nonStandardFsWaveExist = false;
+
+namespace {
+
+bool isInKeyRange(int value)
+{
+    return value >= 0 && value <= 127;
+}
+
+} // namespace
+
+WaveLayout::WaveLayout(QWidget *parent)
+    : QGraphicsView(parent)
+{
+    layoutScene.setSceneRect(0, 0, 512, 556);
+    layoutScene.setBackgroundBrush(QPalette().brush(QPalette::Window));
+    setScene(&layoutScene);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setAcceptDrops(true);
+    setDragMode(QGraphicsView::RubberBandDrag);
+    setRubberBandSelectionMode(Qt::IntersectsItemBoundingRect);
+
+    auto *keyboard = new WaveLayoutKeyboard();
+    layoutScene.addItem(keyboard);
+    keyboard->setPos(0, 0);
+
+    copyAction = new QAction(QStringLiteral("Copy"), this);
+    pasteAction = new QAction(QStringLiteral("Paste"), this);
+    connect(copyAction, SIGNAL(triggered(bool)), this, SLOT(copyWave(bool)));
+    connect(pasteAction, SIGNAL(triggered(bool)), this, SLOT(pasteWave(bool)));
+}
+
+WaveLayout::~WaveLayout()
+{
+    copySource = nullptr;
+    copied = false;
+    // The areas die with the scene member; they must not find this half-destroyed view.
+    setScene(nullptr);
+}
+
+void WaveLayout::showProblem(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
+{
+    const nuv::velk::data::WaveFileInfo info(url.toLocalFile());
+    const unsigned int flags = info.checkLoadable();
+    if (flags & 1) {
+        showProblem(QStringLiteral("File Format Error"));
+        return nullptr;
+    }
+    if (flags & 2) {
+        showProblem(QStringLiteral("File Too Large"));
+        return nullptr;
+    }
+    if ((flags & 4) && !nonStandardFsWaveExist) {
+        showProblem(QStringLiteral("Warning:\nUnsupported Sampling Rate"));
+        nonStandardFsWaveExist = true;
+    }
+    // Ranges also come from saved state and tone files; an inverted or out-of-plane one
+    // would make an area of no or negative size, which the layout scans cannot step over.
+    if (!isInKeyRange(range.keyLow) || !isInKeyRange(range.keyHigh)
+        || !isInKeyRange(range.velocityLow) || !isInKeyRange(range.velocityHigh)
+        || range.keyLow > range.keyHigh || range.velocityLow > range.velocityHigh)
+        return nullptr;
+
+    auto *area = new WaveArea();
+    layoutScene.addItem(area);
+    area->setArea(range);
+    if (area->colliding()) {
+        layoutScene.removeItem(area);
+        delete area;
+        return nullptr;
+    }
+    area->setDataPath(url);
+    return area;
+}
+
+void WaveLayout::setItemsFixed(bool fixed)
+{
+    const QList<QGraphicsItem *> items = layoutScene.items();
+    for (QGraphicsItem *item : items) {
+        if (auto *area = dynamic_cast<WaveArea *>(item))
+            area->setFixed(fixed);
+    }
+}
+
+void WaveLayout::onWaveAreaChanged()
+{
+    WaveLayout::MelodyInfo info;
+    const bool assignable = isWaveLayoutAssignable(info);
+    Q_EMIT waveLayoutChanged(assignable, info);
+}
+
+void WaveLayout::clearInstExisting()
+{
+    for (bool &flag : instExisting)
+        flag = false;
+}
+
+void WaveLayout::setInstExisting(int key, bool existing)
+{
+    if (isInKeyRange(key))
+        instExisting[key] = existing;
+}
+
+void WaveLayout::forgetWaveArea(WaveArea *area)
+{
+    if (area && area == copySource) {
+        copySource = nullptr;
+        copied = false;
+    }
+}
+
+void WaveLayout::copyWave(bool)
+{
+    copied = true;
+}
+
+void WaveLayout::pasteWave(bool)
+{
+    if (!copySource)
+        return;
+    WaveArea::KeyVelocityRange range = copySource->keyVelocityRange();
+    const int sourceKey = range.keyLow;
+    range.keyLow = pasteKey;
+    range.keyHigh = pasteKey;
+    QUrl url = copySource->DataPath();
+    WaveArea *area = addWaveArea(range, url);
+    if (!area)
+        return;
+    area->selectArea();
+    onWaveAreaChanged();
+    Q_EMIT instWaveCopied(sourceKey, pasteKey);
+}
+
+void WaveLayout::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->accept();
+}
+
+void WaveLayout::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->accept();
+}
+
+void WaveLayout::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void WaveLayout::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || urls.first().scheme() != QLatin1String("file"))
+        return;
+    const QPointF at = mapToScene(event->posF().toPoint());
+    const int key = int(std::floor(at.x() / WaveArea::KEY_WIDTH));
+    const int velocity =
+        127 - int(std::floor((at.y() - WaveArea::PLANE_TOP) / WaveArea::VELOCITY_WIDTH));
+    WaveArea::KeyVelocityRange range {key, key, velocity, velocity};
+    QUrl url = urls.first();
+    WaveArea *area = addWaveArea(range, url);
+    if (!area)
+        return;
+    if (timbreType == Drum)
+        area->expandHeight();
+    else
+        area->expand();
+    area->selectArea();
+    onWaveAreaChanged();
+}
+
+void WaveLayout::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool deleting = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::KeypadModifier;
+    const bool control = modifiers & Qt::ControlModifier;
+
+    const QList<QGraphicsItem *> selected = layoutScene.selectedItems();
+    QList<WaveArea *> changed;
+    for (int i = 0; i < selected.size(); ++i) {
+        auto *area = dynamic_cast<WaveArea *>(selected.at(i));
+        if (!area || !(area->flags() & QGraphicsItem::ItemIsMovable))
+            continue;
+        if (plain) {
+            if (deleting) {
+                layoutScene.removeItem(area);
+                Q_EMIT waveAreaDeleted(area, i == selected.size() - 1);
+                continue;
+            }
+            QPointF target = area->pos();
+            switch (key) {
+            case Qt::Key_Left: target.rx() -= WaveArea::KEY_WIDTH; break;
+            case Qt::Key_Right: target.rx() += WaveArea::KEY_WIDTH; break;
+            case Qt::Key_Up: target.ry() -= WaveArea::VELOCITY_WIDTH; break;
+            case Qt::Key_Down: target.ry() += WaveArea::VELOCITY_WIDTH; break;
+            default: break;
+            }
+            area->updateBaseInfo();
+            area->moveArea(target.x(), target.y());
+            changed.append(area);
+        } else if (control) {
+            const bool keys = timbreType != Drum;
+            const bool velocities = timbreType == Melody;
+            if (key == Qt::Key_Left && keys)
+                area->expandRight(-WaveArea::KEY_WIDTH, true);
+            else if (key == Qt::Key_Right && keys)
+                area->expandRight(WaveArea::KEY_WIDTH, true);
+            else if (key == Qt::Key_Up && velocities)
+                area->expandBottom(-WaveArea::VELOCITY_WIDTH, true);
+            else if (key == Qt::Key_Down && velocities)
+                area->expandBottom(WaveArea::VELOCITY_WIDTH, true);
+            else
+                continue;
+            changed.append(area);
+        }
+    }
+
+    // All or none: one blocked area takes the whole key press back. Only the areas this
+    // key press changed go back; another's remembered state may be long out of date.
+    if (!deleting) {
+        bool blocked = false;
+        for (WaveArea *area : qAsConst(changed))
+            blocked = blocked || area->colliding();
+        if (blocked) {
+            for (WaveArea *area : qAsConst(changed))
+                area->cancelChange();
+        }
+    }
+
+    const QList<QGraphicsItem *> now = layoutScene.selectedItems();
+    if (!now.isEmpty()) {
+        if (auto *area = dynamic_cast<WaveArea *>(now.first()))
+            area->showRangeInfo(QCursor::pos());
+    }
+    onWaveAreaChanged();
+}
+
+void WaveLayout::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (timbreType != Drum)
+        return;
+    QGraphicsItem *item = itemAt(event->pos());
+    auto *under = dynamic_cast<WaveArea *>(item);
+    QMenu menu(this);
+    bool copyOffered = false;
+    if (under && layoutScene.selectedItems().size() == 1) {
+        copySource = under;
+        menu.addAction(copyAction);
+        copyOffered = true;
+    }
+    if (copied && copySource && !item) {
+        pasteKey = int(std::floor(mapToScene(event->pos()).x() / WaveArea::KEY_WIDTH));
+        menu.addAction(pasteAction);
+        menu.exec(event->globalPos());
+    } else if (copyOffered) {
+        menu.exec(event->globalPos());
+    }
+}
+
+void WaveLayout::drawBackground(QPainter *painter, const QRectF &)
+{
+    const QRectF s = layoutScene.sceneRect();
+    const QColor colour(127, 127, 127);
+    QPen pen(colour, 0, Qt::SolidLine);
+    pen.setCosmetic(true);
+    const QBrush hatch(colour, Qt::HorPattern);
+    for (int k = 0; k < 128; ++k) {
+        if (!instExisting[k])
+            continue;
+        const QRect column(int(s.x() + k * WaveArea::KEY_WIDTH), int(s.y() + WaveArea::PLANE_TOP),
+                           int(WaveArea::KEY_WIDTH), int(s.height() - WaveArea::PLANE_TOP));
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(column);
+        painter->fillRect(column, hatch);
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "WaveArea.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+class QAction;
+class WaveLayoutKeyboard;
+
+// The key-by-velocity plane of the tone builder: wave files dropped on it become wave
+// areas under a keyboard strip; it answers whether a melody layout can become key splits.
+class WaveLayout : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    enum TimbreType : int { Melody = 0, Drum = 1, HexLayer = 2 };
+    enum MelodyFormat : int { Stereo = 0, Mono = 1 };
+
+    // One key split: its areas in key order (the position is the wave-split index).
+    struct MelodySplitInfo
+    {
+        QList<WaveArea *> waveAreas;
+        int keyLow = 128;
+        int keyHigh = -1;
+        int velocityLow = -1;
+        int velocityHigh = -1;
+    };
+    typedef QList<MelodySplitInfo> MelodyInfo;
+
+    static const int MaxWavesPerSplit = 16;
+    static const int MaxMonoSplits = 8;
+    static const int MaxStereoSplits = 4;
+
+    explicit WaveLayout(QWidget *parent = nullptr);
+    ~WaveLayout() override;
+
+    WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url);
+    void setItemsFixed(bool fixed);
+    void onWaveAreaChanged();
+    void setTimbreType(WaveLayout::TimbreType type) { timbreType = type; }
+    WaveLayout::TimbreType getTimbreType() const { return timbreType; }
+    void setMelodyFormat(WaveLayout::MelodyFormat format) { melodyFormat = format; }
+    WaveLayout::MelodyFormat getMelodyFormat() const { return melodyFormat; }
+    void clearInstExisting();
+    void setInstExisting(int key, bool existing);
+
+    // Optimisation: stretch and grow the areas toward covering the plane.
+    void optimizeLayout();
+    void optimizeLayout(QHash<WaveArea *, QRectF> &rects);
+    void expandItems(QHash<WaveArea *, QRectF> &rects);
+    bool isItemExist(QHash<WaveArea *, QRectF> &rects, double x, double y);
+    WaveArea *waveArea(QHash<WaveArea *, QRectF> &rects, double x, double y);
+
+    // Key splits of a melody layout.
+    bool isWaveLayoutAssignable(QList<WaveLayout::MelodySplitInfo> &splits);
+    bool assignItemsSplitWaveIndex();
+    WaveLayout::MelodyInfo melodyInfo() const { return melodySplitList; }
+    QList<QPair<int, int>> wavePlacesInfo(WaveArea *area) const;
+    bool isPointFilled(int x, int y) const;
+
+    // An area leaving the scene by any path: a copy must not outlive its source.
+    void forgetWaveArea(WaveArea *area);
+    bool hasCopy() const { return copied && copySource; }
+
+    static bool nonStandardFsWaveExist;
+
+public Q_SLOTS:
+    void copyWave(bool checked);
+    void pasteWave(bool checked);
+
+Q_SIGNALS:
+    void waveAreaDeleted(WaveArea *wave_area, bool last);
+    void waveLayoutChanged(bool waves_assignable, WaveLayout::MelodyInfo &melody_info);
+    void instWaveCopied(int src_key, int dst_key);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
+
+private:
+    void showProblem(const QString &text);
+    int splitLimit() const;
+
+    QGraphicsScene layoutScene;
+    WaveLayout::MelodyInfo melodySplitList;
+    WaveLayout::TimbreType timbreType = Melody;
+    bool instExisting[128] = {};
+    WaveLayout::MelodyFormat melodyFormat = Stereo;
+    QAction *copyAction = nullptr;
+    QAction *pasteAction = nullptr;
+    WaveArea *copySource = nullptr;
+    bool copied = false;
+    int pasteKey = 0;
+};
