@@ -14,6 +14,7 @@
 #include "EditorWidgetBase.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
+#include "Settings.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -172,6 +173,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "gallery: the simulated keyboard was not found\n");
         return 1;
     }
+    // The tone editors' settings, kept in memory only: the gallery leaves the user's alone.
+    static nuv::velk::data::Settings settings(QStringLiteral("gallery"), false);
+    if (!nuv::velk::data::Settings::s_current)
+        nuv::velk::data::Settings::s_current = &settings;
     nuv::velk::data::PsItemStringTable::s_instance.initialize();
 
     if (arguments.value(0) == QLatin1String("--all")) {
