@@ -2,6 +2,7 @@
 
 #include "SyntheticInput.h"
 
+#include <QGraphicsSceneHoverEvent>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
@@ -201,6 +202,23 @@ private Q_SLOTS:
         drag(view, 2, {{10, 0}, {0, -10}});
         QCOMPARE(reports.count(), 0);
         QCOMPARE(view.cornerItems().at(2)->Time(), 0);
+    }
+
+    void hoverCursorShowsTheCornersFreedom()
+    {
+        GraphicalEnvelopeAdjuster view;
+        build(view, "melodyPitch");
+        const QList<Qt::CursorShape> expected {Qt::SizeVerCursor, Qt::SizeHorCursor,
+                                               Qt::ForbiddenCursor, Qt::SizeAllCursor};
+        for (int i = 0; i < expected.size(); ++i) {
+            GraphicalEnvelopeCorner *corner = view.cornerItems().at(i);
+            QGraphicsSceneHoverEvent enter(QEvent::GraphicsSceneHoverEnter);
+            corner->scene()->sendEvent(corner, &enter);
+            QCOMPARE(corner->cursor().shape(), expected.at(i));
+            QGraphicsSceneHoverEvent leave(QEvent::GraphicsSceneHoverLeave);
+            corner->scene()->sendEvent(corner, &leave);
+            QCOMPARE(corner->cursor().shape(), Qt::ArrowCursor);
+        }
     }
 
     void ampReleaseCornerReportsLevelZero()
