@@ -27,6 +27,7 @@ using velk::data::StereoMelodyEditDelegate;
 using velk::data::TimbreEditDelegate;
 using velk::data::UserWaveToneGenerator;
 using velk::data::WavePlacement;
+using Block = TimbreEditDelegate::Block;
 
 inline unsigned userTop(PS::Category c)
 {

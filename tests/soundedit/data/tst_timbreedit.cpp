@@ -118,9 +118,9 @@ private Q_SLOTS:
         tone->setSysExEnabled(true);
         tone->containers(PS::TONE)[0]->setPsRelationship(PS::User, 4);
         tone->setParameter(33, PS::TONE, 0, 75);
-        tone->setParameter(21, PS::MELODY, 0, 5, {0});
+        tone->setParameter(21, PS::MELODY, 0, 5, Block {0});
         tone->setSysExEnabled(false);
-        tone->setParameter(22, PS::MELODY, 0, 5, {0});
+        tone->setParameter(22, PS::MELODY, 0, 5, Block {0});
         nuv::test::settleVelk();
         const auto toneWrites = m_writes.of(PS::TONE, 75);
         QCOMPARE(toneWrites.size(), 2); // its own set, then the Work mirror
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(toneWrites[1].psNumber, 0u);
         QCOMPARE(m_writes.of(PS::MELODY, 5).size(), 1);
         uint v = 0;
-        QVERIFY(tone->getParameter(v, PS::MELODY, 0, 5, {0}, false));
+        QVERIFY(tone->getParameter(v, PS::MELODY, 0, 5, Block {0}, false));
         QCOMPARE(v, 22u);
     }
 
@@ -138,18 +138,18 @@ private Q_SLOTS:
     {
         auto tone = mono();
         tone->setSysExEnabled(true);
-        tone->setParameter(9, PS::SPLIT, 3, 29, {0});
+        tone->setParameter(9, PS::SPLIT, 3, 29, Block {0});
         tone->setParameter(9, PS::TONE, 1, 75);
         nuv::test::settleVelk();
         QVERIFY(m_writes.of(PS::SPLIT, 29).isEmpty());
         QVERIFY(m_writes.of(PS::TONE, 75).isEmpty());
         uint v = 77;
-        QVERIFY(!tone->getParameter(v, PS::SPLIT, 0, 29, {0}, false));
+        QVERIFY(!tone->getParameter(v, PS::SPLIT, 0, 29, Block {0}, false));
         QVERIFY(!tone->getParameter(v, PS::TONE, 2, 75, false));
         QCOMPARE(v, 77u);
         // A set without a keyboard number cannot be read from the keyboard.
         tone->setWavePlacements({place(wav("a.wav", 100), 0, 0)});
-        QVERIFY(!tone->getParameter(v, PS::SPLIT, 0, 29, {0}, true));
+        QVERIFY(!tone->getParameter(v, PS::SPLIT, 0, 29, Block {0}, true));
     }
 
     void toneName()
@@ -209,9 +209,9 @@ private Q_SLOTS:
         QCOMPARE(tone->indecies_to_num(PS::TONE, 1), ushort(1));
 
         // Split edits go with the next change of placements; tone and melody edits stay.
-        tone->setParameter(77, PS::SPLIT, 0, 29, {0});
+        tone->setParameter(77, PS::SPLIT, 0, 29, Block {0});
         tone->setParameter(33, PS::TONE, 0, 75);
-        tone->setParameter(12, PS::MELODY, 0, 5, {5});
+        tone->setParameter(12, PS::MELODY, 0, 5, Block {5});
         const uint image = splits[1]->getDataAsPsValue(29, {0}, 0);
         tone->setWavePlacements({place(a, 0, 1)});
         QCOMPARE(tone->containers(PS::SPLIT).size(), std::size_t(2));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         uint v = 0;
         QVERIFY(tone->getParameter(v, PS::TONE, 0, 75, false));
         QCOMPARE(v, 33u);
-        QVERIFY(tone->getParameter(v, PS::MELODY, 0, 5, {5}, false));
+        QVERIFY(tone->getParameter(v, PS::MELODY, 0, 5, Block {5}, false));
         QCOMPARE(v, 12u);
     }
 
@@ -362,14 +362,14 @@ private Q_SLOTS:
         QCOMPARE(tone->getToneNumber(), 5u);
         // The next synchronised write goes to the bound area.
         tone->setSysExEnabled(true);
-        tone->setParameter(44, PS::SPLIT, 1, 29, {0});
+        tone->setParameter(44, PS::SPLIT, 1, 29, Block {0});
         nuv::test::settleVelk();
         const auto writes = m_writes.of(PS::SPLIT, 29);
         QCOMPARE(writes.size(), 1);
         QCOMPARE(writes[0].memType, int(PS::User));
         QCOMPARE(writes[0].psNumber, 11u);
         uint v = 0;
-        QVERIFY(tone->getParameter(v, PS::SPLIT, 1, 29, {0}, true));
+        QVERIFY(tone->getParameter(v, PS::SPLIT, 1, 29, Block {0}, true));
         QCOMPARE(v, 44u);
     }
 
