@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include <memory>
+#include <atomic>
 
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
@@ -13,9 +13,11 @@ namespace nuv::platform {
 
 namespace {
 
-std::unique_ptr<CardFileProtection> &slot()
+// The card is written from the GUI and the communication thread: the installed
+// object is read atomically, the real one is made once.
+std::atomic<CardFileProtection *> &installed()
 {
-    static std::unique_ptr<CardFileProtection> protection;
+    static std::atomic<CardFileProtection *> protection{nullptr};
     return protection;
 }
 
@@ -47,14 +49,14 @@ bool CardFileProtection::setFatAttributes(const QString &path, quint32 attribute
 
 CardFileProtection &CardFileProtection::instance()
 {
-    if (!slot())
-        slot() = std::make_unique<CardFileProtection>();
-    return *slot();
+    static CardFileProtection real;
+    CardFileProtection *protection = installed().load();
+    return protection ? *protection : real;
 }
 
 void CardFileProtection::install(CardFileProtection *protection)
 {
-    slot().reset(protection);
+    delete installed().exchange(protection);
 }
 
 } // namespace nuv::platform

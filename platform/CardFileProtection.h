@@ -21,7 +21,8 @@ public:
     virtual bool setFatAttributes(const QString &path, quint32 attributes);
 
     static CardFileProtection &instance();
-    // Takes ownership; null restores the real calls.
+    // Takes ownership; null restores the real calls. Install only while no card file
+    // is being changed.
     static void install(CardFileProtection *protection);
 };
 

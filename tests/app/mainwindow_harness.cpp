@@ -1,11 +1,13 @@
 // The real main window on the virtual MIDI backend, with the simulated keyboard
 // plugged in before the window is built, so the connected state can be looked at.
+// --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens.
 
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 
 #include <QApplication>
+#include <QStackedWidget>
 
 int main(int argc, char *argv[])
 {
@@ -23,5 +25,16 @@ int main(int argc, char *argv[])
     window.show();
     if (app.arguments().contains(QStringLiteral("--preference")))
         window.selectPrefTab();
+    const int pageOption = app.arguments().indexOf(QStringLiteral("--page"));
+    if (pageOption > 0 && pageOption + 1 < app.arguments().size()) {
+        const QString name = app.arguments().at(pageOption + 1);
+        QWidget *page = name == QLatin1String("transfer")   ? window.pageTransfer
+                : name == QLatin1String("backup")           ? window.pageBackup
+                : name == QLatin1String("packageedit")      ? window.pagePackageEdit
+                : name == QLatin1String("packagetransfer")  ? window.pagePackageTransfer
+                                                            : nullptr;
+        if (page)
+            window.stackedWidget->setCurrentWidget(page);
+    }
     return QApplication::exec();
 }

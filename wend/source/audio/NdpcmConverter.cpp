@@ -29,9 +29,7 @@ NdpcmConverterIoData NdpcmConverter::pcmToNdpcm(NdpcmConverterIoData io)
 {
     const int count = io.data.size() / 2;
     const auto *bytes = reinterpret_cast<const uchar *>(io.data.constData());
-    QVector<qint16> samples(count);
-    for (int i = 0; i < count; ++i)
-        samples[i] = qint16(quint16(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    auto sample = [bytes](int i) { return int(qint16(quint16(bytes[2 * i] | (bytes[2 * i + 1] << 8)))); };
 
     QVector<qint32> acc(count);
     QByteArray output;
@@ -50,15 +48,15 @@ NdpcmConverterIoData NdpcmConverter::pcmToNdpcm(NdpcmConverterIoData io)
             int scale = 0;
             int p = previous;
             for (int j = 0; j < k; ++j) {
-                scale = qMax(scale, std::abs(samples[first + j] - p));
-                p = samples[first + j];
+                scale = qMax(scale, std::abs(sample(first + j) - p));
+                p = sample(first + j);
             }
             if (scale == 0)
                 scale = maxScale;
 
             const qint32 frameStart = a;
             for (int j = 0; j < k; ++j) {
-                const int diff = samples[first + j] - (a >> 8);
+                const int diff = sample(first + j) - (a >> 8);
                 if (std::abs(diff) > scale) {
                     // The accumulator lags behind: a wider scale, and the frame again.
                     scale = qMin(std::abs(diff), maxScale);
@@ -82,7 +80,7 @@ NdpcmConverterIoData NdpcmConverter::pcmToNdpcm(NdpcmConverterIoData io)
             output.append(char(scale & 0xFF));
             output.append(char((scale >> 8) & 0xFF));
             output.append(reinterpret_cast<const char *>(deltas), k);
-            previous = samples[first + k - 1];
+            previous = sample(first + k - 1);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardAudioControlFile.h"
 #include "CommandResults.h"
 
 #include <QList>
@@ -8,7 +9,10 @@
 #include <QStringList>
 
 class QWidget;
+
+namespace nuv::lodge::file {
 class PackageFile;
+}
 
 namespace nuv {
 namespace lodge {
@@ -30,10 +34,12 @@ public:
     QStringList filePaths;
     QList<int> areas;
     QMap<int, comm::UserDataCompareInfo> compareInfos;
+    // Card audio records, in the order of filePaths.
+    QList<file::CardAudioInfo> cardAudioInfos;
     QWidget *source;
     const DataCategory *category = nullptr;
     // Not owned: the package outlives the drag.
-    PackageFile *packageFile = nullptr;
+    file::PackageFile *packageFile = nullptr;
     bool deletable = true;
 };
 

@@ -227,6 +227,12 @@ AbstractFile::Error::E CardAudioControlFile::saveToFileWithPermissionControl(con
     return result;
 }
 
+QMutex &CardAudioControlFile::updateMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 void CardAudioControlFile::append(const CardAudioInfo &info)
 {
     cardAudioInfos.append(info);

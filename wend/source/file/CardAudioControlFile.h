@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QList>
 #include <QMetaType>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -89,6 +90,9 @@ public:
 
     // The file on the card is protected except while it is rewritten.
     Error::E saveToFileWithPermissionControl(const QString &path) const;
+    // Writers (a card list's deletion, a copy to the card) hold this from loading the
+    // card's file to saving it, so that one does not overwrite the other's change.
+    static QMutex &updateMutex();
 
     void append(const CardAudioInfo &info);
     // Only play-only records are removed or replaced; recordable ones stay.

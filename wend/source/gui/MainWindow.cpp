@@ -3,12 +3,15 @@
 #include "../../../soundedit/data/Settings.h"
 #include "../etc/Settings.h"
 #include "CommandProgressIndicator.h"
+#include "DataCategoryComboBox.h"
+#include "DataPackageTreeViews.h"
 #include "DetachableTabWidget.h"
 #include "DeviceHandler.h"
 #include "FinishWaiter.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardQueryCommands.h"
+#include "LocalTreeView.h"
 #include "MessageDialog.h"
 #include "MidiClient.h"
 #include "PreferenceWidget.h"
@@ -65,8 +68,19 @@ MainWindow::MainWindow(QWidget *parent)
     m_splash->show();
     m_splash->setProgress(0);
 
-    // The first block; the rows of the data views, package views and the parameter-edit
-    // page join when those pages exist.
+    // The first block; the rows of the keyboard list, the package contents, the package
+    // sender and the parameter-edit page join when those exist.
+    connect(comboBoxNormal, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
+            pcTreeView, SLOT(reload(const nuv::lodge::data::DataCategory *)));
+    connect(comboBoxPackage, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
+            treeViewPackageEditPcFile, SLOT(reload(const nuv::lodge::data::DataCategory *)));
+    connect(this, SIGNAL(constructed()), comboBoxNormal, SLOT(emitCurrentCategoryChangedSignal()));
+    connect(this, SIGNAL(constructed()), comboBoxPackage, SLOT(emitCurrentCategoryChangedSignal()));
+    connect(transferReloadButton, SIGNAL(requested()), comboBoxNormal, SLOT(reload()));
+    connect(packageEditReloadButton, SIGNAL(clicked()), comboBoxPackage, SLOT(reload()));
+    connect(packageTransferReloadButton, SIGNAL(requested()), dataPackageFileTreeView,
+            SLOT(reload()));
+    connect(backupReloadButton, SIGNAL(requested()), pcBackupFileTreeView, SLOT(reload()));
     connect(pagePreference, SIGNAL(midiDeviceConnectionRequired()), this,
             SLOT(challengeReconnect()));
     connect(this, SIGNAL(midiDeviceConnectionSucceeded()), pagePreference,
@@ -82,6 +96,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_communicator = KeyboardCommunicator::instance();
     tabWidgetPackage->setCurrentWidget(tabPackageCurrent);
+    pcTreeView->communicator = m_communicator;
     pagePreference->m_communicator = m_communicator;
 
     Settings *settings = Settings::get();
@@ -96,6 +111,7 @@ MainWindow::MainWindow(QWidget *parent)
                 static_cast<int>(settings->m_midiOutWaitTime));
     setGeometry(settings->m_windowGeometry);
     moveToInsideOfScreen(this);
+    comboBoxNormal->reload();
 
     if (!models.isEmpty()) {
         transferKeyboardIcon->setPixmap(QPixmap(models.first()->keyboardImagePath()));
@@ -125,6 +141,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enableBackupMode()));
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enablePackageTransferMode()));
     connect(this, SIGNAL(preferenceModeTransitioned()), pagePreference, SLOT(reload()));
+    connectToProgressIndicator(pcTreeView);
+    connectCancelerAndSuspender(pcTreeView);
 
     setProgressToSplash(Phase1, 0);
     velk::data::PsItemStringTable::s_instance.initialize();
@@ -306,6 +324,7 @@ bool MainWindow::reconnectResult(QString modelName)
         settings->m_lastConnectedRevision = revision;
         settings->save();
         setWindowTitle(applicationTitle());
+        comboBoxNormal->reload();
         m_connected = true;
         Q_EMIT midiDeviceConnectionSucceeded();
     } else {
@@ -526,6 +545,12 @@ void MainWindow::connectToProgressIndicator(QObject *source)
 void MainWindow::connectToProgressIndicatorWithoutTotalProgress(QObject *source)
 {
     connectToProgressIndicatorInternal(source, SLOT(startWithoutTotalProgress(QVariant)));
+}
+
+void MainWindow::connectCancelerAndSuspender(BaseTreeView *view)
+{
+    view->canceler = {commandProgressIndicator, QByteArrayLiteral("2cancelRequested()")};
+    view->suspender = {commandProgressIndicator, QByteArrayLiteral("2suspendChangeRequested(bool)")};
 }
 
 void MainWindow::showError(comm::CommandErrorCode::T newError, QString showMsg)
