@@ -27,7 +27,8 @@ QByteArray withBodyCrc(QByteArray image)
         total += lodge::file::readUnsigned(image, int(28 + 8 * i));
     QByteArray crc;
     lodge::file::appendUnsigned(
-            crc, lodge::sysex::CRC32::crc32(image.mid(int(at), int(qMin(total, image.size() - at)))));
+            crc,
+            lodge::sysex::CRC32::crc32(image.mid(int(at), int(qMin(total, image.size() - at)))));
     image.replace(12, 4, crc);
     return image;
 }

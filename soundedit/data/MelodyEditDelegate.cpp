@@ -115,10 +115,9 @@ quint64 MelodyEditDelegate::getDataSize(const std::vector<WavePlacement> &placem
         return 0;
     const auto size = [](Category c) { return PsStructSizeHandler::get(c); };
     const quint32 splits = size(PS::SPLIT) * get_number_of_splits(placements);
-    const quint32 waves =
-            (size(PS::WAVEPARAM) + size(PS::WAVEDATA)) * get_number_of_waves(placements);
-    return quint64(size(PS::TONE)) + size(PS::MELODY) + splits + waves
-            + get_wave_size(placements);
+    const quint32 waves
+            = (size(PS::WAVEPARAM) + size(PS::WAVEDATA)) * get_number_of_waves(placements);
+    return quint64(size(PS::TONE)) + size(PS::MELODY) + splits + waves + get_wave_size(placements);
 }
 
 void MelodyEditDelegate::set_wave_info()
@@ -143,13 +142,11 @@ void MelodyEditDelegate::set_melody(ContainerList &melodySets, const WavePlaceme
         set->setData(p.keyRangeHigh, MelodyKeyHigh, block, 0, false);
         set->setData(p.velocityRangeLow, MelodyVelocityLow, block, 0, false);
         set->setData(p.velocityRangeHigh, MelodyVelocityHigh, block, 0, false);
-        set->setData(firstUserSerial(PS::SPLIT) + p.splitIndex, MelodySplitNumber, block, 0,
-                     false);
+        set->setData(firstUserSerial(PS::SPLIT) + p.splitIndex, MelodySplitNumber, block, 0, false);
     }
 }
 
-void MelodyEditDelegate::set_split(ContainerPtr &splitSet, const WavePlacement &p,
-                                   uint waveNumber)
+void MelodyEditDelegate::set_split(ContainerPtr &splitSet, const WavePlacement &p, uint waveNumber)
 {
     const Block block {ushort(p.waveSplitIndex)};
     splitSet->setData(p.waveSplitKeyLow, SplitKeyLow, block, 0, false);
@@ -321,7 +318,8 @@ ushort MelodyEditDelegate::indecies_to_num(const Category &category, ushort inde
 
 // Stereo.
 
-StereoMelodyEditDelegate::StereoMelodyEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator)
+StereoMelodyEditDelegate::StereoMelodyEditDelegate(
+        std::shared_ptr<UserWaveToneGenerator> &generator)
     : MelodyEditDelegate(generator)
 {
     m_containers[PS::MELODY].back()->setData(1u, MelodyDcoNumber, {}, 0, false);
@@ -365,10 +363,9 @@ void StereoMelodyEditDelegate::setParameter(uint value, const Category &category
         const ContainerList &splits = m_containers[PS::SPLIT];
         partner = container(PS::SPLIT, ushort(index + splits.size() / 2));
     } else {
-        const auto found = std::find_if(m_placements.begin(), m_placements.end(),
-                                        [index](const WavePlacement &p) {
-                                            return p.waveIndex == index;
-                                        });
+        const auto found
+                = std::find_if(m_placements.begin(), m_placements.end(),
+                               [index](const WavePlacement &p) { return p.waveIndex == index; });
         if (found != m_placements.end())
             partner = container(PS::WAVEPARAM, found->pairedWaveIndex);
     }
@@ -445,9 +442,9 @@ QByteArray StereoMelodyEditDelegate::stereo_wav_file(const std::vector<const QBy
         set_wave_loop_info(waveParams.at(placement.pairedWaveIndex), loops);
     const QByteArray samples = create_wav(waves, placement);
     // The header announces the frames written, which end with this wave's own data.
-    return nuv::lodge::file::WavFileHeader::createHeader(
-                   uint(samples.size()), uint(placement.samplingRate), 16,
-                   ushort(placement.channelCount), loops)
+    return nuv::lodge::file::WavFileHeader::createHeader(uint(samples.size()),
+                                                         uint(placement.samplingRate), 16,
+                                                         ushort(placement.channelCount), loops)
             + samples;
 }
 

@@ -140,8 +140,8 @@ bool TimbreEditDelegate::getParameter(uint &value, const Category &category, ush
     }
     bool ok = false;
     if (category == PS::TONE) {
-        value = KeyboardCommunicatorVelk::instance()->receiveParameter(
-                PS::TONE, psId, element, 0, block, PS::Work, &ok);
+        value = KeyboardCommunicatorVelk::instance()->receiveParameter(PS::TONE, psId, element, 0,
+                                                                       block, PS::Work, &ok);
         return ok;
     }
     const ushort position = indecies_to_num(category, index);
@@ -346,8 +346,8 @@ void TimbreEditDelegate::set_ps_number_to_container()
         if (list.size() != entry.second.size())
             throw std::out_of_range("ps number not match");
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const PS::PsAreaInfo area =
-                    PS::PsUtility::serialNumberToAreaInfo(entry.first, entry.second[i]);
+            const PS::PsAreaInfo area
+                    = PS::PsUtility::serialNumberToAreaInfo(entry.first, entry.second[i]);
             list[i]->setPsRelationship(area.memType, area.number);
         }
     }
@@ -463,8 +463,8 @@ std::vector<ushort> TimbreEditDelegate::unique(const std::vector<ushort> &number
 
 int TimbreEditDelegate::load(const QString &path)
 {
-    const QSharedPointer<nuv::lodge::file::HvkFile> reader =
-            nuv::lodge::file::HvkFile::create(type2category());
+    const QSharedPointer<nuv::lodge::file::HvkFile> reader
+            = nuv::lodge::file::HvkFile::create(type2category());
     if (!reader)
         return 2;
     const auto error = reader->loadFromFile(path);
@@ -581,14 +581,14 @@ void TimbreEditDelegate::create_wavs(const Bodies &bodies)
     const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
     QList<QPair<QString, QByteArray>> files;
     for (std::size_t n = 0; n < waves.size(); ++n) {
-        const auto placement =
-                std::find_if(m_placements.begin(), m_placements.end(),
-                             [n](const WavePlacement &p) { return p.waveIndex == n; });
+        const auto placement
+                = std::find_if(m_placements.begin(), m_placements.end(),
+                               [n](const WavePlacement &p) { return p.waveIndex == n; });
         if (placement == m_placements.end())
             throw std::out_of_range("wave without placement");
-        files.append(qMakePair(temp_wav_name(placement->getName(), int(n + 1)),
-                               monoWav(*waves[n], *placement,
-                                       wave_loops(waveParams.at(placement->waveIndex)))));
+        files.append(qMakePair(
+                temp_wav_name(placement->getName(), int(n + 1)),
+                monoWav(*waves[n], *placement, wave_loops(waveParams.at(placement->waveIndex)))));
     }
     install_temp_wavs(files);
     for (WavePlacement &p : m_placements)

@@ -98,7 +98,10 @@ public:
     // The tone's sets and numbers, for the facade and tests.
     ContainerList &containers(const Category &category) { return m_containers[category]; }
     const ContainerMap &containerMap() const { return m_containers; }
-    std::vector<unsigned short> &psNumbers(const Category &category) { return m_psNumbers[category]; }
+    std::vector<unsigned short> &psNumbers(const Category &category)
+    {
+        return m_psNumbers[category];
+    }
     const std::vector<WavePlacement> &storedPlacements() const { return m_placements; }
     const QList<std::shared_ptr<QFile>> &tempWavs() const { return m_tempWavs; }
 
@@ -163,7 +166,6 @@ Q_SIGNALS:
     void instParametersGot(int key);
 
 protected:
-
     TimbreType m_timbreType;
     std::shared_ptr<UserWaveToneGenerator> m_generator;
     bool m_sysExEnabled = false;

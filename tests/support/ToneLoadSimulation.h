@@ -69,9 +69,8 @@ struct Placed
 // Loads the tone file at `path` of the given timbre category (MELODY, DRUM, LAYERTONE);
 // `firstArea` gives per category the user area of its first set (0 when missing), the
 // following sets taking the next areas. False when the file cannot be read.
-inline bool simulateToneLoad(KeyboardSimulator &keyboard, const QString &path,
-                             PS::Category timbre, const QMap<int, int> &firstArea,
-                             Placed *placed = nullptr)
+inline bool simulateToneLoad(KeyboardSimulator &keyboard, const QString &path, PS::Category timbre,
+                             const QMap<int, int> &firstArea, Placed *placed = nullptr)
 {
     const auto reader = lodge::file::HvkFile::create(timbre);
     if (!reader || reader->loadFromFile(path) != 0)
@@ -107,8 +106,8 @@ inline bool simulateToneLoad(KeyboardSimulator &keyboard, const QString &path,
         const auto category = PS::Category(it.key());
         for (int i = 0; i < it.value().size(); ++i) {
             const auto &set = it.value()[i];
-            const PS::PsAreaInfo area =
-                    PS::PsUtility::serialNumberToAreaInfo(category, where.serials[it.key()][i]);
+            const PS::PsAreaInfo area
+                    = PS::PsUtility::serialNumberToAreaInfo(category, where.serials[it.key()][i]);
             QMap<KeyboardSimulator::Address, QVector<unsigned>> values;
             for (const QString &key : PsAllParameterHandler::makeAllKeyList(category)) {
                 PsDataSpecifier s;

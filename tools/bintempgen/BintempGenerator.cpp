@@ -23,8 +23,8 @@ void fillDefaults(PsDataContainer &set)
         PsDataSpecifier s;
         if (!set.extractPsInfoFromKey(key, s))
             continue;
-        set.setData(PsGetParameterAttrib(set.category(), s.id).defaultValue, s.id, s.block,
-                    s.index, false);
+        set.setData(PsGetParameterAttrib(set.category(), s.id).defaultValue, s.id, s.block, s.index,
+                    false);
     }
 }
 

@@ -36,21 +36,22 @@ inline unsigned userTop(PS::Category c)
 
 inline std::unique_ptr<MelodyEditDelegate> mono()
 {
-    std::shared_ptr<UserWaveToneGenerator> writer =
-            std::make_shared<velk::data::UserWaveZtnGenerator>();
+    std::shared_ptr<UserWaveToneGenerator> writer
+            = std::make_shared<velk::data::UserWaveZtnGenerator>();
     return std::make_unique<MelodyEditDelegate>(writer);
 }
 
 inline std::unique_ptr<StereoMelodyEditDelegate> stereo()
 {
-    std::shared_ptr<UserWaveToneGenerator> writer =
-            std::make_shared<velk::data::UserWaveStereoZtnGenerator>();
+    std::shared_ptr<UserWaveToneGenerator> writer
+            = std::make_shared<velk::data::UserWaveStereoZtnGenerator>();
     return std::make_unique<StereoMelodyEditDelegate>(writer);
 }
 
 // A 16-bit WAV, with a "smpl" chunk when loops are given.
 inline QString writeWav(const QDir &dir, const QString &name, const QByteArray &samples,
-                        quint16 channels = 1, const QList<lodge::file::WaveFileHeader::Loop> &loops = {})
+                        quint16 channels = 1,
+                        const QList<lodge::file::WaveFileHeader::Loop> &loops = {})
 {
     const QString path = dir.filePath(name);
     const QByteArray bytes = loops.isEmpty()
@@ -94,13 +95,13 @@ public:
     };
     void watch(KeyboardSimulator &keyboard, int category, unsigned id)
     {
-        keyboard.setWriteHook(category, id,
-                              [this, category, id](const KeyboardSimulator::Address &a,
-                                                   const QVector<unsigned> &v) {
-                                  QMutexLocker lock(&m_mutex);
-                                  m_writes[{category, id}].append(
-                                          {a.memType, a.psNumber, v.value(0)});
-                              });
+        keyboard.setWriteHook(
+                category, id,
+                [this, category, id](const KeyboardSimulator::Address &a,
+                                     const QVector<unsigned> &v) {
+                    QMutexLocker lock(&m_mutex);
+                    m_writes[{category, id}].append({a.memType, a.psNumber, v.value(0)});
+                });
     }
     QList<Write> of(int category, unsigned id)
     {

@@ -83,8 +83,8 @@ private Q_SLOTS:
         QFETCH(QString, algorithm);
         QFETCH(bool, sysEx);
         auto tone = mono();
-        const nuv::velk::data::DspAlgorithm *alg =
-                algorithm.isEmpty() ? nullptr : m_dsp.searchByName(algorithm);
+        const nuv::velk::data::DspAlgorithm *alg
+                = algorithm.isEmpty() ? nullptr : m_dsp.searchByName(algorithm);
         QVERIFY(algorithm.isEmpty() || alg);
         const uint id = alg ? uint(alg->id) : 1000u;
         for (uint e = 0; e < 32; ++e)
@@ -96,7 +96,8 @@ private Q_SLOTS:
         const auto &set = tone->containers(PS::TONE)[0];
         QCOMPARE(set->getDataAsPsValue(40, {}, 0), algorithm == "Through" ? 0u : 1u);
         for (int j = 0; j < 32; ++j) {
-            const int expected = alg && j < alg->parameters.size() ? alg->parameters[j].defaultValue : 0;
+            const int expected
+                    = alg && j < alg->parameters.size() ? alg->parameters[j].defaultValue : 0;
             QCOMPARE(int(set->getDataAsPsValue(79, {}, uint(j))), expected);
         }
         for (int j = 0; j < 16; ++j) {
@@ -171,10 +172,10 @@ private Q_SLOTS:
         QCOMPARE(tone->save(out.filePath("tone.ztn")), nuv::velk::data::SaveSuccess);
         const QByteArray file = nuv::test::tone::readAll(out.filePath("tone.ztn"));
         QVERIFY(!file.isEmpty());
-        QCOMPARE(tone->getCRC32(), quint32(uchar(file[12])) | quint32(uchar(file[13])) << 8
+        QCOMPARE(tone->getCRC32(),
+                 quint32(uchar(file[12])) | quint32(uchar(file[13])) << 8
                          | quint32(uchar(file[14])) << 16 | quint32(uchar(file[15])) << 24);
-        QCOMPARE(tone->save(out.filePath("missing/dir/tone.ztn")),
-                 nuv::velk::data::SaveOpenFailed);
+        QCOMPARE(tone->save(out.filePath("missing/dir/tone.ztn")), nuv::velk::data::SaveOpenFailed);
         // A copy has no writer: no data.
         MelodyEditDelegate copy(*tone);
         QCOMPARE(copy.save(out.filePath("copy.ztn")), nuv::velk::data::SaveNoData);
@@ -289,7 +290,8 @@ private Q_SLOTS:
             list.append(l);
         }
         const int bytes = 2000 * channels;
-        const QString path = writeWav(QDir(m_waves.path()), QStringLiteral("w%1%2.wav").arg(channels).arg(loops),
+        const QString path = writeWav(QDir(m_waves.path()),
+                                      QStringLiteral("w%1%2.wav").arg(channels).arg(loops),
                                       nuv::test::noise16(bytes / 2, 3), quint16(channels), list);
         auto tone = mono();
         WavePlacement p = place(path, 0, 0);
@@ -380,7 +382,8 @@ private Q_SLOTS:
         tone->setWavePlacements({place(wav("s.wav", 100), 0, 0)});
         KeyboardCommunicatorVelk::instance()->close();
         QVERIFY_EXCEPTION_THROWN(tone->getDataNumbers(), std::out_of_range);
-        QCOMPARE(tone->psNumbers(PS::TONE), std::vector<unsigned short> {ushort(userTop(PS::TONE))});
+        QCOMPARE(tone->psNumbers(PS::TONE),
+                 std::vector<unsigned short> {ushort(userTop(PS::TONE))});
         QCOMPARE(tone->psNumbers(PS::MELODY),
                  std::vector<unsigned short> {ushort(userTop(PS::MELODY))});
         QCOMPARE(tone->psNumbers(PS::SPLIT),

@@ -1,3 +1,4 @@
+#include "BulkDumpMessage.h"
 #include "DirectoryManager.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsStructSizeHandler.h"
@@ -5,7 +6,6 @@
 #include "ToneStrategyFixture.h"
 #include "VelkSession.h"
 #include "WaveFileInfo.h"
-#include "BulkDumpMessage.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -167,10 +167,13 @@ private Q_SLOTS:
         QCOMPARE(loaded->load(path), 0);
         QCOMPARE(images(*loaded), images(*saved));
 
-        auto key = [](const WavePlacement &p) { return std::make_pair(p.splitIndex, p.waveSplitIndex); };
+        auto key = [](const WavePlacement &p) {
+            return std::make_pair(p.splitIndex, p.waveSplitIndex);
+        };
         std::vector<WavePlacement> expected = saved->storedPlacements();
         std::vector<WavePlacement> got = loaded->storedPlacements();
-        std::sort(expected.begin(), expected.end(), [&](auto &x, auto &y) { return key(x) < key(y); });
+        std::sort(expected.begin(), expected.end(),
+                  [&](auto &x, auto &y) { return key(x) < key(y); });
         QCOMPARE(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             QVERIFY2(got[i] == expected[i], qPrintable(QString::number(i)));
@@ -182,8 +185,10 @@ private Q_SLOTS:
 
         // One mono file per wave, in the private folder, with the samples and loops saved.
         QCOMPARE(loaded->tempWavs().size(), 2);
-        QCOMPARE(QFileInfo(loaded->tempWavs()[0]->fileName()).fileName(), QStringLiteral("Piano_001.wav"));
-        QCOMPARE(QFileInfo(loaded->tempWavs()[1]->fileName()).fileName(), QStringLiteral("Bass_002.wav"));
+        QCOMPARE(QFileInfo(loaded->tempWavs()[0]->fileName()).fileName(),
+                 QStringLiteral("Piano_001.wav"));
+        QCOMPARE(QFileInfo(loaded->tempWavs()[1]->fileName()).fileName(),
+                 QStringLiteral("Bass_002.wav"));
         for (const WavePlacement &p : expected) {
             const WaveFileInfo before(p.waveFilePath);
             const WaveFileInfo after(loaded->tempWavs()[p.waveIndex]->fileName());
@@ -193,7 +198,8 @@ private Q_SLOTS:
         WavFileHeader header;
         QCOMPARE(header.parse(loaded->tempWavs()[0]->fileName()), WaveFileHeader::Ok);
         QCOMPARE(header.loops(), loop(100, 800));
-        QCOMPARE(QFile::permissions(nuv::lodge::etc::DirectoryManager::getTemporaryDirectory().absolutePath())
+        QCOMPARE(QFile::permissions(
+                         nuv::lodge::etc::DirectoryManager::getTemporaryDirectory().absolutePath())
                          & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
                  QFile::Permissions());
 
@@ -424,7 +430,8 @@ private Q_SLOTS:
             QCOMPARE(melody->getDataAsPsValue(6, {s}, 0), 100u);
         }
         QCOMPARE(tone->containers(PS::WAVEPARAM).size(), std::size_t(channels));
-        QCOMPARE(splits[1]->getDataAsPsValue(31, {0}, 0), userTop(PS::WAVEPARAM) + uint(channels - 1));
+        QCOMPARE(splits[1]->getDataAsPsValue(31, {0}, 0),
+                 userTop(PS::WAVEPARAM) + uint(channels - 1));
         QCOMPARE(tone->getWavePlacements().size(), std::size_t(1));
     }
 
@@ -432,7 +439,8 @@ private Q_SLOTS:
     {
         auto tone = stereo();
         const QString s = wav("mirror.wav", nuv::test::noise16(200, 6), 2);
-        tone->setWavePlacements({place(s, 0, 0), place(wav("m2.wav", nuv::test::noise16(100, 7)), 1, 1)});
+        tone->setWavePlacements(
+                {place(s, 0, 0), place(wav("m2.wav", nuv::test::noise16(100, 7)), 1, 1)});
         const auto &splits = tone->containers(PS::SPLIT);
         QCOMPARE(splits.size(), std::size_t(4));
         tone->setParameter(90, PS::SPLIT, 0, 34, Block {0});
