@@ -120,28 +120,25 @@ unsigned long long WaveDataGenerator::nextBankStartAddress(unsigned long long po
     return quint32(((p + offset + BankSize) & 0xFC000000u) - offset);
 }
 
-QByteArray WaveDataGenerator::convert(const QByteArray &data, const QString &waveFormat)
+QByteArray WaveDataGenerator::convert(QByteArray data, const QString &waveFormat)
 {
     const bool edpcm = waveFormat.contains(QLatin1String("EDPCM"));
     if (!edpcm && !waveFormat.contains(QLatin1String("PCM")))
         return data;
     const int pairs = data.size() / 2;
-    QByteArray out(pairs * 2, Qt::Uninitialized);
-    const auto *in = reinterpret_cast<const unsigned char *>(data.constData());
-    auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (edpcm) {
-        for (int i = 0; i < pairs; ++i) {
-            const unsigned char a = in[2 * i], b = in[2 * i + 1];
-            o[2 * i] = (a & 0xFE) | (b & 1);
-            o[2 * i + 1] = (b & 0xFE) | (a & 1);
-        }
-    } else {
-        for (int i = 0; i < pairs; ++i) {
-            o[2 * i] = in[2 * i + 1];
-            o[2 * i + 1] = in[2 * i];
+    data.truncate(pairs * 2);
+    auto *p = reinterpret_cast<unsigned char *>(data.data());
+    for (int i = 0; i < pairs; ++i) {
+        const unsigned char a = p[2 * i], b = p[2 * i + 1];
+        if (edpcm) {
+            p[2 * i] = (a & 0xFE) | (b & 1);
+            p[2 * i + 1] = (b & 0xFE) | (a & 1);
+        } else {
+            p[2 * i] = b;
+            p[2 * i + 1] = a;
         }
     }
-    return out;
+    return data;
 }
 
 void WaveDataGenerator::execute(QStringList waveParamFiles, QString waveDataDirectory,
@@ -228,7 +225,7 @@ void WaveDataGenerator::execute(QStringList waveParamFiles, QString waveDataDire
         // Alignment step.
         const qint64 alignFill = baseName == QLatin1String("NA") ? 0 : kind->padding(image);
 
-        const QByteArray converted = convert(data, format);
+        const QByteArray converted = convert(std::move(data), format);
 
         const auto line = [&](const char *word, qint64 fill) {
             if (fill != 0)

@@ -79,7 +79,7 @@ public:
 
     // The wave data bytes in the keyboard's layout; a PCM or EDPCM file loses an odd
     // last byte.
-    static QByteArray convert(const QByteArray &data, const QString &waveFormat);
+    static QByteArray convert(QByteArray data, const QString &waveFormat);
 
     static const QList<WaveDataDivisionInfo> s_waveDataDivisions;
 };
