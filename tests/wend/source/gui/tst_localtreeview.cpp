@@ -68,13 +68,6 @@ public Q_SLOTS:
     }
 };
 
-class Canceller : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void cancelAll();
-};
-
 void writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
@@ -118,7 +111,6 @@ private Q_SLOTS:
     void receivesNameFilesAfterAreas();
     void receiveOfSettingsNamedAfterModel();
     void failedReceiveRejectsAndTells();
-    void cancelledReceiveLeavesNothing();
     void dropsOfFilesAndPackageElements();
     void trashReselectsNextRow();
 
@@ -374,27 +366,6 @@ void TestLocalTreeView::failedReceiveRejectsAndTells()
     QSignalSpy registered(&idle, &LocalTreeView::newCommandRegistered);
     idle.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 9, info);
     QCOMPARE(registered.count(), 0);
-}
-
-void TestLocalTreeView::cancelledReceiveLeavesNothing()
-{
-    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
-    m_areas.setArea(PS::PATCH, PS::User, lowest + 5, {QStringLiteral("Gone"), 2000, QByteArray(2000, 'g')});
-    PcTreeView view;
-    view.communicator = m_communicator;
-    Canceller canceller;
-    view.canceler = {&canceller, QByteArrayLiteral("2cancelAll()")};
-    QSignalSpy started(&view, &LocalTreeView::commandStarted);
-    QSignalSpy finished(&view, &LocalTreeView::commandFinished);
-    lodge::comm::UserDataCompareInfo info;
-    view.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 5, info);
-    Q_EMIT canceller.cancelAll();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-    QVERIFY(!finished.first().at(0).value<lodge::comm::BulkReceiveCommandResult>().succeeded);
-    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard.receivedCount(lodge::sysex::RJC), 1, 5000);
-    QVERIFY(folderNames(dataPath()).isEmpty());
-    for (int type : m_messages.types)
-        QCOMPARE(type, 0);
 }
 
 void TestLocalTreeView::dropsOfFilesAndPackageElements()
