@@ -1,7 +1,10 @@
 // The real main window on the virtual MIDI backend, with the simulated keyboard
 // plugged in before the window is built, so the connected state can be looked at.
-// --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens.
+// --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
+// any other name is taken as a page's object name (pagePhraseConvert).
+// --data DIR uses DIR as the main data folder.
 
+#include "../../wend/source/etc/Settings.h"
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
@@ -21,7 +24,10 @@ int main(int argc, char *argv[])
     if (!app.arguments().contains(QStringLiteral("--unplugged")))
         keyboard.plug();
     nuv::lodge::gui::MessageDialog::setEnabled(false);
+    const int dataOption = app.arguments().indexOf(QStringLiteral("--data"));
     nuv::lodge::gui::MainWindow window;
+    if (dataOption > 0 && dataOption + 1 < app.arguments().size())
+        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
     window.show();
     if (app.arguments().contains(QStringLiteral("--preference")))
         window.selectPrefTab();
@@ -32,7 +38,7 @@ int main(int argc, char *argv[])
                 : name == QLatin1String("backup")           ? window.pageBackup
                 : name == QLatin1String("packageedit")      ? window.pagePackageEdit
                 : name == QLatin1String("packagetransfer")  ? window.pagePackageTransfer
-                                                            : nullptr;
+                : window.stackedWidget->findChild<QWidget *>(name);
         if (page)
             window.stackedWidget->setCurrentWidget(page);
     }

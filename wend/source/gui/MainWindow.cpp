@@ -14,6 +14,7 @@
 #include "LocalTreeView.h"
 #include "MessageDialog.h"
 #include "MidiClient.h"
+#include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
 #include "PsItemStringTable.h"
 #include "SharedWidgets.h"
@@ -136,13 +137,25 @@ MainWindow::MainWindow(QWidget *parent)
                 SLOT(disableBackupMode()));
         connect(m_communicator, SIGNAL(newHeavyCommandRegistered()), this,
                 SLOT(disablePackageTransferMode()));
+        connect(m_communicator, SIGNAL(newHeavyCommandRegistered()), pagePhraseConvert,
+                SLOT(disableSettingPanel()));
     }
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enableModeChange()));
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enableBackupMode()));
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enablePackageTransferMode()));
+    connect(commandProgressIndicator, SIGNAL(hided()), pagePhraseConvert,
+            SLOT(enableSettingPanel()));
     connect(this, SIGNAL(preferenceModeTransitioned()), pagePreference, SLOT(reload()));
     connectToProgressIndicator(pcTreeView);
     connectCancelerAndSuspender(pcTreeView);
+    // Without these the indicator never hears of a conversion: the locks above would
+    // stay on after a drop and failures would go unseen.
+    connectToProgressIndicator(pagePhraseConvert->phraseTreeView());
+    connectCancelerAndSuspender(pagePhraseConvert->phraseTreeView());
+    connect(pagePhraseConvert,
+            SIGNAL(notifyError(nuv::lodge::comm::CommandErrorCode::T, QString)), this,
+            SLOT(showError(nuv::lodge::comm::CommandErrorCode::T, QString)));
+    connect(this, SIGNAL(phraseConvertModeTransitioned()), pagePhraseConvert, SLOT(reload()));
 
     setProgressToSplash(Phase1, 0);
     velk::data::PsItemStringTable::s_instance.initialize();

@@ -5,6 +5,7 @@
 #include "DataPackageTreeViews.h"
 #include "KeyboardEntiretyLabel.h"
 #include "LocalTreeView.h"
+#include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
 #include "SharedWidgets.h"
 
@@ -439,7 +440,9 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
 
     pageUserWave = page(stackedWidget, "pageUserWave");
     pageAudio = page(stackedWidget, "pageAudio");
-    pagePhraseConvert = page(stackedWidget, "pagePhraseConvert");
+    pagePhraseConvert = new PhraseConverterWidget(nullptr);
+    pagePhraseConvert->setObjectName(QStringLiteral("pagePhraseConvert"));
+    stackedWidget->addWidget(pagePhraseConvert);
     pageParameterEditor = page(stackedWidget, "pageParameterEditor");
     pagePreference = new PreferenceWidget(nullptr);
     pagePreference->setObjectName(QStringLiteral("pagePreference"));

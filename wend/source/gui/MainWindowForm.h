@@ -24,6 +24,7 @@ class DataPackageAllContentsTreeView;
 class DataPackageFileTreeView;
 class KeyboardEntiretyLabel;
 class PcTreeView;
+class PhraseConverterWidget;
 class PreferenceWidget;
 class ReloadButton;
 class TrashLabel;
@@ -130,7 +131,7 @@ public:
 
     QWidget *pageUserWave;
     QWidget *pageAudio;
-    QWidget *pagePhraseConvert;
+    nuv::lodge::gui::PhraseConverterWidget *pagePhraseConvert;
     QWidget *pageParameterEditor;
     nuv::lodge::gui::PreferenceWidget *pagePreference;
     QWidget *pageForCheck;
