@@ -175,42 +175,38 @@ void MelodyEditDelegate::getDataNumbers()
     set_ps_number_to_container();
 }
 
+// The user serials of `child` that the keyboard's `parent` sets bound at this tone name
+// through `psId`, over `blocks` blocks (0: the parameter has none), in set order.
+std::vector<unsigned short> MelodyEditDelegate::referencedNumbers(const Category &parent,
+                                                                  const Category &child,
+                                                                  ushort psId, ushort blocks)
+{
+    const uint top = firstUserSerial(child);
+    std::vector<unsigned short> numbers;
+    for (unsigned short serial : m_psNumbers[parent])
+        for (ushort b = 0; b < qMax<ushort>(blocks, 1); ++b) {
+            const uint v = read_number(parent, serial, psId, blocks ? Block {b} : Block {}, top);
+            if (v >= top)
+                numbers.push_back(ushort(v));
+        }
+    return numbers;
+}
+
 void MelodyEditDelegate::get_timbre_number()
 {
-    const uint top = firstUserSerial(PS::MELODY);
-    std::vector<unsigned short> numbers;
-    for (unsigned short tone : m_psNumbers[PS::TONE]) {
-        const uint v = read_number(PS::TONE, tone, ToneKeyOnTimbreNum, {}, top);
-        if (v >= top)
-            numbers.push_back(ushort(v));
-    }
-    m_psNumbers[PS::MELODY] = numbers;
+    m_psNumbers[PS::MELODY] = referencedNumbers(PS::TONE, PS::MELODY, ToneKeyOnTimbreNum, 0);
 }
 
 void MelodyEditDelegate::get_split_numbers()
 {
-    const uint top = firstUserSerial(PS::SPLIT);
-    std::vector<unsigned short> numbers;
-    for (unsigned short melody : m_psNumbers[PS::MELODY])
-        for (ushort b = 0; b < MelodySplits; ++b) {
-            const uint v = read_number(PS::MELODY, melody, MelodySplitNumber, {b}, top);
-            if (v >= top)
-                numbers.push_back(ushort(v));
-        }
-    m_psNumbers[PS::SPLIT] = numbers;
+    m_psNumbers[PS::SPLIT] =
+            referencedNumbers(PS::MELODY, PS::SPLIT, MelodySplitNumber, MelodySplits);
 }
 
 void MelodyEditDelegate::get_waveparam_numbers()
 {
-    const uint top = firstUserSerial(PS::WAVEPARAM);
-    std::vector<unsigned short> numbers;
-    for (unsigned short split : m_psNumbers[PS::SPLIT])
-        for (ushort b = 0; b < WaveSplits; ++b) {
-            const uint v = read_number(PS::SPLIT, split, SplitWaveNumber, {b}, top);
-            if (v >= top)
-                numbers.push_back(ushort(v));
-        }
-    m_psNumbers[PS::WAVEPARAM] = unique(numbers);
+    m_psNumbers[PS::WAVEPARAM] =
+            unique(referencedNumbers(PS::SPLIT, PS::WAVEPARAM, SplitWaveNumber, WaveSplits));
 }
 
 void MelodyEditDelegate::get_split_numbers(std::vector<uint> &numbers,

@@ -46,6 +46,8 @@ protected:
     // keyboard does not answer.
     static uint read_number(const Category &category, uint serial, ushort psId, const Block &block,
                             uint fallback);
+    std::vector<unsigned short> referencedNumbers(const Category &parent, const Category &child,
+                                                  ushort psId, ushort blocks);
 };
 
 // A melody tone whose waves play in two channels: each placement's left copy in the
