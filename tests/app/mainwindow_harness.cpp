@@ -3,9 +3,15 @@
 // --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
 // any other name is taken as a page's object name (pagePhraseConvert).
 // --data DIR uses DIR as the main data folder.
+// --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
+// card; the audio page then gets the communicator and the command strip.
 
 #include "../../wend/source/etc/Settings.h"
+#include "CardAudioWidget.h"
+#include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
+#include "SdCardDirectory.h"
+#include "SdDirSelectToolButton.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 
@@ -25,6 +31,12 @@ int main(int argc, char *argv[])
         keyboard.plug();
     nuv::lodge::gui::MessageDialog::setEnabled(false);
     const int dataOption = app.arguments().indexOf(QStringLiteral("--data"));
+    const int cardOption = app.arguments().indexOf(QStringLiteral("--card"));
+    const QString card = cardOption > 0 && cardOption + 1 < app.arguments().size()
+            ? QDir(app.arguments().at(cardOption + 1)).absolutePath()
+            : QString();
+    if (!card.isEmpty())
+        nuv::lodge::etc::SdCardDirectory::setRoot(QFileInfo(card).absolutePath());
     nuv::lodge::gui::MainWindow window;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
@@ -41,6 +53,17 @@ int main(int argc, char *argv[])
                 : window.stackedWidget->findChild<QWidget *>(name);
         if (page)
             window.stackedWidget->setCurrentWidget(page);
+    }
+    if (!card.isEmpty()) {
+        if (auto *audio = qobject_cast<nuv::lodge::gui::CardAudioWidget *>(
+                    window.stackedWidget->findChild<QWidget *>(QStringLiteral("pageAudio")))) {
+            audio->setKeyboardCommunicator(nuv::lodge::comm::KeyboardCommunicator::instance());
+            for (QWidget *list : audio->commandWidgets())
+                window.connectToProgressIndicator(list);
+            auto *selector = audio->findChild<nuv::lodge::gui::SdDirSelectToolButton *>();
+            selector->setSdDirToMenu();
+            selector->selectSpecifiedPathItem(card);
+        }
     }
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "MainWindowForm.h"
 
+#include "CardAudioWidget.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategoryComboBox.h"
 #include "DataPackageTreeViews.h"
@@ -439,7 +440,9 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     }
 
     pageUserWave = page(stackedWidget, "pageUserWave");
-    pageAudio = page(stackedWidget, "pageAudio");
+    pageAudio = new CardAudioWidget(nullptr);
+    pageAudio->setObjectName(QStringLiteral("pageAudio"));
+    stackedWidget->addWidget(pageAudio);
     pagePhraseConvert = new PhraseConverterWidget(nullptr);
     pagePhraseConvert->setObjectName(QStringLiteral("pagePhraseConvert"));
     stackedWidget->addWidget(pagePhraseConvert);
