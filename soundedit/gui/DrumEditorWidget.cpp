@@ -1,12 +1,11 @@
 #include "DrumEditorWidget.h"
 
-#include "LFOWaveSelectWidget.h"
+#include "LfoWaveHosts.h"
 #include "PsDataContainer.h"
 #include "PsDataConverter.h"
 #include "PsItemStringTable.h"
 #include "ui_DrumEditorWidget.h"
 
-#include <QHBoxLayout>
 
 namespace nuv::velk::gui {
 
@@ -116,18 +115,7 @@ void DrumEditorWidget::initialize()
 
     initializeSubUnitWindow(m_pitchEnvelope);
 
-    auto *vibLayout = new QHBoxLayout;
-    auto *lfoLayout = new QHBoxLayout;
-    auto *vibWave = new LFOWaveSelectWidget(PS::DRUM, VibWave, this);
-    auto *lfoWave = new LFOWaveSelectWidget(PS::DRUM, LfoWave, this);
-    initializeSubUnit(vibWave);
-    initializeSubUnit(lfoWave);
-    vibLayout->addWidget(vibWave);
-    lfoLayout->addWidget(lfoWave);
-    ui->lfoVibWave->setLayout(vibLayout);
-    ui->lfoAmpWave->setLayout(lfoLayout);
-    ui->lfoVibWave->setContentsMargins(0, 0, 0, 0);
-    ui->lfoAmpWave->setContentsMargins(0, 0, 0, 0);
+    installLfoWaveSelectors(this, PS::DRUM, VibWave, ui->lfoVibWave, LfoWave, ui->lfoAmpWave);
 
     PsLookupComboBox *const selects[] = {ui->splitUiNumber0, ui->splitUiNumber1,
                                          ui->splitUiNumber2, ui->splitUiNumber3};

@@ -1,11 +1,10 @@
 #include "ToneEditorWidgetSub.h"
 
 #include "DspEditorWidget.h"
-#include "LFOWaveSelectWidget.h"
+#include "LfoWaveHosts.h"
 #include "PsItemStringTable.h"
 #include "ui_ToneEditorWidgetSub.h"
 
-#include <QHBoxLayout>
 
 namespace nuv::velk::gui {
 
@@ -110,18 +109,7 @@ void ToneEditorWidgetSub::initialize()
     m_dspEditor->reloadListItems();
     initializeSubUnitWindow(m_dspEditor);
 
-    auto *vibLayout = new QHBoxLayout;
-    auto *lfoLayout = new QHBoxLayout;
-    auto *vibWave = new LFOWaveSelectWidget(PS::TONE, VibWave, this);
-    auto *lfoWave = new LFOWaveSelectWidget(PS::TONE, LfoWave, this);
-    initializeSubUnit(vibWave);
-    initializeSubUnit(lfoWave);
-    vibLayout->addWidget(vibWave);
-    lfoLayout->addWidget(lfoWave);
-    ui->lfoVibWave->setLayout(vibLayout);
-    ui->lfoAmpWave->setLayout(lfoLayout);
-    ui->lfoVibWave->setContentsMargins(0, 0, 0, 0);
-    ui->lfoAmpWave->setContentsMargins(0, 0, 0, 0);
+    installLfoWaveSelectors(this, PS::TONE, VibWave, ui->lfoVibWave, LfoWave, ui->lfoAmpWave);
 }
 
 void ToneEditorWidgetSub::setPsData(PsDataContainer *container)

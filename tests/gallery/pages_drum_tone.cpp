@@ -13,10 +13,10 @@ using nuv::gallery::setUpPage;
 using nuv::velk::data::PsDataContainer;
 using namespace nuv::velk::gui;
 
-QWidget *setUp(EditorWidgetBase *page, PsDataContainer *container)
+QWidget *setUp(EditorWidgetBase *page, PsDataContainer *container, QSize least)
 {
     setUpPage(page, container);
-    page->resize(page->sizeHint().expandedTo(QSize(900, 700)));
+    page->resize(page->sizeHint().expandedTo(least));
     return page;
 }
 
@@ -38,7 +38,7 @@ const nuv::gallery::Samples toneSamples {
 } // namespace
 
 GALLERY_PAGE("drum", "developer drum page on key 0", PS::DRUM,
-             [](PsDataContainer *c) -> QWidget * { return setUp(new DrumEditorWidget, c); },
+             [](PsDataContainer *c) -> QWidget * { return setUp(new DrumEditorWidget, c, {900, 700}); },
              drumSamples);
 
 // The "Inst Select" boxes get no item list, so each reload cannot show their value.
@@ -49,5 +49,5 @@ static const nuv::gallery::ExpectedErrorLog drumInstSelects(
                  "0:3|DRUM_DRUM_INSTRUMENTS_SPLITS_UI_NUMBER|0"});
 
 GALLERY_PAGE("tone", "developer tone page with its lower panel", PS::TONE,
-             [](PsDataContainer *c) -> QWidget * { return setUp(new ToneEditorWidget, c); },
+             [](PsDataContainer *c) -> QWidget * { return setUp(new ToneEditorWidget, c, {1800, 1100}); },
              toneSamples);

@@ -3,6 +3,7 @@
 #include "EditorPartsDial.h"
 #include "EditorPartsIlluminatedSwitchButton.h"
 #include "KeyboardSimulator.h"
+#include "LFOWaveSelectWidget.h"
 #include "LookupComboBox.h"
 #include "PsDataContainer.h"
 #include "PsDataList.h"
@@ -457,6 +458,11 @@ void TstDrumTonePages::drumListsAndPitchWindow()
     QCOMPARE(ui->assignGroup->itemText(0), QStringLiteral("OFF"));
     QCOMPARE(ui->assignGroup->itemText(15), QStringLiteral("15"));
     QCOMPARE(ui->lineSelect->count(), 3);
+    for (QWidget *host : {ui->lfoVibWave, ui->lfoAmpWave}) {
+        auto *selector = host->findChild<LFOWaveSelectWidget *>();
+        QVERIFY(selector && host->layout() && host->layout()->indexOf(selector) == 0);
+        QCOMPARE(selector->findChild<QComboBox *>()->count(), 7);
+    }
     QCOMPARE(ui->splitUiNumber0->category, int(PS::SPLIT));
     QSignalSpy requests(page, SIGNAL(otherEditorRequired(int, QString)));
     emit ui->splitUiNumber2->psFileSpecified(ui->splitUiNumber2->category, QStringLiteral("s"));
@@ -668,6 +674,8 @@ void TstDrumTonePages::lowerPanelDepthsSwitchesAndDsp()
     QVERIFY(!ui->dynamicPan->isOn());
     QCOMPARE(ui->kffKeyOffTouchTable->count(), ui->tvaKeyOffTouchTable->count());
     QVERIFY(ui->kffKeyOffTouchTable->count() > 100);
+    for (QWidget *host : {ui->lfoVibWave, ui->lfoAmpWave})
+        QCOMPARE(host->findChild<LFOWaveSelectWidget *>()->findChild<QComboBox *>()->count(), 7);
 
     DspEditorWidget *dsp = panel->dspEditor();
     QVERIFY(dsp->isWindow() && dsp->isHidden());
