@@ -29,7 +29,6 @@ const nuv::gallery::Samples drumSamples {
 };
 
 const nuv::gallery::Samples toneSamples {
-        {"|TONE_TONE_NAME|0", "Gallery Tone"},
         {"|TONE_TONE_KEYON_TIMBRE_TYPE|0", "Drum"},
         {"|TONE_TONE_LEVEL|0", "110"},
         {"|TONE_TONE_LFO_VIB_RATE|0", "60"},
