@@ -141,6 +141,7 @@ private Q_SLOTS:
     void toneEchoesToWork();
     void toneSyncPart_data();
     void toneSyncPart();
+    void toneAnnouncesChanges();
     void timbreNumberDelegates();
     void toneEnvelopeButtons();
 
@@ -551,6 +552,23 @@ void TstDrumTonePages::toneSyncPart()
     }
     QCOMPARE(m_container->getData(74, {}, 0), QStringLiteral("1"));
     Settings::s_current->m_values.remove("ToneSyncPart");
+}
+
+void TstDrumTonePages::toneAnnouncesChanges()
+{
+    auto *page = sharedTonePage(PS::Work, 0);
+    QSignalSpy line(page, SIGNAL(dspLineSelectChanged(bool)));
+    QSignalSpy other(page, SIGNAL(parameterChanged(unsigned int, QString)));
+    m_container->setData(1u, 40, {}, 0, false);
+    m_container->setData(0u, 40, {}, 0, false);
+    QCOMPARE(line.count(), 2);
+    QCOMPARE(line.at(0).at(0).toBool(), true);
+    QCOMPARE(line.at(1).at(0).toBool(), false);
+    QCOMPARE(other.count(), 0);
+    m_container->setData(QStringLiteral("77"), 41, {}, 0, false);
+    QCOMPARE(other.count(), 1);
+    QCOMPARE(other.at(0).at(0).toUInt(), 41u);
+    QCOMPARE(other.at(0).at(1).toString(), QStringLiteral("77"));
 }
 
 void TstDrumTonePages::timbreNumberDelegates()
