@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalBlocker>
 
 namespace nuv::velk::gui {
 
@@ -40,6 +41,9 @@ TableEditorWidget::TableEditorWidget(QWidget *parent)
     , ui(new Ui_TableEditorWidget)
 {
     ui->setupUi(this);
+    // Ranged before the first set arrives, which may come before initialize.
+    ui->midiarrangeVolFader->setMinMax(0, 255);
+    ui->midiarrangeVolFader->setDisplayOffset(128);
     connect(ui->nodeIndexWidget1, SIGNAL(currentIndexChanged(QString)), this,
             SLOT(changeBlock(QString)));
     connect(ui->nodePointMaxWidget, SIGNAL(currentIndexChanged(QString)), this,
@@ -80,6 +84,8 @@ void TableEditorWidget::initialize()
     setTableFirstValue(ui->firstValueEdit->text());
     setTableLastValue(ui->lastValueEdit->text());
     changeNodeEditNum();
+    // The value stays as the set gave it: nothing to report or send again.
+    const QSignalBlocker quiet(ui->midiarrangeVolFader);
     ui->midiarrangeVolFader->setMinMax(0, 255);
     ui->midiarrangeVolFader->setDisplayOffset(128);
 }
