@@ -63,10 +63,16 @@ void AbstractStretchTuneEditorWidget::repaintStrip()
         m_keyUnit->repaintStrip();
 }
 
-void AbstractStretchTuneEditorWidget::showKey(int key)
+bool AbstractStretchTuneEditorWidget::takeKey(int key)
 {
-    if (ui->keyNumber->currentIndex() != key)
+    if (key < 0 || key >= ui->keyNumber->count())
+        return false;
+    m_keyNum = key;
+    if (ui->keyNumber->currentIndex() != key) {
         ui->keyNumber->setCurrentIndex(key);
+        return false;
+    }
+    return true;
 }
 
 void AbstractStretchTuneEditorWidget::on_enableEditMode_toggled(bool checked)

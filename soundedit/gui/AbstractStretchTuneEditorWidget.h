@@ -42,8 +42,9 @@ private Q_SLOTS:
 
 protected:
     void repaintStrip();
-    // Shows key k in the key list; false when the list was there already.
-    void showKey(int key);
+    // Takes key k as the selected key; false when there is nothing more to do: k is no
+    // key, or the key list moved and its own signal selects k again.
+    bool takeKey(int key);
 
     Ui_AbstractStretchTuneEditorWidget *ui;
     int m_keyNum = 0;

@@ -5,6 +5,7 @@
 #include "TableEditorWidget.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -415,6 +416,18 @@ void restoreNodes(const data::PsDataContainer *container, unsigned int id, int c
         graph->addMPoint(QPoint(number(container->getData(id, block, XIndex)),
                                 number(container->getData(id, block, YIndex))));
     }
+}
+
+void showNode(const CurveTableGraph *graph, const QString &text, QLineEdit *x, QLineEdit *y)
+{
+    const QPoint node = graph->getEditNodePoint(number(text));
+    if (node.x() < 0) {
+        x->setText(QStringLiteral("//NA"));
+        y->setText(QStringLiteral("//NA"));
+        return;
+    }
+    x->setText(QString::number(node.x()));
+    y->setText(QString::number(graph->height() - node.y()));
 }
 
 } // namespace curvenodes

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLineEdit;
 class QPainter;
 
 namespace nuv::velk::data {
@@ -155,6 +156,10 @@ QString restoreNodeCount(const nuv::velk::data::PsDataContainer *container, unsi
 // Appends nodes 0 to count, while both coordinates are stored.
 void restoreNodes(const nuv::velk::data::PsDataContainer *container, unsigned int id, int count,
                   CurveTableGraph *graph);
+
+// Shows the editable node of that number in the X and Y boxes (Y as the height above the
+// bottom), or "//NA" in both when the graph has none.
+void showNode(const CurveTableGraph *graph, const QString &number, QLineEdit *x, QLineEdit *y);
 
 } // namespace curvenodes
 

@@ -150,14 +150,7 @@ void ExtTblEditorWidget::changeNodeEditNum()
 
 void ExtTblEditorWidget::changeNodeEditNum(QString text)
 {
-    const QPoint node = ui->extTblGraphWidget->getEditNodePoint(number(text));
-    if (node.x() < 0) {
-        ui->nodePointXValueEdit->setText(QStringLiteral("//NA"));
-        ui->nodePointYValueEdit->setText(QStringLiteral("//NA"));
-        return;
-    }
-    ui->nodePointXValueEdit->setText(QString::number(node.x()));
-    ui->nodePointYValueEdit->setText(QString::number(ui->extTblGraphWidget->height() - node.y()));
+    curvenodes::showNode(ui->extTblGraphWidget, text, ui->nodePointXValueEdit, ui->nodePointYValueEdit);
 }
 
 void ExtTblEditorWidget::setOutputCSourceNum(QString code)

@@ -43,14 +43,8 @@ void StretchTuneEditorWidget::initialize()
 
 void StretchTuneEditorWidget::setStretchTuneKeyNum(int key)
 {
-    if (key < 0 || key >= KeyCount)
+    if (!takeKey(key))
         return;
-    m_keyNum = key;
-    if (ui->keyNumber->currentIndex() != key) {
-        // The list's own signal comes back here with the same key.
-        showKey(key);
-        return;
-    }
     changeStretchTuneBlock();
     repaintStrip();
 }

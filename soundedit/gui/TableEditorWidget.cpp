@@ -192,14 +192,7 @@ void TableEditorWidget::changeNodeEditNum()
 
 void TableEditorWidget::changeNodeEditNum(QString text)
 {
-    const QPoint node = ui->tableGraphWidget->getEditNodePoint(number(text));
-    if (node.x() < 0) {
-        ui->nodePointXValueEdit->setText(QStringLiteral("//NA"));
-        ui->nodePointYValueEdit->setText(QStringLiteral("//NA"));
-        return;
-    }
-    ui->nodePointXValueEdit->setText(QString::number(node.x()));
-    ui->nodePointYValueEdit->setText(QString::number(ui->tableGraphWidget->height() - node.y()));
+    curvenodes::showNode(ui->tableGraphWidget, text, ui->nodePointXValueEdit, ui->nodePointYValueEdit);
 }
 
 void TableEditorWidget::setOutputCSourceNum(QString code)

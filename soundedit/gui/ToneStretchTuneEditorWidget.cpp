@@ -21,14 +21,8 @@ void ToneStretchTuneEditorWidget::initialize()
 
 void ToneStretchTuneEditorWidget::setStretchTuneKeyNum(int key)
 {
-    if (key < 0 || key >= 88)
+    if (!takeKey(key))
         return;
-    m_keyNum = key;
-    if (ui->keyNumber->currentIndex() != key) {
-        // The list's own signal comes back here with the same key.
-        showKey(key);
-        return;
-    }
     changeStretchTuneBlock();
     reloadWidget(ui->Tuning);
     repaintStrip();
