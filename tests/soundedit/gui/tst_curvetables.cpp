@@ -4,10 +4,8 @@
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "Settings.h"
-#include "IndividualParameterMessage.h"
-#include "SysExMessage.h"
 #include "TableEditorWidget.h"
-#include "VelkSession.h"
+#include "SentParameters.h"
 #include "ui_ExtTblEditorWidget.h"
 #include "ui_TableEditorWidget.h"
 
@@ -23,19 +21,10 @@ using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
 namespace PS = nuv::lodge::sysex::PS;
 namespace sysex = nuv::lodge::sysex;
+using Sent = nuv::test::SentParameter;
 using Points = QList<QPoint>;
 
 namespace {
-
-// One single-parameter write as the keyboard received it.
-struct Sent
-{
-    int category;
-    unsigned int block0;
-    unsigned int id;
-    unsigned int index;
-    unsigned int value;
-};
 
 PsDataContainer *unlocked(PsDataContainer *container)
 {
@@ -104,26 +93,7 @@ private Q_SLOTS:
     void oddNodeData();
 
 private:
-    QList<Sent> sent(int category)
-    {
-        nuv::test::settleVelk();
-        QList<Sent> result;
-        for (const QByteArray &m : m_keyboard->receivedMessages()) {
-            if (m.size() < 26 || static_cast<unsigned char>(m.at(5)) != sysex::IPS
-                || static_cast<unsigned char>(m.at(6)) != category)
-                continue;
-            sysex::IPSDecoder decoder;
-            try {
-                decoder.decode(m);
-            } catch (const sysex::msg_error &) {
-                continue;
-            }
-            const char *b = m.constData();
-            result.append({category, sysex::decodeFrom7bit(b + 16, 14), decoder.getParameterID(),
-                           decoder.getDataIndex(), decoder.getData().value(0)});
-        }
-        return result;
-    }
+    QList<Sent> sent(int category) { return nuv::test::sentParameters(*m_keyboard, category); }
     void resetLog()
     {
         nuv::test::settleVelk();

@@ -1,4 +1,3 @@
-#include "IndividualParameterMessage.h"
 #include "KeyboadWidget.h"
 #include "KeyboardSimulator.h"
 #include "PsDataContainer.h"
@@ -6,9 +5,8 @@
 #include "SimpleFader.h"
 #include "StretchTuneEditorWidget.h"
 #include "StretchTuneKeyUnitWidget.h"
-#include "SysExMessage.h"
 #include "ToneStretchTuneEditorWidget.h"
-#include "VelkSession.h"
+#include "SentParameters.h"
 #include "ui_AbstractStretchTuneEditorWidget.h"
 #include "ui_StretchTuneLayerSplitWidget.h"
 
@@ -23,6 +21,7 @@ using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
 namespace PS = nuv::lodge::sysex::PS;
 namespace sysex = nuv::lodge::sysex;
+using Sent = nuv::test::SentParameter;
 using Block = QVector<unsigned short>;
 
 namespace {
@@ -40,15 +39,6 @@ public:
         KeyboadWidget::clickKey(key);
     }
     QList<int> clicked;
-};
-
-struct Sent
-{
-    unsigned int layer;
-    unsigned int split;
-    unsigned int id;
-    unsigned int index;
-    unsigned int value;
 };
 
 PsDataContainer *unlocked(PsDataContainer *container)
@@ -99,27 +89,7 @@ private Q_SLOTS:
     void tonePage();
 
 private:
-    QList<Sent> sent(int category)
-    {
-        nuv::test::settleVelk();
-        QList<Sent> result;
-        for (const QByteArray &m : m_keyboard->receivedMessages()) {
-            if (m.size() < 26 || static_cast<unsigned char>(m.at(5)) != sysex::IPS
-                || static_cast<unsigned char>(m.at(6)) != category)
-                continue;
-            sysex::IPSDecoder decoder;
-            try {
-                decoder.decode(m);
-            } catch (const sysex::msg_error &) {
-                continue;
-            }
-            const char *b = m.constData();
-            result.append({sysex::decodeFrom7bit(b + 16, 14), sysex::decodeFrom7bit(b + 14, 14),
-                           decoder.getParameterID(), decoder.getDataIndex(),
-                           decoder.getData().value(0)});
-        }
-        return result;
-    }
+    QList<Sent> sent(int category) { return nuv::test::sentParameters(*m_keyboard, category); }
     void resetLog()
     {
         nuv::test::settleVelk();
@@ -399,7 +369,7 @@ void TstStretchTune::layerAndSplitMoveTheTuning()
     const QList<Sent> written = sent(PS::STRETCHTUNE);
     QVERIFY(!written.isEmpty());
     for (const Sent &s : written)
-        QVERIFY(s.layer == 1 || (s.layer == 0 && s.split == 0));
+        QVERIFY(s.block0 == 1 || (s.block0 == 0 && s.block1 == 0));
 }
 
 void TstStretchTune::bothLayers()
@@ -417,8 +387,8 @@ void TstStretchTune::bothLayers()
     const QList<Sent> written = sent(PS::STRETCHTUNE);
     QCOMPARE(written.size(), 2);
     for (unsigned int layer = 0; layer < 2; ++layer) {
-        QCOMPARE(written.at(int(layer)).layer, layer);
-        QCOMPARE(written.at(int(layer)).split, 1u);
+        QCOMPARE(written.at(int(layer)).block0, layer);
+        QCOMPARE(written.at(int(layer)).block1, 1u);
         QCOMPARE(written.at(int(layer)).index, 39u);
         QCOMPARE(written.at(int(layer)).value, 600u);
         QCOMPARE(m_data->getData(0, {quint16(layer), 1}, 39), QStringLiteral("600"));
@@ -440,7 +410,7 @@ void TstStretchTune::copies()
     // 7 blocks of 88, then the reload's store-back at the current block and key.
     QList<Sent> written = sent(PS::STRETCHTUNE);
     QCOMPARE(written.size(), 617);
-    QCOMPARE(written.last().layer, 0u);
+    QCOMPARE(written.last().block0, 0u);
     QCOMPARE(written.last().index, 0u);
     QCOMPARE(written.last().value, 700u);
     for (int layer = 0; layer < 2; ++layer)
@@ -452,7 +422,7 @@ void TstStretchTune::copies()
         }
     int sourceMessages = 0;
     for (int i = 0; i < 616; ++i)
-        if (written.at(i).layer == 0 && written.at(i).split == 0)
+        if (written.at(i).block0 == 0 && written.at(i).block1 == 0)
             ++sourceMessages;
     QCOMPARE(sourceMessages, 0);
 
