@@ -6,10 +6,10 @@
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "SimpleFader.h"
+#include "UnitPlacement.h"
 #include "ui_MelodyEditorWidget.h"
 #include "ui_MelodySplitUnitWidget.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace nuv::velk::gui {
@@ -38,15 +38,6 @@ enum MelodyId : unsigned int {
 
 constexpr int SplitCount = 8;
 
-// The selector in its placeholder, without margins.
-void place(QWidget *holder, QWidget *selector)
-{
-    auto *layout = new QHBoxLayout;
-    layout->addWidget(selector);
-    holder->setLayout(layout);
-    holder->setContentsMargins(0, 0, 0, 0);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
 
 } // namespace
 
@@ -106,8 +97,8 @@ void MelodyEditorWidget::initialize()
     auto *lfoWave = new LFOWaveSelectWidget(PS::MELODY, LfoLfoWave, this);
     initializeSubUnit(vibWave);
     initializeSubUnit(lfoWave);
-    place(ui->lfoVibWave, vibWave);
-    place(ui->lfoAmpWave, lfoWave);
+    placeUnitAlone(ui->lfoVibWave, vibWave);
+    placeUnitAlone(ui->lfoAmpWave, lfoWave);
 
     addCopyPasteMenuItem(this, "All Melody", ".+");
     addCopyPasteMenuItem(ui->basicGroupBox, "Basic", "^\\|MELODY_(?!LFO).+");

@@ -5,9 +5,9 @@
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "SimpleFader.h"
+#include "UnitPlacement.h"
 #include "ui_PianoEditorWidget.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace nuv::velk::gui {
@@ -27,14 +27,6 @@ enum PianoId : unsigned int {
     LfoAmpAutoDelay = 25,
 };
 
-void place(QWidget *holder, QWidget *selector)
-{
-    auto *layout = new QHBoxLayout;
-    layout->addWidget(selector);
-    holder->setLayout(layout);
-    holder->setContentsMargins(0, 0, 0, 0);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
 
 } // namespace
 
@@ -85,8 +77,8 @@ void PianoEditorWidget::initialize()
     auto *lfoWave = new LFOWaveSelectWidget(PS::PIANO, LfoLfoWave, this);
     initializeSubUnit(vibWave);
     initializeSubUnit(lfoWave);
-    place(ui->lfoVibWave, vibWave);
-    place(ui->lfoAmpWave, lfoWave);
+    placeUnitAlone(ui->lfoVibWave, vibWave);
+    placeUnitAlone(ui->lfoAmpWave, lfoWave);
 
     ui->scrollArea->updateEventFilters();
 }

@@ -171,34 +171,40 @@ void SplitEditorWidget::setPsDataValueFromParts(QWidget *parts, QString value)
     }
 }
 
+namespace {
+
+// The editor's window comes up; its button waits for the window to close.
+void openFromButton(QWidget *editor, QWidget *button)
+{
+    editor->show();
+    button->setEnabled(false);
+}
+
+} // namespace
+
 void SplitEditorWidget::on_waveSplitButton_clicked()
 {
-    m_waveSplitEditor->show();
-    ui->waveSplitButton->setEnabled(false);
+    openFromButton(m_waveSplitEditor, ui->waveSplitButton);
 }
 
 void SplitEditorWidget::on_kffEnvButton_clicked()
 {
-    m_kffEditor->show();
-    ui->kffEnvButton->setEnabled(false);
+    openFromButton(m_kffEditor, ui->kffEnvButton);
 }
 
 void SplitEditorWidget::on_tvaEnvButton_clicked()
 {
-    m_tvaEditor->show();
-    ui->tvaEnvButton->setEnabled(false);
+    openFromButton(m_tvaEditor, ui->tvaEnvButton);
 }
 
 void SplitEditorWidget::on_tvfEnvButton_clicked()
 {
-    m_tvfEditor->show();
-    ui->tvfEnvButton->setEnabled(false);
+    openFromButton(m_tvfEditor, ui->tvfEnvButton);
 }
 
 void SplitEditorWidget::on_dcoPitchEnvButton_clicked()
 {
-    m_pitchEditor->show();
-    ui->dcoPitchEnvButton->setEnabled(false);
+    openFromButton(m_pitchEditor, ui->dcoPitchEnvButton);
 }
 
 void SplitEditorWidget::enableWaveSplitButton()

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QtGlobal>
+
+#include <memory>
 #include <QDynamicPropertyChangeEvent>
 #include <QSet>
 
@@ -32,7 +34,58 @@ Page *bindPage(Page *page, velk::data::PsDataContainer *container)
 }
 
 inline unsigned int keyboardValue(KeyboardSimulator &keyboard, int category, unsigned int id,
-                                  const QVector<unsigned short> &block = {})
+                                  const QVector<unsigned short> &block);
+
+// The simulated keyboard and the one page under test with its container. No slots of its
+// own: the test classes deriving from it run their cases.
+class PageTest : public QObject
+{
+protected:
+    bool startKeyboard()
+    {
+        m_keyboard = std::make_unique<KeyboardSimulator>();
+        return connectVelk(*m_keyboard);
+    }
+    void stopKeyboard()
+    {
+        m_page.reset();
+        delete velk::comm::KeyboardCommunicatorVelk::instance();
+        m_keyboard.reset();
+    }
+    void closePage()
+    {
+        m_page.reset();
+        m_container = nullptr;
+    }
+    // Bound on a container holding the given values (key, value text).
+    template<typename Page>
+    Page *open(Page *page, const QList<QPair<QString, QString>> &values = {})
+    {
+        m_page.reset(page);
+        m_container = new velk::data::PsDataContainer(page->category(), page);
+        m_container->unlock();
+        for (const auto &v : values)
+            m_container->setData(v.first, v.second);
+        m_container->lock();
+        return bindPage(page, m_container);
+    }
+    // As the keyboard holds it once every queued send has gone out.
+    unsigned int sent(unsigned int id, const QVector<unsigned short> &block = {})
+    {
+        return keyboardValue(*m_keyboard, m_container->category(), id, block);
+    }
+    unsigned int stored(unsigned int id, const QVector<unsigned short> &block)
+    {
+        return m_container->getDataAsUInt(id, block, 0);
+    }
+
+    std::unique_ptr<KeyboardSimulator> m_keyboard;
+    std::unique_ptr<velk::gui::EditorWidgetBase> m_page;
+    velk::data::PsDataContainer *m_container = nullptr;
+};
+
+inline unsigned int keyboardValue(KeyboardSimulator &keyboard, int category, unsigned int id,
+                                  const QVector<unsigned short> &block)
 {
     settleVelk();
     KeyboardSimulator::Address at;

@@ -46,7 +46,7 @@ QList<Unit *> unitsOf(EditorWidgetBase *page)
 
 } // namespace
 
-class TstMelodyPianoPages : public QObject
+class TstMelodyPianoPages : public nuv::test::PageTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -67,25 +67,6 @@ private Q_SLOTS:
     void pianoLayerEnable();
 
 private:
-    template<typename Page>
-    Page *open(Page *page, const QList<QPair<QString, QString>> &values = {})
-    {
-        m_page.reset(page);
-        m_container = new PsDataContainer(page->category(), page);
-        m_container->unlock();
-        for (const auto &v : values)
-            m_container->setData(v.first, v.second);
-        m_container->lock();
-        return nuv::test::bindPage(page, m_container);
-    }
-    unsigned int sent(unsigned int id, const Block &block = {})
-    {
-        return nuv::test::keyboardValue(*m_keyboard, m_container->category(), id, block);
-    }
-    unsigned int stored(unsigned int id, const Block &block)
-    {
-        return m_container->getDataAsUInt(id, block, 0);
-    }
     PianoEditorWidget *openPiano()
     {
         return open(new PianoEditorWidget,
@@ -104,30 +85,22 @@ private:
     {
         layer->form()->keySelectComboBox->setCurrentIndex(key);
     }
-
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    std::unique_ptr<EditorWidgetBase> m_page;
-    PsDataContainer *m_container = nullptr;
 };
 
 void TstMelodyPianoPages::initTestCase()
 {
-    m_keyboard = std::make_unique<KeyboardSimulator>();
-    QVERIFY(nuv::test::connectVelk(*m_keyboard));
+    QVERIFY(startKeyboard());
     PsItemStringTable::s_instance.initialize();
 }
 
 void TstMelodyPianoPages::cleanupTestCase()
 {
-    m_page.reset();
-    delete KeyboardCommunicatorVelk::instance();
-    m_keyboard.reset();
+    stopKeyboard();
 }
 
 void TstMelodyPianoPages::cleanup()
 {
-    m_page.reset();
-    m_container = nullptr;
+    closePage();
 }
 
 void TstMelodyPianoPages::melodyGroups_data()

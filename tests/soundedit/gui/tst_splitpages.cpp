@@ -31,7 +31,7 @@ using IdSet = QSet<unsigned int>;
 
 Q_DECLARE_METATYPE(IdSet)
 
-class TstSplitPages : public QObject
+class TstSplitPages : public nuv::test::PageTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -62,45 +62,26 @@ private Q_SLOTS:
     void waveSplitCopyPaste();
 
 private:
-    template<typename Page>
-    Page *open(Page *page)
-    {
-        m_page.reset(page);
-        m_container = new PsDataContainer(page->category(), page);
-        return nuv::test::bindPage(page, m_container);
-    }
-    unsigned int sent(unsigned int id, const Block &block = {})
-    {
-        return nuv::test::keyboardValue(*m_keyboard, m_container->category(), id, block);
-    }
     void store(unsigned int id, const Block &block, unsigned int value)
     {
         m_container->setData(value, id, block, 0, true);
     }
-
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    std::unique_ptr<EditorWidgetBase> m_page;
-    PsDataContainer *m_container = nullptr;
 };
 
 void TstSplitPages::initTestCase()
 {
-    m_keyboard = std::make_unique<KeyboardSimulator>();
-    QVERIFY(nuv::test::connectVelk(*m_keyboard));
+    QVERIFY(startKeyboard());
     PsItemStringTable::s_instance.initialize();
 }
 
 void TstSplitPages::cleanupTestCase()
 {
-    m_page.reset();
-    delete KeyboardCommunicatorVelk::instance();
-    m_keyboard.reset();
+    stopKeyboard();
 }
 
 void TstSplitPages::cleanup()
 {
-    m_page.reset();
-    m_container = nullptr;
+    closePage();
 }
 
 // In binding order, each on its own parameter with an empty block and element 0; faders
