@@ -28,8 +28,6 @@ namespace sysex = nuv::lodge::sysex;
 using Block = QVector<unsigned short>;
 using IdSet = QSet<unsigned int>;
 
-Q_DECLARE_METATYPE(IdSet)
-
 namespace {
 
 enum PianoSplitId : unsigned int { RangeTop = 7, DamperDisable = 8, Level = 10 };
@@ -54,7 +52,6 @@ private Q_SLOTS:
     void cleanupTestCase();
     void cleanup();
 
-    void melodyGroups_data();
     void melodyGroups();
     void melodySplitCopy();
     void melodyForm();
@@ -103,31 +100,23 @@ void TstMelodyPianoPages::cleanup()
     closePage();
 }
 
-void TstMelodyPianoPages::melodyGroups_data()
-{
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<IdSet>("ids");
-    QTest::newRow("All Melody") << "All Melody" << nuv::test::idRange(0, 27);
-    QTest::newRow("Basic") << "Basic" << nuv::test::idRange(0, 3);
-    QTest::newRow("LFO") << "LFO" << nuv::test::idRange(9, 27);
-    QTest::newRow("Vib") << "Vib" << nuv::test::idRange(9, 15);
-    QTest::newRow("Amp") << "Amp" << nuv::test::idRange(16, 27);
-    QTest::newRow("All Split") << "All Split" << nuv::test::idRange(4, 8);
-}
-
 void TstMelodyPianoPages::melodyGroups()
 {
-    QFETCH(QString, group);
-    QFETCH(IdSet, ids);
+    const QList<QPair<QString, IdSet>> expected {
+            {"All Melody", nuv::test::idRange(0, 27)}, {"Basic", nuv::test::idRange(0, 3)},
+            {"LFO", nuv::test::idRange(9, 27)},        {"Vib", nuv::test::idRange(9, 15)},
+            {"Amp", nuv::test::idRange(16, 27)},       {"All Split", nuv::test::idRange(4, 8)}};
     auto *probe = new MelodyEditorWidget;
     nuv::test::CopyGroupRecorder recorder(probe);
     open(probe);
-    QCOMPARE(recorder.groups.size(), 6);
-    const IdSet covered = nuv::test::groupCoverage(
-            m_page.get(), m_container,
-            nuv::test::allKeys(PS::MELODY, std::size(PsMelodyParameterAttribTable)), group,
-            recorder.pattern(group));
-    QCOMPARE(covered, ids);
+    QCOMPARE(recorder.groups.size(), expected.size());
+    const QStringList keys
+            = nuv::test::allKeys(PS::MELODY, std::size(PsMelodyParameterAttribTable));
+    for (const auto &group : expected) {
+        const IdSet covered = nuv::test::groupCoverage(m_page.get(), m_container, keys, group.first,
+                                                       recorder.pattern(group.first));
+        QVERIFY2(covered == group.second, qPrintable(group.first));
+    }
 }
 
 void TstMelodyPianoPages::melodySplitCopy()

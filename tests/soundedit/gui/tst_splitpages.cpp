@@ -29,8 +29,6 @@ namespace sysex = nuv::lodge::sysex;
 using Block = QVector<unsigned short>;
 using IdSet = QSet<unsigned int>;
 
-Q_DECLARE_METATYPE(IdSet)
-
 class TstSplitPages : public nuv::test::PageTest
 {
     Q_OBJECT
@@ -42,16 +40,13 @@ private Q_SLOTS:
     void splitBindings();
     void splitConversions_data();
     void splitConversions();
-    void splitWindows_data();
     void splitWindows();
     void splitEnvelopeKinds();
-    void splitGroups_data();
     void splitGroups();
 
     void instKeyCent_data();
     void instKeyCent();
     void instEditsOnce();
-    void instGroups_data();
     void instGroups();
     void instEnvelopeKinds();
 
@@ -172,38 +167,30 @@ void TstSplitPages::splitConversions()
     QCOMPARE(sent(id), storedAfter);
 }
 
-void TstSplitPages::splitWindows_data()
-{
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("wave split") << "waveSplitButton" << "WaveSplitEditor";
-    QTest::newRow("kff") << "kffEnvButton" << "SplitKffEnvelopeEditor";
-    QTest::newRow("tva") << "tvaEnvButton" << "SplitTvaEnvelopeEditor";
-    QTest::newRow("tvf") << "tvfEnvButton" << "SplitTvfEnvelopeEditor";
-    QTest::newRow("pitch") << "dcoPitchEnvButton" << "SplitPitchEnvelopeEditor";
-}
-
+// Each button shows its editor's window and greys; closing the window enables it again.
 void TstSplitPages::splitWindows()
 {
-    QFETCH(QString, button);
-    QFETCH(QString, title);
+    const QList<QPair<QString, QString>> windows {
+            {"waveSplitButton", "WaveSplitEditor"},
+            {"kffEnvButton", "SplitKffEnvelopeEditor"},
+            {"tvaEnvButton", "SplitTvaEnvelopeEditor"},
+            {"tvfEnvButton", "SplitTvfEnvelopeEditor"},
+            {"dcoPitchEnvButton", "SplitPitchEnvelopeEditor"}};
     auto *page = open(new SplitEditorWidget);
     page->show();
-    auto *b = page->findChild<QPushButton *>(button);
-    QWidget *editor = nullptr;
-    for (EditorWidgetBase *unit : page->subUnits())
-        if (unit->windowTitle() == title)
-            editor = unit;
-    QVERIFY(editor);
-    QVERIFY(editor->isWindow());
-    QVERIFY(!editor->isVisible());
-    QVERIFY(b->isEnabled());
-    b->click();
-    QVERIFY(editor->isVisible());
-    QVERIFY(!b->isEnabled());
-    editor->close();
-    QVERIFY(!editor->isVisible());
-    QVERIFY(b->isEnabled());
+    for (const auto &w : windows) {
+        auto *b = page->findChild<QPushButton *>(w.first);
+        QWidget *editor = nullptr;
+        for (EditorWidgetBase *unit : page->subUnits())
+            if (unit->windowTitle() == w.second)
+                editor = unit;
+        QVERIFY2(editor && editor->isWindow() && !editor->isVisible() && b->isEnabled(),
+                 qPrintable(w.first));
+        b->click();
+        QVERIFY2(editor->isVisible() && !b->isEnabled(), qPrintable(w.first));
+        editor->close();
+        QVERIFY2(!editor->isVisible() && b->isEnabled(), qPrintable(w.first));
+    }
 }
 
 void TstSplitPages::splitEnvelopeKinds()
@@ -231,32 +218,28 @@ void TstSplitPages::splitEnvelopeKinds()
         QCOMPARE(unit->psData(), other);
 }
 
-void TstSplitPages::splitGroups_data()
-{
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<IdSet>("ids");
-    QTest::newRow("All Split") << "All Split" << nuv::test::idRange(0, 48);
-    QTest::newRow("Dco") << "Dco" << nuv::test::idRange(0, 4);
-    // KFF gain and its table, TVF cutoff and its table, TVF touch, TVF envelope, TVF loop.
-    QTest::newRow("Filter") << "Filter" << IdSet {8, 9, 15, 19, 16, 17, 41, 45, 46};
-    QTest::newRow("WaveSplit") << "WaveSplit" << nuv::test::idRange(29, 39);
-    QTest::newRow("Amp&&Tva") << "Amp&&Tva" << (nuv::test::idRange(20, 28) + IdSet {42, 47, 48});
-}
-
+// What each group's copy and paste cover, over a container holding every key of the set.
 void TstSplitPages::splitGroups()
 {
-    QFETCH(QString, group);
-    QFETCH(IdSet, ids);
+    const QList<QPair<QString, IdSet>> expected {
+            {"All Split", nuv::test::idRange(0, 48)},
+            {"Dco", nuv::test::idRange(0, 4)},
+            // KFF gain and its table, TVF cutoff and its table, TVF touch, envelope, loop.
+            {"Filter", IdSet {8, 9, 15, 19, 16, 17, 41, 45, 46}},
+            {"WaveSplit", nuv::test::idRange(29, 39)},
+            {"Amp&&Tva", nuv::test::idRange(20, 28) + IdSet {42, 47, 48}}};
     auto *probe = new SplitEditorWidget;
     nuv::test::CopyGroupRecorder recorder(probe);
     open(probe);
-    QCOMPARE(recorder.groups.size(), 5);
-    const QString pattern = recorder.pattern(group);
-    QVERIFY(!pattern.isEmpty());
-    const IdSet covered = nuv::test::groupCoverage(
-            m_page.get(), m_container,
-            nuv::test::allKeys(PS::SPLIT, std::size(PsSplitParameterAttribTable)), group, pattern);
-    QCOMPARE(covered, ids);
+    QCOMPARE(recorder.groups.size(), expected.size());
+    const QStringList keys = nuv::test::allKeys(PS::SPLIT, std::size(PsSplitParameterAttribTable));
+    for (const auto &group : expected) {
+        const QString pattern = recorder.pattern(group.first);
+        QVERIFY2(!pattern.isEmpty(), qPrintable(group.first));
+        const IdSet covered
+                = nuv::test::groupCoverage(m_page.get(), m_container, keys, group.first, pattern);
+        QVERIFY2(covered == group.second, qPrintable(group.first));
+    }
 }
 
 void TstSplitPages::instKeyCent_data()
@@ -316,31 +299,25 @@ void TstSplitPages::instEditsOnce()
     QCOMPARE(sent(15), 100u);
 }
 
-void TstSplitPages::instGroups_data()
-{
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<IdSet>("ids");
-    QTest::newRow("All Inst") << "All Inst" << nuv::test::idRange(0, 30);
-    QTest::newRow("DCO") << "DCO" << IdSet {0, 4, 5};
-    // Every KFF value and envelope, the TVF values but resonance, the TVF loop control.
-    QTest::newRow("Filter") << "Filter" << IdSet {6, 7, 8, 9, 10, 11, 13, 14, 15, 23, 25, 26, 27, 28};
-    QTest::newRow("Wave") << "Wave" << IdSet {1, 2, 3};
-    QTest::newRow("Amp&&TVA") << "Amp&&TVA" << IdSet {16, 17, 18, 19, 20, 21, 24, 29, 30};
-}
-
 void TstSplitPages::instGroups()
 {
-    QFETCH(QString, group);
-    QFETCH(IdSet, ids);
+    const QList<QPair<QString, IdSet>> expected {
+            {"All Inst", nuv::test::idRange(0, 30)},
+            {"DCO", IdSet {0, 4, 5}},
+            // Every KFF value and envelope, the TVF values but resonance, the TVF loop control.
+            {"Filter", IdSet {6, 7, 8, 9, 10, 11, 13, 14, 15, 23, 25, 26, 27, 28}},
+            {"Wave", IdSet {1, 2, 3}},
+            {"Amp&&TVA", IdSet {16, 17, 18, 19, 20, 21, 24, 29, 30}}};
     auto *probe = new InstEditorWidget;
     nuv::test::CopyGroupRecorder recorder(probe);
     open(probe);
-    QCOMPARE(recorder.groups.size(), 5);
-    const IdSet covered = nuv::test::groupCoverage(
-            m_page.get(), m_container,
-            nuv::test::allKeys(PS::INST, std::size(PsInstParameterAttribTable)), group,
-            recorder.pattern(group));
-    QCOMPARE(covered, ids);
+    QCOMPARE(recorder.groups.size(), expected.size());
+    const QStringList keys = nuv::test::allKeys(PS::INST, std::size(PsInstParameterAttribTable));
+    for (const auto &group : expected) {
+        const IdSet covered = nuv::test::groupCoverage(m_page.get(), m_container, keys, group.first,
+                                                       recorder.pattern(group.first));
+        QVERIFY2(covered == group.second, qPrintable(group.first));
+    }
 }
 
 void TstSplitPages::instEnvelopeKinds()
