@@ -3,10 +3,20 @@
 // --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
 // any other name is taken as a page's object name (pagePhraseConvert).
 // --data DIR uses DIR as the main data folder.
+// --package FILE opens FILE in the package-edit view, with its first category shown.
+// The keyboard holds a few named phrases, and the package send button is wired as the
+// application leaves it unwired, so that a send can be watched.
 
 #include "../../wend/source/etc/Settings.h"
+#include "DataCategory.h"
+#include "DataCategoryComboBox.h"
+#include "DataPackageContentsTreeView.h"
+#include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
 #include "MainWindow.h"
+#include "PackageDataSendButton.h"
 #include "MessageDialog.h"
 
 #include <QApplication>
@@ -21,6 +31,14 @@ int main(int argc, char *argv[])
     nuv::test::KeyboardSimulator keyboard;
     keyboard.setModelName(QStringLiteral("QJ-7T"));
     keyboard.setRevision(QStringLiteral("35520"));
+    nuv::test::SimulatedAreas areas;
+    areas.install(keyboard);
+    nuv::test::SimulatedBulkKeyboard bulk(keyboard, areas);
+    namespace PS = nuv::lodge::sysex::PS;
+    for (unsigned n : {0u, 1u, 3u})
+        areas.setArea(PS::PHRASEDIR, PS::User, n,
+                      {QStringLiteral("Phrase %1").arg(n + 1), 1200 + 100 * n, QByteArray()});
+    areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1044572 - 44000 - 2600);
     if (!app.arguments().contains(QStringLiteral("--unplugged")))
         keyboard.plug();
     nuv::lodge::gui::MessageDialog::setEnabled(false);
@@ -28,6 +46,14 @@ int main(int argc, char *argv[])
     nuv::lodge::gui::MainWindow window;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
+    window.sendPackageButton->communicator = nuv::lodge::comm::KeyboardCommunicator::instance();
+    window.connectCancelerAndSuspender(window.sendPackageButton);
+    window.connectToProgressIndicator(window.sendPackageButton);
+    const int packageOption = app.arguments().indexOf(QStringLiteral("--package"));
+    if (packageOption > 0 && packageOption + 1 < app.arguments().size()) {
+        window.treeViewPackageContents->openSpecifiedFile(app.arguments().at(packageOption + 1));
+        window.comboBoxPackage->reload();
+    }
     window.show();
     if (app.arguments().contains(QStringLiteral("--preference")))
         window.selectPrefTab();
