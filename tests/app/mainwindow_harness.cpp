@@ -3,6 +3,8 @@
 // --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
 // any other name is taken as a page's object name (pagePhraseConvert).
 // --data DIR uses DIR as the main data folder.
+// --category NAME picks the category of that display name on the transfer page and,
+// with --package, on the package-edit page.
 // --package FILE opens FILE in the package-edit view, with its first category shown.
 // The keyboard holds a few named phrases, and the package send button is wired as the
 // application leaves it unwired, so that a send can be watched.
@@ -53,6 +55,17 @@ int main(int argc, char *argv[])
     if (packageOption > 0 && packageOption + 1 < app.arguments().size()) {
         window.treeViewPackageContents->openSpecifiedFile(app.arguments().at(packageOption + 1));
         window.comboBoxPackage->reload();
+    }
+    const int categoryOption = app.arguments().indexOf(QStringLiteral("--category"));
+    if (categoryOption > 0 && categoryOption + 1 < app.arguments().size()) {
+        const QString name = app.arguments().at(categoryOption + 1);
+        for (nuv::lodge::gui::DataCategoryComboBox *box :
+             {static_cast<nuv::lodge::gui::DataCategoryComboBox *>(window.comboBoxNormal),
+              static_cast<nuv::lodge::gui::DataCategoryComboBox *>(window.comboBoxPackage)}) {
+            const int index = box->findText(name);
+            if (index >= 0)
+                box->setCurrentIndex(index);
+        }
     }
     window.show();
     if (app.arguments().contains(QStringLiteral("--preference")))
