@@ -182,10 +182,10 @@ void TestPackageSending::buttonFollowsSelection()
 
 void TestPackageSending::sendsInOrderAndEndsTheBatchOnce()
 {
-    const QString phrase = file("ph.ZPH", fixtures::phraseImage(60, 'h'));
-    const QString song = file("so.ZSQ", fixtures::zarnImage<file::ZarnSongDataFile>(60, 's'));
+    const QString phrase = file("ph.ZPH", fixtures::phraseImage(3000, 'h'));
+    const QString song = file("so.ZSQ", fixtures::zarnImage<file::ZarnSongDataFile>(3000, 's'));
     const QString arpeggio
-            = file("ar.ZAR", fixtures::zarnImage<file::ZarnArpeggioDataFile>(60, 'a'));
+            = file("ar.ZAR", fixtures::zarnImage<file::ZarnArpeggioDataFile>(3000, 'a'));
     const QString cut = file("cut.ZPH", fixtures::phraseImage(60).left(40));
     const QString zpk = package("order.ZPK", {{"SONG", 1, song},
                                               {"PHRASE", 2, phrase},
@@ -212,7 +212,7 @@ void TestPackageSending::sendsInOrderAndEndsTheBatchOnce()
     m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
     QCOMPARE(count(sysex::EBS), 1);
     QCOMPARE(count(sysex::RJC), 0);
-    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 2).data, QByteArray(60, 'h'));
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 2).data, QByteArray(3000, 'h'));
 }
 
 void TestPackageSending::firstFailureIsTheOnlyOneShown()
