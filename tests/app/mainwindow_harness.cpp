@@ -5,14 +5,25 @@
 // --data DIR uses DIR as the main data folder.
 // --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
 // card; the audio page then gets the communicator and the command strip.
+// --category NAME picks the category of that display name on the transfer page and,
+// with --package, on the package-edit page.
+// --package FILE opens FILE in the package-edit view, with its first category shown.
+// The keyboard holds a few named phrases, and the package send button is wired as the
+// application leaves it unwired, so that a send can be watched.
 
 #include "../../wend/source/etc/Settings.h"
 #include "CardAudioWidget.h"
+#include "DataCategory.h"
+#include "DataCategoryComboBox.h"
+#include "DataPackageContentsTreeView.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
 #include "SdCardDirectory.h"
 #include "SdDirSelectToolButton.h"
 #include "MainWindow.h"
+#include "PackageDataSendButton.h"
 #include "MessageDialog.h"
 
 #include <QApplication>
@@ -27,6 +38,14 @@ int main(int argc, char *argv[])
     nuv::test::KeyboardSimulator keyboard;
     keyboard.setModelName(QStringLiteral("QJ-7T"));
     keyboard.setRevision(QStringLiteral("35520"));
+    nuv::test::SimulatedAreas areas;
+    areas.install(keyboard);
+    nuv::test::SimulatedBulkKeyboard bulk(keyboard, areas);
+    namespace PS = nuv::lodge::sysex::PS;
+    for (unsigned n : {0u, 1u, 3u})
+        areas.setArea(PS::PHRASEDIR, PS::User, n,
+                      {QStringLiteral("Phrase %1").arg(n + 1), 1200 + 100 * n, QByteArray()});
+    areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1044572 - 44000 - 2600);
     if (!app.arguments().contains(QStringLiteral("--unplugged")))
         keyboard.plug();
     nuv::lodge::gui::MessageDialog::setEnabled(false);
@@ -40,6 +59,25 @@ int main(int argc, char *argv[])
     nuv::lodge::gui::MainWindow window;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
+    window.sendPackageButton->communicator = nuv::lodge::comm::KeyboardCommunicator::instance();
+    window.connectCancelerAndSuspender(window.sendPackageButton);
+    window.connectToProgressIndicator(window.sendPackageButton);
+    const int packageOption = app.arguments().indexOf(QStringLiteral("--package"));
+    if (packageOption > 0 && packageOption + 1 < app.arguments().size()) {
+        window.treeViewPackageContents->openSpecifiedFile(app.arguments().at(packageOption + 1));
+        window.comboBoxPackage->reload();
+    }
+    const int categoryOption = app.arguments().indexOf(QStringLiteral("--category"));
+    if (categoryOption > 0 && categoryOption + 1 < app.arguments().size()) {
+        const QString name = app.arguments().at(categoryOption + 1);
+        for (nuv::lodge::gui::DataCategoryComboBox *box :
+             {static_cast<nuv::lodge::gui::DataCategoryComboBox *>(window.comboBoxNormal),
+              static_cast<nuv::lodge::gui::DataCategoryComboBox *>(window.comboBoxPackage)}) {
+            const int index = box->findText(name);
+            if (index >= 0)
+                box->setCurrentIndex(index);
+        }
+    }
     window.show();
     if (app.arguments().contains(QStringLiteral("--preference")))
         window.selectPrefTab();
