@@ -1,0 +1,233 @@
+#include "PageTestSupport.h"
+#include "PsDataConverter.h"
+#include "PsItemStringTable.h"
+#include "ResonatorEditorWidget.h"
+#include "SentParameters.h"
+#include "SimpleFader.h"
+#include "ui_ResonatorEditorWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+
+using namespace nuv::velk::gui;
+using nuv::velk::data::PsItemStringTable;
+namespace PS = nuv::lodge::sysex::PS;
+using Block = QVector<unsigned short>;
+using Sent = nuv::test::SentParameter;
+// (id, outermost block) of each write, oldest first.
+using Writes = QList<QPair<unsigned int, unsigned int>>;
+Q_DECLARE_METATYPE(Writes)
+
+namespace {
+
+Writes writesOf(const QList<Sent> &sent)
+{
+    Writes writes;
+    for (const Sent &s : sent)
+        writes.append({s.id, s.block0});
+    return writes;
+}
+
+Writes spread(unsigned int id, unsigned int first, unsigned int last)
+{
+    Writes writes;
+    for (unsigned int b = first; b <= last; ++b)
+        writes.append({id, b});
+    return writes;
+}
+
+} // namespace
+
+class TstWyPages : public nuv::test::PageTest
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void resonatorSync_data();
+    void resonatorSync();
+    void resonatorKeyChange_data();
+    void resonatorKeyChange();
+    void resonatorSelector();
+    void resonatorDefaultSpreads();
+    void resonatorUndo();
+
+private:
+    QList<Sent> sentSince()
+    {
+        const QList<Sent> s = nuv::test::sentParameters(*m_keyboard, m_container->category());
+        return s;
+    }
+    void clearSent()
+    {
+        nuv::test::settleVelk();
+        m_keyboard->clearLog();
+    }
+    ResonatorEditorWidget *openResonator(const QList<QPair<QString, QString>> &values = {})
+    {
+        return open(new ResonatorEditorWidget, values);
+    }
+};
+
+void TstWyPages::initTestCase()
+{
+    QVERIFY(startKeyboard());
+    PsItemStringTable::s_instance.initialize();
+}
+
+void TstWyPages::cleanupTestCase()
+{
+    stopKeyboard();
+}
+
+void TstWyPages::cleanup()
+{
+    closePage();
+}
+
+void TstWyPages::resonatorSync_data()
+{
+    QTest::addColumn<QString>("fader");
+    QTest::addColumn<bool>("noiseSync");
+    QTest::addColumn<bool>("resoSync");
+    QTest::addColumn<Writes>("writes");
+
+    QTest::newRow("noise value alone") << "DN_DE_DecayRate2" << false << false << Writes {{9, 2}};
+    QTest::newRow("noise value synced") << "DN_HPFCutoff3" << true << false << spread(7, 0, 3);
+    QTest::newRow("noise table under noise sync") << "TouchTbl" << true << false << Writes {{5, 0}};
+    QTest::newRow("resonator value under noise sync")
+            << "DR_DE_LevelOffset" << true << false << Writes {{15, 39}};
+    QTest::newRow("resonator value synced") << "DR_DE_DecayRate" << false << true << spread(16, 0, 87);
+    QTest::newRow("comb filter never spreads")
+            << "DR_CF_Feedback" << false << true << Writes {{14, 39}};
+    QTest::newRow("common value under both") << "Volume" << true << true << Writes {{1, 0}};
+}
+
+// With "C  4" selected, one edit of the named fader.
+void TstWyPages::resonatorSync()
+{
+    QFETCH(QString, fader);
+    QFETCH(bool, noiseSync);
+    QFETCH(bool, resoSync);
+    QFETCH(Writes, writes);
+
+    auto *page = openResonator();
+    auto *form = page->form();
+    form->DR_AssignKeySelect->setCurrentIndex(39);
+    clearSent();
+    form->DamperNoiseSync->setChecked(noiseSync);
+    form->DamperResoSync->setChecked(resoSync);
+    QVERIFY(sentSince().isEmpty());
+
+    auto *part = page->findChild<SimpleFader *>(fader);
+    QVERIFY(part);
+    part->setValue(1);
+    const QList<Sent> sent = sentSince();
+    QCOMPARE(writesOf(sent), writes);
+    for (const Sent &s : sent)
+        QCOMPARE(s.value, 1u);
+
+    QCOMPARE(form->DR_AssignKeySelect->currentText(), "C  4");
+    QCOMPARE(EditorWidgetBase::getPsBlockFromParts(form->DR_DE_DecayRate), Block {39});
+    if (fader == "DN_HPFCutoff3") {
+        for (auto *shown : {form->DN_HPFCutoff0, form->DN_HPFCutoff1, form->DN_HPFCutoff2})
+            QCOMPARE(shown->displayedText(), "1");
+    }
+    // Unticked, the same fader edits its own key again.
+    form->DamperNoiseSync->setChecked(false);
+    form->DamperResoSync->setChecked(false);
+    clearSent();
+    part->setValue(2);
+    QCOMPARE(sentSince().size(), 1);
+}
+
+void TstWyPages::resonatorKeyChange_data()
+{
+    QTest::addColumn<bool>("resoSync");
+    QTest::newRow("alone") << false;
+    QTest::newRow("synced") << true;
+}
+
+// A key shows its own values, defaults where none are stored, and writes them back once
+// each in the order the faders are applied.
+void TstWyPages::resonatorKeyChange()
+{
+    QFETCH(bool, resoSync);
+    auto *page = openResonator({{"5|RESONATOR_DAMPERRESO_COMBFILTER_READ|0", "321"}});
+    auto *form = page->form();
+    form->DamperResoSync->setChecked(resoSync);
+    clearSent();
+    form->DR_AssignKeySelect->setCurrentIndex(5);
+
+    const QList<Sent> sent = sentSince();
+    const unsigned int ids[] = {11, 14, 12, 13, 15, 16, 17, 18, 19, 20};
+    const unsigned int values[] = {32767, 0, 321, 0, 16384, 4096, 4096, 16384, 4096, 4096};
+    QCOMPARE(sent.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(sent[i].id, ids[i]);
+        QCOMPARE(sent[i].block0, 5u);
+        QCOMPARE(sent[i].value, values[i]);
+    }
+    QCOMPARE(form->DR_CF_Read->displayedText(), "321");
+    QCOMPARE(stored(16, {5}), 4096u);
+    QVERIFY(!m_container->existData(16, {6}, 0));
+}
+
+void TstWyPages::resonatorSelector()
+{
+    auto *page = openResonator();
+    auto *selector = page->form()->DR_AssignKeySelect;
+    QCOMPARE(selector->count(), 88);
+    QCOMPARE(selector->currentText(), "A  0");
+    QCOMPARE(selector->itemText(87), "C  8");
+    QCOMPARE(QStringList(nuv::velk::data::MidiNoteName88::get()).size(), 88);
+    for (auto *fader : {page->form()->DR_HPFCutoff, page->form()->DR_RE_ReleaseRate})
+        QCOMPARE(EditorWidgetBase::getPsBlockFromParts(fader), Block {0});
+    QCOMPARE(page->getPsKeyFromParts(page->form()->DN_DE_ReleaseRate3),
+             "3|RESONATOR_DAMPERNOISE_DAMPERENV_RELEASE_RATE|0");
+    QCOMPARE(page->getPsKeyFromParts(page->form()->Volume), "|RESONATOR_TOTAL_VOLUME|0");
+}
+
+// "Default" reloads the fader, whose write-back takes the group's rule like an edit.
+void TstWyPages::resonatorDefaultSpreads()
+{
+    auto *page = openResonator({{"1|RESONATOR_DAMPERNOISE_DAMPERENV_LEVEL_OFFSET|0", "5"},
+                                {"0|RESONATOR_DAMPERRESO_COMBFILTER_READ|0", "7"}});
+    auto *form = page->form();
+    form->DamperNoiseSync->setChecked(true);
+    form->DamperResoSync->setChecked(true);
+    clearSent();
+    page->partsToDefault(form->DN_DE_LevelOffset1);
+    for (unsigned short b = 0; b < 4; ++b)
+        QCOMPARE(stored(8, {b}), 16384u);
+    Writes noise = writesOf(sentSince());
+    QVERIFY(noise.size() >= 4);
+    QCOMPARE(noise.mid(noise.size() - 4), spread(8, 0, 3));
+
+    clearSent();
+    page->partsToDefault(form->DR_CF_Read);
+    QCOMPARE(stored(12, {0}), 0u);
+    for (const auto &w : writesOf(sentSince()))
+        QCOMPARE(w, qMakePair(12u, 0u));
+}
+
+void TstWyPages::resonatorUndo()
+{
+    auto *page = openResonator();
+    auto *form = page->form();
+    form->DamperNoiseSync->setChecked(true);
+    form->DN_HPFCutoff1->setValue(100);
+    for (unsigned short b = 0; b < 4; ++b)
+        QCOMPARE(stored(7, {b}), 100u);
+    page->undoCurrentData();
+    QCOMPARE(stored(7, {1}), 32767u);
+    QCOMPARE(sent(7, {1}), 32767u);
+    for (unsigned short b : {0, 2, 3})
+        QCOMPARE(stored(7, {b}), 100u);
+}
+
+QTEST_MAIN(TstWyPages)
+#include "tst_wypages.moc"
