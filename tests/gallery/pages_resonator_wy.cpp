@@ -4,6 +4,7 @@
 
 #include "PsDataContainer.h"
 #include "ResonatorEditorWidget.h"
+#include "WYMelodyEditorWidget.h"
 
 namespace {
 
@@ -23,3 +24,7 @@ QWidget *shown(EditorWidgetBase *page, PsDataContainer *container)
 GALLERY_PAGE("resonator", "resonator page: common values, four damper-noise groups, one key",
              PS::RESONATOR,
              [](PsDataContainer *c) -> QWidget * { return shown(new ResonatorEditorWidget, c); });
+
+GALLERY_PAGE("wymelody", "WY melody page: basic values, two LFOs, eight splits scrolling",
+             PS::WYMELODY,
+             [](PsDataContainer *c) -> QWidget * { return shown(new WYMelodyEditorWidget, c); });

@@ -1,13 +1,21 @@
 #include "PageTestSupport.h"
 #include "PsDataConverter.h"
 #include "PsItemStringTable.h"
+#include "LFOWaveSelectWidget.h"
+#include "LookupComboBox.h"
 #include "ResonatorEditorWidget.h"
 #include "SentParameters.h"
 #include "SimpleFader.h"
+#include "WYMelodyEditorWidget.h"
 #include "ui_ResonatorEditorWidget.h"
+#include "ui_WYMelodyEditorWidget.h"
+#include "ui_WYMelodySplitUnitWidget.h"
+#include "ui_WYMelodyVelocitySplitUnitWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace nuv::velk::gui;
@@ -15,6 +23,7 @@ using nuv::velk::data::PsItemStringTable;
 namespace PS = nuv::lodge::sysex::PS;
 using Block = QVector<unsigned short>;
 using Sent = nuv::test::SentParameter;
+using IdSet = QSet<unsigned int>;
 // (id, outermost block) of each write, oldest first.
 using Writes = QList<QPair<unsigned int, unsigned int>>;
 Q_DECLARE_METATYPE(Writes)
@@ -37,6 +46,16 @@ Writes spread(unsigned int id, unsigned int first, unsigned int last)
     return writes;
 }
 
+template<typename Unit>
+QList<Unit *> unitsOf(EditorWidgetBase *page)
+{
+    QList<Unit *> units;
+    for (EditorWidgetBase *u : page->subUnits())
+        if (auto *unit = qobject_cast<Unit *>(u))
+            units.append(unit);
+    return units;
+}
+
 } // namespace
 
 class TstWyPages : public nuv::test::PageTest
@@ -54,6 +73,11 @@ private Q_SLOTS:
     void resonatorSelector();
     void resonatorDefaultSpreads();
     void resonatorUndo();
+
+    void wyMelodyUnits();
+    void wyMelodyGroups();
+    void wyMelodySplitCopy();
+    void wyMelodyOpenEditor();
 
 private:
     QList<Sent> sentSince()
@@ -227,6 +251,104 @@ void TstWyPages::resonatorUndo()
     QCOMPARE(sent(7, {1}), 32767u);
     for (unsigned short b : {0, 2, 3})
         QCOMPARE(stored(7, {b}), 100u);
+}
+
+void TstWyPages::wyMelodyUnits()
+{
+    // A per-key attribute does not narrow the key-range faders.
+    const QString low = "2|WYMELODY_MELODY_SPLITS_KEY_RANGE_LOW|0";
+    auto narrowed = PsGetParameterAttrib(PS::WYMELODY, 12);
+    narrowed.maximum = 60;
+    nuv::velk::data::PsDataContainer::setSpecialAttribute(low, narrowed);
+    auto *page = open(new WYMelodyEditorWidget);
+    nuv::velk::data::PsDataContainer::setSpecialAttribute(low, PsGetParameterAttrib(PS::WYMELODY, 12));
+
+    const QList<WYMelodySplitUnitWidget *> splits = unitsOf<WYMelodySplitUnitWidget>(page);
+    QCOMPARE(splits.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(splits[i]->form()->rootGroupBox->title(), QString::number(i));
+        const auto velocity = unitsOf<WYMelodyVelocitySplitUnitWidget>(splits[i]);
+        QCOMPARE(velocity.size(), 4);
+        for (int v = 0; v < 4; ++v) {
+            QCOMPARE(velocity[v]->form()->groupBox->title(), QString("Velo Split %1").arg(v));
+            QCOMPARE(velocity[v]->psData(), m_container);
+        }
+        QCOMPARE(velocity[1]->getPsKeyFromParts(velocity[1]->form()->contLevelCurve),
+                 QString("%1:1|WYMELODY_MELODY_SPLITS_VELO_SPLITS_CONT_LEVEL_CURVE_TBL|0").arg(i));
+    }
+    auto *keyLow = splits[2]->form()->keyRangeLow;
+    QCOMPARE(page->getPsKeyFromParts(keyLow), low);
+    QCOMPARE(keyLow->maximum(), 127u);
+    QCOMPARE(splits[2]->form()->keyRangeHigh->displayedText(), "127");
+    keyLow->setValue(100);
+    QCOMPARE(sent(12, {2}), 100u);
+    QCOMPARE(unitsOf<LFOWaveSelectWidget>(page).size(), 2);
+}
+
+// Each group's pattern over every key of the set, and what its copy and paste carry.
+void TstWyPages::wyMelodyGroups()
+{
+    const QList<std::tuple<QString, int, IdSet>> expected {
+            {"All WYMelody", 295, nuv::test::idRange(0, 32)},
+            {"Basic", 4, nuv::test::idRange(0, 3)},
+            {"LFO", 19, nuv::test::idRange(14, 32)},
+            {"Vib", 7, nuv::test::idRange(14, 20)},
+            {"Amp", 12, nuv::test::idRange(21, 32)},
+            {"All Split", 272, nuv::test::idRange(4, 13)}};
+    auto *probe = new WYMelodyEditorWidget;
+    nuv::test::CopyGroupRecorder recorder(probe);
+    open(probe);
+    QCOMPARE(recorder.groups.size(), expected.size());
+    const QStringList keys = nuv::test::allKeys(PS::WYMELODY, 33);
+    QCOMPARE(keys.size(), 295);
+    for (const auto &[name, count, ids] : expected) {
+        const QRegularExpression pattern(recorder.pattern(name));
+        QVERIFY2(pattern.isValid(), qPrintable(name));
+        QCOMPARE(keys.filter(pattern).size(), count);
+        QVERIFY2(nuv::test::groupCoverage(m_page.get(), m_container, keys, name,
+                                          recorder.pattern(name))
+                         == ids,
+                 qPrintable(name));
+    }
+}
+
+void TstWyPages::wyMelodySplitCopy()
+{
+    auto *page = open(new WYMelodyEditorWidget);
+    const QList<WYMelodySplitUnitWidget *> splits = unitsOf<WYMelodySplitUnitWidget>(page);
+    // Nothing copied yet: nothing to paste.
+    clearSent();
+    splits[5]->pasteCurrentSplit();
+    QVERIFY(sentSince().isEmpty());
+
+    m_container->setData(20u, 12, {2}, 0, true);
+    m_container->setData(40u, 13, {2}, 0, true);
+    m_container->setData(90u, 7, {2, 1}, 0, true);
+    m_container->setData(33u, 7, {5, 1}, 0, true);
+    splits[2]->copyCurrentSplit();
+    clearSent();
+    splits[5]->pasteCurrentSplit();
+    QCOMPARE(sentSince().size(), 2);
+    QCOMPARE(sent(12, {5}), 20u);
+    QCOMPARE(sent(13, {5}), 40u);
+    QCOMPARE(stored(7, {5, 1}), 33u);
+    QCOMPARE(splits[5]->form()->keyRangeHigh->displayedText(), "40");
+    QCOMPARE(stored(12, {2}), 20u);
+}
+
+void TstWyPages::wyMelodyOpenEditor()
+{
+    auto *page = open(new WYMelodyEditorWidget);
+    QSignalSpy requests(page, SIGNAL(otherEditorRequired(int,QString)));
+    auto *unit = unitsOf<WYMelodyVelocitySplitUnitWidget>(
+                         unitsOf<WYMelodySplitUnitWidget>(page).at(6))
+                         .at(3);
+    auto *box = unit->form()->splitNumber;
+    QCOMPARE(box->category, int(PS::SPLIT));
+    box->onTrigger();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).at(0).toInt(), int(PS::SPLIT));
+    QCOMPARE(requests.at(0).at(1).toString(), box->currentText());
 }
 
 QTEST_MAIN(TstWyPages)
