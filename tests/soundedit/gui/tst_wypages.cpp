@@ -7,13 +7,21 @@
 #include "SentParameters.h"
 #include "SimpleFader.h"
 #include "WYMelodyEditorWidget.h"
+#include "WYPianoEditorWidget.h"
+#include "EditorPartsCheckBox.h"
+#include "EditorPartsComboBox.h"
 #include "ui_ResonatorEditorWidget.h"
 #include "ui_WYMelodyEditorWidget.h"
 #include "ui_WYMelodySplitUnitWidget.h"
 #include "ui_WYMelodyVelocitySplitUnitWidget.h"
+#include "ui_WYPianoEditorWidget.h"
+#include "ui_WYPianoLayerWidget.h"
+#include "ui_WYPianoSplitWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -79,7 +87,31 @@ private Q_SLOTS:
     void wyMelodySplitCopy();
     void wyMelodyOpenEditor();
 
+    void wyPianoForm();
+    void wyPianoKeySelection();
+    void wyPianoCopyAndPaste();
+    void wyPianoPasteRegion();
+    void wyPianoCopyBetweenChannels();
+    void wyPianoChannelEnable();
+
 private:
+    WYPianoEditorWidget *openWYPiano()
+    {
+        return open(new WYPianoEditorWidget, {{"0|WYPIANO_PIANO_CHANNEL_ENABLE|0", "1"},
+                                              {"1|WYPIANO_PIANO_CHANNEL_ENABLE|0", "1"}});
+    }
+    QList<WYPianoLayerWidget *> channelsOf(EditorWidgetBase *page)
+    {
+        return unitsOf<WYPianoLayerWidget>(page);
+    }
+    // Max levels base, base + 1, ... over the eight splits of a key.
+    void storeWYKey(int channel, int key, unsigned int base)
+    {
+        for (int i = 0; i < 8; ++i)
+            m_container->setData(base + unsigned(i), WYMaxLevel, {ushort(channel), ushort(key), ushort(i)}, 0,
+                                 true);
+    }
+    static constexpr unsigned int WYMaxLevel = 12;
     QList<Sent> sentSince()
     {
         const QList<Sent> s = nuv::test::sentParameters(*m_keyboard, m_container->category());
@@ -349,6 +381,189 @@ void TstWyPages::wyMelodyOpenEditor()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0).at(0).toInt(), int(PS::SPLIT));
     QCOMPARE(requests.at(0).at(1).toString(), box->currentText());
+}
+
+void TstWyPages::wyPianoForm()
+{
+    auto *page = open(new WYPianoEditorWidget, {{"|WYPIANO_PITCH_KEYCENT_PITCH_KEY|0", "64"}});
+    auto *form = page->form();
+    // No stretch-tune list is configured here.
+    for (auto *table : {form->tuneTable1, form->tuneTable2}) {
+        QCOMPARE(table->count(), 1);
+        QCOMPARE(table->itemText(0), "/ERROR");
+    }
+    QCOMPARE(form->semitone->displayedText(), "0");
+    form->cent->setValue(500);
+    QCOMPARE(sent(3), 500u);
+    QCOMPARE(sent(2), 64u);
+
+    const QList<WYPianoLayerWidget *> channels = channelsOf(page);
+    QCOMPARE(channels.size(), 2);
+    for (int c = 0; c < 2; ++c) {
+        QCOMPARE(channels[c]->form()->layerGroupBox->title(), QString("Channel %1").arg(c));
+        const auto splits = channels[c]->splitUnits();
+        QCOMPARE(splits.size(), 8);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(splits[i]->form()->groupBox->title(), QString("Split %1").arg(i + 1));
+        QCOMPARE(channels[c]->getPsKeyFromParts(channels[c]->form()->pan),
+                 QString("%1|WYPIANO_PIANO_CHANNEL_PAN|0").arg(c));
+    }
+    auto *grid = qobject_cast<QGridLayout *>(channels[0]->form()->splitPanel->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->itemAtPosition(1, 3)->widget(), channels[0]->splitUnits().at(7));
+    // "[Filter]" over ids 24 to 28, "[Amp]" over 29 to 33, one "Rate" (23) for both.
+    auto *lfo = form->gridLayout_3;
+    auto idAt = [&](int row) {
+        return EditorWidgetBase::getPsIdFromParts(lfo->itemAtPosition(row, 1)->widget());
+    };
+    QCOMPARE(qobject_cast<QLabel *>(lfo->itemAtPosition(2, 0)->widget())->text(), "[Filter]");
+    QCOMPARE(qobject_cast<QLabel *>(lfo->itemAtPosition(8, 0)->widget())->text(), "[Amp]");
+    QCOMPARE(idAt(1), 23u);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(idAt(3 + i), 24u + unsigned(i));
+        QCOMPARE(idAt(9 + i), 29u + unsigned(i));
+    }
+    QCOMPARE(unitsOf<LFOWaveSelectWidget>(page).size(), 2);
+    for (auto *label : {channels[0]->form()->cpResourceLabel, channels[0]->form()->errMsgLabel})
+        QVERIFY(label->isHidden());
+}
+
+// Fader and list follow each other; the splits follow the key and write their faders back
+// under it.
+void TstWyPages::wyPianoKeySelection()
+{
+    auto *page = openWYPiano();
+    WYPianoLayerWidget *channel = channelsOf(page).at(1);
+    storeWYKey(1, 60, 50);
+    storeWYKey(0, 60, 10);
+    clearSent();
+    channel->form()->keySelectFader->setValue(60);
+    QCOMPARE(channel->form()->keySelectComboBox->currentIndex(), 60);
+    QCOMPARE(channel->form()->keySelectComboBox->currentText(), "C  4");
+    QCOMPARE(channel->currentKey(), 60u);
+    const auto splits = channel->splitUnits();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(splits[i]->form()->splitLevel->displayedText(), QString::number(50 + i));
+        QCOMPARE(splits[i]->getPsKeyFromParts(splits[i]->form()->depth),
+                 QString("1:60:%1|WYPIANO_PIANO_CHANNEL_KEY_SPLITS_PIANO_SPLITS_LEVEL_DEPTH|0").arg(i));
+    }
+    // Every write went to channel 1, key 60, and each split's four faders were among them.
+    QSet<QPair<unsigned int, unsigned int>> faderWrites;
+    for (const Sent &s : sentSince()) {
+        QCOMPARE(s.block0, 1u);
+        QCOMPARE(s.block1, 60u);
+        if (s.id == 9 || s.id == 10 || s.id == 12 || s.id == 13)
+            faderWrites.insert({s.id, s.index});
+    }
+    QCOMPARE(faderWrites.size(), 4);
+    QCOMPARE(sent(12, {1, 60, 3}), 53u);
+    QCOMPARE(stored(13, {1, 60, 7}), 128u);
+
+    channel->form()->keySelectComboBox->setCurrentIndex(61);
+    QCOMPARE(channel->form()->keySelectFader->value(), 61ull);
+    QCOMPARE(splits[0]->form()->splitLevel->displayedText(), "128");
+}
+
+void TstWyPages::wyPianoCopyAndPaste()
+{
+    auto *page = openWYPiano();
+    WYPianoLayerWidget *channel = channelsOf(page).at(0);
+    auto *form = channel->form();
+    // Before any copy nothing is pasted.
+    clearSent();
+    form->pasteButton->click();
+    form->pasteRegionButton->click();
+    QVERIFY(!form->errMsgLabel->isHidden());
+    QCOMPARE(form->errMsgLabel->text(), "ERROR");
+    QVERIFY(sentSince().isEmpty());
+
+    storeWYKey(0, 60, 20);
+    form->keySelectComboBox->setCurrentIndex(60);
+    form->copyButton->click();
+    QVERIFY(form->errMsgLabel->isHidden());
+    QVERIFY(!form->cpResourceLabel->isHidden());
+    QCOMPARE(form->cpResourceLabel->text(), "C  4");
+
+    form->keySelectComboBox->setCurrentIndex(62);
+    storeWYKey(0, 62, 90);
+    form->pasteButton->click();
+    QCOMPARE(form->cpDestLabel->text(), "D  4");
+    QVERIFY(!form->cpPreDestLabel->isHidden());
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(sent(WYMaxLevel, {0, 62, ushort(i)}), 20u + unsigned(i));
+        QCOMPARE(stored(WYMaxLevel, {0, 60, ushort(i)}), 20u + unsigned(i));
+    }
+    QCOMPARE(channel->splitUnits()[2]->form()->splitLevel->displayedText(), "22");
+    QVERIFY(!m_container->existData(WYMaxLevel, {1, 62, 0}, 0));
+}
+
+void TstWyPages::wyPianoPasteRegion()
+{
+    auto *page = openWYPiano();
+    WYPianoLayerWidget *channel = channelsOf(page).at(0);
+    auto *form = channel->form();
+    auto *low = form->regionLowKeySelectComboBox;
+    auto *high = form->regionHighKeySelectComboBox;
+    // The low key cannot pass the high key, nor the high key go below the low key.
+    high->setCurrentIndex(30);
+    low->setCurrentIndex(40);
+    QCOMPARE(low->currentIndex(), 30);
+    high->setCurrentIndex(20);
+    QCOMPARE(high->currentIndex(), 30);
+
+    storeWYKey(0, 5, 40);
+    form->keySelectComboBox->setCurrentIndex(5);
+    form->copyButton->click();
+    high->setCurrentIndex(72);
+    low->setCurrentIndex(60);
+    clearSent();
+    form->pasteRegionButton->click();
+    QCOMPARE(form->cpDestLabel->text(), "C  4 - C  5");
+    QSet<unsigned int> keys;
+    for (const Sent &s : sentSince()) {
+        QCOMPARE(s.block0, 0u);
+        keys.insert(s.block1);
+    }
+    QCOMPARE(keys.size(), 13);
+    for (int key : {60, 66, 72})
+        QCOMPARE(sent(WYMaxLevel, {0, ushort(key), 7}), 47u);
+    QVERIFY(!m_container->existData(WYMaxLevel, {0, 59, 0}, 0));
+    QVERIFY(!m_container->existData(WYMaxLevel, {0, 73, 0}, 0));
+}
+
+// Both channels share the clipboard; a paste writes its own channel only.
+void TstWyPages::wyPianoCopyBetweenChannels()
+{
+    auto *page = openWYPiano();
+    const QList<WYPianoLayerWidget *> channels = channelsOf(page);
+    channels[0]->form()->copyButton->click();
+    storeWYKey(1, 20, 60);
+    channels[1]->form()->keySelectComboBox->setCurrentIndex(20);
+    channels[1]->form()->copyButton->click();
+    channels[0]->form()->keySelectComboBox->setCurrentIndex(70);
+    clearSent();
+    channels[0]->form()->pasteButton->click();
+    for (const Sent &s : sentSince())
+        QCOMPARE(s.block0, 0u);
+    QCOMPARE(stored(WYMaxLevel, {0, 70, 0}), 60u);
+    QCOMPARE(stored(WYMaxLevel, {0, 70, 7}), 67u);
+    QVERIFY(!m_container->existData(WYMaxLevel, {1, 70, 0}, 0));
+    QCOMPARE(channels[0]->form()->cpResourceLabel->text(), "C -1");
+}
+
+void TstWyPages::wyPianoChannelEnable()
+{
+    auto *page = open(new WYPianoEditorWidget);
+    auto *form = channelsOf(page).at(0)->form();
+    QVERIFY(!form->layerGroupBox->isEnabled());
+    form->layerEnable->setChecked(true);
+    QVERIFY(form->layerGroupBox->isEnabled());
+    QCOMPARE(sent(4, {0}), 1u);
+    form->layerEnable->setChecked(false);
+    QVERIFY(!form->layerGroupBox->isEnabled());
+    QVERIFY(!form->copyButton->isEnabled());
+    QVERIFY(!form->keySelectFader->isEnabled());
+    QVERIFY(form->layerEnable->isEnabled());
 }
 
 QTEST_MAIN(TstWyPages)
