@@ -3,11 +3,15 @@
 // --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
 // any other name is taken as a page's object name (pagePhraseConvert).
 // --data DIR uses DIR as the main data folder.
+// --tone-builder hosts the tone builder page in the parameter-edit page; F5 then makes
+// the simulated keyboard load the tone file written last. --walkthrough DIR (with it)
+// drives the user's road and saves a full-screen shot per step into DIR.
 
 #include "../../wend/source/etc/Settings.h"
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "ToneBuilderWalkthrough.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -28,6 +32,8 @@ int main(int argc, char *argv[])
     nuv::lodge::gui::MainWindow window;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
+    if (app.arguments().contains(QStringLiteral("--tone-builder")))
+        hostToneBuilderForLooking(window, keyboard);
     window.show();
     if (app.arguments().contains(QStringLiteral("--preference")))
         window.selectPrefTab();
