@@ -1,5 +1,7 @@
 #include "ToneEditDelegate.h"
 
+#include "DrumEditDelegate.h"
+#include "HexLayerEditDelegate.h"
 #include "HvkFile.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "MelodyEditDelegate.h"
@@ -158,7 +160,12 @@ void ToneEditDelegate::setTimbreType(const TimbreType &type)
         }
         break;
     case TimbreDrum:
+        writer = std::make_shared<UserWaveZdrGenerator>();
+        strategy = std::make_shared<DrumEditDelegate>(writer);
+        break;
     case TimbreHexLayer:
+        writer = std::make_shared<UserWaveZltGenerator>();
+        strategy = std::make_shared<HexLayerEditDelegate>(writer);
         break;
     }
     if (!strategy)
