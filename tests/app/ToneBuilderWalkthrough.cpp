@@ -5,7 +5,8 @@
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "ToneBuilderHost.h"
-#include "ToneEditorKeyboard.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ToneLoadSimulation.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveDrop.h"
 #include "WaveFixtures.h"
@@ -115,7 +116,8 @@ public:
                 {"08-live",
                  [this] {
                      closeBoxes();
-                     nuv::test::keyboardLoadsFile(m_keyboard, lastWrittenFile());
+                     nuv::test::toneload::keyboardLoads(m_keyboard, lastWrittenFile(),
+                                                         nuv::lodge::sysex::PS::MELODY);
                  }},
                 {"09-relocate", [] { s_page->form()->releaseWavePushButton->click(); }},
                 {"10-restart",
@@ -156,7 +158,9 @@ private:
 void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
                                nuv::test::KeyboardSimulator &keyboard)
 {
-    nuv::test::installEditorAreaSizes(keyboard, {});
+    static nuv::test::SimulatedToneEditor editor;
+    editor.install(keyboard);
+    editor.setSizes(4000000, 1000000, 3000000);
     host(window);
     window.setGeometry(0, 30, 1600, 1100);
     // The main window has finished starting before the page was hosted.
@@ -164,7 +168,8 @@ void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
     auto *load = new QShortcut(QKeySequence(Qt::Key_F5), &window);
     load->setContext(Qt::ApplicationShortcut);
     QObject::connect(load, &QShortcut::activated, load, [&keyboard] {
-        nuv::test::keyboardLoadsFile(keyboard, lastWrittenFile());
+        nuv::test::toneload::keyboardLoads(keyboard, lastWrittenFile(),
+                                           nuv::lodge::sysex::PS::MELODY);
     });
     const QStringList arguments = QApplication::arguments();
     const int walk = arguments.indexOf(QStringLiteral("--walkthrough"));
