@@ -245,7 +245,8 @@ void HexLayerEditDelegate::set_wave_placements(const RankMap &numbers,
         if (t == UnusedSplit)
             continue;
         const auto found = splitRanks.find(t);
-        if (found == splitRanks.end())
+        // A user split the file does not carry plays nothing.
+        if (found == splitRanks.end() || found->second >= m_containers[PS::SPLIT].size())
             continue;
         WavePlacement p;
         p.splitIndex = quint8(layer);

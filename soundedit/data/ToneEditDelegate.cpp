@@ -318,6 +318,9 @@ bool ToneEditDelegate::is_loaded_file_valid()
 void ToneEditDelegate::receive_load_completed(
         nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result)
 {
+    // The late report of a wait that was canceled before this lock began.
+    if (comm()->isWaitingLoadCompleted())
+        return;
     disconnectLoadReport();
     m_waitLoadStatus = 0;
     if (result != nuv::lodge::comm::WaitLoadCompletedCommand::Completed)

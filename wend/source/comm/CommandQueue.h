@@ -32,8 +32,12 @@ public:
     // Drops every queued command unstarted. Each is marked discarded and emits
     // discarded() (after the lock is released), so a caller waiting on it can give up.
     void clear();
+    // The same for the unstarted commands of one priority only.
+    void clearPriority(Priority priority);
 
 private:
+    void dropLists(Priority first, Priority last);
+
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
