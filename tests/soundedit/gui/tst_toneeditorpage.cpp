@@ -158,6 +158,9 @@ private Q_SLOTS:
 
     void theRoad()
     {
+        // A keyboard with the standard user area: the tone catalogue keeps the layout the
+        // simulated load places the tone by.
+        m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
         const QString low = wave("Low.wav", 11);
         const QString high = wave("High.wav", 12);
         std::unique_ptr<Page> page(new Page);
@@ -202,14 +205,7 @@ private Q_SLOTS:
         const QString invalid = QStringLiteral("Load the correct target Tone file to HVK.");
         QTRY_VERIFY(page->form()->outputEditedToneFileButton->isEnabled()
                     || boxTexts(page.get()).contains(invalid));
-        if (boxTexts(page.get()).contains(invalid)) {
-            // The tone model could not match the simulated keyboard's areas to its sets;
-            // the page's side of the report is driven directly.
-            qWarning("the simulated load was reported invalid");
-            closeBoxes(page.get());
-            page->toneModel().cancelToWaitLoadCompleted();
-            QMetaObject::invokeMethod(&page->toneModel(), "loadCompleted");
-        }
+        QVERIFY(!boxTexts(page.get()).contains(invalid));
         QVERIFY(page->form()->outputEditedToneFileButton->isEnabled());
         QCOMPARE(page->toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
 
@@ -248,6 +244,17 @@ private Q_SLOTS:
         QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
         // Reads are refused during the wait, so the sends cannot be settled by one.
         QTRY_VERIFY(lockWritten());
+
+        // A file of another CRC is not the one written: the page says so and stays local.
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY, {}, 1));
+        QTRY_COMPARE(boxTexts(page.get()),
+                     QStringList {QStringLiteral("Wrong file is loaded in the keyboard.")});
+        closeBoxes(page.get());
+        QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+        QCOMPARE(page->toneModel().getEditMode(), ToneEditDelegate::EditLocal);
+        // The keyboard is locked again for the right file.
+        QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
+        page->toneModel().cancelToWaitLoadCompleted();
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("BELLS"));
 
         // The next start finds the tone again.
@@ -266,6 +273,7 @@ private Q_SLOTS:
         QCOMPARE(v, 138u);
         QDir(m_data.path()).remove(QStringLiteral("NEW_TONE.ztn"));
         QDir(m_data.path()).remove(QStringLiteral("BELLS.ztn"));
+        m_editor.setSizes(4000000, 1000000, 3000000);
     }
 
     void constructionConnectsEverySlotButTheHandWiredOnes()
