@@ -160,7 +160,9 @@ void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
 {
     static nuv::test::SimulatedToneEditor editor;
     editor.install(keyboard);
-    editor.setSizes(4000000, 1000000, 3000000);
+    // The standard user area keeps the tone catalogue's layout, which the simulated
+    // load places the tone by.
+    editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
     host(window);
     window.setGeometry(0, 30, 1600, 1100);
     // The main window has finished starting before the page was hosted.
