@@ -7,6 +7,9 @@ packages=(
     qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
     zlib1g-dev libminizip-dev libasound2-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # Listening to 16-bit WAV and AIFF files in the tone builder, and a sound sink.
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    gstreamer1.0-alsa gstreamer1.0-pulseaudio
 )
 
 missing=()

@@ -3,6 +3,9 @@
 // --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
 // any other name is taken as a page's object name (pagePhraseConvert).
 // --data DIR uses DIR as the main data folder.
+// --tone-builder hosts the tone builder page in the parameter-edit page; F5 then makes
+// the simulated keyboard load the tone file written last. --walkthrough DIR (with it)
+// drives the user's road and saves a full-screen shot per step into DIR.
 // --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
 // card; the audio page then gets the communicator and the command strip.
 // --category NAME picks the category of that display name on the transfer page and,
@@ -25,6 +28,7 @@
 #include "MainWindow.h"
 #include "PackageDataSendButton.h"
 #include "MessageDialog.h"
+#include "ToneBuilderWalkthrough.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -59,6 +63,8 @@ int main(int argc, char *argv[])
     nuv::lodge::gui::MainWindow window;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
+    if (app.arguments().contains(QStringLiteral("--tone-builder")))
+        hostToneBuilderForLooking(window, keyboard);
     window.sendPackageButton->communicator = nuv::lodge::comm::KeyboardCommunicator::instance();
     window.connectCancelerAndSuspender(window.sendPackageButton);
     window.connectToProgressIndicator(window.sendPackageButton);

@@ -1,0 +1,677 @@
+#include "ToneEditorWidgetForPublish.h"
+
+#include "DetachableTabWidget.h"
+#include "EditorPartsLineEdit.h"
+#include "GraphicalEnvelopeAdjuster.h"
+#include "GraphicalEnvelopeCorner.h"
+#include "PsDataContainer.h"
+#include "PsItemStringTable.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QComboBox>
+#include <QDial>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <cmath>
+
+namespace nuv::velk::gui {
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::velk::data::ToneEditDelegate;
+
+namespace {
+
+const char *const StoreOrganisation = "KAVRO/ZIB/BrimletHVK";
+const char *const StoreApplication = "last_edit_status";
+
+// Corner records: minimum time, maximum time, time origin, start time, minimum level,
+// maximum level, level origin, start level, fixed.
+GraphicalEnvelopeCorner::EnvelopeCorner corner(int minTime, int maxTime, int minLevel,
+                                               int maxLevel, bool fixed = false,
+                                               int levelOrigin = 0)
+{
+    return {minTime, maxTime, 0, 0, minLevel, maxLevel, levelOrigin, levelOrigin, fixed};
+}
+
+void addCorners(GraphicalEnvelopeAdjuster *adjuster,
+                QList<GraphicalEnvelopeCorner::EnvelopeCorner> corners)
+{
+    if (!adjuster)
+        return;
+    for (GraphicalEnvelopeCorner::EnvelopeCorner &c : corners)
+        adjuster->addCorner(c);
+}
+
+} // namespace
+
+ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent)
+    : EditorWidgetBase(parent)
+    , ui(new Ui_ToneEditorWidgetForPublish)
+    , lastEditStatus(QSettings::IniFormat, QSettings::UserScope,
+                     QString::fromLatin1(StoreOrganisation),
+                     QString::fromLatin1(StoreApplication), this)
+{
+    ui->setupUi(this);
+
+    connect(&mediaPlayer, SIGNAL(stateChanged(QMediaPlayer::State)), this,
+            SLOT(on_mediaPlayer_stateChanged(QMediaPlayer::State)));
+    connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
+    connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
+    connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
+            SLOT(onLoadedFileUnmatched()));
+    toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
+
+    connect(ui->waveLayout->scene(), SIGNAL(selectionChanged()), this,
+            SLOT(on_waveLayout_selectionChanged()));
+    connect(ui->waveLayout, SIGNAL(waveAreaDeleted(WaveArea *, bool)), this,
+            SLOT(onWaveAreaDeleted(WaveArea *, bool)));
+    connect(ui->waveLayout, SIGNAL(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)), this,
+            SLOT(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)));
+    ui->waveLayout->setFixedHeight(int(ui->waveLayout->scene()->sceneRect().height()) + 2);
+    fitWaveColumn();
+
+    initMelodyEditor();
+    initDrumEditor();
+    initHexLayerEditor();
+
+    for (int n = 1; n <= 16; ++n) {
+        const QString number = QString::number(n);
+        dspParameterLabels << findChild<QLabel *>(QStringLiteral("dspParameter%1Label").arg(number));
+        dspParameterSpinBoxes
+                << findChild<QSpinBox *>(QStringLiteral("dspParameter%1SpinBox").arg(number));
+        dspParameterDials << findChild<QDial *>(QStringLiteral("dspParameter%1Dial").arg(number));
+        dspParameterComboBoxes
+                << findChild<QComboBox *>(QStringLiteral("dspParameter%1ComboBox").arg(number));
+    }
+    for (int n = 0; n < 16; ++n) {
+        const QByteArray slot = QByteArray("1on_dspParameter") + QByteArray::number(n + 1)
+                + "_changed(int)";
+        connect(dspParameterSpinBoxes[n], SIGNAL(valueChanged(int)), this, slot.constData());
+        connect(dspParameterDials[n], SIGNAL(valueChanged(int)), this, slot.constData());
+        connect(dspParameterComboBoxes[n], SIGNAL(currentIndexChanged(int)), this,
+                slot.constData());
+    }
+
+    dspAlgorithmList.initialize();
+    for (const nuv::velk::data::DspAlgorithm &algorithm : dspAlgorithmList.algorithms)
+        ui->dspAlgorithmComboBox->addItem(algorithm.displayName);
+
+    static const char *const lfoControls[] = {
+            "lfoPitchRate",  "lfoPitchDepth",    "lfoPitchDelay",     "lfoPitchRise",
+            "lfoPitchModDepth", "lfoFilterAmpRate", "lfoFilterDepth", "lfoFilterDelay",
+            "lfoFilterRise", "lfoFilterModDepth", "lfoAmpDepth",      "lfoAmpDelay",
+            "lfoAmpRise",    "lfoAmpModDepth"};
+    for (const char *name : lfoControls) {
+        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
+        connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
+    }
+
+    toneTabPage = ui->tabWidget->widget(1);
+    lfoTabPage = ui->tabWidget->widget(3);
+
+    ui->createNewToneButton->setEnabled(false);
+    ui->keyScaleMinusPushButton->setEnabled(false);
+
+    const QString version = lastEditStatus.value(QStringLiteral("version"), QString()).toString();
+    ui->waveLayout->setTimbreType(WaveLayout::TimbreType(
+            lastEditStatus.value(QStringLiteral("timbreType"), 0).toInt()));
+    if (version == QLatin1String("1.1.0.0")) {
+        ui->toneFileNameLineEdit->setText(
+                lastEditStatus.value(QStringLiteral("toneFileName"), QStringLiteral("NEW_TONE"))
+                        .toString());
+        if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
+            setupTimbreUI(ui->waveLayout->getTimbreType());
+            resetParameters(true);
+            if (ui->waveLayout->getTimbreType() == WaveLayout::Drum)
+                for (int key = 0; key < 128; ++key)
+                    ui->waveLayout->setInstExisting(key,
+                                                    toneEditDelegate.isInstAssigned(uchar(key)));
+        } else {
+            resetTimbreUI();
+        }
+    } else {
+        resetTimbreUI();
+        ui->toneFileNameLineEdit->setText(QStringLiteral("NEW_TONE"));
+    }
+}
+
+ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
+{
+    on_releaseWavePushButton_clicked();
+    saveLastEditStatus();
+    mediaPlayer.stop();
+    delete ui;
+    ui = nullptr;
+}
+
+void ToneEditorWidgetForPublish::initMelodyEditor()
+{
+    connect(ui->waveVolumeVerticalSlider, SIGNAL(valueChanged(int)), this,
+            SLOT(on_waveVolumeSpinBox_valueChanged(int)));
+    connect(ui->waveFineTuneDial, SIGNAL(valueChanged(int)), this,
+            SLOT(on_waveFineTuneSpinBox_valueChanged(int)));
+    static const char *const partners[] = {
+            "melodyReverbSend", "melodyChorusSend", "melodyDelaySend", "melodyPortamentoTime",
+            "melodyOctaveShift", "melodyCutoff", "melodyResonance", "melodyFilterVelocitySence",
+            "melodyFilterEnvDepth", "melodyAmpVolume", "melodyAmpVelocitySence"};
+    for (const char *name : partners) {
+        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
+        connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
+    }
+    addCorners(ui->melodyPitchGraphicalEnvelopeAdjuster,
+               {corner(0, 0, -64, 63), corner(-64, 63, 0, 0), corner(-64, 0, 0, 0, true),
+                corner(-64, 63, -64, 63)});
+    addCorners(ui->melodyFilterGraphicalEnvelopeAdjuster,
+               {corner(0, 0, -64, 63), corner(-64, 63, -64, 63), corner(-64, 63, -64, 63),
+                corner(-64, 63, -64, 63)});
+    addCorners(ui->melodyAmpGraphicalEnvelopeAdjuster,
+               {corner(0, 0, -64, 63), corner(-64, 63, -64, 63), corner(-64, 63, -64, 63),
+                corner(-64, 63, -64, -64, false, -64)});
+    ui->melodyWaveGroup->setEnabled(false);
+}
+
+void ToneEditorWidgetForPublish::initDrumEditor()
+{
+    // The drum controls are looked up by name: a form without its drum groups still
+    // builds the melody page.
+    static const char *const partners[] = {
+            "drumReverbSend", "drumChorusSend", "drumDelaySend", "instReverbSend",
+            "instChorusSend", "instDelaySend", "instCoarseTune", "instFineTune", "instCutoff",
+            "instResonance", "instFilterEnvDepth", "instAmpVolume", "instAmpPan"};
+    for (const char *name : partners) {
+        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        if (!dial)
+            continue;
+        const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
+        connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
+    }
+    addCorners(findChild<GraphicalEnvelopeAdjuster *>(
+                       QStringLiteral("instPitchGraphicalEnvelopeAdjuster")),
+               {corner(0, 0, -64, 63), corner(-64, 63, 0, 0), corner(-64, 0, 0, 0, true),
+                corner(-64, 0, 0, 0, true)});
+    addCorners(findChild<GraphicalEnvelopeAdjuster *>(
+                       QStringLiteral("instFilterGraphicalEnvelopeAdjuster")),
+               {corner(0, 0, -64, 63), corner(-64, 63, -64, 63), corner(-64, 63, -64, 63),
+                corner(-64, 0, 0, 0, true)});
+    addCorners(findChild<GraphicalEnvelopeAdjuster *>(
+                       QStringLiteral("instAmpGraphicalEnvelopeAdjuster")),
+               {corner(0, 0, -64, 63), corner(-64, 63, -64, 63), corner(-64, 63, -64, 63),
+                corner(-64, 0, 0, 0, true, -64)});
+    connect(ui->waveLayout, SIGNAL(instWaveCopied(int, int)), this,
+            SLOT(copyInstParameter(int, int)));
+    if (QWidget *group = formWidget("instGroupBox"))
+        group->setEnabled(false);
+}
+
+void ToneEditorWidgetForPublish::initHexLayerEditor()
+{
+    // The hex-layer editor is set up with the hex-layer page.
+}
+
+QWidget *ToneEditorWidgetForPublish::formWidget(const char *name) const
+{
+    return findChild<QWidget *>(QLatin1String(name));
+}
+
+int ToneEditorWidgetForPublish::getEnvelopeData(int step, unsigned int type, bool level)
+{
+    if (type > 2)
+        return 0;
+    const int lastStep = type == 0 ? 2 : 3;
+    if (step < 0 || step > lastStep)
+        return -1;
+    if (level)
+        return 64;
+    return step == 0 ? 0 : 64;
+}
+
+int ToneEditorWidgetForPublish::getPitchLevel(int step) { return getEnvelopeData(step, 0, true); }
+int ToneEditorWidgetForPublish::getPitchTime(int step) { return getEnvelopeData(step, 0, false); }
+int ToneEditorWidgetForPublish::getFilterLevel(int step) { return getEnvelopeData(step, 1, true); }
+int ToneEditorWidgetForPublish::getFilterTime(int step) { return getEnvelopeData(step, 1, false); }
+int ToneEditorWidgetForPublish::getAmpLevel(int step) { return getEnvelopeData(step, 2, true); }
+int ToneEditorWidgetForPublish::getAmpTime(int step) { return getEnvelopeData(step, 2, false); }
+
+QList<int> ToneEditorWidgetForPublish::getBlockSeqList(QString name)
+{
+    if (name.contains(QLatin1String("pitch"))) {
+        if (name.contains(QLatin1String("Init")))
+            return {0};
+        if (name.contains(QLatin1String("Attack")))
+            return {1};
+        if (name.contains(QLatin1String("Release")))
+            return {2};
+        return {};
+    }
+    if (name.contains(QLatin1String("Init")))
+        return {0};
+    if (name.contains(QLatin1String("Attack")))
+        return {1};
+    if (name.contains(QLatin1String("Decay")))
+        return {2, 3, 4};
+    if (name.contains(QLatin1String("Release")))
+        return {5, 6};
+    return {};
+}
+
+void ToneEditorWidgetForPublish::initialize()
+{
+    toneNameEdit = new DataNameLineEdit(this);
+    setupParts(toneNameEdit, 0, {}, 0);
+    toneNameEdit->hide();
+    const int area = psData() ? psData()->psNumber() : 0;
+    ui->tabWidget->setProperty("ID", QStringLiteral("ToneEdit") + QString::number(area));
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        const QString title = QStringLiteral("Tone Z") + QString::number(area + 1)
+                + (i == 0 ? QStringLiteral(" ") : ui->tabWidget->tabText(i))
+                + QStringLiteral("Tab");
+        ui->tabWidget->setDetachedWindowTitle(ui->tabWidget->getWidget(i), title);
+    }
+}
+
+void ToneEditorWidgetForPublish::reload()
+{
+    EditorWidgetBase::reload();
+    if (psData())
+        psData()->setData(QStringLiteral("1"), 74, {}, 0, false);
+}
+
+void ToneEditorWidgetForPublish::setPsDataValueFromParts(QWidget *parts, QString value)
+{
+    EditorWidgetBase::setPsDataValueFromParts(parts, value);
+}
+
+void ToneEditorWidgetForPublish::reloadListItems_Substance()
+{
+    auto &table = nuv::velk::data::PsItemStringTable::s_instance;
+    table.assignLfoWaveList({PS::TONE, 52});
+    table.assignLfoWaveList({PS::TONE, 59});
+}
+
+void ToneEditorWidgetForPublish::setPsDataByLink(nuv::velk::data::PsDataContainer *source,
+                                                 const QString &key)
+{
+    if (!source || !psData() || source->category() != PS::PATCH)
+        return;
+    nuv::velk::data::PsDataSpecifier specifier;
+    if (!source->extractPsInfoFromKey(key, specifier))
+        return;
+    if (specifier.block.isEmpty() || int(specifier.block.first()) != psData()->psNumber())
+        return;
+    if (specifier.id < 237 || specifier.id > 239)
+        return;
+    const unsigned int value = source->getDataAsPsValue(key);
+    const QString toneKey = nuv::velk::data::PsDataContainer::getKey(
+            PS::TONE, specifier.id - 188, {}, 0);
+    psData()->setData(value, toneKey);
+    reloadSpecificWidget(toneKey);
+}
+
+void ToneEditorWidgetForPublish::reloadWidget(EditorPartsMixin *parts)
+{
+    EditorWidgetBase::reloadWidget(parts);
+}
+
+PS::Category ToneEditorWidgetForPublish::category() const { return PS::TONE; }
+
+void ToneEditorWidgetForPublish::setDummyTabWidgetId()
+{
+    ui->tabWidget->setProperty("ID", QStringLiteral("Dummy"));
+}
+
+void ToneEditorWidgetForPublish::setDetachedWindowVisibles(bool visible)
+{
+    ui->tabWidget->setDetachedWindowVisibles(visible);
+    EditorWidgetBase::setDetachedWindowVisibles(visible);
+}
+
+void ToneEditorWidgetForPublish::resetWidgetTabPosition() { ui->tabWidget->setCurrentIndex(0); }
+
+void ToneEditorWidgetForPublish::reloadKeyOnTimbreNumberWidget(QString) { }
+
+void ToneEditorWidgetForPublish::reloadKeyOffTimbreNumberWidget(QString) { }
+
+// ---- unit rules ----
+
+int ToneEditorWidgetForPublish::Cent(int steps)
+{
+    const qint16 s = qint16(quint16(steps));
+    const int magnitude = std::abs(int(s)) & 0x7fff;
+    const int cents = int(magnitude * 0.1953125);
+    return s < 0 ? -cents : cents;
+}
+
+int ToneEditorWidgetForPublish::TGFineTune(int cents)
+{
+    if (cents == 0)
+        return 0;
+    const int magnitude = std::abs(cents);
+    int n = (magnitude * 128 + 24) / 25;
+    if (n > 511)
+        n = 511;
+    return cents < 0 ? -n : n;
+}
+
+int ToneEditorWidgetForPublish::OriginalKey(int keyLow, int keyHigh)
+{
+    const int mid = keyLow + (keyHigh - keyLow) / 2;
+    int c = ((mid + 6) / 12) * 12;
+    if (c < keyLow)
+        c = keyLow;
+    if (c > keyHigh)
+        c = keyHigh;
+    return c;
+}
+
+unsigned int ToneEditorWidgetForPublish::centredLevelValue(int control)
+{
+    const int s = 2 * control + 128;
+    return s > 253 ? 255u : unsigned(qMax(0, s));
+}
+
+int ToneEditorWidgetForPublish::centredLevelControl(unsigned int stored)
+{
+    return (int(stored) - 128) / 2;
+}
+
+namespace {
+
+int timeStep(int magnitude)
+{
+    static const int tail[] = {232, 240, 256, 272, 288, 304, 336, 368, 432, 511};
+    if (magnitude <= 10)
+        return 18 + 3 * magnitude;
+    if (magnitude <= 54)
+        return 52 + 4 * (magnitude - 11);
+    return tail[qMin(magnitude, 64) - 55];
+}
+
+} // namespace
+
+unsigned int ToneEditorWidgetForPublish::timeValue(int control)
+{
+    if (control == 0)
+        return 512;
+    const int magnitude = qMin(std::abs(control), 64);
+    return control < 0 ? unsigned(512 + timeStep(magnitude)) : unsigned(512 - timeStep(magnitude));
+}
+
+int ToneEditorWidgetForPublish::timeControl(unsigned int stored)
+{
+    const int c = 2 * int(stored) - 1024;
+    if (c == 0)
+        return 0;
+    const int b = std::abs(c);
+    int d;
+    if (b < 42)
+        d = 127;
+    else if (b < 96)
+        d = 140 - b / 3;
+    else if (b < 448)
+        d = 132 - b / 4;
+    else if (b < 480)
+        d = 76 - b / 8;
+    else if (b < 608)
+        d = 46 - b / 16;
+    else if (b < 736)
+        d = 27 - b / 32;
+    else if (b < 865)
+        d = 15 - b / 64;
+    else if (b < 929)
+        d = 1;
+    else
+        d = 0;
+    if (c < 0)
+        return (128 - d) / 2;
+    return int(std::floor((d - 128) / 2.0));
+}
+
+// ---- tone type choice ----
+
+void ToneEditorWidgetForPublish::on_timberSelectOKPushButton_clicked()
+{
+    const WaveLayout::TimbreType type = ui->melodyRadioButton->isChecked() ? WaveLayout::Melody
+            : ui->drumRadioButton->isChecked()                             ? WaveLayout::Drum
+                                                                           : WaveLayout::HexLayer;
+    ui->waveLayout->setTimbreType(type);
+    setupTimbreUI(ui->waveLayout->getTimbreType());
+    resetParameters(false);
+}
+
+void ToneEditorWidgetForPublish::setLfoRange(int minimum, int maximum, int depthMinimum,
+                                             int depthMaximum)
+{
+    static const char *const names[] = {
+            "lfoPitchRate",  "lfoPitchDepth",    "lfoPitchDelay",     "lfoPitchRise",
+            "lfoPitchModDepth", "lfoFilterAmpRate", "lfoFilterDepth", "lfoFilterDelay",
+            "lfoFilterRise", "lfoFilterModDepth", "lfoAmpDepth",      "lfoAmpDelay",
+            "lfoAmpRise",    "lfoAmpModDepth"};
+    for (const char *name : names) {
+        const bool depth = QByteArray(name).endsWith("Depth") && !QByteArray(name).endsWith("ModDepth");
+        const int low = depth ? depthMinimum : minimum;
+        const int high = depth ? depthMaximum : maximum;
+        if (auto *spin = findChild<QSpinBox *>(QLatin1String(name) + QLatin1String("SpinBox")))
+            spin->setRange(low, high);
+        if (auto *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial")))
+            dial->setRange(low, high);
+    }
+}
+
+void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)
+{
+    ui->toneTimbreSelectWidget->hide();
+    ui->toneEditWidget->show();
+    timbreUiSetUp = true;
+    ui->createNewToneButton->setEnabled(true);
+
+    QRadioButton *radio = type == WaveLayout::Melody ? ui->melodyRadioButton
+            : type == WaveLayout::Drum               ? ui->drumRadioButton
+                                                     : ui->hexLayerRadioButton;
+    radio->click();
+
+    ui->tabWidget->setTabText(0, type == WaveLayout::Melody ? QStringLiteral("Wave")
+                                                            : QStringLiteral("Tone"));
+    if (type == WaveLayout::Drum) {
+        ui->tabWidget->removeTab(1);
+        ui->tabWidget->removeTab(2);
+    } else if (type == WaveLayout::HexLayer) {
+        ui->tabWidget->removeTab(1);
+    }
+
+    const QRectF rect(0, 0, 512, type == WaveLayout::Melody ? 560 : 96);
+    ui->waveLayout->scene()->setSceneRect(rect);
+    ui->waveLayout->setSceneRect(rect);
+
+    const bool melody = type == WaveLayout::Melody;
+    const bool drum = type == WaveLayout::Drum;
+    const bool hex = type == WaveLayout::HexLayer;
+    ui->formatGroup->setVisible(melody);
+    ui->melodyWaveGroup->setVisible(melody);
+    for (const char *name : {"instGroupBox", "instGeneralGroupBox"})
+        if (QWidget *w = formWidget(name))
+            w->setVisible(drum);
+    for (const char *name : {"layerGroupBox", "layerGeneralGroupBox", "layerSelectWidget"})
+        if (QWidget *w = formWidget(name))
+            w->setVisible(hex);
+    ui->loadPresetPushButton->hide();
+    ui->waveLayout->clearInstExisting();
+
+    if (hex) {
+        if (auto *layer1 = findChild<QRadioButton *>(QStringLiteral("layer1SelectRadioButton"))) {
+            const bool blocked = layer1->blockSignals(true);
+            layer1->click();
+            layer1->blockSignals(blocked);
+        }
+        currentLayer = 0;
+        setLfoRange(0, 127, -128, 127);
+    } else if (melody) {
+        setLfoRange(-64, 63, -64, 63);
+    }
+
+    if (melody)
+        ui->widget->setMinimumSize(773, 700);
+    else if (drum)
+        ui->widget->setMinimumSize(923, 1180);
+    else
+        ui->widget->setMinimumSize(923, 2840);
+
+    int height = int(ui->waveLayout->scene()->sceneRect().height()) + 2;
+    if (keyScaleStep != 0)
+        height += ui->waveLayout->horizontalScrollBar()->height();
+    ui->waveLayout->setFixedHeight(height);
+    fitWaveColumn();
+}
+
+void ToneEditorWidgetForPublish::fitWaveColumn()
+{
+    // The wave page's left column has no layout around it: left at the form's height
+    // its rows spread far below the visible part of the page.
+    ui->formLayout->activate();
+    ui->widget_3->setGeometry(ui->widget_3->x(), 0, ui->widget_3->width(),
+                              ui->formLayout->sizeHint().height());
+}
+
+void ToneEditorWidgetForPublish::resetParameters(bool fromStore)
+{
+    toneEditDelegate.setTimbreType(
+            nuv::velk::data::TimbreType(int(ui->waveLayout->getTimbreType())));
+    switch (ui->waveLayout->getTimbreType()) {
+    case WaveLayout::Drum:
+        resetDrumParameters(fromStore);
+        break;
+    case WaveLayout::HexLayer:
+        resetHexLayerParameters(fromStore);
+        break;
+    default:
+        resetMelodyParameters(fromStore);
+        break;
+    }
+    uint algorithm = 0;
+    toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false);
+    int index = int(algorithm);
+    if (fromStore)
+        index = lastEditStatus.value(QStringLiteral("dspAlgorithm"), index).toInt();
+    ui->dspAlgorithmComboBox->setCurrentIndex(index);
+    if (!fromStore)
+        return;
+    for (int n = 1; n <= 16; ++n) {
+        const QString spinKey = QStringLiteral("dspParameterSpinBox") + QString::number(n);
+        if (lastEditStatus.contains(spinKey))
+            dspParameterSpinBoxes[n - 1]->setValue(lastEditStatus.value(spinKey).toInt());
+        const QString comboKey = QStringLiteral("dspParameterComboBox") + QString::number(n);
+        if (lastEditStatus.contains(comboKey))
+            dspParameterComboBoxes[n - 1]->setCurrentIndex(lastEditStatus.value(comboKey).toInt());
+    }
+}
+
+void ToneEditorWidgetForPublish::resetTimbreUI()
+{
+    ui->tabWidget->closeAllDetachedWindows();
+    ui->toneTimbreSelectWidget->show();
+    ui->toneEditWidget->hide();
+    if (timbreUiSetUp) {
+        const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
+        if (type == WaveLayout::HexLayer) {
+            ui->tabWidget->insertTab(1, toneTabPage, QStringLiteral("Tone"));
+        } else if (type == WaveLayout::Drum) {
+            ui->tabWidget->insertTab(1, toneTabPage, QStringLiteral("Tone"));
+            ui->tabWidget->insertTab(3, lfoTabPage, QStringLiteral("LFO"));
+        }
+        ui->tabWidget->setCurrentIndex(0);
+    }
+    timbreUiSetUp = false;
+    ui->createNewToneButton->setEnabled(false);
+}
+
+void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
+{
+    QMessageBox box(QMessageBox::Question, QString(),
+                    QStringLiteral("Do you want to discard the applied changes?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    toneEditDelegate.deleteTempWavs();
+    editInitialize(true);
+    checkDataSize();
+    resetTimbreUI();
+}
+
+void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
+{
+    ui->outputEditTargetToneFileButton->setEnabled(true);
+    ui->formatGroup->setEnabled(true);
+    if (QWidget *w = formWidget("layerWaveConvertSettingGroupBox"))
+        w->setEnabled(true);
+    ui->releaseWavePushButton->setEnabled(false);
+    ui->outputEditedToneFileButton->setEnabled(false);
+    toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
+    toneEditDelegate.unlockHVK();
+    if (resetTone) {
+        ui->toneFileNameLineEdit->setText(QStringLiteral("NEW_TONE"));
+        resetParameters(false);
+    }
+    uiWaveParameters.clear();
+    instKeys.clear();
+    for (QList<LayerWave> &list : layerWaveLists)
+        list.clear();
+    for (WaveArea *area : waveAreas()) {
+        ui->waveLayout->scene()->removeItem(area);
+        ui->waveLayout->forgetWaveArea(area);
+        delete area;
+    }
+    ui->waveLayout->setAcceptDrops(true);
+}
+
+void ToneEditorWidgetForPublish::on_monauralRadioButton_clicked()
+{
+    saveLastEditStatus();
+    toneEditDelegate.setChannelMode(ToneEditDelegate::ChannelMono);
+    loadLastEditStatus();
+    ui->waveLayout->setMelodyFormat(WaveLayout::Mono);
+    WaveLayout::MelodyInfo splits;
+    waveLayoutChanged(ui->waveLayout->isWaveLayoutAssignable(splits), splits);
+}
+
+void ToneEditorWidgetForPublish::on_stereoRadioButton_clicked()
+{
+    saveLastEditStatus();
+    toneEditDelegate.setChannelMode(ToneEditDelegate::ChannelStereo);
+    loadLastEditStatus();
+    ui->waveLayout->setMelodyFormat(WaveLayout::Stereo);
+    WaveLayout::MelodyInfo splits;
+    waveLayoutChanged(ui->waveLayout->isWaveLayoutAssignable(splits), splits);
+}
+
+QList<WaveArea *> ToneEditorWidgetForPublish::waveAreas() const
+{
+    QList<WaveArea *> areas;
+    for (QGraphicsItem *item : ui->waveLayout->scene()->items())
+        if (auto *area = dynamic_cast<WaveArea *>(item))
+            areas << area;
+    return areas;
+}
+
+WaveArea *ToneEditorWidgetForPublish::singleSelectedArea() const
+{
+    const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
+    if (selected.size() != 1)
+        return nullptr;
+    return dynamic_cast<WaveArea *>(selected.first());
+}
+
+void ToneEditorWidgetForPublish::showBox(int icon, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Icon(icon), QString(), text, QMessageBox::Ok, this,
+                                Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+} // namespace nuv::velk::gui

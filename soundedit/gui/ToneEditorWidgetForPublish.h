@@ -1,0 +1,399 @@
+#pragma once
+
+#include "DspAlgorithm.h"
+#include "EditorWidgetBase.h"
+#include "ToneEditDelegate.h"
+#include "WaveArea.h"
+#include "WaveLayout.h"
+
+#include <QHash>
+#include <QList>
+#include <QMediaPlayer>
+#include <QPointF>
+#include <QRectF>
+#include <QSettings>
+#include <QUrl>
+
+class Ui_ToneEditorWidgetForPublish;
+class QComboBox;
+class QDial;
+class QLabel;
+class QSpinBox;
+class QTimer;
+
+namespace nuv::velk::gui {
+
+class DataNameLineEdit;
+
+// The page on which the user builds a user tone from wave files, writes it, follows
+// the keyboard's load and then edits the loaded tone live.
+class ToneEditorWidgetForPublish : public EditorWidgetBase
+{
+    Q_OBJECT
+public:
+    struct UIWaveParameter
+    {
+        qint16 volume = 0;
+        qint8 originalKeyName = 0;
+        qint8 originalKeyOctave = 0;
+        qint16 cent = 0;
+        qint8 importChannel = 0;
+    };
+
+    struct LayerWave
+    {
+        UIWaveParameter parameter;
+        QUrl dataPath;
+        WaveArea::KeyVelocityRange range;
+    };
+
+    explicit ToneEditorWidgetForPublish(QWidget *parent = nullptr);
+    ~ToneEditorWidgetForPublish() override;
+
+    int getEnvelopeData(int step, unsigned int type, bool level) override;
+    void initialize() override;
+    void reload() override;
+    void setPsDataValueFromParts(QWidget *parts, QString value) override;
+    void reloadListItems_Substance() override;
+    void setPsDataByLink(nuv::velk::data::PsDataContainer *source, const QString &key) override;
+    void reloadWidget(EditorPartsMixin *parts) override;
+    nuv::lodge::sysex::PS::Category category() const override;
+
+    DataNameLineEdit *nameLineEdit() const { return toneNameEdit; }
+    QWidget *commonBase() const { return nullptr; }
+    QWidget *portamentoWidget() const { return nullptr; }
+    void toneBaseSetupForLayerTone() { }
+    void setDummyTabWidgetId();
+
+    // Unit rules shared by the wave, melody, drum and store code.
+    static int Cent(int steps);
+    static int TGFineTune(int cents);
+    static int OriginalKey(int keyLow, int keyHigh);
+    static unsigned int centredLevelValue(int control);
+    static int centredLevelControl(unsigned int stored);
+    static unsigned int timeValue(int control);
+    static int timeControl(unsigned int stored);
+
+    int getPitchLevel(int step);
+    int getPitchTime(int step);
+    int getFilterLevel(int step);
+    int getFilterTime(int step);
+    int getAmpLevel(int step);
+    int getAmpTime(int step);
+    static QList<int> getBlockSeqList(QString name);
+
+    int dspParameterUIValue(int j, int stored);
+    int dspParameterPSValue(int j, int shown);
+
+    // Tone-wide melody accessors: no control is touched.
+    void setToneReverbSend(int value);
+    void setToneChorusSend(int value);
+    void setToneDelaySend(int value);
+    void setTonePanPosition(int value);
+    void setToneDynamicPanning(int value);
+    void setTonePortamentoMode(int value);
+    void setTonePortamentoTime(int value);
+    void setToneStretchTune(int value);
+    void getToneReverbSend(int *value);
+    void getToneChorusSend(int *value);
+    void getToneDelaySend(int *value);
+    void getTonePanPosition(int *value);
+    void getToneDynamicPanning(int *value);
+    void getTonePortamentoMode(int *value);
+    void getTonePortamentoTime(int *value);
+    void getToneStretchTune(int *value);
+
+    void setTonePitchEnvLevel(int step, int value);
+    void setTonePitchEnvTime(int step, int value);
+    void setToneFilterEnvLevel(int step, int value);
+    void setToneFilterEnvTime(int step, int value);
+    void setToneAmpEnvLevel(int step, int value);
+    void setToneAmpEnvTime(int step, int value);
+
+public Q_SLOTS:
+    void setDetachedWindowVisibles(bool visible) override;
+    void resetWidgetTabPosition() override;
+    virtual void reloadKeyOnTimbreNumberWidget(QString key);
+    virtual void reloadKeyOffTimbreNumberWidget(QString key);
+
+    void onAppInitializeFinished();
+    void onSuccessMidiDeviceConnection();
+    void onFailMidiDeviceConnection();
+    void onTimeout();
+
+    // Tone type choice.
+    void on_timberSelectOKPushButton_clicked();
+    void on_createNewToneButton_clicked();
+    void on_monauralRadioButton_clicked();
+    void on_stereoRadioButton_clicked();
+
+    // Output and keyboard load.
+    void on_outputEditTargetToneFileButton_clicked();
+    void on_outputEditedToneFileButton_clicked();
+    void on_syncPushButton_clicked();
+    void onLoadInvalid();
+    void onLoadedFileUnmatched();
+    void on_releaseWavePushButton_clicked();
+
+    void waveLayoutChanged(bool assignable, WaveLayout::MelodyInfo &splits);
+
+    // Tone files.
+    void on_loadToneFileButton_clicked();
+    void on_loadPresetPushButton_clicked();
+
+    // Melody.
+    void on_melodyReverbSendSpinBox_valueChanged(int value);
+    void on_melodyChorusSendSpinBox_valueChanged(int value);
+    void on_melodyDelaySendSpinBox_valueChanged(int value);
+    void on_melodyPanPositionComboBox_currentIndexChanged(int index);
+    void on_melodyDynamicPanningComboBox_currentIndexChanged(int index);
+    void on_melodyPortamentoModeComboBox_currentIndexChanged(int index);
+    void on_melodyPortamentoTimeSpinBox_valueChanged(int value);
+    void on_melodyPitchBendModeComboBox_currentIndexChanged(int index);
+    void on_melodyOctaveShiftSpinBox_valueChanged(int value);
+    void on_melodyStretchTuneComboBox_currentIndexChanged(int index);
+    void on_melodyCutoffSpinBox_valueChanged(int value);
+    void on_melodyResonanceSpinBox_valueChanged(int value);
+    void on_melodyFilterVelocitySenceSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvDepthSpinBox_valueChanged(int value);
+    void on_melodyAmpVolumeSpinBox_valueChanged(int value);
+    void on_melodyAmpVelocitySenceSpinBox_valueChanged(int value);
+    void on_melodyPitchEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_melodyPitchEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_melodyPitchEnvReleaseLevelSpinBox_valueChanged(int value);
+    void on_melodyPitchEnvReleaseTimeSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvAttackLevelSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvDecayLevelSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvDecayTimeSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvReleaseLevelSpinBox_valueChanged(int value);
+    void on_melodyFilterEnvReleaseTimeSpinBox_valueChanged(int value);
+    void on_melodyAmpEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_melodyAmpEnvAttackLevelSpinBox_valueChanged(int value);
+    void on_melodyAmpEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_melodyAmpEnvDecayLevelSpinBox_valueChanged(int value);
+    void on_melodyAmpEnvDecayTimeSpinBox_valueChanged(int value);
+    void on_melodyAmpEnvReleaseTimeSpinBox_valueChanged(int value);
+    void on_melodyPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void on_melodyFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void on_melodyAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+
+    // LFO and DSP.
+    void on_lfoPitchFormComboBox_currentIndexChanged(int index);
+    void on_lfoPitchRateSpinBox_valueChanged(int value);
+    void on_lfoPitchDepthSpinBox_valueChanged(int value);
+    void on_lfoPitchDelaySpinBox_valueChanged(int value);
+    void on_lfoPitchRiseSpinBox_valueChanged(int value);
+    void on_lfoPitchModDepthSpinBox_valueChanged(int value);
+    void on_lfoFilterAmpFormComboBox_currentIndexChanged(int index);
+    void on_lfoFilterAmpRateSpinBox_valueChanged(int value);
+    void on_lfoFilterDepthSpinBox_valueChanged(int value);
+    void on_lfoFilterDelaySpinBox_valueChanged(int value);
+    void on_lfoFilterRiseSpinBox_valueChanged(int value);
+    void on_lfoFilterModDepthSpinBox_valueChanged(int value);
+    void on_lfoAmpDepthSpinBox_valueChanged(int value);
+    void on_lfoAmpDelaySpinBox_valueChanged(int value);
+    void on_lfoAmpRiseSpinBox_valueChanged(int value);
+    void on_lfoAmpModDepthSpinBox_valueChanged(int value);
+    void on_dspAlgorithmComboBox_currentIndexChanged(int index);
+    void on_dspParameter1_changed(int value);
+    void on_dspParameter2_changed(int value);
+    void on_dspParameter3_changed(int value);
+    void on_dspParameter4_changed(int value);
+    void on_dspParameter5_changed(int value);
+    void on_dspParameter6_changed(int value);
+    void on_dspParameter7_changed(int value);
+    void on_dspParameter8_changed(int value);
+    void on_dspParameter9_changed(int value);
+    void on_dspParameter10_changed(int value);
+    void on_dspParameter11_changed(int value);
+    void on_dspParameter12_changed(int value);
+    void on_dspParameter13_changed(int value);
+    void on_dspParameter14_changed(int value);
+    void on_dspParameter15_changed(int value);
+    void on_dspParameter16_changed(int value);
+
+    // Drum instruments.
+    void on_drumReverbSendSpinBox_valueChanged(int value);
+    void on_drumChorusSendSpinBox_valueChanged(int value);
+    void on_drumDelaySendSpinBox_valueChanged(int value);
+    void on_drumPanPositionComboBox_currentIndexChanged(int index);
+    void on_drumDynamicPanningComboBox_currentIndexChanged(int index);
+    void on_instNoteOffModeComboBox_currentIndexChanged(int index);
+    void on_instAssignGroupComboBox_currentIndexChanged(int index);
+    void on_instDSPComboBox_currentIndexChanged(int index);
+    void on_instReverbSendSpinBox_valueChanged(int value);
+    void on_instChorusSendSpinBox_valueChanged(int value);
+    void on_instDelaySendSpinBox_valueChanged(int value);
+    void on_instCoarseTuneSpinBox_valueChanged(int value);
+    void on_instFineTuneSpinBox_valueChanged(int value);
+    void on_instPitchEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_instPitchEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_instCutoffSpinBox_valueChanged(int value);
+    void on_instResonanceSpinBox_valueChanged(int value);
+    void on_instFilterEnvDepthSpinBox_valueChanged(int value);
+    void on_instFilterEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_instFilterEnvAttackLevelSpinBox_valueChanged(int value);
+    void on_instFilterEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_instFilterEnvDecayLevelSpinBox_valueChanged(int value);
+    void on_instFilterEnvDecayTimeSpinBox_valueChanged(int value);
+    void on_instAmpVolumeSpinBox_valueChanged(int value);
+    void on_instAmpPanSpinBox_valueChanged(int value);
+    void on_instAmpEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_instAmpEnvAttackLevelSpinBox_valueChanged(int value);
+    void on_instAmpEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_instAmpEnvDecayLevelSpinBox_valueChanged(int value);
+    void on_instAmpEnvDecayTimeSpinBox_valueChanged(int value);
+    void on_instPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void on_instFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void on_instAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void copyInstParameter(int srcKey, int dstKey);
+
+    // Wave areas.
+    void on_waveLayout_selectionChanged();
+    void onWaveAreaDeleted(WaveArea *wave_area, bool last);
+    void on_waveVolumeSpinBox_valueChanged(int value);
+    void on_waveOriginalKeyNameComboBox_currentIndexChanged(int index);
+    void on_waveOriginalKeyOctaveComboBox_currentIndexChanged(int index);
+    void on_waveFineTuneSpinBox_valueChanged(int value);
+    void on_melodyListenButton_clicked();
+    void on_instListenButton_clicked();
+    void on_keyScaleMinusPushButton_clicked();
+    void on_keyScalePlusPushButton_clicked();
+
+    // Hex layers.
+    void on_layer1SelectRadioButton_clicked();
+    void on_layer2SelectRadioButton_clicked();
+    void on_layer3SelectRadioButton_clicked();
+    void on_layer4SelectRadioButton_clicked();
+    void on_layer5SelectRadioButton_clicked();
+    void on_layer6SelectRadioButton_clicked();
+    void on_layerListenButton_clicked();
+    void on_hexChorusSendSpinBox_valueChanged(int value);
+    void on_hexChromaticComboBox_currentIndexChanged(int index);
+    void on_hexDelaySendSpinBox_valueChanged(int value);
+    void on_hexDetuneSpinBox_valueChanged(int value);
+    void on_hexDynamicPanningComboBox_currentIndexChanged(int index);
+    void on_hexKeyOffVelocityModeComboBox_currentIndexChanged(int index);
+    void on_hexLegatoComboBox_currentIndexChanged(int index);
+    void on_hexModeComboBox_currentIndexChanged(int index);
+    void on_hexPanPositionComboBox_currentIndexChanged(int index);
+    void on_hexPitchBendModeComboBox_currentIndexChanged(int index);
+    void on_hexPitchLockLayer12ComboBox_currentIndexChanged(int index);
+    void on_hexPitchLockLayer34ComboBox_currentIndexChanged(int index);
+    void on_hexPitchLockLayer56ComboBox_currentIndexChanged(int index);
+    void on_hexPortamentoModeComboBox_currentIndexChanged(int index);
+    void on_hexPortamentoTimeSpinBox_valueChanged(int value);
+    void on_hexReverbSendSpinBox_valueChanged(int value);
+    void on_hexStretchTuneComboBox_currentIndexChanged(int index);
+    void on_hexVolumeSpinBox_valueChanged(int value);
+    void on_layerDSPComboBox_currentIndexChanged(int index);
+    void on_layerFilterTypeComboBox_currentIndexChanged(int index);
+    void on_layerKeyRangeHighNameComboBox_currentIndexChanged(int index);
+    void on_layerKeyRangeHighOctaveComboBox_currentIndexChanged(int index);
+    void on_layerKeyRangeLowNameComboBox_currentIndexChanged(int index);
+    void on_layerKeyRangeLowOctaveComboBox_currentIndexChanged(int index);
+    void on_layerOnComboBox_currentIndexChanged(int index);
+    void on_layerPitchEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_layerPitchKeyFollowBaseNameComboBox_currentIndexChanged(int index);
+    void on_layerPitchKeyFollowBaseOctaveComboBox_currentIndexChanged(int index);
+    void on_layerStartTriggerComboBox_currentIndexChanged(int index);
+    void on_layerVelocityRangeHighSpinBox_valueChanged(int value);
+    void on_layerVelocityRangeLowSpinBox_valueChanged(int value);
+    void on_layerWaveFineTuneSpinBox_valueChanged(int value);
+    void on_layerWaveImportChannelComboBox_currentIndexChanged(int index);
+    void on_layerWaveOriginalKeyNameComboBox_currentIndexChanged(int index);
+    void on_layerWaveOriginalKeyOctaveComboBox_currentIndexChanged(int index);
+    void on_layerWaveVolumeSpinBox_valueChanged(int value);
+    void on_layerPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void on_layerFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void on_layerAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
+    void on_mediaPlayer_stateChanged(QMediaPlayer::State state);
+
+public:
+    void setupTimbreUI(WaveLayout::TimbreType type);
+    void resetParameters(bool fromStore);
+    void resetTimbreUI();
+    void editInitialize(bool resetTone);
+    bool checkSaveResult(nuv::velk::data::SaveResult result);
+    void updateFreeSize();
+    void updateDwlAreaSize();
+    void checkDataSize();
+    void saveLastEditStatus();
+    void loadLastEditStatus();
+    void resetMelodyParameters(bool fromLastEditStatus);
+    void resetDrumParameters(bool fromLastEditStatus);
+    void resetHexLayerParameters(bool fromLastEditStatus);
+    void resetDrumUIValue(int key);
+    void listenWave();
+    void scaleUpKey();
+    void scaleDownKey();
+    void initHexLayerEditor();
+    void saveLayerWaveParameter(int layer);
+    void loadLayerWaveParameter(int layer);
+    void setLayerOn(int layer, int on);
+
+    Ui_ToneEditorWidgetForPublish *form() const { return ui; }
+    nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
+    QMediaPlayer &player() { return mediaPlayer; }
+    QSettings &store() { return lastEditStatus; }
+    int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
+    const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
+
+private:
+    void initMelodyEditor();
+    void initDrumEditor();
+    void saveMelodyLastEditStatus();
+    void saveDrumLastEditStatus();
+    void saveHexLayerLastEditStatus();
+    QString toneFilePath();
+    QList<WaveArea *> waveAreas() const;
+    WaveArea *singleSelectedArea() const;
+    QWidget *formWidget(const char *name) const;
+    void showBox(int icon, const QString &text);
+    void setDataSizeColour(const QString &colour);
+    void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
+    void dspParameterChanged(int n, int value);
+    void setMelodyParameter(unsigned int value, unsigned short psId);
+    void setMelodySpin(QSpinBox *spin, QDial *dial, int value);
+    void setLfoParameter(QSpinBox *spin, QDial *dial, int value, unsigned short melodyId,
+                         unsigned short layerId, int layerOffset);
+    void setLfoForm(int index, unsigned short melodyId, unsigned short layerId);
+    void startRefreshTimer();
+    void fitWaveColumn();
+
+    Ui_ToneEditorWidgetForPublish *ui;
+    DataNameLineEdit *toneNameEdit = nullptr;
+    QMediaPlayer mediaPlayer;
+    nuv::velk::data::ToneEditDelegate toneEditDelegate;
+    int keyScaleStep = 0;
+    QHash<WaveArea *, UIWaveParameter> uiWaveParameters;
+    QList<LayerWave> layerWaveLists[6];
+    nuv::velk::data::DspAlgorithmList dspAlgorithmList;
+    QList<QLabel *> dspParameterLabels;
+    QList<QSpinBox *> dspParameterSpinBoxes;
+    QList<QDial *> dspParameterDials;
+    QList<QComboBox *> dspParameterComboBoxes;
+    QHash<WaveArea *, int> waveParamNumbers;
+    QHash<int, int> layerSplitNumbers[6];
+    QHash<int, int> layerWaveParamNumbers[6];
+    QHash<WaveArea *, QPointF> preOptimizePositions;
+    QHash<WaveArea *, QRectF> preOptimizeRects;
+    int dwlAreaMaxSize = 0;
+    QSettings lastEditStatus;
+    QWidget *toneTabPage = nullptr;
+    QWidget *lfoTabPage = nullptr;
+    bool timbreUiSetUp = false;
+    bool instSelected = false;
+    int currentInstKey = 0;
+    QHash<WaveArea *, int> instKeys;
+    bool instResetAsked = false;
+    bool instResetAnswer = true;
+    int currentLayer = 0;
+    bool layerWaveLoading = false;
+    // One refresh timer however often start-up runs again.
+    QTimer *refreshTimer = nullptr;
+};
+
+} // namespace nuv::velk::gui

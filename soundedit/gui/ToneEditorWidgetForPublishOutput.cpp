@@ -1,0 +1,462 @@
+// The tone builder's workflow: writing the tone file, following the keyboard's load,
+// the sizes shown above the tabs, the start-up restore and the connection events.
+
+#include "AvailableFileName.h"
+#include "../../wend/source/etc/Settings.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace nuv::velk::gui {
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::velk::data::SaveResult;
+using nuv::velk::data::ToneEditDelegate;
+using nuv::velk::data::WavePlacement;
+
+namespace {
+
+WavePlacement placementFor(WaveArea *area)
+{
+    WavePlacement placement;
+    placement.setWaveFilePath(area->DataPath().toLocalFile(), 0);
+    return placement;
+}
+
+} // namespace
+
+QString ToneEditorWidgetForPublish::toneFilePath()
+{
+    QString name = ui->toneFileNameLineEdit->text();
+    if (name.isEmpty())
+        name = QStringLiteral("NO_NAME");
+    toneEditDelegate.setToneName(name);
+    // The field's text names the tone; only a name that stays inside the data folder
+    // names the file.
+    return nuv::lodge::etc::Settings::get()->mainDataDirectory() + QLatin1Char('/')
+            + nuv::lodge::etc::AvailableFileName::get(name);
+}
+
+void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
+{
+    const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
+    if (type == WaveLayout::HexLayer && !toneEditDelegate.isUserHexLayerEnable()) {
+        showBox(QMessageBox::Critical,
+                QStringLiteral("The connected HVK does not support Hex Layer tone."));
+        return;
+    }
+    // Every wave the tone will hold must still be readable, also those of the hex
+    // layers not shown: the writer would drop a missing one silently.
+    bool missing = false;
+    for (WaveArea *area : waveAreas())
+        missing = missing || !QFileInfo::exists(area->DataPath().toLocalFile());
+    for (const QList<LayerWave> &list : layerWaveLists)
+        for (const LayerWave &wave : list)
+            missing = missing || !QFileInfo::exists(wave.dataPath.toLocalFile());
+    if (missing) {
+        showBox(QMessageBox::Critical, QStringLiteral("Waveform files does not exist."));
+        return;
+    }
+
+    std::vector<WavePlacement> placements;
+    if (type == WaveLayout::Melody) {
+        const QList<WaveArea *> areas = waveAreas();
+        if (areas.isEmpty())
+            return;
+        preOptimizePositions.clear();
+        preOptimizeRects.clear();
+        for (WaveArea *area : areas) {
+            preOptimizePositions.insert(area, area->scenePos());
+            preOptimizeRects.insert(area, area->boundingRect());
+        }
+        ui->waveLayout->optimizeLayout();
+        if (!ui->waveLayout->assignItemsSplitWaveIndex())
+            return;
+        waveParamNumbers.clear();
+        int last = -1;
+        const WaveLayout::MelodyInfo splits = ui->waveLayout->melodyInfo();
+        for (int s = 0; s < splits.size(); ++s) {
+            const WaveLayout::MelodySplitInfo &split = splits[s];
+            for (int p = 0; p < split.waveAreas.size(); ++p) {
+                WaveArea *area = split.waveAreas[p];
+                if (!waveParamNumbers.contains(area)) {
+                    if (last + 1 > 127)
+                        return;
+                    waveParamNumbers.insert(area, ++last);
+                }
+                WavePlacement placement = placementFor(area);
+                placement.waveIndex = quint8(waveParamNumbers.value(area));
+                placement.splitIndex = quint8(s);
+                placement.keyRangeLow = quint8(split.keyLow);
+                placement.keyRangeHigh = quint8(split.keyHigh);
+                placement.velocityRangeLow = quint8(split.velocityLow);
+                placement.velocityRangeHigh = quint8(split.velocityHigh);
+                placement.waveSplitIndex = quint8(p);
+                const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+                placement.waveSplitKeyLow = quint8(range.keyLow);
+                placement.waveSplitKeyHigh = quint8(range.keyHigh);
+                const UIWaveParameter parameter = uiWaveParameters.value(area, UIWaveParameter());
+                placement.originalKey =
+                        quint8(parameter.originalKeyName + 12 * parameter.originalKeyOctave);
+                placement.ampOffset = quint8(parameter.volume);
+                placement.pitchKeyCent = quint16(qint16(TGFineTune(parameter.cent)));
+                placements.push_back(placement);
+            }
+        }
+    } else if (type == WaveLayout::Drum) {
+        const QList<WaveArea *> areas = waveAreas();
+        if (areas.isEmpty())
+            return;
+        for (WaveArea *area : areas) {
+            WavePlacement placement = placementFor(area);
+            placement.instrumentIndex = quint8(area->keyVelocityRange().keyLow);
+            placements.push_back(placement);
+        }
+    } else {
+        // The hex-layer placements are made with the hex-layer page.
+        return;
+    }
+
+    toneEditDelegate.setWavePlacements(placements);
+    const QString path = toneFilePath();
+    if (!checkSaveResult(toneEditDelegate.save(path)))
+        return;
+
+    ui->waveLayout->setAcceptDrops(false);
+    ui->waveLayout->setItemsFixed(true);
+    ui->outputEditTargetToneFileButton->setEnabled(false);
+    ui->formatGroup->setEnabled(false);
+    if (QWidget *w = formWidget("layerWaveConvertSettingGroupBox"))
+        w->setEnabled(false);
+    ui->releaseWavePushButton->setEnabled(true);
+    toneEditDelegate.lockHVK();
+    showBox(QMessageBox::Information,
+            QStringLiteral("The procedure completed successfully.\nLoad the file into HVK by "
+                           "using USB Flash drive."));
+}
+
+bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
+{
+    switch (result) {
+    case nuv::velk::data::SaveSuccess:
+        return true;
+    case nuv::velk::data::SaveOpenFailed:
+        showBox(QMessageBox::Critical,
+                QStringLiteral("File Write Error:\nData File Folder Path does not exist."));
+        return false;
+    default:
+        showBox(QMessageBox::Critical, QStringLiteral("File Write Error"));
+        return false;
+    }
+}
+
+void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
+{
+    const QString path = toneFilePath();
+    const SaveResult result = toneEditDelegate.save(path);
+    checkSaveResult(result);
+    toneEditDelegate.writeTemporary();
+    showBox(QMessageBox::Information,
+            result == nuv::velk::data::SaveSuccess
+                    ? QStringLiteral("The procedure completed successfully.")
+                    : QStringLiteral("The current tone data in HVK has been overwritten."));
+}
+
+void ToneEditorWidgetForPublish::on_syncPushButton_clicked()
+{
+    updateFreeSize();
+    toneEditDelegate.setEditMode(ToneEditDelegate::EditWithKeyboard);
+    ui->outputEditedToneFileButton->setEnabled(true);
+}
+
+void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
+{
+    showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
+}
+
+void ToneEditorWidgetForPublish::onLoadInvalid()
+{
+    showBox(QMessageBox::Critical, QStringLiteral("Load the correct target Tone file to HVK."));
+}
+
+void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
+{
+    if (ui->waveLayout->acceptDrops())
+        return;
+    if (ui->waveLayout->getTimbreType() == WaveLayout::Melody) {
+        for (WaveArea *area : waveAreas()) {
+            const QPointF pos = preOptimizePositions.value(area, QPointF());
+            area->setAreaPos(pos.x(), pos.y());
+            area->setAreaRect(preOptimizeRects.value(area, QRectF()));
+        }
+    }
+    ui->outputEditTargetToneFileButton->setEnabled(true);
+    ui->formatGroup->setEnabled(true);
+    if (QWidget *w = formWidget("layerWaveConvertSettingGroupBox"))
+        w->setEnabled(true);
+    ui->releaseWavePushButton->setEnabled(false);
+    ui->outputEditedToneFileButton->setEnabled(false);
+    toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
+    toneEditDelegate.unlockHVK();
+    ui->waveLayout->setItemsFixed(false);
+    ui->waveLayout->setAcceptDrops(true);
+}
+
+// ---- sizes ----
+
+void ToneEditorWidgetForPublish::updateFreeSize()
+{
+    if (toneEditDelegate.getWaitLoadStatus() == 1)
+        return;
+    const ToneEditDelegate::SizeResult free = toneEditDelegate.getUserDataAreaFreeSize();
+    ui->freeSpaceLabel->setText(free.second ? QString::number(free.first) + QStringLiteral(" Byte")
+                                            : QStringLiteral("- Byte"));
+}
+
+void ToneEditorWidgetForPublish::updateDwlAreaSize()
+{
+    if (toneEditDelegate.getWaitLoadStatus() == 1)
+        return;
+    const ToneEditDelegate::SizeResult size = toneEditDelegate.getDwlAreaMaxSize();
+    dwlAreaMaxSize = size.second ? int(size.first) : 0;
+}
+
+void ToneEditorWidgetForPublish::checkDataSize()
+{
+    WaveLayout::MelodyInfo splits;
+    bool assignable = true;
+    if (ui->waveLayout->getTimbreType() == WaveLayout::Melody)
+        assignable = ui->waveLayout->isWaveLayoutAssignable(splits);
+    waveLayoutChanged(assignable, splits);
+}
+
+void ToneEditorWidgetForPublish::setDataSizeColour(const QString &colour)
+{
+    QPalette palette = ui->dataSizeLabel->palette();
+    palette.setBrush(QPalette::All, QPalette::WindowText, QBrush(QColor(colour)));
+    ui->dataSizeLabel->setPalette(palette);
+}
+
+void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::MelodyInfo &splits)
+{
+    const bool locked = !ui->waveLayout->acceptDrops();
+    const auto notAvailable = [&] {
+        ui->dataSizeLabel->setText(QStringLiteral("- Byte"));
+        setDataSizeColour(QStringLiteral("#000000"));
+        ui->wavesNotAssignableLabel->setText(QStringLiteral("Not Available."));
+        if (!locked)
+            ui->outputEditTargetToneFileButton->setEnabled(false);
+    };
+
+    std::vector<WavePlacement> placements;
+    switch (ui->waveLayout->getTimbreType()) {
+    case WaveLayout::Melody: {
+        if (!assignable) {
+            notAvailable();
+            return;
+        }
+        waveParamNumbers.clear();
+        int last = -1;
+        for (int s = 0; s < splits.size(); ++s) {
+            for (int p = 0; p < splits[s].waveAreas.size(); ++p) {
+                WaveArea *area = splits[s].waveAreas[p];
+                if (!waveParamNumbers.contains(area)) {
+                    if (last + 1 > 127)
+                        return;
+                    waveParamNumbers.insert(area, ++last);
+                }
+                WavePlacement placement = placementFor(area);
+                placement.waveIndex = quint8(waveParamNumbers.value(area));
+                placement.splitIndex = quint8(s);
+                placement.waveSplitIndex = quint8(p);
+                placements.push_back(placement);
+            }
+        }
+        break;
+    }
+    case WaveLayout::HexLayer: {
+        if (ui->waveLayout->scene()->items().size() >= 18) {
+            notAvailable();
+            return;
+        }
+        int running = 0;
+        for (int layer = 0; layer < 6; ++layer) {
+            layerSplitNumbers[layer].clear();
+            layerWaveParamNumbers[layer].clear();
+            for (int j = 0; j < layerWaveLists[layer].size(); ++j) {
+                const LayerWave &wave = layerWaveLists[layer][j];
+                layerSplitNumbers[layer].insert(wave.range.keyLow, j);
+                layerWaveParamNumbers[layer].insert(wave.range.keyLow, running);
+                WavePlacement placement;
+                placement.setWaveFilePath(wave.dataPath.toLocalFile(), 0);
+                placement.waveIndex = quint8(running);
+                placement.splitIndex = quint8(layer);
+                placement.waveSplitIndex = quint8(j);
+                placements.push_back(placement);
+                ++running;
+            }
+        }
+        break;
+    }
+    case WaveLayout::Drum: {
+        QMap<int, int> moves;
+        int highestNew = 0;
+        int highestOld = 0;
+        const QList<WaveArea *> areas = waveAreas();
+        for (WaveArea *area : areas) {
+            const int newKey = area->keyVelocityRange().keyLow;
+            const int oldKey = instKeys.value(area, 0);
+            if (newKey != oldKey) {
+                moves.insert(oldKey, newKey);
+                highestNew = qMax(highestNew, newKey);
+                highestOld = qMax(highestOld, oldKey);
+            }
+        }
+        if (!moves.isEmpty()) {
+            QMessageBox box(QMessageBox::Question, QString(),
+                            QStringLiteral("Do you want to shift with inst parameters?"),
+                            QMessageBox::Yes | QMessageBox::No, this);
+            if (box.exec() == QMessageBox::Yes) {
+                const auto shift = [&](int key) {
+                    if (!moves.contains(key))
+                        return;
+                    toneEditDelegate.copyInstParameters(uchar(key), uchar(moves.value(key)), 1);
+                    toneEditDelegate.resetInstParameters(uchar(key));
+                };
+                if (highestNew < highestOld)
+                    for (int key = 0; key <= 127; ++key)
+                        shift(key);
+                else if (highestOld < highestNew)
+                    for (int key = 127; key >= 0; --key)
+                        shift(key);
+            }
+        }
+        const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
+        if (selected.size() == 1) {
+            auto *area = dynamic_cast<WaveArea *>(selected.first());
+            if (!area)
+                return;
+            currentInstKey = area->keyVelocityRange().keyLow;
+            resetDrumUIValue(currentInstKey);
+        }
+        instKeys.clear();
+        for (WaveArea *area : areas) {
+            instKeys.insert(area, area->keyVelocityRange().keyLow);
+            WavePlacement placement = placementFor(area);
+            placement.instrumentIndex = quint8(area->keyVelocityRange().keyLow);
+            placements.push_back(placement);
+        }
+        break;
+    }
+    }
+
+    const qint32 size = qint32(toneEditDelegate.getDataSize(placements));
+    ui->dataSizeLabel->setText(QString::number(size) + QStringLiteral(" Byte"));
+    const bool tooLarge = dwlAreaMaxSize != 0 && size > dwlAreaMaxSize;
+    setDataSizeColour(tooLarge ? QStringLiteral("#FF0000") : QStringLiteral("#000000"));
+    ui->wavesNotAssignableLabel->setText(tooLarge ? QStringLiteral("Not Available.") : QString());
+    if (!locked)
+        ui->outputEditTargetToneFileButton->setEnabled(!tooLarge);
+}
+
+// ---- start-up and connection events ----
+
+void ToneEditorWidgetForPublish::onAppInitializeFinished()
+{
+    if (timbreUiSetUp) {
+        const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
+        const QString wave = QStringLiteral("wave%1");
+        if (type == WaveLayout::Drum) {
+            for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
+                const QString prefix = wave.arg(j);
+                QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
+                if (!QFileInfo::exists(url.toLocalFile()))
+                    continue;
+                const int key = lastEditStatus.value(prefix + QStringLiteral("Key"), 0).toInt();
+                WaveArea::KeyVelocityRange range {key, key, 116, 127};
+                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+                    instKeys.insert(area, key);
+            }
+        } else if (type == WaveLayout::HexLayer) {
+            // The hex-layer waves are restored with the hex-layer page.
+        } else {
+            for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
+                const QString prefix = wave.arg(j);
+                QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
+                if (!QFileInfo::exists(url.toLocalFile()))
+                    continue;
+                const auto number = [&](const char *suffix) {
+                    return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
+                };
+                WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"),
+                                                  number("VelocityLow"), number("VelocityHigh")};
+                WaveArea *area = ui->waveLayout->addWaveArea(range, url);
+                if (!area)
+                    continue;
+                UIWaveParameter parameter;
+                parameter.volume = qint16(number("Volume"));
+                parameter.originalKeyName = qint8(number("OriginalKeyName"));
+                parameter.originalKeyOctave = qint8(number("OriginalKeyOctave"));
+                parameter.cent = qint16(number("Cent"));
+                uiWaveParameters.insert(area, parameter);
+            }
+        }
+    }
+    updateFreeSize();
+    updateDwlAreaSize();
+    startRefreshTimer();
+    checkDataSize();
+}
+
+void ToneEditorWidgetForPublish::startRefreshTimer()
+{
+    // Start-up runs again after a failed load; a second timer would double the
+    // keyboard questions, each of which blocks while the keyboard stays silent.
+    if (refreshTimer)
+        return;
+    refreshTimer = new QTimer(this);
+    connect(refreshTimer, SIGNAL(timeout()), this, SLOT(onTimeout()));
+    refreshTimer->start(4000);
+}
+
+void ToneEditorWidgetForPublish::onTimeout() { updateFreeSize(); }
+
+void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
+{
+    updateFreeSize();
+    updateDwlAreaSize();
+    if (ui->waveLayout->acceptDrops())
+        return;
+    if (ui->waveLayout->getTimbreType() != WaveLayout::HexLayer
+        || toneEditDelegate.isUserHexLayerEnable()) {
+        toneEditDelegate.lockHVK();
+        return;
+    }
+    showBox(QMessageBox::Critical,
+            QStringLiteral("The connected HVK does not support Hex Layer tone."));
+    on_releaseWavePushButton_clicked();
+}
+
+void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
+{
+    on_releaseWavePushButton_clicked();
+    updateFreeSize();
+}
+
+// ---- tone files ----
+
+void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
+{
+    // Opening tone files comes with the tone-file loading.
+}
+
+void ToneEditorWidgetForPublish::on_loadPresetPushButton_clicked()
+{
+    // The preset button is hidden for every tone type.
+}
+
+} // namespace nuv::velk::gui

@@ -1,0 +1,365 @@
+// The tone builder's last edit status, and the drum and hex-layer slots whose editing
+// comes with those pages.
+
+#include "DspParameterType.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QComboBox>
+#include <QMetaObject>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace nuv::velk::gui {
+
+namespace PS = nuv::lodge::sysex::PS;
+
+namespace {
+
+// Keys of the melody section after the wave entries, in the order of writing; each is
+// its control's object name without the ending SpinBox or ComboBox.
+const char *const melodyKeys[] = {
+        "melodyReverbSendSpinBox", "melodyChorusSendSpinBox", "melodyDelaySendSpinBox",
+        "melodyPanPositionComboBox", "melodyDynamicPanningComboBox",
+        "melodyPortamentoModeComboBox", "melodyPortamentoTimeSpinBox",
+        "melodyPitchBendModeComboBox", "melodyOctaveShiftSpinBox", "melodyStretchTuneComboBox",
+        "melodyPitchEnvInitialLevelSpinBox", "melodyPitchEnvAttackTimeSpinBox",
+        "melodyPitchEnvReleaseLevelSpinBox", "melodyPitchEnvReleaseTimeSpinBox",
+        "melodyCutoffSpinBox", "melodyResonanceSpinBox", "melodyFilterVelocitySenceSpinBox",
+        "melodyFilterEnvDepthSpinBox", "melodyFilterEnvInitialLevelSpinBox",
+        "melodyFilterEnvAttackLevelSpinBox", "melodyFilterEnvAttackTimeSpinBox",
+        "melodyFilterEnvDecayLevelSpinBox", "melodyFilterEnvDecayTimeSpinBox",
+        "melodyFilterEnvReleaseLevelSpinBox", "melodyFilterEnvReleaseTimeSpinBox",
+        "melodyAmpVolumeSpinBox", "melodyAmpVelocitySenceSpinBox",
+        "melodyAmpEnvInitialLevelSpinBox", "melodyAmpEnvAttackLevelSpinBox",
+        "melodyAmpEnvAttackTimeSpinBox", "melodyAmpEnvDecayLevelSpinBox",
+        "melodyAmpEnvDecayTimeSpinBox", "melodyAmpEnvReleaseTimeSpinBox", "lfoPitchFormComboBox",
+        "lfoPitchRateSpinBox", "lfoPitchDepthSpinBox", "lfoPitchDelaySpinBox",
+        "lfoPitchRiseSpinBox", "lfoPitchModDepthSpinBox", "lfoFilterAmpFormComboBox",
+        "lfoFilterAmpRateSpinBox", "lfoFilterDepthSpinBox", "lfoFilterDelaySpinBox",
+        "lfoFilterRiseSpinBox", "lfoFilterModDepthSpinBox", "lfoAmpDepthSpinBox",
+        "lfoAmpDelaySpinBox", "lfoAmpRiseSpinBox", "lfoAmpModDepthSpinBox"};
+
+const char *const drumKeys[] = {"drumReverbSendSpinBox", "drumChorusSendSpinBox",
+                                "drumDelaySendSpinBox", "drumPanPositionComboBox",
+                                "drumDynamicPanningComboBox"};
+
+QString storeKey(const QString &objectName)
+{
+    QString key = objectName;
+    if (key.endsWith(QLatin1String("SpinBox")))
+        key.chop(7);
+    else if (key.endsWith(QLatin1String("ComboBox")))
+        key.chop(8);
+    return key;
+}
+
+// A control's value as the store keeps it: a spin box's value, a combo box's index.
+bool controlValue(QObject *control, int &value)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(control)) {
+        value = spin->value();
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        value = combo->currentIndex();
+        return true;
+    }
+    return false;
+}
+
+struct InstKey
+{
+    const char *suffix;
+    unsigned short psId;
+    bool stepped;
+    int step;
+    enum Rule { Held, KeyPart, CentPart, Centred, RateAsTime, Pan } rule;
+};
+
+const InstKey instStoreKeys[] = {
+        {"NoteOffMode", 2, false, 0, InstKey::Held},
+        {"AssignGroup", 0, false, 0, InstKey::Held},
+        {"DSP", 14, false, 0, InstKey::Held},
+        {"ReverbSend", 12, false, 0, InstKey::Held},
+        {"ChorusSend", 11, false, 0, InstKey::Held},
+        {"DelaySend", 13, false, 0, InstKey::Held},
+        {"CoarseTune", 5, false, 0, InstKey::KeyPart},
+        {"FineTune", 5, false, 0, InstKey::CentPart},
+        {"PitchEnvInitialLevel", 16, true, 0, InstKey::Centred},
+        {"PitchEnvAttackTime", 17, true, 1, InstKey::RateAsTime},
+        {"Cutoff", 6, false, 0, InstKey::Centred},
+        {"Resonance", 7, false, 0, InstKey::Centred},
+        {"FilterEnvDepth", 8, false, 0, InstKey::Held},
+        {"FilterEnvInitialLevel", 18, false, 0, InstKey::Centred},
+        {"FilterEnvAttackLevel", 20, false, 0, InstKey::Centred},
+        {"FilterEnvAttackTime", 19, false, 0, InstKey::Centred},
+        {"FilterEnvDecayLevel", 22, false, 0, InstKey::Centred},
+        {"FilterEnvDecayTime", 21, false, 0, InstKey::Centred},
+        {"AmpVolume", 9, false, 0, InstKey::Held},
+        {"AmpPan", 10, false, 0, InstKey::Pan},
+        {"AmpEnvInitialLevel", 23, false, 0, InstKey::Centred},
+        {"AmpEnvAttackLevel", 25, false, 0, InstKey::Centred},
+        {"AmpEnvAttackTime", 24, false, 0, InstKey::Centred},
+        {"AmpEnvDecayLevel", 27, false, 0, InstKey::Centred},
+        {"AmpEnvDecayTime", 26, false, 0, InstKey::Centred},
+};
+
+} // namespace
+
+int instCoarsePart(unsigned int stored)
+{
+    const qint16 r = qint16(quint16(stored));
+    int coarse = (r >> 9) + ((r & 0x100) ? 1 : 0);
+    if (coarse > 63)
+        coarse -= 128;
+    return coarse;
+}
+
+int instFinePart(unsigned int stored)
+{
+    const int low = int(stored & 0x1ff);
+    return low >= 256 ? low - 512 : low;
+}
+
+void ToneEditorWidgetForPublish::saveLastEditStatus()
+{
+    lastEditStatus.clear();
+    lastEditStatus.setValue(QStringLiteral("version"), QStringLiteral("1.1.0.0"));
+    lastEditStatus.setValue(QStringLiteral("toneFileName"), ui->toneFileNameLineEdit->text());
+    if (!timbreUiSetUp)
+        return;
+    const int type = int(ui->waveLayout->getTimbreType());
+    lastEditStatus.setValue(QStringLiteral("timbreType"), type);
+    if (type == WaveLayout::Drum)
+        saveDrumLastEditStatus();
+    else if (type == WaveLayout::HexLayer)
+        saveHexLayerLastEditStatus();
+    else
+        saveMelodyLastEditStatus();
+
+    const int algorithmIndex = ui->dspAlgorithmComboBox->currentIndex();
+    lastEditStatus.setValue(QStringLiteral("dspAlgorithm"), algorithmIndex);
+    if (algorithmIndex >= 0 && algorithmIndex < dspAlgorithmList.algorithms.size()) {
+        const auto &parameters = dspAlgorithmList.algorithms[algorithmIndex].parameters;
+        for (int i = 0; i < parameters.size() && i < 16; ++i) {
+            const QString n = QString::number(i + 1);
+            if (parameters[i].type && parameters[i].type->isEnumerated())
+                lastEditStatus.setValue(QStringLiteral("dspParameterComboBox") + n,
+                                        dspParameterComboBoxes[i]->currentIndex());
+            else
+                lastEditStatus.setValue(QStringLiteral("dspParameterSpinBox") + n,
+                                        dspParameterSpinBoxes[i]->value());
+        }
+    }
+    lastEditStatus.sync();
+}
+
+void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
+{
+    lastEditStatus.setValue(QStringLiteral("melodyFormat"),
+                            ui->monauralRadioButton->isChecked() ? QStringLiteral("Mono")
+                                                                 : QStringLiteral("Stereo"));
+    QList<QGraphicsItem *> items = ui->waveLayout->scene()->items(Qt::DescendingOrder);
+    int j = 0;
+    for (int i = items.size() - 1; i >= 0; --i) {
+        auto *area = dynamic_cast<WaveArea *>(items[i]);
+        if (!area)
+            continue;
+        const QString prefix = QStringLiteral("wave") + QString::number(++j);
+        const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+        const UIWaveParameter parameter = uiWaveParameters.value(area, UIWaveParameter());
+        lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
+        lastEditStatus.setValue(prefix + QStringLiteral("KeyLow"), range.keyLow);
+        lastEditStatus.setValue(prefix + QStringLiteral("KeyHigh"), range.keyHigh);
+        lastEditStatus.setValue(prefix + QStringLiteral("VelocityLow"), range.velocityLow);
+        lastEditStatus.setValue(prefix + QStringLiteral("VelocityHigh"), range.velocityHigh);
+        lastEditStatus.setValue(prefix + QStringLiteral("Volume"), int(parameter.volume));
+        lastEditStatus.setValue(prefix + QStringLiteral("OriginalKeyName"),
+                                int(parameter.originalKeyName));
+        lastEditStatus.setValue(prefix + QStringLiteral("OriginalKeyOctave"),
+                                int(parameter.originalKeyOctave));
+        lastEditStatus.setValue(prefix + QStringLiteral("Cent"), int(parameter.cent));
+    }
+    for (const char *name : melodyKeys) {
+        int value = 0;
+        if (controlValue(findChild<QObject *>(QLatin1String(name)), value))
+            lastEditStatus.setValue(storeKey(QLatin1String(name)), value);
+    }
+}
+
+void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
+{
+    QList<QGraphicsItem *> items = ui->waveLayout->scene()->items(Qt::DescendingOrder);
+    int j = 0;
+    for (int i = items.size() - 1; i >= 0; --i) {
+        auto *area = dynamic_cast<WaveArea *>(items[i]);
+        if (!area)
+            continue;
+        const QString prefix = QStringLiteral("wave") + QString::number(++j);
+        lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
+        lastEditStatus.setValue(prefix + QStringLiteral("Key"), area->keyVelocityRange().keyLow);
+    }
+    for (const char *name : drumKeys) {
+        int value = 0;
+        if (controlValue(findChild<QObject *>(QLatin1String(name)), value))
+            lastEditStatus.setValue(storeKey(QLatin1String(name)), value);
+    }
+    for (int instrument = 0; instrument < 128; ++instrument) {
+        const QString prefix = QStringLiteral("inst") + QString::number(instrument + 1);
+        for (const InstKey &key : instStoreKeys) {
+            uint v = 0;
+            Block block {ushort(instrument)};
+            if (key.stepped)
+                block << ushort(key.step);
+            toneEditDelegate.getParameter(v, PS::DRUM, 0, key.psId, block, false);
+            int stored = int(v);
+            switch (key.rule) {
+            case InstKey::KeyPart:
+                stored = instCoarsePart(v);
+                break;
+            case InstKey::CentPart:
+                stored = instFinePart(v);
+                break;
+            case InstKey::Centred:
+                stored = centredLevelControl(v);
+                break;
+            case InstKey::RateAsTime:
+                stored = timeControl(v);
+                break;
+            case InstKey::Pan:
+                stored = int(v) - 64;
+                break;
+            case InstKey::Held:
+                break;
+            }
+            lastEditStatus.setValue(prefix + QLatin1String(key.suffix), stored);
+        }
+    }
+}
+
+void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
+{
+    // The hex-layer section is written with the hex-layer page.
+}
+
+void ToneEditorWidgetForPublish::loadLastEditStatus()
+{
+    // Each value goes through its control's handler, as the user's change would.
+    for (const char *name : melodyKeys) {
+        const QString key = storeKey(QLatin1String(name));
+        if (!lastEditStatus.contains(key))
+            continue;
+        const int value = lastEditStatus.value(key).toInt();
+        const QString signal = QLatin1String(name).endsWith(QLatin1String("ComboBox"))
+                ? QStringLiteral("_currentIndexChanged")
+                : QStringLiteral("_valueChanged");
+        const QByteArray slot = (QStringLiteral("on_") + QLatin1String(name) + signal).toLatin1();
+        QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection, Q_ARG(int, value));
+    }
+    if (lastEditStatus.contains(QStringLiteral("dspAlgorithm")))
+        on_dspAlgorithmComboBox_currentIndexChanged(
+                lastEditStatus.value(QStringLiteral("dspAlgorithm")).toInt());
+    for (int n = 1; n <= 16; ++n) {
+        const QString spinKey = QStringLiteral("dspParameterSpinBox") + QString::number(n);
+        if (lastEditStatus.contains(spinKey))
+            dspParameterChanged(n, lastEditStatus.value(spinKey).toInt());
+        const QString comboKey = QStringLiteral("dspParameterComboBox") + QString::number(n);
+        if (lastEditStatus.contains(comboKey))
+            dspParameterChanged(n, lastEditStatus.value(comboKey).toInt());
+    }
+}
+
+// ---- drum instruments: edited with the drum page ----
+
+void ToneEditorWidgetForPublish::resetDrumParameters(bool) { }
+void ToneEditorWidgetForPublish::resetDrumUIValue(int) { }
+void ToneEditorWidgetForPublish::copyInstParameter(int, int) { }
+void ToneEditorWidgetForPublish::on_drumReverbSendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_drumChorusSendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_drumDelaySendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_drumPanPositionComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_drumDynamicPanningComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_instNoteOffModeComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAssignGroupComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_instDSPComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_instReverbSendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instChorusSendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instDelaySendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instCoarseTuneSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instFineTuneSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instPitchEnvInitialLevelSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instPitchEnvAttackTimeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instCutoffSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instResonanceSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instFilterEnvDepthSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instFilterEnvInitialLevelSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instFilterEnvAttackLevelSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instFilterEnvAttackTimeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instFilterEnvDecayLevelSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instFilterEnvDecayTimeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAmpVolumeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAmpPanSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAmpEnvInitialLevelSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAmpEnvAttackLevelSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAmpEnvAttackTimeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAmpEnvDecayLevelSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instAmpEnvDecayTimeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_instPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
+void ToneEditorWidgetForPublish::on_instFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
+void ToneEditorWidgetForPublish::on_instAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
+
+// ---- hex layers: edited with the hex-layer page ----
+
+void ToneEditorWidgetForPublish::resetHexLayerParameters(bool) { }
+void ToneEditorWidgetForPublish::saveLayerWaveParameter(int) { }
+void ToneEditorWidgetForPublish::loadLayerWaveParameter(int) { }
+void ToneEditorWidgetForPublish::setLayerOn(int, int) { }
+void ToneEditorWidgetForPublish::on_layer1SelectRadioButton_clicked() { }
+void ToneEditorWidgetForPublish::on_layer2SelectRadioButton_clicked() { }
+void ToneEditorWidgetForPublish::on_layer3SelectRadioButton_clicked() { }
+void ToneEditorWidgetForPublish::on_layer4SelectRadioButton_clicked() { }
+void ToneEditorWidgetForPublish::on_layer5SelectRadioButton_clicked() { }
+void ToneEditorWidgetForPublish::on_layer6SelectRadioButton_clicked() { }
+void ToneEditorWidgetForPublish::on_layerListenButton_clicked() { }
+void ToneEditorWidgetForPublish::on_hexChorusSendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexChromaticComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexDelaySendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexDetuneSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexDynamicPanningComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexKeyOffVelocityModeComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexLegatoComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexModeComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexPanPositionComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexPitchBendModeComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexPitchLockLayer12ComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexPitchLockLayer34ComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexPitchLockLayer56ComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexPortamentoModeComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexPortamentoTimeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexReverbSendSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexStretchTuneComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_hexVolumeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerDSPComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerFilterTypeComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerKeyRangeHighNameComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerKeyRangeHighOctaveComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerKeyRangeLowNameComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerKeyRangeLowOctaveComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerOnComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerPitchEnvAttackTimeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerPitchKeyFollowBaseNameComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerPitchKeyFollowBaseOctaveComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerStartTriggerComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerVelocityRangeHighSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerVelocityRangeLowSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerWaveFineTuneSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerWaveImportChannelComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerWaveOriginalKeyNameComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerWaveOriginalKeyOctaveComboBox_currentIndexChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerWaveVolumeSpinBox_valueChanged(int) { }
+void ToneEditorWidgetForPublish::on_layerPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
+void ToneEditorWidgetForPublish::on_layerFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
+void ToneEditorWidgetForPublish::on_layerAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
+
+} // namespace nuv::velk::gui

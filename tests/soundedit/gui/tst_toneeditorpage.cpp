@@ -1,0 +1,608 @@
+#include "../../../wend/source/etc/Settings.h"
+#include "../../wend/source/gui/ModalAnswerer.h"
+#include "DetachableTabWidget.h"
+#include "DspParameterType.h"
+#include "GraphicalEnvelopeAdjuster.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ToneLoadSimulation.h"
+#include "VelkSession.h"
+#include "WaveDrop.h"
+#include "WaveFixtures.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::KeyboardSimulator;
+using nuv::velk::data::ToneEditDelegate;
+using nuv::velk::gui::ToneEditorWidgetForPublish;
+using Page = ToneEditorWidgetForPublish;
+
+namespace {
+
+QStringList s_unmatched;
+
+void catchUnmatched(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    const QString marker = QStringLiteral("No matching signal for ");
+    const int at = message.indexOf(marker);
+    if (at >= 0)
+        s_unmatched << message.mid(at + marker.size());
+}
+
+QStringList boxTexts(QWidget *page)
+{
+    QStringList texts;
+    for (QMessageBox *box : page->findChildren<QMessageBox *>())
+        if (box->isVisible())
+            texts << box->text();
+    return texts;
+}
+
+void closeBoxes(QWidget *page)
+{
+    for (QMessageBox *box : page->findChildren<QMessageBox *>())
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// The tone builder page against the simulated keyboard: construction, the unit rules,
+// the set-up of each tone type, the sizes, the last edit status and the user's road
+// from an empty store to live editing and back at the next start.
+class TestToneEditorPage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_config;
+    QTemporaryDir m_data;
+    QTemporaryDir m_waves;
+    KeyboardSimulator m_keyboard;
+    nuv::test::SimulatedToneEditor m_editor;
+    QMutex m_mutex;
+    QList<QVector<unsigned>> m_editorData;
+    QList<QPair<int, unsigned>> m_cutoffWrites;
+
+    QString wave(const QString &name, quint32 seed)
+    {
+        const QString path = QDir(m_waves.path()).filePath(name);
+        nuv::test::writeFile(path, nuv::test::wavFile(nuv::test::noise16(8000, seed)));
+        return path;
+    }
+
+    static void clearStore()
+    {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                        QStringLiteral("KAVRO/ZIB/BrimletHVK"),
+                        QStringLiteral("last_edit_status"));
+        store.clear();
+        store.sync();
+    }
+
+    static QList<WaveArea *> areas(Page &page)
+    {
+        QList<WaveArea *> list;
+        for (QGraphicsItem *item : page.form()->waveLayout->scene()->items(Qt::AscendingOrder))
+            if (auto *area = dynamic_cast<WaveArea *>(item))
+                list << area;
+        return list;
+    }
+
+    QList<QVector<unsigned>> editorData()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_editorData;
+    }
+
+    // Editor data [0, tone type 0] went to the keyboard (the simulator keeps ten elements).
+    bool lockWritten()
+    {
+        for (const QVector<unsigned> &v : editorData())
+            if (v.size() >= 2 && v[0] == 0 && v[1] == 0)
+                return m_editor.commands().contains(0);
+        return false;
+    }
+
+    void clearLogs()
+    {
+        nuv::test::settleVelk();
+        QMutexLocker lock(&m_mutex);
+        m_editorData.clear();
+        m_cutoffWrites.clear();
+        m_editor.clearCommands();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
+        QVERIFY(nuv::test::connectVelk(m_keyboard));
+        m_editor.install(m_keyboard);
+        m_editor.setSizes(4000000, 1000000, 3000000);
+        m_keyboard.setWriteHook(PS::SYSTEM, 207,
+                                [this](const KeyboardSimulator::Address &,
+                                       const QVector<unsigned> &v) {
+                                    QMutexLocker lock(&m_mutex);
+                                    m_editorData << v;
+                                });
+        m_keyboard.setWriteHook(PS::TONE, 12,
+                                [this](const KeyboardSimulator::Address &a,
+                                       const QVector<unsigned> &v) {
+                                    QMutexLocker lock(&m_mutex);
+                                    m_cutoffWrites << qMakePair(a.memType, v.value(0));
+                                });
+    }
+
+    void cleanupTestCase()
+    {
+        nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
+        delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+    }
+
+    void init() { clearStore(); }
+
+    void theRoad()
+    {
+        // A keyboard with the standard user area: the tone catalogue keeps the layout the
+        // simulated load places the tone by.
+        m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        const QString low = wave("Low.wav", 11);
+        const QString high = wave("High.wav", 12);
+        std::unique_ptr<Page> page(new Page);
+        QVERIFY(!page->form()->toneTimbreSelectWidget->isHidden());
+        page->form()->timberSelectOKPushButton->click();
+        page->onAppInitializeFinished();
+
+        WaveLayout *layout = page->form()->waveLayout;
+        nuv::test::dropWave(layout, low, 30, 64);
+        WaveArea::KeyVelocityRange left {0, 59, 0, 127};
+        areas(*page).first()->setArea(left);
+        nuv::test::dropWave(layout, high, 90, 64);
+        QCOMPARE(areas(*page).size(), 2);
+        QVERIFY(page->form()->dataSizeLabel->text() != QLatin1String("- Byte"));
+
+        // The second area is selected by its drop: the Wave group shows it.
+        QVERIFY(page->form()->melodyWaveGroup->isEnabled());
+        QCOMPARE(page->form()->melodyWaveFileNameLabel->text(), QStringLiteral("High.wav"));
+        QCOMPARE(page->form()->waveOriginalKeyOctaveComboBox->currentIndex(), 8); // C 7
+        page->form()->waveVolumeSpinBox->setValue(100);
+        WaveArea *highArea = areas(*page).last();
+        const QRectF beforeConvert = highArea->sceneBoundingRect();
+
+        clearLogs();
+        page->form()->outputEditTargetToneFileButton->click();
+        const QString file = QDir(m_data.path()).filePath(QStringLiteral("NEW_TONE.ztn"));
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(boxTexts(page.get()),
+                 QStringList {"The procedure completed successfully.\nLoad the file into HVK by "
+                              "using USB Flash drive."});
+        closeBoxes(page.get());
+        nuv::test::settleVelk();
+        QVERIFY(lockWritten());
+        QVERIFY(m_editor.commands().contains(0));
+        QVERIFY(!layout->acceptDrops());
+        QVERIFY(!page->form()->outputEditTargetToneFileButton->isEnabled());
+        QVERIFY(page->form()->releaseWavePushButton->isEnabled());
+        QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
+
+        // The keyboard loads the file.
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY));
+        const QString invalid = QStringLiteral("Load the correct target Tone file to HVK.");
+        QTRY_VERIFY(page->form()->outputEditedToneFileButton->isEnabled()
+                    || boxTexts(page.get()).contains(invalid));
+        QVERIFY(!boxTexts(page.get()).contains(invalid));
+        QVERIFY(page->form()->outputEditedToneFileButton->isEnabled());
+        QCOMPARE(page->toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+
+        clearLogs();
+        page->form()->melodyCutoffSpinBox->setValue(5);
+        nuv::test::settleVelk();
+        {
+            QMutexLocker lock(&m_mutex);
+            QVERIFY(!m_cutoffWrites.isEmpty());
+            for (const auto &w : m_cutoffWrites)
+                QCOMPARE(w.second, 138u);
+        }
+
+        page->form()->outputEditedToneFileButton->click();
+        QCOMPARE(boxTexts(page.get()), QStringList {"The procedure completed successfully."});
+        closeBoxes(page.get());
+        nuv::test::settleVelk();
+        QVERIFY(m_editor.commands().contains(1));
+
+        // A lost connection releases the keyboard and the layout, put back as it was.
+        page->onFailMidiDeviceConnection();
+        QVERIFY(layout->acceptDrops());
+        QCOMPARE(page->toneModel().getEditMode(), ToneEditDelegate::EditLocal);
+        QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+        QCOMPARE(highArea->sceneBoundingRect(), beforeConvert);
+
+        // Written again, the tone waits for the keyboard.
+        page->form()->outputEditTargetToneFileButton->click();
+        closeBoxes(page.get());
+        QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
+
+        // The wait ended with the keyboard gone; when it comes back it is locked again.
+        page->toneModel().cancelToWaitLoadCompleted();
+        clearLogs();
+        page->onSuccessMidiDeviceConnection();
+        QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
+        // Reads are refused during the wait, so the sends cannot be settled by one.
+        QTRY_VERIFY(lockWritten());
+
+        // A file of another CRC is not the one written: the page says so and stays local.
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY, {}, 1));
+        QTRY_COMPARE(boxTexts(page.get()),
+                     QStringList {QStringLiteral("Wrong file is loaded in the keyboard.")});
+        closeBoxes(page.get());
+        QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+        QCOMPARE(page->toneModel().getEditMode(), ToneEditDelegate::EditLocal);
+        // The keyboard is locked again for the right file.
+        QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
+        page->toneModel().cancelToWaitLoadCompleted();
+        page->form()->toneFileNameLineEdit->setText(QStringLiteral("BELLS"));
+
+        // The next start finds the tone again.
+        page.reset();
+        Page next;
+        next.onAppInitializeFinished();
+        QCOMPARE(next.form()->toneFileNameLineEdit->text(), QStringLiteral("BELLS"));
+        QVERIFY(next.form()->toneTimbreSelectWidget->isHidden());
+        const QList<WaveArea *> restored = areas(next);
+        QCOMPARE(restored.size(), 2);
+        QCOMPARE(restored.last()->DataPath(), QUrl::fromLocalFile(high));
+        QCOMPARE(next.waveParameters().value(restored.last()).volume, qint16(100));
+        QCOMPARE(next.form()->melodyCutoffSpinBox->value(), 5);
+        uint v = 0;
+        QVERIFY(next.toneModel().getParameter(v, PS::TONE, 0, 12, false));
+        QCOMPARE(v, 138u);
+        QDir(m_data.path()).remove(QStringLiteral("NEW_TONE.ztn"));
+        QDir(m_data.path()).remove(QStringLiteral("BELLS.ztn"));
+        m_editor.setSizes(4000000, 1000000, 3000000);
+    }
+
+    void constructionConnectsEverySlotButTheHandWiredOnes()
+    {
+        s_unmatched.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(catchUnmatched);
+        {
+            Page page;
+        }
+        qInstallMessageHandler(previous);
+        QStringList expected = {QStringLiteral("on_waveLayout_selectionChanged()"),
+                                QStringLiteral("on_syncPushButton_clicked()"),
+                                QStringLiteral("on_mediaPlayer_stateChanged(QMediaPlayer::State)")};
+        for (int n = 1; n <= 16; ++n)
+            expected << QStringLiteral("on_dspParameter%1_changed(int)").arg(n);
+        s_unmatched.sort();
+        expected.sort();
+        QCOMPARE(s_unmatched, expected);
+    }
+
+    void storeVersionDecidesTheStart_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("timbreType"); // -1: key absent
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("layoutType");
+        QTest::newRow("empty store") << QString() << -1 << false << "NEW_TONE" << 0;
+        QTest::newRow("current, no type") << "1.1.0.0" << -1 << false << "PIANO" << 0;
+        QTest::newRow("current, melody") << "1.1.0.0" << 0 << true << "PIANO" << 0;
+        QTest::newRow("older, drum") << "1.0.0.0" << 1 << false << "NEW_TONE" << 1;
+    }
+
+    void storeVersionDecidesTheStart()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, timbreType);
+        {
+            QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                            QStringLiteral("KAVRO/ZIB/BrimletHVK"),
+                            QStringLiteral("last_edit_status"));
+            if (!version.isEmpty())
+                store.setValue(QStringLiteral("version"), version);
+            store.setValue(QStringLiteral("toneFileName"), QStringLiteral("PIANO"));
+            if (timbreType >= 0)
+                store.setValue(QStringLiteral("timbreType"), timbreType);
+            store.sync();
+        }
+        Page page;
+        QTEST(page.form()->toneTimbreSelectWidget->isHidden(), "editing");
+        QTEST(page.form()->toneFileNameLineEdit->text(), "name");
+        QTEST(int(page.form()->waveLayout->getTimbreType()), "layoutType");
+        QTEST(page.form()->createNewToneButton->isEnabled(), "editing");
+        QVERIFY(!page.form()->keyScaleMinusPushButton->isEnabled());
+    }
+
+    void timeRuleRoundTripsEveryControlValue()
+    {
+        for (int v = -64; v <= 63; ++v)
+            QCOMPARE(Page::timeControl(Page::timeValue(v)), v);
+        QCOMPARE(Page::timeValue(0), 512u);
+        QCOMPARE(Page::timeValue(-64), 1023u);
+        QCOMPARE(Page::timeValue(-63), 944u);
+        QCOMPARE(Page::timeValue(-1), 533u);
+        QCOMPARE(Page::timeValue(1), 491u);
+        QCOMPARE(Page::timeValue(63), 80u);
+        QCOMPARE(Page::timeControl(511), 0);
+        QCOMPARE(Page::timeControl(513), -1);
+        QCOMPARE(Page::timeControl(400), 26);
+        QCOMPARE(Page::timeControl(600), -20);
+        // Stored times the control cannot show come out as 64, clamped to 63 by the box.
+        for (unsigned s = 0; s <= 47; ++s)
+            QCOMPARE(Page::timeControl(s), 64);
+    }
+
+    void unitRules_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<int>("in");
+        QTest::addColumn<int>("out");
+        QTest::newRow("level 63") << "level" << 63 << 255;
+        QTest::newRow("level 62") << "level" << 62 << 252;
+        QTest::newRow("level -64") << "level" << -64 << 0;
+        QTest::newRow("level 10") << "level" << 10 << 148;
+        QTest::newRow("back 255") << "back" << 255 << 63;
+        QTest::newRow("back 254") << "back" << 254 << 63;
+        QTest::newRow("back 1") << "back" << 1 << -63;
+        QTest::newRow("back 0") << "back" << 0 << -64;
+        QTest::newRow("fine 1") << "fine" << 1 << 6;
+        QTest::newRow("fine 10") << "fine" << 10 << 52;
+        QTest::newRow("fine 25") << "fine" << 25 << 128;
+        QTest::newRow("fine 50") << "fine" << 50 << 256;
+        QTest::newRow("fine -99") << "fine" << -99 << -507;
+        QTest::newRow("fine 100") << "fine" << 100 << 511;
+        QTest::newRow("fine -37") << "fine" << -37 << -190;
+        QTest::newRow("cent 511") << "cent" << 511 << 99;
+        QTest::newRow("cent -190 pattern") << "cent" << int(quint16(qint16(-190))) << -37;
+        QTest::newRow("cent -32768") << "cent" << -32768 << 0;
+        QTest::newRow("key 0..127") << "key" << (0 << 8 | 127) << 60;
+        QTest::newRow("key 36..47") << "key" << (36 << 8 | 47) << 36;
+        QTest::newRow("key 66..77") << "key" << (66 << 8 | 77) << 72;
+        QTest::newRow("key 40..45") << "key" << (40 << 8 | 45) << 45;
+        QTest::newRow("key 50..52") << "key" << (50 << 8 | 52) << 50;
+        QTest::newRow("key 127") << "key" << (127 << 8 | 127) << 127;
+    }
+
+    void unitRules()
+    {
+        QFETCH(QString, rule);
+        QFETCH(int, in);
+        int out = 0;
+        if (rule == QLatin1String("level"))
+            out = int(Page::centredLevelValue(in));
+        else if (rule == QLatin1String("back"))
+            out = Page::centredLevelControl(unsigned(in));
+        else if (rule == QLatin1String("fine"))
+            out = Page::TGFineTune(in);
+        else if (rule == QLatin1String("cent"))
+            out = Page::Cent(in);
+        else
+            out = Page::OriginalKey(in >> 8, in & 0xff);
+        QTEST(out, "out");
+    }
+
+    void fineTuneRoundTrips()
+    {
+        for (int c = -99; c <= 99; ++c)
+            QCOMPARE(Page::Cent(Page::TGFineTune(c)), c);
+    }
+
+    void setUpPerToneType_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<int>("sceneHeight");
+        QTest::addColumn<bool>("melodyGroups");
+        QTest::addColumn<bool>("drumGroups");
+        QTest::addColumn<bool>("layerGroups");
+        QTest::addColumn<int>("rateMinimum");
+        QTest::addColumn<int>("depthMinimum");
+        QTest::addColumn<QSize>("minimumSize");
+        QTest::newRow("melody") << "melodyRadioButton"
+                                << QStringList {"Wave", " Tone ", " DSP ", " LFO "} << 560 << true
+                                << false << false << -64 << -64 << QSize(773, 700);
+        QTest::newRow("drum") << "drumRadioButton" << QStringList {"Tone", " DSP "} << 96 << false
+                              << true << false << -64 << -64 << QSize(923, 1180);
+        QTest::newRow("hex layer") << "hexLayerRadioButton"
+                                   << QStringList {"Tone", " DSP ", " LFO "} << 96 << false << false
+                                   << true << 0 << -128 << QSize(923, 2840);
+    }
+
+    void setUpPerToneType()
+    {
+        QFETCH(QString, radio);
+        QFETCH(QStringList, tabs);
+        QFETCH(int, sceneHeight);
+        Page page;
+        page.findChild<QRadioButton *>(radio)->setChecked(true);
+        page.form()->timberSelectOKPushButton->click();
+        QStringList shown;
+        for (int i = 0; i < page.form()->tabWidget->count(); ++i)
+            shown << page.form()->tabWidget->tabText(i);
+        QCOMPARE(shown, tabs);
+        QCOMPARE(page.form()->waveLayout->scene()->sceneRect(), QRectF(0, 0, 512, sceneHeight));
+        QCOMPARE(page.form()->waveLayout->height(), sceneHeight + 2);
+        QTEST(!page.form()->formatGroup->isHidden(), "melodyGroups");
+        QTEST(!page.form()->melodyWaveGroup->isHidden(), "melodyGroups");
+        QTEST(!page.findChild<QWidget *>(QStringLiteral("instGroupBox"))->isHidden(), "drumGroups");
+        QTEST(!page.findChild<QWidget *>(QStringLiteral("layerGroupBox"))->isHidden(), "layerGroups");
+        QTEST(page.form()->lfoPitchRateSpinBox->minimum(), "rateMinimum");
+        QTEST(page.form()->lfoPitchRateDial->minimum(), "rateMinimum");
+        QTEST(page.form()->lfoAmpDepthSpinBox->minimum(), "depthMinimum");
+        QTEST(page.form()->widget->minimumSize(), "minimumSize");
+        QVERIFY(page.form()->loadPresetPushButton->isHidden());
+        QVERIFY(page.form()->createNewToneButton->isEnabled());
+
+        // "New", answered Yes, brings the type choice back with all four tabs.
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+        }
+        QVERIFY(page.form()->toneEditWidget->isHidden());
+        QCOMPARE(page.form()->tabWidget->count(), 4);
+        QVERIFY(!page.form()->createNewToneButton->isEnabled());
+    }
+
+    void sizesFollowTheLayoutAndTheDownloadArea()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        page.onAppInitializeFinished();
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        QCOMPARE(page.downloadAreaMaxSize(), 3000000);
+        nuv::test::dropWave(page.form()->waveLayout, wave("a.wav", 1), 30, 64);
+        const QString shown = page.form()->dataSizeLabel->text();
+        QVERIFY2(shown.endsWith(QLatin1String(" Byte")) && shown != QLatin1String("0 Byte"),
+                 qPrintable(shown));
+        QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+        QVERIFY(page.form()->wavesNotAssignableLabel->text().isEmpty());
+
+        // One byte over the download area turns the size red.
+        const int size = page.form()->dataSizeLabel->text().section(' ', 0, 0).toInt();
+        m_editor.setSizes(4000000, 1000000, unsigned(size));
+        page.onSuccessMidiDeviceConnection();
+        page.checkDataSize();
+        QCOMPARE(page.form()->dataSizeLabel->palette().color(QPalette::WindowText), QColor("#000000"));
+        QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+        m_editor.setSizes(4000000, 1000000, unsigned(size - 1));
+        page.onSuccessMidiDeviceConnection();
+        page.checkDataSize();
+        QCOMPARE(page.form()->dataSizeLabel->palette().color(QPalette::WindowText), QColor("#FF0000"));
+        QCOMPARE(page.form()->wavesNotAssignableLabel->text(), QStringLiteral("Not Available."));
+        QVERIFY(!page.form()->outputEditTargetToneFileButton->isEnabled());
+        m_editor.setSizes(4000000, 1000000, 3000000);
+    }
+
+    void startUpRunsOneRefreshTimer()
+    {
+        Page page;
+        page.onAppInitializeFinished();
+        page.onAppInitializeFinished();
+        int timers = 0;
+        for (QTimer *timer : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            if (timer->isActive() && timer->interval() == 4000)
+                ++timers;
+        QCOMPARE(timers, 1);
+    }
+
+    void saveWithTheTypeChoiceKeepsTwoKeys()
+    {
+        {
+            Page page;
+            page.form()->toneFileNameLineEdit->setText(QStringLiteral("ORGAN"));
+        }
+        QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                        QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"));
+        QStringList keys = store.allKeys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({"toneFileName", "version"}));
+        QCOMPARE(store.value("toneFileName").toString(), QStringLiteral("ORGAN"));
+    }
+
+    void monoStereoKeepsTheControlsAndTheListChoice()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        page.form()->melodyCutoffSpinBox->setValue(-20);
+        page.form()->melodyFilterEnvDecayTimeSpinBox->setValue(15);
+        page.form()->melodyPortamentoModeComboBox->setCurrentIndex(2);
+        page.form()->lfoPitchRateSpinBox->setValue(30);
+        // An algorithm with a list-type parameter.
+        int algorithm = -1;
+        int listSlot = -1;
+        nuv::velk::data::DspAlgorithmList list;
+        list.initialize();
+        for (int a = 0; a < list.algorithms.size() && algorithm < 0; ++a)
+            for (int j = 0; j < list.algorithms[a].parameters.size(); ++j)
+                if (list.algorithms[a].parameters[j].type
+                    && list.algorithms[a].parameters[j].type->isEnumerated()
+                    && !list.algorithms[a].parameters[j].type->getString(1).isEmpty()) {
+                    algorithm = a;
+                    listSlot = j;
+                    break;
+                }
+        QVERIFY(algorithm > 0);
+        page.form()->dspAlgorithmComboBox->setCurrentIndex(algorithm);
+        auto *combo = page.findChild<QComboBox *>(
+                QStringLiteral("dspParameter%1ComboBox").arg(listSlot + 1));
+        combo->setCurrentIndex(1);
+
+        page.form()->monauralRadioButton->click();
+        QCOMPARE(page.toneModel().getChannelMode(), ToneEditDelegate::ChannelMono);
+        page.form()->stereoRadioButton->click();
+        QCOMPARE(page.toneModel().getChannelMode(), ToneEditDelegate::ChannelStereo);
+
+        QCOMPARE(page.form()->melodyCutoffSpinBox->value(), -20);
+        uint v = 0;
+        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 12, false));
+        QCOMPARE(v, 88u);
+        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 16, {4}, false));
+        QCOMPARE(v, Page::timeValue(15));
+        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 94, false));
+        QCOMPARE(v, 2u);
+        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 53, false));
+        QCOMPARE(v, 94u);
+        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 78, false));
+        QCOMPARE(int(v), algorithm);
+        // The list choice is in the tone and on the box, so the next save keeps it.
+        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 79, uchar(listSlot), false));
+        QCOMPARE(v, 1u);
+        QCOMPARE(combo->currentIndex(), 1);
+        page.saveLastEditStatus();
+        QCOMPARE(page.store().value(QStringLiteral("dspParameterComboBox%1").arg(listSlot + 1)).toInt(), 1);
+    }
+
+    void theNameFieldCannotLeaveTheDataFolder()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        nuv::test::dropWave(page.form()->waveLayout, wave("n.wav", 3), 30, 64);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("../../x"));
+        page.form()->outputEditTargetToneFileButton->click();
+        closeBoxes(&page);
+        QDir data(m_data.path());
+        const QStringList written = data.entryList({QStringLiteral("*.ztn")}, QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(!QFileInfo::exists(data.absoluteFilePath(QStringLiteral("../../x.ztn"))));
+        page.form()->releaseWavePushButton->click();
+        for (const QString &f : written)
+            data.remove(f);
+    }
+
+    void listeningNeedsNoSoundCard()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        const QString path = wave("listen.wav", 5);
+        nuv::test::dropWave(page.form()->waveLayout, path, 30, 64);
+        page.form()->melodyListenButton->click();
+        QCOMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
+        page.on_mediaPlayer_stateChanged(QMediaPlayer::PlayingState);
+        QCOMPARE(page.form()->melodyListenButton->text(), QStringLiteral("Stop"));
+        page.on_mediaPlayer_stateChanged(QMediaPlayer::StoppedState);
+        QCOMPARE(page.form()->melodyListenButton->text(), QStringLiteral("Listen"));
+        page.form()->waveLayout->scene()->clearSelection();
+        QCOMPARE(page.player().state(), QMediaPlayer::StoppedState);
+        QVERIFY(boxTexts(&page).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestToneEditorPage)
+#include "tst_toneeditorpage.moc"
