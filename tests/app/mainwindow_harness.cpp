@@ -13,12 +13,16 @@
 // --package FILE opens FILE in the package-edit view, with its first category shown.
 // The keyboard holds a few named phrases, and the package send button is wired as the
 // application leaves it unwired, so that a send can be watched.
+// --dialog dataSelector opens the data selector on the drum user areas, whose names
+// come from the simulated keyboard; --home shows the panel editor's home page.
 
 #include "../../wend/source/etc/Settings.h"
 #include "CardAudioWidget.h"
 #include "DataCategory.h"
 #include "DataCategoryComboBox.h"
 #include "DataPackageContentsTreeView.h"
+#include "EditDataSelector.h"
+#include "ParameterEditorHomeWidget.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
@@ -32,6 +36,8 @@
 
 #include <QApplication>
 #include <QStackedWidget>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -108,6 +114,26 @@ int main(int argc, char *argv[])
             selector->setSdDirToMenu();
             selector->selectSpecifiedPathItem(card);
         }
+    }
+    nuv::test::SimulatedAreas areas;
+    areas.install(keyboard);
+    const auto home = std::make_unique<nuv::rula::gui::ParameterEditorHomeWidget>();
+    if (app.arguments().contains(QStringLiteral("--home"))) {
+        home->initialize();
+        home->show();
+    }
+    const auto selector = std::make_unique<nuv::rula::gui::EditDataSelector>();
+    const int dialogOption = app.arguments().indexOf(QStringLiteral("--dialog"));
+    if (dialogOption > 0 && app.arguments().value(dialogOption + 1) == "dataSelector") {
+        namespace PS = nuv::lodge::sysex::PS;
+        for (unsigned area : {0u, 1u, 3u, 4u})
+            areas.setArea(PS::TONE, PS::User,
+                          unsigned(nuv::lodge::data::drumDataCategory()->uiUserAreaToBaseArea(
+                                  int(area))),
+                          {QStringLiteral("Drum Kit %1").arg(area + 1), 100, {}});
+        const nuv::rula::gui::EditDataSelector::Data data {1, PS::DRUM, 3, QString()};
+        selector->setState(&data);
+        selector->show();
     }
     return QApplication::exec();
 }
