@@ -389,6 +389,32 @@ private Q_SLOTS:
             got << name.second;
         QCOMPARE(got, names);
     }
+    void firParserSurvivesMutations()
+    {
+        const QByteArray fixture
+                = firFile({firValues(20, 0x100), firValues(20, 0x200)}, {"a", "b"}).toUtf8();
+        const auto parse = [](QByteArray bytes) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            return FirTableFile::parse(buffer);
+        };
+        QCOMPARE(parse(fixture).values.size(), 40);
+        for (int at = 0; at < fixture.size(); ++at) {
+            parse(fixture.left(at));
+            QByteArray flipped = fixture;
+            flipped[at] = char(flipped.at(at) ^ 0xA5);
+            parse(flipped);
+            QByteArray nul = fixture;
+            nul[at] = '\0';
+            parse(nul);
+            for (const char *insert : {"{", "}", "// x, y\n", ","})
+                parse(QByteArray(fixture).insert(at, insert));
+        }
+        QByteArray many = "// big\n{\n";
+        for (int i = 0; i < 100000; ++i)
+            many += "0x00001,\n";
+        QCOMPARE(parse(many).values.size(), 100000);
+    }
     void firOpenShowsTablesAndKeepsRowsPastTheList()
     {
         QTemporaryDir dir;
