@@ -287,6 +287,42 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir.path()).entryList({ "*.tone" }, QDir::Files), QStringList { "x.tone" });
     }
 
+    void mutatedFilesAreHarmless_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("psCut");
+        QTest::newRow("flipped bytes") << QByteArray("a\xff\x00b\nc\n") << -1;
+        QTest::newRow("truncated ps") << QByteArray("a\nb\n") << 7;
+        QTest::newRow("long line") << QByteArray(5000, 'n') + "\na\n" << -1;
+        QTest::newRow("escaping names") << QByteArray("../a\n..\n/tmp/a\n.\\a\n") << -1;
+    }
+    void mutatedFilesAreHarmless()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(int, psCut);
+        QFile file(listPath());
+        QDir().mkpath(QFileInfo(listPath()).absolutePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(list);
+        file.close();
+        makePsFile("a");
+        if (psCut >= 0) {
+            QFile ps(QDir(dataDir()).filePath("a.tone"));
+            QVERIFY(ps.open(QIODevice::ReadWrite));
+            ps.resize(psCut);
+        }
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ModalAnswerer answerer;
+        Window w;
+        w.form.initialize();
+        w.form.testAllPsFileLoading();
+        w.form.saveOverwritePsFile(); // asks, is cancelled
+        w.form.selectPsFile(0);
+        w.form.saveOverwritePsFile();
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(!QFile::exists(m_dir.filePath("a.tone")));
+    }
+
     void createAndSaveAs()
     {
         writeLines(listPath(), { "a", "b" });
