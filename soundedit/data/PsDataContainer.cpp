@@ -211,6 +211,9 @@ QString PsDataContainer::defaultPsString(const QString &key) const
 void PsDataContainer::setData(const QString &value, unsigned int id, const Block &block,
                               unsigned int index, bool send)
 {
+    for (const QPointer<PsDataContainer> &linked : qAsConst(m_linked))
+        if (linked && linked != this)
+            linked->setData(value, id, block, index, send);
     if (isLocked())
         return;
     const QString key = getKey(id, block, index);
@@ -268,6 +271,26 @@ void PsDataContainer::assign(const QList<QPair<QString, QString>> &pairs)
 void PsDataContainer::assign(const PsDataContainer *other)
 {
     m_values = other->m_values;
+}
+
+void PsDataContainer::appendLinkedContainer(PsDataContainer *container)
+{
+    if (container && container != this)
+        m_linked.append(container);
+}
+
+void PsDataContainer::clearLinkedContainers()
+{
+    m_linked.clear();
+}
+
+QList<PsDataContainer *> PsDataContainer::linkedContainers() const
+{
+    QList<PsDataContainer *> result;
+    for (const QPointer<PsDataContainer> &linked : m_linked)
+        if (linked)
+            result.append(linked);
+    return result;
 }
 
 void PsDataContainer::clear(bool emitChanged)

@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -75,6 +76,8 @@ public:
     void assign(const PsDataContainer *other);
     void clear(bool emitChanged);
     void clearCompetely(bool emitChanged);
+    // The whole value table at once: no signal, nothing sent.
+    void replaceValues(const QMap<QString, QString> &values) { m_values = values; }
     void setDumpedDataWithChangedSignal(const QMap<QString, QString> &values);
 
     // Reading.
@@ -105,6 +108,10 @@ public:
     void unlock();
     bool isLocked() const;
     void setPsRelationship(MemType memType, int psNumber);
+    // Containers that repeat every value this one is given, each under its own lock.
+    void appendLinkedContainer(PsDataContainer *container);
+    void clearLinkedContainers();
+    QList<PsDataContainer *> linkedContainers() const;
     MemType memType() const { return m_memType; }
     int psNumber() const { return m_psNumber; }
     QString psName() const { return m_psName; }
@@ -153,6 +160,7 @@ private:
     int m_psNumber = 0;
     int m_lockCount = 1;
     QMap<QString, QString> m_initialValues;
+    QList<QPointer<PsDataContainer>> m_linked;
 };
 
 bool operator==(const PsDataContainer &a, const PsDataContainer &b);

@@ -16,6 +16,7 @@
 
 namespace nuv::velk::data {
 class PsDataContainer;
+class PsDataList;
 }
 
 namespace nuv::velk::gui {
@@ -80,6 +81,9 @@ public:
     virtual nuv::lodge::sysex::PS::Category category() const = 0;
 
     nuv::velk::data::PsDataContainer *psData() const { return m_container; }
+    // The name list of the window that hosts the page; null outside one.
+    nuv::velk::data::PsDataList *psDataList() const { return m_psDataList; }
+    void setPsDataList(nuv::velk::data::PsDataList *list) { m_psDataList = list; }
 
     // Binding.
     void setupParts(EditorPartsMixin *parts, unsigned int psId, Block block, int index);
@@ -181,6 +185,7 @@ private:
     void reloadLocked(Fn &&fn);
 
     nuv::velk::data::PsDataContainer *m_container = nullptr;
+    nuv::velk::data::PsDataList *m_psDataList = nullptr;
     QList<EditorPartsMixin *> m_partsList;
     QList<EditorWidgetBase *> m_subUnits;
     Clipboard m_clipboard;

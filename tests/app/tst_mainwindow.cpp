@@ -1,5 +1,5 @@
 #include "../../wend/source/etc/Settings.h"
-#include "../wend/source/gui/ModalAnswerer.h"
+#include "ModalAnswerer.h"
 #include "CommandProgressIndicator.h"
 #include "DeviceHandler.h"
 #include "KeyboardCommunicator.h"

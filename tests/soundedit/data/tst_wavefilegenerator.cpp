@@ -1,4 +1,4 @@
-#include "../../wend/source/gui/ModalAnswerer.h"
+#include "ModalAnswerer.h"
 
 #include "Encrypter.h"
 #include "HvkFile.h"

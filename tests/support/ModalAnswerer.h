@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+// Answers every modal message box, text-input dialog and file dialog that opens while it
+// lives, and records what each showed. Input and file dialogs take the next of their
+// answers; with none left they are cancelled.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok)
+        : m_answer(answer)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(20);
+    }
+
+    QStringList texts;
+    QStringList titles;
+    QList<QThread *> threads;
+    // Keeps each box open for this many polls before answering.
+    int holdPolls = 0;
+    QStringList inputAnswers;
+    QStringList fileAnswers;
+    // Labels of the input dialogs and name filters of the file dialogs, in order.
+    QStringList inputLabels;
+    QStringList fileFilters;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_answered.data())
+            return;
+        if (!qobject_cast<QMessageBox *>(modal) && !qobject_cast<QInputDialog *>(modal)
+            && !qobject_cast<QFileDialog *>(modal))
+            return;
+        if (m_held++ < holdPolls)
+            return;
+        m_held = 0;
+        m_answered = modal;
+        titles << modal->windowTitle();
+        threads << modal->thread();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            texts << box->text();
+            if (QAbstractButton *button = box->button(m_answer))
+                button->click();
+            else
+                box->reject();
+        } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+            texts << QString();
+            inputLabels << input->labelText();
+            if (inputAnswers.isEmpty()) {
+                input->reject();
+            } else {
+                input->setTextValue(inputAnswers.takeFirst());
+                input->accept();
+            }
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            texts << files->directory().absolutePath();
+            fileFilters << files->nameFilters().join(";;");
+            if (fileAnswers.isEmpty()) {
+                files->reject();
+            } else {
+                files->selectFile(fileAnswers.takeFirst());
+                static_cast<QDialog *>(files)->accept();
+            }
+        }
+    }
+
+    QMessageBox::StandardButton m_answer;
+    QTimer m_timer;
+    // Boxes on the stack come back at the same address: compare a guarded pointer.
+    QPointer<QWidget> m_answered;
+    int m_held = 0;
+};
