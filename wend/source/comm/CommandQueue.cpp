@@ -2,6 +2,7 @@
 
 #include "AbstractCommand.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 namespace nuv::lodge::comm {
@@ -13,10 +14,30 @@ CommandQueue::CommandQueue(int lowestPriority)
 
 void CommandQueue::append(QSharedPointer<AbstractCommand> command, Priority priority)
 {
-    QMutexLocker locker(&m_lock);
-    if (priority < 0 || priority > m_lowestPriority || !command)
+    {
+        QMutexLocker locker(&m_lock);
+        if (priority < 0 || priority > m_lowestPriority || !command)
+            return;
+        m_lists[priority].append(command);
+    }
+    // After the queue lock is released: the waiter takes the two in the other order.
+    QMutexLocker wake(&m_wakeLock);
+    ++m_appended;
+    m_wake.wakeAll();
+}
+
+void CommandQueue::waitForCommand(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
+    QMutexLocker wake(&m_wakeLock);
+    const quint64 seen = m_appended;
+    // Read under the wake lock: an append after this test changes the count.
+    if (nextPriority() >= 0)
         return;
-    m_lists[priority].append(command);
+    while (m_appended == seen) {
+        if (!m_wake.wait(&m_wakeLock, deadline))
+            return;
+    }
 }
 
 bool CommandQueue::isEmpty(Priority priority) const

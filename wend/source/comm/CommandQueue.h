@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QVector>
+#include <QWaitCondition>
 
 namespace nuv::lodge::comm {
 
@@ -32,11 +34,17 @@ public:
     // Drops every queued command unstarted. Each is marked discarded and emits
     // discarded() (after the lock is released), so a caller waiting on it can give up.
     void clear();
+    // Returns when a command is queued (or was queued already), or after `milliseconds`.
+    void waitForCommand(int milliseconds);
 
 private:
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
+    // Apart from m_lock, which is recursive: appends counted for the worker's wait.
+    QMutex m_wakeLock;
+    QWaitCondition m_wake;
+    quint64 m_appended = 0;
 };
 
 } // namespace nuv::lodge::comm

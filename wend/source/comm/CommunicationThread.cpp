@@ -21,7 +21,8 @@ void CommunicationThread::run()
 void CommunicationThread::executeCommand()
 {
     if (m_queue.nextPriority() < 0) {
-        msleep(5);
+        // A queued command ends the wait at once; the bound keeps a quit request seen.
+        m_queue.waitForCommand(5);
     } else if (QSharedPointer<AbstractCommand> command = m_queue.takeNext()) {
         command->execute();
     }

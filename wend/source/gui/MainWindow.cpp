@@ -14,6 +14,7 @@
 #include "PreferenceWidget.h"
 #include "PsItemStringTable.h"
 #include "SharedWidgets.h"
+#include "StartupMark.h"
 #include "Styles.h"
 #include "SystemParameterCommand.h"
 #include "WaitingNotifierWindow.h"
@@ -36,6 +37,7 @@ namespace gui {
 using comm::KeyboardCommunicator;
 using data::KeyboardInfo;
 using etc::Settings;
+using etc::startupMark;
 
 MainWindow *MainWindow::s_mainWindow = nullptr;
 
@@ -52,7 +54,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(midi::MidiClient::client(), SIGNAL(disconnected()), this, SLOT(deviceUnpluggedEvent()));
     WaitingNotifierWindow::setSuppression(true);
 
+    startupMark("midi client");
     setupUi(this);
+    startupMark("pages built");
     toolButtonPackageEdit->hide();
     for (QToolButton *button : {static_cast<QToolButton *>(transferReloadButton),
                                 static_cast<QToolButton *>(backupReloadButton), packageNewButton,
@@ -81,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(preferences, SIGNAL(triggered()), this, SLOT(selectPrefTab()));
 
     m_communicator = KeyboardCommunicator::instance();
+    startupMark("communicator");
     tabWidgetPackage->setCurrentWidget(tabPackageCurrent);
     pagePreference->m_communicator = m_communicator;
 
@@ -107,6 +112,7 @@ MainWindow::MainWindow(QWidget *parent)
     while (!m_firstResult)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
                                         | QEventLoop::WaitForMoreEvents);
+    startupMark("connection result");
 
     commandProgressIndicator->hide();
     setFusionStyle(keyboardProgressBar);
@@ -149,8 +155,10 @@ MainWindow::MainWindow(QWidget *parent)
     for (QToolButton *button :
          frameModeChanger->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         connect(button, SIGNAL(clicked()), this, SLOT(onClickModeButton()));
+    startupMark("settings and tabs");
     Q_EMIT constructed();
     toolButtonParameterEdit->click();
+    startupMark("tone builder page");
     m_splash->close();
     Q_EMIT appInitializeFinished();
     WaitingNotifierWindow::setSuppression(false);
