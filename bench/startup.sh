@@ -66,4 +66,29 @@ for step in steps:
     at = statistics.median(m.get(step, float("nan")) for m in app_runs)
     print("  %-20s %8.1f  (+%.1f)" % (step, at, at - previous))
     previous = at
+
+# At rest: the application's CPU time over 10 s, from 2 s after its window showed.
+import os
+proc = subprocess.Popen([app], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+for line in proc.stderr:
+    if "startup-mark shown" in line:
+        break
+import threading
+threading.Thread(target=lambda: proc.stderr.read(), daemon=True).start()
+def cpu_seconds(pid):
+    # Nanoseconds on the CPU of every thread: finer than the clock ticks of stat.
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            total += int(open("/proc/%d/task/%s/schedstat" % (pid, task)).read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
+time.sleep(2)
+before, t0 = cpu_seconds(proc.pid), time.time()
+time.sleep(10)
+after, t1 = cpu_seconds(proc.pid), time.time()
+proc.terminate()
+proc.wait()
+print("application at rest: %.2f %% of a core over %.1f s" % (100 * (after - before) / (t1 - t0), t1 - t0))
 PY

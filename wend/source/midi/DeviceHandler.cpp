@@ -3,6 +3,7 @@
 #include "MidiClient.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -10,6 +11,8 @@ namespace nuv::lodge::midi {
 
 namespace {
 // Monotonic milliseconds; far from 0, so the first send never waits.
+constexpr qint64 SpinBeforeSleepNs = 60000;
+
 qint64 monotonicMs()
 {
     return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
@@ -138,6 +141,17 @@ QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
     QByteArray msg = get();
     if (!msg.isEmpty())
         return msg;
+    // A keyboard that keeps up answers within tens of microseconds: a short look
+    // before sleeping saves the wake-up of each packet of a fast transfer. A slow
+    // keyboard costs this once per reply, a few percent of the time it takes.
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.nsecsElapsed() < SpinBeforeSleepNs && !deadline.hasExpired()) {
+        QThread::yieldCurrentThread();
+        msg = get();
+        if (!msg.isEmpty())
+            return msg;
+    }
     {
         QMutexLocker lock(&m_arrivalMutex);
         while (m_arrivals == seen) {
@@ -150,8 +164,11 @@ QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
 
 void DeviceHandler::wakeWaiters()
 {
-    QMutexLocker lock(&m_arrivalMutex);
-    ++m_arrivals;
+    {
+        QMutexLocker lock(&m_arrivalMutex);
+        ++m_arrivals;
+    }
+    // Outside the lock, so that a woken waiter does not block on it at once.
     m_arrival.wakeAll();
 }
 
