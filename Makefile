@@ -27,14 +27,15 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	cd build/bench && for b in bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
 
-# Seconds per target, and how many targets run at once.
+# Seconds per target, how many targets run at once, and which (all when empty).
 FUZZ_S ?= 60
 FUZZ_JOBS ?= 1
+FUZZ_TARGETS ?=
 fuzz: deps
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIMLET_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
-	fuzz/run.sh build/fuzz $(FUZZ_S) $(FUZZ_JOBS)
+	fuzz/run.sh build/fuzz $(FUZZ_S) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

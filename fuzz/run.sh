@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzzer binary of a fuzz build for a number of seconds, a few at a time,
 # and prints per target the executions, the coverage reached and any crash file.
-# Usage: fuzz/run.sh BUILD_DIR SECONDS [PARALLEL]
+# Usage: fuzz/run.sh BUILD_DIR SECONDS [PARALLEL [TARGET...]]; no target names run all.
 set -uo pipefail
 
 build=$(realpath "$1")
 seconds=$2
 parallel=${3:-1}
+shift $(($# < 3 ? $# : 3))
 source_dir=$(cd "$(dirname "$0")" && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source_dir/../tests/lsan.supp:print_suppressions=0}
@@ -41,6 +42,9 @@ export -f run_one
 export build seconds source_dir
 
 binaries=$(find "$build/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' | sort)
+if [ $# -gt 0 ]; then
+    binaries=$(echo "$binaries" | grep -F -x -f <(printf "$build/fuzz/fuzz_%s\n" "$@"))
+fi
 [ -n "$binaries" ] || { echo "no fuzzer binaries in $build/fuzz"; exit 1; }
 echo "$binaries" | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {}
 status=$?

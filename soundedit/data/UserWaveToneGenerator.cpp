@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace nuv::velk::data {
@@ -282,6 +283,11 @@ void UserWaveToneGenerator::setWaveDataHeader(const WavePlacement &placement,
 void UserWaveToneGenerator::setWaveDataBinary()
 {
     setWaveDataHeaders();
+    qint64 total = m_body.size();
+    for (const WaveEntry &entry : m_waves)
+        total += entry.header->size;
+    if (total < qint64(INT_MAX))
+        m_body.reserve(int(total));
     const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
     const NumberRestorer restorer(waveParams);
     for (std::size_t k = 0; k < waveParams.size(); ++k)

@@ -10,9 +10,12 @@
 
 #include <exception>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
+class QDataStream;
+class QFile;
 class QFileDevice;
 
 namespace nuv::velk::data {
@@ -103,7 +106,56 @@ public:
                                   unsigned int top, bool dropRepeats);
     static unsigned int firstUserSerial(Category category);
 
+    // Filling the writer from parameter-set files on disk: the timbre set at `index`
+    // names its layer sets, which name their wave sets; each is loaded from the file
+    // in its category's directory setting. A file that cannot be read throws the
+    // container's file error.
+    using PathList = std::vector<std::tuple<QString, QString>>;
+    using Reference = QPair<Category, unsigned int>;
+    virtual void loadSplitLayer(ContainerList &list, unsigned long &index,
+                                const nuv::lodge::sysex::PS::MemType &memType);
+    virtual void getWave(const unsigned long &index, const QStringList &names,
+                         ContainerList &list, QStringList &used);
+    void loadPsData(ContainerList &list, const unsigned long &from,
+                    const nuv::lodge::sysex::PS::MemType &memType, const QStringList &used);
+    void loadWaveLayer(ContainerList &list, unsigned long &from,
+                       const nuv::lodge::sysex::PS::MemType &memType);
+    static void getPsFilePathList(const Category &category, const QStringList &names,
+                                  PathList &out);
+    static QString getPsFileFullPath(const Category &category, const QString &name);
+    static QStringList getPsNameList(const Category &category,
+                                     const nuv::lodge::sysex::PS::MemType &memType);
+    void setWaveDataHeader(ContainerList &list, unsigned long &from);
+    static QString getWaveDataFilePath(QSharedPointer<PsDataContainer> &container);
+    // Registers the loaded sets' names as item names, so references convert back.
+    void setPsList(const Category &category, const nuv::lodge::sysex::PS::MemType &memType);
+    void setTimbreList(const Category &category, const nuv::lodge::sysex::PS::MemType &memType);
+    void setWaveParamList(const Category &category,
+                          const nuv::lodge::sysex::PS::MemType &memType);
+    virtual void setSplitList(const nuv::lodge::sysex::PS::MemType &memType);
+    void setPsList(const Category &category, const nuv::lodge::sysex::PS::MemType &memType,
+                   const std::vector<Reference> &parameters,
+                   const std::vector<nuv::lodge::sysex::PS::MemType> &memTypes);
+    QStringList usedNames(const Category &category) const { return m_psNameLists.value(category); }
+
+    static unsigned int str2category(const QString &text);
+    static QByteArray getModelID(const QSharedPointer<PsDataContainer> &container);
+    // Sample bytes of a wave data file, two at a time: EDPCM exchanges bit 0 of the pair,
+    // PCM swaps the pair, anything else copies it. An odd last byte becomes two zeros.
+    static void swapWaveData(QFile &file, QByteArray &samples, const QString &waveFormat);
+    static void swapWaveData(QDataStream &in, QByteArray &samples, const QString &waveFormat);
+    // The length swapWaveData makes of `size` bytes.
+    static qint64 swappedSize(qint64 size) { return size + (size & 1); }
+    void setFileID(const QByteArray &bytes, unsigned int position);
+
 protected:
+    // The timbre's layer sets: appends each new name among `references` that the layer
+    // category's list holds, then loads those and their wave sets.
+    void loadLayer(ContainerList &list, const Category &layer, const QStringList &references,
+                   const nuv::lodge::sysex::PS::MemType &memType);
+    void setLayerList(const Category &layer, const Reference &reference,
+                      const nuv::lodge::sysex::PS::MemType &memType);
+
     // False when a needed input besides the containers is missing (drum: base drum).
     virtual bool hasExtendData() const { return true; }
 

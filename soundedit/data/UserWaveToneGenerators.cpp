@@ -142,3 +142,47 @@ void UserWaveZltGenerator::rewritePsNumber(ContainerList &list, const Category &
 }
 
 } // namespace nuv::velk::data
+
+namespace nuv::velk::data {
+
+void UserWaveZdrGenerator::loadSplitLayer(ContainerList &list, unsigned long &index,
+                                          const PS::MemType &memType)
+{
+    QStringList references;
+    for (unsigned short e = 0; e < 128; ++e)
+        for (unsigned short i = 0; i < 16; ++i)
+            references << list.at(index)->getData(29, {e, i}, 0);
+    loadLayer(list, PS::INST, references, memType);
+}
+
+void UserWaveZdrGenerator::getWave(const unsigned long &index, const QStringList &names,
+                                   ContainerList &list, QStringList &used)
+{
+    const QString text = list.at(index)->getData(1, {}, 0);
+    if (!names.contains(text) || used.contains(text))
+        return;
+    used << text;
+    list.push_back(ContainerPtr(new PsDataContainer(PS::WAVEPARAM)));
+}
+
+void UserWaveZdrGenerator::setSplitList(const PS::MemType &memType)
+{
+    setLayerList(PS::INST, Reference(PS::DRUM, 29), memType);
+}
+
+void UserWaveZltGenerator::loadSplitLayer(ContainerList &list, unsigned long &index,
+                                          const PS::MemType &memType)
+{
+    QStringList references;
+    for (unsigned short i = 0; i < 6; ++i)
+        if (list.at(index)->getDataAsPsValue(0, {i}, 0) != 0)
+            references << list.at(index)->getData(1, {i}, 0);
+    loadLayer(list, PS::SPLIT, references, memType);
+}
+
+void UserWaveZltGenerator::setSplitList(const PS::MemType &memType)
+{
+    setLayerList(PS::SPLIT, Reference(PS::LAYERTONE, 1), memType);
+}
+
+} // namespace nuv::velk::data

@@ -41,6 +41,11 @@ public:
     void setExtendData(const ContainerPtr &container) override;
     void setUINumber(ContainerPtr &container) override;
     void outputExtendData(QFileDevice &file) override;
+    void loadSplitLayer(ContainerList &list, unsigned long &index,
+                        const nuv::lodge::sysex::PS::MemType &memType) override;
+    void getWave(const unsigned long &index, const QStringList &names, ContainerList &list,
+                 QStringList &used) override;
+    void setSplitList(const nuv::lodge::sysex::PS::MemType &memType) override;
 
 protected:
     bool hasExtendData() const override { return !m_baseDrum.isNull(); }
@@ -58,6 +63,9 @@ public:
     QString getFileExt() override { return QStringLiteral(".zlt"); }
     unsigned int getTimbreUserTopNumber() override;
     void rewritePsNumber(ContainerList &list, const Category &category) override;
+    void loadSplitLayer(ContainerList &list, unsigned long &index,
+                        const nuv::lodge::sysex::PS::MemType &memType) override;
+    void setSplitList(const nuv::lodge::sysex::PS::MemType &memType) override;
 };
 
 } // namespace nuv::velk::data

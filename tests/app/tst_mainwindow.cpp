@@ -7,7 +7,11 @@
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "MimeData.h"
 #include "MultipleRunDetector.h"
+#include "PhraseConverterWidget.h"
+#include "PhraseFixtures.h"
+#include "Phraseconv.h"
 #include "PreferenceWidget.h"
 #include "WaitingNotifierWindow.h"
 
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -238,6 +243,72 @@ private Q_SLOTS:
         window->selectPrefTab();
         QCOMPARE(window->stackedWidget->currentWidget(),
                  static_cast<QWidget *>(window->pagePreference));
+    }
+
+    void phraseDropLocksShowsAndUnlocks()
+    {
+        Phraseconv_settracestream(nullptr);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        Settings *settings = Settings::get();
+        const QString previousData = settings->m_mainDataDirectory;
+        settings->m_mainDataDirectory = data.path();
+        auto writeMidi = [&data](const QString &name, int format) {
+            test::SmfTrack t;
+            t.on(0, 60).off(96, 60).end();
+            QFile f(QDir(data.path()).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(test::smfFile(format, 96, {t}));
+        };
+        settings->m_phraseChannel = 0;
+        settings->m_phraseConvertFrom = 1;
+        settings->m_phraseConvertTo = 1;
+        settings->m_phraseBlockingEvents.clear();
+        writeMidi("good.mid", 0);
+        writeMidi("multi.mid", 2);
+
+        ModalAnswerer answerer(QMessageBox::Ok);
+        auto window = makeWindow();
+        lodge::gui::PhraseConverterWidget *page = window->pagePhraseConvert;
+        QCOMPARE(window->stackedWidget->indexOf(page), 6);
+        QCOMPARE(page->objectName(), QStringLiteral("pagePhraseConvert"));
+        window->stackedWidget->setCurrentWidget(page);
+        // Shown means filled.
+        QCOMPARE(page->findChild<QTreeView *>("pcMidiTreeView")->model()->rowCount(), 2);
+
+        QWidget *settingPanel = page->findChild<QWidget *>("settings");
+        auto *indicator = window->commandProgressIndicator;
+        QSignalSpy started(page->phraseTreeView(), SIGNAL(commandStarted(QVariant)));
+        QSignalSpy hidden(indicator, SIGNAL(hided()));
+        bool shownAtStart = false;
+        connect(page->phraseTreeView(), &lodge::gui::PhraseFileTreeView::commandStarted, this,
+                [&] { shownAtStart = indicator->isVisible(); });
+        auto drop = [&](const QString &name) {
+            auto *payload = new lodge::data::MimeData(nullptr);
+            payload->filePaths = QStringList {QDir(data.path()).filePath(name)};
+            page->phraseTreeView()->dropEventProc(QModelIndex(), payload);
+            delete payload;
+        };
+
+        drop("good.mid");
+        QVERIFY(!settingPanel->isEnabled());
+        QVERIFY(!window->frameModeChanger->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 10000);
+        QVERIFY(shownAtStart);
+        QTRY_VERIFY_WITH_TIMEOUT(hidden.size() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 5000);
+        QVERIFY(settingPanel->isEnabled());
+        QCOMPARE(QDir(data.path()).entryList({"*.ZPH"}, QDir::Files), QStringList {"good.ZPH"});
+        QCOMPARE(answerer.texts, QStringList());
+
+        // A format-2 file fails, and the user hears of it.
+        drop("multi.mid");
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts.size(), 1, 10000);
+        QVERIFY2(answerer.texts.first().contains("File Format Error"),
+                 qPrintable(answerer.texts.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 5000);
+        QVERIFY(settingPanel->isEnabled());
+        settings->m_mainDataDirectory = previousData;
     }
 
     void closing()

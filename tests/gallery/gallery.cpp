@@ -1,15 +1,23 @@
 // Opens one page of the application by name, on the virtual MIDI backend with the
 // simulated keyboard plugged in, to look at under a display server:
 //   gallery --list
-//   gallery <name> [arguments...] [--screenshot <file.png>]
-//   gallery --all          (opens and closes every entry; run by CTest)
+//   gallery <name> [arguments...] [--ps <file>] [--click <objectName>]...
+//           [--screenshot <file.png>]   (every visible window: file.png, file-1.png, ...)
+//   gallery --all          (opens, reloads and closes every entry; fails on an
+//                           error-log record; run by CTest)
 
 #include "GalleryRegistry.h"
 
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
 #include "MessageDialog.h"
+#include "EditorWidgetBase.h"
+#include "PsDataContainer.h"
 #include "PsItemStringTable.h"
+#include "Settings.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
 
 #include <QApplication>
 #include <QPixmap>
@@ -28,9 +36,89 @@ QList<Entry> &entries()
     return all;
 }
 
+QString &psFile()
+{
+    static QString file;
+    return file;
+}
+
+QWidget *openPage(nuv::lodge::sysex::PS::Category category, const Samples &samples,
+                  const PageFactory &factory)
+{
+    auto *container = new nuv::velk::data::PsDataContainer(category);
+    container->setPsRelationship(nuv::lodge::sysex::PS::Work, 0);
+    if (!psFile().isEmpty()) {
+        container->load(psFile(), QFileInfo(psFile()).baseName(), nuv::lodge::sysex::PS::Work, 0);
+        container->setPsRelationship(nuv::lodge::sysex::PS::Work, 0);
+    }
+    while (container->lockCount() > 0)
+        container->unlock();
+    if (psFile().isEmpty())
+        for (const auto &sample : samples)
+            container->setData(sample.first, sample.second);
+    QWidget *page = factory(container);
+    if (!page) {
+        delete container;
+        return nullptr;
+    }
+    container->setParent(page);
+    return page;
+}
+
+void setUpPage(nuv::velk::gui::EditorWidgetBase *page, nuv::velk::data::PsDataContainer *container)
+{
+    container->lock();
+    page->setPsData(container);
+    page->reloadListItems();
+    page->initialize();
+    container->unlock();
+    page->reload();
+}
+
 } // namespace nuv::gallery
 
 namespace {
+
+int errorLogRecords = 0;
+QtMessageHandler previousHandler = nullptr;
+
+// Error-log records go to the debug stream; --all counts them.
+void watchMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("Failed to")))
+        ++errorLogRecords;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QString takeOption(QStringList &arguments, const QString &name, bool *missing)
+{
+    const int at = arguments.indexOf(name);
+    if (at < 0)
+        return QString();
+    const QString value = arguments.value(at + 1);
+    if (value.isEmpty())
+        *missing = true;
+    arguments.erase(arguments.begin() + at, arguments.begin() + qMin(at + 2, arguments.size()));
+    return value;
+}
+
+bool saveWindows(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix();
+    int n = 0;
+    bool ok = true;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        const QString name = n == 0 ? path : QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(suffix);
+        ok = w->grab().save(name) && ok;
+        ++n;
+    }
+    return ok && n > 0;
+}
 
 using nuv::gallery::Entry;
 
@@ -43,7 +131,7 @@ void settle()
 int usage()
 {
     std::fprintf(stderr, "usage: gallery --list | --all | <name> [arguments] "
-                         "[--screenshot <file.png>]\n");
+                         "[--ps <file>] [--click <objectName>]... [--screenshot <file.png>]\n");
     return 2;
 }
 
@@ -68,6 +156,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    previousHandler = qInstallMessageHandler(watchMessages);
     QApplication app(argc, argv);
     QApplication::setWheelScrollLines(1);
     QStringList arguments = app.arguments().mid(1);
@@ -84,6 +173,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "gallery: the simulated keyboard was not found\n");
         return 1;
     }
+    // The tone editors' settings, kept in memory only: the gallery leaves the user's alone.
+    static nuv::velk::data::Settings settings(QStringLiteral("gallery"), false);
+    if (!nuv::velk::data::Settings::s_current)
+        nuv::velk::data::Settings::s_current = &settings;
     nuv::velk::data::PsItemStringTable::s_instance.initialize();
 
     if (arguments.value(0) == QLatin1String("--all")) {
@@ -97,21 +190,28 @@ int main(int argc, char *argv[])
             }
             page->show();
             settle();
+            if (auto *editor = qobject_cast<nuv::velk::gui::EditorWidgetBase *>(page.get()))
+                editor->reload();
+            settle();
             page->close();
             settle();
             std::printf("opened and closed %s\n", qPrintable(e.name));
         }
+        if (errorLogRecords) {
+            std::fprintf(stderr, "gallery: %d error-log records\n", errorLogRecords);
+            ++failed;
+        }
         return failed ? 1 : 0;
     }
 
-    QString screenshot;
-    const int at = arguments.indexOf(QStringLiteral("--screenshot"));
-    if (at >= 0) {
-        screenshot = arguments.value(at + 1);
-        if (screenshot.isEmpty())
-            return usage();
-        arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
-    }
+    bool missing = false;
+    const QString screenshot = takeOption(arguments, QStringLiteral("--screenshot"), &missing);
+    nuv::gallery::psFile() = takeOption(arguments, QStringLiteral("--ps"), &missing);
+    QStringList clicks;
+    while (arguments.contains(QStringLiteral("--click")))
+        clicks << takeOption(arguments, QStringLiteral("--click"), &missing);
+    if (missing)
+        return usage();
     if (arguments.isEmpty())
         return usage();
     const Entry *entry = find(arguments.first());
@@ -125,8 +225,18 @@ int main(int argc, char *argv[])
         return 1;
     page->setWindowTitle(QStringLiteral("gallery: ") + entry->name);
     page->show();
+    settle();
+    for (const QString &name : clicks) {
+        auto *button = page->findChild<QAbstractButton *>(name);
+        if (!button) {
+            std::fprintf(stderr, "gallery: no button \"%s\"\n", qPrintable(name));
+            return 2;
+        }
+        button->click();
+        settle();
+    }
     if (screenshot.isEmpty())
         return QApplication::exec();
     settle();
-    return page->grab().save(screenshot) ? 0 : 1;
+    return saveWindows(screenshot) ? 0 : 1;
 }

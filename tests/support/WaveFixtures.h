@@ -47,6 +47,15 @@ inline QByteArray noise16(int count, quint32 seed)
     return out;
 }
 
+// One channel (0 left, 1 right) of interleaved little-endian 16-bit stereo data.
+inline QByteArray channelOf(const QByteArray &stereo, int which)
+{
+    QByteArray out;
+    for (int i = which * 2; i + 1 < stereo.size(); i += 4)
+        out.append(stereo.mid(i, 2));
+    return out;
+}
+
 // RIFF/WAVE with a 16-byte "fmt " chunk and a "data" chunk holding `data` as given.
 inline QByteArray wavFile(const QByteArray &data, quint16 channels = 1, quint32 rate = 44100,
                           quint16 bits = 16, const char *form = "WAVE")

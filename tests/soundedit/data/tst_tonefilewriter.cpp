@@ -15,6 +15,7 @@
 
 using namespace nuv::velk::data;
 using namespace nuv::test::tone;
+using nuv::test::channelOf;
 using nuv::test::noise16;
 using nuv::test::wavFile;
 using nuv::test::writeFile;
@@ -41,14 +42,6 @@ QByteArray expectedDigest(const QByteArray &samples, quint32 position, int origi
     b.append(char(originalKey));
     nuv::test::putLe(b, pitch & 0xFFFF, 2);
     return QCryptographicHash::hash(b, QCryptographicHash::Md5);
-}
-
-QByteArray channelOf(const QByteArray &stereo, int which)
-{
-    QByteArray out;
-    for (int i = which * 2; i + 1 < stereo.size(); i += 4)
-        out.append(stereo.mid(i, 2));
-    return out;
 }
 
 int generateCode(UserWaveToneGenerator &writer, const QString &path)

@@ -9,6 +9,7 @@
 
 using namespace nuv::velk::data;
 using nuv::test::aiffFile;
+using nuv::test::channelOf;
 using nuv::test::noise16;
 using nuv::test::pcm16;
 using nuv::test::wavFile;
@@ -19,15 +20,6 @@ namespace {
 QByteArray md5(const QByteArray &b)
 {
     return QCryptographicHash::hash(b, QCryptographicHash::Md5);
-}
-
-// Every n-th sample of interleaved little-endian stereo data.
-QByteArray channelOf(const QByteArray &stereo, int which)
-{
-    QByteArray out;
-    for (int i = which * 2; i + 1 < stereo.size(); i += 4)
-        out.append(stereo.mid(i, 2));
-    return out;
 }
 
 } // namespace

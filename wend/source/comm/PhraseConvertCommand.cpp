@@ -62,7 +62,10 @@ void PhraseConvertCommand::mainProcess2()
     temporary.close();
 
     etc::PhraseConverter converter(nullptr);
-    connect(&converter, &etc::PhraseConverter::progress, this, &AbstractCommand::progress);
+    // Direct: the command lives on the GUI thread, so a queued relay would reach it late,
+    // after its result, or after it is gone.
+    connect(&converter, &etc::PhraseConverter::progress, this, &AbstractCommand::progress,
+            Qt::DirectConnection);
     switch (converter.execute(&parameter, midiFilePath, temporary.fileName())) {
     case 0:
         break;

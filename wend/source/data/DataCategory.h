@@ -335,6 +335,8 @@ public:
     PS::Category psCategory() const override { return PS::DSP; }
 };
 
+using DataCategoryList = QList<const DataCategory *>;
+
 const LayerToneDataCategory *layerToneDataCategory();
 const MelodyDataCategory *melodyDataCategory();
 const DrumDataCategory *drumDataCategory();

@@ -9,7 +9,10 @@
 #include <QStringList>
 
 class QWidget;
+
+namespace nuv::lodge::file {
 class PackageFile;
+}
 
 namespace nuv {
 namespace lodge {
@@ -36,7 +39,7 @@ public:
     QWidget *source;
     const DataCategory *category = nullptr;
     // Not owned: the package outlives the drag.
-    PackageFile *packageFile = nullptr;
+    file::PackageFile *packageFile = nullptr;
     bool deletable = true;
 };
 

@@ -33,6 +33,8 @@ public:
 
     // The application's private temporary directory; not created by this call.
     static QDir getTemporaryDirectory();
+    // Creates it (mode 0700) when missing; false when it cannot be made or is a link.
+    static bool ensureTemporaryDirectory();
     QString createTemporaryFile(const QString &fileName) const;
     static QString createTemporaryFile();
     static void cleanTemporaryDirectory();
@@ -41,8 +43,6 @@ public:
     static QString m_temporaryDirectoryName;
 
 private:
-    static bool ensureTemporaryDirectory();
-
     QDir m_directory;
 };
 

@@ -116,21 +116,26 @@ AbstractFile::Error::E HvkFile::load(const QByteArray &file)
         total += size;
     }
     const qint64 bodyLength = qMin(total, file.size() - bodyStart);
-    const QByteArray body = file.mid(int(bodyStart), int(bodyLength));
+    // Views into the file: each wave is copied once, by its unscrambling.
+    const QByteArray body = QByteArray::fromRawData(file.constData() + bodyStart, int(bodyLength));
     if (crc32(body) != storedCrc)
         return Error::FormatError;
 
     m_dataList.clear();
+    m_dataList.reserve(int(count));
     qint64 offset = 0;
     for (const auto &entry : table) {
         const qint64 size = entry.second;
-        QByteArray piece = offset < body.size()
-                ? body.mid(int(offset), int(qMin<qint64>(size, body.size() - offset)))
-                : QByteArray();
+        const qint64 available = qBound<qint64>(0, body.size() - offset, size);
+        const QByteArray view = QByteArray::fromRawData(
+                body.constData() + qMin<qint64>(offset, body.size()), int(available));
+        QByteArray piece;
         qint64 expected = size;
         if (entry.first == PS::WAVEDATA) {
-            piece = decrypt_wave(piece);
+            piece = decrypt_wave(view);
             expected = size - DigestSize;
+        } else {
+            piece = QByteArray(view.constData(), view.size());
         }
         if (piece.size() != expected)
             return Error::FormatError;

@@ -3,14 +3,18 @@
 #include "../../../soundedit/data/Settings.h"
 #include "../etc/Settings.h"
 #include "CommandProgressIndicator.h"
+#include "DataCategoryComboBox.h"
+#include "DataPackageTreeViews.h"
 #include "DetachableTabWidget.h"
 #include "DeviceHandler.h"
 #include "FinishWaiter.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardQueryCommands.h"
+#include "LocalTreeView.h"
 #include "MessageDialog.h"
 #include "MidiClient.h"
+#include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
 #include "PsItemStringTable.h"
 #include "SharedWidgets.h"
@@ -69,8 +73,19 @@ MainWindow::MainWindow(QWidget *parent)
     m_splash->show();
     m_splash->setProgress(0);
 
-    // The first block; the rows of the data views, package views and the parameter-edit
-    // page join when those pages exist.
+    // The first block; the rows of the keyboard list, the package contents, the package
+    // sender and the parameter-edit page join when those exist.
+    connect(comboBoxNormal, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
+            pcTreeView, SLOT(reload(const nuv::lodge::data::DataCategory *)));
+    connect(comboBoxPackage, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
+            treeViewPackageEditPcFile, SLOT(reload(const nuv::lodge::data::DataCategory *)));
+    connect(this, SIGNAL(constructed()), comboBoxNormal, SLOT(emitCurrentCategoryChangedSignal()));
+    connect(this, SIGNAL(constructed()), comboBoxPackage, SLOT(emitCurrentCategoryChangedSignal()));
+    connect(transferReloadButton, SIGNAL(requested()), comboBoxNormal, SLOT(reload()));
+    connect(packageEditReloadButton, SIGNAL(clicked()), comboBoxPackage, SLOT(reload()));
+    connect(packageTransferReloadButton, SIGNAL(requested()), dataPackageFileTreeView,
+            SLOT(reload()));
+    connect(backupReloadButton, SIGNAL(requested()), pcBackupFileTreeView, SLOT(reload()));
     connect(pagePreference, SIGNAL(midiDeviceConnectionRequired()), this,
             SLOT(challengeReconnect()));
     connect(this, SIGNAL(midiDeviceConnectionSucceeded()), pagePreference,
@@ -87,6 +102,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_communicator = KeyboardCommunicator::instance();
     startupMark("communicator");
     tabWidgetPackage->setCurrentWidget(tabPackageCurrent);
+    pcTreeView->communicator = m_communicator;
     pagePreference->m_communicator = m_communicator;
 
     Settings *settings = Settings::get();
@@ -101,6 +117,7 @@ MainWindow::MainWindow(QWidget *parent)
                 static_cast<int>(settings->m_midiOutWaitTime));
     setGeometry(settings->m_windowGeometry);
     moveToInsideOfScreen(this);
+    comboBoxNormal->reload();
 
     if (!models.isEmpty()) {
         transferKeyboardIcon->setPixmap(QPixmap(models.first()->keyboardImagePath()));
@@ -126,11 +143,25 @@ MainWindow::MainWindow(QWidget *parent)
                 SLOT(disableBackupMode()));
         connect(m_communicator, SIGNAL(newHeavyCommandRegistered()), this,
                 SLOT(disablePackageTransferMode()));
+        connect(m_communicator, SIGNAL(newHeavyCommandRegistered()), pagePhraseConvert,
+                SLOT(disableSettingPanel()));
     }
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enableModeChange()));
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enableBackupMode()));
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enablePackageTransferMode()));
+    connect(commandProgressIndicator, SIGNAL(hided()), pagePhraseConvert,
+            SLOT(enableSettingPanel()));
     connect(this, SIGNAL(preferenceModeTransitioned()), pagePreference, SLOT(reload()));
+    connectToProgressIndicator(pcTreeView);
+    connectCancelerAndSuspender(pcTreeView);
+    // Without these the indicator never hears of a conversion: the locks above would
+    // stay on after a drop and failures would go unseen.
+    connectToProgressIndicator(pagePhraseConvert->phraseTreeView());
+    connectCancelerAndSuspender(pagePhraseConvert->phraseTreeView());
+    connect(pagePhraseConvert,
+            SIGNAL(notifyError(nuv::lodge::comm::CommandErrorCode::T, QString)), this,
+            SLOT(showError(nuv::lodge::comm::CommandErrorCode::T, QString)));
+    connect(this, SIGNAL(phraseConvertModeTransitioned()), pagePhraseConvert, SLOT(reload()));
 
     setProgressToSplash(Phase1, 0);
     velk::data::PsItemStringTable::s_instance.initialize();
@@ -314,6 +345,7 @@ bool MainWindow::reconnectResult(QString modelName)
         settings->m_lastConnectedRevision = revision;
         settings->save();
         setWindowTitle(applicationTitle());
+        comboBoxNormal->reload();
         m_connected = true;
         Q_EMIT midiDeviceConnectionSucceeded();
     } else {
@@ -534,6 +566,12 @@ void MainWindow::connectToProgressIndicator(QObject *source)
 void MainWindow::connectToProgressIndicatorWithoutTotalProgress(QObject *source)
 {
     connectToProgressIndicatorInternal(source, SLOT(startWithoutTotalProgress(QVariant)));
+}
+
+void MainWindow::connectCancelerAndSuspender(BaseTreeView *view)
+{
+    view->canceler = {commandProgressIndicator, QByteArrayLiteral("2cancelRequested()")};
+    view->suspender = {commandProgressIndicator, QByteArrayLiteral("2suspendChangeRequested(bool)")};
 }
 
 void MainWindow::showError(comm::CommandErrorCode::T newError, QString showMsg)

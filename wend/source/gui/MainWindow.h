@@ -15,6 +15,7 @@ class KeyboardCommunicator;
 }
 namespace gui {
 
+class BaseTreeView;
 class SplashWindow;
 
 // The application's one window: builds and wires every page, keeps the connection to
@@ -45,6 +46,7 @@ public:
     void connectToProgressIndicator(QObject *source);
     void connectToProgressIndicatorWithoutTotalProgress(QObject *source);
     void connectToProgressIndicatorInternal(QObject *source, const char *startSlot);
+    void connectCancelerAndSuspender(BaseTreeView *view);
 
     static QString disconnectedMarker() { return QStringLiteral("<Disconnected>"); }
     static QString applicationTitle() { return QStringLiteral("KAVRO Brimlet for HV-K"); }

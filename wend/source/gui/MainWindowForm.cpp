@@ -1,18 +1,26 @@
 #include "MainWindowForm.h"
 
 #include "CommandProgressIndicator.h"
+#include "DataCategoryComboBox.h"
+#include "DataPackageTreeViews.h"
+#include "KeyboardEntiretyLabel.h"
+#include "LocalTreeView.h"
+#include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
 #include "SharedWidgets.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSpacerItem>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -100,6 +108,85 @@ QFrame *toolRow(QWidget *parent, const char *name, std::initializer_list<QWidget
     return frame;
 }
 
+QLabel *picture(QWidget *parent, const char *name, const char *path)
+{
+    auto *label = named<QLabel>(parent, name);
+    label->setPixmap(QPixmap(QString::fromLatin1(path)));
+    return label;
+}
+
+QGridLayout *grid(QWidget *holder, const char *name)
+{
+    auto *layout = new QGridLayout(holder);
+    layout->setObjectName(QString::fromLatin1(name));
+    return layout;
+}
+
+// The settings every data list shares; the computer-side lists also sort.
+void listSettings(QTreeView *view, bool sorted)
+{
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragDrop);
+    view->setAlternatingRowColors(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setItemsExpandable(false);
+    view->setSortingEnabled(sorted);
+    view->header()->setStretchLastSection(false);
+}
+
+void categoryBoxSettings(QComboBox *box)
+{
+    box->setFixedHeight(24);
+    box->setIconSize(QSize(20, 20));
+}
+
+// A titled file list: the pc picture and the title above the list.
+template<typename View>
+View *fileList(QWidget *holder, const char *layoutName, QLabel *&icon, const char *iconName,
+               QLabel *&title, const char *titleName, const char *viewName)
+{
+    QGridLayout *layout = grid(holder, layoutName);
+    icon = picture(holder, iconName, ":/images/pc.png");
+    title = named<QLabel>(holder, titleName);
+    auto *view = named<View>(holder, viewName);
+    listSettings(view, true);
+    layout->addWidget(icon, 0, 0);
+    layout->addWidget(title, 0, 1);
+    layout->addWidget(view, 1, 0, 1, 3);
+    layout->setColumnStretch(2, 1);
+    return view;
+}
+
+// The boxed whole-keyboard picture with the keyboard name above it.
+nuv::lodge::gui::KeyboardEntiretyLabel *keyboardBox(QFrame *frame, const char *layoutName,
+                                                  QWidget *&nameHolder, const char *holderName,
+                                                  QLabel *&nameLabel, const char *nameLabelName,
+                                                  const char *labelName)
+{
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    QGridLayout *layout = grid(frame, layoutName);
+    nameHolder = named<QWidget>(frame, holderName);
+    auto *nameLayout = new QVBoxLayout(nameHolder);
+    nameLayout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    nameLabel = named<QLabel>(nameHolder, nameLabelName);
+    nameLabel->setAlignment(Qt::AlignCenter);
+    nameLayout->addWidget(nameLabel);
+    auto *label = named<nuv::lodge::gui::KeyboardEntiretyLabel>(frame, labelName);
+    label->setAcceptDrops(true);
+    label->setPixmap(QPixmap(QStringLiteral(":/images/kbdbig_635.png")));
+    label->setMinimumSize(250, 96);
+    layout->addWidget(nameHolder, 0, 0, 1, 3);
+    layout->addItem(new QSpacerItem(10, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
+    layout->addWidget(label, 1, 1);
+    layout->addItem(new QSpacerItem(10, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
+    layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
+    return label;
+}
+
 } // namespace
 
 void Ui_MainWindow::setupUi(QMainWindow *window)
@@ -159,13 +246,16 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     menuBar = named<QMenuBar>(window, "menuBar");
     window->setMenuBar(menuBar);
 
-    // Transfer page: the keyboard side; the category box and both views come with the
-    // data-transfer views.
     pageTransfer = page(stackedWidget, "pageTransfer");
     {
         auto *grid = new QGridLayout(pageTransfer);
         grid->setSpacing(0);
         grid->setContentsMargins(0, 0, 0, 0);
+        widget_9 = named<QWidget>(pageTransfer, "widget_9");
+        comboBoxNormal = named<DataCategoryComboBox>(widget_9, "comboBoxNormal");
+        categoryBoxSettings(comboBoxNormal);
+        ::grid(widget_9, "gridLayout_19")->addWidget(comboBoxNormal, 0, 0);
+        grid->addWidget(widget_9, 0, 0);
         transferReloadButton = named<ReloadButton>(nullptr, "transferReloadButton");
         setupReloadButton(transferReloadButton);
         transferTrashLabel = named<TrashLabel>(nullptr, "transferTrashLabel");
@@ -173,8 +263,10 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         transferTrashLabel->setLineWidth(1);
         grid->addWidget(
                 toolRow(pageTransfer, "frame_2", {transferReloadButton, transferTrashLabel}), 0, 1);
-        label = named<QLabel>(pageTransfer, "label");
-        grid->addWidget(label, 2, 0, Qt::AlignTop);
+        widget = named<QWidget>(pageTransfer, "widget");
+        pcTreeView = fileList<PcTreeView>(widget, "gridLayout_3", label_14, "label_14", label,
+                                          "label", "pcTreeView");
+        grid->addWidget(widget, 2, 0);
         widgetTransferKeyboard = named<QWidget>(pageTransfer, "widgetTransferKeyboard");
         auto *keyboard = new QGridLayout(widgetTransferKeyboard);
         keyboard->setContentsMargins(9, 0, 0, 0);
@@ -200,8 +292,13 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         setupTrashLabel(backupTrashLabel);
         grid->addWidget(toolRow(pageBackup, "frame_5", {backupReloadButton, backupTrashLabel}), 0,
                         0, 1, 3);
-        label_2 = named<QLabel>(pageBackup, "label_2");
-        grid->addWidget(label_2, 1, 0, Qt::AlignTop);
+        widget_13 = named<QWidget>(pageBackup, "widget_13");
+        pcBackupFileTreeView
+                = fileList<PcTreeView>(widget_13, "gridLayout_23", label_16, "label_16", label_2,
+                                       "label_2", "pcBackupFileTreeView");
+        pcBackupFileTreeView->header()->setProperty("showSortIndicator", true);
+        pcBackupFileTreeView->header()->setSortIndicatorShown(true);
+        grid->addWidget(widget_13, 1, 0);
         widgetBackupSendReceive = named<QWidget>(pageBackup, "widgetBackupSendReceive");
         auto *buttons = new QVBoxLayout(widgetBackupSendReceive);
         label_6 = named<QLabel>(widgetBackupSendReceive, "label_6");
@@ -217,16 +314,15 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         buttons->addStretch();
         grid->addWidget(widgetBackupSendReceive, 1, 1);
         widgetBackupKeyboard = named<QWidget>(pageBackup, "widgetBackupKeyboard");
-        auto *keyboard = new QVBoxLayout(widgetBackupKeyboard);
-        auto *frame = named<QFrame>(widgetBackupKeyboard, "frameBackupKeyboard");
-        frame->setFrameShape(QFrame::Box);
-        frame->setFrameShadow(QFrame::Sunken);
-        auto *inner = new QVBoxLayout(frame);
-        labelBackupKeyboardName = named<QLabel>(frame, "labelBackupKeyboardName");
-        labelBackupKeyboardName->setAlignment(Qt::AlignCenter);
-        inner->addWidget(labelBackupKeyboardName);
-        inner->addStretch();
-        keyboard->addWidget(frame);
+        QGridLayout *keyboard = ::grid(widgetBackupKeyboard, "gridLayout_46");
+        label_45 = picture(widgetBackupKeyboard, "label_45", ":/images/spacer_v24.png");
+        frameBackupKeyboard = named<QFrame>(widgetBackupKeyboard, "frameBackupKeyboard");
+        backupDataKeyboardLabel
+                = keyboardBox(frameBackupKeyboard, "gridLayout_26", widget_15, "widget_15",
+                              labelBackupKeyboardName, "labelBackupKeyboardName",
+                              "backupDataKeyboardLabel");
+        keyboard->addWidget(label_45, 0, 0);
+        keyboard->addWidget(frameBackupKeyboard, 1, 0);
         grid->addWidget(widgetBackupKeyboard, 1, 2);
     }
 
@@ -235,6 +331,11 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         auto *grid = new QGridLayout(pagePackageEdit);
         grid->setSpacing(0);
         grid->setContentsMargins(0, 0, 0, 0);
+        widget_10 = named<QWidget>(pagePackageEdit, "widget_10");
+        comboBoxPackage = named<DataCategoryComboBoxForPackage>(widget_10, "comboBoxPackage");
+        categoryBoxSettings(comboBoxPackage);
+        ::grid(widget_10, "gridLayout_22")->addWidget(comboBoxPackage, 0, 0);
+        grid->addWidget(widget_10, 0, 0);
         packageNewButton = pageToolButton(named<QToolButton>(nullptr, "packageNewButton"),
                                           ":/images/package_new.png");
         packageOpenButton = pageToolButton(named<QToolButton>(nullptr, "packageOpenButton"),
@@ -249,20 +350,46 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
                                 {packageNewButton, packageOpenButton, packageSaveButton,
                                  packageEditReloadButton, packageEditTrashLabel}),
                         0, 1);
-        auto *package = named<QWidget>(pagePackageEdit, "widget_5");
-        auto *inner = new QGridLayout(package);
-        label_5 = named<QLabel>(package, "label_5");
-        packageProgressBar = memoryBar(package, "packageProgressBar", 24);
+        splitter_2 = named<QSplitter>(pagePackageEdit, "splitter_2");
+        splitter_2->setOrientation(Qt::Vertical);
+        splitter_2->setHandleWidth(10);
+        splitter_2->setChildrenCollapsible(false);
+        widget_3 = named<QWidget>(splitter_2, "widget_3");
+        treeViewPackageEditPcFile
+                = fileList<PcTreeView>(widget_3, "gridLayout_4", label_17, "label_17", label_3,
+                                       "label_3", "treeViewPackageEditPcFile");
+        splitter_2->addWidget(widget_3);
+        grid->addWidget(splitter_2, 2, 0);
+        widget_5 = named<QWidget>(pagePackageEdit, "widget_5");
+        QGridLayout *inner = ::grid(widget_5, "gridLayout_13");
+        label_19 = picture(widget_5, "label_19", ":/images/package.png");
+        label_19->setMaximumSize(24, 24);
+        label_5 = named<QLabel>(widget_5, "label_5");
+        packageProgressBar = memoryBar(widget_5, "packageProgressBar", 24);
         packageProgressBar->setFixedHeight(20);
-        tabWidgetPackage = named<QTabWidget>(package, "tabWidgetPackage");
+        tabWidgetPackage = named<QTabWidget>(widget_5, "tabWidgetPackage");
         tabPackageCurrent = named<QWidget>(nullptr, "tabPackageCurrent");
         tabPackageAll = named<QWidget>(nullptr, "tabPackageAll");
         tabWidgetPackage->addTab(tabPackageCurrent, QString());
         tabWidgetPackage->addTab(tabPackageAll, QString());
+        treeViewPackageAllContents
+                = named<DataPackageAllContentsTreeView>(tabPackageAll, "treeViewPackageAllContents");
+        treeViewPackageAllContents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        treeViewPackageAllContents->setDragDropMode(QAbstractItemView::DragOnly);
+        treeViewPackageAllContents->setAlternatingRowColors(true);
+        treeViewPackageAllContents->setSelectionMode(QAbstractItemView::NoSelection);
+        treeViewPackageAllContents->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        treeViewPackageAllContents->setUniformRowHeights(true);
+        treeViewPackageAllContents->header()->setSortIndicatorShown(false);
+        treeViewPackageAllContents->header()->setStretchLastSection(false);
+        auto *allLayout = new QVBoxLayout(tabPackageAll);
+        allLayout->setContentsMargins(0, 0, 0, 0);
+        allLayout->addWidget(treeViewPackageAllContents);
+        inner->addWidget(label_19, 0, 0);
         inner->addWidget(label_5, 0, 1);
         inner->addWidget(packageProgressBar, 0, 2);
         inner->addWidget(tabWidgetPackage, 1, 0, 1, 3);
-        grid->addWidget(package, 2, 1);
+        grid->addWidget(widget_5, 2, 1);
     }
 
     pagePackageTransfer = page(stackedWidget, "pagePackageTransfer");
@@ -277,8 +404,12 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         grid->addWidget(toolRow(pagePackageTransfer, "frame_15",
                                 {packageTransferReloadButton, packageTransferTrashLabel}),
                         0, 0, 1, 3);
-        label_69 = named<QLabel>(pagePackageTransfer, "label_69");
-        grid->addWidget(label_69, 1, 0, Qt::AlignTop);
+        widget_39 = named<QWidget>(pagePackageTransfer, "widget_39");
+        dataPackageFileTreeView = fileList<DataPackageFileTreeView>(
+                widget_39, "gridLayout_78", label_70, "label_70", label_69, "label_69",
+                "dataPackageFileTreeView");
+        dataPackageFileTreeView->header()->setSortIndicatorShown(true);
+        grid->addWidget(widget_39, 1, 0);
         widgetPackageTransferSend
                 = named<QWidget>(pagePackageTransfer, "widgetPackageTransferSend");
         auto *send = new QVBoxLayout(widgetPackageTransferSend);
@@ -293,22 +424,25 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         grid->addWidget(widgetPackageTransferSend, 1, 1);
         widgetPackageTransferKeyboard
                 = named<QWidget>(pagePackageTransfer, "widgetPackageTransferKeyboard");
-        auto *keyboard = new QVBoxLayout(widgetPackageTransferKeyboard);
-        auto *frame = named<QFrame>(widgetPackageTransferKeyboard, "frame_16");
-        frame->setFrameShape(QFrame::Box);
-        frame->setFrameShadow(QFrame::Sunken);
-        auto *inner = new QVBoxLayout(frame);
-        labelPackageKeyboardName = named<QLabel>(frame, "labelPackageKeyboardName");
-        labelPackageKeyboardName->setAlignment(Qt::AlignCenter);
-        inner->addWidget(labelPackageKeyboardName);
-        inner->addStretch();
-        keyboard->addWidget(frame);
+        QGridLayout *keyboard = ::grid(widgetPackageTransferKeyboard, "gridLayout_80");
+        label_73 = picture(widgetPackageTransferKeyboard, "label_73", ":/images/spacer_v24.png");
+        frame_16 = named<QFrame>(widgetPackageTransferKeyboard, "frame_16");
+        packageDataKeyboardLabel
+                = keyboardBox(frame_16, "gridLayout_81", widget_14, "widget_14",
+                              labelPackageKeyboardName, "labelPackageKeyboardName",
+                              "packageDataKeyboardLabel");
+        // The one file the picture takes: a package, which is then sent whole.
+        packageDataKeyboardLabel->acceptedExtension = QStringLiteral(".ZPK");
+        keyboard->addWidget(label_73, 0, 0);
+        keyboard->addWidget(frame_16, 1, 0);
         grid->addWidget(widgetPackageTransferKeyboard, 1, 2);
     }
 
     pageUserWave = page(stackedWidget, "pageUserWave");
     pageAudio = page(stackedWidget, "pageAudio");
-    pagePhraseConvert = page(stackedWidget, "pagePhraseConvert");
+    pagePhraseConvert = new PhraseConverterWidget(nullptr);
+    pagePhraseConvert->setObjectName(QStringLiteral("pagePhraseConvert"));
+    stackedWidget->addWidget(pagePhraseConvert);
     pageParameterEditor = page(stackedWidget, "pageParameterEditor");
     pagePreference = new PreferenceWidget(nullptr);
     pagePreference->setObjectName(QStringLiteral("pagePreference"));
@@ -316,16 +450,26 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     pageForCheck = page(stackedWidget, "pageForCheck");
     pageForMultiple = page(stackedWidget, "pageForMultiple");
 
-    QWidget::setTabOrder(transferReloadButton, saveBackupPushButton);
-    QWidget::setTabOrder(saveBackupPushButton, loadBackupPushButton);
-    QWidget::setTabOrder(loadBackupPushButton, backupReloadButton);
-    QWidget::setTabOrder(backupReloadButton, tabWidgetPackage);
-    QWidget::setTabOrder(tabWidgetPackage, packageNewButton);
-    QWidget::setTabOrder(packageNewButton, packageOpenButton);
-    QWidget::setTabOrder(packageOpenButton, packageSaveButton);
-    QWidget::setTabOrder(packageSaveButton, packageEditReloadButton);
-    QWidget::setTabOrder(packageEditReloadButton, sendPackageButton);
-    QWidget::setTabOrder(sendPackageButton, packageTransferReloadButton);
+    const QList<QWidget *> tabOrder {comboBoxNormal,
+                                     pcTreeView,
+                                     transferReloadButton,
+                                     pcBackupFileTreeView,
+                                     saveBackupPushButton,
+                                     loadBackupPushButton,
+                                     backupReloadButton,
+                                     comboBoxPackage,
+                                     treeViewPackageEditPcFile,
+                                     tabWidgetPackage,
+                                     treeViewPackageAllContents,
+                                     packageNewButton,
+                                     packageOpenButton,
+                                     packageSaveButton,
+                                     packageEditReloadButton,
+                                     dataPackageFileTreeView,
+                                     sendPackageButton,
+                                     packageTransferReloadButton};
+    for (int i = 0; i + 1 < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder.at(i), tabOrder.at(i + 1));
 
     retranslateUi(window);
     stackedWidget->setCurrentIndex(0);
@@ -354,6 +498,11 @@ void Ui_MainWindow::retranslateUi(QMainWindow *window)
           static_cast<QLabel *>(packageTransferTrashLabel)})
         trash->setToolTip(tr("Trash Box"));
 
+    for (QComboBox *box : {static_cast<QComboBox *>(comboBoxNormal),
+                           static_cast<QComboBox *>(comboBoxPackage)}) {
+        box->setToolTip(tr("User Data Category"));
+        box->setProperty("categoryMask", QStringList {QStringLiteral("ALL")});
+    }
     label->setText(tr("PC User Data Files"));
     labelKeyboardName->setText(tr("Keyboard Data"));
     keyboardProgressBar->setToolTip(tr("Memory Capacity"));
@@ -370,6 +519,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow *window)
     packageOpenButton->setShortcut(QKeySequence(tr("Ctrl+O")));
     packageSaveButton->setToolTip(tr("Save Package (Ctrl + S)"));
     packageSaveButton->setShortcut(QKeySequence(tr("Ctrl+S")));
+    label_3->setText(tr("PC User Data Files"));
     label_5->setText(tr("Package"));
     packageProgressBar->setToolTip(tr("Memory Capacity"));
     packageProgressBar->setFormat(tr("%p% used"));

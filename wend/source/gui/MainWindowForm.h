@@ -10,6 +10,7 @@ class QMenuBar;
 class QProgressBar;
 class QStackedWidget;
 class QTabWidget;
+class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 
@@ -17,6 +18,13 @@ namespace nuv {
 namespace lodge {
 namespace gui {
 class CommandProgressIndicator;
+class DataCategoryComboBox;
+class DataCategoryComboBoxForPackage;
+class DataPackageAllContentsTreeView;
+class DataPackageFileTreeView;
+class KeyboardEntiretyLabel;
+class PcTreeView;
+class PhraseConverterWidget;
 class PreferenceWidget;
 class ReloadButton;
 class TrashLabel;
@@ -25,9 +33,9 @@ class TrashLabel;
 } // namespace nuv
 
 // The main window's widget tree: the mode bar, the stack of mode pages with the command
-// strip under it, and the menu bar. The data-transfer, package, card, phrase and
-// parameter-edit pages are placeholders of the right names until their views exist;
-// the keyboard-side widgets, labels and tool buttons the window drives are in place.
+// strip under it, and the menu bar. The card, phrase and parameter-edit pages and the
+// keyboard and package-contents lists are placeholders of the right names until their
+// views exist.
 class Ui_MainWindow
 {
 public:
@@ -48,6 +56,11 @@ public:
 
     // Transfer page.
     QWidget *pageTransfer;
+    QWidget *widget_9;
+    nuv::lodge::gui::DataCategoryComboBox *comboBoxNormal;
+    QWidget *widget;
+    QLabel *label_14;
+    nuv::lodge::gui::PcTreeView *pcTreeView;
     nuv::lodge::gui::ReloadButton *transferReloadButton;
     nuv::lodge::gui::TrashLabel *transferTrashLabel;
     QLabel *label;
@@ -60,16 +73,32 @@ public:
     QWidget *pageBackup;
     nuv::lodge::gui::ReloadButton *backupReloadButton;
     nuv::lodge::gui::TrashLabel *backupTrashLabel;
+    QWidget *widget_13;
+    QLabel *label_16;
     QLabel *label_2;
+    nuv::lodge::gui::PcTreeView *pcBackupFileTreeView;
     QWidget *widgetBackupSendReceive;
     QLabel *label_6;
     QToolButton *saveBackupPushButton;
     QToolButton *loadBackupPushButton;
     QWidget *widgetBackupKeyboard;
+    QLabel *label_45;
+    QFrame *frameBackupKeyboard;
+    QWidget *widget_15;
     QLabel *labelBackupKeyboardName;
+    nuv::lodge::gui::KeyboardEntiretyLabel *backupDataKeyboardLabel;
 
     // Package edit page.
     QWidget *pagePackageEdit;
+    QWidget *widget_10;
+    nuv::lodge::gui::DataCategoryComboBoxForPackage *comboBoxPackage;
+    QSplitter *splitter_2;
+    QWidget *widget_3;
+    QLabel *label_17;
+    QLabel *label_3;
+    nuv::lodge::gui::PcTreeView *treeViewPackageEditPcFile;
+    QWidget *widget_5;
+    QLabel *label_19;
     QToolButton *packageNewButton;
     QToolButton *packageOpenButton;
     QToolButton *packageSaveButton;
@@ -80,21 +109,29 @@ public:
     QTabWidget *tabWidgetPackage;
     QWidget *tabPackageCurrent;
     QWidget *tabPackageAll;
+    nuv::lodge::gui::DataPackageAllContentsTreeView *treeViewPackageAllContents;
 
     // Package transfer page.
     QWidget *pagePackageTransfer;
     nuv::lodge::gui::ReloadButton *packageTransferReloadButton;
     nuv::lodge::gui::TrashLabel *packageTransferTrashLabel;
+    QWidget *widget_39;
+    QLabel *label_70;
     QLabel *label_69;
+    nuv::lodge::gui::DataPackageFileTreeView *dataPackageFileTreeView;
     QWidget *widgetPackageTransferSend;
     QLabel *label_9;
     QToolButton *sendPackageButton;
     QWidget *widgetPackageTransferKeyboard;
+    QLabel *label_73;
+    QFrame *frame_16;
+    QWidget *widget_14;
     QLabel *labelPackageKeyboardName;
+    nuv::lodge::gui::KeyboardEntiretyLabel *packageDataKeyboardLabel;
 
     QWidget *pageUserWave;
     QWidget *pageAudio;
-    QWidget *pagePhraseConvert;
+    nuv::lodge::gui::PhraseConverterWidget *pagePhraseConvert;
     QWidget *pageParameterEditor;
     nuv::lodge::gui::PreferenceWidget *pagePreference;
     QWidget *pageForCheck;

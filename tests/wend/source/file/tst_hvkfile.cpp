@@ -193,13 +193,8 @@ private slots:
                 expected << PsAllParameterHandler::psDataToBinary(set.data());
                 categories << quint32(c);
             }
-        const auto channel = [](const QByteArray &s, int which) {
-            QByteArray out;
-            for (int i = which * 2; i + 1 < s.size(); i += 4)
-                out += s.mid(i, 2);
-            return out;
-        };
-        expected << m_mono << channel(m_stereo, 0) << channel(m_stereo, 1);
+        expected << m_mono << nuv::test::channelOf(m_stereo, 0)
+                 << nuv::test::channelOf(m_stereo, 1);
         categories << 15 << 15 << 15;
         const QList<ZarnFileBody> list = file->dataList();
         QCOMPARE(list.size(), expected.size());

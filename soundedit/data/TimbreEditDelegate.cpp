@@ -1,0 +1,667 @@
+#include "TimbreEditDelegate.h"
+
+#include "AifFileHeader.h"
+#include "AvailableFileName.h"
+#include "DirectoryManager.h"
+#include "HvkFile.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "PsAllParameterHandler.h"
+#include "PsDataContainer.h"
+#include "PsItemStringTable.h"
+#include "PsUtility.h"
+#include "UserWaveToneGenerator.h"
+#include "WavFileHeader.h"
+#include "WaveFileInfo.h"
+#include "WavePlacementLayout.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace nuv::velk::data {
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::lodge::file::WaveFileHeader;
+using nuv::velk::comm::KeyboardCommunicatorVelk;
+
+namespace {
+
+enum ToneParameter : ushort {
+    ToneName = 0, // TONE_TONE_NAME, 16 elements
+    ToneLineSelect = 40, // TONE_TONE_LINE_SELECT
+    ToneLfoVibWave = 52,
+    ToneLfoLfoWave = 59,
+    ToneDspAlgorithm = 78,
+    ToneDspParameter7 = 79, // 32 elements
+    ToneDspParameter16 = 80, // 16 elements
+};
+
+enum WaveParameter : uint {
+    WpSamplingRate = 0,
+    WpPitchKeyCent = 1,
+    WpLoopTuneLevel = 2,
+    WpLoopTuneRate = 3,
+    WpWaveFormat = 4,
+    WpNormalization = 5,
+    WpOriginalKey = 6,
+    WpStartPoint = 7,
+    WpLoopTop = 13,
+    WpLoopEnd = 15,
+};
+
+constexpr ushort PatchPartToneNum = 228; // PATCH_PART_TONE_NUM
+const QString StagingSuffix = QStringLiteral(".new");
+
+} // namespace
+
+const QString TimbreEditDelegate::TempWavDirName = QStringLiteral(".temp_wav");
+
+TimbreEditDelegate::TimbreEditDelegate(const TimbreType &type,
+                                       std::shared_ptr<UserWaveToneGenerator> &generator)
+    : QObject(nullptr)
+    , m_timbreType(type)
+    , m_generator(generator)
+{
+    PsItemStringTable::s_instance.assignLfoWaveList(qMakePair(PS::TONE, uint(ToneLfoVibWave)));
+    PsItemStringTable::s_instance.assignLfoWaveList(qMakePair(PS::TONE, uint(ToneLfoLfoWave)));
+    m_dspAlgorithms.initialize();
+    if (const DspAlgorithm *through = m_dspAlgorithms.searchByName(QStringLiteral("Through")))
+        m_throughId = through->id;
+}
+
+TimbreEditDelegate::TimbreEditDelegate(const TimbreEditDelegate &other)
+    : QObject(nullptr)
+    , m_timbreType(other.m_timbreType)
+    , m_containers(other.m_containers)
+    , m_placements(other.m_placements)
+    , m_psNumbers(other.m_psNumbers)
+    , m_throughId(other.m_throughId)
+{ }
+
+TimbreEditDelegate::~TimbreEditDelegate() = default;
+
+TimbreEditDelegate::ContainerPtr TimbreEditDelegate::container(const Category &category,
+                                                               ushort index)
+{
+    const ContainerList &list = m_containers[category];
+    return index < list.size() ? list[index] : ContainerPtr();
+}
+
+void TimbreEditDelegate::setParameter(uint value, const Category &category, ushort index,
+                                      ushort psId, const Block &block, uchar element)
+{
+    ContainerPtr c = container(category, index);
+    if (!c) {
+        qDebug() << "tone: no container" << index << "of category" << int(category);
+        return;
+    }
+    c->setData(value, psId, block, element, m_sysExEnabled);
+    if (m_sysExEnabled)
+        sync_workdata(category, value, psId, block, element);
+    if (psId == ToneDspAlgorithm && category == PS::TONE) {
+        init_dsp_parameters(c, value);
+        // Any algorithm but Through routes the tone to the DSP line.
+        const uint line = int(value) == m_throughId ? 0 : 1;
+        c->setData(line, ToneLineSelect, block, element, m_sysExEnabled);
+        if (m_sysExEnabled)
+            sync_tone_workdata(line, ToneLineSelect, block, element);
+    }
+}
+
+void TimbreEditDelegate::setParameter(uint value, const Category &category, ushort index,
+                                      ushort psId)
+{
+    setParameter(value, category, index, psId, Block(), 0);
+}
+
+void TimbreEditDelegate::setParameter(uint value, const Category &category, ushort index,
+                                      ushort psId, const Block &block)
+{
+    setParameter(value, category, index, psId, block, 0);
+}
+
+void TimbreEditDelegate::setParameter(uint value, const Category &category, ushort index,
+                                      ushort psId, uchar element)
+{
+    setParameter(value, category, index, psId, Block(), element);
+}
+
+bool TimbreEditDelegate::getParameter(uint &value, const Category &category, ushort index,
+                                      ushort psId, const Block &block, uchar element,
+                                      bool fromKeyboard)
+{
+    ContainerPtr c = container(category, index);
+    if (!c)
+        return false;
+    if (!fromKeyboard) {
+        value = c->getDataAsPsValue(psId, block, element);
+        return true;
+    }
+    bool ok = false;
+    if (category == PS::TONE) {
+        value = KeyboardCommunicatorVelk::instance()->receiveParameter(PS::TONE, psId, element, 0,
+                                                                       block, PS::Work, &ok);
+        return ok;
+    }
+    const ushort position = indecies_to_num(category, index);
+    const std::vector<unsigned short> &numbers = m_psNumbers[category];
+    if (position >= numbers.size()) {
+        qDebug() << "tone: no keyboard number at" << position << "of category" << int(category);
+        return false;
+    }
+    const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(category, numbers[position]);
+    value = KeyboardCommunicatorVelk::instance()->receiveParameter(
+            category, psId, element, ushort(area.number), block, area.memType, &ok);
+    return ok;
+}
+
+bool TimbreEditDelegate::getParameter(uint &value, const Category &category, ushort index,
+                                      ushort psId, bool fromKeyboard)
+{
+    return getParameter(value, category, index, psId, Block(), 0, fromKeyboard);
+}
+
+bool TimbreEditDelegate::getParameter(uint &value, const Category &category, ushort index,
+                                      ushort psId, const Block &block, bool fromKeyboard)
+{
+    return getParameter(value, category, index, psId, block, 0, fromKeyboard);
+}
+
+bool TimbreEditDelegate::getParameter(uint &value, const Category &category, ushort index,
+                                      ushort psId, uchar element, bool fromKeyboard)
+{
+    return getParameter(value, category, index, psId, Block(), element, fromKeyboard);
+}
+
+void TimbreEditDelegate::init_dsp_parameters(ContainerPtr &toneContainer, uint algorithmId)
+{
+    for (uint e = 0; e < 32; ++e)
+        toneContainer->setData(0u, ToneDspParameter7, {}, e, false);
+    for (uint e = 0; e < 16; ++e)
+        toneContainer->setData(0u, ToneDspParameter16, {}, e, false);
+    const DspAlgorithm *algorithm = m_dspAlgorithms.searchById(int(algorithmId));
+    if (!algorithm)
+        return;
+    for (int j = 0; j < algorithm->parameters.size() && j < 32; ++j)
+        toneContainer->setData(uint(algorithm->parameters[j].defaultValue), ToneDspParameter7, {},
+                               uint(j), false);
+    for (int j = 0; j < algorithm->hiddenParameters.size() && j < 16; ++j)
+        toneContainer->setData(uint(algorithm->hiddenParameters[j].defaultValue),
+                               ToneDspParameter16, {}, uint(j), false);
+}
+
+void TimbreEditDelegate::sync_tone_workdata(uint value, ushort psId, const Block &block,
+                                            uchar element)
+{
+    KeyboardCommunicatorVelk::instance()->sendParameter(PS::TONE, psId, value, element, 0, block,
+                                                        PS::Work);
+}
+
+void TimbreEditDelegate::sync_workdata(const Category &category, uint value, ushort psId,
+                                       const Block &block, uchar element)
+{
+    if (category == PS::TONE)
+        sync_tone_workdata(value, psId, block, element);
+}
+
+void TimbreEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements)
+{
+    m_placements = m_layout ? m_layout->set(placements) : placements;
+    if (!m_placements.empty())
+        set_wave_info();
+}
+
+std::vector<WavePlacement> TimbreEditDelegate::getWavePlacements() const
+{
+    return m_layout ? m_layout->unset(m_placements) : m_placements;
+}
+
+void TimbreEditDelegate::setToneName(const QString &name)
+{
+    ContainerPtr tone = container(PS::TONE, 0);
+    if (!tone)
+        return;
+    QString text = name;
+    if (text.size() < 16)
+        text.append(QString(16 - text.size(), QChar(0)));
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort code = text[i].unicode();
+        const uint value = code > 255 ? 0u : uint(int(qint8(quint8(code))));
+        tone->setData(value, ToneName, {}, uint(i), m_sysExEnabled);
+    }
+}
+
+uint TimbreEditDelegate::getToneNumber()
+{
+    ContainerPtr tone = container(PS::TONE, 0);
+    return tone ? uint(tone->psNumber()) : 0u;
+}
+
+void TimbreEditDelegate::reset()
+{
+    m_containers.clear();
+    init_data_containers();
+}
+
+SaveResult TimbreEditDelegate::save(const QString &path)
+{
+    try {
+        save_file(path);
+        return SaveSuccess;
+    } catch (const UserWaveToneGenerator::generate_error &e) {
+        switch (e.code()) {
+        case 0:
+            return SaveOpenFailed;
+        case 1:
+            return SaveWriteFailed;
+        default:
+            return SaveNoData;
+        }
+    }
+}
+
+void TimbreEditDelegate::save_file(const QString &path)
+{
+    if (!m_generator)
+        throw UserWaveToneGenerator::generate_error(2);
+    m_generator->setPsDataContainers(m_containers);
+    m_generator->setWavePlacements(m_placements);
+    m_generator->generate(path);
+}
+
+uint TimbreEditDelegate::getCRC32()
+{
+    return m_generator ? m_generator->getCRC32() : 0u;
+}
+
+TimbreEditDelegate::Category TimbreEditDelegate::type2category() const
+{
+    switch (m_timbreType) {
+    case TimbreMelody:
+        return PS::MELODY;
+    case TimbreDrum:
+        return PS::DRUM;
+    case TimbreHexLayer:
+        return PS::LAYERTONE;
+    }
+    return Category(m_timbreType);
+}
+
+QByteArray TimbreEditDelegate::load_temporary_binary_file(const Category &category)
+{
+    QFile file(get_temporary_filename(category));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TimbreEditDelegate::assign_binary_to_psdata(ContainerPtr &container, const QByteArray &bytes)
+{
+    container->unlock();
+    PsAllParameterHandler::assignBinaryToPsData(container.data(), bytes);
+}
+
+void TimbreEditDelegate::clear_container(const Category &category)
+{
+    const auto found = m_containers.find(category);
+    if (found != m_containers.end())
+        found->second.clear();
+}
+
+TimbreEditDelegate::ContainerPtr TimbreEditDelegate::append_from_image(const Category &category,
+                                                                       int psNumber)
+{
+    ContainerPtr set = ContainerPtr::create(category);
+    set->setPsRelationship(set->memType(), psNumber);
+    m_containers[category].push_back(set);
+    assign_binary_to_psdata(set, load_temporary_binary_file(category));
+    return set;
+}
+
+ushort TimbreEditDelegate::indecies_to_num(const Category &, ushort index)
+{
+    return index;
+}
+
+// Numbers, wave parameter sets and sizes.
+
+uint TimbreEditDelegate::firstUserSerial(const Category &category)
+{
+    return UserWaveToneGenerator::firstUserSerial(category);
+}
+
+void TimbreEditDelegate::get_tone_number()
+{
+    bool ok = false;
+    uint number = KeyboardCommunicatorVelk::instance()->receiveParameter(
+            PS::PATCH, PatchPartToneNum, 0, 0, {0}, PS::Work, &ok);
+    if (!ok)
+        number = firstUserSerial(PS::TONE);
+    m_psNumbers[PS::TONE] = {ushort(number)};
+}
+
+void TimbreEditDelegate::set_ps_number_to_container()
+{
+    for (const auto &entry : m_psNumbers) {
+        ContainerList &list = m_containers[entry.first];
+        if (list.size() != entry.second.size())
+            throw std::out_of_range("ps number not match");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const PS::PsAreaInfo area
+                    = PS::PsUtility::serialNumberToAreaInfo(entry.first, entry.second[i]);
+            list[i]->setPsRelationship(area.memType, area.number);
+        }
+    }
+}
+
+void TimbreEditDelegate::set_ps_numbers(RankMap &numbers, std::vector<uint> &list,
+                                        const Category &category)
+{
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::map<uint, uint> &ranks = numbers[category];
+    ranks.clear();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ranks[list[i]] = uint(i);
+}
+
+std::size_t TimbreEditDelegate::find_number(const std::vector<uint> &list, uint value)
+{
+    return std::size_t(std::find(list.begin(), list.end(), value) - list.begin());
+}
+
+void TimbreEditDelegate::set_wave_psnumber(const std::map<uint, uint> &numbers)
+{
+    for (const ContainerPtr &set : m_containers[PS::WAVEPARAM])
+        for (const auto &entry : numbers)
+            if (int(entry.second) == set->psNumber()) {
+                set->setPsRelationship(set->memType(), int(entry.first));
+                break;
+            }
+}
+
+void TimbreEditDelegate::set_wave(const WavePlacement &placement, uint baseNumber, uint waveIndex)
+{
+    ContainerList &list = m_containers[PS::WAVEPARAM];
+    if (list.size() > waveIndex)
+        return;
+    const WaveFileInfo info(placement.getWaveFilePath());
+    std::unique_ptr<WaveFileHeader> header;
+    if (info.getFormat() == WaveFileInfo::Wav)
+        header = std::make_unique<nuv::lodge::file::WavFileHeader>();
+    else if (info.getFormat() == WaveFileInfo::Aiff)
+        header = std::make_unique<nuv::lodge::file::AifFileHeader>();
+    else
+        return;
+    if (header->parse(placement.getWaveFilePath()) != WaveFileHeader::Ok)
+        return;
+
+    ContainerPtr set = ContainerPtr::create(PS::WAVEPARAM);
+    list.push_back(set);
+    set->setPsRelationship(set->memType(), int(baseNumber + waveIndex));
+    set->unlock();
+    set->setData(placement.originalKey >= 128 ? 127u : uint(placement.originalKey), WpOriginalKey,
+                 {}, 0, false);
+    set->setData(uint(placement.pitchKeyCent), WpPitchKeyCent, {}, 0, false);
+    set->setData(32u, WpNormalization, {}, 0, false);
+    set->setData(3u, WpWaveFormat, {}, 0, false);
+    set->setData(uint(header->samplingRate()), WpSamplingRate, {}, 0, false);
+    for (ushort b = 0; b < 4; ++b)
+        set->setData(1u, WpStartPoint, {b}, 0, false);
+    for (ushort b = 0; b < 2; ++b) {
+        set->setData(8192u, WpLoopTuneLevel, {b}, 0, false);
+        set->setData(0u, WpLoopTuneRate, {b}, 0, false);
+    }
+    const QList<WaveFileHeader::Loop> &loops = header->loops();
+    if (loops.isEmpty()) {
+        const uint frames = header->waveDataSize() / (header->channels() == 2 ? 4u : 2u);
+        for (ushort b = 0; b < 2; ++b) {
+            set->setData(frames - 1, WpLoopTop, {b}, 0, false);
+            set->setData(frames - 1, WpLoopEnd, {b}, 0, false);
+        }
+        return;
+    }
+    // The set holds two loops; further ones of the file are left out.
+    for (int k = 0; k < loops.size() && k < 2; ++k) {
+        set->setData(loops[k].start, WpLoopTop, {ushort(k)}, 0, false);
+        set->setData(loops[k].end, WpLoopEnd, {ushort(k)}, 0, false);
+    }
+}
+
+uint TimbreEditDelegate::get_number_of_waves(const std::vector<WavePlacement> &placements)
+{
+    uint highest = 0;
+    for (const WavePlacement &p : placements)
+        highest = std::max(highest, uint(p.waveIndex));
+    return highest + 1;
+}
+
+quint32 TimbreEditDelegate::get_wave_size(const std::vector<WavePlacement> &placements)
+{
+    quint32 total = 0;
+    for (const WavePlacement &p : unique(placements)) {
+        const WaveFileInfo info(p.getWaveFilePath());
+        if ((info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)) == 0)
+            total += quint32(info.getDataSize());
+    }
+    return total;
+}
+
+std::vector<WavePlacement> TimbreEditDelegate::unique(const std::vector<WavePlacement> &placements)
+{
+    return UserWaveToneGenerator::unique(placements);
+}
+
+std::vector<ushort> TimbreEditDelegate::unique(const std::vector<ushort> &numbers)
+{
+    std::vector<ushort> out = numbers;
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Loading.
+
+int TimbreEditDelegate::load(const QString &path)
+{
+    const QSharedPointer<nuv::lodge::file::HvkFile> reader
+            = nuv::lodge::file::HvkFile::create(type2category());
+    if (!reader)
+        return 2;
+    const auto error = reader->loadFromFile(path);
+    if (error != 0)
+        return error == 6 ? 1 : 2;
+
+    const Bodies bodies = reader->dataList();
+    const QStringList names = reader->waveNames();
+    const ContainerMap previousContainers = m_containers;
+    const std::vector<WavePlacement> previousPlacements = m_placements;
+    try {
+        set_ps_data_containers(bodies);
+        RankMap numbers;
+        init_ps_numbers(numbers);
+        set_wave_placements(numbers, names);
+        if (!loaded_tone_resolves(bodies, names))
+            throw std::runtime_error("references do not resolve");
+        set_wave_psnumber(numbers[PS::WAVEPARAM]);
+        create_wavs(bodies);
+        set_extend_data(reader->extendData());
+    } catch (const std::exception &e) {
+        // A file that passes its CRC but was not written by this system: the previous
+        // tone stays, with its sets, placements and files.
+        qDebug() << "tone: cannot load" << path << e.what();
+        m_containers = previousContainers;
+        m_placements = previousPlacements;
+        return 2;
+    }
+    return 0;
+}
+
+bool TimbreEditDelegate::loaded_tone_resolves(const Bodies &bodies,
+                                              const QStringList &waveNames) const
+{
+    const std::size_t waves = wave_bodies(bodies).size();
+    const auto found = m_containers.find(PS::WAVEPARAM);
+    const std::size_t waveParams = found == m_containers.end() ? 0 : found->second.size();
+    for (std::size_t n = 0; n < waves; ++n)
+        if (std::none_of(m_placements.begin(), m_placements.end(),
+                         [n](const WavePlacement &p) { return p.waveIndex == n; }))
+            return false;
+    for (const WavePlacement &p : m_placements)
+        if (p.waveIndex >= waves || p.waveIndex >= waveParams
+            || p.waveIndex >= std::size_t(waveNames.size()))
+            return false;
+    return true;
+}
+
+void TimbreEditDelegate::set_ps_data_containers(const Bodies &bodies)
+{
+    m_containers.clear();
+    for (const auto &body : bodies) {
+        if (body.category == PS::WAVEDATA)
+            continue;
+        ContainerPtr set = ContainerPtr::create(body.category);
+        m_containers[body.category].push_back(set);
+        assign_binary_to_psdata(set, body.data);
+    }
+    for (auto &entry : m_containers)
+        for (std::size_t i = 0; i < entry.second.size(); ++i)
+            entry.second[i]->setPsRelationship(entry.second[i]->memType(), int(i));
+}
+
+std::vector<const QByteArray *> TimbreEditDelegate::wave_bodies(const Bodies &bodies)
+{
+    std::vector<const QByteArray *> waves;
+    for (const auto &body : bodies)
+        if (body.category == PS::WAVEDATA)
+            waves.push_back(&body.data);
+    return waves;
+}
+
+QList<WaveFileHeader::Loop> TimbreEditDelegate::wave_loops(const ContainerPtr &waveParameters)
+{
+    QList<WaveFileHeader::Loop> loops;
+    for (ushort h = 0; h < 2; ++h) {
+        const uint top = waveParameters->getDataAsPsValue(WpLoopTop, {h}, 0);
+        const uint end = waveParameters->getDataAsPsValue(WpLoopEnd, {h}, 0);
+        if (end != top) {
+            WaveFileHeader::Loop loop;
+            loop.start = top;
+            loop.end = end;
+            loops.append(loop);
+        }
+    }
+    return loops;
+}
+
+namespace {
+
+QByteArray monoWav(const QByteArray &samples, const WavePlacement &placement,
+                   const QList<WaveFileHeader::Loop> &loops)
+{
+    return nuv::lodge::file::WavFileHeader::createHeader(uint(samples.size()),
+                                                         uint(placement.samplingRate), 16, 1, loops)
+            + samples;
+}
+
+} // namespace
+
+void TimbreEditDelegate::create_wav(const QByteArray &samples, const WavePlacement &placement,
+                                    std::shared_ptr<QFile> &file)
+{
+    const ContainerPtr waveParameters = m_containers[PS::WAVEPARAM].at(placement.waveIndex);
+    if (!file || !file->open(QIODevice::WriteOnly))
+        return;
+    file->write(monoWav(samples, placement, wave_loops(waveParameters)));
+    file->close();
+}
+
+void TimbreEditDelegate::create_wavs(const Bodies &bodies)
+{
+    const std::vector<const QByteArray *> waves = wave_bodies(bodies);
+    const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
+    QList<QPair<QString, QByteArray>> files;
+    for (std::size_t n = 0; n < waves.size(); ++n) {
+        const auto placement
+                = std::find_if(m_placements.begin(), m_placements.end(),
+                               [n](const WavePlacement &p) { return p.waveIndex == n; });
+        if (placement == m_placements.end())
+            throw std::out_of_range("wave without placement");
+        files.append(qMakePair(
+                temp_wav_name(placement->getName(), int(n + 1)),
+                monoWav(*waves[n], *placement, wave_loops(waveParams.at(placement->waveIndex)))));
+    }
+    install_temp_wavs(files);
+    for (WavePlacement &p : m_placements)
+        p.setWaveFilePath(m_tempWavs.at(p.waveIndex)->fileName(), 1);
+}
+
+QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)
+{
+    return QStringLiteral("%1_%2.wav")
+            .arg(nuv::lodge::etc::AvailableFileName::get(name))
+            .arg(number, 3, 10, QLatin1Char('0'));
+}
+
+void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)
+{
+    using nuv::lodge::etc::DirectoryManager;
+    if (!DirectoryManager::ensureTemporaryDirectory())
+        throw std::runtime_error("no private temporary directory");
+    QDir root = DirectoryManager::getTemporaryDirectory();
+    const QString stagingName = TempWavDirName + StagingSuffix;
+    QDir staging(root.filePath(stagingName));
+    if (staging.exists() && !staging.removeRecursively())
+        throw std::runtime_error("stale staging folder");
+    if (!root.mkdir(stagingName))
+        throw std::runtime_error("staging folder not made");
+    for (const auto &entry : files) {
+        QFile file(staging.filePath(entry.first));
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                && file.write(entry.second) == entry.second.size() && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            staging.removeRecursively();
+            throw std::runtime_error("temporary wave not written");
+        }
+    }
+    deleteTempWavs();
+    if (!root.rename(stagingName, TempWavDirName)) {
+        staging.removeRecursively();
+        throw std::runtime_error("temporary folder not replaced");
+    }
+    const QDir dir(root.filePath(TempWavDirName));
+    for (const auto &entry : files)
+        m_tempWavs.append(std::make_shared<QFile>(dir.filePath(entry.first)));
+}
+
+QDir TimbreEditDelegate::get_temp_wav_dir()
+{
+    using nuv::lodge::etc::DirectoryManager;
+    DirectoryManager::ensureTemporaryDirectory();
+    QDir root = DirectoryManager::getTemporaryDirectory();
+    root.mkdir(TempWavDirName);
+    return QDir(root.filePath(TempWavDirName));
+}
+
+void TimbreEditDelegate::deleteTempWavs()
+{
+    QDir dir(nuv::lodge::etc::DirectoryManager::getTemporaryDirectory().filePath(TempWavDirName));
+    if (dir.exists())
+        dir.removeRecursively();
+    m_tempWavs.clear();
+}
+
+void TimbreEditDelegate::set_wave_names(const QStringList &waveNames)
+{
+    static const QHash<QString, ConvertChannel> channels = {{QStringLiteral("L"), ConvertLeft},
+                                                            {QStringLiteral("R"), ConvertRight},
+                                                            {QStringLiteral("M"), ConvertMix},
+                                                            {QString(), ConvertMix}};
+    for (WavePlacement &p : m_placements) {
+        const QStringList parts = waveNames.value(p.waveIndex).split(QLatin1Char('/'));
+        p.convertChannel = parts.size() < 2 ? ConvertMix : channels.value(parts[1], ConvertMix);
+        p.setName(parts.value(0));
+    }
+}
+
+} // namespace nuv::velk::data

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "DspAlgorithm.h"
+#include "PsTypes.h"
+#include "ToneEditTypes.h"
+#include "WaveFileHeader.h"
+#include "WavePlacement.h"
+#include "ZarnFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVector>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace nuv::velk::data {
+
+class PsDataContainer;
+class UserWaveToneGenerator;
+class WavePlacementLayout;
+
+// The user tone being built, for one tone type: its parameter sets by category, its
+// stored placements, the keyboard numbers of its sets after a confirmed load, and the
+// temporary WAV files of a loaded tone file. The subclasses supply what differs per
+// tone type; everything the types share lives here.
+class TimbreEditDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    using Category = nuv::lodge::sysex::PS::Category;
+    using Block = QVector<unsigned short>;
+    using ContainerPtr = QSharedPointer<PsDataContainer>;
+    using ContainerList = std::vector<ContainerPtr>;
+    using ContainerMap = std::map<Category, ContainerList>;
+    using NumberMap = std::map<Category, std::vector<unsigned short>>;
+    // Per category: every number a loaded tone references, mapped to its rank.
+    using RankMap = std::map<Category, std::map<uint, uint>>;
+    using Bodies = QList<nuv::lodge::file::ZarnFileBody>;
+
+    static const QString TempWavDirName;
+
+    TimbreEditDelegate(const TimbreType &type, std::shared_ptr<UserWaveToneGenerator> &generator);
+    // Shares the containers; has no writer, layout, DSP catalogue or temporary files.
+    TimbreEditDelegate(const TimbreEditDelegate &other);
+    ~TimbreEditDelegate() override;
+
+    // A container index that names no container writes nothing.
+    virtual void setParameter(uint value, const Category &category, ushort index, ushort psId,
+                              const Block &block, uchar element);
+    virtual quint64 getDataSize(const std::vector<WavePlacement> &placements) = 0;
+    // May throw std::out_of_range when the keyboard's numbers do not match the sets.
+    virtual void getDataNumbers() = 0;
+    virtual bool getBaseDrum() { return false; }
+    virtual bool isInstAssigned(uchar) { return false; }
+    virtual void copyInstParameters(uchar, uchar, unsigned long) { }
+    virtual void resetInstParameters(uchar) { }
+
+    void setParameter(uint value, const Category &category, ushort index, ushort psId);
+    void setParameter(uint value, const Category &category, ushort index, ushort psId,
+                      const Block &block);
+    void setParameter(uint value, const Category &category, ushort index, ushort psId,
+                      uchar element);
+    // False when the index names no container, or a keyboard read got no answer or has no
+    // keyboard number to read from.
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      const Block &block, uchar element, bool fromKeyboard);
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      bool fromKeyboard);
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      const Block &block, bool fromKeyboard);
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      uchar element, bool fromKeyboard);
+
+    void init_dsp_parameters(ContainerPtr &toneContainer, uint algorithmId);
+    static void sync_tone_workdata(uint value, ushort psId, const Block &block, uchar element);
+    void setSysExEnabled(bool enabled) { m_sysExEnabled = enabled; }
+    bool isSysExEnabled() const { return m_sysExEnabled; }
+
+    void setWavePlacements(const std::vector<WavePlacement> &placements);
+    std::vector<WavePlacement> getWavePlacements() const;
+    void setToneName(const QString &name);
+    uint getToneNumber();
+    void reset();
+    SaveResult save(const QString &path);
+    // 0 loaded; 1 the reader reported error 6; 2 any other error, including a file whose
+    // references do not resolve. On 1 and 2 the tone stays as it was.
+    int load(const QString &path);
+    uint getCRC32();
+    Category type2category() const;
+    TimbreType timbreType() const { return m_timbreType; }
+
+    // The tone's sets and numbers, for the facade and tests.
+    ContainerList &containers(const Category &category) { return m_containers[category]; }
+    const ContainerMap &containerMap() const { return m_containers; }
+    std::vector<unsigned short> &psNumbers(const Category &category)
+    {
+        return m_psNumbers[category];
+    }
+    const std::vector<WavePlacement> &storedPlacements() const { return m_placements; }
+    const QList<std::shared_ptr<QFile>> &tempWavs() const { return m_tempWavs; }
+
+    // Numbers, wave parameter sets and sizes.
+    void get_tone_number();
+    void set_ps_number_to_container();
+    void set_ps_numbers(RankMap &numbers, std::vector<uint> &list, const Category &category);
+    static std::size_t find_number(const std::vector<uint> &list, uint value);
+    void set_wave_psnumber(const std::map<uint, uint> &numbers);
+    void set_wave(const WavePlacement &placement, uint baseNumber, uint waveIndex);
+    static uint get_number_of_waves(const std::vector<WavePlacement> &placements);
+    static quint32 get_wave_size(const std::vector<WavePlacement> &placements);
+    static std::vector<WavePlacement> unique(const std::vector<WavePlacement> &placements);
+    static std::vector<ushort> unique(const std::vector<ushort> &numbers);
+    static uint firstUserSerial(const Category &category);
+
+    // Loading.
+    void set_ps_data_containers(const Bodies &bodies);
+    void create_wav(const QByteArray &samples, const WavePlacement &placement,
+                    std::shared_ptr<QFile> &file);
+    // The private ".temp_wav" directory, created when missing.
+    QDir get_temp_wav_dir();
+    void deleteTempWavs();
+    virtual void set_wave_names(const QStringList &waveNames);
+
+    virtual void set_wave_info() = 0;
+    virtual void init_data_containers() = 0;
+    virtual void init_ps_numbers(RankMap &numbers) = 0;
+    virtual void set_wave_placements(const RankMap &numbers, const QStringList &waveNames) = 0;
+    virtual void set_wave_placement(WavePlacement &placement, const uint &position,
+                                    const RankMap &numbers)
+            = 0;
+    virtual QString get_temporary_filename(const Category &category) = 0;
+    virtual ushort indecies_to_num(const Category &category, ushort index);
+    virtual void save_file(const QString &path);
+    virtual void set_extend_data(const Bodies &) { }
+    virtual void sync_workdata(const Category &category, uint value, ushort psId,
+                               const Block &block, uchar element);
+    virtual void create_wavs(const Bodies &bodies);
+    // After a load: false when the loaded sets, placements and names do not resolve, so
+    // the load is refused before any file is written.
+    virtual bool loaded_tone_resolves(const Bodies &bodies, const QStringList &waveNames) const;
+
+    QByteArray load_temporary_binary_file(const Category &category);
+    static void assign_binary_to_psdata(ContainerPtr &container, const QByteArray &bytes);
+    void clear_container(const Category &category);
+    // A new set of the category from its built-in image, appended to its list.
+    ContainerPtr append_from_image(const Category &category, int psNumber);
+    ContainerPtr container(const Category &category, ushort index);
+    // The WAVEDATA bodies in order: the n-th is wave n.
+    static std::vector<const QByteArray *> wave_bodies(const Bodies &bodies);
+    // Writes the named files into a fresh staging folder and, once every one is written,
+    // replaces the previous temporary folder with it; throws std::runtime_error (leaving
+    // the previous files) when a file cannot be written.
+    void install_temp_wavs(const QList<QPair<QString, QByteArray>> &files);
+    // "%1_%2.wav", the name reduced to one file name of this folder.
+    static QString temp_wav_name(const QString &name, int number);
+    static QList<nuv::lodge::file::WaveFileHeader::Loop>
+    wave_loops(const ContainerPtr &waveParameters);
+
+Q_SIGNALS:
+    void instParametersGot(int key);
+
+protected:
+    TimbreType m_timbreType;
+    std::shared_ptr<UserWaveToneGenerator> m_generator;
+    bool m_sysExEnabled = false;
+    std::shared_ptr<WavePlacementLayout> m_layout;
+    ContainerMap m_containers;
+    std::vector<WavePlacement> m_placements;
+    NumberMap m_psNumbers;
+    DspAlgorithmList m_dspAlgorithms;
+    int m_throughId = 0;
+    QList<std::shared_ptr<QFile>> m_tempWavs;
+};
+
+} // namespace nuv::velk::data

@@ -1,0 +1,443 @@
+#include "../etc/Settings.h"
+#include "DataCategory.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "LocalTreeView.h"
+#include "MessageDialog.h"
+#include "MimeData.h"
+#include "PackageFile.h"
+#include "SysExMessage.h"
+#include "WaitingNotifierWindow.h"
+#include "ZarnFile.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#if __has_include("DataPackageContentsTreeView.h")
+#include "DataPackageContentsTreeView.h"
+#else
+namespace nuv::lodge::gui {
+// Stands in for the package-edit list, which drops are told apart by class name.
+class DataPackageContentsTreeView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataPackageContentsTreeView(QWidget *parent = nullptr)
+        : QWidget(parent)
+    { }
+};
+} // namespace nuv::lodge::gui
+#endif
+
+using namespace nuv;
+using namespace nuv::lodge;
+using lodge::data::DataCategory;
+using lodge::data::KeyboardInfo;
+using lodge::data::MimeData;
+using lodge::gui::LocalTreeView;
+using lodge::gui::LocalTreeViewSortFilterProxyModel;
+using lodge::gui::PcTreeView;
+namespace PS = lodge::sysex::PS;
+
+namespace {
+
+class Recorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> types;
+    QVariantList details;
+public Q_SLOTS:
+    void onType(int type)
+    {
+        types << type;
+        details << QVariant();
+    }
+    void onDetail(int type, QVariant detail)
+    {
+        types << type;
+        details << detail;
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QStringList rowNames(LocalTreeView &view)
+{
+    QStringList names;
+    for (int r = 0; r < view.model()->rowCount(); ++r)
+        names << view.model()->index(r, 0).data().toString();
+    return names;
+}
+
+QStringList folderNames(const QString &path)
+{
+    QStringList names = QDir(path).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestLocalTreeView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase() { delete m_communicator; }
+
+    void naturalOrder_data();
+    void naturalOrder();
+    void sizeOrderIs64Bit();
+    void rowsAndNoFile();
+    void rename_data();
+    void rename();
+    void extensionsBuiltOnce();
+    void receivesNameFilesAfterAreas();
+    void receiveOfSettingsNamedAfterModel();
+    void failedReceiveRejectsAndTells();
+    void dropsOfFilesAndPackageElements();
+    void trashReselectsNextRow();
+
+private:
+    QString dataPath() const { return m_root.filePath(QStringLiteral("data")); }
+    void emptyFolder();
+
+    QTemporaryDir m_root;
+    test::KeyboardSimulator m_keyboard;
+    test::SimulatedAreas m_areas;
+    test::SimulatedBulkKeyboard m_bulk {m_keyboard, m_areas};
+    lodge::comm::KeyboardCommunicator *m_communicator = nullptr;
+    Recorder m_messages;
+};
+
+void TestLocalTreeView::initTestCase()
+{
+    test::virtualMidiService();
+    KeyboardInfo::keyboardInfoList();
+    KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
+    m_keyboard.plug();
+    m_areas.install(m_keyboard);
+    m_communicator = lodge::comm::KeyboardCommunicator::instance();
+    QVERIFY(m_communicator && m_communicator->isConnected());
+    lodge::gui::MessageDialog::initialize();
+    lodge::gui::MessageDialog::setEnabled(false);
+    lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int)), &m_messages,
+                                              SLOT(onType(int)));
+    lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int, QVariant)), &m_messages,
+                                              SLOT(onDetail(int, QVariant)));
+    lodge::gui::WaitingNotifierWindow::setSuppression(true);
+    lodge::etc::Settings::get()->m_mainDataDirectory = dataPath();
+    QVERIFY(QDir().mkpath(m_root.filePath(QStringLiteral("xdg"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("xdg"))));
+}
+
+void TestLocalTreeView::init()
+{
+    m_keyboard.setModelName(QStringLiteral("QJ-7T"));
+    m_keyboard.setRevision(QStringLiteral("35000"));
+    m_areas.setBulkEnabled(true);
+    m_bulk.reset();
+    m_keyboard.clearLog();
+    m_messages.types.clear();
+    m_messages.details.clear();
+    emptyFolder();
+}
+
+void TestLocalTreeView::emptyFolder()
+{
+    QDir(dataPath()).removeRecursively();
+    QVERIFY(QDir().mkpath(dataPath()));
+}
+
+void TestLocalTreeView::naturalOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("less");
+    QTest::newRow("2 before 10") << "2.ZTN" << "10.ZTN" << true;
+    QTest::newRow("10 after 2") << "10.ZTN" << "2.ZTN" << false;
+    QTest::newRow("leading zeros") << "007.ZTN" << "10.ZTN" << true;
+    QTest::newRow("10a after 9z") << "10a.ZTN" << "9z.ZTN" << false;
+    QTest::newRow("equal numbers by base name") << "007.ZTN" << "7.ZTN" << true;
+    QTest::newRow("all zeros by base name") << "0.ZTN" << "00.ZTN" << true;
+    QTest::newRow("20 digits after 19") << "10000000000000000000.ZTN" << "9999999999999999999.ZTN"
+                                        << false;
+    QTest::newRow("17 digits, last differs") << "12345678901234567.ZTN" << "12345678901234568.ZTN"
+                                             << true;
+    QTest::newRow("digits before letters") << "12.ZSQ" << "Song.ZSQ" << true;
+    QTest::newRow("suffix decides") << "a.ZAR" << "a.ZTN" << true;
+    QTest::newRow("equal is not less") << "a.ZTN" << "a.ZTN" << false;
+}
+
+void TestLocalTreeView::naturalOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, less);
+    LocalTreeViewSortFilterProxyModel proxy;
+    QCOMPARE(proxy.fileNameCompare(a, b), less);
+}
+
+void TestLocalTreeView::sizeOrderIs64Bit()
+{
+    QStandardItemModel items;
+    items.appendRow(new QStandardItem);
+    items.appendRow(new QStandardItem);
+    items.appendRow(new QStandardItem);
+    items.setData(items.index(0, 0), qint64(3) << 30, LocalTreeViewSortFilterProxyModel::SizeRole);
+    items.setData(items.index(1, 0), qint64(1) << 30, LocalTreeViewSortFilterProxyModel::SizeRole);
+    LocalTreeViewSortFilterProxyModel proxy;
+    QVERIFY(proxy.fileSizeCompare(items.index(1, 0), items.index(0, 0)));
+    QVERIFY(!proxy.fileSizeCompare(items.index(0, 0), items.index(1, 0)));
+    // A row without a size counts as 0.
+    QVERIFY(proxy.fileSizeCompare(items.index(2, 0), items.index(1, 0)));
+}
+
+void TestLocalTreeView::rowsAndNoFile()
+{
+    PcTreeView view;
+    view.setSortingEnabled(true);
+    view.sortByColumn(0, Qt::AscendingOrder);
+    QSignalSpy selected(&view, &LocalTreeView::selected);
+    view.reload(lodge::data::patchDataCategory());
+    QCOMPARE(rowNames(view), QStringList {"No File"});
+    QCOMPARE(view.model()->index(0, 1).data().toString(), QStringLiteral("-"));
+    const Qt::ItemFlags flags = view.model()->index(0, 0).flags();
+    QVERIFY(!(flags & Qt::ItemIsSelectable) && !(flags & Qt::ItemIsEditable));
+    QCOMPARE(selected.last().at(0).toStringList(), QStringList());
+
+    for (const char *name : {"10.ZPF", "2.ZPF", "1.ZPF", "x.zpf", "note.txt"})
+        writeFile(QDir(dataPath()).filePath(QLatin1String(name)), "1234");
+    QVERIFY(QDir(dataPath()).mkdir(QStringLiteral("sub.ZPF")));
+    view.reload();
+    QCOMPARE(rowNames(view), (QStringList {"1.ZPF", "2.ZPF", "10.ZPF", "x.zpf"}));
+    QCOMPARE(view.model()->index(0, 1).data().toString(), QStringLiteral("4 byte"));
+    QCOMPARE(view.model()->index(0, 1).data(LocalTreeViewSortFilterProxyModel::SizeRole).toLongLong(),
+             4);
+    QVERIFY(!(view.model()->index(0, 1).flags() & Qt::ItemIsSelectable));
+    QVERIFY(!view.model()->index(3, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(view.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File Name"));
+
+    view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
+    QCOMPARE(selected.last().at(0).toStringList(),
+             QStringList {QDir(dataPath()).absoluteFilePath(QStringLiteral("2.ZPF"))});
+    // A null category keeps the rows.
+    view.reload(static_cast<const DataCategory *>(nullptr));
+    QCOMPARE(view.model()->rowCount(), 4);
+}
+
+void TestLocalTreeView::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("extension kept") << "B" << QStringList {"B.ZPF", "Other.ZPF"} << true;
+    QTest::newRow("other extension appended") << "Piano.txt"
+                                              << QStringList {"Other.ZPF", "Piano.txt.ZPF"} << true;
+    QTest::newRow("same extension other case") << "C.zpf" << QStringList {"C.zpf", "Other.ZPF"}
+                                               << true;
+    QTest::newRow("parent folder refused") << "../Up" << QStringList {"A.ZPF", "Other.ZPF"} << false;
+    QTest::newRow("unchanged") << "A.ZPF" << QStringList {"A.ZPF", "Other.ZPF"} << false;
+    QTest::newRow("existing name") << "Other" << QStringList {"A.ZPF", "Other.ZPF"} << false;
+}
+
+void TestLocalTreeView::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, after);
+    QFETCH(bool, renamed);
+    writeFile(QDir(dataPath()).filePath(QStringLiteral("A.ZPF")), "a");
+    writeFile(QDir(dataPath()).filePath(QStringLiteral("Other.ZPF")), "o");
+    PcTreeView view;
+    view.setSortingEnabled(true);
+    view.sortByColumn(0, Qt::AscendingOrder);
+    view.reload(lodge::data::patchDataCategory());
+    QSignalSpy spy(&view, &LocalTreeView::fileRenamed);
+    QLineEdit editor;
+    editor.setText(typed);
+    const QModelIndex index = view.model()->index(0, 0);
+    view.itemDelegate()->setModelData(&editor, view.model(), index);
+    QCOMPARE(folderNames(dataPath()), after);
+    QCOMPARE(spy.count(), renamed ? 1 : 0);
+    QVERIFY(!QFile::exists(m_root.filePath(QStringLiteral("Up.ZPF"))));
+    if (renamed)
+        QVERIFY(rowNames(view).contains(editor.text()));
+    else
+        QVERIFY(rowNames(view).contains(QStringLiteral("A.ZPF")));
+}
+
+void TestLocalTreeView::extensionsBuiltOnce()
+{
+    PcTreeView view;
+    QVERIFY(view.isAcceptableFileExtension(QStringLiteral(".zpk")));
+    QVERIFY(view.isAcceptableFileExtension(QStringLiteral(".MID")));
+    QVERIFY(view.isAcceptableFileExtension(QStringLiteral(".ZTN")));
+    QVERIFY(!view.isAcceptableFileExtension(QStringLiteral(".TXT")));
+    KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
+    KeyboardInfo::sm_nowKeyboard = nullptr;
+    QVERIFY(view.isAcceptableFileExtension(QStringLiteral(".ZPH")));
+    KeyboardInfo::sm_nowKeyboard = model;
+}
+
+void TestLocalTreeView::receivesNameFilesAfterAreas()
+{
+    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 1, {QStringLiteral("Stage One"), 20, QByteArray(20, 'a')});
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 2, {QStringLiteral("Stage One"), 20, QByteArray(20, 'b')});
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 3, {QStringLiteral("A/B:C"), 20, QByteArray(20, 'c')});
+    PcTreeView view;
+    view.communicator = m_communicator;
+    view.reload(lodge::data::patchDataCategory());
+    QSignalSpy titles(&view, &LocalTreeView::commandStarted);
+    QSignalSpy registered(&view, &LocalTreeView::newCommandRegistered);
+    QSignalSpy finished(&view, &LocalTreeView::commandFinished);
+    QWidget keyboardList;
+    MimeData mime(&keyboardList);
+    mime.areas = {lowest + 1, lowest + 2, lowest + 3, lowest + 4};
+    for (int i = 1; i <= 3; ++i)
+        mime.compareInfos.insert(lowest + i, {});
+    view.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(registered.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+    QCOMPARE(titles.count(), 3);
+    const QString area = KeyboardInfo::sm_nowKeyboard->areaNumberToUiString(PS::PATCH, PS::User, 1);
+    QCOMPARE(titles.first().at(0).toString(),
+             QStringLiteral("Receiving from Stage Setting Area ") + area);
+    const QStringList names = folderNames(dataPath());
+    QCOMPARE(names.size(), 3);
+    QVERIFY(names.contains(QStringLiteral("Stage One.ZPF")));
+    QVERIFY(names.contains(QStringLiteral("Stage One(2).ZPF")));
+    QVERIFY(!names.contains(QStringLiteral("A/B:C.ZPF")));
+    const lodge::file::AbstractFilePtr file = lodge::data::patchDataCategory()->createFile();
+    QCOMPARE(file->loadFromFile(QDir(dataPath()).filePath(QStringLiteral("Stage One(2).ZPF"))),
+             lodge::file::AbstractFile::Error::NoError);
+    QCOMPARE(dynamic_cast<lodge::file::ZarnFile *>(file.data())->dataList().first().data,
+             QByteArray(20, 'b'));
+    QCOMPARE(view.model()->rowCount(), 3);
+    QVERIFY(m_messages.types.isEmpty());
+}
+
+void TestLocalTreeView::receiveOfSettingsNamedAfterModel()
+{
+    m_areas.setArea(PS::SPEC, PS::User, 0, {QStringLiteral("ignored"), 16, QByteArray(16, 's')});
+    PcTreeView view;
+    view.communicator = m_communicator;
+    QSignalSpy finished(&view, &LocalTreeView::commandFinished);
+    lodge::comm::UserDataCompareInfo info;
+    view.receiveFromKeyboard(lodge::data::specDataCategory(), 0, info);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const QString expected = KeyboardInfo::sm_nowKeyboard->modelName().trimmed() + QLatin1Char('_')
+            + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".ZST");
+    QCOMPARE(folderNames(dataPath()), QStringList {expected});
+}
+
+void TestLocalTreeView::failedReceiveRejectsAndTells()
+{
+    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
+    m_areas.removeArea(PS::PATCH, PS::User, lowest + 9);
+    PcTreeView view;
+    view.communicator = m_communicator;
+    QSignalSpy finished(&view, &LocalTreeView::commandFinished);
+    lodge::comm::UserDataCompareInfo info;
+    view.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 9, info);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard.receivedCount(lodge::sysex::RJC), 1, 5000);
+    QCOMPARE(m_messages.types, QList<int> {lodge::gui::MessageDialog::Type::CommunicationError});
+    QVERIFY(folderNames(dataPath()).isEmpty());
+
+    // Without a communicator nothing is asked of the keyboard.
+    PcTreeView idle;
+    QSignalSpy registered(&idle, &LocalTreeView::newCommandRegistered);
+    idle.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 9, info);
+    QCOMPARE(registered.count(), 0);
+}
+
+void TestLocalTreeView::dropsOfFilesAndPackageElements()
+{
+    PcTreeView view;
+    view.reload(lodge::data::songDataCategory());
+    const QString outside = m_root.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    writeFile(QDir(outside).filePath(QStringLiteral("tune.ztn")), "tone");
+    writeFile(QDir(outside).filePath(QStringLiteral("readme.txt")), "text");
+    QMimeData desktop;
+    desktop.setUrls({QUrl::fromLocalFile(QDir(outside).filePath(QStringLiteral("tune.ztn"))),
+                     QUrl::fromLocalFile(QDir(outside).filePath(QStringLiteral("readme.txt")))});
+    view.dropEventProc(QModelIndex(), &desktop);
+    QCOMPARE(folderNames(dataPath()), QStringList {"tune.ztn"});
+
+    // Package elements: a readable one, an empty slot and one that cannot be read.
+    writeFile(QDir(outside).filePath(QStringLiteral("My.Song.ZSQ")), "song-data");
+    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
+            {{QStringLiteral("SONG"), 3}}, QStringLiteral("QJ-7T"));
+    package.setLocalFileData(QStringLiteral("SONG"), 0, QDir(outside).filePath(QStringLiteral("My.Song.ZSQ")));
+    package.setLocalFileData(QStringLiteral("SONG"), 2, QDir(outside).filePath(QStringLiteral("readme.txt")));
+    QFile::remove(QDir(outside).filePath(QStringLiteral("readme.txt")));
+    lodge::gui::DataPackageContentsTreeView contents;
+    MimeData mime(&contents);
+    mime.packageFile = &package;
+    mime.category = lodge::data::songDataCategory();
+    mime.areas = {0, 1, 2};
+    view.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(folderNames(dataPath()), (QStringList {"My.Song.ZSQ", "tune.ztn"}));
+    QCOMPARE(m_messages.types.count(lodge::gui::MessageDialog::Type::FileReadError), 2);
+
+    // A keyboard-area payload without compare entries queues nothing and only reloads.
+    QWidget list;
+    MimeData areas(&list);
+    areas.areas = {1, 2};
+    QSignalSpy registered(&view, &LocalTreeView::newCommandRegistered);
+    view.dropEventProc(QModelIndex(), &areas);
+    QCOMPARE(registered.count(), 0);
+    QCOMPARE(view.model()->rowCount(), 1);
+}
+
+void TestLocalTreeView::trashReselectsNextRow()
+{
+    for (const char *name : {"a.ZPF", "b.ZPF", "c.ZPF"})
+        writeFile(QDir(dataPath()).filePath(QLatin1String(name)), "x");
+    PcTreeView view;
+    view.setSortingEnabled(true);
+    view.sortByColumn(0, Qt::AscendingOrder);
+    view.reload(lodge::data::patchDataCategory());
+    QSignalSpy deleted(&view, &LocalTreeView::fileDeleted);
+    QVERIFY(!view.deleteSelectedFile());
+    view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
+    QVERIFY(view.deleteSelectedFile());
+    QCOMPARE(folderNames(dataPath()), (QStringList {"a.ZPF", "c.ZPF"}));
+    QVERIFY(QFile::exists(m_root.filePath(QStringLiteral("xdg/Trash/files/b.ZPF"))));
+    QCOMPARE(view.selectionModel()->selectedRows(0).value(0).data().toString(),
+             QStringLiteral("c.ZPF"));
+    view.sendToTrash();
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(folderNames(dataPath()), QStringList {"a.ZPF"});
+    QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+}
+
+int main(int argc, char *argv[])
+{
+    // Settings and the Trash live under a private folder for the run.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    QApplication app(argc, argv);
+    TestLocalTreeView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_localtreeview.moc"

@@ -1,0 +1,474 @@
+#include "LocalTreeView.h"
+
+#include "../etc/Settings.h"
+#include "AvailableFileName.h"
+#include "DataCategory.h"
+#include "DirectoryManager.h"
+#include "DiskInformation.h"
+#include "IconProvider.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardEntiretyLabel.h"
+#include "KeyboardInfo.h"
+#include "MessageDialog.h"
+#include "MimeData.h"
+#include "PackageFile.h"
+#include "WaitingNotifierWindow.h"
+#include "ZarnFile.h"
+
+#include <QDate>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+
+#include <atomic>
+
+namespace nuv::lodge::gui {
+
+using data::DataCategory;
+using data::KeyboardInfo;
+using data::MimeData;
+
+// Sorting.
+
+bool LocalTreeViewSortFilterProxyModel::lessThan(const QModelIndex &left,
+                                                 const QModelIndex &right) const
+{
+    if (left.column() != right.column())
+        return QSortFilterProxyModel::lessThan(left, right);
+    if (left.column() == 0)
+        return fileNameCompare(left.data().toString(), right.data().toString());
+    if (left.column() == 1)
+        return fileSizeCompare(left, right);
+    return false;
+}
+
+bool LocalTreeViewSortFilterProxyModel::fileNameCompare(const QString &a, const QString &b) const
+{
+    static const QRegularExpression leading(QStringLiteral("^([0-9]+)"));
+    static const QRegularExpression zeros(QStringLiteral("^0*(.*)"));
+    const QString runA = leading.match(a).captured(1);
+    const QString runB = leading.match(b).captured(1);
+    if (!runA.isEmpty() && !runB.isEmpty()) {
+        const QString numberA = zeros.match(runA).captured(1);
+        const QString numberB = zeros.match(runB).captured(1);
+        if (numberA.size() != numberB.size())
+            return numberA.size() < numberB.size();
+        for (int at = 0; at < numberA.size(); at += 16) {
+            const qint64 chunkA = numberA.mid(at, 16).toLongLong();
+            const qint64 chunkB = numberB.mid(at, 16).toLongLong();
+            if (chunkA != chunkB)
+                return chunkA < chunkB;
+        }
+    }
+    const int base = QString::localeAwareCompare(QFileInfo(a).baseName(), QFileInfo(b).baseName());
+    if (base != 0)
+        return base < 0;
+    return QString::localeAwareCompare(QFileInfo(a).completeSuffix().toUpper(),
+                                       QFileInfo(b).completeSuffix().toUpper())
+            < 0;
+}
+
+bool LocalTreeViewSortFilterProxyModel::fileSizeCompare(const QModelIndex &a,
+                                                        const QModelIndex &b) const
+{
+    return a.data(SizeRole).toLongLong() < b.data(SizeRole).toLongLong();
+}
+
+// Rename.
+
+void LocalTreeViewDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                         const QModelIndex &index) const
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    auto *view = qobject_cast<LocalTreeView *>(parent());
+    if (!line || !view)
+        return;
+    const QString oldName = index.data(Qt::DisplayRole).toString();
+    QString newName = line->text();
+    const QString oldSuffix = QFileInfo(oldName).suffix();
+    if (oldSuffix.toLower() != QFileInfo(newName).suffix().toLower())
+        newName += QLatin1Char('.') + oldSuffix;
+    if (newName == oldName)
+        return;
+    const QDir folder = view->dataDirecotry();
+    const QString oldPath = folder.absoluteFilePath(oldName);
+    const QString newPath = folder.absoluteFilePath(newName);
+    if (QFileInfo(oldPath).absolutePath() != QFileInfo(newPath).absolutePath())
+        return;
+    if (!etc::FileRenamer::execute(oldPath, newPath))
+        return;
+    line->setText(newName);
+    QStyledItemDelegate::setModelData(editor, model, index);
+    Q_EMIT modelDataChanged();
+}
+
+// The list.
+
+LocalTreeView::LocalTreeView(QWidget *parent)
+    : BaseTreeView(parent)
+    , m_items(qobject_cast<QStandardItemModel *>(model()))
+    , m_proxy(new LocalTreeViewSortFilterProxyModel(this))
+    , m_delegate(new LocalTreeViewDelegate(this))
+{
+    m_proxy->setSourceModel(m_items);
+    setModel(m_proxy);
+    setItemDelegate(m_delegate);
+    connect(m_delegate, SIGNAL(modelDataChanged()), this, SIGNAL(fileRenamed()));
+    connect(selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
+            SLOT(emitSelectedFileName(QItemSelection, QItemSelection)));
+    dropToInterfaceColumnOnly = false;
+}
+
+bool LocalTreeView::isAcceptableFileExtension(QString extension)
+{
+    // Built once, from the model current at the first drag.
+    static std::atomic<bool> built {false};
+    static QMutex mutex;
+    static QStringList accepted;
+    if (!built.load()) {
+        QMutexLocker lock(&mutex);
+        if (!built.load()) {
+            if (KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard) {
+                for (const data::KeyboardDataCategoryInfo &info : model->dataCategoryInfoList()) {
+                    if (!info.category)
+                        continue;
+                    for (const QString &e : info.category->extensions())
+                        accepted.append(e.toUpper());
+                }
+            }
+            accepted << QStringLiteral(".ZPK") << QStringLiteral(".MID");
+            built.store(true);
+        }
+    }
+    return accepted.contains(extension.toUpper());
+}
+
+void LocalTreeView::reload(const DataCategory *category)
+{
+    if (!category)
+        return;
+    displayedCategory = category;
+    const QFileInfoList files = dataDirecotry().entryInfoList(category->fileNameFilters(),
+                                                              QDir::Files, QDir::Unsorted);
+    QHash<QString, QIcon> icons;
+    const QStringList extensions = category->extensions();
+    for (int i = 0; i < extensions.size(); ++i)
+        icons.insert(extensions.at(i).toUpper(), category->icon(i));
+    reload(files, icons);
+}
+
+void LocalTreeView::reload(QFileInfoList files, QIcon icon)
+{
+    QHash<QString, QIcon> icons;
+    icons.insert(QString(), icon);
+    reload(files, icons);
+}
+
+void LocalTreeView::reload(QFileInfoList files, QHash<QString, QIcon> icons)
+{
+    storeCurrentVisualStatus();
+    m_items->removeRows(0, m_items->rowCount());
+    if (files.isEmpty()) {
+        auto *name = new QStandardItem(tr("No File"));
+        name->setSelectable(false);
+        name->setEditable(false);
+        name->setDragEnabled(false);
+        name->setSizeHint(iconSize());
+        auto *size = new QStandardItem(QStringLiteral("-"));
+        size->setSelectable(false);
+        size->setEditable(false);
+        size->setDragEnabled(false);
+        m_items->appendRow({name, size});
+    } else {
+        for (const QFileInfo &file : files) {
+            const QIcon icon = icons.contains(QString())
+                    ? icons.value(QString())
+                    : icons.value(QLatin1Char('.') + file.suffix().toUpper());
+            auto *name = new QStandardItem(icon, file.fileName());
+            name->setSizeHint(iconSize());
+            auto *size = new QStandardItem(dataSizeString(quint64(file.size())));
+            size->setEditable(false);
+            m_items->appendRow({name, size});
+            const QModelIndex sizeIndex = m_items->index(m_items->rowCount() - 1, 1);
+            m_items->setData(sizeIndex, qint64(file.size()),
+                             LocalTreeViewSortFilterProxyModel::SizeRole);
+            m_items->setData(sizeIndex, int(Qt::AlignRight | Qt::AlignVCenter),
+                             Qt::TextAlignmentRole);
+        }
+    }
+    clearSelection();
+    Q_EMIT selected(QStringList());
+    setUnselectableToNotDragDropInterfaceColumn(m_items);
+    setHeaderTitles({tr("File Name"), tr("Size")});
+    recallPreviousVisualStatus();
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+}
+
+void LocalTreeView::reload()
+{
+    reload(displayedCategory);
+}
+
+void LocalTreeView::emitSelectedFileName(QItemSelection, QItemSelection)
+{
+    const QDir folder = dataDirecotry();
+    QStringList paths;
+    for (const QModelIndex &row : selectionModel()->selectedRows(0))
+        paths.append(folder.absoluteFilePath(row.data().toString()));
+    Q_EMIT selected(paths);
+}
+
+QPixmap LocalTreeView::getDragPixmap(QList<QModelIndex>)
+{
+    if (!displayedCategory)
+        return QPixmap();
+    return etc::AlphaPixmapCreator::execute(
+            displayedCategory->icon().pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off), 1.0, 0.5);
+}
+
+void LocalTreeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    BaseTreeView::dragEnterEvent(event);
+    if (qobject_cast<const MimeData *>(event->mimeData()))
+        return;
+    event->ignore();
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (isAcceptableFileExtension(QLatin1Char('.') + QFileInfo(url.toLocalFile()).suffix())) {
+            event->accept();
+            return;
+        }
+    }
+}
+
+void LocalTreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    BaseTreeView::dragMoveEvent(event);
+}
+
+// Receiving, drops and the Trash.
+
+void LocalTreeView::receiveFromKeyboard(const DataCategory *category, int area,
+                                        comm::UserDataCompareInfo &compareInfo)
+{
+    if (!communicator || !category)
+        return;
+    KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
+    const int lowest = model ? model->getAreaMinNum(category) : 0;
+    QString title;
+    if (category->hasAreaNumber()) {
+        title = tr("Receiving from ") + category->displayName() + tr(" Area ")
+                + (model ? model->areaNumberToUiString(category->psCategory(), sysex::PS::User,
+                                                      area - lowest)
+                         : QString::number(area));
+    } else {
+        title = tr("Receiving ") + category->displayName() + tr(" Data");
+    }
+
+    const QDir folder = dataDirecotry();
+    QFile probe(etc::DirectoryManager(folder).getRandomUniqueFilePath(QStringLiteral("dummy"),
+                                                                      false, QString()));
+    if (!probe.open(QIODevice::WriteOnly)) {
+        MessageDialog::request(comm::CommandErrorCode::FileWriteError);
+        return;
+    }
+    probe.remove();
+    probe.close();
+
+    const QList<int> psCategories = category->psCategoryList();
+    const QList<int> areas = category->getUserAreaCorresponding(category->uiAreaIndex(), area);
+    QList<comm::BulkDumpData> blocks;
+    for (int i = 0; i < psCategories.size() && i < areas.size(); ++i) {
+        comm::BulkDumpData block;
+        block.category = sysex::PS::Category(psCategories.at(i));
+        block.memType = category->memType();
+        block.number = quint32(areas.at(i));
+        blocks.append(block);
+    }
+    comm::KeyboardCommunicator::ConnectInfo info;
+    info.receiver = this;
+    info.startedSlot = SLOT(emitCommandTitle(QVariant));
+    info.finishedSlot = SLOT(onFinishBulkReceive(QVariant));
+    info.progressSlot = SLOT(emitCommandProgress(int, int));
+    info.canceller = canceler.sender;
+    info.cancelSignal = canceler.signal();
+    info.suspender = suspender.sender;
+    info.suspendSignal = suspender.signal();
+    communicator->beginBulkReceive(blocks, title, compareInfo, info);
+    Q_EMIT newCommandRegistered();
+}
+
+void LocalTreeView::onFinishBulkReceive(QVariant result)
+{
+    Q_EMIT commandFinished(result);
+    const auto r = result.value<comm::BulkReceiveCommandResult>();
+    if (!r.succeeded) {
+        if (communicator)
+            communicator->registerRejectCommand(r.category, r.number);
+        MessageDialog::request(r.errorCode);
+        return;
+    }
+    if (communicator) {
+        const sysex::PS::Category endCategory
+                = r.appendixList.isEmpty() ? r.category : r.appendixList.first().category;
+        const unsigned endNumber = r.appendixList.isEmpty() ? r.number : r.appendixList.first().number;
+        if (communicator->registerMultipleBulkSendEndCommand(endCategory, endNumber))
+            Q_EMIT multipleBulkSendEndCommandStarted();
+    }
+    const DataCategory *category = DataCategory::fromPsId(r.category, int(r.number));
+    if (!category) {
+        MessageDialog::request(file::AbstractFile::Error::FormatError);
+        return;
+    }
+    QString baseName;
+    if (category->isNamelessData()) {
+        const QString modelName = KeyboardInfo::sm_nowKeyboard
+                ? KeyboardInfo::sm_nowKeyboard->modelName().trimmed()
+                : QString();
+        baseName = modelName + QLatin1Char('_') + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    } else {
+        baseName = r.name.trimmed();
+    }
+    const QString path = etc::DirectoryManager(dataDirecotry())
+                                 .getUniqueFilePath(etc::AvailableFileName::get(baseName),
+                                                    category->extension(), false);
+    QList<file::ZarnFileBody> bodies;
+    bodies.append({r.category, r.data});
+    for (const comm::BulkDumpData &block : r.appendixList)
+        bodies.append({block.category, block.data});
+    const file::AbstractFilePtr created = category->createFile();
+    auto *zarn = dynamic_cast<file::ZarnFile *>(created.data());
+    if (!zarn) {
+        MessageDialog::request(file::AbstractFile::Error::WriteError);
+        return;
+    }
+    zarn->setDataList(bodies);
+    const file::AbstractFile::Error::E error = created->saveToFile(path);
+    if (error != file::AbstractFile::Error::NoError)
+        MessageDialog::request(error);
+    reload();
+}
+
+void LocalTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
+{
+    if (const auto *mime = qobject_cast<const MimeData *>(mimeData)) {
+        if (qobject_cast<KeyboardEntiretyLabel *>(mime->source)) {
+            Q_EMIT entiretyKeyboardDropped();
+        } else if (mime->source
+                   && mime->source->inherits("nuv::lodge::gui::DataPackageContentsTreeView")) {
+            packageInsideDataDropped(mime);
+        } else if (displayedCategory) {
+            for (int area : mime->areas) {
+                auto it = mime->compareInfos.constFind(area);
+                if (it == mime->compareInfos.cend())
+                    continue;
+                comm::UserDataCompareInfo info = it.value();
+                receiveFromKeyboard(displayedCategory, area, info);
+            }
+        }
+    } else {
+        copyDroppedFiles(getFilePathListFromExternalMimeData(mimeData, QStringList()));
+    }
+    reload();
+}
+
+void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
+{
+    if (!mime->packageFile || !mime->category)
+        return;
+    const QString key = mime->category->keyName();
+    const etc::DirectoryManager folder(dataDirecotry());
+    for (int area : mime->areas) {
+        const QFileInfo display(mime->packageFile->getDisplayFileName(key, area));
+        const QString path = folder.getUniqueFilePath(
+                etc::AvailableFileName::get(display.baseName()),
+                QLatin1Char('.') + display.completeSuffix(), false);
+        QByteArray data;
+        if (mime->packageFile->getData(key, area, data) != 0 || data.isEmpty()) {
+            MessageDialog::request(MessageDialog::Type::FileReadError, display.fileName());
+            continue;
+        }
+        QFile file(path);
+        const bool complete = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
+                && file.flush();
+        file.close();
+        if (!complete) {
+            // A cut-short data file must not stay beside the good ones.
+            QFile::remove(path);
+            MessageDialog::request(MessageDialog::Type::FileWriteError);
+        }
+    }
+}
+
+void LocalTreeView::copyDroppedFiles(QStringList paths)
+{
+    QList<QFileInfo> files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (isAcceptableFileExtension(QLatin1Char('.') + info.suffix()))
+            files.append(info);
+    }
+    if (!files.isEmpty())
+        etc::ShellFileCopy::execute(files, dataDirecotry());
+}
+
+QMimeData *LocalTreeView::createMimeData(QList<QModelIndex> indexes)
+{
+    const QDir folder = dataDirecotry();
+    QStringList paths;
+    for (const QModelIndex &index : indexes) {
+        if (index.column() == 0)
+            paths.append(folder.absoluteFilePath(index.data().toString()));
+    }
+    auto *mime = new MimeData(this);
+    mime->filePaths = paths;
+    mime->setUrls(makeUrlList(paths));
+    mime->category = displayedCategory;
+    return mime;
+}
+
+bool LocalTreeView::deleteSelectedFile()
+{
+    const QModelIndexList indexes = selectedIndexes();
+    if (indexes.isEmpty())
+        return false;
+    WaitingNotifierWindow wait(this);
+    wait.display();
+    const QDir folder = dataDirecotry();
+    QStringList names;
+    for (const QModelIndex &index : indexes) {
+        if (index.column() == 0)
+            names.append(index.data().toString());
+    }
+    bool failed = false;
+    for (const QString &name : names) {
+        if (!etc::TrashBoxSender::send(folder.absoluteFilePath(name)))
+            failed = true;
+    }
+    if (failed)
+        MessageDialog::request(MessageDialog::Type::FileWriteError);
+    const int row = indexes.first().row();
+    const int column = indexes.first().column();
+    reload();
+    const QModelIndex next = model()->index(row, column);
+    if (next.isValid())
+        selectionModel()->select(next, QItemSelectionModel::Select);
+    return !failed;
+}
+
+void LocalTreeView::sendToTrash()
+{
+    deleteSelectedFile();
+    Q_EMIT fileDeleted();
+}
+
+QDir PcTreeView::dataDirecotry()
+{
+    return QDir(etc::Settings::get()->mainDataDirectory());
+}
+
+} // namespace nuv::lodge::gui

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "BaseTreeView.h"
+#include "CommandResults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+
+namespace nuv::lodge::comm {
+class KeyboardCommunicator;
+}
+namespace nuv::lodge::data {
+class MimeData;
+}
+
+namespace nuv::lodge::gui {
+
+// Natural name order and 64-bit size order of the computer file lists.
+class LocalTreeViewSortFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    static constexpr int SizeRole = Qt::UserRole + 100;
+
+    bool fileNameCompare(const QString &a, const QString &b) const;
+    bool fileSizeCompare(const QModelIndex &a, const QModelIndex &b) const;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+};
+
+// Renames the file behind a row when its name is edited; the extension stays.
+class LocalTreeViewDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void modelDataChanged() const;
+};
+
+// The user-data files of one category in one folder of the computer: sorted, renamed
+// in place, dragged to the keyboard, filled from keyboard areas, package slots and
+// desktop files, and trashed.
+class LocalTreeView : public BaseTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit LocalTreeView(QWidget *parent = nullptr);
+
+    // Set by the host; receiving from the keyboard does nothing while it is null.
+    comm::KeyboardCommunicator *communicator = nullptr;
+
+    void dropEventProc(QModelIndex index, const QMimeData *mimeData) override;
+    QMimeData *createMimeData(QList<QModelIndex> indexes) override;
+    QPixmap getDragPixmap(QList<QModelIndex> indexes) override;
+    bool acceptsExternalDrop() override { return true; }
+
+    virtual bool isAcceptableFileExtension(QString extension);
+    virtual QDir dataDirecotry() = 0;
+
+    void receiveFromKeyboard(const data::DataCategory *category, int area,
+                             comm::UserDataCompareInfo &compareInfo);
+    void packageInsideDataDropped(const data::MimeData *mime);
+    void copyDroppedFiles(QStringList paths);
+
+    QStandardItemModel *itemModel() const { return m_items; }
+    LocalTreeViewSortFilterProxyModel *sortProxy() const { return m_proxy; }
+
+Q_SIGNALS:
+    void commandStarted(QVariant);
+    void commandProgress(int, int);
+    void commandFinished(QVariant);
+    void newCommandRegistered();
+    void selected(QStringList paths);
+    void entiretyKeyboardDropped();
+    void fileDeleted();
+    void fileRenamed();
+    void multipleBulkSendEndCommandStarted();
+
+public Q_SLOTS:
+    virtual void reload(const nuv::lodge::data::DataCategory *category);
+    virtual void reload(QFileInfoList files, QIcon icon);
+    virtual void reload(QFileInfoList files, QHash<QString, QIcon> icons);
+    virtual void reload();
+    virtual bool deleteSelectedFile();
+    void sendToTrash() override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+
+private Q_SLOTS:
+    void emitCommandTitle(QVariant v) { Q_EMIT commandStarted(v); }
+    void emitCommandProgress(int a, int b) { Q_EMIT commandProgress(a, b); }
+    void onFinishBulkReceive(QVariant result);
+    void emitSelectedFileName(QItemSelection, QItemSelection);
+
+private:
+    QStandardItemModel *m_items;
+    LocalTreeViewSortFilterProxyModel *m_proxy;
+    LocalTreeViewDelegate *m_delegate;
+};
+
+// The computer file list over the main data folder.
+class PcTreeView : public LocalTreeView
+{
+    Q_OBJECT
+
+public:
+    using LocalTreeView::LocalTreeView;
+
+    QDir dataDirecotry() override;
+};
+
+} // namespace nuv::lodge::gui

@@ -1,0 +1,195 @@
+#include "PhraseConverterWidget.h"
+
+#include "DataCategory.h"
+#include "IconProvider.h"
+#include "KeyboardCommunicator.h"
+#include "MimeData.h"
+#include "PhraseConverterParameter.h"
+#include "Settings.h"
+#include "Styles.h"
+#include "ui_PhraseConverterWidget.h"
+
+#include <QFileInfo>
+
+namespace nuv::lodge::gui {
+
+MidiFileTreeView::MidiFileTreeView(QWidget *parent)
+    : PcTreeView(parent)
+{ }
+
+QPixmap MidiFileTreeView::getDragPixmap(QList<QModelIndex>)
+{
+    const QPixmap icon = etc::IconProvider::midiFileIcon().pixmap(QSize(24, 24), QIcon::Normal,
+                                                                  QIcon::Off);
+    return etc::AlphaPixmapCreator::execute(icon, 1, 0.5);
+}
+
+void MidiFileTreeView::reload()
+{
+    if (m_reloading)
+        return;
+    m_reloading = true;
+    QDir folder = dataDirecotry();
+    folder.setFilter(QDir::Files);
+    folder.setNameFilters({QStringLiteral("*.mid")});
+    folder.setSorting(QDir::Unsorted);
+    // QDir's name filters ignore case unless told otherwise, so A.MID is listed.
+    LocalTreeView::reload(folder.entryInfoList(), etc::IconProvider::midiFileIcon());
+    Q_EMIT reloaded();
+    m_reloading = false;
+}
+
+PhraseFileTreeView::PhraseFileTreeView(QWidget *parent)
+    : PcTreeView(parent)
+{ }
+
+void PhraseFileTreeView::reload()
+{
+    if (m_reloading)
+        return;
+    m_reloading = true;
+    LocalTreeView::reload(data::phraseDataCategory());
+    Q_EMIT reloaded();
+    m_reloading = false;
+}
+
+void PhraseFileTreeView::loadPhraseConverterParameterFromSetting(
+        etc::PhraseConverterParameter *parameter)
+{
+    const etc::Settings *settings = etc::Settings::get();
+    parameter->channel = settings->m_phraseChannel;
+    parameter->start = etc::PhraseConverterParameter::Start(settings->m_phraseConvertFrom);
+    parameter->fromMeasure = settings->m_phraseFromMeasure;
+    parameter->end = etc::PhraseConverterParameter::End(settings->m_phraseConvertTo);
+    parameter->toMeasure = settings->m_phraseToMeasure;
+    parameter->blockingEvents = settings->m_phraseBlockingEvents;
+}
+
+void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
+{
+    QStringList paths;
+    if (const auto *own = qobject_cast<const data::MimeData *>(mimeData))
+        paths = own->filePaths;
+    else
+        paths = getFilePathListFromExternalMimeData(mimeData, QStringList());
+
+    QStringList midiPaths;
+    QStringList copyPaths;
+    for (const QString &path : qAsConst(paths)) {
+        if (QFileInfo(path).suffix().toUpper() == QLatin1String("MID"))
+            midiPaths.append(path);
+        else
+            copyPaths.append(path);
+    }
+
+    if (!copyPaths.isEmpty()) {
+        copyDroppedFiles(copyPaths);
+        reload();
+    }
+    if (midiPaths.isEmpty())
+        return;
+
+    comm::KeyboardCommunicator *communicator = comm::KeyboardCommunicator::instance();
+    comm::KeyboardCommunicator::ConnectInfo info;
+    info.receiver = this;
+    info.startedSlot = SLOT(onStartPhraseConvert(QVariant));
+    info.finishedSlot = SLOT(onFinishPhraseConvert(QVariant));
+    info.progressSlot = SLOT(onProgressPhraseConvert(int,int));
+    info.canceller = canceler.sender;
+    info.cancelSignal = canceler.signal();
+    info.suspender = suspender.sender;
+    info.suspendSignal = suspender.signal();
+
+    // One reading for the whole drop: later changes of the panel reach later drops only.
+    etc::PhraseConverterParameter parameter;
+    loadPhraseConverterParameterFromSetting(&parameter);
+
+    const QDir folder = dataDirecotry();
+    const QString extension = data::phraseDataCategory()->extension();
+    for (const QString &midiPath : qAsConst(midiPaths)) {
+        const QString output = folder.absoluteFilePath(QFileInfo(midiPath).baseName() + extension);
+        communicator->registerPhraseConvertCommand(midiPath, output, parameter, info);
+        Q_EMIT newCommandRegistered();
+    }
+}
+
+void PhraseFileTreeView::onStartPhraseConvert(QVariant v)
+{
+    Q_EMIT commandStarted(QStringLiteral("Converting ") + QFileInfo(v.toString()).fileName());
+}
+
+void PhraseFileTreeView::onProgressPhraseConvert(int done, int total)
+{
+    Q_EMIT commandProgress(done, total);
+}
+
+void PhraseFileTreeView::onFinishPhraseConvert(QVariant v)
+{
+    const auto result = v.value<comm::PhraseConvertCommandResult>();
+    if (result.errorCode != comm::CommandErrorCode::NoError)
+        Q_EMIT notifyError(result.errorCode, result.fileName);
+    reload();
+    Q_EMIT commandFinished(v);
+}
+
+PhraseConverterWidget::PhraseConverterWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::PhraseConverterWidget)
+{
+    ui->setupUi(this);
+    ui->reload->setStyleSheet(StyleSheets::modeToolButton());
+
+    connect(ui->reload, &QToolButton::clicked, this, &PhraseConverterWidget::reload);
+    connect(ui->pcPhraseTreeView, &PhraseFileTreeView::notifyError, this,
+            &PhraseConverterWidget::notifyError);
+    connect(ui->pcMidiTreeView, &MidiFileTreeView::reloaded, ui->pcPhraseTreeView,
+            qOverload<>(&PhraseFileTreeView::reload));
+    connect(ui->pcPhraseTreeView, &PhraseFileTreeView::reloaded, ui->pcMidiTreeView,
+            qOverload<>(&MidiFileTreeView::reload));
+    connect(ui->pcPhraseTreeView, &BaseTreeView::dragStarted, this,
+            &PhraseConverterWidget::disableMidiTreeView);
+    connect(ui->pcPhraseTreeView, &BaseTreeView::dragEnded, this,
+            &PhraseConverterWidget::enableMidiTreeView);
+
+    // Linux has no command key: the shortcut is Ctrl+E and the tip says so.
+    ui->reload->setToolTip(QStringLiteral("Reload (Ctrl + E)"));
+}
+
+PhraseConverterWidget::~PhraseConverterWidget()
+{
+    delete ui;
+}
+
+PhraseFileTreeView *PhraseConverterWidget::phraseTreeView() const
+{
+    return ui->pcPhraseTreeView;
+}
+
+void PhraseConverterWidget::reload()
+{
+    ui->pcMidiTreeView->reload();
+    ui->setting->reload();
+    Q_EMIT reloaded();
+}
+
+void PhraseConverterWidget::enableSettingPanel()
+{
+    ui->settings->setEnabled(true);
+}
+
+void PhraseConverterWidget::disableSettingPanel()
+{
+    ui->settings->setEnabled(false);
+}
+
+void PhraseConverterWidget::enableMidiTreeView()
+{
+    ui->pcMidiTreeView->setEnabled(true);
+}
+
+void PhraseConverterWidget::disableMidiTreeView()
+{
+    ui->pcMidiTreeView->setEnabled(false);
+}
+
+} // namespace nuv::lodge::gui
