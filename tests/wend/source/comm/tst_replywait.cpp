@@ -6,6 +6,7 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardQueryCommands.h"
 #include "KeyboardSimulator.h"
+#include "SignalWait.h"
 #include "WaitLoadCompletedCommand.h"
 
 #include <QElapsedTimer>
@@ -91,12 +92,12 @@ private Q_SLOTS:
         QSignalSpy started(command.data(), SIGNAL(started(QVariant)));
         QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
-        QVERIFY(started.wait(2000));
+        QVERIFY(test::waitForSignal(started, 2000));
         QTest::qWait(50);
         QElapsedTimer timer;
         timer.start();
         command->cancel();
-        QVERIFY(finished.wait(2000));
+        QVERIFY(test::waitForSignal(finished, 2000));
         QVERIFY(timer.elapsed() < 90);
         QCOMPARE(finished.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
                  WaitLoadCompletedCommand::Canceled);
@@ -107,7 +108,7 @@ private:
     {
         QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
-        if (!finished.wait(5000))
+        if (!test::waitForSignal(finished, 5000))
             return QVariant();
         return finished.first().first();
     }
