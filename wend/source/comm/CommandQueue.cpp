@@ -2,7 +2,6 @@
 
 #include "AbstractCommand.h"
 
-#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 namespace nuv::lodge::comm {
@@ -20,24 +19,13 @@ void CommandQueue::append(QSharedPointer<AbstractCommand> command, Priority prio
             return;
         m_lists[priority].append(command);
     }
-    // After the queue lock is released: the waiter takes the two in the other order.
-    QMutexLocker wake(&m_wakeLock);
-    ++m_appended;
-    m_wake.wakeAll();
+    if (m_appendHook)
+        m_appendHook();
 }
 
-void CommandQueue::waitForCommand(int milliseconds)
+void CommandQueue::setAppendHook(std::function<void()> hook)
 {
-    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
-    QMutexLocker wake(&m_wakeLock);
-    const quint64 seen = m_appended;
-    // Read under the wake lock: an append after this test changes the count.
-    if (nextPriority() >= 0)
-        return;
-    while (m_appended == seen) {
-        if (!m_wake.wait(&m_wakeLock, deadline))
-            return;
-    }
+    m_appendHook = std::move(hook);
 }
 
 bool CommandQueue::isEmpty(Priority priority) const

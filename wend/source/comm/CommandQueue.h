@@ -5,7 +5,8 @@
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QVector>
-#include <QWaitCondition>
+
+#include <functional>
 
 namespace nuv::lodge::comm {
 
@@ -34,17 +35,15 @@ public:
     // Drops every queued command unstarted. Each is marked discarded and emits
     // discarded() (after the lock is released), so a caller waiting on it can give up.
     void clear();
-    // Returns when a command is queued (or was queued already), or after `milliseconds`.
-    void waitForCommand(int milliseconds);
+    // Called after each append, outside the queue lock, on the appending thread: the
+    // worker's wake-up.
+    void setAppendHook(std::function<void()> hook);
 
 private:
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
-    // Apart from m_lock, which is recursive: appends counted for the worker's wait.
-    QMutex m_wakeLock;
-    QWaitCondition m_wake;
-    quint64 m_appended = 0;
+    std::function<void()> m_appendHook;
 };
 
 } // namespace nuv::lodge::comm
