@@ -438,7 +438,10 @@ bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
 
 void KeyboardCommunicatorVelk::receiveLoadCompleted(QVariant result)
 {
-    disconnect(this, SIGNAL(waitLoadCompletedCanceled()), nullptr, nullptr);
+    // Only the wait that ended: a later wait must stay cancelable. A wait already
+    // destroyed has lost its connection anyway.
+    if (QObject *wait = sender(); wait && wait != this)
+        disconnect(this, SIGNAL(waitLoadCompletedCanceled()), wait, nullptr);
     WaitLoadCompletedCommand::LoadResult load = WaitLoadCompletedCommand::Canceled;
     if (result.canConvert<WaitLoadCompletedCommand::LoadResult>())
         load = result.value<WaitLoadCompletedCommand::LoadResult>();

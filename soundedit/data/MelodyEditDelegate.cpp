@@ -22,13 +22,7 @@ constexpr int MelodySplits = 8;
 constexpr int WaveSplits = 16;
 
 enum : uint {
-    ToneKeyOnTimbreType = 1,
     ToneKeyOnTimbreNum = 2,
-    ToneLfoVibWave = 52,
-    ToneLfoLfoWave = 59,
-    ToneBankMsb = 100,
-    ToneBankLsb = 101,
-    ToneProgChange = 102,
     MelodyDcoNumber = 1,
     MelodySplitNumber = 4,
     MelodyVelocityLow = 5,
@@ -64,11 +58,7 @@ MelodyEditDelegate::~MelodyEditDelegate() = default;
 
 void MelodyEditDelegate::init_tone()
 {
-    ContainerPtr tone = append_from_image(PS::TONE, 0);
-    tone->setData(firstUserSerial(PS::MELODY), ToneKeyOnTimbreNum, {}, 0, false);
-    tone->setData(0u, ToneKeyOnTimbreType, {}, 0, false);
-    for (uint id : {ToneBankMsb, ToneBankLsb, ToneProgChange, ToneLfoVibWave, ToneLfoLfoWave})
-        tone->setData(0u, id, {}, 0, false);
+    append_tone(firstUserSerial(PS::MELODY), 0);
 }
 
 void MelodyEditDelegate::init_melody()
@@ -155,16 +145,6 @@ void MelodyEditDelegate::set_split(ContainerPtr &splitSet, const WavePlacement &
     splitSet->setData(waveNumber, SplitWaveNumber, block, 0, false);
 }
 
-uint MelodyEditDelegate::read_number(const Category &category, uint serial, ushort psId,
-                                     const Block &block, uint fallback)
-{
-    const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(category, int(serial));
-    bool ok = false;
-    const uint value = nuv::velk::comm::KeyboardCommunicatorVelk::instance()->receiveParameter(
-            category, psId, 0, ushort(area.number), block, area.memType, &ok);
-    return ok ? value : fallback;
-}
-
 void MelodyEditDelegate::getDataNumbers()
 {
     PS::PsUtility::updateCategoryInfo(PS::TONE);
@@ -173,23 +153,6 @@ void MelodyEditDelegate::getDataNumbers()
     get_split_numbers();
     get_waveparam_numbers();
     set_ps_number_to_container();
-}
-
-// The user serials of `child` that the keyboard's `parent` sets bound at this tone name
-// through `psId`, over `blocks` blocks (0: the parameter has none), in set order.
-std::vector<unsigned short> MelodyEditDelegate::referencedNumbers(const Category &parent,
-                                                                  const Category &child,
-                                                                  ushort psId, ushort blocks)
-{
-    const uint top = firstUserSerial(child);
-    std::vector<unsigned short> numbers;
-    for (unsigned short serial : m_psNumbers[parent])
-        for (ushort b = 0; b < qMax<ushort>(blocks, 1); ++b) {
-            const uint v = read_number(parent, serial, psId, blocks ? Block {b} : Block {}, top);
-            if (v >= top)
-                numbers.push_back(ushort(v));
-        }
-    return numbers;
 }
 
 void MelodyEditDelegate::get_timbre_number()
@@ -212,25 +175,13 @@ void MelodyEditDelegate::get_waveparam_numbers()
 void MelodyEditDelegate::get_split_numbers(std::vector<uint> &numbers,
                                            const ContainerList &melodySets)
 {
-    const uint top = firstUserSerial(PS::SPLIT);
-    for (const ContainerPtr &set : melodySets)
-        for (ushort b = 0; b < MelodySplits; ++b) {
-            const uint v = set->getDataAsPsValue(MelodySplitNumber, {b}, 0);
-            if (v >= top)
-                numbers.push_back(v);
-        }
+    collectReferences(numbers, melodySets, PS::SPLIT, MelodySplitNumber, MelodySplits);
 }
 
 void MelodyEditDelegate::get_waveparam_numbers(std::vector<uint> &numbers,
                                                const ContainerList &splitSets)
 {
-    const uint top = firstUserSerial(PS::WAVEPARAM);
-    for (const ContainerPtr &set : splitSets)
-        for (ushort b = 0; b < WaveSplits; ++b) {
-            const uint v = set->getDataAsPsValue(SplitWaveNumber, {b}, 0);
-            if (v >= top)
-                numbers.push_back(v);
-        }
+    collectReferences(numbers, splitSets, PS::WAVEPARAM, SplitWaveNumber, WaveSplits);
 }
 
 void MelodyEditDelegate::init_ps_numbers(RankMap &numbers)

@@ -40,14 +40,6 @@ public:
     static void get_split_numbers(std::vector<uint> &numbers, const ContainerList &melodySets);
     static void get_waveparam_numbers(std::vector<uint> &numbers, const ContainerList &splitSets);
     static uint get_number_of_splits(const std::vector<WavePlacement> &placements);
-
-protected:
-    // Reads one value of a set of the keyboard at a serial number; `fallback` when the
-    // keyboard does not answer.
-    static uint read_number(const Category &category, uint serial, ushort psId, const Block &block,
-                            uint fallback);
-    std::vector<unsigned short> referencedNumbers(const Category &parent, const Category &child,
-                                                  ushort psId, ushort blocks);
 };
 
 // A melody tone whose waves play in two channels: each placement's left copy in the

@@ -144,4 +144,15 @@ QStringList MidiNoteName::get()
     });
 }
 
+QStringList MidiNoteName88::get()
+{
+    static nuv::lodge::sysex::OnceTable<QStringList> names;
+    return names.get([](QStringList &out) {
+        static const char *const classes[]
+                = {"A ", "Bb", "B ", "C ", "C#", "D ", "Eb", "E ", "F ", "F#", "G ", "Ab"};
+        for (int k = 0; k < 88; ++k)
+            out << QStringLiteral("%1 %2").arg(QLatin1String(classes[k % 12])).arg((k + 9) / 12);
+    });
+}
+
 } // namespace nuv::velk::data

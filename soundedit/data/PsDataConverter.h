@@ -86,4 +86,11 @@ public:
     static QStringList get();
 };
 
+// "A  0" .. "C  8", index = piano key number (0 is A0).
+class MidiNoteName88
+{
+public:
+    static QStringList get();
+};
+
 } // namespace nuv::velk::data

@@ -29,6 +29,11 @@ namespace {
 
 enum ToneParameter : ushort {
     ToneName = 0, // TONE_TONE_NAME, 16 elements
+    ToneKeyOnTimbreType = 1,
+    ToneKeyOnTimbreNum = 2,
+    ToneBankMsb = 100,
+    ToneBankLsb = 101,
+    ToneProgChange = 102,
     ToneLineSelect = 40, // TONE_TONE_LINE_SELECT
     ToneLfoVibWave = 52,
     ToneLfoLfoWave = 59,
@@ -322,7 +327,70 @@ ushort TimbreEditDelegate::indecies_to_num(const Category &, ushort index)
     return index;
 }
 
+TimbreEditDelegate::ContainerPtr TimbreEditDelegate::append_tone(uint timbreNumber,
+                                                                 uint timbreType)
+{
+    ContainerPtr tone = append_from_image(PS::TONE, 0);
+    tone->setData(timbreNumber, ToneKeyOnTimbreNum, {}, 0, false);
+    tone->setData(timbreType, ToneKeyOnTimbreType, {}, 0, false);
+    for (uint id : {ToneBankMsb, ToneBankLsb, ToneProgChange, ToneLfoVibWave, ToneLfoLfoWave})
+        tone->setData(0u, id, {}, 0, false);
+    return tone;
+}
+
 // Numbers, wave parameter sets and sizes.
+
+namespace {
+
+TimbreEditDelegate::Block referenceBlock(ushort blocks, ushort b, int second)
+{
+    if (!blocks)
+        return {};
+    if (second < 0)
+        return {b};
+    return {b, ushort(second)};
+}
+
+} // namespace
+
+uint TimbreEditDelegate::read_number(const Category &category, uint serial, ushort psId,
+                                     const Block &block, uint fallback)
+{
+    const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(category, int(serial));
+    bool ok = false;
+    const uint value = KeyboardCommunicatorVelk::instance()->receiveParameter(
+            category, psId, 0, ushort(area.number), block, area.memType, &ok);
+    return ok ? value : fallback;
+}
+
+std::vector<unsigned short> TimbreEditDelegate::referencedNumbers(const Category &parent,
+                                                                  const Category &child,
+                                                                  ushort psId, ushort blocks,
+                                                                  int second)
+{
+    const uint top = firstUserSerial(child);
+    std::vector<unsigned short> numbers;
+    for (unsigned short serial : m_psNumbers[parent])
+        for (ushort b = 0; b < qMax<ushort>(blocks, 1); ++b) {
+            const uint v = read_number(parent, serial, psId, referenceBlock(blocks, b, second), top);
+            if (v >= top)
+                numbers.push_back(ushort(v));
+        }
+    return numbers;
+}
+
+void TimbreEditDelegate::collectReferences(std::vector<uint> &numbers, const ContainerList &sets,
+                                           const Category &child, ushort psId, ushort blocks,
+                                           int second)
+{
+    const uint top = firstUserSerial(child);
+    for (const ContainerPtr &set : sets)
+        for (ushort b = 0; b < qMax<ushort>(blocks, 1); ++b) {
+            const uint v = set->getDataAsPsValue(psId, referenceBlock(blocks, b, second), 0);
+            if (v >= top)
+                numbers.push_back(v);
+        }
+}
 
 uint TimbreEditDelegate::firstUserSerial(const Category &category)
 {

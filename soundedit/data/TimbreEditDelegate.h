@@ -166,6 +166,24 @@ Q_SIGNALS:
     void instParametersGot(int key);
 
 protected:
+    // A TONE set from its image, number 0, playing the given timbre: bank, program and
+    // LFO waves cleared.
+    ContainerPtr append_tone(uint timbreNumber, uint timbreType);
+    // Reads one value of a set of the keyboard at a serial number; `fallback` when the
+    // keyboard does not answer.
+    static uint read_number(const Category &category, uint serial, ushort psId, const Block &block,
+                            uint fallback);
+    // The user serials of `child` that the keyboard's `parent` sets bound at this tone
+    // name through `psId`, over `blocks` blocks (0: the parameter has none), in set
+    // order; a block's second number is `second` when it is not negative.
+    std::vector<unsigned short> referencedNumbers(const Category &parent, const Category &child,
+                                                  ushort psId, ushort blocks, int second = -1);
+    // The values of `psId` over `blocks` blocks of `sets` (second block number as above)
+    // that are user serials of `child`, in set and block order.
+    static void collectReferences(std::vector<uint> &numbers, const ContainerList &sets,
+                                  const Category &child, ushort psId, ushort blocks,
+                                  int second = -1);
+
     TimbreType m_timbreType;
     std::shared_ptr<UserWaveToneGenerator> m_generator;
     bool m_sysExEnabled = false;

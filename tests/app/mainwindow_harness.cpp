@@ -3,10 +3,27 @@
 // --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
 // any other name is taken as a page's object name (pagePhraseConvert).
 // --data DIR uses DIR as the main data folder.
+// --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
+// card; the audio page then gets the communicator and the command strip.
+// --category NAME picks the category of that display name on the transfer page and,
+// with --package, on the package-edit page.
+// --package FILE opens FILE in the package-edit view, with its first category shown.
+// The keyboard holds a few named phrases, and the package send button is wired as the
+// application leaves it unwired, so that a send can be watched.
 
 #include "../../wend/source/etc/Settings.h"
+#include "CardAudioWidget.h"
+#include "DataCategory.h"
+#include "DataCategoryComboBox.h"
+#include "DataPackageContentsTreeView.h"
+#include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "SdCardDirectory.h"
+#include "SdDirSelectToolButton.h"
 #include "MainWindow.h"
+#include "PackageDataSendButton.h"
 #include "MessageDialog.h"
 
 #include <QApplication>
@@ -21,13 +38,46 @@ int main(int argc, char *argv[])
     nuv::test::KeyboardSimulator keyboard;
     keyboard.setModelName(QStringLiteral("QJ-7T"));
     keyboard.setRevision(QStringLiteral("35520"));
+    nuv::test::SimulatedAreas areas;
+    areas.install(keyboard);
+    nuv::test::SimulatedBulkKeyboard bulk(keyboard, areas);
+    namespace PS = nuv::lodge::sysex::PS;
+    for (unsigned n : {0u, 1u, 3u})
+        areas.setArea(PS::PHRASEDIR, PS::User, n,
+                      {QStringLiteral("Phrase %1").arg(n + 1), 1200 + 100 * n, QByteArray()});
+    areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1044572 - 44000 - 2600);
     if (!app.arguments().contains(QStringLiteral("--unplugged")))
         keyboard.plug();
     nuv::lodge::gui::MessageDialog::setEnabled(false);
     const int dataOption = app.arguments().indexOf(QStringLiteral("--data"));
+    const int cardOption = app.arguments().indexOf(QStringLiteral("--card"));
+    const QString card = cardOption > 0 && cardOption + 1 < app.arguments().size()
+            ? QDir(app.arguments().at(cardOption + 1)).absolutePath()
+            : QString();
+    if (!card.isEmpty())
+        nuv::lodge::etc::SdCardDirectory::setRoot(QFileInfo(card).absolutePath());
     nuv::lodge::gui::MainWindow window;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
+    window.sendPackageButton->communicator = nuv::lodge::comm::KeyboardCommunicator::instance();
+    window.connectCancelerAndSuspender(window.sendPackageButton);
+    window.connectToProgressIndicator(window.sendPackageButton);
+    const int packageOption = app.arguments().indexOf(QStringLiteral("--package"));
+    if (packageOption > 0 && packageOption + 1 < app.arguments().size()) {
+        window.treeViewPackageContents->openSpecifiedFile(app.arguments().at(packageOption + 1));
+        window.comboBoxPackage->reload();
+    }
+    const int categoryOption = app.arguments().indexOf(QStringLiteral("--category"));
+    if (categoryOption > 0 && categoryOption + 1 < app.arguments().size()) {
+        const QString name = app.arguments().at(categoryOption + 1);
+        for (nuv::lodge::gui::DataCategoryComboBox *box :
+             {static_cast<nuv::lodge::gui::DataCategoryComboBox *>(window.comboBoxNormal),
+              static_cast<nuv::lodge::gui::DataCategoryComboBox *>(window.comboBoxPackage)}) {
+            const int index = box->findText(name);
+            if (index >= 0)
+                box->setCurrentIndex(index);
+        }
+    }
     window.show();
     if (app.arguments().contains(QStringLiteral("--preference")))
         window.selectPrefTab();
@@ -41,6 +91,17 @@ int main(int argc, char *argv[])
                 : window.stackedWidget->findChild<QWidget *>(name);
         if (page)
             window.stackedWidget->setCurrentWidget(page);
+    }
+    if (!card.isEmpty()) {
+        if (auto *audio = qobject_cast<nuv::lodge::gui::CardAudioWidget *>(
+                    window.stackedWidget->findChild<QWidget *>(QStringLiteral("pageAudio")))) {
+            audio->setKeyboardCommunicator(nuv::lodge::comm::KeyboardCommunicator::instance());
+            for (QWidget *list : audio->commandWidgets())
+                window.connectToProgressIndicator(list);
+            auto *selector = audio->findChild<nuv::lodge::gui::SdDirSelectToolButton *>();
+            selector->setSdDirToMenu();
+            selector->selectSpecifiedPathItem(card);
+        }
     }
     return QApplication::exec();
 }

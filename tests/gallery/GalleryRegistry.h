@@ -6,6 +6,7 @@
 
 #include "PsTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -34,6 +35,17 @@ struct Entry
 };
 
 QList<Entry> &entries();
+
+// Error-log records an entry is known to make (a text each record holds), by entry name;
+// --all lets them pass for that entry only.
+QHash<QString, QStringList> &expectedErrorLog();
+struct ExpectedErrorLog
+{
+    ExpectedErrorLog(const char *entry, const QStringList &records)
+    {
+        expectedErrorLog()[QString::fromLatin1(entry)] << records;
+    }
+};
 
 // A page on a parameter set: the gallery makes an unlocked container of the category
 // (Work, number 0) holding the set given with --ps, else the sample values (PS key and

@@ -36,6 +36,12 @@ QList<Entry> &entries()
     return all;
 }
 
+QHash<QString, QStringList> &expectedErrorLog()
+{
+    static QHash<QString, QStringList> records;
+    return records;
+}
+
 QString &psFile()
 {
     static QString file;
@@ -81,11 +87,20 @@ namespace {
 
 int errorLogRecords = 0;
 QtMessageHandler previousHandler = nullptr;
+QString openEntry;
+
+bool expected(const QString &message)
+{
+    for (const QString &record : nuv::gallery::expectedErrorLog().value(openEntry))
+        if (message.contains(record))
+            return true;
+    return false;
+}
 
 // Error-log records go to the debug stream; --all counts them.
 void watchMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message.contains(QLatin1String("Failed to")))
+    if (message.contains(QLatin1String("Failed to")) && !expected(message))
         ++errorLogRecords;
     if (previousHandler)
         previousHandler(type, context, message);
@@ -182,6 +197,7 @@ int main(int argc, char *argv[])
     if (arguments.value(0) == QLatin1String("--all")) {
         int failed = 0;
         for (const Entry &e : nuv::gallery::entries()) {
+            openEntry = e.name;
             std::unique_ptr<QWidget> page(e.open({}));
             if (!page) {
                 std::fprintf(stderr, "gallery: %s could not be opened\n", qPrintable(e.name));
@@ -197,6 +213,7 @@ int main(int argc, char *argv[])
             settle();
             std::printf("opened and closed %s\n", qPrintable(e.name));
         }
+        openEntry.clear();
         if (errorLogRecords) {
             std::fprintf(stderr, "gallery: %d error-log records\n", errorLogRecords);
             ++failed;

@@ -21,7 +21,8 @@ enum : unsigned {
     FreeSize = 181,
     MaxPsNumber = 182,
     BulkEnable = 183,
-    EditorCommand = 206
+    EditorCommand = 206,
+    EditorData = 207
 };
 } // namespace
 
@@ -124,6 +125,57 @@ QVector<unsigned int> SimulatedAreas::read(const KeyboardSimulator &simulator, u
     default:
         return {0};
     }
+}
+
+void SimulatedToneEditor::install(KeyboardSimulator &simulator)
+{
+    simulator.setWriteHook(PS::SYSTEM, EditorCommand,
+                           [this, &simulator](const KeyboardSimulator::Address &,
+                                              const QVector<unsigned int> &values) {
+                               const unsigned command = values.value(0);
+                               QMutexLocker lock(&m_mutex);
+                               m_commands.append(command);
+                               if (command < 4 || command > 6)
+                                   return;
+                               const auto address = KeyboardSimulator::systemAddress(EditorData);
+                               QVector<unsigned int> data = simulator.parameter(address);
+                               if (data.isEmpty())
+                                   data.resize(1);
+                               data[0] = m_sizes[command - 4];
+                               simulator.setParameter(address, data);
+                           });
+}
+
+void SimulatedToneEditor::setSizes(unsigned userAreaMax, unsigned userAreaUsed,
+                                   unsigned downloadAreaMax)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sizes[0] = userAreaMax;
+    m_sizes[1] = userAreaUsed;
+    m_sizes[2] = downloadAreaMax;
+}
+
+QList<unsigned> SimulatedToneEditor::commands() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_commands;
+}
+
+void SimulatedToneEditor::clearCommands()
+{
+    QMutexLocker lock(&m_mutex);
+    m_commands.clear();
+}
+
+void SimulatedToneEditor::reportLoaded(KeyboardSimulator &simulator, quint32 crc)
+{
+    const auto address = KeyboardSimulator::systemAddress(EditorData);
+    QVector<unsigned int> data = simulator.parameter(address);
+    if (data.size() < 10)
+        data.resize(10);
+    data[9] = crc;
+    simulator.setParameter(address, data);
+    sendEditorCommandReport(simulator, 3);
 }
 
 void sendEditorCommandReport(KeyboardSimulator &simulator, unsigned value, int category)

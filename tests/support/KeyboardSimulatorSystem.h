@@ -55,6 +55,31 @@ private:
     bool m_bulkEnabled = true;
 };
 
+// The keyboard's tone editor: the size commands written to SYSTEM_EDITOR_COMMAND (4 user
+// area maximum, 5 used, 6 download area maximum) put their answer into element 0 of
+// SYSTEM_EDITOR_DATA. Install it once on a simulator that it outlives.
+class SimulatedToneEditor
+{
+public:
+    // The keyboard's standard user area, so that the tone catalogue keeps its layout.
+    static constexpr unsigned StandardUserArea = 0x10000000;
+
+    void install(KeyboardSimulator &simulator);
+    void setSizes(unsigned userAreaMax, unsigned userAreaUsed, unsigned downloadAreaMax);
+    // Every editor command written, in order.
+    QList<unsigned> commands() const;
+    void clearCommands();
+
+    // What the keyboard does once it has loaded a tone file: the CRC-32 it found (element 9
+    // of SYSTEM_EDITOR_DATA), then the report 3.
+    static void reportLoaded(KeyboardSimulator &simulator, quint32 crc);
+
+private:
+    mutable QRecursiveMutex m_mutex;
+    unsigned m_sizes[3] = {StandardUserArea, 0, 0x1000000};
+    QList<unsigned> m_commands;
+};
+
 // Sends the unsolicited IPS SYSTEM_EDITOR_COMMAND with `value` (3 reports a finished
 // load); `category` other than SYSTEM gives a look-alike of another category.
 void sendEditorCommandReport(KeyboardSimulator &simulator, unsigned value,

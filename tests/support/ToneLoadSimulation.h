@@ -8,10 +8,12 @@
 
 #include "HvkFile.h"
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorSystem.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsUtility.h"
 
+#include <QFile>
 #include <QMap>
 #include <QVector>
 
@@ -139,6 +141,32 @@ inline bool simulateToneLoad(KeyboardSimulator &keyboard, const QString &path, P
     keyboard.setParameter(patch, {unsigned(where.toneSerial)});
     if (placed)
         *placed = where;
+    return true;
+}
+
+// The CRC-32 a tone file's header announces (bytes 12 to 15); 0 when it cannot be read.
+inline quint32 fileCrc(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(16);
+    if (head.size() < 16)
+        return 0;
+    return quint32(uchar(head[12])) | quint32(uchar(head[13])) << 8
+            | quint32(uchar(head[14])) << 16 | quint32(uchar(head[15])) << 24;
+}
+
+// The keyboard takes the tone file at `path` and reports the load: its sets placed as
+// `simulateToneLoad` does, the file's CRC-32 (or `crcOffset` added to it, to make it
+// wrong) in element 9 of SYSTEM_EDITOR_DATA, then the report 3.
+inline bool keyboardLoads(KeyboardSimulator &keyboard, const QString &path, PS::Category timbre,
+                          const QMap<int, int> &firstArea = {}, quint32 crcOffset = 0,
+                          Placed *placed = nullptr)
+{
+    if (!simulateToneLoad(keyboard, path, timbre, firstArea, placed))
+        return false;
+    SimulatedToneEditor::reportLoaded(keyboard, fileCrc(path) + crcOffset);
     return true;
 }
 

@@ -3,6 +3,9 @@
 // Shared by the tone strategy tests: a private runtime folder, wave files on disk, and
 // the keyboard writes a test observes.
 
+#include "DrumEditDelegate.h"
+#include "HexLayerEditDelegate.h"
+#include "IndividualParameterMessage.h"
 #include "KeyboardSimulator.h"
 #include "MelodyEditDelegate.h"
 #include "PsAllParameterHandler.h"
@@ -15,6 +18,7 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace nuv::test::strategy {
@@ -46,6 +50,69 @@ inline std::unique_ptr<StereoMelodyEditDelegate> stereo()
     std::shared_ptr<UserWaveToneGenerator> writer
             = std::make_shared<velk::data::UserWaveStereoZtnGenerator>();
     return std::make_unique<StereoMelodyEditDelegate>(writer);
+}
+
+inline std::unique_ptr<velk::data::DrumEditDelegate> drum()
+{
+    std::shared_ptr<UserWaveToneGenerator> writer
+            = std::make_shared<velk::data::UserWaveZdrGenerator>();
+    return std::make_unique<velk::data::DrumEditDelegate>(writer);
+}
+
+inline std::unique_ptr<velk::data::HexLayerEditDelegate> hexLayer()
+{
+    std::shared_ptr<UserWaveToneGenerator> writer
+            = std::make_shared<velk::data::UserWaveZltGenerator>();
+    return std::make_unique<velk::data::HexLayerEditDelegate>(writer);
+}
+
+// One message the keyboard received, as far as the tests look at it.
+struct Received
+{
+    unsigned action;
+    int category;
+    int memType;
+    unsigned psNumber;
+    unsigned id;
+    QVector<unsigned> values; // IPS only
+    unsigned index; // IPS only
+};
+
+inline QList<Received> receivedSince(const KeyboardSimulator &keyboard, int from)
+{
+    QList<Received> out;
+    const QList<QByteArray> log = keyboard.receivedMessages();
+    for (int i = from; i < log.size(); ++i) {
+        const QByteArray &msg = log[i];
+        if (msg.size() < 21)
+            continue;
+        Received r {lodge::sysex::Decoder::getAction(msg),
+                    uchar(msg[6]),
+                    uchar(msg[7]),
+                    lodge::sysex::decodeFrom7bit(msg.constData() + 8, 14),
+                    0,
+                    {},
+                    0};
+        r.id = lodge::sysex::decodeFrom7bit(msg.constData() + 18, 14);
+        if (r.action == lodge::sysex::IPS) {
+            lodge::sysex::IPSDecoder decoder;
+            try {
+                decoder.decode(msg);
+                r.values = decoder.getData();
+                r.index = decoder.getDataIndex();
+            } catch (...) {
+            }
+        }
+        out.append(r);
+    }
+    return out;
+}
+
+inline int countOf(const QList<Received> &messages, unsigned action, int category, unsigned id)
+{
+    return int(std::count_if(messages.begin(), messages.end(), [&](const Received &r) {
+        return r.action == action && r.category == category && r.id == id;
+    }));
 }
 
 // A 16-bit WAV, with a "smpl" chunk when loops are given.

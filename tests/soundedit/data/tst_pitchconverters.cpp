@@ -124,6 +124,23 @@ private Q_SLOTS:
         QCOMPARE(names.at(69), QStringLiteral("A  4"));
         QCOMPARE(names.at(127), QStringLiteral("G  9"));
     }
+
+    void pianoKeyNames()
+    {
+        const QStringList names = MidiNoteName88::get();
+        QCOMPARE(names.size(), 88);
+        for (const QString &n : names)
+            QCOMPARE(n.size(), 4);
+        QCOMPARE(names.mid(0, 4), (QStringList {"A  0", "Bb 0", "B  0", "C  1"}));
+        QCOMPARE(names.at(4), QStringLiteral("C# 1"));
+        QCOMPARE(names.at(9), QStringLiteral("F# 1"));
+        QCOMPARE(names.at(11), QStringLiteral("Ab 1"));
+        QCOMPARE(names.at(39), QStringLiteral("C  4"));
+        QCOMPARE(names.at(48), QStringLiteral("A  4"));
+        QCOMPARE(names.mid(85), (QStringList {"Bb 7", "B  7", "C  8"}));
+        // The same list each time: the key list of a page and of another agree.
+        QCOMPARE(MidiNoteName88::get(), names);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPitchConverters)

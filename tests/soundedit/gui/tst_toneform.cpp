@@ -1,6 +1,7 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include "SyntheticInput.h"
+#include "ToneFormCorners.h"
 
 #include <QHash>
 #include <QScrollBar>
@@ -22,6 +23,9 @@ public Q_SLOTS:
     void on_waveVolumeSpinBox_valueChanged(int) { ++calls; }
     void on_lfoPitchFormComboBox_currentIndexChanged(int) { ++calls; }
     void on_stereoRadioButton_clicked() { ++calls; }
+    void on_instCutoffSpinBox_valueChanged(int) { ++calls; }
+    void on_layer3SelectRadioButton_clicked() { ++calls; }
+    void on_hexModeComboBox_currentIndexChanged(int) { ++calls; }
 };
 
 QStringList itemTexts(const QComboBox *box)
@@ -41,6 +45,28 @@ QStringList childNames(const QObject *parent)
     return out;
 }
 
+// The named widgets of a region of the form, its roots included.
+QList<QWidget *> regionWidgets(const QWidget *page, const QStringList &roots)
+{
+    QList<QWidget *> out;
+    for (const QString &root : roots) {
+        QWidget *top = page->findChild<QWidget *>(root);
+        if (!top) {
+            qWarning("no region root %s", qPrintable(root));
+            continue;
+        }
+        out << top;
+        for (QWidget *w : top->findChildren<QWidget *>())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                out << w;
+    }
+    return out;
+}
+
+const QStringList drumRegion {"instGroupBox", "instGeneralGroupBox"};
+const QStringList layerRegion {"layerSelectWidget", "layerGroupBox"};
+const QStringList hexRegion {"layerGeneralGroupBox"};
+
 } // namespace
 
 class TestToneForm : public QObject
@@ -49,6 +75,7 @@ class TestToneForm : public QObject
 
     Page page;
     Ui_ToneEditorWidgetForPublish ui;
+    bool cornersAdded = false;
 
     template<typename T>
     T *find(const char *name)
@@ -57,6 +84,29 @@ class TestToneForm : public QObject
         if (!object)
             qWarning("no object %s", name);
         return object;
+    }
+
+    static void factColumns()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+    }
+    static void fact(const char *object, const char *property, const QVariant &value)
+    {
+        QTest::addRow("%s.%s", object, property) << object << property << value;
+    }
+    void checkFact()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QObject *o = page.findChild<QObject *>(object);
+        QVERIFY2(o, qPrintable(object));
+        QVariant actual = o->property(qPrintable(property));
+        if (actual.type() != value.type() && actual.canConvert(value.type()))
+            actual.convert(value.type());
+        QCOMPARE(actual, value);
     }
 
     void rightDrag(QAbstractScrollArea *area, int dy)
@@ -126,26 +176,24 @@ private Q_SLOTS:
             ++counts[QString::fromLatin1(object->metaObject()->className())];
         }
         const QHash<QString, int> expected {
-            {"QLabel", 76}, {"QSpinBox", 60}, {"QDial", 42}, {"QComboBox", 26},
-            {"QGroupBox", 18}, {"QWidget", 16}, {"QGridLayout", 11}, {"QPushButton", 10},
-            {"QRadioButton", 5}, {"GraphicalEnvelopeAdjuster", 3}, {"QFrame", 3},
-            {"nuv::velk::gui::GrabbableScrollArea", 2}, {"QScrollArea", 2}, {"QSlider", 1},
+            {"QLabel", 194}, {"QSpinBox", 151}, {"QDial", 88}, {"QComboBox", 64},
+            {"QGroupBox", 48}, {"QWidget", 17}, {"QGridLayout", 11}, {"QPushButton", 12},
+            {"QRadioButton", 11}, {"GraphicalEnvelopeAdjuster", 9}, {"QFrame", 3},
+            {"nuv::velk::gui::GrabbableScrollArea", 2}, {"QScrollArea", 2}, {"QSlider", 2},
             {"nuv::lodge::gui::DetachableTabWidget", 1}, {"WaveLayout", 1}, {"QLineEdit", 1},
             {"QFormLayout", 1}};
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             QVERIFY2(expected.value(it.key()) == it.value(),
                      qPrintable(QString("%1: %2").arg(it.key()).arg(it.value())));
         QCOMPARE(counts.size(), expected.size());
+        // With the four spacers, which are no objects.
+        QCOMPARE(names.size() + 4, 622);
     }
 
     void facts_data()
     {
-        QTest::addColumn<QString>("object");
-        QTest::addColumn<QString>("property");
-        QTest::addColumn<QVariant>("value");
-        auto row = [](const char *object, const char *property, const QVariant &value) {
-            QTest::addRow("%s.%s", object, property) << object << property << value;
-        };
+        factColumns();
+        const auto row = &fact;
         row("outputEditedToneFileButton", "enabled", false);
         row("toneFileNameLineEdit", "maxLength", 12);
         row("toneTimbreSelectWidget", "geometry", QRect(0, 0, 271, 141));
@@ -207,18 +255,7 @@ private Q_SLOTS:
         row("label_24", "wordWrap", true);
         row("label_8", "wordWrap", false);
     }
-    void facts()
-    {
-        QFETCH(QString, object);
-        QFETCH(QString, property);
-        QFETCH(QVariant, value);
-        QObject *o = page.findChild<QObject *>(object);
-        QVERIFY2(o, qPrintable(object));
-        QVariant actual = o->property(qPrintable(property));
-        if (actual.type() != value.type() && actual.canConvert(value.type()))
-            actual.convert(value.type());
-        QCOMPARE(actual, value);
-    }
+    void facts() { checkFact(); }
 
     void comboItemsAndOrder()
     {
@@ -247,9 +284,413 @@ private Q_SLOTS:
         QCOMPARE(dsp.at(48), QString("dspParameter1Dial"));
         QCOMPARE(childNames(ui.groupBox_3).last(), QString("lfoFilterAmpRateDial"));
 
-        QCOMPARE(ui.formLayout->rowCount(), 3);
         QCOMPARE(ui.formLayout->itemAt(2, QFormLayout::SpanningRole)->widget(), ui.waveLayout);
         QCOMPARE(ui.formLayout->itemAt(1, QFormLayout::FieldRole)->widget(), ui.keyScalePlusPushButton);
+    }
+
+    void typeGroupRows_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("minimumHeight");
+        QTest::newRow("inst") << 3 << "instGroupBox" << 714;
+        QTest::newRow("inst general") << 4 << "instGeneralGroupBox" << 174;
+        QTest::newRow("empty") << 5 << QString() << 0;
+        QTest::newRow("layer select") << 6 << "layerSelectWidget" << 41;
+        QTest::newRow("layer") << 7 << "layerGroupBox" << 2033;
+        QTest::newRow("layer general") << 8 << "layerGeneralGroupBox" << 439;
+    }
+    void typeGroupRows()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, widget);
+        QFETCH(int, minimumHeight);
+        QCOMPARE(ui.formLayout->rowCount(), 9);
+        QLayoutItem *spanning = ui.formLayout->itemAt(row, QFormLayout::SpanningRole);
+        if (widget.isEmpty()) {
+            QVERIFY(!spanning);
+            QVERIFY(!ui.formLayout->itemAt(row, QFormLayout::LabelRole));
+            QVERIFY(!ui.formLayout->itemAt(row, QFormLayout::FieldRole));
+            return;
+        }
+        QVERIFY(spanning && spanning->widget());
+        QCOMPARE(spanning->widget()->objectName(), widget);
+        QCOMPARE(spanning->widget()->parentWidget(), ui.widget_3);
+        QCOMPARE(spanning->widget()->minimumSize(), QSize(0, minimumHeight));
+    }
+
+    void regionObjectsByClass_data()
+    {
+        QTest::addColumn<QStringList>("roots");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<int>("wrapped");
+        QTest::newRow("drum") << drumRegion
+                              << "QLabel 33 QSpinBox 25 QDial 13 QGroupBox 12 QComboBox 5 "
+                                 "GraphicalEnvelopeAdjuster 3 QPushButton 1"
+                              << 8;
+        QTest::newRow("layers") << layerRegion
+                                << "QLabel 67 QSpinBox 60 QDial 27 QComboBox 21 QGroupBox 13 "
+                                   "QRadioButton 6 GraphicalEnvelopeAdjuster 3 QWidget 1 "
+                                   "QPushButton 1 QSlider 1"
+                                << 26;
+        QTest::newRow("hex general") << hexRegion
+                                     << "QLabel 18 QComboBox 12 QSpinBox 6 QDial 6 QGroupBox 5" << 8;
+    }
+    void regionObjectsByClass()
+    {
+        QFETCH(QStringList, roots);
+        QFETCH(QString, counts);
+        QFETCH(int, wrapped);
+        QHash<QString, int> expected;
+        const QStringList words = counts.split(' ');
+        for (int i = 0; i + 1 < words.size(); i += 2)
+            expected.insert(words.at(i), words.at(i + 1).toInt());
+        QHash<QString, int> actual;
+        int wraps = 0;
+        for (QWidget *w : regionWidgets(&page, roots)) {
+            ++actual[QString::fromLatin1(w->metaObject()->className())];
+            if (auto *label = qobject_cast<QLabel *>(w))
+                wraps += label->wordWrap();
+        }
+        QCOMPARE(actual, expected);
+        QCOMPARE(wraps, wrapped);
+    }
+
+    // Labels are aligned left and top, except these.
+    void labelAlignment()
+    {
+        const QSet<QString> plain {"instWaveFileNameLabel", "layerWaveFileNameLabel", "label_88",
+                                   "label_116", "label_133", "label_167", "label_168", "label_169",
+                                   "label_170", "label_172", "label_173", "label_174"};
+        int plainSeen = 0;
+        for (QWidget *w : regionWidgets(&page, drumRegion + layerRegion + hexRegion)) {
+            auto *label = qobject_cast<QLabel *>(w);
+            if (!label)
+                continue;
+            const bool isPlain = plain.contains(label->objectName());
+            plainSeen += isPlain;
+            const Qt::Alignment want = isPlain ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                               : Qt::Alignment(Qt::AlignLeft | Qt::AlignTop);
+            QVERIFY2(label->alignment() == want, qPrintable(label->objectName()));
+            if (!isPlain)
+                QCOMPARE(int(label->alignment()), 33);
+        }
+        QCOMPARE(plainSeen, plain.size());
+    }
+
+    // Right after the form is built: every number at 0 (the wave volume at its 128), every
+    // combo box at its first item, layer 1 chosen, the adjusters empty.
+    void regionStartValuesAndStyles()
+    {
+        const QSet<QString> unstyledBoxes {"groupBox_22", "groupBox_24", "groupBox_25", "groupBox_16",
+                                           "groupBox_19", "groupBox_27", "groupBox_28", "groupBox_29"};
+        for (QWidget *w : regionWidgets(&page, drumRegion + layerRegion + hexRegion)) {
+            const QString name = w->objectName();
+            const QString style = w->styleSheet();
+            const char *n = qPrintable(name);
+            if (auto *spin = qobject_cast<QSpinBox *>(w)) {
+                QVERIFY2(spin->value() == (name == "layerWaveVolumeSpinBox" ? 128 : 0), n);
+                QVERIFY2(style.startsWith("QSpinBox") && style.contains("HVK_arrow_up"), n);
+                QVERIFY2(spin->prefix().isEmpty(), n);
+                QVERIFY2(spin->suffix().isEmpty() == (name != "layerWaveFineTuneSpinBox"), n);
+            } else if (auto *slider = qobject_cast<QAbstractSlider *>(w)) {
+                QVERIFY2(slider->value() == (name == "layerWaveVolumeVerticalSlider" ? 128 : 0), n);
+                QVERIFY2(style.isEmpty(), n);
+                if (auto *dial = qobject_cast<QDial *>(w)) {
+                    QVERIFY2(!dial->wrapping() && dial->notchesVisible(), n);
+                    QCOMPARE(dial->size(), QSize(50, 64));
+                    const auto *twin = page.findChild<QSpinBox *>(name.chopped(4) + "SpinBox");
+                    QVERIFY2(twin, n);
+                    if (name != "layerWaveFineTuneDial")
+                        QVERIFY2(twin->minimum() == dial->minimum() && twin->maximum() == dial->maximum(), n);
+                }
+            } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+                QVERIFY2(combo->currentIndex() == 0, n);
+                QVERIFY2(style.startsWith("QComboBox"), n);
+            } else if (qobject_cast<QGroupBox *>(w)) {
+                QVERIFY2(style.startsWith("QGroupBox") != unstyledBoxes.contains(name), n);
+            } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+                QCOMPARE(button->text(), QString("Listen"));
+                QVERIFY2(style.startsWith("QPushButton"), n);
+            } else if (auto *adjuster = qobject_cast<GraphicalEnvelopeAdjuster *>(w)) {
+                QCOMPARE(adjuster->size(), QSize(50, 50));
+                QVERIFY2(adjuster->cornerItems().isEmpty(), n);
+            } else {
+                QVERIFY2(style.isEmpty(), n);
+            }
+            QVERIFY2(w->isEnabled(), n);
+        }
+        QCOMPARE(ui.instWaveFileNameLabel->text(), QString("Not Selected"));
+        QCOMPARE(ui.layerWaveFileNameLabel->text(), QString("Not Selected"));
+    }
+
+    void layerSelectorIsExclusive()
+    {
+        const QList<QRadioButton *> buttons = ui.layerSelectWidget->findChildren<QRadioButton *>();
+        QCOMPARE(buttons.size(), 6);
+        auto checked = [&] {
+            QStringList out;
+            for (QRadioButton *b : buttons)
+                if (b->isChecked())
+                    out << b->text();
+            return out;
+        };
+        QCOMPARE(checked(), QStringList {"1"});
+        ui.layer5SelectRadioButton->setChecked(true);
+        QCOMPARE(checked(), QStringList {"5"});
+        ui.layer2SelectRadioButton->setChecked(true);
+        QCOMPARE(checked(), QStringList {"2"});
+        ui.layer1SelectRadioButton->setChecked(true);
+        QCOMPARE(checked(), QStringList {"1"});
+    }
+
+    void regionItems_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QStringList>("items");
+        QStringList groups {"Off"};
+        for (int i = 1; i <= 15; ++i)
+            groups << QString::number(i);
+        const QStringList keyNames {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+        const QStringList octaves {"-1", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        QTest::newRow("assign group") << "instAssignGroupComboBox" << groups;
+        QTest::newRow("note off") << "instNoteOffModeComboBox" << QStringList {"Off", "On"};
+        QTest::newRow("drum pan") << "drumPanPositionComboBox" << QStringList {"Pre DSP", "Post DSP"};
+        QTest::newRow("filter type") << "layerFilterTypeComboBox"
+                                     << QStringList {"LPF1", "LPF2", "LPF3", "BPF", "HPF"};
+        QTest::newRow("start trigger") << "layerStartTriggerComboBox" << QStringList {"Key On", "Key Off"};
+        QTest::newRow("import channel") << "layerWaveImportChannelComboBox"
+                                        << QStringList {"L(Mono)", "R(Mono)", "L+R(Mono)"};
+        for (const char *stem : {"layerKeyRangeLow", "layerKeyRangeHigh", "layerPitchKeyFollowBase",
+                                 "layerFilterLowKeyFollowBase", "layerFilterHighKeyFollowBase",
+                                 "layerAmpLowKeyFollowBase", "layerAmpHighKeyFollowBase",
+                                 "layerWaveOriginalKey"}) {
+            QTest::addRow("%s name", stem) << QString("%1NameComboBox").arg(stem) << keyNames;
+            QTest::addRow("%s octave", stem) << QString("%1OctaveComboBox").arg(stem) << octaves;
+        }
+        QTest::newRow("hex mode") << "hexModeComboBox" << QStringList {"Normal", "Mono", "Bass Synthesizer"};
+        QTest::newRow("key off velocity") << "hexKeyOffVelocityModeComboBox"
+                                          << QStringList {"Key Off", "Key On", "Both"};
+        QTest::newRow("bend") << "hexPitchBendModeComboBox" << QStringList {"All", "Key"};
+        QTest::newRow("stretch") << "hexStretchTuneComboBox"
+                                 << QStringList {"Off", "Piano 1", "Piano 2", "Piano 3", "Piano 4",
+                                                 "Piano 5", "E. Piano 1", "E. Piano 2"};
+        QTest::newRow("portamento") << "hexPortamentoModeComboBox" << QStringList {"Off", "On", "Legato"};
+        QTest::newRow("lock 5&6") << "hexPitchLockLayer56ComboBox" << QStringList {"Off", "On"};
+    }
+    void regionItems()
+    {
+        QFETCH(QString, combo);
+        QFETCH(QStringList, items);
+        auto *box = page.findChild<QComboBox *>(combo);
+        QVERIFY(box);
+        QCOMPARE(itemTexts(box), items);
+        QCOMPARE(box->currentText(), items.first());
+    }
+
+    void drumFacts_data()
+    {
+        factColumns();
+        fact("instGroupBox", "title", "Inst");
+        fact("instGeneralGroupBox", "title", "General");
+        fact("groupBox_8", "geometry", QRect(20, 30, 171, 131));
+        fact("groupBox_6", "geometry", QRect(450, 30, 421, 131));
+        fact("instAmpGroupBox", "geometry", QRect(20, 530, 851, 171));
+        fact("instCoarseTuneSpinBox", "minimum", -24);
+        fact("instCoarseTuneSpinBox", "maximum", 24);
+        fact("instCoarseTuneDial", "notchTarget", 8.0);
+        fact("instFineTuneSpinBox", "minimum", -256);
+        fact("instFineTuneSpinBox", "maximum", 255);
+        fact("instFineTuneDial", "notchTarget", 256.0);
+        fact("instCutoffSpinBox", "minimum", -64);
+        fact("instCutoffDial", "notchTarget", 120.0);
+        fact("instFilterEnvDepthSpinBox", "minimum", 0);
+        fact("instAmpPanSpinBox", "minimum", -64);
+        fact("instPitchEnvAttackTimeSpinBox", "geometry", QRect(130, 80, 51, 22));
+        fact("instFilterEnvDecayLevelSpinBox", "minimum", -64);
+        fact("instAmpEnvDecayTimeSpinBox", "geometry", QRect(190, 80, 51, 22));
+        fact("label_51", "geometry", QRect(70, 30, 51, 16));
+        fact("label_56", "geometry", QRect(70, 30, 41, 16));
+        fact("label_83", "text", "Note Off Mode");
+        fact("label_37", "geometry", QRect(130, 30, 61, 41));
+        fact("instListenButton", "geometry", QRect(20, 50, 131, 23));
+        fact("drumPanPositionComboBox", "sizeAdjustPolicy", int(QComboBox::AdjustToContentsOnFirstShow));
+        fact("drumPanPositionComboBox", "geometry", QRect(20, 70, 101, 22));
+        fact("drumDelaySendDial", "geometry", QRect(140, 40, 50, 64));
+        fact("instPitchGraphicalEnvelopeAdjuster", "pos", QPoint(340, 20));
+        fact("instFilterGraphicalEnvelopeAdjuster", "pos", QPoint(470, 20));
+        fact("instAmpGraphicalEnvelopeAdjuster", "pos", QPoint(400, 20));
+    }
+    void drumFacts() { checkFact(); }
+
+    void layerFacts_data()
+    {
+        factColumns();
+        fact("layerGroupBox", "title", "Layer");
+        fact("layerWaveGroupBox", "geometry", QRect(20, 30, 481, 271));
+        fact("layerWaveParameterGroup", "title", "Parameter");
+        fact("layerWaveConvertSettingGroupBox", "geometry", QRect(20, 90, 231, 171));
+        fact("groupBox_16", "title", "Key Range");
+        fact("instPitchGroupBox_2", "geometry", QRect(20, 450, 851, 691));
+        fact("instFilterGroupBox_2", "geometry", QRect(20, 1150, 851, 431));
+        fact("instAmpGroupBox_2", "geometry", QRect(20, 1590, 851, 431));
+        fact("groupBox_27", "geometry", QRect(20, 160, 311, 111));
+        fact("label_88", "geometry", QRect(0, 0, 50, 16));
+        fact("layer6SelectRadioButton", "geometry", QRect(200, 20, 31, 21));
+        fact("layer6SelectRadioButton", "text", "6");
+        fact("layerWaveVolumeSpinBox", "maximum", 128);
+        fact("layerWaveVolumeVerticalSlider", "maximum", 128);
+        fact("layerWaveVolumeVerticalSlider", "sliderPosition", 128);
+        fact("layerWaveVolumeVerticalSlider", "orientation", int(Qt::Vertical));
+        fact("layerWaveVolumeVerticalSlider", "tickPosition", int(QSlider::NoTicks));
+        fact("layerWaveFineTuneSpinBox", "minimum", -99);
+        fact("layerWaveFineTuneSpinBox", "maximum", 99);
+        fact("layerWaveFineTuneSpinBox", "suffix", " cent");
+        fact("layerWaveFineTuneDial", "minimum", -100);
+        fact("layerWaveFineTuneDial", "maximum", 100);
+        fact("layerWaveFineTuneDial", "geometry", QRect(90, 110, 50, 64));
+        fact("layerCoarseTuneDial", "notchTarget", 24.0);
+        fact("layerOctaveShiftSpinBox", "minimum", -2);
+        fact("layerPitchSplitShiftSpinBox", "minimum", -12);
+        fact("layerPitchSplitShiftSpinBox", "maximum", 12);
+        fact("layerPitchSplitShiftDial", "notchTarget", 23.0);
+        fact("layerPitchKeyFollowSpinBox", "minimum", -128);
+        fact("layerFilterVelocitySenceDial", "minimum", -64);
+        fact("layerPitchEnvInitialLevelSpinBox", "minimum", -256);
+        fact("layerPitchEnvReleaseLevelSpinBox", "maximum", 255);
+        fact("layerPitchEnvReleaseTimeSpinBox", "minimum", 0);
+        fact("layerPitchEnvReleaseTimeSpinBox", "geometry", QRect(250, 80, 51, 22));
+        fact("layerFilterEnvRelease2LevelSpinBox", "geometry", QRect(430, 50, 51, 22));
+        fact("layerAmpEnvRelease2TimeSpinBox", "geometry", QRect(430, 80, 51, 22));
+        fact("layerAmpEnvDecay3LevelSpinBox", "maximum", 127);
+        fact("label_156", "geometry", QRect(70, 30, 41, 16));
+        fact("label_165", "text", "Release 2");
+        fact("label_137", "text", "Velocity Sence");
+        fact("label_105", "geometry", QRect(730, 250, 71, 16));
+        fact("layerStartTriggerComboBox", "geometry", QRect(730, 270, 69, 22));
+        fact("layerWaveImportChannelComboBox", "geometry", QRect(20, 50, 111, 22));
+        fact("layerKeyRangeHighOctaveComboBox", "geometry", QRect(210, 50, 51, 22));
+        fact("layerFilterHighKeyFollowBaseOctaveComboBox", "geometry", QRect(720, 80, 51, 22));
+        fact("layerPitchGraphicalEnvelopeAdjuster", "pos", QPoint(340, 150));
+        fact("layerFilterGraphicalEnvelopeAdjuster", "pos", QPoint(20, 280));
+        fact("layerAmpGraphicalEnvelopeAdjuster", "pos", QPoint(20, 280));
+    }
+    void layerFacts()
+    {
+        checkFact();
+        // The amp envelope's last step has no level.
+        QVERIFY(!page.findChild<QObject *>("layerAmpEnvRelease2LevelSpinBox"));
+        QCOMPARE(ui.groupBox_27->findChildren<QSpinBox *>().size(), 7);
+        QCOMPARE(ui.groupBox_28->findChildren<QSpinBox *>().size(), 13);
+        QCOMPARE(ui.groupBox_29->findChildren<QSpinBox *>().size(), 12);
+    }
+
+    void hexFacts_data()
+    {
+        factColumns();
+        fact("layerGeneralGroupBox", "title", "General");
+        fact("groupBox_10", "geometry", QRect(10, 160, 861, 131));
+        fact("groupBox_12", "geometry", QRect(510, 20, 361, 131));
+        fact("groupBox_18", "geometry", QRect(10, 300, 441, 131));
+        fact("groupBox_15", "geometry", QRect(460, 300, 411, 131));
+        fact("hexDetuneSpinBox", "minimum", 0);
+        fact("hexDetuneSpinBox", "maximum", 31);
+        fact("hexDetuneDial", "maximum", 31);
+        fact("hexDetuneDial", "notchTarget", 61.0);
+        fact("hexVolumeSpinBox", "geometry", QRect(130, 100, 51, 22));
+        fact("hexPortamentoModeComboBox", "geometry", QRect(20, 60, 81, 22));
+        fact("hexStretchTuneComboBox", "geometry", QRect(320, 70, 101, 22));
+        fact("hexPanPositionComboBox", "sizeAdjustPolicy", int(QComboBox::AdjustToContentsOnFirstShow));
+        fact("label_91", "text", "Key Off Velocity Mode");
+        fact("label_91", "geometry", QRect(190, 30, 91, 41));
+        fact("label_101", "text", "Pitch Lock Layer 1&2");
+        fact("label_98", "wordWrap", true);
+        fact("label_112", "wordWrap", false);
+    }
+    void hexFacts() { checkFact(); }
+
+    // Where a dial overlaps the top of its spin box, the later-created one lies above.
+    void dialAndSpinBoxStacking_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("inst coarse") << "instPitchGroupBox" << QPoint(45, 122) << "instCoarseTuneDial";
+        QTest::newRow("inst fine") << "instPitchGroupBox" << QPoint(105, 122) << "instFineTuneSpinBox";
+        QTest::newRow("inst cutoff") << "instFilterGroupBox" << QPoint(45, 122) << "instCutoffDial";
+        QTest::newRow("layer octave") << "instPitchGroupBox_2" << QPoint(45, 122) << "layerOctaveShiftSpinBox";
+        QTest::newRow("layer coarse") << "instPitchGroupBox_2" << QPoint(105, 122) << "layerCoarseTuneDial";
+        QTest::newRow("layer amp sense") << "instAmpGroupBox_2" << QPoint(165, 122)
+                                         << "layerAmpVelocitySenceSpinBox";
+        QTest::newRow("velocity low") << "groupBox_19" << QPoint(45, 102) << "layerVelocityRangeLowDial";
+        QTest::newRow("hex volume") << "layerGeneralGroupBox" << QPoint(155, 102) << "hexVolumeSpinBox";
+        QTest::newRow("hex detune") << "groupBox_10" << QPoint(45, 102) << "hexDetuneDial";
+    }
+    void dialAndSpinBoxStacking()
+    {
+        QFETCH(QString, parent);
+        QFETCH(QPoint, at);
+        QFETCH(QString, top);
+        QWidget *container = page.findChild<QWidget *>(parent);
+        QVERIFY(container);
+        // The topmost sibling under the point (childAt would also need the container's
+        // own size, which a layout gives only once shown).
+        QString hit;
+        const QObjectList children = container->children();
+        for (auto it = children.crbegin(); it != children.crend() && hit.isEmpty(); ++it)
+            if (auto *w = qobject_cast<QWidget *>(*it); w && w->geometry().contains(at))
+                hit = w->objectName();
+        QCOMPARE(hit, top);
+    }
+
+    void creationOrder()
+    {
+        QCOMPARE(childNames(ui.instPitchGroupBox),
+                 (QStringList {"label_49", "instCoarseTuneSpinBox", "groupBox_22",
+                               "instPitchGraphicalEnvelopeAdjuster", "instCoarseTuneDial",
+                               "instFineTuneDial", "label_50", "instFineTuneSpinBox"}));
+        QCOMPARE(childNames(ui.layerGroupBox),
+                 (QStringList {"label_104", "layerOnComboBox", "layerStartTriggerComboBox", "label_105",
+                               "groupBox_11", "instAmpGroupBox_2", "instPitchGroupBox_2",
+                               "instFilterGroupBox_2", "layerWaveGroupBox", "groupBox_16", "groupBox_19"}));
+        QCOMPARE(childNames(ui.groupBox_24).mid(0, 2),
+                 (QStringList {"instFilterEnvAttackTimeSpinBox", "instFilterEnvInitialLevelSpinBox"}));
+        QCOMPARE(childNames(ui.layerWaveParameterGroup).last(), QString("layerWaveFineTuneDial"));
+        QCOMPARE(childNames(ui.layerSelectWidget).last(), QString("label_88"));
+        QCOMPARE(childNames(ui.widget_3).mid(3),
+                 (QStringList {"waveLayout", "instGroupBox", "instGeneralGroupBox", "layerSelectWidget",
+                               "layerGroupBox", "layerGeneralGroupBox"}));
+    }
+
+    // With the corners the window gives them, the adjusters grow from their top-left
+    // corners and stay inside their sections.
+    void adjusterCorners_data()
+    {
+        QTest::addColumn<QString>("adjuster");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<int>("corners");
+        QTest::newRow("inst pitch") << "instPitchGraphicalEnvelopeAdjuster" << QRect(340, 20, 257, 129) << 4;
+        QTest::newRow("inst filter") << "instFilterGraphicalEnvelopeAdjuster" << QRect(470, 20, 320, 129) << 4;
+        QTest::newRow("inst amp") << "instAmpGraphicalEnvelopeAdjuster" << QRect(400, 20, 320, 129) << 4;
+        QTest::newRow("layer pitch") << "layerPitchGraphicalEnvelopeAdjuster" << QRect(340, 150, 383, 513) << 4;
+        QTest::newRow("layer filter") << "layerFilterGraphicalEnvelopeAdjuster" << QRect(20, 280, 764, 129) << 7;
+        QTest::newRow("layer amp") << "layerAmpGraphicalEnvelopeAdjuster" << QRect(20, 280, 764, 129) << 7;
+    }
+    void adjusterCorners()
+    {
+        QFETCH(QString, adjuster);
+        QFETCH(QRect, geometry);
+        QFETCH(int, corners);
+        // Once, on the shared page: the tests before this one see the adjusters empty.
+        if (!cornersAdded) {
+            ToneFormCorners::add(ToneFormCorners::drum(ui) + ToneFormCorners::layer(ui));
+            cornersAdded = true;
+        }
+        auto *a = page.findChild<GraphicalEnvelopeAdjuster *>(adjuster);
+        QVERIFY(a);
+        QCOMPARE(a->cornerItems().size(), corners);
+        QCOMPARE(a->geometry(), geometry);
+        QVERIFY(a->parentWidget()->rect().contains(a->geometry()));
     }
 
     void stylesAndPictures()
@@ -279,7 +720,10 @@ private Q_SLOTS:
         ui.melodyPanPositionComboBox->setCurrentIndex(1);
         ui.lfoPitchFormComboBox->setCurrentIndex(4);
         ui.stereoRadioButton->click();
-        QCOMPARE(page.calls, 4);
+        ui.instCutoffSpinBox->setValue(5);
+        ui.layer3SelectRadioButton->click();
+        ui.hexModeComboBox->setCurrentIndex(2);
+        QCOMPARE(page.calls, 7);
     }
 
     void rightDragScrollsWaveAndLfoPagesOnly_data()

@@ -57,12 +57,23 @@ QSharedPointer<AbstractCommand> CommandQueue::takeNext()
 
 void CommandQueue::clear()
 {
+    dropLists(0, m_lowestPriority);
+}
+
+void CommandQueue::clearPriority(Priority priority)
+{
+    if (priority >= 0 && priority <= m_lowestPriority)
+        dropLists(priority, priority);
+}
+
+void CommandQueue::dropLists(Priority first, Priority last)
+{
     QList<QSharedPointer<AbstractCommand>> dropped;
     {
         QMutexLocker locker(&m_lock);
-        for (auto &list : m_lists) {
-            dropped.append(list);
-            list.clear();
+        for (Priority p = first; p <= last; ++p) {
+            dropped.append(m_lists[p]);
+            m_lists[p].clear();
         }
         for (const auto &command : dropped)
             command->markDiscarded();

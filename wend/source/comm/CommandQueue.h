@@ -37,9 +37,15 @@ public:
     void clear();
     // Called after each append, outside the queue lock, on the appending thread: the
     // worker's wake-up.
+    // The same for the unstarted commands of one priority only.
+    void clearPriority(Priority priority);
+    // Called after each append, outside the queue lock, on the appending thread: the
+    // worker's wake-up.
     void setAppendHook(std::function<void()> hook);
 
 private:
+    void dropLists(Priority first, Priority last);
+
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;

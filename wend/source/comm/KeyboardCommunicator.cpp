@@ -4,6 +4,7 @@
 #include "BulkSendCommand.h"
 #include "CommunicationThread.h"
 #include "DataCategory.h"
+#include "FileCopyCommand.h"
 #include "KeyboardInfo.h"
 #include "KeyboardQueryCommands.h"
 #include "PhraseConvertCommand.h"
@@ -243,6 +244,77 @@ void KeyboardCommunicator::registerPhraseConvertCommand(QString midiFilePath,
     info.connect(command);
     connectInternalCancelSystem(command);
     queueHeavy(command);
+}
+
+void KeyboardCommunicator::queueFileCommand(AbstractCommand *command, const char *progressSignal,
+                                            audio::WaveConverter *converter, QString startInfo,
+                                            const QObject *receiver, const char *startedSlot,
+                                            const char *finishedSlot, const char *progressSlot,
+                                            const QObject *canceller, const char *cancelSignal,
+                                            const QObject *suspender, const char *suspendSignal)
+{
+    if (receiver && startedSlot)
+        connect(command, SIGNAL(started(QVariant)), receiver, startedSlot);
+    if (receiver && finishedSlot)
+        connect(command, SIGNAL(finished(QVariant)), receiver, finishedSlot);
+    if (receiver && progressSlot)
+        connect(command, progressSignal, receiver, progressSlot);
+    const bool cancels = canceller && cancelSignal;
+    const bool suspends = suspender && suspendSignal;
+    if (cancels)
+        connect(canceller, cancelSignal, command, SLOT(cancel()), Qt::DirectConnection);
+    if (converter) {
+        converter->setCanceller(cancels ? canceller : nullptr, cancels ? cancelSignal : nullptr);
+        converter->setSuspender(suspends ? suspender : nullptr, suspends ? suspendSignal : nullptr);
+        if (suspends)
+            connect(suspender, suspendSignal, converter, SLOT(suspendChangeRequired(bool)),
+                    Qt::DirectConnection);
+    }
+    connectInternalCancelSystem(command);
+    if (suspends)
+        connect(suspender, suspendSignal, command, SLOT(setSuspended(bool)), Qt::DirectConnection);
+    command->setStartInfo(QVariant(startInfo));
+    queueHeavy(command);
+}
+
+void KeyboardCommunicator::beginFileCopy(QString source, QString baseName, QString suffix,
+                                         QDir directory, unsigned long long byteLimit,
+                                         QString startInfo, const QObject *receiver,
+                                         const char *startedSlot, const char *finishedSlot,
+                                         const char *progressSlot, const QObject *canceller,
+                                         const char *cancelSignal, const QObject *suspender,
+                                         const char *suspendSignal)
+{
+    auto *command = new FileCopyCommand(source, baseName, suffix, directory, byteLimit, nullptr);
+    queueFileCommand(command, SIGNAL(progress(int, int)), nullptr, startInfo, receiver,
+                     startedSlot, finishedSlot, progressSlot, canceller, cancelSignal, suspender,
+                     suspendSignal);
+}
+
+void KeyboardCommunicator::beginRecordedAudioExport(
+        QString source, QString exportName, QDir directory, unsigned long long byteLimit,
+        QString startInfo, const QObject *receiver, const char *startedSlot,
+        const char *finishedSlot, const char *progressSlot, const QObject *canceller,
+        const char *cancelSignal, const QObject *suspender, const char *suspendSignal)
+{
+    auto *command = new RecordedAudioExportCommand(source, exportName, directory, byteLimit,
+                                                   nullptr);
+    queueFileCommand(command, SIGNAL(progress2(int, int)), &command->converter(), startInfo,
+                     receiver, startedSlot, finishedSlot, progressSlot, canceller, cancelSignal,
+                     suspender, suspendSignal);
+}
+
+void KeyboardCommunicator::beginWaveFileCopyToSd(
+        QString source, QDir cardDirectory, int replaceIndex, unsigned long long byteLimit,
+        QString startInfo, const QObject *receiver, const char *startedSlot,
+        const char *finishedSlot, const char *progressSlot, const QObject *canceller,
+        const char *cancelSignal, const QObject *suspender, const char *suspendSignal)
+{
+    auto *command = new WaveFileCopyToSdCommand(source, cardDirectory, replaceIndex, byteLimit,
+                                                nullptr);
+    queueFileCommand(command, SIGNAL(progress2(int, int)), &command->converter(), startInfo,
+                     receiver, startedSlot, finishedSlot, progressSlot, canceller, cancelSignal,
+                     suspender, suspendSignal);
 }
 
 bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category, unsigned number)

@@ -3,11 +3,16 @@
 #include "CommandResults.h"
 #include "KeyboardCommunicatorVelk.h"
 
+#include <QDir>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
 
 #include <atomic>
+
+namespace nuv::lodge::audio {
+class WaveConverter;
+}
 
 namespace nuv::lodge::etc {
 class GenericChecker;
@@ -105,6 +110,27 @@ public:
                                       const etc::PhraseConverterParameter &parameter,
                                       ConnectInfo &info);
 
+    // File commands of the SD-card audio page; they need no keyboard. A null object
+    // or text leaves that connection out.
+    void beginFileCopy(QString source, QString baseName, QString suffix, QDir directory,
+                       unsigned long long byteLimit, QString startInfo, const QObject *receiver,
+                       const char *startedSlot, const char *finishedSlot,
+                       const char *progressSlot, const QObject *canceller,
+                       const char *cancelSignal, const QObject *suspender,
+                       const char *suspendSignal);
+    void beginRecordedAudioExport(QString source, QString exportName, QDir directory,
+                                  unsigned long long byteLimit, QString startInfo,
+                                  const QObject *receiver, const char *startedSlot,
+                                  const char *finishedSlot, const char *progressSlot,
+                                  const QObject *canceller, const char *cancelSignal,
+                                  const QObject *suspender, const char *suspendSignal);
+    void beginWaveFileCopyToSd(QString source, QDir cardDirectory, int replaceIndex,
+                               unsigned long long byteLimit, QString startInfo,
+                               const QObject *receiver, const char *startedSlot,
+                               const char *finishedSlot, const char *progressSlot,
+                               const QObject *canceller, const char *cancelSignal,
+                               const QObject *suspender, const char *suspendSignal);
+
     // Queues the end of a batch only when no long transfer waits or any bulk command
     // runs; true when it was queued.
     bool registerMultipleBulkSendEndCommand(sysex::PS::Category category, unsigned number);
@@ -125,6 +151,14 @@ private:
                                                    const QObject *receiver, const char *slot,
                                                    Qt::ConnectionType type);
     void queueHeavy(AbstractCommand *command);
+    // The wiring the three file commands share; the wave commands also give their
+    // converter the cancel and pause senders.
+    void queueFileCommand(AbstractCommand *command, const char *progressSignal,
+                          audio::WaveConverter *converter, QString startInfo,
+                          const QObject *receiver, const char *startedSlot,
+                          const char *finishedSlot, const char *progressSlot,
+                          const QObject *canceller, const char *cancelSignal,
+                          const QObject *suspender, const char *suspendSignal);
     // What the send and receive commands of the data-transfer views share: the main
     // block last, the appendix before it, the buffer owned by the command, the wiring.
     template<typename Command>

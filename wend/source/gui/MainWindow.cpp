@@ -4,19 +4,24 @@
 #include "../etc/Settings.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategoryComboBox.h"
+#include "DataPackageContentsTreeView.h"
 #include "DataPackageTreeViews.h"
 #include "DetachableTabWidget.h"
 #include "DeviceHandler.h"
 #include "FinishWaiter.h"
 #include "KeyboardCommunicator.h"
+#include "KeyboardEntiretyLabel.h"
 #include "KeyboardInfo.h"
 #include "KeyboardQueryCommands.h"
+#include "KeyboardTreeView.h"
 #include "LocalTreeView.h"
 #include "MessageDialog.h"
 #include "MidiClient.h"
+#include "PackageDataSendButton.h"
 #include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
 #include "PsItemStringTable.h"
+#include "SendDataChecker.h"
 #include "SharedWidgets.h"
 #include "StartupMark.h"
 #include "Styles.h"
@@ -73,18 +78,48 @@ MainWindow::MainWindow(QWidget *parent)
     m_splash->show();
     m_splash->setProgress(0);
 
-    // The first block; the rows of the keyboard list, the package contents, the package
-    // sender and the parameter-edit page join when those exist.
+    // The first block; the parameter-edit page's rows join when it exists.
     connect(comboBoxNormal, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
             pcTreeView, SLOT(reload(const nuv::lodge::data::DataCategory *)));
+    connect(comboBoxNormal, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
+            keyboardTreeView, SLOT(reload(const nuv::lodge::data::DataCategory *)));
+    connect(comboBoxPackage, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
+            treeViewPackageContents, SLOT(reload(const nuv::lodge::data::DataCategory *)));
     connect(comboBoxPackage, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
             treeViewPackageEditPcFile, SLOT(reload(const nuv::lodge::data::DataCategory *)));
     connect(this, SIGNAL(constructed()), comboBoxNormal, SLOT(emitCurrentCategoryChangedSignal()));
     connect(this, SIGNAL(constructed()), comboBoxPackage, SLOT(emitCurrentCategoryChangedSignal()));
+    connect(keyboardTreeView, SIGNAL(notifyMemoryDisplayRequired(bool)), keyboardProgressBar,
+            SLOT(setVisible(bool)));
+    connect(keyboardTreeView, SIGNAL(notifyCategoryCurrentMemory(int)), keyboardProgressBar,
+            SLOT(setValue(int)));
+    connect(keyboardTreeView, SIGNAL(notifyCategoryTotalMemory(int)), keyboardProgressBar,
+            SLOT(setMaximum(int)));
+    connect(packageSaveButton, SIGNAL(clicked()), treeViewPackageContents, SLOT(save()));
     connect(transferReloadButton, SIGNAL(requested()), comboBoxNormal, SLOT(reload()));
     connect(packageEditReloadButton, SIGNAL(clicked()), comboBoxPackage, SLOT(reload()));
+    connect(packageDataKeyboardLabel, SIGNAL(packageFileDropped(QString)), sendPackageButton,
+            SLOT(beginSend(QString)));
+    connect(packageNewButton, SIGNAL(clicked()), treeViewPackageContents,
+            SLOT(initializeWithConfirm()));
+    connect(packageOpenButton, SIGNAL(clicked()), treeViewPackageContents,
+            SLOT(openFileWithConfirm()));
+    connect(treeViewPackageContents, SIGNAL(reloaded(QVariant)), treeViewPackageAllContents,
+            SLOT(reload(QVariant)));
     connect(packageTransferReloadButton, SIGNAL(requested()), dataPackageFileTreeView,
             SLOT(reload()));
+    connect(dataPackageFileTreeView, SIGNAL(selected(QStringList)), sendPackageButton,
+            SLOT(fileSelected(QStringList)));
+    connect(treeViewPackageContents, SIGNAL(notifyCategoryCurrentMemory(int)), packageProgressBar,
+            SLOT(setValue(int)));
+    connect(treeViewPackageContents, SIGNAL(notifyCategoryTotalMemory(int)), packageProgressBar,
+            SLOT(setMaximum(int)));
+    connect(treeViewPackageContents, SIGNAL(notifyMemoryDisplayRequired(bool)), packageProgressBar,
+            SLOT(setVisible(bool)));
+    connect(keyboardTreeView, SIGNAL(areaDeleteFinished()), commandProgressIndicator,
+            SLOT(incrementCommandCountCurrent()));
+    connect(treeViewPackageContents, SIGNAL(notifyPackageFileName(QString)), label_5,
+            SLOT(setText(QString)));
     connect(backupReloadButton, SIGNAL(requested()), pcBackupFileTreeView, SLOT(reload()));
     connect(pagePreference, SIGNAL(midiDeviceConnectionRequired()), this,
             SLOT(challengeReconnect()));
@@ -99,11 +134,19 @@ MainWindow::MainWindow(QWidget *parent)
     menu->addAction(preferences);
     connect(preferences, SIGNAL(triggered()), this, SLOT(selectPrefTab()));
 
+    m_replaceChecker = new DataReplaceUserConfirmChecker(this);
     m_communicator = KeyboardCommunicator::instance();
     startupMark("communicator");
+    comboBoxPackage->package = &treeViewPackageContents->package;
     tabWidgetPackage->setCurrentWidget(tabPackageCurrent);
+    connect(commandProgressIndicator, SIGNAL(hided()), m_replaceChecker,
+            SLOT(clearLastSelected()));
+    keyboardTreeView->communicator = m_communicator;
     pcTreeView->communicator = m_communicator;
     pagePreference->m_communicator = m_communicator;
+    keyboardTreeView->replaceChecker = m_replaceChecker;
+    // The package send button gets no communicator: a command it queued would lock the
+    // mode bar with no progress strip to unlock it.
 
     Settings *settings = Settings::get();
     KeyboardInfo *model = KeyboardInfo::fromNameAndRevision(settings->m_lastConnectedModel,
@@ -151,9 +194,24 @@ MainWindow::MainWindow(QWidget *parent)
     connect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(enablePackageTransferMode()));
     connect(commandProgressIndicator, SIGNAL(hided()), pagePhraseConvert,
             SLOT(enableSettingPanel()));
+    connect(commandProgressIndicator, SIGNAL(hided()), keyboardTreeView, SLOT(clearIgnoreRow()));
+    connect(keyboardTreeView,
+            SIGNAL(notifyError(nuv::lodge::comm::CommandErrorCode::T, QString)), this,
+            SLOT(showError(nuv::lodge::comm::CommandErrorCode::T, QString)));
+    connect(keyboardTreeView, SIGNAL(notifyCategoryMemoryOk()), this,
+            SLOT(setNormalTextToKeyboardProgressBar()));
+    connect(keyboardTreeView, SIGNAL(notifyCategoryMemoryError()), this,
+            SLOT(setErrorTextToKeyoardProgressBar()));
+    connect(keyboardTreeView, SIGNAL(requireCategoryMemoryReset()), keyboardProgressBar,
+            SLOT(reset()));
+    connect(pcTreeView, SIGNAL(multipleBulkSendEndCommandStarted()), keyboardTreeView,
+            SLOT(procForBulkSessionIsEndWithNoError()));
     connect(this, SIGNAL(preferenceModeTransitioned()), pagePreference, SLOT(reload()));
     connectToProgressIndicator(pcTreeView);
+    connectToProgressIndicator(keyboardTreeView);
+    connectToProgressIndicator(treeViewPackageContents);
     connectCancelerAndSuspender(pcTreeView);
+    connectCancelerAndSuspender(keyboardTreeView);
     // Without these the indicator never hears of a conversion: the locks above would
     // stay on after a drop and failures would go unseen.
     connectToProgressIndicator(pagePhraseConvert->phraseTreeView());
@@ -364,6 +422,7 @@ void MainWindow::reconnectFailedAction()
     for (QLabel *label : {labelKeyboardName, labelBackupKeyboardName, labelPackageKeyboardName})
         label->setText(disconnectedMarker());
     changeCommunicationWidgetsEnabled(false);
+    keyboardTreeView->reload();
     Q_EMIT midiDeviceConnectionFailed();
 }
 
@@ -574,6 +633,14 @@ void MainWindow::connectCancelerAndSuspender(BaseTreeView *view)
     view->suspender = {commandProgressIndicator, QByteArrayLiteral("2suspendChangeRequested(bool)")};
 }
 
+void MainWindow::connectCancelerAndSuspender(AbstractCommandButton *button)
+{
+    button->canceller = commandProgressIndicator;
+    button->cancelSignal = SIGNAL(cancelRequested());
+    button->suspender = commandProgressIndicator;
+    button->suspendSignal = SIGNAL(suspendChangeRequested(bool));
+}
+
 void MainWindow::showError(comm::CommandErrorCode::T newError, QString showMsg)
 {
     MessageDialog::request(newError, QVariant(showMsg));
@@ -595,6 +662,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
     if (m_closeLock) {
+        event->ignore();
+        return;
+    }
+    if (!treeViewPackageContents->confirmModifiedPackageSave()) {
         event->ignore();
         return;
     }

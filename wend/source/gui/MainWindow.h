@@ -15,7 +15,9 @@ class KeyboardCommunicator;
 }
 namespace gui {
 
+class AbstractCommandButton;
 class BaseTreeView;
+class DataReplaceUserConfirmChecker;
 class SplashWindow;
 
 // The application's one window: builds and wires every page, keeps the connection to
@@ -47,6 +49,8 @@ public:
     void connectToProgressIndicatorWithoutTotalProgress(QObject *source);
     void connectToProgressIndicatorInternal(QObject *source, const char *startSlot);
     void connectCancelerAndSuspender(BaseTreeView *view);
+    void connectCancelerAndSuspender(AbstractCommandButton *button);
+    DataReplaceUserConfirmChecker *replaceChecker() const { return m_replaceChecker; }
 
     static QString disconnectedMarker() { return QStringLiteral("<Disconnected>"); }
     static QString applicationTitle() { return QStringLiteral("KAVRO Brimlet for HV-K"); }
@@ -114,6 +118,7 @@ private:
     bool m_firstResult = false;
     bool m_closeLock = false;
     comm::KeyboardCommunicator *m_communicator = nullptr;
+    DataReplaceUserConfirmChecker *m_replaceChecker = nullptr;
 };
 
 } // namespace gui

@@ -1,10 +1,14 @@
 #include "MainWindowForm.h"
 
+#include "CardAudioWidget.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategoryComboBox.h"
+#include "DataPackageContentsTreeView.h"
 #include "DataPackageTreeViews.h"
 #include "KeyboardEntiretyLabel.h"
+#include "KeyboardTreeView.h"
 #include "LocalTreeView.h"
+#include "PackageDataSendButton.h"
 #include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
 #include "SharedWidgets.h"
@@ -277,6 +281,10 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         keyboard->addWidget(transferKeyboardIcon, 0, 0);
         keyboard->addWidget(labelKeyboardName, 0, 1);
         keyboard->addWidget(keyboardProgressBar, 0, 2);
+        keyboardTreeView = named<KeyboardTreeView>(widgetTransferKeyboard, "keyboardTreeView");
+        keyboardTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        listSettings(keyboardTreeView, false);
+        keyboard->addWidget(keyboardTreeView, 1, 0, 1, 3);
         keyboard->setRowStretch(1, 1);
         grid->addWidget(widgetTransferKeyboard, 2, 1);
     }
@@ -372,6 +380,14 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         tabPackageAll = named<QWidget>(nullptr, "tabPackageAll");
         tabWidgetPackage->addTab(tabPackageCurrent, QString());
         tabWidgetPackage->addTab(tabPackageAll, QString());
+        treeViewPackageContents = named<DataPackageContentsTreeView>(tabPackageCurrent,
+                                                                     "treeViewPackageContents");
+        treeViewPackageContents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        listSettings(treeViewPackageContents, false);
+        treeViewPackageContents->header()->setSortIndicatorShown(false);
+        auto *currentLayout = new QVBoxLayout(tabPackageCurrent);
+        currentLayout->setContentsMargins(0, 0, 0, 0);
+        currentLayout->addWidget(treeViewPackageContents);
         treeViewPackageAllContents
                 = named<DataPackageAllContentsTreeView>(tabPackageAll, "treeViewPackageAllContents");
         treeViewPackageAllContents->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -414,7 +430,8 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
                 = named<QWidget>(pagePackageTransfer, "widgetPackageTransferSend");
         auto *send = new QVBoxLayout(widgetPackageTransferSend);
         label_9 = named<QLabel>(widgetPackageTransferSend, "label_9");
-        sendPackageButton = named<QToolButton>(widgetPackageTransferSend, "sendPackageButton");
+        sendPackageButton
+                = named<PackageDataSendButton>(widgetPackageTransferSend, "sendPackageButton");
         pageToolButton(sendPackageButton, ":/images/right.png")->setFixedSize(34, 34);
         sendPackageButton->setEnabled(false);
         send->addWidget(label_9);
@@ -439,7 +456,9 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     }
 
     pageUserWave = page(stackedWidget, "pageUserWave");
-    pageAudio = page(stackedWidget, "pageAudio");
+    pageAudio = new CardAudioWidget(nullptr);
+    pageAudio->setObjectName(QStringLiteral("pageAudio"));
+    stackedWidget->addWidget(pageAudio);
     pagePhraseConvert = new PhraseConverterWidget(nullptr);
     pagePhraseConvert->setObjectName(QStringLiteral("pagePhraseConvert"));
     stackedWidget->addWidget(pagePhraseConvert);
@@ -452,6 +471,7 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
 
     const QList<QWidget *> tabOrder {comboBoxNormal,
                                      pcTreeView,
+                                     keyboardTreeView,
                                      transferReloadButton,
                                      pcBackupFileTreeView,
                                      saveBackupPushButton,
@@ -460,6 +480,7 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
                                      comboBoxPackage,
                                      treeViewPackageEditPcFile,
                                      tabWidgetPackage,
+                                     treeViewPackageContents,
                                      treeViewPackageAllContents,
                                      packageNewButton,
                                      packageOpenButton,

@@ -21,8 +21,11 @@ class CommandProgressIndicator;
 class DataCategoryComboBox;
 class DataCategoryComboBoxForPackage;
 class DataPackageAllContentsTreeView;
+class DataPackageContentsTreeView;
 class DataPackageFileTreeView;
 class KeyboardEntiretyLabel;
+class KeyboardTreeView;
+class PackageDataSendButton;
 class PcTreeView;
 class PhraseConverterWidget;
 class PreferenceWidget;
@@ -68,6 +71,7 @@ public:
     QLabel *transferKeyboardIcon;
     QLabel *labelKeyboardName;
     QProgressBar *keyboardProgressBar;
+    nuv::lodge::gui::KeyboardTreeView *keyboardTreeView;
 
     // Backup page.
     QWidget *pageBackup;
@@ -108,6 +112,7 @@ public:
     QProgressBar *packageProgressBar;
     QTabWidget *tabWidgetPackage;
     QWidget *tabPackageCurrent;
+    nuv::lodge::gui::DataPackageContentsTreeView *treeViewPackageContents;
     QWidget *tabPackageAll;
     nuv::lodge::gui::DataPackageAllContentsTreeView *treeViewPackageAllContents;
 
@@ -121,7 +126,7 @@ public:
     nuv::lodge::gui::DataPackageFileTreeView *dataPackageFileTreeView;
     QWidget *widgetPackageTransferSend;
     QLabel *label_9;
-    QToolButton *sendPackageButton;
+    nuv::lodge::gui::PackageDataSendButton *sendPackageButton;
     QWidget *widgetPackageTransferKeyboard;
     QLabel *label_73;
     QFrame *frame_16;

@@ -233,6 +233,26 @@ private Q_SLOTS:
         QCOMPARE(log.list(), QStringList {"hold"});
     }
 
+    void clearPriorityDropsOneListOnly()
+    {
+        CommandQueue queue(4);
+        auto normal = make("normal", nullptr);
+        auto heavy = make("heavy", nullptr);
+        auto urgent = make("urgent", nullptr);
+        QSignalSpy discarded(normal.data(), SIGNAL(discarded()));
+        queue.append(normal, CommandQueue::Normal);
+        queue.append(heavy, CommandQueue::Heavy);
+        queue.append(urgent, CommandQueue::Urgent);
+        queue.clearPriority(CommandQueue::Normal);
+        queue.clearPriority(7);
+        QVERIFY(queue.isEmpty(CommandQueue::Normal));
+        QCOMPARE(discarded.count(), 1);
+        QVERIFY(normal->runState() == AbstractCommand::RunState::Discarded);
+        QVERIFY(queue.takeNext().data() == urgent.data());
+        QVERIFY(queue.takeNext().data() == heavy.data());
+        QVERIFY(heavy->runState() != AbstractCommand::RunState::Discarded);
+    }
+
     // What a blocking caller sees of its queued command.
     void waiterGivesUpOnCommandThatCannotRun_data()
     {

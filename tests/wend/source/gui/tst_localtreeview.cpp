@@ -1,5 +1,6 @@
 #include "../etc/Settings.h"
 #include "DataCategory.h"
+#include "DataPackageContentsTreeView.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
@@ -21,21 +22,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#if __has_include("DataPackageContentsTreeView.h")
-#include "DataPackageContentsTreeView.h"
-#else
-namespace nuv::lodge::gui {
-// Stands in for the package-edit list, which drops are told apart by class name.
-class DataPackageContentsTreeView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DataPackageContentsTreeView(QWidget *parent = nullptr)
-        : QWidget(parent)
-    { }
-};
-} // namespace nuv::lodge::gui
-#endif
 
 using namespace nuv;
 using namespace nuv::lodge;

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "PsTypes.h"
+#include "ToneEditTypes.h"
+#include "WaitLoadCompletedCommand.h"
+#include "WavePlacement.h"
+
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace nuv::velk::data {
+
+class TimbreEditDelegate;
+
+// The tone builder's one way to the user tone being built: owns the strategy of the
+// current tone type, decides from the edit mode and the load wait whether an edit also
+// reaches the keyboard, and runs the keyboard editor's lock, load report and store
+// exchanges.
+class ToneEditDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    using Category = nuv::lodge::sysex::PS::Category;
+    using Block = QVector<unsigned short>;
+    using LoadResult = nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult;
+    // (size in bytes, whether the keyboard answered)
+    using SizeResult = QPair<quint32, bool>;
+
+    enum EditMode : qint32 { EditNone = 0, EditLocal = 1, EditWithKeyboard = 2 };
+    enum ChannelMode : qint32 { ChannelMono = 1, ChannelStereo = 2 };
+
+    // Keyboard editor command codes.
+    enum EditorCommand : uint {
+        CommandLock = 0,
+        CommandStore = 1,
+        CommandUserAreaMax = 4,
+        CommandUserAreaUsed = 5,
+        CommandDownloadAreaMax = 6
+    };
+
+    ToneEditDelegate();
+    ~ToneEditDelegate() override;
+
+    // Writes: ignored in edit mode 0 and without a strategy; reach the keyboard only
+    // while `is_enable_sysex()`.
+    void setParameter(uint value, const Category &category, ushort index, ushort psId);
+    void setParameter(uint value, const Category &category, ushort index, ushort psId,
+                      const Block &block);
+    void setParameter(uint value, const Category &category, ushort index, ushort psId,
+                      uchar element);
+    void setParameter(uint value, const Category &category, ushort index, ushort psId,
+                      const Block &block, uchar element);
+    // Reads: from the keyboard only when asked and `is_enable_sysex()`; false without a
+    // strategy.
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      bool fromKeyboard);
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      const Block &block, bool fromKeyboard);
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      uchar element, bool fromKeyboard);
+    bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
+                      const Block &block, uchar element, bool fromKeyboard);
+    bool is_enable_sysex();
+
+    void setEditMode(const EditMode &mode);
+    EditMode getEditMode();
+    int getWaitLoadStatus();
+    void setTimbreType(const TimbreType &type);
+    TimbreType getTimbreType() const { return m_timbreType; }
+    void setChannelMode(const ChannelMode &mode);
+    ChannelMode getChannelMode();
+    ChannelMode checkChannelMode(const QString &path);
+
+    // Keyboard editor exchanges.
+    void lockHVK();
+    void unlockHVK();
+    void cancelToWaitLoadCompleted();
+    void writeTemporary();
+    void send_command_for_temporary_data(uint command);
+    SizeResult getUserDataAreaMaxSize();
+    SizeResult getUserDataAreaFreeSize();
+    SizeResult getDwlAreaMaxSize();
+    SizeResult get_data_size_from_hvk(uint kind);
+    bool isUserHexLayerEnable();
+    bool is_loaded_file_valid();
+
+    // Forwarded to the strategy.
+    quint64 getDataSize(const std::vector<WavePlacement> &placements);
+    void setWavePlacements(const std::vector<WavePlacement> &placements);
+    // Empty without a strategy.
+    std::vector<WavePlacement> getWavePlacements() const;
+    void setToneName(const QString &name);
+    void reset();
+    // SaveNoData without a strategy.
+    SaveResult save(const QString &path);
+    // 0 loaded, 1 the reader reported error 6, 2 any other error or no strategy.
+    int load(const QString &path);
+    void deleteTempWavs();
+    // False without a strategy.
+    bool getBaseDrum();
+    void resetInstParameters(uchar key);
+    void copyInstParameters(uchar from, uchar to, unsigned long value);
+    bool isInstAssigned(uchar key);
+    void get_data_numbers();
+
+    // The current strategy, for the window's drum pages and tests; may be null.
+    std::shared_ptr<TimbreEditDelegate> strategy() const { return m_strategy; }
+
+Q_SIGNALS:
+    void loadCompleted();
+    void loadInvalid();
+    void instParametersGot(int key);
+    void loadedFileUnmatched();
+
+public Q_SLOTS:
+    void receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
+    void get_inst_parameters(int key);
+
+private:
+    void disconnectLoadReport();
+
+    EditMode m_editMode = EditNone;
+    qint32 m_waitLoadStatus = 0;
+    TimbreType m_timbreType = TimbreMelody;
+    ChannelMode m_channelMode = ChannelStereo;
+    std::shared_ptr<TimbreEditDelegate> m_strategy;
+};
+
+} // namespace nuv::velk::data

@@ -1,0 +1,216 @@
+#pragma once
+
+// Shared by the tests of the developer pages: binding a page as its editor window does,
+// reading what reached the simulated keyboard, and the copy-and-paste groups a page
+// registers (the framework hands every request the one shared action, so the groups are
+// caught as they are written onto it).
+
+#include "EditorWidgetBase.h"
+#include "KeyboardSimulator.h"
+#include "ParameterAttrib.h"
+#include "PsDataContainer.h"
+#include "PsUtility.h"
+#include "VelkSession.h"
+
+#include <QAction>
+#include <QtGlobal>
+
+#include <memory>
+#include <QDynamicPropertyChangeEvent>
+#include <QSet>
+
+namespace nuv::test {
+
+// Locked while the page is built, opened once afterwards.
+template<typename Page>
+Page *bindPage(Page *page, velk::data::PsDataContainer *container)
+{
+    page->setPsData(container);
+    page->reloadListItems();
+    page->initialize();
+    container->unlock();
+    page->reload();
+    return page;
+}
+
+inline unsigned int keyboardValue(KeyboardSimulator &keyboard, int category, unsigned int id,
+                                  const QVector<unsigned short> &block);
+
+// The simulated keyboard and the one page under test with its container. No slots of its
+// own: the test classes deriving from it run their cases.
+class PageTest : public QObject
+{
+protected:
+    bool startKeyboard()
+    {
+        m_keyboard = std::make_unique<KeyboardSimulator>();
+        return connectVelk(*m_keyboard);
+    }
+    void stopKeyboard()
+    {
+        m_page.reset();
+        delete velk::comm::KeyboardCommunicatorVelk::instance();
+        m_keyboard.reset();
+    }
+    void closePage()
+    {
+        m_page.reset();
+        m_container = nullptr;
+    }
+    // Bound on a container holding the given values (key, value text).
+    template<typename Page>
+    Page *open(Page *page, const QList<QPair<QString, QString>> &values = {})
+    {
+        m_page.reset(page);
+        m_container = new velk::data::PsDataContainer(page->category(), page);
+        m_container->unlock();
+        for (const auto &v : values)
+            m_container->setData(v.first, v.second);
+        m_container->lock();
+        return bindPage(page, m_container);
+    }
+    // As the keyboard holds it once every queued send has gone out.
+    unsigned int sent(unsigned int id, const QVector<unsigned short> &block = {})
+    {
+        return keyboardValue(*m_keyboard, m_container->category(), id, block);
+    }
+    unsigned int stored(unsigned int id, const QVector<unsigned short> &block)
+    {
+        return m_container->getDataAsUInt(id, block, 0);
+    }
+
+    std::unique_ptr<KeyboardSimulator> m_keyboard;
+    std::unique_ptr<velk::gui::EditorWidgetBase> m_page;
+    velk::data::PsDataContainer *m_container = nullptr;
+};
+
+inline unsigned int keyboardValue(KeyboardSimulator &keyboard, int category, unsigned int id,
+                                  const QVector<unsigned short> &block)
+{
+    settleVelk();
+    KeyboardSimulator::Address at;
+    at.category = category;
+    at.memType = lodge::sysex::PS::Work;
+    at.id = id;
+    for (int i = 0; i < block.size() && i < 4; ++i)
+        at.blocks[size_t(i)] = block[i];
+    return keyboard.parameter(at).value(0);
+}
+
+// Records (name, pattern) of every copy group written onto the shared action.
+class CopyGroupRecorder : public QObject
+{
+public:
+    explicit CopyGroupRecorder(velk::gui::EditorWidgetBase *anyPage)
+        : m_action(anyPage->addContextMenuItem(QString(), nullptr, nullptr))
+    {
+        m_action->installEventFilter(this);
+    }
+    ~CopyGroupRecorder() override { m_action->removeEventFilter(this); }
+
+    QList<QPair<QString, QString>> groups;
+
+    QString pattern(const QString &name) const
+    {
+        for (const auto &g : groups)
+            if (g.first == name)
+                return g.second;
+        return QString();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_action && event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "RegExpText")
+            groups.append({m_action->property("CopyDataKey").toString(),
+                           m_action->property("RegExpText").toString()});
+        return false;
+    }
+
+private:
+    QAction *m_action;
+};
+
+// Every key of a category: each parameter over all its blocks and elements.
+inline QStringList allKeys(lodge::sysex::PS::Category category, unsigned int parameterCount)
+{
+    QStringList keys;
+    for (unsigned int id = 0; id < parameterCount; ++id) {
+        const auto &attrib = PsGetParameterAttrib(category, id);
+        QList<QVector<unsigned short>> blocks {{}};
+        for (unsigned short dim : attrib.blockDimensions) {
+            QList<QVector<unsigned short>> next;
+            for (const auto &b : blocks)
+                for (unsigned short i = 0; i < dim; ++i)
+                    next.append(b + QVector<unsigned short> {i});
+            blocks = next;
+        }
+        for (const auto &b : blocks)
+            for (unsigned int e = 0; e < qMax<unsigned int>(1, attrib.elementCount); ++e)
+                keys << velk::data::PsDataContainer::getKey(category, id, b, e);
+    }
+    return keys;
+}
+
+// The ids of the values a group's copy takes and its paste writes back: the container is
+// filled with one valid value per key, copied, changed everywhere, and pasted.
+inline QSet<unsigned int> groupCoverage(velk::gui::EditorWidgetBase *page,
+                                        velk::data::PsDataContainer *container,
+                                        const QStringList &keys, const QString &name,
+                                        const QString &pattern)
+{
+    auto valueText = [container](const QString &key, int step) {
+        const unsigned int id = container->extractPsIdFromKey(key);
+        const auto &attrib = PsGetParameterAttrib(container->category(), id);
+        const unsigned int value = qMin(attrib.minimum + unsigned(step), attrib.maximum);
+        return container->psValueToString(container->category(), key, value);
+    };
+    auto fill = [&](int step) {
+        QList<QPair<QString, QString>> pairs;
+        for (const QString &key : keys)
+            pairs.append({key, valueText(key, step)});
+        container->assign(pairs);
+    };
+    // No sending and no change signals: pages that rewrite values on a change would
+    // disturb what the paste wrote. Wave lists hold no names unless a list is installed,
+    // so the reload after the paste reports the numbers it cannot show; those reports are
+    // dropped here.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                         const QString &message) {
+        if (!message.contains(QLatin1String("Failed to Set Value"))
+            && !message.startsWith(QLatin1String("throw from")) && previous)
+            previous(type, context, message);
+    });
+    --container->m_sendCounter;
+    ++container->m_signalCounter;
+    fill(0);
+    QAction copy, paste;
+    copy.setProperty("CopyDataKey", name);
+    copy.setProperty("RegExpText", pattern);
+    paste.setProperty("CopyDataKey", name);
+    QObject::connect(&copy, SIGNAL(triggered()), page, SLOT(copyData()));
+    QObject::connect(&paste, SIGNAL(triggered()), page, SLOT(pasteData()));
+    copy.trigger();
+    fill(1);
+    paste.trigger();
+    QSet<unsigned int> covered;
+    for (const QString &key : keys)
+        if (container->getData(key) == valueText(key, 0) && valueText(key, 0) != valueText(key, 1))
+            covered.insert(container->extractPsIdFromKey(key));
+    ++container->m_sendCounter;
+    --container->m_signalCounter;
+    qInstallMessageHandler(previous);
+    return covered;
+}
+
+inline QSet<unsigned int> idRange(unsigned int first, unsigned int last)
+{
+    QSet<unsigned int> ids;
+    for (unsigned int id = first; id <= last; ++id)
+        ids.insert(id);
+    return ids;
+}
+
+} // namespace nuv::test

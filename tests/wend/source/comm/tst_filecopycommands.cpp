@@ -1,0 +1,532 @@
+#include "CardAudioControlFile.h"
+#include "CardFileProtection.h"
+#include "CardFixtures.h"
+#include "CommandQueue.h"
+#include "FileCopyCommand.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardSimulator.h"
+#include "WavFileHeader.h"
+#include "../audio/WaveFixture.h"
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace nuv;
+using namespace nuv::lodge::comm;
+using nuv::lodge::file::CardAudioControlFile;
+using nuv::lodge::file::WavFileHeader;
+using nuv::platform::CardFileProtection;
+using nuv::test::CardRecord;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A sine of `frames` frames, interleaved for `channels`, at the given peak.
+QByteArray sine16(int frames, int channels, double peak)
+{
+    QVector<qint16> s;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s.append(qint16(std::lround(peak * std::sin(i * 0.05))));
+    return test::pcm16(s);
+}
+
+int peak16(const QByteArray &data)
+{
+    int peak = 0;
+    for (int i = 0; i + 1 < data.size(); i += 2)
+        peak = std::max(peak, std::abs(int(qint16(quint16(uchar(data[i]) | (uchar(data[i + 1]) << 8))))));
+    return peak;
+}
+
+// Records protection calls; an optional hook runs when a card file is protected.
+class RecordingProtection : public CardFileProtection
+{
+public:
+    QStringList *log;
+    std::function<void(const QString &)> onAttach;
+    explicit RecordingProtection(QStringList *log) : log(log) { }
+    QFileDevice::Permissions permissions(const QString &) override
+    {
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    }
+    bool setPermissions(const QString &, QFileDevice::Permissions) override { return true; }
+    bool setFatAttributes(const QString &path, quint32 attributes) override
+    {
+        const QString name = QFileInfo(path).fileName();
+        log->append(QStringLiteral("%1 %2").arg(name).arg(attributes));
+        if (attributes & FatReadOnly && name.endsWith(".WV7") && onAttach)
+            onAttach(path);
+        return false;
+    }
+};
+
+// Holds the communication thread until released, so commands queued behind it can
+// be steered before they start.
+class Gate : public AbstractCommand
+{
+public:
+    QSemaphore entered;
+    QSemaphore release;
+    Gate() : AbstractCommand(nullptr, nullptr) { }
+    void mainProcess() override
+    {
+        entered.release();
+        release.acquire();
+        finish();
+    }
+    QVariant result() override { return {}; }
+    bool isRequiredClearMidiIn() override { return false; }
+};
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void startedSlot(QVariant v) { started.append(v.toString()); }
+    void finishedSlot(QVariant v) { finished.append(v.value<FileCopyCommandResult>()); }
+    void progressSlot(int done, int total) { progress.append({done, total}); }
+
+public:
+    QStringList started;
+    QList<FileCopyCommandResult> finished;
+    QList<QPair<int, int>> progress;
+};
+
+class Steer : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void cancelRequested();
+    void suspendChangeRequested(bool);
+};
+
+} // namespace
+
+class TestFileCopyCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        test::virtualMidiService();
+        m_communicator = KeyboardCommunicator::instance();
+        QVERIFY(m_communicator);
+    }
+    void cleanupTestCase() { delete m_communicator; }
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        m_log.clear();
+        m_protection = new RecordingProtection(&m_log);
+        CardFileProtection::install(m_protection);
+        QVERIFY(QDir(m_dir->path()).mkdir("pc"));
+        QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"}}));
+    }
+    void cleanup() { CardFileProtection::install(nullptr); }
+
+    void fileCopyEmptySource();
+    void fileCopyLimitCounterAndProgress();
+    void fileCopyCancelRemovesDestination();
+    void waveToCardSkipsConversions();
+    void waveToCardConvertsAll();
+    void waveToCardRefusals_data();
+    void waveToCardRefusals();
+    void waveToCardReplacesOldFile();
+    void waveToCardCancelDuringResampling();
+    void failureAfterProtectionLiftsIt();
+    void exportResamplesAndNormalises_data();
+    void exportResamplesAndNormalises();
+    void exportCancelInNormalisation();
+    void blankNameIsNotHidden();
+    void facadeWiring();
+    void facadeSuspendAndBatchCancel();
+
+private:
+    QString card() const { return m_dir->filePath("card"); }
+    QString musicDat() const { return test::musicDat(card()); }
+    QString pc(const QString &name = QString()) const { return m_dir->filePath("pc/" + name); }
+    QStringList cardFiles() const
+    {
+        return QDir(musicDat()).entryList({"*.WV7"}, QDir::Files | QDir::Hidden);
+    }
+    CardAudioControlFile control() const
+    {
+        CardAudioControlFile f;
+        f.loadFromFile(test::controlFilePath(card()));
+        return f;
+    }
+    QString source(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = pc(name);
+        test::writeFile(path, bytes);
+        return path;
+    }
+    static QList<int> percents(const QSignalSpy &spy)
+    {
+        QList<int> out;
+        for (const QList<QVariant> &a : spy)
+            out.append(a.at(0).toInt());
+        return out;
+    }
+
+    KeyboardCommunicator *m_communicator = nullptr;
+    QScopedPointer<QTemporaryDir> m_dir;
+    QStringList m_log;
+    RecordingProtection *m_protection = nullptr;
+};
+
+void TestFileCopyCommands::fileCopyEmptySource()
+{
+    FileCopyCommand command(source("empty.bin", QByteArray()), "copy", ".bin", QDir(pc()), ~0ULL, nullptr);
+    QSignalSpy progress(&command, SIGNAL(progress(int, int)));
+    QSignalSpy fraction(&command, SIGNAL(progressByDouble(double)));
+    command.execute();
+    const auto r = command.result().value<FileCopyCommandResult>();
+    QCOMPARE(r.errorCode, CommandErrorCode::NoError);
+    QCOMPARE(r.destinationPath, QDir(pc()).absoluteFilePath("copy.bin"));
+    QVERIFY(QFileInfo::exists(r.destinationPath));
+    QCOMPARE(QFileInfo(r.destinationPath).size(), 0);
+    QCOMPARE(progress.size(), 1);
+    QCOMPARE(progress.first(), (QList<QVariant> {0, 0}));
+    QCOMPARE(fraction.last().first().toDouble(), 1.0);
+}
+
+void TestFileCopyCommands::fileCopyLimitCounterAndProgress()
+{
+    QByteArray bytes(40 * 102400, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    const QString from = source("take.wav", bytes);
+    test::writeFile(pc("Take.wav"), "taken");
+    const qint64 limit = 34 * 102400 - 5;
+    FileCopyCommand command(from, " Take ", ".wav", QDir(pc()), quint64(limit), nullptr);
+    QSignalSpy progress(&command, SIGNAL(progress(int, int)));
+    command.execute();
+    const auto r = command.result().value<FileCopyCommandResult>();
+    QCOMPARE(r.errorCode, CommandErrorCode::NoError);
+    QCOMPARE(QFileInfo(r.destinationPath).fileName(), QString("Take(2).wav"));
+    QCOMPARE(readAll(r.destinationPath), bytes.left(int(limit)));
+    // After chunks 1, 17 and 33, then the end.
+    QList<int> done;
+    for (const QList<QVariant> &a : progress) {
+        QCOMPARE(a.at(1).toLongLong(), limit);
+        done.append(a.at(0).toInt());
+    }
+    QCOMPARE(done, (QList<int> {102400, 17 * 102400, 33 * 102400, int(limit)}));
+}
+
+void TestFileCopyCommands::fileCopyCancelRemovesDestination()
+{
+    const QString from = source("big.bin", QByteArray(20 * 102400, 'x'));
+    FileCopyCommand command(from, "big", ".bin", QDir(pc()), ~0ULL, nullptr);
+    connect(&command, &FileCopyCommand::progressByDouble, &command, [&] { command.cancel(); });
+    command.execute();
+    const auto r = command.result().value<FileCopyCommandResult>();
+    QCOMPARE(r.errorCode, CommandErrorCode::Canceled);
+    QVERIFY(!QFileInfo::exists(r.destinationPath));
+    QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"big.bin"});
+}
+
+void TestFileCopyCommands::waveToCardSkipsConversions()
+{
+    const QByteArray data = sine16(3000, 2, 8000);
+    // A chunk behind the data is carried along by the uniform copy, not announced.
+    const QString from = source("Grand Piano.wav", test::wavFile(data, 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), -1, ~0ULL, nullptr);
+    QSignalSpy progress(&command, SIGNAL(progress2(int, int)));
+    command.execute();
+    const auto r = command.result().value<FileCopyCommandResult>();
+    QCOMPARE(r.errorCode, CommandErrorCode::NoError);
+    QCOMPARE(cardFiles().size(), 1);
+    const QString name = cardFiles().first();
+    QVERIFY2(QRegularExpression("^_[0-9A-F]{7}\\.WV7$").match(name).hasMatch(), qPrintable(name));
+    QCOMPARE(readAll(QDir(musicDat()).filePath(name)), WavFileHeader::createHeader(data.size(), 44100, 16, 2) + data);
+    // Only the uniform copy and the final copy report.
+    for (int p : percents(progress))
+        QVERIFY2((p >= 0 && p <= 10) || (p >= 85 && p <= 100), qPrintable(QString::number(p)));
+    QCOMPARE(percents(progress).last(), 100);
+
+    const CardAudioControlFile file = control();
+    QCOMPARE(file.cardAudioInfos.size(), 2);
+    const auto &added = file.cardAudioInfos.last();
+    QCOMPARE(added.fileName(), name);
+    QCOMPARE(added.type, 2);
+    QCOMPARE(added.dataSize, data.size());
+    QCOMPARE(added.playTime, 0);
+    QCOMPARE(added.displayName, QString("Grand Piano "));
+    // The card file was protected before the control file was rewritten around it.
+    QVERIFY(m_log.contains(name + " 3"));
+    QVERIFY(m_log.indexOf(name + " 3") < m_log.lastIndexOf("KAVROWAV.DIR 3"));
+}
+
+void TestFileCopyCommands::waveToCardConvertsAll()
+{
+    QByteArray data;
+    for (int i = 0; i < 22050; ++i)
+        data.append(char(128 + int(100 * std::sin(i * 0.03))));
+    const QString from = source("mono8.wav", test::wavFile(data, 1, 22050, 8));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), -1, ~0ULL, nullptr);
+    command.converter().seed(1);
+    QSignalSpy progress(&command, SIGNAL(progress2(int, int)));
+    wavefixture::captureStdout([&] { command.execute(); });
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode, CommandErrorCode::NoError);
+    const QList<int> p = percents(progress);
+    QVERIFY(std::is_sorted(p.begin(), p.end()));
+    // Every band reports: copy 0-10, channels 10-20, width 20-35, rate 35-85, card 85-100.
+    for (auto band : {QPair<int, int> {0, 10}, {10, 20}, {20, 35}, {35, 85}, {85, 100}})
+        QVERIFY2(std::count_if(p.begin(), p.end(), [&](int v) { return v > band.first && v <= band.second; }) > 0,
+                 qPrintable(QString("%1-%2").arg(band.first).arg(band.second)));
+    WavFileHeader header;
+    QCOMPARE(header.parse(QDir(musicDat()).filePath(cardFiles().first())), WavFileHeader::Ok);
+    QCOMPARE(header.samplingRate(), 44100);
+    QCOMPARE(int(header.bitsPerSample()), 16);
+    QCOMPARE(int(header.channels()), 2);
+    QCOMPARE(control().cardAudioInfos.last().playTime, 1);
+}
+
+void TestFileCopyCommands::waveToCardRefusals_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("code");
+    const QByteArray ok = test::wavFile(QByteArray(400, '\1'), 2, 44100);
+    QTest::newRow("999 records") << ok << 999 << int(CommandErrorCode::FileWriteError);
+    QTest::newRow("998 records") << ok << 998 << int(CommandErrorCode::NoError);
+    // 96000 bytes at 8 Hz, 16-bit mono: 6000 s.
+    QTest::newRow("6000 s") << test::wavFile(QByteArray(96000, '\0'), 1, 8) << 1 << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("not a wav") << QByteArray("RIFFnonsense") << 1 << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("unreadable") << QByteArray() << 1 << int(CommandErrorCode::FileReadError);
+}
+
+void TestFileCopyCommands::waveToCardRefusals()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(int, records);
+    QFETCH(int, code);
+    QList<CardRecord> list;
+    for (int i = 0; i < records; ++i)
+        list.append({QString("_%1").arg(i, 7, 10, QChar('0')), "WV7", 2, 400, 0, QString("T%1").arg(i)});
+    QVERIFY(test::makeCard(card(), list, QByteArray(), false));
+    const QString from = wav.isNull() ? pc("missing.wav") : source("in.wav", wav);
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), -1, ~0ULL, nullptr);
+    command.execute();
+    QCOMPARE(int(command.result().value<FileCopyCommandResult>().errorCode), code);
+    QCOMPARE(cardFiles().size(), code == 0 ? 1 : 0);
+    QCOMPARE(control().cardAudioInfos.size(), records + (code == 0 ? 1 : 0));
+}
+
+void TestFileCopyCommands::waveToCardReplacesOldFile()
+{
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"},
+                                    {"_OLD0001", "WV7", 2, 400, 0, "Old"},
+                                    {"_KEEP001", "WV7", 2, 400, 0, "Keep"}}));
+    const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), 0, ~0ULL, nullptr);
+    command.execute();
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode, CommandErrorCode::NoError);
+    QStringList names;
+    for (const auto &info : control().cardAudioInfos)
+        names.append(info.displayName.trimmed() + ":" + info.fileName());
+    QCOMPARE(names, (QStringList {"TAKE1:_REC0001.WAV", "New:" + command.cardFileName(), "Keep:_KEEP001.WV7"}));
+    QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_OLD0001.WV7")));
+    QVERIFY(m_log.contains("_OLD0001.WV7 2"));
+}
+
+void TestFileCopyCommands::waveToCardCancelDuringResampling()
+{
+    const QByteArray before = readAll(test::controlFilePath(card()));
+    const QString from = source("long.wav", test::wavFile(sine16(3 * 1024 * 1024 / 4, 2, 9000), 2, 48000));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), -1, ~0ULL, nullptr);
+    Steer steer;
+    command.converter().setCanceller(&steer, SIGNAL(cancelRequested()));
+    connect(&steer, SIGNAL(cancelRequested()), &command, SLOT(cancel()), Qt::DirectConnection);
+    connect(&command, &WaveFileCopyToSdCommand::progress2, &command, [&](int percent) {
+        if (percent > 36 && command.phase() == 4)
+            Q_EMIT steer.cancelRequested();
+    });
+    wavefixture::captureStdout([&] { command.execute(); });
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode, CommandErrorCode::Canceled);
+    QVERIFY(cardFiles().isEmpty());
+    QCOMPARE(readAll(test::controlFilePath(card())), before);
+}
+
+void TestFileCopyCommands::failureAfterProtectionLiftsIt()
+{
+    // The control file vanishes once the card file is protected: the record cannot be
+    // written, and the protected file must go.
+    m_protection->onAttach = [this](const QString &) { QFile::remove(test::controlFilePath(card())); };
+    const QString from = source("in.wav", test::wavFile(QByteArray(400, '\1'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), -1, ~0ULL, nullptr);
+    command.execute();
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode, CommandErrorCode::FileReadError);
+    QVERIFY(cardFiles().isEmpty());
+    const QString name = command.cardFileName();
+    QCOMPARE(m_log, (QStringList {name + " 3", name + " 2"}));
+}
+
+void TestFileCopyCommands::exportResamplesAndNormalises_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<int>("outPeak");
+    QTest::newRow("42819 Hz") << 42819 << 12000.0 << 32767;
+    QTest::newRow("44100 Hz") << 44100 << 12000.0 << 32767;
+    QTest::newRow("silence") << 44100 << 0.0 << 0;
+}
+
+void TestFileCopyCommands::exportResamplesAndNormalises()
+{
+    QFETCH(int, rate);
+    QFETCH(double, peak);
+    QFETCH(int, outPeak);
+    const QByteArray data = sine16(rate / 2, 2, peak);
+    // Something stored behind the data chunk is not exported.
+    const QByteArray recording = test::wavFile(data, 2, quint32(rate)) + "LIST\4\0\0\0junk";
+    const QString from = source("TAKE.WAV", recording);
+    test::writeFile(pc("Take1.WAV"), "taken");
+    RecordedAudioExportCommand command(from, "Take1", QDir(pc()), quint64(44 + data.size()), nullptr);
+    QSignalSpy progress(&command, SIGNAL(progress2(int, int)));
+    wavefixture::captureStdout([&] { command.execute(); });
+    const auto r = command.result().value<FileCopyCommandResult>();
+    QCOMPARE(r.errorCode, CommandErrorCode::NoError);
+    QCOMPARE(QFileInfo(r.destinationPath).fileName(), QString("Take1(2).WAV"));
+    WavFileHeader header;
+    QCOMPARE(header.parse(r.destinationPath), WavFileHeader::Ok);
+    QCOMPARE(header.samplingRate(), 44100);
+    const QByteArray out = readAll(r.destinationPath).mid(int(header.dataOffset()), int(header.dataSize()));
+    QVERIFY2(std::abs(peak16(out) - outPeak) <= 1, qPrintable(QString::number(peak16(out))));
+    if (rate == 44100)
+        QCOMPARE(out.size(), data.size());
+    if (peak == 0.0)
+        QCOMPARE(out, data);
+    const QList<int> p = percents(progress);
+    QVERIFY(std::is_sorted(p.begin(), p.end()));
+    QCOMPARE(p.last(), 100);
+    // Resampling reports inside 5-75, normalisation 75-95, the copy 95-100.
+    const bool resampled = std::any_of(p.begin(), p.end(), [](int v) { return v > 5 && v < 75; });
+    QCOMPARE(resampled, rate != 44100);
+    if (peak > 0)
+        QVERIFY(std::any_of(p.begin(), p.end(), [](int v) { return v >= 75 && v <= 95; }));
+    QVERIFY(m_log.isEmpty());
+}
+
+void TestFileCopyCommands::exportCancelInNormalisation()
+{
+    const QString from = source("TAKE.WAV", test::wavFile(sine16(3 * 1024 * 1024 / 4, 2, 3000), 2, 44100));
+    RecordedAudioExportCommand command(from, "Take", QDir(pc()), ~0ULL, nullptr);
+    connect(&command, &WaveFileCopyToSdCommand::progress2, &command, [&](int percent) {
+        if (percent >= 75)
+            command.cancel();
+    });
+    command.execute();
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode, CommandErrorCode::Canceled);
+    QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
+}
+
+void TestFileCopyCommands::blankNameIsNotHidden()
+{
+    const QString from = source("TAKE.WAV", test::wavFile(sine16(100, 2, 3000), 2, 44100));
+    RecordedAudioExportCommand command(from, "   ", QDir(pc()), ~0ULL, nullptr);
+    command.execute();
+    QCOMPARE(QFileInfo(command.result().value<FileCopyCommandResult>().destinationPath).fileName(),
+             QString("_.WAV"));
+    FileCopyCommand copy(from, "  ", ".wav", QDir(pc()), ~0ULL, nullptr);
+    copy.execute();
+    QCOMPARE(QFileInfo(copy.destinationPath()).fileName(), QString("_.wav"));
+}
+
+void TestFileCopyCommands::facadeWiring()
+{
+    auto gate = QSharedPointer<Gate>::create();
+    m_communicator->commandQueue().append(gate, CommandQueue::Heavy);
+    QVERIFY(gate->entered.tryAcquire(1, 5000));
+
+    const QString wav = source("in.wav", test::wavFile(QByteArray(400, '\1'), 2, 44100));
+    Receiver copy, toCard, exported;
+    Steer steer;
+    QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
+    m_communicator->beginFileCopy(wav, "copied", ".wav", QDir(pc()), ~0ULL, "Copy", &copy,
+                                  SLOT(startedSlot(QVariant)), SLOT(finishedSlot(QVariant)),
+                                  SLOT(progressSlot(int, int)), nullptr, nullptr, nullptr, nullptr);
+    m_communicator->beginWaveFileCopyToSd(wav, QDir(musicDat()), -1, ~0ULL, "Importing", &toCard,
+                                          SLOT(startedSlot(QVariant)), SLOT(finishedSlot(QVariant)),
+                                          SLOT(progressSlot(int, int)), &steer, SIGNAL(cancelRequested()),
+                                          &steer, SIGNAL(suspendChangeRequested(bool)));
+    m_communicator->beginRecordedAudioExport(wav, "Take", QDir(pc()), ~0ULL, "Exporting", &exported,
+                                             SLOT(startedSlot(QVariant)), SLOT(finishedSlot(QVariant)),
+                                             SLOT(progressSlot(int, int)), nullptr, nullptr, nullptr,
+                                             nullptr);
+    QCOMPARE(heavy.size(), 3);
+    QVERIFY(!m_communicator->commandQueue().isEmpty(CommandQueue::Heavy));
+    gate->release.release();
+
+    QTRY_COMPARE(exported.finished.size(), 1);
+    QTRY_COMPARE(toCard.finished.size(), 1);
+    QCOMPARE(copy.started, QStringList {"Copy"});
+    QCOMPARE(toCard.started, QStringList {"Importing"});
+    QCOMPARE(exported.started, QStringList {"Exporting"});
+    QCOMPARE(copy.finished.first().errorCode, CommandErrorCode::NoError);
+    QCOMPARE(toCard.finished.first().errorCode, CommandErrorCode::NoError);
+    QCOMPARE(exported.finished.first().errorCode, CommandErrorCode::NoError);
+    // The file copy reports bytes, the wave commands percent.
+    QCOMPARE(copy.progress.last(), (QPair<int, int> {444, 444}));
+    QCOMPARE(toCard.progress.last(), (QPair<int, int> {100, 100}));
+    QCOMPARE(exported.progress.last(), (QPair<int, int> {100, 100}));
+    QVERIFY(QFileInfo::exists(pc("copied.wav")));
+    QVERIFY(QFileInfo::exists(pc("Take.WAV")));
+    QCOMPARE(cardFiles().size(), 1);
+}
+
+void TestFileCopyCommands::facadeSuspendAndBatchCancel()
+{
+    auto gate = QSharedPointer<Gate>::create();
+    m_communicator->commandQueue().append(gate, CommandQueue::Heavy);
+    QVERIFY(gate->entered.tryAcquire(1, 5000));
+    const QString wav = source("in.wav", test::wavFile(QByteArray(400, '\1'), 2, 44100));
+    Receiver paused, failing, behind;
+    Steer steer;
+    m_communicator->beginFileCopy(wav, "paused", ".wav", QDir(pc()), ~0ULL, "", &paused,
+                                  nullptr, SLOT(finishedSlot(QVariant)), nullptr, nullptr, nullptr,
+                                  &steer, SIGNAL(suspendChangeRequested(bool)));
+    Q_EMIT steer.suspendChangeRequested(true);
+    gate->release.release();
+    QTest::qWait(400);
+    QVERIFY(paused.finished.isEmpty());
+    Q_EMIT steer.suspendChangeRequested(false);
+    QTRY_COMPARE(paused.finished.size(), 1);
+    QCOMPARE(paused.finished.first().errorCode, CommandErrorCode::NoError);
+
+    // A failing command cancels the rest of its batch; the cancelled card copy writes
+    // nothing.
+    auto gate2 = QSharedPointer<Gate>::create();
+    m_communicator->commandQueue().append(gate2, CommandQueue::Heavy);
+    QVERIFY(gate2->entered.tryAcquire(1, 5000));
+    m_communicator->beginWaveFileCopyToSd(pc("missing.wav"), QDir(musicDat()), -1, ~0ULL, "", &failing,
+                                          nullptr, SLOT(finishedSlot(QVariant)), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    m_communicator->beginWaveFileCopyToSd(wav, QDir(musicDat()), -1, ~0ULL, "", &behind, nullptr,
+                                          SLOT(finishedSlot(QVariant)), nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    gate2->release.release();
+    QTRY_COMPARE(behind.finished.size(), 1);
+    QCOMPARE(failing.finished.first().errorCode, CommandErrorCode::FileReadError);
+    QCOMPARE(behind.finished.first().errorCode, CommandErrorCode::Canceled);
+    QVERIFY(cardFiles().isEmpty());
+}
+
+QTEST_MAIN(TestFileCopyCommands)
+#include "tst_filecopycommands.moc"

@@ -1,0 +1,75 @@
+#pragma once
+
+// Small user-data files and a recorder of the message service's requests, shared by
+// the transfer-view tests.
+
+#include "MessageDialog.h"
+#include "ZarnFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QVariantList>
+
+namespace fixtures {
+
+// A phrase, song or arpeggio file with a body of `bodySize` bytes of `fill`.
+template<typename File = nuv::lodge::file::ZarnPhraseDataFile>
+inline QByteArray zarnImage(int bodySize, char fill = 'p')
+{
+    File file;
+    file.initialize();
+    file.setBody(QByteArray(bodySize, fill));
+    QByteArray image;
+    file.save(image);
+    return image;
+}
+
+inline QByteArray phraseImage(int bodySize, char fill = 'p')
+{
+    return zarnImage<nuv::lodge::file::ZarnPhraseDataFile>(bodySize, fill);
+}
+
+inline bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// The message service's requests, in order: kind and detail.
+class MessageRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> types;
+    QVariantList details;
+
+    void install()
+    {
+        using nuv::lodge::gui::MessageDialog;
+        MessageDialog::initialize();
+        MessageDialog::setEnabled(false);
+        MessageDialog::setConnection(true, SIGNAL(requested(int)), this, SLOT(onType(int)));
+        MessageDialog::setConnection(true, SIGNAL(requested(int, QVariant)), this,
+                                     SLOT(onDetail(int, QVariant)));
+    }
+    void clear()
+    {
+        types.clear();
+        details.clear();
+    }
+
+public Q_SLOTS:
+    void onType(int type)
+    {
+        types << type;
+        details << QVariant();
+    }
+    void onDetail(int type, QVariant detail)
+    {
+        types << type;
+        details << detail;
+    }
+};
+
+} // namespace fixtures

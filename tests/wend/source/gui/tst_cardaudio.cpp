@@ -1,0 +1,665 @@
+#include "../../wend/source/etc/Settings.h"
+#include "CardAudioControlFile.h"
+#include "CardAudioTreeView.h"
+#include "CardAudioWidget.h"
+#include "CardFileProtection.h"
+#include "CardFixtures.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardSimulator.h"
+#include "MessageDialog.h"
+#include "MimeData.h"
+#include "SdCardDirectory.h"
+#include "SdDirSelectToolButton.h"
+#include "WavFileHeader.h"
+#include "WaveFileTreeView.h"
+#include "ui_CardAudioWidget.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nuv;
+using namespace nuv::lodge::gui;
+using nuv::lodge::comm::CommandErrorCode;
+using nuv::lodge::comm::FileCopyCommandResult;
+using nuv::lodge::file::CardAudioControlFile;
+using nuv::lodge::file::CardAudioInfo;
+using nuv::test::CardRecord;
+
+namespace {
+
+class Recorder : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void onType(int type) { types.append(type); }
+    void onDetail(int type, QVariant detail)
+    {
+        types.append(type);
+        details.append(detail.toString());
+    }
+
+public:
+    QList<int> types;
+    QStringList details;
+};
+
+QByteArray playable(int bytes = 400, quint32 rate = 44100)
+{
+    return test::wavFile(QByteArray(bytes, '\3'), 2, rate);
+}
+
+QStringList column(const QAbstractItemModel *model, int c)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out.append(model->index(r, c).data().toString());
+    return out;
+}
+
+// The codes and details a computer list reports.
+struct ErrorLog
+{
+    explicit ErrorLog(AbstractWaveFileTreeView *list)
+    {
+        QObject::connect(list, &AbstractWaveFileTreeView::notifyError,
+                         [this](CommandErrorCode::T code, QString detail) {
+                             codes.append(int(code));
+                             details.append(detail);
+                         });
+    }
+    QList<int> codes;
+    QStringList details;
+};
+
+QString mb(int n)
+{
+    return QLocale::system().toString(n) + " MB";
+}
+
+} // namespace
+
+class TestCardAudio : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { delete m_communicator; }
+
+    void reloadFailures_data();
+    void reloadFailures();
+    void rowsNumbersAndSizes();
+    void onlyRecordings();
+    void sizeTexts_data();
+    void sizeTexts();
+    void dragPayload();
+    void dropOfTwoFilesCopiesBoth();
+    void trashStopsAtFirstFailure();
+    void trashWithUnreadableControlFile();
+    void deletionRacingCopyKeepsBoth();
+    void computerListHidesRegisteredFiles();
+    void computerListDispatchesByType();
+    void cardFileListDispatchesByType();
+    void computerListRefusals_data();
+    void computerListRefusals();
+    void failedFetchRemovesPartialFile();
+    void externalDropTakesOnlyWav();
+    void selector();
+    void pageLoadsStoredCard();
+    void pageReloadWithCardPulled();
+
+private:
+    QString card(const QString &volume = "KEYCARD") const { return m_root->filePath("media/" + volume); }
+    QString musicDat() const { return test::musicDat(card()); }
+    QString pc(const QString &name = QString()) const { return m_root->filePath("pc/" + name); }
+    CardAudioControlFile control() const
+    {
+        CardAudioControlFile f;
+        f.loadFromFile(test::controlFilePath(card()));
+        return f;
+    }
+    void selectRows(QTreeView &view, const QList<int> &rows)
+    {
+        view.clearSelection();
+        for (int r : rows)
+            view.selectionModel()->select(view.model()->index(r, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QScopedPointer<QTemporaryDir> m_root;
+    lodge::comm::KeyboardCommunicator *m_communicator = nullptr;
+    Recorder m_messages;
+    QTemporaryDir m_config;
+};
+
+void TestCardAudio::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    test::virtualMidiService();
+    m_communicator = lodge::comm::KeyboardCommunicator::instance();
+    QVERIFY(m_communicator);
+    MessageDialog::initialize();
+    MessageDialog::setEnabled(false);
+    MessageDialog::setConnection(true, SIGNAL(requested(int)), &m_messages, SLOT(onType(int)));
+    MessageDialog::setConnection(true, SIGNAL(requested(int, QVariant)), &m_messages,
+                                 SLOT(onDetail(int, QVariant)));
+}
+
+void TestCardAudio::init()
+{
+    m_root.reset(new QTemporaryDir);
+    QVERIFY(m_root->isValid());
+    QVERIFY(QDir().mkpath(pc()));
+    QVERIFY(QDir().mkpath(m_root->filePath("media")));
+    lodge::etc::SdCardDirectory::setRoot(m_root->filePath("media"));
+    lodge::etc::Settings::get()->m_mainDataDirectory = pc();
+    m_messages.types.clear();
+    m_messages.details.clear();
+}
+
+void TestCardAudio::cleanup()
+{
+    lodge::etc::SdCardDirectory::setRoot(QString());
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+}
+
+void TestCardAudio::reloadFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no MUSICDAT") << "nomusicdat";
+    QTest::newRow("no control file") << "nocontrol";
+    QTest::newRow("malformed control file") << "malformed";
+    QTest::newRow("missing folder") << "missing";
+    // No card chosen: even a card in the current directory is not read.
+    QTest::newRow("empty path") << "empty";
+}
+
+void TestCardAudio::reloadFailures()
+{
+    QFETCH(QString, kind);
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"}}));
+    if (kind == "nomusicdat")
+        QVERIFY(QDir(musicDat()).removeRecursively());
+    if (kind == "nocontrol")
+        QVERIFY(QFile::remove(test::controlFilePath(card())));
+    if (kind == "malformed")
+        QVERIFY(test::writeFile(test::controlFilePath(card()), QByteArray(33, 'x')));
+    if (kind == "empty")
+        QVERIFY(QDir::setCurrent(card()));
+
+    CardAudioPlayOnlyTreeView list;
+    QSignalSpy failed(&list, SIGNAL(cardLoadFailed()));
+    QSignalSpy reset(&list, SIGNAL(requireAudioSizeReset()));
+    QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
+    const QDir target = kind == "empty" ? QDir(QString()) : kind == "missing" ? QDir(card("GONE")) : QDir(card());
+    list.reload(target);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(total.size(), 0);
+    QVERIFY(!list.isEnabled());
+    QCOMPARE(list.model()->rowCount(), 1);
+    QCOMPARE(column(list.model(), 1), QStringList {QString()});
+    QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QString("Data Name"));
+}
+
+void TestCardAudio::rowsNumbersAndSizes()
+{
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 9000000, 5, "TAKE1"},
+                                    {"_A000001", "WV7", 2, 500000, 0, "Small"},
+                                    {"_A000002", "WV7", 2, 0, 0, "Empty"},
+                                    {"_A000003", "WV7", 1, 1100000000, 6000, "Huge "}}));
+    CardAudioPlayOnlyTreeView list;
+    QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
+    QSignalSpy current(&list, SIGNAL(notifyAudioSizeCurrent(int)));
+    QSignalSpy loaded(&list, SIGNAL(cardLoadSucceeded()));
+    list.reload(QDir(card()));
+    QCOMPARE(loaded.size(), 1);
+    QVERIFY(list.isEnabled());
+    QCOMPARE(column(list.model(), 0), (QStringList {"2", "3", "4"}));
+    QCOMPARE(column(list.model(), 1), (QStringList {"Small       ", "Empty       ", "Huge        "}));
+    QCOMPARE(column(list.model(), 2), (QStringList {mb(1), mb(0), mb(1049)}));
+    QCOMPARE(list.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    const qint64 free = QStorageInfo(card()).bytesAvailable();
+    const quint64 sum = 500000ULL + 1100000000ULL;
+    QCOMPARE(current.first().first().toInt(), int(sum >> 20));
+    QVERIFY(qAbs(total.first().first().toLongLong() - qint64((sum + quint64(free)) >> 20)) <= 2);
+
+    CardAudioRecordableTreeView recordings;
+    recordings.reload(QDir(card()));
+    QCOMPARE(column(recordings.model(), 0), QStringList {"1"});
+    const int row = recordings.visualRect(recordings.model()->index(0, 0)).height();
+    QCOMPARE(recordings.maximumHeight(), recordings.header()->height() + 5 * row + 10);
+    QCOMPARE(recordings.minimumHeight(), recordings.maximumHeight());
+}
+
+void TestCardAudio::onlyRecordings()
+{
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 9000000, 5, "TAKE1"}}));
+    CardAudioPlayOnlyTreeView list;
+    QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
+    QSignalSpy current(&list, SIGNAL(notifyAudioSizeCurrent(int)));
+    list.reload(QDir(card()));
+    QCOMPARE(column(list.model(), 1), QStringList {"No Data"});
+    QCOMPARE(column(list.model(), 0), QStringList {"-"});
+    QVERIFY(!(list.model()->flags(list.model()->index(0, 1)) & Qt::ItemIsSelectable));
+    QCOMPARE(current.first().first().toInt(), 0);
+    QVERIFY(qAbs(total.first().first().toLongLong() - (QStorageInfo(card()).bytesAvailable() >> 20)) <= 2);
+}
+
+void TestCardAudio::sizeTexts_data()
+{
+    QTest::addColumn<qulonglong>("bytes");
+    QTest::addColumn<int>("megabytes");
+    QTest::newRow("0") << 0ULL << 0;
+    QTest::newRow("1 byte") << 1ULL << 1;
+    QTest::newRow("below 1 MiB") << 1048575ULL << 1;
+    QTest::newRow("1.5 MiB") << 1572864ULL << 1;
+    QTest::newRow("below 2 MiB") << 2097151ULL << 1;
+    QTest::newRow("2 MiB") << 2097152ULL << 2;
+    QTest::newRow("beyond 32 bits") << (5ULL << 32) << 20480;
+}
+
+void TestCardAudio::sizeTexts()
+{
+    QFETCH(qulonglong, bytes);
+    QFETCH(int, megabytes);
+    CardAudioPlayOnlyTreeView card;
+    WaveFileTreeView computer;
+    QCOMPARE(card.dataSizeString(bytes), mb(megabytes));
+    QCOMPARE(computer.dataSizeString(bytes), mb(megabytes));
+}
+
+void TestCardAudio::dragPayload()
+{
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 0, 0, "EMPTY"},
+                                    {"_REC0002", "WAV", 0, 400, 1, "TAKE2"},
+                                    {"_A000001", "WV7", 2, 400, 0, "One"},
+                                    {"_A000002", "WV7", 1, 400, 0, "Two"}}));
+    CardAudioPlayOnlyTreeView play;
+    play.reload(QDir(card()));
+    QScopedPointer<QMimeData> mime(play.createMimeData({play.model()->index(1, 0), play.model()->index(0, 1),
+                                                        play.model()->index(0, 0)}));
+    auto *payload = qobject_cast<lodge::data::MimeData *>(mime.data());
+    QVERIFY(payload);
+    QCOMPARE(payload->source, &play);
+    QVERIFY(payload->deletable);
+    QCOMPARE(payload->filePaths, (QStringList {QDir(musicDat()).filePath("_A000002.WV7"),
+                                              QDir(musicDat()).filePath("_A000001.WV7")}));
+    QCOMPARE(payload->cardAudioInfos.size(), 2);
+    QCOMPARE(payload->cardAudioInfos.first().displayName.trimmed(), QString("Two"));
+
+    CardAudioRecordableTreeView recordings;
+    recordings.reload(QDir(card()));
+    // An empty recording alone makes no drag; one with data cannot go to the trash.
+    QVERIFY(!recordings.createMimeData({recordings.model()->index(0, 0)}));
+    QScopedPointer<QMimeData> take(recordings.createMimeData({recordings.model()->index(0, 0),
+                                                              recordings.model()->index(1, 0)}));
+    auto *takePayload = qobject_cast<lodge::data::MimeData *>(take.data());
+    QVERIFY(takePayload);
+    QCOMPARE(takePayload->cardAudioInfos.size(), 1);
+    QVERIFY(!takePayload->deletable);
+    QVERIFY(!play.getDragPixmap({}).isNull());
+}
+
+void TestCardAudio::dropOfTwoFilesCopiesBoth()
+{
+    QVERIFY(test::makeCard(card(), {}));
+    test::writeFile(pc("Piano.wav"), playable());
+    test::writeFile(pc("Organ.wav"), playable());
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    lodge::data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {pc("Piano.wav"), pc("Organ.wav")};
+
+    QSignalSpy registered(&list, SIGNAL(newCommandRegistered()));
+    list.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(registered.size(), 0); // no communicator yet
+
+    list.communicator = m_communicator;
+    QSignalSpy started(&list, SIGNAL(commandStarted(QVariant)));
+    QSignalSpy progress(&list, SIGNAL(commandProgress(int, int)));
+    QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(registered.size(), 2);
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(started.at(0).first().toString(), QString("Importing \"Piano.wav\""));
+    QCOMPARE(started.at(1).first().toString(), QString("Importing \"Organ.wav\""));
+    QCOMPARE(progress.last(), (QList<QVariant> {100, 100}));
+    QCOMPARE(reload.size(), 2);
+    QVERIFY(m_messages.types.isEmpty());
+    list.reload();
+    QCOMPARE(column(list.model(), 1), (QStringList {"Piano       ", "Organ       "}));
+}
+
+void TestCardAudio::trashStopsAtFirstFailure()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"},
+                                    {"_A000002", "WV7", 2, 400, 0, "Two"},
+                                    {"_A000003", "WV7", 2, 400, 0, "Three"}}));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    QVERIFY(QFile::remove(QDir(musicDat()).filePath("_A000001.WV7")));
+    selectRows(list, {0, 1});
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.sendToTrash();
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
+    QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000002.WV7")));
+    QStringList names;
+    for (const CardAudioInfo &info : control().cardAudioInfos)
+        names.append(info.fileName());
+    QCOMPARE(names, (QStringList {"_A000002.WV7", "_A000003.WV7"}));
+    QCOMPARE(reload.size(), 1);
+
+    // Without failures the selected files and their records go.
+    list.reload();
+    selectRows(list, {1});
+    m_messages.types.clear();
+    list.sendToTrash();
+    QVERIFY(m_messages.types.isEmpty());
+    QCOMPARE(control().cardAudioInfos.size(), 1);
+    QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
+}
+
+void TestCardAudio::trashWithUnreadableControlFile()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"}}));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    QVERIFY(test::writeFile(test::controlFilePath(card()), "garbled"));
+    selectRows(list, {0});
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.sendToTrash();
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
+    QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000001.WV7")));
+    QFile file(test::controlFilePath(card()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("garbled"));
+    QCOMPARE(reload.size(), 1);
+}
+
+void TestCardAudio::deletionRacingCopyKeepsBoth()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "Old"}}));
+    test::writeFile(pc("New.wav"), playable());
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    list.communicator = m_communicator;
+    QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
+    {
+        // The copy reaches its control-file update and waits there.
+        QMutexLocker hold(&CardAudioControlFile::updateMutex());
+        lodge::data::MimeData mime(nullptr);
+        mime.filePaths = QStringList {pc("New.wav")};
+        list.dropEventProc(QModelIndex(), &mime);
+        QTRY_COMPARE(QDir(musicDat()).entryList({"*.WV7"}, QDir::Files | QDir::Hidden).size(), 2);
+        QTest::qWait(100);
+        selectRows(list, {0});
+    }
+    list.sendToTrash();
+    QTRY_COMPARE(finished.size(), 1);
+    const CardAudioControlFile file = control();
+    QCOMPARE(file.cardAudioInfos.size(), 1);
+    QCOMPARE(file.cardAudioInfos.first().displayName.trimmed(), QString("New"));
+    QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000001.WV7")));
+}
+
+void TestCardAudio::computerListHidesRegisteredFiles()
+{
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"}}));
+    test::writeFile(QDir(musicDat()).filePath("Other.wav"), playable());
+    test::writeFile(QDir(musicDat()).filePath("_rec0001.wav"), playable());
+    lodge::etc::Settings::get()->m_mainDataDirectory = musicDat();
+    WaveFileTreeView list;
+    list.reload();
+    QStringList names = column(list.model(), 0);
+    names.sort();
+    QCOMPARE(names, (QStringList {"Other.wav", "_rec0001.wav"}));
+    QCOMPARE(list.model()->index(0, 1).data().toString().endsWith(" MB"), true);
+}
+
+void TestCardAudio::computerListDispatchesByType()
+{
+    const QByteArray recording = test::wavFile(QByteArray(8000, '\5'), 2, 42819);
+    const QByteArray card441 = playable(400) + "behind";
+    QVERIFY(test::makeCard(card(), {}));
+    test::writeFile(QDir(musicDat()).filePath("_REC0001.WAV"), recording);
+    test::writeFile(QDir(musicDat()).filePath("_A000001.WV7"), card441);
+    test::writeFile(QDir(musicDat()).filePath("_A000002.WV7"), playable(400, 42819));
+    lodge::data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {QDir(musicDat()).filePath("_REC0001.WAV"), QDir(musicDat()).filePath("_A000001.WV7"),
+                                  QDir(musicDat()).filePath("_A000002.WV7")};
+    CardAudioInfo take, piano, loop;
+    take.type = 0;
+    take.displayName = "TAKE1       ";
+    piano.type = 2;
+    piano.displayName = "Piano       ";
+    loop.type = 1;
+    loop.displayName = "Loop        ";
+    mime.cardAudioInfos = {take, piano, loop};
+
+    WaveFileTreeView list;
+    QSignalSpy registered(&list, SIGNAL(newCommandRegistered()));
+    list.dropEventProc(QModelIndex(), &mime); // no communicator
+    QCOMPARE(registered.size(), 0);
+    list.communicator = m_communicator;
+    QSignalSpy started(&list, SIGNAL(commandStarted(QVariant)));
+    QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
+    ErrorLog errors(&list);
+    list.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(registered.size(), 2);
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(started.at(0).first().toString(), QString("Exporting \"TAKE1\""));
+    QCOMPARE(started.at(1).first().toString(), QString("Exporting \"Piano\""));
+    QCOMPARE(errors.codes, (QList<int> {0, 0}));
+    QStringList files = QDir(pc()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList {"Piano.wav", "TAKE1.WAV"}));
+    QFile copied(pc("Piano.wav"));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), playable(400));
+    lodge::file::WavFileHeader exported;
+    QCOMPARE(exported.parse(pc("TAKE1.WAV")), lodge::file::WaveFileHeader::Ok);
+    QCOMPARE(exported.samplingRate(), 44100);
+}
+
+void TestCardAudio::cardFileListDispatchesByType()
+{
+    QVERIFY(test::makeCard(card(), {}));
+    const QString dir = musicDat();
+    test::writeFile(QDir(dir).filePath("_REC0001.WAV"), playable(400, 42819));
+    test::writeFile(QDir(dir).filePath("_A000001.WV7"), playable(400, 42819));
+    test::writeFile(QDir(dir).filePath("_A000002.WV7"), playable(400));
+    lodge::data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {QDir(dir).filePath("_REC0001.WAV"), QDir(dir).filePath("_A000001.WV7"),
+                                  QDir(dir).filePath("_A000002.WV7")};
+    CardAudioInfo take, loop, piano;
+    take.type = 0;
+    take.displayName = "TAKE1";
+    loop.type = 1;
+    loop.displayName = "Loop";
+    piano.type = 2;
+    piano.displayName = "Piano";
+    mime.cardAudioInfos = {take, loop, piano};
+    Wv7FileTreeView list;
+    list.communicator = m_communicator;
+    QSignalSpy started(&list, SIGNAL(commandStarted(QVariant)));
+    QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
+    list.dropEventProc(QModelIndex(), &mime);
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(started.at(0).first().toString(), QString());
+    QStringList files = QDir(pc()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList {"Loop.wv7", "TAKE1.wv7"}));
+    list.reload();
+    QCOMPARE(column(list.model(), 0).size(), 2);
+}
+
+void TestCardAudio::computerListRefusals_data()
+{
+    QTest::addColumn<QByteArray>("recording");
+    QTest::addColumn<int>("code");
+    QTest::newRow("mono") << test::wavFile(QByteArray(400, '\1'), 1, 44100) << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("8-bit") << test::wavFile(QByteArray(400, '\1'), 2, 44100, 8) << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("6000 s") << test::wavFile(QByteArray(400, '\1'), 2, 44100).replace(40, 4, QByteArray::fromHex("c0d0ad3f"))
+                            << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("not a wav") << QByteArray("garbage") << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("missing") << QByteArray() << int(CommandErrorCode::FileReadError);
+}
+
+void TestCardAudio::computerListRefusals()
+{
+    QFETCH(QByteArray, recording);
+    QFETCH(int, code);
+    QVERIFY(test::makeCard(card(), {}));
+    const QString path = QDir(musicDat()).filePath("_REC0001.WAV");
+    if (!recording.isNull())
+        test::writeFile(path, recording);
+    lodge::data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {path};
+    CardAudioInfo take;
+    take.type = 0;
+    take.displayName = "TAKE1";
+    mime.cardAudioInfos = {take};
+    WaveFileTreeView list;
+    list.communicator = m_communicator;
+    QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
+    ErrorLog errors(&list);
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(heavy.size(), 0);
+    QCOMPARE(errors.codes, QList<int> {code});
+    QCOMPARE(errors.details, QStringList {QString()});
+    QCOMPARE(reload.size(), 1);
+}
+
+void TestCardAudio::failedFetchRemovesPartialFile()
+{
+    test::writeFile(pc("Piano.wav"), "part");
+    WaveFileTreeView list;
+    ErrorLog errors(&list);
+    QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.onFinishFileCopyCommand(QVariant::fromValue(FileCopyCommandResult {CommandErrorCode::FileWriteError, "x", pc("Piano.wav")}));
+    QVERIFY(!QFileInfo::exists(pc("Piano.wav")));
+    QCOMPARE(errors.codes, QList<int> {int(CommandErrorCode::FileWriteError)});
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(reload.size(), 1);
+    // A success keeps its file.
+    test::writeFile(pc("Done.wav"), "whole");
+    list.onFinishFileAudioExportCommand(QVariant::fromValue(FileCopyCommandResult {CommandErrorCode::NoError, "x", pc("Done.wav")}));
+    QVERIFY(QFileInfo::exists(pc("Done.wav")));
+}
+
+void TestCardAudio::externalDropTakesOnlyWav()
+{
+    QVERIFY(QDir().mkpath(m_root->filePath("desk")));
+    test::writeFile(m_root->filePath("desk/TAKE.WAV"), playable());
+    test::writeFile(m_root->filePath("desk/song.aif"), test::aiffFile(QByteArray(400, '\1')));
+    QMimeData external;
+    external.setUrls({QUrl::fromLocalFile(m_root->filePath("desk/TAKE.WAV")),
+                      QUrl::fromLocalFile(m_root->filePath("desk/song.aif"))});
+    WaveFileTreeView list;
+    list.dropEventProc(QModelIndex(), &external);
+    QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
+    QCOMPARE(column(list.model(), 0), QStringList {"TAKE.WAV"});
+}
+
+void TestCardAudio::selector()
+{
+    SdDirSelectToolButton button;
+    QSignalSpy texts(&button, SIGNAL(selected(QString)));
+    QList<QDir> dirs;
+    connect(&button, qOverload<QDir>(&SdDirSelectToolButton::selected), [&](QDir d) { dirs.append(d); });
+    button.setSdDirToMenu();
+    QCOMPARE(button.volumeMenu()->actions().size(), 1);
+    QCOMPARE(button.volumeMenu()->actions().first()->text(), QString("<Not Found>"));
+    button.volumeMenu()->actions().first()->trigger();
+    QCOMPARE(texts.size() + dirs.size(), 0);
+
+    QVERIFY(QDir().mkpath(card("ZED")));
+    QVERIFY(QDir().mkpath(card("CARD")));
+    button.setSdDirToMenu();
+    QStringList names;
+    for (QAction *a : button.volumeMenu()->actions())
+        names.append(a->text());
+    QCOMPARE(names, (QStringList {"CARD", "ZED"}));
+    button.selectSpecifiedPathItem(card("ZED"));
+    QCOMPARE(texts.takeFirst().first().toString(), QString("ZED"));
+    QCOMPARE(dirs.takeFirst(), QDir(card("ZED")));
+    QCOMPARE(button.lastSelectedPath(), QDir(card("ZED")).absolutePath());
+
+    // The chosen volume is pulled: an empty choice, then the button reads "Select".
+    QVERIFY(QDir(card("ZED")).removeRecursively());
+    button.selectLastSelectedItem();
+    QCOMPARE(texts.takeFirst().first().toString(), QString());
+    QCOMPARE(dirs.takeFirst().path(), QString("."));
+    QCOMPARE(button.text(), QString("Select  "));
+    button.setButtonText("CARD");
+    QCOMPARE(button.text(), QString("CARD  "));
+}
+
+void TestCardAudio::pageLoadsStoredCard()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 3 << 20, 0, "One"}}));
+    test::writeFile(pc("Piano.wav"), playable());
+    lodge::etc::Settings *settings = lodge::etc::Settings::get();
+    // Spelled with a trailing slash: a store would rewrite it.
+    settings->m_sdCardDirectory = card() + "/";
+    CardAudioWidget page;
+    Ui_CardAudioWidget *ui = page.form();
+    QCOMPARE(settings->m_sdCardDirectory, card() + "/");
+    QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
+    QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
+    QCOMPARE(column(ui->pcWaveFileTreeView->model(), 0), QStringList {"Piano.wav"});
+    QCOMPARE(page.commandWidgets(), (QList<QWidget *> {ui->pcWaveFileTreeView, ui->cardAudioPlayOnlyTreeView}));
+    QTRY_COMPARE(ui->sdProgressBar->value(), 3);
+    QVERIFY(ui->sdProgressBar->maximum() > 3);
+    QCOMPARE(ui->sdProgressBar->text(), QString("3MB / %1MB").arg(ui->sdProgressBar->maximum()));
+
+    QSignalSpy loads(ui->cardAudioPlayOnlyTreeView, SIGNAL(cardLoadSucceeded()));
+    int stores = 0;
+    connect(ui->sdDirSelectButton, qOverload<QDir>(&SdDirSelectToolButton::selected), [&] { ++stores; });
+    page.reload();
+    QCOMPARE(loads.size(), 2);
+    QCOMPARE(stores, 1);
+    QCOMPARE(settings->m_sdCardDirectory, QDir(card()).absolutePath());
+
+    // A finished command's reload request presses the reload button.
+    QSignalSpy clicks(ui->audioReloadButton, SIGNAL(clicked()));
+    Q_EMIT ui->cardAudioPlayOnlyTreeView->allReloadRequired();
+    QCOMPARE(clicks.size(), 1);
+}
+
+void TestCardAudio::pageReloadWithCardPulled()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"}}));
+    lodge::etc::Settings *settings = lodge::etc::Settings::get();
+    settings->m_sdCardDirectory = QDir(card()).absolutePath();
+    // A card-like folder in the current directory must not be read as the card.
+    QVERIFY(QDir::setCurrent(card()));
+    CardAudioWidget page;
+    page.show();
+    Ui_CardAudioWidget *ui = page.form();
+    QVERIFY(ui->cardAudioPlayOnlyTreeView->isEnabled());
+    QVERIFY(QDir(m_root->filePath("media")).rename("KEYCARD", "../pulled"));
+    QVERIFY(QDir::setCurrent(m_root->filePath("pulled")));
+    page.reload();
+    QCOMPARE(ui->sdDirSelectButton->text(), QString("Select  "));
+    QVERIFY(!ui->cardAudioPlayOnlyTreeView->isEnabled());
+    QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {QString()});
+    QVERIFY(ui->sdProgressBar->isHidden());
+    QCOMPARE(settings->m_sdCardDirectory, QDir(card()).absolutePath());
+}
+
+QTEST_MAIN(TestCardAudio)
+#include "tst_cardaudio.moc"

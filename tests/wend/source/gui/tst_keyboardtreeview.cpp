@@ -1,0 +1,479 @@
+#include "DataCategory.h"
+#include "GenericChecker.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "KeyboardTreeView.h"
+#include "MimeData.h"
+#include "ModalAnswerer.h"
+#include "SendDataChecker.h"
+#include "SysExMessage.h"
+#include "UserDataFixtures.h"
+#include "WaitingNotifierWindow.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nuv;
+using namespace nuv::lodge;
+using comm::AreaData;
+using comm::CategoryMemoryCommandResult;
+using comm::CommandErrorCode;
+using data::KeyboardInfo;
+using gui::KeyboardTreeView;
+namespace PS = lodge::sysex::PS;
+
+namespace {
+
+// Runs the event loop without pauses, as the application does, until `n` signals came.
+bool waitFor(QSignalSpy &spy, int n)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (spy.size() < n && clock.elapsed() < 10000)
+        spy.wait(200);
+    return spy.size() >= n;
+}
+
+} // namespace
+
+class TestKeyboardTreeView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { delete m_communicator; }
+
+    void readsTheRowsAroundTheView();
+    void categoryChangeDropsWaitingReads();
+    void retryBudget();
+    void memoryBar_data();
+    void memoryBar();
+    void memoryBarFromTheKeyboard();
+    void queuedRowKeptAcrossReload();
+
+    void dropFillsRowsDownToTheLast();
+    void tooLargeFileIsNotSent();
+    void twoSendsEndWithOneBatchEnd();
+    void failureCancelsTheRestOfTheBatch();
+    void replaceQuestionKeepsTheSessionAlive();
+    void clearsSelectedRowsInOrder();
+    void dragsCarryFilledAreasOnly();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // A list of phrases on a 400 x 300 viewport, its first rows read.
+    void showPhrases(KeyboardTreeView &view);
+    void settle(KeyboardTreeView &view);
+    QStringList names(KeyboardTreeView &view, int first, int last) const;
+    int count(sysex::Action action) const { return m_keyboard.receivedCount(action); }
+    data::MimeData *files(const QStringList &paths);
+
+    QTemporaryDir m_dir;
+    test::KeyboardSimulator m_keyboard;
+    test::SimulatedAreas m_areas;
+    test::SimulatedBulkKeyboard m_bulk {m_keyboard, m_areas};
+    comm::KeyboardCommunicator *m_communicator = nullptr;
+    fixtures::MessageRecorder m_messages;
+    etc::AlwaysYesChecker m_yes {nullptr};
+};
+
+void TestKeyboardTreeView::initTestCase()
+{
+    test::virtualMidiService();
+    KeyboardInfo::keyboardInfoList();
+    KeyboardInfo::sm_nowKeyboard = data::qorv517Info();
+    m_keyboard.setModelName(QStringLiteral("QJ-7T"));
+    m_keyboard.setRevision(QStringLiteral("35000"));
+    m_keyboard.plug();
+    m_areas.install(m_keyboard);
+    m_communicator = comm::KeyboardCommunicator::instance();
+    QVERIFY(m_communicator && m_communicator->isConnected());
+    m_messages.install();
+    gui::WaitingNotifierWindow::setSuppression(true);
+}
+
+void TestKeyboardTreeView::init()
+{
+    for (unsigned n = 0; n < 1000; ++n)
+        m_areas.removeArea(PS::PHRASEDIR, PS::User, n);
+    m_areas.setAvailableSize(PS::PHRASEDIR, 100000);
+    m_areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1000000);
+    m_areas.setBulkEnabled(true);
+    m_bulk.reset();
+    m_keyboard.setPersistentFault({});
+    m_keyboard.clearLog();
+    m_messages.clear();
+}
+
+void TestKeyboardTreeView::cleanup()
+{
+    m_communicator->commandQueue().clear();
+    // Let what still runs finish before the next case counts messages.
+    bool ok = false;
+    m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+}
+
+void TestKeyboardTreeView::settle(KeyboardTreeView &view)
+{
+    // The rest timer restarts at every paint; reading now is what it does at rest.
+    QMetaObject::invokeMethod(&view, "areaDataLoadTimerSlot");
+    QTRY_VERIFY_WITH_TIMEOUT(view.pendingAreas().isEmpty(), 10000);
+    bool ok = false;
+    m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+    QCoreApplication::processEvents();
+}
+
+void TestKeyboardTreeView::showPhrases(KeyboardTreeView &view)
+{
+    view.communicator = m_communicator;
+    view.replaceChecker = &m_yes;
+    view.resize(400, 300);
+    view.show();
+    view.reload(data::phraseDataCategory());
+    settle(view);
+}
+
+QStringList TestKeyboardTreeView::names(KeyboardTreeView &view, int first, int last) const
+{
+    QStringList list;
+    for (int r = first; r <= last; ++r)
+        list << view.itemModel()->item(r, 1)->text();
+    return list;
+}
+
+data::MimeData *TestKeyboardTreeView::files(const QStringList &paths)
+{
+    auto *mime = new data::MimeData(nullptr);
+    mime->filePaths = paths;
+    return mime;
+}
+
+void TestKeyboardTreeView::readsTheRowsAroundTheView()
+{
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 2, {QStringLiteral("Two"), 1234, {}});
+    KeyboardTreeView view;
+    view.communicator = m_communicator;
+    view.resize(400, 300);
+    view.show();
+    view.reload(data::phraseDataCategory());
+    // Placeholders first, every row.
+    QCOMPARE(view.itemModel()->rowCount(), 1000);
+    QCOMPARE(names(view, 0, 0), QStringList {KeyboardTreeView::LoadingText});
+    QCOMPARE(view.itemModel()->item(5, 0)->text(), QStringLiteral("005"));
+    QVERIFY(view.pendingAreas().isEmpty());
+    // Read once the list has come to rest.
+    QTRY_VERIFY_WITH_TIMEOUT(view.itemModel()->item(2, 1)->text() == QLatin1String("Two"), 5000);
+    settle(view);
+
+    const int bottom = view.indexAt(QPoint(0, view.viewport()->height())).row();
+    QVERIFY(bottom > 5);
+    QCOMPARE(names(view, 2, 2), QStringList {"Two"});
+    QCOMPARE(view.itemModel()->item(2, 2)->data(KeyboardTreeView::SizeRole).toInt(), 1234);
+    QVERIFY(!view.itemModel()->item(2, 2)->text().isEmpty());
+    QCOMPARE(names(view, bottom + 5, bottom + 5), QStringList {QString()});
+    QCOMPARE(names(view, bottom + 6, bottom + 6), QStringList {KeyboardTreeView::LoadingText});
+
+    // Scrolled down: five rows above the new top are read, the gap above stays loading.
+    view.scrollTo(view.itemModel()->index(40, 0), QAbstractItemView::PositionAtTop);
+    settle(view);
+    const int top = view.indexAt(QPoint(0, 0)).row();
+    QVERIFY(top >= 38);
+    QCOMPARE(names(view, top - 5, top - 5), QStringList {QString()});
+    QCOMPARE(names(view, top - 6, top - 6), QStringList {KeyboardTreeView::LoadingText});
+}
+
+void TestKeyboardTreeView::categoryChangeDropsWaitingReads()
+{
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 0, {QStringLiteral("Phrase"), 100, {}});
+    KeyboardTreeView view;
+    showPhrases(view);
+    // Reads of the phrase rows wait behind a blocked queue, then the category changes.
+    m_keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+    view.itemModel()->item(30, 1)->setText(KeyboardTreeView::LoadingText);
+    view.scrollTo(view.itemModel()->index(30, 0), QAbstractItemView::PositionAtTop);
+    QTRY_VERIFY(!view.pendingAreas().isEmpty());
+    QVERIFY(!m_communicator->commandQueue().isEmpty(comm::CommandQueue::Normal));
+    view.reload(data::songDataCategory());
+    QVERIFY(m_communicator->commandQueue().isEmpty(comm::CommandQueue::Normal));
+    m_keyboard.setPersistentFault({});
+    // A late reply of the old category changes nothing.
+    AreaData late;
+    late.errorCode = CommandErrorCode::NoError;
+    late.category = PS::PHRASEDIR;
+    late.number = 0;
+    late.exists = true;
+    late.name = QStringLiteral("Late");
+    late.size = 1;
+    QMetaObject::invokeMethod(&view, "onFinishAreaDataLoad", Q_ARG(QVariant, QVariant::fromValue(late)));
+    settle(view);
+    QCOMPARE(view.itemModel()->rowCount(), 10);
+    QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Late")));
+    QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Phrase")));
+    QVERIFY(!names(view, 0, 9).contains(KeyboardTreeView::LoadingText));
+}
+
+void TestKeyboardTreeView::retryBudget()
+{
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 0, {QStringLiteral("First"), 100, {}});
+    KeyboardTreeView view;
+    showPhrases(view);
+    auto fail = [&view](unsigned area) {
+        AreaData reply;
+        reply.errorCode = CommandErrorCode::CommunicationError;
+        reply.category = PS::PHRASEDIR;
+        reply.number = area;
+        QMetaObject::invokeMethod(&view, "onFinishAreaDataLoad",
+                                  Q_ARG(QVariant, QVariant::fromValue(reply)));
+    };
+    for (unsigned area = 900; area < 904; ++area)
+        fail(area);
+    QCOMPARE(view.retryCount(), 4);
+    QCOMPARE(m_messages.types.size(), 0);
+    settle(view);
+    // The retries were read again for real.
+    QCOMPARE(names(view, 900, 903), (QStringList {QString(), QString(), QString(), QString()}));
+
+    fail(950);
+    QCOMPARE(m_messages.types, QList<int> {gui::MessageDialog::Type::CommunicationError});
+    QCOMPARE(names(view, 950, 951), (QStringList {KeyboardTreeView::ErrorText, KeyboardTreeView::ErrorText}));
+    QCOMPARE(names(view, 999, 999), QStringList {KeyboardTreeView::ErrorText});
+    QCOMPARE(names(view, 0, 0), QStringList {"First"});
+
+    fail(0);
+    QCOMPARE(m_messages.types.size(), 1);
+    QCOMPARE(names(view, 0, 1), (QStringList {KeyboardTreeView::ErrorText, QString()}));
+}
+
+void TestKeyboardTreeView::memoryBar_data()
+{
+    // Phrase: 1000 areas of 44 bytes each are not the user's.
+    QTest::addColumn<int>("used");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("nothing stored") << 44000 << 1044572 << 0;
+    QTest::newRow("one byte") << 44001 << 1044572 << 1;
+    QTest::newRow("half") << 44000 + 500286 << 1044572 << 50;
+    QTest::newRow("full") << 1044572 << 1044572 << 99;
+    QTest::newRow("below the fixed share") << 100 << 1044572 << 0;
+}
+
+void TestKeyboardTreeView::memoryBar()
+{
+    QFETCH(int, used);
+    QFETCH(int, total);
+    QFETCH(int, percent);
+    KeyboardTreeView view;
+    view.displayedCategory = data::phraseDataCategory();
+    QSignalSpy current(&view, SIGNAL(notifyCategoryCurrentMemory(int)));
+    QSignalSpy ok(&view, SIGNAL(notifyCategoryMemoryOk()));
+    QSignalSpy maximum(&view, SIGNAL(notifyCategoryTotalMemory(int)));
+    const CategoryMemoryCommandResult result {CommandErrorCode::NoError, used, total, PS::PHRASEDIR};
+    QMetaObject::invokeMethod(&view, "onFinishCategoryMemoryLoad",
+                              Q_ARG(QVariant, QVariant::fromValue(result)));
+    QCOMPARE(current.size(), 1);
+    QCOMPARE(current.first().first().toInt(), percent);
+    QCOMPARE(maximum.last().first().toInt(), 100);
+    QCOMPARE(ok.size(), 1);
+}
+
+void TestKeyboardTreeView::memoryBarFromTheKeyboard()
+{
+    m_areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1044572 - 44000 - 250143);
+    KeyboardTreeView view;
+    view.communicator = m_communicator;
+    QSignalSpy visible(&view, SIGNAL(notifyMemoryDisplayRequired(bool)));
+    QSignalSpy current(&view, SIGNAL(notifyCategoryCurrentMemory(int)));
+    view.reload(data::phraseDataCategory());
+    QTRY_COMPARE(current.size(), 1);
+    QCOMPARE(current.first().first().toInt(), 25);
+    QCOMPARE(visible.last().first().toBool(), true);
+    // Other categories hide the bar and read nothing.
+    view.reload(data::songDataCategory());
+    QCOMPARE(visible.last().first().toBool(), false);
+}
+
+void TestKeyboardTreeView::queuedRowKeptAcrossReload()
+{
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 7, {QStringLiteral("Seven"), 100, {}});
+    KeyboardTreeView view;
+    showPhrases(view);
+    view.sealArea(7);
+    view.reload();
+    settle(view);
+    QCOMPARE(names(view, 6, 8), (QStringList {QString(), KeyboardTreeView::QueuedText, QString()}));
+    // Rows waiting for a send refuse drops.
+    QVERIFY(view.isDragIgnoreIndex(view.itemModel()->index(7, 1)));
+    QVERIFY(!view.isDragIgnoreIndex(view.itemModel()->index(8, 1)));
+    view.procForBulkSessionIsEndWithNoError();
+    settle(view);
+    QCOMPARE(names(view, 7, 7), QStringList {"Seven"});
+}
+
+void TestKeyboardTreeView::dropFillsRowsDownToTheLast()
+{
+    QStringList paths;
+    for (char c : {'a', 'b', 'c'}) {
+        paths << path(QStringLiteral("%1.ZPH").arg(c));
+        QVERIFY(fixtures::writeFile(paths.last(), fixtures::phraseImage(64, c)));
+    }
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy registered(&view, SIGNAL(newCommandRegistered()));
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    QScopedPointer<data::MimeData> mime(files(paths));
+    view.dropEventProc(view.itemModel()->index(998, 1), mime.data());
+    QCOMPARE(registered.size(), 2);
+    QCOMPARE(names(view, 998, 999), (QStringList {KeyboardTreeView::QueuedText, KeyboardTreeView::QueuedText}));
+    QVERIFY(waitFor(finished, 2));
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 998).data, QByteArray(64, 'a'));
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 999).data, QByteArray(64, 'b'));
+    QCOMPARE(m_messages.types.size(), 0);
+}
+
+void TestKeyboardTreeView::tooLargeFileIsNotSent()
+{
+    const QString big = path(QStringLiteral("big.ZPH"));
+    QVERIFY(fixtures::writeFile(big, fixtures::phraseImage(8227)));
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy registered(&view, SIGNAL(newCommandRegistered()));
+    view.sendToKeyboard(big, nullptr, 4);
+    QCOMPARE(registered.size(), 0);
+    QCOMPARE(m_messages.types, QList<int> {gui::MessageDialog::Type::FileTooLarge});
+    QCOMPARE(m_messages.details.first().toString(), QStringLiteral("big.ZPH"));
+    QCOMPARE(names(view, 4, 4), QStringList {QString()});
+    // A file that cannot be opened is a read error with no text.
+    QSignalSpy errors(&view, SIGNAL(notifyError(nuv::lodge::comm::CommandErrorCode::T, QString)));
+    view.sendToKeyboard(path(QStringLiteral("gone.ZPH")), nullptr, 4);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(1).toString(), QString());
+    QCOMPARE(registered.size(), 0);
+}
+
+void TestKeyboardTreeView::twoSendsEndWithOneBatchEnd()
+{
+    const QStringList paths {path("one.ZPH"), path("two.ZPH")};
+    QVERIFY(fixtures::writeFile(paths[0], fixtures::phraseImage(3000, '1')));
+    QVERIFY(fixtures::writeFile(paths[1], fixtures::phraseImage(3000, '2')));
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    QSignalSpy started(&view, SIGNAL(commandStarted(QVariant)));
+    QScopedPointer<data::MimeData> mime(files(paths));
+    view.dropEventProc(view.itemModel()->index(3, 1), mime.data());
+    QVERIFY(waitFor(finished, 2));
+    settle(view);
+    QCOMPARE(count(sysex::EBS), 1);
+    QCOMPARE(count(sysex::RJC), 0);
+    QCOMPARE(started.first().first().toString(),
+             QStringLiteral("Sending \"one.ZPH\" to Phrase 003"));
+    // Both rows are read again once the batch has ended.
+    QVERIFY(!names(view, 3, 4).contains(KeyboardTreeView::QueuedText));
+    QVERIFY(!names(view, 3, 4).contains(KeyboardTreeView::LoadingText));
+    QVERIFY(m_areas.hasArea(PS::PHRASEDIR, PS::User, 4));
+}
+
+void TestKeyboardTreeView::failureCancelsTheRestOfTheBatch()
+{
+    const QStringList paths {path("s1.ZPH"), path("s2.ZPH"), path("s3.ZPH")};
+    QVERIFY(fixtures::writeFile(paths[0], fixtures::phraseImage(40)));
+    QVERIFY(fixtures::writeFile(paths[1], fixtures::phraseImage(4000)));
+    QVERIFY(fixtures::writeFile(paths[2], fixtures::phraseImage(40)));
+    m_areas.setAvailableSize(PS::PHRASEDIR, 1000);
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    QList<QPair<int, QString>> errors;
+    connect(&view, &KeyboardTreeView::notifyError, this,
+            [&errors](CommandErrorCode::T code, QString text) { errors.append({code, text}); });
+    QScopedPointer<data::MimeData> mime(files(paths));
+    view.dropEventProc(view.itemModel()->index(10, 1), mime.data());
+    QVERIFY(waitFor(finished, 3));
+    settle(view);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first, int(CommandErrorCode::MemoryFull));
+    QCOMPARE(errors.first().second, QStringLiteral("Send to Phrase area 12"));
+    QCOMPARE(finished.at(2).first().value<comm::BulkSendCommandResult>().errorCode,
+             CommandErrorCode::Canceled);
+    QCOMPARE(count(sysex::RJC), 2);
+    QCOMPARE(count(sysex::EBS), 0);
+    QVERIFY(!names(view, 11, 12).contains(KeyboardTreeView::QueuedText));
+}
+
+void TestKeyboardTreeView::replaceQuestionKeepsTheSessionAlive()
+{
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 5, {QStringLiteral("Old"), 40, QByteArray(40, 'o')});
+    const QString file = path("new.ZPH");
+    QVERIFY(fixtures::writeFile(file, fixtures::phraseImage(40, 'n')));
+    gui::DataReplaceUserConfirmChecker checker(nullptr);
+    KeyboardTreeView view;
+    showPhrases(view);
+    view.replaceChecker = &checker;
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    gui::MessageDialog::setEnabled(true);
+    ModalAnswerer answerer(QMessageBox::Yes);
+    answerer.holdPolls = 8;
+    view.sendToKeyboard(file, nullptr, 5);
+    QVERIFY(waitFor(finished, 1));
+    gui::MessageDialog::setEnabled(false);
+    QCOMPARE(answerer.texts, QStringList {"Replace Phrase Area 005,\nSure?"});
+    QVERIFY(count(sysex::EXI) > 0);
+    QCOMPARE(finished.first().first().value<comm::BulkSendCommandResult>().errorCode,
+             CommandErrorCode::NoError);
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 5).data, QByteArray(40, 'n'));
+}
+
+void TestKeyboardTreeView::clearsSelectedRowsInOrder()
+{
+    for (unsigned n : {1u, 3u})
+        m_areas.setArea(PS::PHRASEDIR, PS::User, n, {QStringLiteral("P%1").arg(n), 40, {}});
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy started(&view, SIGNAL(commandStarted(QVariant)));
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    auto *selection = view.selectionModel();
+    for (int row : {3, 1, 2})
+        selection->select(view.itemModel()->index(row, 1), QItemSelectionModel::Select);
+    view.sendToTrash();
+    QVERIFY(waitFor(finished, 2));
+    QCOMPARE(started.size(), 2);
+    QCOMPARE(started.at(0).first().toString(), QStringLiteral("Deleting Phrase Area 001"));
+    QCOMPARE(started.at(1).first().toString(), QStringLiteral("Deleting Phrase Area 003"));
+    settle(view);
+    file::ZarnPhraseDataFile empty;
+    QCOMPARE(empty.load(data::phraseDataCategory()->emptyData(1)), file::AbstractFile::Error::NoError);
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 1).data, empty.body());
+    QVERIFY(!m_areas.hasArea(PS::PHRASEDIR, PS::User, 2));
+}
+
+void TestKeyboardTreeView::dragsCarryFilledAreasOnly()
+{
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 1, {QStringLiteral("Filled"), 77, {}});
+    KeyboardTreeView view;
+    showPhrases(view);
+    const auto index = [&view](int row) { return view.itemModel()->index(row, 1); };
+    QVERIFY(!view.createMimeData({index(0), index(2)}));
+    QScopedPointer<QMimeData> mime(view.createMimeData({index(0), index(1), index(1)}));
+    auto *ours = qobject_cast<data::MimeData *>(mime.data());
+    QVERIFY(ours);
+    QCOMPARE(ours->areas, QList<int> {1});
+    QCOMPARE(ours->compareInfos.value(1), (comm::UserDataCompareInfo {true, true, "Filled", 77}));
+    QVERIFY(ours->deletable);
+    QVERIFY(!ours->hasUrls());
+    // Setting data cannot be trashed.
+    view.displayedCategory = data::specDataCategory();
+    QScopedPointer<QMimeData> settings(view.createMimeData({index(1)}));
+    QVERIFY(!qobject_cast<data::MimeData *>(settings.data())->deletable);
+}
+
+QTEST_MAIN(TestKeyboardTreeView)
+#include "tst_keyboardtreeview.moc"

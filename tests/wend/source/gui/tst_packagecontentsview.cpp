@@ -1,0 +1,248 @@
+#include "../etc/Settings.h"
+#include "DataCategory.h"
+#include "DataPackageContentsTreeView.h"
+#include "KeyboardInfo.h"
+#include "MimeData.h"
+#include "ModalAnswerer.h"
+#include "UserDataFixtures.h"
+#include "WaitingNotifierWindow.h"
+
+#include <QDate>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nuv::lodge;
+using data::KeyboardInfo;
+using gui::DataPackageContentsTreeView;
+using gui::MessageDialog;
+
+namespace {
+
+// Answers the next file dialog with `path` (empty: cancels), and records its proposal.
+class DialogAnswerer : public QObject
+{
+public:
+    explicit DialogAnswerer(QString path)
+        : m_path(std::move(path))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            m_timer.stop();
+            proposed = dialog->selectedFiles().value(0);
+            if (m_path.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(m_path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        m_timer.start(20);
+    }
+    QString proposed;
+
+private:
+    QString m_path;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestPackageContentsView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void drops();
+    void dropsThatDoNothing();
+    void phraseMemory();
+    void nameShownCutAt20_data();
+    void nameShownCutAt20();
+    void unsavedChangesQuestion_data();
+    void unsavedChangesQuestion();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString phrase(const QString &name, int size = 60)
+    {
+        fixtures::writeFile(path(name), fixtures::phraseImage(size));
+        return path(name);
+    }
+    void showNewPackage(DataPackageContentsTreeView &view);
+    void drop(DataPackageContentsTreeView &view, int row, const QStringList &paths);
+    QStringList names(DataPackageContentsTreeView &view) const;
+
+    QTemporaryDir m_dir;
+    fixtures::MessageRecorder m_messages;
+};
+
+void TestPackageContentsView::initTestCase()
+{
+    KeyboardInfo::keyboardInfoList();
+    KeyboardInfo::sm_nowKeyboard = data::qorv517Info();
+    m_messages.install();
+    gui::WaitingNotifierWindow::setSuppression(true);
+    etc::Settings::get()->m_mainDataDirectory = m_dir.filePath("data");
+    QVERIFY(QDir().mkpath(m_dir.filePath("data")));
+}
+
+void TestPackageContentsView::init()
+{
+    MessageDialog::setEnabled(false);
+    m_messages.clear();
+}
+
+void TestPackageContentsView::showNewPackage(DataPackageContentsTreeView &view)
+{
+    view.initialize();
+    view.reload(data::phraseDataCategory());
+}
+
+void TestPackageContentsView::drop(DataPackageContentsTreeView &view, int row,
+                                   const QStringList &paths)
+{
+    data::MimeData mime(nullptr);
+    mime.filePaths = paths;
+    view.dropEventProc(view.itemModel()->index(row, 1), &mime);
+}
+
+QStringList TestPackageContentsView::names(DataPackageContentsTreeView &view) const
+{
+    QStringList list;
+    for (int r = 0; r < view.itemModel()->rowCount(); ++r)
+        if (!view.itemModel()->item(r, 1)->text().isEmpty())
+            list << QStringLiteral("%1:%2").arg(r).arg(view.itemModel()->item(r, 1)->text());
+    return list;
+}
+
+void TestPackageContentsView::drops()
+{
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    QCOMPARE(view.itemModel()->rowCount(), 1000);
+    drop(view, 998, {phrase("a.ZPH"), phrase("b.ZPH"), phrase("c.ZPH")});
+    QCOMPARE(names(view), (QStringList {"998:a.ZPH", "999:b.ZPH"}));
+    QCOMPARE(m_messages.types.size(), 0);
+    QVERIFY(view.modified);
+    // The second file fails: the first stays, the message names the second.
+    fixtures::writeFile(path("bad.ZPH"), "not a phrase");
+    drop(view, 5, {phrase("d.ZPH"), path("bad.ZPH"), phrase("e.ZPH")});
+    QCOMPARE(names(view), (QStringList {"5:d.ZPH", "998:a.ZPH", "999:b.ZPH"}));
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
+    QCOMPARE(m_messages.details.first().toString(), QStringLiteral("bad.ZPH"));
+    // Emptied rows stay in the package as empty slots; the file on disk stays.
+    view.selectionModel()->select(view.itemModel()->index(5, 1), QItemSelectionModel::Select);
+    view.sendToTrash();
+    QCOMPARE(names(view), (QStringList {"998:a.ZPH", "999:b.ZPH"}));
+    QVERIFY(QFile::exists(path("d.ZPH")));
+    // A dropped file deleted from the disk is an empty row at the next reload.
+    QFile::remove(path("b.ZPH"));
+    view.reload();
+    QCOMPARE(names(view), QStringList {"998:a.ZPH"});
+}
+
+void TestPackageContentsView::dropsThatDoNothing()
+{
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    QSignalSpy reloaded(&view, SIGNAL(reloaded(QVariant)));
+    data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {phrase("x.ZPH")};
+    view.dropEventProc(QModelIndex(), &mime);
+    data::MimeData areas(nullptr);
+    areas.areas = {1, 2};
+    view.dropEventProc(view.itemModel()->index(3, 1), &areas);
+    QCOMPARE(reloaded.size(), 0);
+    QVERIFY(names(view).isEmpty());
+    QVERIFY(!view.modified);
+    // Only filled rows are dragged.
+    QVERIFY(!view.createMimeData({view.itemModel()->index(0, 1)}));
+}
+
+void TestPackageContentsView::phraseMemory()
+{
+    DataPackageContentsTreeView view;
+    view.initialize();
+    QSignalSpy current(&view, SIGNAL(notifyCategoryCurrentMemory(int)));
+    view.reload(data::phraseDataCategory());
+    QCOMPARE(view.getCurrentMemory(data::phraseDataCategory()), 44000);
+    QCOMPARE(current.last().first().toInt(), 0);
+    // 1 044 572 bytes in all: 1 000 572 above the empty package.
+    drop(view, 0, {phrase("small.ZPH", 100)});
+    QCOMPARE(view.getCurrentMemory(data::phraseDataCategory()), 44000 - 44 + 100);
+    QCOMPARE(current.last().first().toInt(), 1);
+    // Largest phrases until the package is full: the one past the limit is refused.
+    m_messages.clear();
+    const QString large = phrase("large.ZPH", 8226);
+    drop(view, 1, QVector<QString>(200, large).toList());
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::MemoryFull});
+    const int placed = names(view).size() - 1;
+    QCOMPARE(placed, (1044572 - (44000 - 44 + 100)) / (8226 - 44));
+}
+
+void TestPackageContentsView::nameShownCutAt20_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("20") << "abcdefghijklmnop.ZPK" << "abcdefghijklmnop.ZPK";
+    QTest::newRow("21") << "abcdefghijklmnopq.ZPK" << "abcdefghijklmnopq.ZP...";
+}
+
+void TestPackageContentsView::nameShownCutAt20()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, shown);
+    file::PackageFile package = file::PackageFile::createInitialData(
+            KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
+    QVERIFY(package.save(path(file)));
+    DataPackageContentsTreeView view;
+    QSignalSpy label(&view, SIGNAL(notifyPackageFileName(QString)));
+    view.openSpecifiedFile(path(file));
+    view.reload(data::phraseDataCategory());
+    QCOMPARE(label.last().first().toString(), shown);
+    // A new package keeps the plain label.
+    view.initialize();
+    view.reload();
+    QCOMPARE(label.last().first().toString(), QStringLiteral("Package File"));
+}
+
+void TestPackageContentsView::unsavedChangesQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("proceed");
+    QTest::newRow("no") << int(QMessageBox::No) << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("yes, save cancelled") << int(QMessageBox::Yes) << false;
+}
+
+void TestPackageContentsView::unsavedChangesQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, proceed);
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    // Unmodified: nothing asked.
+    QVERIFY(view.confirmModifiedPackageSave());
+    drop(view, 0, {phrase("q.ZPH")});
+    MessageDialog::setEnabled(true);
+    ModalAnswerer box {QMessageBox::StandardButton(answer)};
+    DialogAnswerer dialog {QString()};
+    QCOMPARE(view.confirmModifiedPackageSave(), proceed);
+    QCOMPARE(box.texts.first(), QStringLiteral("Package Data has Changed.\nSave Changes?"));
+    // Emptied again: an empty package is left without a question.
+    view.selectionModel()->select(view.itemModel()->index(0, 1), QItemSelectionModel::Select);
+    view.clearSelectedArea();
+    const int asked = box.texts.size();
+    QVERIFY(view.confirmModifiedPackageSave());
+    QCOMPARE(box.texts.size(), asked);
+}
+
+QTEST_MAIN(TestPackageContentsView)
+#include "tst_packagecontentsview.moc"

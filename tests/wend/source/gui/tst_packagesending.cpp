@@ -1,0 +1,271 @@
+#include "DataCategory.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ModalAnswerer.h"
+#include "PackageDataSendButton.h"
+#include "PackageFile.h"
+#include "PackageSender.h"
+#include "SysExMessage.h"
+#include "UserDataFixtures.h"
+#include "WaitingNotifierWindow.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nuv;
+using namespace nuv::lodge;
+using comm::PackageSender;
+using data::KeyboardInfo;
+using gui::MessageDialog;
+using gui::PackageDataSendButton;
+namespace PS = lodge::sysex::PS;
+
+namespace {
+
+bool waitFor(QSignalSpy &spy, int n)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (spy.size() < n && clock.elapsed() < 15000)
+        spy.wait(200);
+    return spy.size() >= n;
+}
+
+} // namespace
+
+class TestPackageSending : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { delete m_communicator; }
+
+    void senderResults();
+    void phraseMemoryCheck_data();
+    void phraseMemoryCheck();
+    void buttonFollowsSelection();
+    void sendsInOrderAndEndsTheBatchOnce();
+    void firstFailureIsTheOnlyOneShown();
+    void refusalsAskNothing();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString file(const QString &name, const QByteArray &image);
+    // A package of the connected model with the given (category key, slot, file) entries.
+    QString package(const QString &name, const QList<std::tuple<QString, int, QString>> &entries,
+                    const QString &model = QStringLiteral("QJ-7T"));
+    int count(sysex::Action action) const { return m_keyboard.receivedCount(action); }
+
+    QTemporaryDir m_dir;
+    test::KeyboardSimulator m_keyboard;
+    test::SimulatedAreas m_areas;
+    test::SimulatedBulkKeyboard m_bulk {m_keyboard, m_areas};
+    comm::KeyboardCommunicator *m_communicator = nullptr;
+    fixtures::MessageRecorder m_messages;
+};
+
+void TestPackageSending::initTestCase()
+{
+    test::virtualMidiService();
+    KeyboardInfo::keyboardInfoList();
+    KeyboardInfo::sm_nowKeyboard = data::qorv517Info();
+    m_keyboard.setModelName(QStringLiteral("QJ-7T"));
+    m_keyboard.setRevision(QStringLiteral("35000"));
+    m_keyboard.plug();
+    m_areas.install(m_keyboard);
+    m_communicator = comm::KeyboardCommunicator::instance();
+    QVERIFY(m_communicator && m_communicator->isConnected());
+    m_messages.install();
+    gui::WaitingNotifierWindow::setSuppression(true);
+}
+
+void TestPackageSending::init()
+{
+    m_areas.setBulkEnabled(true);
+    m_areas.setAvailableSize(PS::PHRASEDIR, 100000);
+    m_areas.removeArea(PS::PHRASEDIR, PS::User, 0);
+    m_bulk.reset();
+    m_keyboard.clearLog();
+    m_messages.clear();
+}
+
+void TestPackageSending::cleanup()
+{
+    MessageDialog::setEnabled(false);
+    m_communicator->commandQueue().clear();
+    bool ok = false;
+    m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+}
+
+QString TestPackageSending::file(const QString &name, const QByteArray &image)
+{
+    const QString p = path(name);
+    fixtures::writeFile(p, image);
+    return p;
+}
+
+QString TestPackageSending::package(const QString &name,
+                                    const QList<std::tuple<QString, int, QString>> &entries,
+                                    const QString &model)
+{
+    file::PackageFile p = file::PackageFile::createInitialData(
+            KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), model);
+    for (const auto &[key, slot, local] : entries)
+        p.setLocalFileData(key, slot, local);
+    const QString target = path(name);
+    if (!p.save(target))
+        return QString();
+    return target;
+}
+
+void TestPackageSending::senderResults()
+{
+    PackageSender sender(m_communicator, nullptr);
+    QCOMPARE(sender.send(path("missing.ZPK")), int(PackageSender::ReadError));
+    QCOMPARE(sender.send(file("text.ZPK", "just text")), int(PackageSender::NotAPackage));
+    const QString other = package("other.ZPK", {}, QStringLiteral("XX-1"));
+    QCOMPARE(sender.checkPackageFile(other), int(PackageSender::ModelMismatch));
+    PackageSender orphan(nullptr, nullptr);
+    QCOMPARE(orphan.send(package("empty.ZPK", {})), int(PackageSender::NoCommunicator));
+    // Only empty entries: nothing queued, nothing announced.
+    QSignalSpy registered(&sender, SIGNAL(newCommandRegistered()));
+    sender.skipCheck = true;
+    QCOMPARE(sender.send(package("empty.ZPK", {})), int(PackageSender::Done));
+    QCOMPARE(registered.size(), 0);
+    QVERIFY(m_communicator->commandQueue().isEmpty(comm::CommandQueue::Heavy));
+}
+
+void TestPackageSending::phraseMemoryCheck_data()
+{
+    QTest::addColumn<int>("onKeyboard");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("result");
+    const int limit = 1044572;
+    // The package's phrase of 100 bytes goes to `slot`; area 0 holds `onKeyboard` bytes.
+    QTest::newRow("reaches the limit") << limit - 100 << 1 << 2;
+    QTest::newRow("one byte below") << limit - 101 << 1 << 0;
+    QTest::newRow("replaced phrase not counted") << limit << 0 << 0;
+}
+
+void TestPackageSending::phraseMemoryCheck()
+{
+    QFETCH(int, onKeyboard);
+    QFETCH(int, slot);
+    QFETCH(int, result);
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 0, {QStringLiteral("Big"), unsigned(onKeyboard), {}});
+    const QString phrase = file("p.ZPH", fixtures::phraseImage(100));
+    PackageSender sender(m_communicator, nullptr);
+    QCOMPARE(sender.checkPackageFile(package("p.ZPK", {{"PHRASE", slot, phrase}})), result);
+}
+
+void TestPackageSending::buttonFollowsSelection()
+{
+    PackageDataSendButton button;
+    button.fileSelected({path("a.ZPK")});
+    QVERIFY(button.isEnabled());
+    button.fileSelected({path("a.ZPK"), path("b.ZPK")});
+    QVERIFY(!button.isEnabled());
+    QVERIFY(button.packageFilePath().isEmpty());
+    // The chosen file deleted before the click: a read error without a name.
+    button.fileSelected({path("gone.ZPK")});
+    button.click();
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileReadError});
+    QVERIFY(m_messages.details.first().isNull());
+}
+
+void TestPackageSending::sendsInOrderAndEndsTheBatchOnce()
+{
+    const QString phrase = file("ph.ZPH", fixtures::phraseImage(3000, 'h'));
+    const QString song = file("so.ZSQ", fixtures::zarnImage<file::ZarnSongDataFile>(3000, 's'));
+    const QString arpeggio
+            = file("ar.ZAR", fixtures::zarnImage<file::ZarnArpeggioDataFile>(3000, 'a'));
+    const QString cut = file("cut.ZPH", fixtures::phraseImage(60).left(40));
+    const QString zpk = package("order.ZPK", {{"SONG", 1, song},
+                                              {"PHRASE", 2, phrase},
+                                              {"PHRASE", 3, cut},
+                                              {"ARPEGGIO", 0, arpeggio}});
+    PackageDataSendButton button;
+    button.communicator = m_communicator;
+    QSignalSpy started(&button, SIGNAL(commandStarted(QVariant)));
+    QSignalSpy finished(&button, SIGNAL(commandFinished(QVariant)));
+    QSignalSpy registered(&button, SIGNAL(newCommandRegistered()));
+    MessageDialog::setEnabled(true);
+    ModalAnswerer answerer(QMessageBox::Yes);
+    button.beginSend(zpk);
+    QCOMPARE(answerer.texts.filter(QStringLiteral("\"order.ZPK\"")).size(), 1);
+    QCOMPARE(registered.size(), 3);
+    // The refused slot is reported by its file name.
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
+    QCOMPARE(m_messages.details.first().toString(), QStringLiteral("cut.ZPH"));
+    QVERIFY(waitFor(finished, 3));
+    QCOMPARE(started.at(0).first().toString(), QStringLiteral("Sending \"ar.ZAR\" to Arpeggio 100"));
+    QVERIFY(started.at(1).first().toString().startsWith(QStringLiteral("Sending \"ph.ZPH\" to Phrase")));
+    QVERIFY(started.at(2).first().toString().startsWith(QStringLiteral("Sending \"so.ZSQ\" to Song")));
+    bool ok = false;
+    m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+    QCOMPARE(count(sysex::EBS), 1);
+    QCOMPARE(count(sysex::RJC), 0);
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 2).data, QByteArray(3000, 'h'));
+}
+
+void TestPackageSending::firstFailureIsTheOnlyOneShown()
+{
+    QList<std::tuple<QString, int, QString>> entries;
+    for (int i = 0; i < 3; ++i)
+        entries.append({"PHRASE", i, file(QStringLiteral("f%1.ZPH").arg(i),
+                                        fixtures::phraseImage(i == 1 ? 5000 : 60))});
+    const QString zpk = package("fail.ZPK", entries);
+    m_areas.setAvailableSize(PS::PHRASEDIR, 1000);
+    PackageDataSendButton button;
+    button.communicator = m_communicator;
+    QSignalSpy finished(&button, SIGNAL(commandFinished(QVariant)));
+    QSignalSpy cancels(&button, SIGNAL(cancelRequested()));
+    MessageDialog::setEnabled(true);
+    ModalAnswerer answerer(QMessageBox::Yes);
+    button.beginSend(zpk);
+    QVERIFY(waitFor(finished, 3));
+    bool ok = false;
+    m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+    QCOMPARE(cancels.size(), 1);
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::MemoryFull});
+    QCOMPARE(count(sysex::RJC), 1);
+}
+
+void TestPackageSending::refusalsAskNothing()
+{
+    const QString zpk = package("r.ZPK", {{"PHRASE", 0, file("r.ZPH", fixtures::phraseImage(60))}});
+    PackageDataSendButton button;
+    button.communicator = m_communicator;
+    QSignalSpy registered(&button, SIGNAL(newCommandRegistered()));
+    MessageDialog::setEnabled(true);
+    {
+        m_areas.setBulkEnabled(false);
+        ModalAnswerer answerer(QMessageBox::Yes);
+        button.beginSend(zpk);
+        QTest::qWait(100);
+        QVERIFY(!answerer.texts.join(' ').contains(QStringLiteral("Sure?")));
+        QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::BulkDumpDisabled});
+        m_areas.setBulkEnabled(true);
+    }
+    {
+        ModalAnswerer answerer(QMessageBox::No);
+        button.beginSend(zpk);
+        QCOMPARE(answerer.texts.size(), 1);
+    }
+    {
+        ModalAnswerer answerer(QMessageBox::Yes);
+        button.beginSend(package("o.ZPK", {}, QStringLiteral("XX-1")));
+        QCOMPARE(m_messages.types.last(), int(MessageDialog::Type::ModelNameMismatch));
+    }
+    QCOMPARE(registered.size(), 0);
+}
+
+QTEST_MAIN(TestPackageSending)
+#include "tst_packagesending.moc"

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryFile>
+
+class QWidget;
+
+namespace nuv::lodge::file {
+class PackageFile;
+class PackageFileDataCategory;
+}
+
+namespace nuv::lodge::comm {
+
+class KeyboardCommunicator;
+
+// Turns a package file into one bulk send per occupied slot, in the model's sending
+// order. It queues and returns; the commands report straight to the receiver.
+class PackageSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Outcomes of loadPackageFile, checkPackageFile and send.
+    enum Result {
+        Done = 0,
+        NoSizeAnswer = 1,
+        MemoryFull = 2,
+        ReadError = 4,
+        NotAPackage = 5,
+        ModelMismatch = 6,
+        NoCommunicator = 7
+    };
+
+    PackageSender(KeyboardCommunicator *communicator, QWidget *parent);
+
+    void setSignalReceiver(const QObject *receiver, const char *startedSlot,
+                           const char *finishedSlot, const char *progressSlot,
+                           const char *newCommandSlot);
+    int loadPackageFile(QString path, file::PackageFile &package);
+    int checkPackageFile(QString path);
+    int checkPackageFile(file::PackageFile &package);
+    bool checkMemoryFull(const file::PackageFileDataCategory *category,
+                         QList<unsigned int> keyboardSizes, unsigned int limit, int headerSize);
+    int send(QString path);
+    int send(file::PackageFile &package);
+
+    QObject *canceller = nullptr;
+    const char *cancelSignal = nullptr;
+    QObject *suspender = nullptr;
+    const char *suspendSignal = nullptr;
+    bool skipCheck = false;
+
+    QStringList readErrorFileNames() const { return m_readErrorFileNames; }
+    QStringList checkErrorFileNames() const { return m_checkErrorFileNames; }
+
+Q_SIGNALS:
+    void newCommandRegistered();
+
+private:
+    static unsigned int categoryTotal(const file::PackageFileDataCategory *category,
+                                      const QList<unsigned int> &keyboardSizes, int headerSize);
+
+    KeyboardCommunicator *m_communicator;
+    const QObject *m_receiver = nullptr;
+    const char *m_startedSlot = nullptr;
+    const char *m_finishedSlot = nullptr;
+    const char *m_progressSlot = nullptr;
+    QTemporaryFile m_packageCopy;
+    QStringList m_readErrorFileNames;
+    QStringList m_checkErrorFileNames;
+};
+
+} // namespace nuv::lodge::comm

@@ -1,0 +1,318 @@
+#include "CardAudioTreeView.h"
+
+#include "Common.h"
+#include "DiskInformation.h"
+#include "IconProvider.h"
+#include "KeyboardCommunicator.h"
+#include "MessageDialog.h"
+#include "MimeData.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QStandardItemModel>
+
+#include <climits>
+
+namespace nuv::lodge::gui {
+
+using file::AbstractFile;
+using file::CardAudioControlFile;
+using file::CardAudioInfo;
+
+namespace {
+
+QStandardItem *fixedItem(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+} // namespace
+
+// Common base.
+
+CardAudioTreeView::CardAudioTreeView(QWidget *parent)
+    : BaseTreeView(parent)
+    , m_sdDir(QString())
+    , m_items(qobject_cast<QStandardItemModel *>(model()))
+{
+    m_controlFile.sentinel.setFormat(file::CardAudioInfoSentinel::Plain, 0);
+}
+
+int CardAudioTreeView::toMegabytes(unsigned long long bytes)
+{
+    if (bytes == 0)
+        return 0;
+    const unsigned long long megabytes = std::max(1ULL, bytes >> 20);
+    return int(std::min<unsigned long long>(megabytes, INT_MAX));
+}
+
+QDir CardAudioTreeView::getMusicDatDir(const QString &root) const
+{
+    return QDir(QDir(QDir(root).absoluteFilePath(data::Common::musicDatDirName)).absolutePath());
+}
+
+QDir CardAudioTreeView::musicDatDir() const
+{
+    return getMusicDatDir(m_sdDir.absolutePath());
+}
+
+AbstractFile::Error::E CardAudioTreeView::loadCardAudioControlFile(const QString &root)
+{
+    return m_controlFile.loadFromFile(
+            getMusicDatDir(root).absoluteFilePath(CardAudioControlFile::controlFileName()));
+}
+
+CardAudioControlFile &CardAudioTreeView::loadCardAudioControlFile()
+{
+    loadCardAudioControlFile(m_sdDir.absolutePath());
+    return m_controlFile;
+}
+
+AbstractFile::Error::E CardAudioTreeView::saveCardAudioControlFile(CardAudioControlFile &file) const
+{
+    return file.saveToFileWithPermissionControl(
+            musicDatDir().absoluteFilePath(CardAudioControlFile::controlFileName()));
+}
+
+std::optional<CardAudioInfo> CardAudioTreeView::getCardAudioInfo(int row) const
+{
+    return isRecordableList() ? m_controlFile.getRecordableData(row)
+                              : m_controlFile.getPlayOnlyData(row);
+}
+
+QString CardAudioTreeView::dataSizeString(unsigned long long bytes) const
+{
+    return QLocale::system().toString(toMegabytes(bytes)) + QStringLiteral(" MB");
+}
+
+void CardAudioTreeView::reload(QDir sdDir)
+{
+    storeCurrentVisualStatus();
+    m_items->clear();
+    Q_EMIT requireAudioSizeReset();
+
+    // An empty path means that no card is chosen; read as the current directory it
+    // would list whatever card-like folder the process happens to run in.
+    bool loaded = false;
+    qint64 available = 0;
+    if (!isNoCard(sdDir) && sdDir.exists()) {
+        m_sdDir = sdDir;
+        const etc::DiskInformation disk(sdDir);
+        available = disk.freeSize;
+        loaded = disk.totalSize > 0 && disk.freeSize >= 0 && disk.freeSize <= disk.totalSize
+                && loadCardAudioControlFile(sdDir.absolutePath()) == AbstractFile::Error::NoError;
+    }
+
+    if (loaded) {
+        setEnabled(true);
+        Q_EMIT cardLoadSucceeded();
+        unsigned long long sum = 0;
+        const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        for (int i = 0; i < m_controlFile.cardAudioInfos.size(); ++i) {
+            const CardAudioInfo &info = m_controlFile.cardAudioInfos.at(i);
+            if (!isDisplayingItem(info))
+                continue;
+            const quint32 size = quint32(info.dataSize);
+            QStandardItem *number = fixedItem(QString::number(i + 1));
+            number->setTextAlignment(right);
+            auto *name = new QStandardItem(icon(info), info.displayName);
+            name->setEditable(false);
+            QStandardItem *sizeItem = fixedItem(dataSizeString(size));
+            sizeItem->setTextAlignment(right);
+            m_items->appendRow({number, name, sizeItem});
+            sum += size;
+        }
+        Q_EMIT notifyAudioSizeTotal(toMegabytes(sum + quint64(available)));
+        Q_EMIT notifyAudioSizeCurrent(toMegabytes(sum));
+        if (m_items->rowCount() == 0) {
+            QList<QStandardItem *> row {fixedItem(QStringLiteral("-")), fixedItem(tr("No Data")),
+                                        fixedItem(QStringLiteral("-"))};
+            for (QStandardItem *item : row)
+                item->setSelectable(false);
+            m_items->appendRow(row);
+        }
+        setUnselectableToNotDragDropInterfaceColumn(m_items);
+    } else {
+        Q_EMIT cardLoadFailed();
+        setEnabled(false);
+        m_items->appendRow({fixedItem(QString()), fixedItem(QString()), fixedItem(QString())});
+    }
+
+    if (QStandardItem *first = m_items->item(0, 0))
+        first->setSizeHint(iconSize());
+    setHeaderTitles({tr("File"), tr("Data Name"), tr("Size")});
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    recallPreviousVisualStatus();
+}
+
+void CardAudioTreeView::reload()
+{
+    reload(m_sdDir);
+}
+
+QMimeData *CardAudioTreeView::createMimeData(QList<QModelIndex> indexes)
+{
+    QList<CardAudioInfo> infos;
+    QStringList paths;
+    bool deletable = true;
+    const QDir folder = musicDatDir();
+    for (const QModelIndex &index : indexes) {
+        if (index.column() != 0)
+            continue;
+        const std::optional<CardAudioInfo> info = getCardAudioInfo(index.row());
+        if (!info)
+            continue;
+        if (info->type == CardAudioInfo::Type::Recordable) {
+            if (info->dataSize == 0)
+                continue;
+            // Recordings are never deleted from here.
+            deletable = false;
+        }
+        infos.append(*info);
+        paths.append(folder.absoluteFilePath(info->fileName()));
+    }
+    if (infos.isEmpty())
+        return nullptr;
+    auto *mime = new data::MimeData(this);
+    mime->cardAudioInfos = infos;
+    mime->filePaths = paths;
+    mime->deletable = deletable;
+    return mime;
+}
+
+QPixmap CardAudioTreeView::getDragPixmap(QList<QModelIndex>)
+{
+    return etc::AlphaPixmapCreator::execute(
+            icon(CardAudioInfo()).pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off), 1.0, 0.5);
+}
+
+void CardAudioTreeView::resizeEvent(QResizeEvent *event)
+{
+    BaseTreeView::resizeEvent(event);
+    Q_EMIT resized();
+}
+
+// Play-only list.
+
+CardAudioPlayOnlyTreeView::CardAudioPlayOnlyTreeView(QWidget *parent)
+    : CardAudioTreeView(parent)
+{
+    dropToInterfaceColumnOnly = false;
+}
+
+QIcon CardAudioPlayOnlyTreeView::icon(const CardAudioInfo &) const
+{
+    return QIcon(QStringLiteral(":/images/wv7.png"));
+}
+
+void CardAudioPlayOnlyTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
+{
+    const auto *mime = qobject_cast<const data::MimeData *>(mimeData);
+    if (!mime || !communicator)
+        return;
+    for (const QString &path : mime->filePaths) {
+        const QString title = tr("Importing") + QStringLiteral(" \"") + QFileInfo(path).fileName()
+                + QLatin1Char('"');
+        communicator->beginWaveFileCopyToSd(
+                path, musicDatDir(), -1, ~0ULL, title, this, SIGNAL(commandStarted(QVariant)),
+                SLOT(onFinishCommand(QVariant)), SIGNAL(commandProgress(int, int)),
+                canceler.sender, canceler.signal(), suspender.sender, suspender.signal());
+        Q_EMIT newCommandRegistered();
+    }
+}
+
+void CardAudioPlayOnlyTreeView::onFinishCommand(QVariant result)
+{
+    if (result.userType() != qMetaTypeId<comm::FileCopyCommandResult>())
+        return;
+    const auto r = result.value<comm::FileCopyCommandResult>();
+    MessageDialog::request(r.errorCode, QFileInfo(r.sourcePath).fileName());
+    Q_EMIT allReloadRequired();
+    Q_EMIT commandFinished(result);
+}
+
+void CardAudioPlayOnlyTreeView::sendToTrash()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedIndexes()) {
+        if (index.column() == 0)
+            rows.append(index.row());
+    }
+    if (rows.isEmpty())
+        return;
+    {
+        // A copy to the card rewrites the same file from the communication thread.
+        QMutexLocker lock(&CardAudioControlFile::updateMutex());
+        const AbstractFile::Error::E loaded = loadCardAudioControlFile(m_sdDir.absolutePath());
+        if (loaded != AbstractFile::Error::NoError) {
+            // The rows no longer name what the card holds: delete and write nothing.
+            MessageDialog::request(loaded);
+        } else {
+            bool deleteFailed = false;
+            for (int row : rows) {
+                if (!m_controlFile.deletePlayOnlyDataFile(musicDatDir(), row)) {
+                    deleteFailed = true;
+                    break;
+                }
+            }
+            m_controlFile.clearNoExistPlayOnlyFileInfos(musicDatDir());
+            const AbstractFile::Error::E saved = saveCardAudioControlFile(m_controlFile);
+            if (deleteFailed)
+                MessageDialog::request(MessageDialog::Type::FileWriteError);
+            else if (saved != AbstractFile::Error::NoError)
+                MessageDialog::request(saved);
+        }
+    }
+    Q_EMIT allReloadRequired();
+}
+
+// Recordable list.
+
+CardAudioRecordableTreeView::CardAudioRecordableTreeView(QWidget *parent)
+    : CardAudioTreeView(parent)
+{
+    fixHeight();
+}
+
+QIcon CardAudioRecordableTreeView::icon(const CardAudioInfo &) const
+{
+    return QIcon(QStringLiteral(":/images/wv7.png"));
+}
+
+void CardAudioRecordableTreeView::fixHeight()
+{
+    const QModelIndex first = model()->index(0, 0);
+    const int row = first.isValid() ? rowHeight(first) : 0;
+    const int height = header()->height() + 5 * row + 10;
+    setMinimumHeight(height);
+    setMaximumHeight(height);
+}
+
+void CardAudioRecordableTreeView::reload(QDir sdDir)
+{
+    CardAudioTreeView::reload(sdDir);
+    fixHeight();
+}
+
+void CardAudioRecordableTreeView::reload()
+{
+    CardAudioTreeView::reload();
+    fixHeight();
+}
+
+void CardAudioRecordableTreeView::changeEvent(QEvent *event)
+{
+    CardAudioTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        fixHeight();
+}
+
+} // namespace nuv::lodge::gui

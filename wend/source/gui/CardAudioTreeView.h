@@ -1,0 +1,133 @@
+#pragma once
+
+#include "BaseTreeView.h"
+#include "CardAudioControlFile.h"
+
+#include <QDir>
+#include <QVariant>
+
+#include <optional>
+
+class QStandardItemModel;
+
+namespace nuv::lodge::comm {
+class KeyboardCommunicator;
+}
+
+namespace nuv::lodge::gui {
+
+// The audio on the keyboard's memory card, read through the card's control file: one
+// kind of record per list, the card's memory use, and drags of card audio.
+class CardAudioTreeView : public BaseTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit CardAudioTreeView(QWidget *parent = nullptr);
+
+    QDir getMusicDatDir(const QString &root) const;
+    QDir musicDatDir() const;
+    file::AbstractFile::Error::E loadCardAudioControlFile(const QString &root);
+    file::CardAudioControlFile &loadCardAudioControlFile();
+    file::AbstractFile::Error::E saveCardAudioControlFile(file::CardAudioControlFile &file) const;
+
+    std::optional<file::CardAudioInfo> getCardAudioInfo(int row) const;
+
+    QString dataSizeString(unsigned long long bytes) const override;
+    QMimeData *createMimeData(QList<QModelIndex> indexes) override;
+    QPixmap getDragPixmap(QList<QModelIndex> indexes) override;
+    bool acceptsExternalDrop() override { return false; }
+
+    virtual bool isDisplayingItem(const file::CardAudioInfo &info) const = 0;
+    virtual bool isRecordableList() const = 0;
+    virtual QIcon icon(const file::CardAudioInfo &info) const = 0;
+
+    QStandardItemModel *itemModel() const { return m_items; }
+    QDir sdDir() const { return m_sdDir; }
+    const file::CardAudioControlFile &controlFile() const { return m_controlFile; }
+
+    // Mebibytes, rounded down, but at least 1 for any size above 0.
+    static int toMegabytes(unsigned long long bytes);
+    // The directory the selector gives when no card is chosen.
+    static bool isNoCard(const QDir &dir) { return dir.path() == QLatin1String("."); }
+
+Q_SIGNALS:
+    void commandStarted(QVariant);
+    void commandProgress(int, int);
+    void commandFinished(QVariant);
+    void newCommandRegistered();
+    void cardLoadSucceeded();
+    void cardLoadFailed();
+    void resized();
+    void requireAudioSizeReset();
+    void notifyAudioSizeTotal(int);
+    void notifyAudioSizeCurrent(int);
+
+public Q_SLOTS:
+    virtual void reload(QDir sdDir);
+    virtual void reload();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+    QDir m_sdDir;
+    file::CardAudioControlFile m_controlFile;
+
+private:
+    QStandardItemModel *m_items;
+};
+
+// The card's play-only audio: computer WAV files dropped here are converted and
+// copied to the card; rows dropped on the trash are deleted from the card.
+class CardAudioPlayOnlyTreeView : public CardAudioTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit CardAudioPlayOnlyTreeView(QWidget *parent = nullptr);
+
+    // Set by the page; drops start nothing while it is null.
+    comm::KeyboardCommunicator *communicator = nullptr;
+
+    void dropEventProc(QModelIndex index, const QMimeData *mimeData) override;
+    bool isDisplayingItem(const file::CardAudioInfo &info) const override
+    {
+        return info.type != file::CardAudioInfo::Type::Recordable;
+    }
+    bool isRecordableList() const override { return false; }
+    QIcon icon(const file::CardAudioInfo &info) const override;
+
+public Q_SLOTS:
+    void sendToTrash() override;
+
+private Q_SLOTS:
+    void onFinishCommand(QVariant result);
+};
+
+// The keyboard's recordings, five rows high.
+class CardAudioRecordableTreeView : public CardAudioTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit CardAudioRecordableTreeView(QWidget *parent = nullptr);
+
+    void dropEventProc(QModelIndex, const QMimeData *) override { }
+    bool isDisplayingItem(const file::CardAudioInfo &info) const override
+    {
+        return info.type == file::CardAudioInfo::Type::Recordable;
+    }
+    bool isRecordableList() const override { return true; }
+    QIcon icon(const file::CardAudioInfo &info) const override;
+    void fixHeight();
+
+public Q_SLOTS:
+    void reload(QDir sdDir) override;
+    void reload() override;
+    void sendToTrash() override { }
+
+protected:
+    void changeEvent(QEvent *event) override;
+};
+
+} // namespace nuv::lodge::gui

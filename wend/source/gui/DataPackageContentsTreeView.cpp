@@ -1,0 +1,433 @@
+#include "DataPackageContentsTreeView.h"
+
+#include "../etc/Settings.h"
+#include "DataCategory.h"
+#include "DirectoryManager.h"
+#include "IconProvider.h"
+#include "KeyboardInfo.h"
+#include "MessageDialog.h"
+#include "MimeData.h"
+#include "SendDataChecker.h"
+#include "WaitingNotifierWindow.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+#include <set>
+
+namespace nuv::lodge::gui {
+
+using data::DataCategory;
+using data::KeyboardInfo;
+using file::AbstractFile;
+namespace PS = sysex::PS;
+
+DataPackageContentsTreeView::DataPackageContentsTreeView(QWidget *parent)
+    : RemoteTreeView(parent)
+    , m_items(new QStandardItemModel(this))
+{
+    packageCopy.open();
+    setModel(m_items);
+}
+
+QString DataPackageContentsTreeView::packageFilter()
+{
+    static const QString filter = tr("Package Files (*.ZPK)");
+    return filter;
+}
+
+const KeyboardInfo *DataPackageContentsTreeView::packageModel()
+{
+    return KeyboardInfo::fromName(package.modelName.trimmed());
+}
+
+void DataPackageContentsTreeView::showPackageFormatError()
+{
+    MessageDialog::request(AbstractFile::Error::FormatError,
+                           QVariant(QFileInfo(packageFilePath).fileName()));
+}
+
+// Rows.
+
+void DataPackageContentsTreeView::reload(const DataCategory *category)
+{
+    previousCategory = currentCategory;
+    currentCategory = category;
+    reload();
+}
+
+void DataPackageContentsTreeView::reload()
+{
+    if (currentCategory != previousCategory)
+        scrollToTop();
+    previousCategory = currentCategory;
+    storeCurrentVisualStatus();
+    Q_EMIT notifyPackageFileName(QStringLiteral("Package File"));
+    m_items->clear();
+    if (!currentCategory || !package.getCategoryData(currentCategory->keyName())) {
+        setEnabled(false);
+        Q_EMIT reloaded(QVariant());
+        return;
+    }
+    setEnabled(true);
+    const KeyboardInfo *model = packageModel();
+    if (!model) {
+        showPackageFormatError();
+        return;
+    }
+    const QString key = currentCategory->keyName();
+    const int slotCount = package.getCategoryData(key)->elements.size();
+    for (int i = 0; i < slotCount; ++i) {
+        const file::PackageFileElement element = package.getCategoryData(key)->elements.at(i);
+        if (!element.inArchive && !QFileInfo::exists(element.localFilePath))
+            setLocalFileDataToPackage(currentCategory, i, QString());
+        const file::PackageFileElement shown = package.getCategoryData(key)->elements.at(i);
+        const bool filled = shown.fileSize >= 0;
+        auto *area = new QStandardItem(
+                model->areaNumberToUiString(currentCategory->psCategory(), PS::User, i));
+        area->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *name = new QStandardItem(filled ? currentCategory->icon() : dummyCategoryIcon(),
+                                       shown.displayFileName);
+        auto *size = new QStandardItem(
+                filled ? dataSizeString(static_cast<unsigned long long>(shown.fileSize)) : QString());
+        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_items->appendRow({area, name, size});
+    }
+    if (m_items->rowCount() > 0)
+        m_items->item(0, 0)->setSizeHint(iconSize());
+    setUnselectableToNotDragDropInterfaceColumn(m_items);
+    setModel(m_items);
+    setHeaderTitles({tr("Area"), tr("File Name"), tr("Size")});
+    reloadMemoryBar(currentCategory);
+    Q_EMIT reloaded(QVariant::fromValue(package));
+    QString name = QFileInfo(packageFilePath).fileName();
+    if (!name.isEmpty()) {
+        if (name.size() > 20)
+            name = name.left(20) + QStringLiteral("...");
+        Q_EMIT notifyPackageFileName(name);
+    }
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    recallPreviousVisualStatus();
+}
+
+// Files.
+
+void DataPackageContentsTreeView::reload(QString filePath)
+{
+    WaitingNotifierWindow wait(nullptr);
+    wait.display();
+    QFile source(filePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        MessageDialog::request(AbstractFile::Error::ReadError,
+                               QVariant(QFileInfo(filePath).fileName()));
+        return;
+    }
+    const QByteArray bytes = source.readAll();
+    source.close();
+    // The package is read from a private copy, so the user's file may be saved over.
+    if (!packageCopy.isOpen())
+        packageCopy.open();
+    packageCopy.resize(0);
+    packageCopy.seek(0);
+    packageCopy.write(bytes);
+    packageCopy.flush();
+    packageFilePath = filePath;
+    const QString copyPath
+            = QDir(etc::Settings::get()->mainDataDirectory()).absoluteFilePath(packageCopy.fileName());
+    if (package.load(copyPath)) {
+        package.updateFileSizeInfoFromZip();
+    } else {
+        initialize();
+        MessageDialog::request(AbstractFile::Error::FormatError,
+                               QVariant(QFileInfo(filePath).fileName()));
+    }
+    dataSizeCache.clear();
+    reload();
+    Q_EMIT allReloadRequired();
+}
+
+void DataPackageContentsTreeView::openSpecifiedFile(QString path)
+{
+    reload(path);
+    packageFilePath = path;
+}
+
+void DataPackageContentsTreeView::initialize()
+{
+    packageFilePath.clear();
+    const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
+    package = model ? file::PackageFile::createInitialData(model->getCategoryNameAndAreaNumList(),
+                                                            model->modelName().trimmed())
+                    : file::PackageFile();
+    modified = false;
+    dataSizeCache.clear();
+    Q_EMIT allReloadRequired();
+}
+
+void DataPackageContentsTreeView::initializeWithConfirm()
+{
+    if (confirmModifiedPackageSave())
+        initialize();
+}
+
+void DataPackageContentsTreeView::openFile()
+{
+    const QString path = QFileDialog::getOpenFileName(
+            this, tr("Open Package File"),
+            QDir(etc::Settings::get()->mainDataDirectory()).absolutePath(), packageFilter());
+    if (path.isEmpty())
+        return;
+    openSpecifiedFile(path);
+    modified = false;
+}
+
+void DataPackageContentsTreeView::openFileWithConfirm()
+{
+    if (confirmModifiedPackageSave())
+        openFile();
+}
+
+bool DataPackageContentsTreeView::save()
+{
+    const QDir folder(etc::Settings::get()->mainDataDirectory());
+    QString proposed;
+    if (!packageFilePath.isEmpty()) {
+        proposed = folder.absoluteFilePath(packageFilePath);
+    } else {
+        const QString base = package.modelName + QLatin1Char('_')
+                + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        proposed = etc::DirectoryManager(folder).getUniqueFilePath(base, QStringLiteral(".ZPK"),
+                                                                   false);
+    }
+    const QString path
+            = QFileDialog::getSaveFileName(this, tr("Save Package File"), proposed, packageFilter());
+    if (path.isEmpty())
+        return false;
+    package.cleanInvalidLocalFile();
+    if (!package.save(path)) {
+        MessageDialog::request(AbstractFile::Error::WriteError, QVariant());
+        return false;
+    }
+    openSpecifiedFile(path);
+    modified = false;
+    return true;
+}
+
+bool DataPackageContentsTreeView::confirmModifiedPackageSave()
+{
+    if (!modified || package.isEmpty())
+        return true;
+    switch (MessageDialog::confirmModifiedPackageSave()) {
+    case QMessageBox::No:
+        return true;
+    case QMessageBox::Yes:
+        return save();
+    default:
+        return false;
+    }
+}
+
+// Slots.
+
+void DataPackageContentsTreeView::extendSizeList(const DataCategory *category, int count)
+{
+    QList<int> &sizes = dataSizeCache[category];
+    while (sizes.size() < count)
+        sizes.append(-1);
+}
+
+void DataPackageContentsTreeView::setLocalFileDataToPackage(const DataCategory *category, int area,
+                                                           QString localPath)
+{
+    if (!category)
+        return;
+    package.setLocalFileData(category->keyName(), area, localPath);
+    extendSizeList(category, area + 1);
+    dataSizeCache[category][area] = -1;
+}
+
+void DataPackageContentsTreeView::allocDataSizeList(const DataCategory *category, int count)
+{
+    extendSizeList(category, count);
+}
+
+void DataPackageContentsTreeView::setDataSize(const DataCategory *category, int area, int size)
+{
+    extendSizeList(category, area + 1);
+    dataSizeCache[category][area] = size;
+}
+
+void DataPackageContentsTreeView::clearSelectedArea()
+{
+    for (int row : getRowsFromIndices(selectedIndexes())) {
+        setLocalFileDataToPackage(currentCategory, row, QString());
+        modified = true;
+    }
+    reload();
+}
+
+void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeData *mimeData)
+{
+    if (!index.isValid() || !currentCategory)
+        return;
+    QStringList paths;
+    if (const auto *mime = qobject_cast<const data::MimeData *>(mimeData))
+        paths = mime->filePaths;
+    else
+        paths = getFilePathListFromExternalMimeData(mimeData, currentCategory->extensions());
+    if (paths.isEmpty())
+        return;
+    const KeyboardInfo *model = packageModel();
+    if (!model) {
+        showPackageFormatError();
+        return;
+    }
+    bool memoryFull = false;
+    for (int i = 0; i < paths.size(); ++i) {
+        const int area = index.row() + i;
+        AbstractFile::Error::E error = AbstractFile::Error::NoError;
+        const file::AbstractFilePtr parsed
+                = SendDataChecker::execute(currentCategory, package.modelName, paths.at(i), &error);
+        if (error != AbstractFile::Error::NoError || !parsed) {
+            MessageDialog::request(error, QVariant(QFileInfo(paths.at(i)).fileName()));
+            break;
+        }
+        if (area >= m_items->rowCount())
+            break;
+        if (currentCategory->hasPackageSizeLimit()) {
+            const quint32 limit = quint32(model->entireDataSizeForPackage(currentCategory));
+            const quint32 total = quint32(getCurrentMemory(currentCategory)
+                                          - getCurrentMemory(currentCategory, area)
+                                          + parsed->body().size());
+            if (limit < total) {
+                memoryFull = true;
+                break;
+            }
+        }
+        setLocalFileDataToPackage(currentCategory, area, paths.at(i));
+        modified = true;
+    }
+    reload();
+    if (memoryFull)
+        MessageDialog::request(int(MessageDialog::Type::MemoryFull), QVariant());
+}
+
+QMimeData *DataPackageContentsTreeView::createMimeData(QList<QModelIndex> indexes)
+{
+    if (!currentCategory)
+        return nullptr;
+    const file::PackageFileDataCategory *slotList = package.getCategoryData(currentCategory->keyName());
+    std::set<int> rows;
+    for (const QModelIndex &index : indexes) {
+        const int row = index.row();
+        if (slotList && row >= 0 && row < slotList->elements.size()
+            && slotList->elements.at(row).fileSize >= 0)
+            rows.insert(row);
+    }
+    if (rows.empty())
+        return nullptr;
+    auto *mime = new data::MimeData(this);
+    mime->category = currentCategory;
+    mime->packageFile = &package;
+    for (int row : rows)
+        mime->areas.append(row);
+    return mime;
+}
+
+QPixmap DataPackageContentsTreeView::getDragPixmap(QList<QModelIndex>)
+{
+    if (!currentCategory)
+        return QPixmap();
+    return etc::AlphaPixmapCreator::execute(
+            currentCategory->icon().pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off), 1.0, 0.5);
+}
+
+bool DataPackageContentsTreeView::isDroppableFileName(QString name)
+{
+    return currentCategory
+            && currentCategory->extensions().contains(QLatin1Char('.')
+                                                      + QFileInfo(name).suffix().toUpper());
+}
+
+// Memory.
+
+int DataPackageContentsTreeView::getCurrentMemory(const DataCategory *category, int area)
+{
+    extendSizeList(category, area + 1);
+    int &entry = dataSizeCache[category][area];
+    if (entry < 0) {
+        QByteArray data;
+        if (package.getData(category->keyName(), area, data) != 0) {
+            entry = category->memoryPsCategory();
+        } else {
+            const file::AbstractFilePtr file = category->createFile();
+            if (file) {
+                file->load(data);
+                entry = file->body().size();
+            } else {
+                entry = category->memoryPsCategory();
+            }
+        }
+    }
+    return entry;
+}
+
+int DataPackageContentsTreeView::getCurrentMemory(const DataCategory *category)
+{
+    if (!category || !category->usesCategoryMemory())
+        return 0;
+    const KeyboardInfo *model = packageModel();
+    if (!model) {
+        showPackageFormatError();
+        return 0;
+    }
+    qint32 sum = 0;
+    for (int a = model->getAreaMinNum(category); a <= model->getAreaMaxNum(category); ++a)
+        sum += getCurrentMemory(category, a);
+    return sum;
+}
+
+void DataPackageContentsTreeView::reloadMemoryBar(const DataCategory *category)
+{
+    Q_EMIT notifyMemoryDisplayRequired(false);
+    if (!category || !category->usesCategoryMemory())
+        return;
+    const KeyboardInfo *model = packageModel();
+    if (!model) {
+        showPackageFormatError();
+        return;
+    }
+    const int n = model->getAreaCount(category);
+    const int e = category->memoryPsCategory();
+    qint32 total = 1;
+    qint32 used = 0;
+    if (category->hasPackageSizeLimit()) {
+        total = model->entireDataSizeForPackage(category) - e * n;
+        used = getCurrentMemory(category) - e * n;
+    }
+    qint32 percent = total != 0 ? qint32(qint64(used) * 100 / total) : 0;
+    if (percent == 0 && used != 0)
+        percent = 1;
+    Q_EMIT notifyCategoryTotalMemory(100);
+    Q_EMIT notifyCategoryCurrentMemory(percent);
+    Q_EMIT notifyMemoryDisplayRequired(true);
+}
+
+void DataPackageContentsTreeView::onFinishCommand(QVariant result)
+{
+    Q_EMIT commandFinished(result);
+    comm::BulkSendCommandResult record;
+    if (result.canConvert<comm::BulkSendCommandResult>())
+        record = result.value<comm::BulkSendCommandResult>();
+    if (record.errorCode != comm::CommandErrorCode::NoError)
+        Q_EMIT notifyError(record.errorCode, QString());
+}
+
+} // namespace nuv::lodge::gui

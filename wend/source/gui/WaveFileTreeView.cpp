@@ -1,0 +1,213 @@
+#include "WaveFileTreeView.h"
+
+#include "../etc/Settings.h"
+#include "CardAudioTreeView.h"
+#include "Common.h"
+#include "IconProvider.h"
+#include "KeyboardCommunicator.h"
+#include "MimeData.h"
+#include "WavFileHeader.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSet>
+
+namespace nuv::lodge::gui {
+
+using comm::CommandErrorCode;
+using file::CardAudioControlFile;
+using file::CardAudioInfo;
+
+AbstractWaveFileTreeView::AbstractWaveFileTreeView(QWidget *parent)
+    : LocalTreeView(parent)
+{ }
+
+QDir AbstractWaveFileTreeView::dataDirecotry()
+{
+    return QDir(etc::Settings::get()->mainDataDirectory());
+}
+
+bool AbstractWaveFileTreeView::isAcceptableFileExtension(QString extension)
+{
+    return extension.compare(QStringLiteral(".WAV"), Qt::CaseInsensitive) == 0;
+}
+
+QString AbstractWaveFileTreeView::dataSizeString(unsigned long long bytes) const
+{
+    return QLocale::system().toString(CardAudioTreeView::toMegabytes(bytes)) + QStringLiteral(" MB");
+}
+
+void AbstractWaveFileTreeView::reload()
+{
+    const QDir folder = dataDirecotry();
+    QFileInfoList entries = folder.entryInfoList(fileNameFilters(), QDir::Files, QDir::Unsorted);
+    const QString controlPath = folder.absoluteFilePath(CardAudioControlFile::controlFileName());
+    if (folder.dirName() == data::Common::musicDatDirName && QFileInfo::exists(controlPath)) {
+        CardAudioControlFile control;
+        if (control.loadFromFile(controlPath) == file::AbstractFile::Error::NoError) {
+            // The card's registered audio is the keyboard's, not a computer file.
+            QSet<QString> registered;
+            for (const CardAudioInfo &info : control.cardAudioInfos)
+                registered.insert(info.name + QLatin1Char('.') + info.extension);
+            for (int i = entries.size() - 1; i >= 0; --i) {
+                if (registered.contains(entries.at(i).fileName()))
+                    entries.removeAt(i);
+            }
+        }
+    }
+    LocalTreeView::reload(entries, icon());
+}
+
+void AbstractWaveFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
+{
+    const auto *mime = qobject_cast<const data::MimeData *>(mimeData);
+    if (!mime) {
+        LocalTreeView::dropEventProc(QModelIndex(), mimeData);
+        return;
+    }
+    if (mime->cardAudioInfos.isEmpty() || mime->cardAudioInfos.size() != mime->filePaths.size()
+        || !communicator)
+        return;
+    for (int i = 0; i < mime->filePaths.size(); ++i) {
+        const CardAudioInfo &info = mime->cardAudioInfos.at(i);
+        switch (info.type) {
+        case CardAudioInfo::Type::Recordable:
+            dropRecordableItemEvent(mime->filePaths.at(i), info);
+            break;
+        case CardAudioInfo::Type::PlayOnly428:
+            dropPlayOnly428ItemEvent(mime->filePaths.at(i), info);
+            break;
+        case CardAudioInfo::Type::PlayOnly441:
+            dropPlayOnly441ItemEvent(mime->filePaths.at(i), info);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+unsigned long long AbstractWaveFileTreeView::getRecordedDataLength(const QString &path)
+{
+    file::WavFileHeader header;
+    switch (header.parse(path)) {
+    case file::WaveFileHeader::FormatMismatch:
+        throw CommandErrorCode::FileFormatError;
+    case file::WaveFileHeader::OpenFailed:
+        throw CommandErrorCode::FileReadError;
+    default:
+        break;
+    }
+    if (!header.availableInQorv652())
+        throw CommandErrorCode::FileFormatError;
+    return quint64(header.dataEnd()) + 1;
+}
+
+bool AbstractWaveFileTreeView::recordedDataLength(const QString &path, unsigned long long *length)
+{
+    try {
+        *length = getRecordedDataLength(path);
+        return true;
+    } catch (CommandErrorCode::T code) {
+        Q_EMIT notifyError(code, QString());
+        Q_EMIT allReloadRequired();
+        return false;
+    }
+}
+
+void AbstractWaveFileTreeView::executeWaveDataCopy(const QString &path, const CardAudioInfo &info,
+                                                   const QString &suffix, const QString &startInfo)
+{
+    unsigned long long limit = 0;
+    if (!recordedDataLength(path, &limit))
+        return;
+    communicator->beginFileCopy(path, info.displayName, suffix, dataDirecotry(), limit, startInfo,
+                                this, SIGNAL(commandStarted(QVariant)),
+                                SLOT(onFinishFileCopyCommand(QVariant)),
+                                SIGNAL(commandProgress(int, int)), canceler.sender,
+                                canceler.signal(), suspender.sender, suspender.signal());
+    Q_EMIT newCommandRegistered();
+}
+
+void AbstractWaveFileTreeView::executeRecordedAudioExport(const QString &path,
+                                                          const CardAudioInfo &info,
+                                                          const QString &startInfo)
+{
+    unsigned long long limit = 0;
+    if (!recordedDataLength(path, &limit))
+        return;
+    communicator->beginRecordedAudioExport(
+            path, info.displayName, dataDirecotry(), limit, startInfo, this,
+            SIGNAL(commandStarted(QVariant)), SLOT(onFinishFileAudioExportCommand(QVariant)),
+            SIGNAL(commandProgress(int, int)), canceler.sender, canceler.signal(),
+            suspender.sender, suspender.signal());
+    Q_EMIT newCommandRegistered();
+}
+
+void AbstractWaveFileTreeView::onFinishFileAudioExportCommand(QVariant result)
+{
+    const auto r = result.value<comm::FileCopyCommandResult>();
+    if (r.errorCode != CommandErrorCode::NoError && !r.destinationPath.isEmpty()
+        && QFileInfo::exists(r.destinationPath))
+        QFile::remove(r.destinationPath);
+    Q_EMIT notifyError(r.errorCode, QString());
+    Q_EMIT commandFinished(result);
+    Q_EMIT allReloadRequired();
+}
+
+void AbstractWaveFileTreeView::onFinishFileCopyCommand(QVariant result)
+{
+    onFinishFileAudioExportCommand(result);
+}
+
+void AbstractWaveFileTreeView::sendToTrash()
+{
+    LocalTreeView::sendToTrash();
+    Q_EMIT allReloadRequired();
+}
+
+// WAVE list.
+
+QIcon WaveFileTreeView::icon() const
+{
+    return etc::IconProvider::waveFileIcon();
+}
+
+QPixmap WaveFileTreeView::getDragPixmap(QList<QModelIndex>)
+{
+    return etc::AlphaPixmapCreator::execute(
+            icon().pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off), 1.0, 0.5);
+}
+
+QString WaveFileTreeView::startText(const CardAudioInfo &info)
+{
+    return tr("Exporting ") + QLatin1Char('"') + info.displayName.trimmed() + QLatin1Char('"');
+}
+
+void WaveFileTreeView::dropRecordableItemEvent(const QString &path, const CardAudioInfo &info)
+{
+    executeRecordedAudioExport(path, info, startText(info));
+}
+
+void WaveFileTreeView::dropPlayOnly441ItemEvent(const QString &path, const CardAudioInfo &info)
+{
+    executeWaveDataCopy(path, info, QStringLiteral(".wav"), startText(info));
+}
+
+// Card-file list.
+
+QIcon Wv7FileTreeView::icon() const
+{
+    return QIcon(QStringLiteral(":/images/tonewave.png"));
+}
+
+void Wv7FileTreeView::dropRecordableItemEvent(const QString &path, const CardAudioInfo &info)
+{
+    executeWaveDataCopy(path, info, QStringLiteral(".wv7"), QString());
+}
+
+void Wv7FileTreeView::dropPlayOnly428ItemEvent(const QString &path, const CardAudioInfo &info)
+{
+    executeWaveDataCopy(path, info, QStringLiteral(".wv7"), QString());
+}
+
+} // namespace nuv::lodge::gui
