@@ -35,8 +35,6 @@ public:
     // Drops every queued command unstarted. Each is marked discarded and emits
     // discarded() (after the lock is released), so a caller waiting on it can give up.
     void clear();
-    // Called after each append, outside the queue lock, on the appending thread: the
-    // worker's wake-up.
     // The same for the unstarted commands of one priority only.
     void clearPriority(Priority priority);
     // Called after each append, outside the queue lock, on the appending thread: the
