@@ -3,16 +3,19 @@
 #include "MessageDialog.h"
 #include "MidiService.h"
 #include "MultipleRunDetector.h"
+#include "StartupMark.h"
 
 #include <QApplication>
 
 #include <memory>
 
+using nuv::lodge::etc::startupMark;
 using nuv::lodge::gui::MessageDialog;
 
 int main(int argc, char *argv[])
 {
     auto app = std::make_unique<QApplication>(argc, argv);
+    startupMark("application");
     QApplication::setWheelScrollLines(1);
     MessageDialog::initialize();
     MessageDialog::setEnabled(true);
@@ -28,7 +31,9 @@ int main(int argc, char *argv[])
     int code = 0;
     {
         nuv::lodge::gui::MainWindow window;
+        startupMark("window constructed");
         window.show();
+        nuv::lodge::etc::StartupShownMark::watch(window.windowHandle());
         code = QApplication::exec();
         // No MIDI notification may reach the window while it is torn down.
         nuv::platform::MidiService::shutdown();

@@ -1,6 +1,8 @@
 // One large bulk send and one large receive against the keyboard simulator, with the
 // MIDI OUT interval at 0, beside the bound the protocol sets: one ACK round trip per
-// packet of 152 bytes.
+// packet of 152 bytes. The process's CPU time per session is given beside its wall
+// time; the slow cases have the keyboard answer every message 2 ms late, where the
+// waiting threads should be asleep.
 
 #include "BulkDumpMessage.h"
 #include "BulkReceiveCommand.h"
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+
+#include <time.h>
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -95,6 +99,62 @@ struct Rig
 
 Rig *rig = nullptr;
 
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Times each session by wall clock and by the CPU of every thread of the process.
+class SessionClock
+{
+public:
+    void begin()
+    {
+        m_wall.start();
+        m_cpu = processCpuSeconds();
+    }
+    void end()
+    {
+        m_wallSum += double(m_wall.nsecsElapsed()) / 1e9;
+        m_cpuSum += processCpuSeconds() - m_cpu;
+    }
+    double wallSecondsPerSession(const benchmark::State &state) const
+    {
+        return m_wallSum / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    }
+    void report(benchmark::State &state) const
+    {
+        const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+        state.counters["cpu_ms_per_session"] = m_cpuSum / n * 1e3;
+        state.counters["cpu_percent_of_wall"] = m_wallSum > 0 ? 100.0 * m_cpuSum / m_wallSum : 0;
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+    double m_wallSum = 0;
+    double m_cpuSum = 0;
+};
+
+// A keyboard that answers every message `delayMs` late, for the length of a case.
+struct SlowKeyboard
+{
+    explicit SlowKeyboard(int delayMs)
+    {
+        if (delayMs <= 0)
+            return;
+        rig->bulk.setReplyDelay(delayMs);
+        rig->keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, delayMs});
+    }
+    ~SlowKeyboard()
+    {
+        rig->bulk.setReplyDelay(0);
+        rig->keyboard.setPersistentFault({});
+    }
+};
+
 QByteArray payload(int size)
 {
     QByteArray data(size, 0);
@@ -103,7 +163,7 @@ QByteArray payload(int size)
     return data;
 }
 
-void reportBound(benchmark::State &state, qint64 bytes)
+void reportBound(benchmark::State &state, qint64 bytes, double sessionSeconds)
 {
     // The best of a few batches: the bound is what the exchange costs at its fastest.
     double rtt = rig->roundTripSeconds(200);
@@ -114,25 +174,36 @@ void reportBound(benchmark::State &state, qint64 bytes)
     state.counters["ack_round_trip_us"] = rtt * 1e6;
     // What the packet exchanges alone need for one session.
     state.counters["bound_time_per_session_ms"] = packets * rtt * 1e3;
+    // How close the session came to the bound: 100 % is the packet exchanges alone.
+    state.counters["percent_of_bound"]
+            = sessionSeconds > 0 ? 100.0 * packets * rtt / sessionSeconds : 0;
 }
 
 void BM_BulkSend(benchmark::State &state)
 {
     const int size = int(state.range(0));
     const QByteArray data = payload(size);
-    for (auto _ : state) {
-        rig->areas.removeArea(PS::PATCH, PS::User, 1);
-        auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
-        buffer->setData(data);
-        QSharedPointer<BulkSendCommand> command(new BulkSendCommand(
-                rig->communicator->deviceHandler(), PS::PATCH, 1, buffer, nullptr));
-        buffer->setParent(command.data());
-        const auto result = rig->run(command).value<BulkSendCommandResult>();
-        if (result.errorCode != CommandErrorCode::NoError)
-            state.SkipWithError("send failed");
+    SessionClock clock;
+    {
+        SlowKeyboard slow(int(state.range(1)));
+        for (auto _ : state) {
+            rig->areas.removeArea(PS::PATCH, PS::User, 1);
+            auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
+            buffer->setData(data);
+            QSharedPointer<BulkSendCommand> command(new BulkSendCommand(
+                    rig->communicator->deviceHandler(), PS::PATCH, 1, buffer, nullptr));
+            buffer->setParent(command.data());
+            clock.begin();
+            const auto result = rig->run(command).value<BulkSendCommandResult>();
+            clock.end();
+            if (result.errorCode != CommandErrorCode::NoError)
+                state.SkipWithError("send failed");
+        }
     }
+    clock.report(state);
     state.SetBytesProcessed(state.iterations() * size);
-    reportBound(state, size);
+    if (state.range(1) == 0)
+        reportBound(state, size, clock.wallSecondsPerSession(state));
 }
 
 void BM_BulkReceive(benchmark::State &state)
@@ -140,22 +211,42 @@ void BM_BulkReceive(benchmark::State &state)
     const int size = int(state.range(0));
     rig->areas.setArea(PS::PATCH, PS::User, 2,
                        {QStringLiteral("Bench"), unsigned(size), payload(size)});
-    for (auto _ : state) {
-        auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
-        QSharedPointer<BulkReceiveCommand> command(new BulkReceiveCommand(
-                rig->communicator->deviceHandler(), PS::PATCH, 2, buffer, nullptr));
-        buffer->setParent(command.data());
-        const auto result = rig->run(command).value<BulkReceiveCommandResult>();
-        if (result.errorCode != CommandErrorCode::NoError || result.data.size() != size)
-            state.SkipWithError("receive failed");
+    SessionClock clock;
+    {
+        SlowKeyboard slow(int(state.range(1)));
+        for (auto _ : state) {
+            auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
+            QSharedPointer<BulkReceiveCommand> command(new BulkReceiveCommand(
+                    rig->communicator->deviceHandler(), PS::PATCH, 2, buffer, nullptr));
+            buffer->setParent(command.data());
+            clock.begin();
+            const auto result = rig->run(command).value<BulkReceiveCommandResult>();
+            clock.end();
+            if (result.errorCode != CommandErrorCode::NoError || result.data.size() != size)
+                state.SkipWithError("receive failed");
+        }
     }
+    clock.report(state);
     state.SetBytesProcessed(state.iterations() * size);
-    reportBound(state, size);
+    if (state.range(1) == 0)
+        reportBound(state, size, clock.wallSecondsPerSession(state));
 }
 
-// The fixed part of a session: the parameter reads before it and the closing ones.
-BENCHMARK(BM_BulkSend)->Arg(1)->Arg(256 * 1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BulkReceive)->Arg(1)->Arg(256 * 1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: bytes, then the keyboard's lateness in ms. One byte measures the fixed
+// part of a session: the parameter reads before it and the closing ones. The slow
+// cases carry 16 KiB, about a hundred packets of 2 ms each way.
+BENCHMARK(BM_BulkSend)
+        ->Args({1, 0})
+        ->Args({256 * 1024, 0})
+        ->Args({16 * 1024, 2})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+BENCHMARK(BM_BulkReceive)
+        ->Args({1, 0})
+        ->Args({256 * 1024, 0})
+        ->Args({16 * 1024, 2})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
 } // namespace
 

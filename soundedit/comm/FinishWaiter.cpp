@@ -3,7 +3,6 @@
 #include "AbstractCommand.h"
 
 #include <QMutexLocker>
-#include <QThread>
 
 namespace nuv::velk::comm {
 
@@ -18,12 +17,7 @@ void FinishWaiter::finishSlot(QVariant result)
     QMutexLocker locker(&m_lock);
     m_result = result;
     m_done = true;
-}
-
-bool FinishWaiter::isDone() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_done;
+    m_doneChanged.wakeAll();
 }
 
 QVariant FinishWaiter::result() const
@@ -34,20 +28,21 @@ QVariant FinishWaiter::result() const
 
 bool FinishWaiter::wait(const AbstractCommand &command)
 {
+    QMutexLocker locker(&m_lock);
     for (;;) {
-        if (isDone())
+        if (m_done)
             return true;
         const AbstractCommand::RunState state = command.runState();
         if (state == AbstractCommand::RunState::Discarded)
-            return isDone();
+            return m_done;
         if (state == AbstractCommand::RunState::Queued) {
             const bool cannotRun = command.isCanceledFlagSet()
                     || (command.deviceHandler()
                         && !AbstractCommand::isConnectionOpen(command.deviceHandler()));
             if (cannotRun)
-                return isDone();
+                return m_done;
         }
-        QThread::msleep(10);
+        m_doneChanged.wait(&m_lock, 10);
     }
 }
 

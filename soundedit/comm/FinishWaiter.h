@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QVariant>
+#include <QWaitCondition>
 
 namespace nuv::lodge::comm {
 class AbstractCommand;
@@ -19,9 +20,9 @@ class FinishWaiter : public QObject
 public:
     explicit FinishWaiter(QObject *parent);
 
-    // Polls every 10 ms until the result is stored (true), or until the command can
-    // no longer run (false): dropped from the queue, canceled before it started, or
-    // its device pair closed before it started.
+    // Returns as soon as the result is stored (true), or when the command can no longer
+    // run (false): dropped from the queue, canceled before it started, or its device
+    // pair closed before it started. Those states are looked at every 10 ms.
     bool wait(const lodge::comm::AbstractCommand &command);
     QVariant result() const;
 
@@ -29,11 +30,10 @@ public Q_SLOTS:
     void finishSlot(QVariant result);
 
 private:
-    bool isDone() const;
-
     QVariant m_result;
     bool m_done = false;
-    mutable QRecursiveMutex m_lock;
+    mutable QMutex m_lock;
+    QWaitCondition m_doneChanged;
 };
 
 } // namespace nuv::velk::comm

@@ -215,6 +215,7 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
             command.data(), qOverload<QVariant>(&AbstractCommand::finished), command.data(),
             [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
     commandQueue().append(command, priority);
+    communicationThread()->releaseGuiBatch();
     if (!waiter->wait(*command))
         return false;
     if (result)

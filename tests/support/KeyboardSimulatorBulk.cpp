@@ -35,6 +35,12 @@ void SimulatedBulkKeyboard::reset()
     m_streaming = false;
 }
 
+void SimulatedBulkKeyboard::setReplyDelay(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_replyDelayMs = milliseconds;
+}
+
 void SimulatedBulkKeyboard::setPacketLength(int length)
 {
     QMutexLocker lock(&m_mutex);
@@ -102,7 +108,7 @@ void SimulatedBulkKeyboard::sendReply(const QByteArray &msg)
         ++m_step;
         m_lastSent = msg;
         const qint64 now = m_clock.elapsed();
-        qint64 due = qMax(now, m_nextDueMs);
+        qint64 due = qMax(now + m_replyDelayMs, m_nextDueMs);
         if (fault.kind == Fault::Late)
             due = qMax(due, now + LateReplyMs);
         delayMs = int(due - now);

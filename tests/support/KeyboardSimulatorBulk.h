@@ -46,6 +46,9 @@ public:
     // Data bytes per HBS that the keyboard sends.
     void setPacketLength(int length);
 
+    // Every reply this much later than it could be: a slow keyboard. 0 answers at once.
+    void setReplyDelay(int milliseconds);
+
     int replyCount() const;
     QByteArray lastDisplayImage() const;
     // The data size field of an HBS.
@@ -71,6 +74,7 @@ private:
     QMap<int, FaultSpec> m_faults;
     int m_step = 0;
     int m_packetLength = 152;
+    int m_replyDelayMs = 0;
     QByteArray m_lastSent;
     QByteArray m_displayImage;
     // Replies go out in order: none before a late one that is still on its way.

@@ -4,6 +4,7 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
+#include "SignalWait.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ParameterCommands.h"
 #include "PsUtility.h"
@@ -357,7 +358,7 @@ void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
     QTest::qWait(100);
     QCOMPARE(loaded.count(), 0);
     test::sendEditorCommandReport(m_keyboard, 3);
-    QVERIFY(loaded.wait(2000));
+    QVERIFY(test::waitForSignal(loaded, 2000));
     QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Completed);
     disconnect(reader);
@@ -376,7 +377,7 @@ void TestKeyboardCommunicatorVelk::loadWaitIgnoresEarlierReport()
     QTest::qWait(300);
     QCOMPARE(loaded.count(), 0);
     m_communicator->cancelToWaitLoadCompleted();
-    QVERIFY(loaded.wait(2000));
+    QVERIFY(test::waitForSignal(loaded, 2000));
     QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Canceled);
 }
@@ -395,7 +396,7 @@ void TestKeyboardCommunicatorVelk::loadWaitCanceled()
     m_communicator->waitLoadCompleted();
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     m_communicator->cancelToWaitLoadCompleted();
-    QVERIFY(loaded.wait(2000));
+    QVERIFY(test::waitForSignal(loaded, 2000));
     QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Canceled);
 }
@@ -440,7 +441,7 @@ void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
             QThread::msleep(5);
         QVERIFY(behindRan);
     }
-    QVERIFY(loaded.wait(2000));
+    QVERIFY(test::waitForSignal(loaded, 2000));
     QCOMPARE(int(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>()), expected);
 }
 
@@ -454,7 +455,7 @@ void TestKeyboardCommunicatorVelk::loadWaitDroppedReportsCanceled()
     QVERIFY(m_communicator->isWaitingLoadCompleted());
     QVERIFY(m_communicator->reopenDevice());
     QVERIFY(!m_communicator->isWaitingLoadCompleted());
-    QVERIFY(loaded.wait(2000));
+    QVERIFY(test::waitForSignal(loaded, 2000));
     QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Canceled);
 }
@@ -476,7 +477,7 @@ void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
     m_communicator->cancelToWaitLoadCompleted();
     QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0), unsigned('H'));
     QVERIFY(ok);
-    QVERIFY(loaded.wait(2000));
+    QVERIFY(test::waitForSignal(loaded, 2000));
 }
 
 void TestKeyboardCommunicatorVelk::destroyingEndsARunningLoadWait()

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace nuv::lodge::comm {
 
@@ -82,13 +81,10 @@ QByteArray BulkDumpCommand::waitSysEx(const QList<Action> &accepted, Action *rec
         m_replyTimer.start();
     midi::DeviceHandler *handler = deviceHandler();
     while (m_replyTimer.elapsed() <= m_timeout) {
-        const QByteArray msg = handler->get();
-        if (msg.isEmpty()) {
-            // No pause: the reply is taken as soon as it is queued; yielding keeps the
-            // loop from starving the thread that delivers it.
-            QThread::yieldCurrentThread();
+        // Sleeps until a message is queued: the reply is taken as soon as it arrives.
+        const QByteArray msg = handler->get(replyDeadline(m_replyTimer, m_timeout));
+        if (msg.isEmpty())
             continue;
-        }
         // Another device's message (a universal one, say) is no reply, whatever its
         // byte 5 happens to be.
         if (Decoder::isForeign(msg))
@@ -122,10 +118,9 @@ QByteArray BulkDumpCommand::waitSysEx()
     if (!m_replyTimer.isValid())
         m_replyTimer.start();
     while (m_replyTimer.elapsed() <= m_timeout) {
-        const QByteArray msg = deviceHandler()->get();
+        const QByteArray msg = deviceHandler()->get(replyDeadline(m_replyTimer, m_timeout));
         if (!msg.isEmpty())
             return msg;
-        QThread::yieldCurrentThread();
     }
     m_waitFailed = true;
     m_waitErrorCode = NoReply;

@@ -13,10 +13,19 @@ CommandQueue::CommandQueue(int lowestPriority)
 
 void CommandQueue::append(QSharedPointer<AbstractCommand> command, Priority priority)
 {
-    QMutexLocker locker(&m_lock);
-    if (priority < 0 || priority > m_lowestPriority || !command)
-        return;
-    m_lists[priority].append(command);
+    {
+        QMutexLocker locker(&m_lock);
+        if (priority < 0 || priority > m_lowestPriority || !command)
+            return;
+        m_lists[priority].append(command);
+    }
+    if (m_appendHook)
+        m_appendHook();
+}
+
+void CommandQueue::setAppendHook(std::function<void()> hook)
+{
+    m_appendHook = std::move(hook);
 }
 
 bool CommandQueue::isEmpty(Priority priority) const

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QVector>
+
+#include <functional>
 
 namespace nuv::lodge::comm {
 
@@ -34,6 +37,9 @@ public:
     void clear();
     // The same for the unstarted commands of one priority only.
     void clearPriority(Priority priority);
+    // Called after each append, outside the queue lock, on the appending thread: the
+    // worker's wake-up.
+    void setAppendHook(std::function<void()> hook);
 
 private:
     void dropLists(Priority first, Priority last);
@@ -41,6 +47,7 @@ private:
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
+    std::function<void()> m_appendHook;
 };
 
 } // namespace nuv::lodge::comm

@@ -2,6 +2,9 @@
 
 #include "AbstractCommand.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 namespace nuv::lodge::comm {
 
 CommunicationThread::CommunicationThread(QObject *parent)
@@ -10,6 +13,49 @@ CommunicationThread::CommunicationThread(QObject *parent)
 {
     moveToThread(this);
     connect(this, SIGNAL(proceed()), this, SLOT(executeCommand()), Qt::QueuedConnection);
+    // Stays on the constructing (GUI) thread; its posted calls die with it.
+    m_guiContext = new QObject;
+    m_queue.setAppendHook([this] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            bool posted = false;
+            {
+                QMutexLocker lock(&m_batchLock);
+                posted = m_guiBatchOpen;
+                m_guiBatchOpen = true;
+            }
+            if (!posted)
+                QMetaObject::invokeMethod(
+                        m_guiContext, [this] { releaseGuiBatch(); }, Qt::QueuedConnection);
+        }
+        // Only the append that finds the worker resting posts its next cycle.
+        if (m_idle.exchange(false))
+            Q_EMIT proceed();
+    });
+}
+
+CommunicationThread::~CommunicationThread()
+{
+    delete m_guiContext;
+}
+
+void CommunicationThread::releaseGuiBatch()
+{
+    {
+        QMutexLocker lock(&m_batchLock);
+        m_guiBatchOpen = false;
+    }
+    m_batchComplete.wakeAll();
+}
+
+void CommunicationThread::holdForGuiBatch()
+{
+    const QDeadlineTimer bound(5, Qt::PreciseTimer);
+    QMutexLocker lock(&m_batchLock);
+    while (m_guiBatchOpen) {
+        if (!m_batchComplete.wait(&m_batchLock, bound))
+            return;
+    }
 }
 
 void CommunicationThread::run()
@@ -20,12 +66,17 @@ void CommunicationThread::run()
 
 void CommunicationThread::executeCommand()
 {
-    if (m_queue.nextPriority() < 0) {
-        msleep(5);
-    } else if (QSharedPointer<AbstractCommand> command = m_queue.takeNext()) {
+    holdForGuiBatch();
+    if (QSharedPointer<AbstractCommand> command = m_queue.takeNext()) {
         command->execute();
+        Q_EMIT proceed();
+        return;
     }
-    Q_EMIT proceed();
+    // Resting is announced before the queue is looked at again: an append either
+    // lands before that look or finds the flag set and posts the cycle itself.
+    m_idle.store(true);
+    if (m_queue.nextPriority() >= 0 && m_idle.exchange(false))
+        Q_EMIT proceed();
 }
 
 } // namespace nuv::lodge::comm

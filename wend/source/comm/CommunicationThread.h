@@ -2,12 +2,17 @@
 
 #include "CommandQueue.h"
 
+#include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
 
 namespace nuv::lodge::comm {
 
 // The one worker: runs the head of the most urgent non-empty list to its end, then
-// looks again. Each cycle is its own event, so a quit request is seen between cycles.
+// looks again. Each cycle is its own event, so a quit request is seen between cycles;
+// with nothing queued it rests in its event loop until the next append.
 class CommunicationThread : public QThread
 {
     Q_OBJECT
@@ -15,7 +20,12 @@ class CommunicationThread : public QThread
 public:
     explicit CommunicationThread(QObject *parent);
 
+    ~CommunicationThread() override;
+
     CommandQueue &queue() { return m_queue; }
+    // Lets the worker start what the GUI thread queued without waiting for that thread
+    // to finish its event: called by a GUI-thread caller that blocks on its command.
+    void releaseGuiBatch();
 
 Q_SIGNALS:
     void proceed();
@@ -27,7 +37,17 @@ protected:
     void run() override;
 
 private:
+    void holdForGuiBatch();
+
     CommandQueue m_queue;
+    std::atomic<bool> m_idle {false};
+    // Commands the GUI thread queues within one of its events form a batch: a batch
+    // member that fails cancels the others, so none starts before the last is queued.
+    // The hold ends when that thread is back in its event loop, after 5 ms at most.
+    QObject *m_guiContext = nullptr;
+    QMutex m_batchLock;
+    QWaitCondition m_batchComplete;
+    bool m_guiBatchOpen = false;
 };
 
 } // namespace nuv::lodge::comm

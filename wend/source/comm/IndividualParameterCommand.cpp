@@ -4,7 +4,6 @@
 #include "IndividualParameterMessage.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 namespace nuv::lodge::comm {
 
@@ -43,7 +42,7 @@ QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request)
     if (!request.isEmpty())
         decoder.setIPRInfo(request);
     for (;;) {
-        const QByteArray msg = deviceHandler()->get();
+        const QByteArray msg = deviceHandler()->get(replyDeadline(timer, replyTimeout()));
         if (!msg.isEmpty()) {
             try {
                 decoder.decode(msg);
@@ -57,7 +56,6 @@ QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request)
             finish();
             return {};
         }
-        QThread::msleep(1);
     }
 }
 

@@ -334,6 +334,7 @@ bool KeyboardCommunicator::waitFor(const std::atomic<bool> &done,
     // On the worker the wait would hold up the command it waits for.
     if (!command || QThread::currentThread() == communicationThread())
         return false;
+    communicationThread()->releaseGuiBatch();
     while (!done.load()) {
         const AbstractCommand::RunState state = command->runState();
         if (state == AbstractCommand::RunState::Discarded)

@@ -3,13 +3,14 @@
 #include "DeviceHandler.h"
 #include "IndividualParameterMessage.h"
 
-#include <QThread>
+#include <QDeadlineTimer>
 
 namespace nuv::lodge::comm {
 
 namespace {
 constexpr unsigned int EditorCommandId = 206;
 constexpr unsigned int LoadCompletedReport = 3;
+constexpr qint64 SafetyWakeMs = 100;
 } // namespace
 
 WaitLoadCompletedCommand::WaitLoadCompletedCommand(midi::DeviceHandler *handler, QObject *parent)
@@ -24,6 +25,9 @@ void WaitLoadCompletedCommand::finish()
 void WaitLoadCompletedCommand::cancel()
 {
     AbstractCommand::cancel();
+    // The wait below sleeps until a message comes; a cancel must not wait for one.
+    if (midi::DeviceHandler *handler = deviceHandler())
+        handler->wakeWaiters();
 }
 
 bool WaitLoadCompletedCommand::is_load_completed_msg(sysex::IPSDecoder &decoder)
@@ -57,7 +61,9 @@ void WaitLoadCompletedCommand::mainProcess()
             finish();
             return;
         }
-        const QByteArray msg = handler->get();
+        // Woken by each message, by a cancel and by a close; the bound is a safety net
+        // for a flag set without a wake.
+        const QByteArray msg = handler->get(QDeadlineTimer(SafetyWakeMs, Qt::PreciseTimer));
         if (!msg.isEmpty()) {
             try {
                 decoder.decode(msg);
@@ -70,7 +76,6 @@ void WaitLoadCompletedCommand::mainProcess()
                 // Acknowledgements, bulk messages and the like are not the report.
             }
         }
-        QThread::msleep(1);
     }
 }
 

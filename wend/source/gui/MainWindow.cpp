@@ -23,6 +23,7 @@
 #include "PsItemStringTable.h"
 #include "SendDataChecker.h"
 #include "SharedWidgets.h"
+#include "StartupMark.h"
 #include "Styles.h"
 #include "SystemParameterCommand.h"
 #include "WaitingNotifierWindow.h"
@@ -45,6 +46,7 @@ namespace gui {
 using comm::KeyboardCommunicator;
 using data::KeyboardInfo;
 using etc::Settings;
+using etc::startupMark;
 
 MainWindow *MainWindow::s_mainWindow = nullptr;
 
@@ -61,7 +63,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(midi::MidiClient::client(), SIGNAL(disconnected()), this, SLOT(deviceUnpluggedEvent()));
     WaitingNotifierWindow::setSuppression(true);
 
+    startupMark("midi client");
     setupUi(this);
+    startupMark("pages built");
     toolButtonPackageEdit->hide();
     for (QToolButton *button : {static_cast<QToolButton *>(transferReloadButton),
                                 static_cast<QToolButton *>(backupReloadButton), packageNewButton,
@@ -132,6 +136,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_replaceChecker = new DataReplaceUserConfirmChecker(this);
     m_communicator = KeyboardCommunicator::instance();
+    startupMark("communicator");
     comboBoxPackage->package = &treeViewPackageContents->package;
     tabWidgetPackage->setCurrentWidget(tabPackageCurrent);
     connect(commandProgressIndicator, SIGNAL(hided()), m_replaceChecker,
@@ -167,6 +172,7 @@ MainWindow::MainWindow(QWidget *parent)
     while (!m_firstResult)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
                                         | QEventLoop::WaitForMoreEvents);
+    startupMark("connection result");
 
     commandProgressIndicator->hide();
     setFusionStyle(keyboardProgressBar);
@@ -238,8 +244,10 @@ MainWindow::MainWindow(QWidget *parent)
     for (QToolButton *button :
          frameModeChanger->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         connect(button, SIGNAL(clicked()), this, SLOT(onClickModeButton()));
+    startupMark("settings and tabs");
     Q_EMIT constructed();
     toolButtonParameterEdit->click();
+    startupMark("tone builder page");
     m_splash->close();
     Q_EMIT appInitializeFinished();
     WaitingNotifierWindow::setSuppression(false);

@@ -3,6 +3,7 @@
 #include "MidiClient.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -10,6 +11,8 @@ namespace nuv::lodge::midi {
 
 namespace {
 // Monotonic milliseconds; far from 0, so the first send never waits.
+constexpr qint64 SpinBeforeSleepNs = 60000;
+
 qint64 monotonicMs()
 {
     return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
@@ -87,6 +90,9 @@ bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
         return false;
     }
     connect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()));
+    // Direct: waiters wake on the read thread, as soon as the message is queued.
+    connect(m_inDevice, &AbstractInDevice::received, this, &DeviceHandler::wakeWaiters,
+            Qt::DirectConnection);
     disconnect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)));
     if (m_thru)
         connect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)),
@@ -108,6 +114,8 @@ void DeviceHandler::close()
         delete m_outDevice;
         m_outDevice = nullptr;
     }
+    // A waiter's message can no longer come.
+    wakeWaiters();
 }
 
 bool DeviceHandler::isOpen() const
@@ -122,6 +130,48 @@ QByteArray DeviceHandler::get()
     return m_inDevice ? m_inDevice->get() : QByteArray();
 }
 
+QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
+{
+    quint64 seen = 0;
+    {
+        QMutexLocker lock(&m_arrivalMutex);
+        seen = m_arrivals;
+    }
+    // An arrival after this get() changes the count, so it is never slept through.
+    QByteArray msg = get();
+    if (!msg.isEmpty())
+        return msg;
+    // A keyboard that keeps up answers within tens of microseconds: a short look
+    // before sleeping saves the wake-up of each packet of a fast transfer. A slow
+    // keyboard costs this once per reply, a few percent of the time it takes.
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.nsecsElapsed() < SpinBeforeSleepNs && !deadline.hasExpired()) {
+        QThread::yieldCurrentThread();
+        msg = get();
+        if (!msg.isEmpty())
+            return msg;
+    }
+    {
+        QMutexLocker lock(&m_arrivalMutex);
+        while (m_arrivals == seen) {
+            if (!m_arrival.wait(&m_arrivalMutex, deadline))
+                break;
+        }
+    }
+    return get();
+}
+
+void DeviceHandler::wakeWaiters()
+{
+    {
+        QMutexLocker lock(&m_arrivalMutex);
+        ++m_arrivals;
+    }
+    // Outside the lock, so that a woken waiter does not block on it at once.
+    m_arrival.wakeAll();
+}
+
 void DeviceHandler::clear()
 {
     QMutexLocker lock(&m_mutex);
@@ -134,8 +184,9 @@ void DeviceHandler::send(const QByteArray &msg) const
     QMutexLocker lock(&m_mutex);
     if (!m_outDevice)
         return;
-    while (monotonicMs() - m_lastSendTime < m_minimumInterval)
-        QThread::msleep(1);
+    for (qint64 left = m_minimumInterval - (monotonicMs() - m_lastSendTime); left > 0;
+         left = m_minimumInterval - (monotonicMs() - m_lastSendTime))
+        QThread::msleep(static_cast<unsigned long>(left));
     m_outDevice->send(msg);
     m_lastSendTime = monotonicMs();
     Q_EMIT const_cast<DeviceHandler *>(this)->sent(msg);

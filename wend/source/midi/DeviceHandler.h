@@ -5,8 +5,11 @@
 #include "InDevice.h"
 #include "OutDevice.h"
 
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -45,6 +48,13 @@ public:
 
     // The oldest complete message received, or an empty array.
     QByteArray get();
+    // The oldest complete message; when none is queued, first waits for one to arrive
+    // until the deadline. Empty when none came in time or wakeWaiters() was called, so
+    // a caller loops, checking its own conditions between calls.
+    QByteArray get(const QDeadlineTimer &deadline);
+    // Makes every get(deadline) that waits return at once. Called on each arrival, on
+    // close, and by commands whose wait ends for a reason of their own.
+    void wakeWaiters();
     // Drops every message received and not yet taken.
     void clear();
     // Waits until the minimum interval has passed since the end of the previous send
@@ -76,6 +86,10 @@ private:
     std::atomic<int> m_minimumInterval {0};
     mutable qint64 m_lastSendTime = 0;
     mutable QRecursiveMutex m_mutex;
+    // Apart from m_mutex: a waiter must hold up neither sends nor the GUI thread.
+    QMutex m_arrivalMutex;
+    QWaitCondition m_arrival;
+    quint64 m_arrivals = 0;
 };
 
 } // namespace nuv::lodge::midi

@@ -2,9 +2,8 @@
 
 #include "IndividualParameterMessage.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <memory>
 
@@ -54,10 +53,12 @@ bool DeviceSearcher::checkCommunicatable(AbstractInDevice *in, AbstractOutDevice
         }
         in->setMidiInHandler(this);
         out->send(probeMessage());
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_replied && timer.elapsed() < ReplyTimeoutMs)
-            QThread::usleep(200);
+        const QDeadlineTimer deadline(ReplyTimeoutMs, Qt::PreciseTimer);
+        QMutexLocker replyLock(&m_replyMutex);
+        while (!m_replied) {
+            if (!m_replyArrived.wait(&m_replyMutex, deadline))
+                break;
+        }
     }
     {
         QMutexLocker lock(&m_mutex);
@@ -76,6 +77,10 @@ void DeviceSearcher::midiInCallback()
     if (m_deviceUnderTest)
         midiInCallbackInternal();
     m_mutex.unlock();
+    if (m_replied) {
+        QMutexLocker replyLock(&m_replyMutex);
+        m_replyArrived.wakeAll();
+    }
 }
 
 void DeviceSearcher::midiInCallbackInternal()

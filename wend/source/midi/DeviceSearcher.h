@@ -4,7 +4,9 @@
 #include "InDevice.h"
 #include "OutDevice.h"
 
+#include <QMutex>
 #include <QRecursiveMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -34,6 +36,8 @@ private:
     AbstractInDevice *m_deviceUnderTest = nullptr;
     std::atomic<bool> m_replied {false};
     QRecursiveMutex m_mutex;
+    QMutex m_replyMutex;
+    QWaitCondition m_replyArrived;
 };
 
 } // namespace nuv::lodge::midi

@@ -7,6 +7,7 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
+#include "SignalWait.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardSimulatorSystem.h"
 
@@ -223,7 +224,7 @@ private:
     {
         QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Heavy);
-        if (!finished.wait(timeout))
+        if (!test::waitForSignal(finished, timeout))
             return QVariant();
         // The last messages may still be on their way to the keyboard.
         test::virtualMidiService()->flush();

@@ -4,6 +4,7 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardQueryCommands.h"
 #include "KeyboardSimulator.h"
+#include "SignalWait.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ParameterCommands.h"
 
@@ -123,7 +124,7 @@ private:
     {
         QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
-        if (!finished.wait(5000))
+        if (!test::waitForSignal(finished, 5000))
             return QVariant();
         return finished.first().first();
     }
@@ -292,7 +293,7 @@ void TestKeyboardQueries::batchCancelThroughCommunicator()
         m_communicator->connectInternalCancelSystem(command.data());
         m_communicator->commandQueue().append(command, CommandQueue::Heavy);
     }
-    QVERIFY(last.wait(2000));
+    QVERIFY(test::waitForSignal(last, 2000));
     // The failing member reports its own outcome, not the batch's cancel.
     QCOMPARE(first.first().first().toInt(), 1);
     QCOMPARE(batch[0]->steps.load(), 1);

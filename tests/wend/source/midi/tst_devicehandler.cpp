@@ -2,6 +2,7 @@
 #include "DeviceHandler.h"
 #include "DeviceSearcher.h"
 #include "KeyboardSimulator.h"
+#include "SignalWait.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(keyboard.receivedMessages().isEmpty()); // no search
         QSignalSpy received(&handler, SIGNAL(received()));
         handler.send(probe);
-        QVERIFY(received.wait(2000));
+        QVERIFY(nuv::test::waitForSignal(received, 2000));
         QVERIFY(!handler.get().isEmpty());
         handler.send(probe);
         QTRY_COMPARE(received.count(), 2);
