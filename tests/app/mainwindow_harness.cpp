@@ -115,8 +115,6 @@ int main(int argc, char *argv[])
             selector->selectSpecifiedPathItem(card);
         }
     }
-    nuv::test::SimulatedAreas areas;
-    areas.install(keyboard);
     const auto home = std::make_unique<nuv::rula::gui::ParameterEditorHomeWidget>();
     if (app.arguments().contains(QStringLiteral("--home"))) {
         home->initialize();

@@ -1,4 +1,4 @@
-#include "../../wend/source/gui/ModalAnswerer.h"
+#include "ModalAnswerer.h"
 #include "DspRamMonitorFirUnitWidget.h"
 #include "DspRamMonitorRamUnitWidget.h"
 #include "DspRamMonitorWidget.h"
@@ -471,6 +471,8 @@ private Q_SLOTS:
         unit->form()->tableWidget->item(4, 0)->setText("ABCDE");
         resetLog();
         unit->on_writeButton_clicked();
+        // The words go out through the queue: let them land before looking.
+        nuv::test::settleVelk();
         QCOMPARE(m_memory.firWord(1, 4), 0xABCDEu);
         QCOMPARE(m_memory.firWord(1, 511), 0x5FDu);
         QCOMPARE(steps().mid(0, 3), (Steps {{'S', 155}, {'S', 156}, {'S', 157}}));

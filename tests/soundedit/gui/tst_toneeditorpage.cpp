@@ -1,5 +1,5 @@
 #include "../../../wend/source/etc/Settings.h"
-#include "../../wend/source/gui/ModalAnswerer.h"
+#include "ModalAnswerer.h"
 #include "DetachableTabWidget.h"
 #include "DspParameterType.h"
 #include "GraphicalEnvelopeAdjuster.h"
