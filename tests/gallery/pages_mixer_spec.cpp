@@ -2,6 +2,7 @@
 
 #include "GalleryRegistry.h"
 
+#include "MixerEditorWidget.h"
 #include "PsDataContainer.h"
 #include "SpecEditorWidget.h"
 #include "SpecPatchEditorWidget.h"
@@ -31,3 +32,11 @@ QWidget *specPage(PsDataContainer *container)
 GALLERY_PAGE("spec", "spec page: MIDI, sound generator with the patch's master knobs, phrase, "
                      "general and stage setting filter",
              PS::SPEC, specPage, {{"|SPEC_PATCH_FILTER|0", "1797"}});
+
+GALLERY_PAGE("mixer", "mixer page: 48 part strips in one drag-scrolled row, the master strip beside",
+             PS::PATCH, [](PsDataContainer *c) -> QWidget * {
+                 auto *page = new MixerEditorWidget;
+                 nuv::gallery::setUpPage(page, c);
+                 page->resize(1400, 900);
+                 return page;
+             });
