@@ -3,6 +3,7 @@
 #include "AreaSwitchInfo.h"
 #include "GrabbableScrollArea.h"
 #include "KeyboardInfo.h"
+#include "KeySetOnce.h"
 #include "PsDataContainer.h"
 #include "MixerMasterUnitWidget.h"
 #include "MixerPartUnitWidget.h"
@@ -12,13 +13,10 @@
 #include "ui_MixerEditorWidget.h"
 
 #include <QHBoxLayout>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
 
 namespace nuv::velk::gui {
 
@@ -159,22 +157,16 @@ void MixerEditorWidget::initialize()
 
 QSet<QString> MixerEditorWidget::uselessKeys()
 {
-    static std::atomic<bool> built {false};
-    static QSet<QString> keys;
-    if (built.load(std::memory_order_acquire))
-        return keys;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (built.load(std::memory_order_relaxed))
-        return keys;
-    const QRegularExpression partKey(QStringLiteral("^[\\d\\:]*\\|PATCH_PART_[A-Z0-9_]+\\|\\d+"));
-    QStringList all = data::PsAllParameterHandler::makeAllKeyList(category());
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const QString &k) { return partKey.match(k).hasMatch(); }),
-              all.end());
-    keys = QSet<QString>(all.begin(), all.end());
-    built.store(true, std::memory_order_release);
-    return keys;
+    static KeySetOnce keys;
+    return keys.get([this] {
+        const QRegularExpression partKey(
+                QStringLiteral("^[\\d\\:]*\\|PATCH_PART_[A-Z0-9_]+\\|\\d+"));
+        QStringList all = data::PsAllParameterHandler::makeAllKeyList(category());
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [&](const QString &k) { return partKey.match(k).hasMatch(); }),
+                  all.end());
+        return QSet<QString>(all.begin(), all.end());
+    });
 }
 
 bool MixerEditorWidget::getPartResoReturnEnable(unsigned int part) const

@@ -1,13 +1,9 @@
 #include "SpecPatchEditorWidget.h"
 
 #include "EditorPartsDial.h"
+#include "KeySetOnce.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
-
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <atomic>
 
 namespace nuv::velk::gui {
 
@@ -39,20 +35,13 @@ void SpecPatchEditorWidget::initialize()
 
 QSet<QString> SpecPatchEditorWidget::uselessKeys()
 {
-    static std::atomic<bool> built {false};
-    static QSet<QString> keys;
-    if (built.load(std::memory_order_acquire))
-        return keys;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (built.load(std::memory_order_relaxed))
-        return keys;
-    QStringList all = data::PsAllParameterHandler::makeAllKeyList(category());
-    all.removeAll(data::PsDataContainer::getKey(category(), MasterVolume, {}, 0));
-    all.removeAll(data::PsDataContainer::getKey(category(), MasterPan, {}, 0));
-    keys = QSet<QString>(all.begin(), all.end());
-    built.store(true, std::memory_order_release);
-    return keys;
+    static KeySetOnce keys;
+    return keys.get([this] {
+        QStringList all = data::PsAllParameterHandler::makeAllKeyList(category());
+        all.removeAll(data::PsDataContainer::getKey(category(), MasterVolume, {}, 0));
+        all.removeAll(data::PsDataContainer::getKey(category(), MasterPan, {}, 0));
+        return QSet<QString>(all.begin(), all.end());
+    });
 }
 
 } // namespace nuv::velk::gui
