@@ -1,5 +1,6 @@
 #include "PageTestSupport.h"
 #include "AreaSwitchInfo.h"
+#include "EditDataSelector.h"
 #include "EditorPartsDial.h"
 #include "EditorPartsIlluminatedSwitchButton.h"
 #include "EditorPartsSlider.h"
@@ -16,7 +17,10 @@
 #include "ui_MixerMasterUnitWidget.h"
 #include "ui_MixerPartUnitWidget.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -140,6 +144,8 @@ private Q_SLOTS:
     void linkedToneName();
     void bendRangeStoresZones();
     void toneChoice();
+    void toneDialogOnLivePart_data();
+    void toneDialogOnLivePart();
     void fineTuneRoundTrip();
 
     void masterStrip();
@@ -403,6 +409,35 @@ void TstMixerPage::toneChoice()
     strip(7)->selectTone(PS::Preset, PS::MELODY, 5);
     m_areas.setBulkEnabled(true);
     QCOMPARE(strip(7)->form()->tone->currentIndex(), second);
+}
+
+void TstMixerPage::toneDialogOnLivePart_data()
+{
+    QTest::addColumn<bool>("bulkEnabled");
+    QTest::addColumn<int>("checks");
+    // Checked when the dialog closes and again before the tone goes out.
+    QTest::newRow("enabled") << true << 2;
+    QTest::newRow("refused") << false << 1;
+}
+
+void TstMixerPage::toneDialogOnLivePart()
+{
+    QFETCH(bool, bulkEnabled);
+    QFETCH(int, checks);
+    openMixer();
+    m_areas.setBulkEnabled(bulkEnabled);
+    // Accepts the selector on the tone it opened with.
+    QTimer accept;
+    connect(&accept, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<nuv::rula::gui::EditDataSelector *>(
+                    QApplication::activeModalWidget()))
+            if (auto *ok = dialog->findChild<QPushButton *>("ok"))
+                ok->click();
+    });
+    accept.start(20);
+    strip(2)->form()->toneSelect->click();
+    m_areas.setBulkEnabled(true);
+    QCOMPARE(reads(PS::SYSTEM, 183).size(), checks);
 }
 
 void TstMixerPage::fineTuneRoundTrip()
