@@ -27,6 +27,7 @@ const nuv::gallery::Samples patchSamples {
         {"3|PATCH_ETC_ZONE_KEYRANGE_HI|0", "C  5"},
         {"1|PATCH_PART_TONE_NUM|0", "12"},
         {"2|PATCH_ETC_ZONE_ARPEGGIO_TARGET|0", "Phrase Seq"},
+        {"|PATCH_SYS_REV_TYPE|0", "Hall1"},
 };
 
 } // namespace
