@@ -4,6 +4,7 @@
 #include "LookupComboBox.h"
 #include "ModalAnswerer.h"
 #include "PageTestSupport.h"
+#include "PatchTestSupport.h"
 #include "PatchCommonKnobSliEditWidget.h"
 #include "PatchCommonPedalEditWidget.h"
 #include "PatchCommonUnitWidget.h"
@@ -24,30 +25,11 @@ using nuv::lodge::data::KeyboardInfo;
 using nuv::test::KeyboardSimulator;
 using nuv::velk::data::PsDataContainer;
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::items;
+using nuv::test::patchId;
+using nuv::test::patchKey;
 namespace sysex = nuv::lodge::sysex;
 using Block = QVector<unsigned short>;
-
-namespace {
-
-unsigned int patchId(const QString &name)
-{
-    return PS::PsUtility::stringToId(PS::PATCH, name);
-}
-
-QString patchKey(const QString &name, Block block = {})
-{
-    return PsDataContainer::getKey(PS::PATCH, patchId(name), block, 0);
-}
-
-QStringList items(const QComboBox *box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list << box->itemText(i);
-    return list;
-}
-
-} // namespace
 
 class TstPatchCommon : public nuv::test::PageTest
 {

@@ -3,6 +3,7 @@
 #include "KeyboardInfo.h"
 #include "LookupComboBox.h"
 #include "PageTestSupport.h"
+#include "PatchTestSupport.h"
 #include "PatchMasterEffectWidget.h"
 #include "PatchSystemEffectWidget.h"
 #include "PsItemStringTable.h"
@@ -17,26 +18,11 @@ using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
 using nuv::velk::data::PsDataContainer;
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::items;
+using nuv::test::patchId;
+using nuv::test::patchKey;
 
 namespace {
-
-unsigned int patchId(const QString &name)
-{
-    return PS::PsUtility::stringToId(PS::PATCH, name);
-}
-
-QString patchKey(const QString &name, QVector<unsigned short> block = {})
-{
-    return PsDataContainer::getKey(PS::PATCH, patchId(name), block, 0);
-}
-
-QStringList items(const QComboBox *box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list << box->itemText(i);
-    return list;
-}
 
 using Values = QList<QPair<QString, unsigned int>>; // parameter name, stored value
 
