@@ -210,6 +210,13 @@ void TstPatchEffects::systemLists()
     QCOMPARE(items(ui->reverbType), QStringList({"Room", "Hall1", "Hall2", "Plate"}));
     QCOMPARE(items(ui->chorusType), QStringList({"Light Cho", "Chorus", "FB Chorus", "Flanger"}));
     QCOMPARE(ui->chorusDelaySend->size(), QSize(35, 35));
+
+    // A type the lists do not name (the reverb default is 17) has no preset row.
+    const QString time = m_container->getData(patchKey("PATCH_SYS_REV_FEEDBACK"));
+    page->setPsDataValueFromParts(ui->reverbType, QStringLiteral("17"));
+    QCOMPARE(value("PATCH_SYS_REV_TYPE"), 17u);
+    QCOMPARE(m_container->getData(patchKey("PATCH_SYS_REV_FEEDBACK")), time);
+    QCOMPARE(m_container->m_sendCounter, 0);
 }
 
 // ---- master effects --------------------------------------------------------------
