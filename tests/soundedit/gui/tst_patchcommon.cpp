@@ -362,6 +362,14 @@ void TstPatchCommon::targetChangeReset()
     QCOMPARE(sent.first().id, patchId(param));
     QCOMPARE(sent.first().value, 102u);
 
+    // Undo puts the old target back without releasing anything.
+    m_keyboard->clearLog();
+    unit->undoCurrentData();
+    nuv::test::settleVelk();
+    QCOMPARE(target->currentText(), previous);
+    QVERIFY(controlChanges().isEmpty());
+    QCOMPARE(patchReads(), 0);
+
     // Other values of the assignment never reset.
     m_keyboard->clearLog();
     unit->findChild<EditorPartsDial2 *>(pedal ? "maxValue2" : "Max_2")->setValue(100);
