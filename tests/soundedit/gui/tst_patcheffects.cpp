@@ -3,6 +3,7 @@
 #include "KeyboardInfo.h"
 #include "LookupComboBox.h"
 #include "PageTestSupport.h"
+#include "PatchTestSupport.h"
 #include "PatchMasterEffectWidget.h"
 #include "PatchSystemEffectWidget.h"
 #include "PsItemStringTable.h"
@@ -17,26 +18,11 @@ using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
 using nuv::velk::data::PsDataContainer;
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::items;
+using nuv::test::patchId;
+using nuv::test::patchKey;
 
 namespace {
-
-unsigned int patchId(const QString &name)
-{
-    return PS::PsUtility::stringToId(PS::PATCH, name);
-}
-
-QString patchKey(const QString &name, QVector<unsigned short> block = {})
-{
-    return PsDataContainer::getKey(PS::PATCH, patchId(name), block, 0);
-}
-
-QStringList items(const QComboBox *box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list << box->itemText(i);
-    return list;
-}
 
 using Values = QList<QPair<QString, unsigned int>>; // parameter name, stored value
 
@@ -224,6 +210,13 @@ void TstPatchEffects::systemLists()
     QCOMPARE(items(ui->reverbType), QStringList({"Room", "Hall1", "Hall2", "Plate"}));
     QCOMPARE(items(ui->chorusType), QStringList({"Light Cho", "Chorus", "FB Chorus", "Flanger"}));
     QCOMPARE(ui->chorusDelaySend->size(), QSize(35, 35));
+
+    // A type the lists do not name (the reverb default is 17) has no preset row.
+    const QString time = m_container->getData(patchKey("PATCH_SYS_REV_FEEDBACK"));
+    page->setPsDataValueFromParts(ui->reverbType, QStringLiteral("17"));
+    QCOMPARE(value("PATCH_SYS_REV_TYPE"), 17u);
+    QCOMPARE(m_container->getData(patchKey("PATCH_SYS_REV_FEEDBACK")), time);
+    QCOMPARE(m_container->m_sendCounter, 0);
 }
 
 // ---- master effects --------------------------------------------------------------
