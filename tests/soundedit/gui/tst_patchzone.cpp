@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <memory>
 
 using namespace nuv::velk::gui;
@@ -273,6 +274,10 @@ void TstPatchZone::editorPage()
     QVERIFY(page->partUnitSynchronizer());
     QCOMPARE(page->synchronizer(), page->partUnitSynchronizer());
     QCOMPARE(form->tabWidget->property("ID").toString(), QStringLiteral("StageSettingEdit"));
+    // The zone keyboard's area keeps the form's maximum height.
+    QWidget *keyArea = page->zoneUnit()->form()->scrollArea_2;
+    QCOMPARE(keyArea->maximumHeight(), 87);
+    QVERIFY(keyArea->minimumHeight() <= 87);
 
     form->tabWidget->setCurrentIndex(2);
     page->resetWidgetTabPosition();
@@ -683,10 +688,17 @@ void TstPatchZone::linkedToneChangeReadsOwnPart()
     QCOMPARE(stored(233, {2}), 77u);
     QVERIFY(sent(228, {2}) != 7u);
 
-    m_keyboard->setPersistentFault({KeyboardSimulator::Fault::Silence});
+    // The keyboard leaves the return level's read unanswered.
+    auto silent = std::make_shared<std::atomic<bool>>(true);
+    m_keyboard->addResponder([silent](KeyboardSimulator &, const QByteArray &msg) {
+        const auto byte = [&msg](int i) { return unsigned(quint8(msg.at(i))); };
+        return *silent && msg.size() > 20 && byte(5) == sysex::IPR && byte(6) == PS::PATCH
+                && (byte(18) | byte(19) << 7) == 233;
+    });
     other.setData(key(228, {2}), "8");
     m_zone->executePsDataSettingByLink(&other, key(228, {2}));
-    m_keyboard->setPersistentFault({KeyboardSimulator::Fault::None});
+    *silent = false;
+    QCOMPARE(unit(2)->form()->toneNum->currentIndex(), 8);
     QCOMPARE(unit(2)->form()->mixerResoRetLev->value(), 77);
     QCOMPARE(stored(233, {2}), 77u);
 }
