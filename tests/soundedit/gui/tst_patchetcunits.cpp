@@ -2,6 +2,7 @@
 #include "EditDataSelector.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ModalAnswerer.h"
 #include "PageTestSupport.h"
 #include "PatchEtcControllerUnitWidget.h"
 #include "PatchEtcEffectUnitWidget.h"
@@ -19,10 +20,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-
-#include <functional>
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -47,21 +45,6 @@ QStringList objectNames(const QList<EditorPartsMixin *> &parts)
     for (EditorPartsMixin *p : parts)
         names << p->asWidget()->objectName();
     return names;
-}
-
-// Answers the next data selector that opens modally.
-void answerSelector(std::function<void(EditDataSelector *)> answer)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto *dialog = qobject_cast<EditDataSelector *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->deleteLater();
-        timer->stop();
-        answer(dialog);
-    });
-    timer->start(10);
 }
 
 void chooseRow(EditDataSelector *dialog, int row)
@@ -109,6 +92,13 @@ private:
     PatchEtcZoneUnitWidget *zoneUnit(int zone)
     {
         return static_cast<PatchEtcZoneUnitWidget *>(m_page->subUnits().at(zone));
+    }
+
+    // What opening the page sent has gone out before the log starts.
+    void clearLog()
+    {
+        nuv::test::settleVelk();
+        m_keyboard->clearLog();
     }
 
     nuv::test::SimulatedAreas m_areas;
@@ -184,7 +174,7 @@ void TstPatchEtcUnits::zoneRanges()
                {"2|PATCH_ETC_ZONE_BENDRANGE_LOW|0", "5"},
                {"2|PATCH_ETC_ZONE_BENDRANGE_HI|0", "10"}});
     auto *ui = zoneUnit(2)->getUi();
-    m_keyboard->clearLog();
+    clearLog();
     auto *dial = zoneUnit(2)->findChild<EditorPartsDial2 *>(edited);
     QVERIFY(dial);
     dial->setValue(requested);
@@ -230,7 +220,7 @@ void TstPatchEtcUnits::zoneUnboundSwitches()
 {
     openZones();
     const auto before = m_container->values();
-    m_keyboard->clearLog();
+    clearLog();
     auto *ui = zoneUnit(1)->getUi();
     for (auto *button : {ui->funcSwEnable, ui->sliderEnable, ui->pedalEnable}) {
         QTest::mousePress(button, Qt::LeftButton);
@@ -319,7 +309,11 @@ void TstPatchEtcUnits::sequencesDataSelect()
     combo->setCurrentIndex(5);
     int openedOn = -1;
     bool openedOnPreset = false;
-    answerSelector([&](EditDataSelector *dialog) {
+    ModalAnswerer answerer;
+    answerer.otherDialogs = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<EditDataSelector *>(modal);
+        if (!dialog)
+            return false;
         openedOn = dialog->ui->dataList->currentIndex().row();
         openedOnPreset = dialog->ui->preset->isChecked();
         if (memory.isEmpty()) {
@@ -332,7 +326,8 @@ void TstPatchEtcUnits::sequencesDataSelect()
             dialog->findChild<QRadioButton *>(memory)->click();
             chooseRow(dialog, row);
         }
-    });
+        return true;
+    };
     unit->execDataSelect(PS::LAYERTONE, combo);
     QCOMPARE(openedOn, 5);
     QVERIFY(openedOnPreset);
@@ -423,7 +418,7 @@ void TstPatchEtcUnits::controllerKnobTargets()
         QCOMPARE(items, names);
     }
     unit->reload();
-    m_keyboard->clearLog();
+    clearLog();
     ui->knob2Target->setCurrentIndex(2);
     QCOMPARE(m_container->getData("1:0|PATCH_ETC_KNOB_ASSIGNABLE_PARAM|0"),
              QStringLiteral("CC07:Volume"));
@@ -463,7 +458,7 @@ void TstPatchEtcUnits::effectDspNumber()
     for (int i = 0; i < 4; ++i)
         ui->dspSetup->addItem(QString::number(i));
     ui->dspSetup->setCurrentIndex(2);
-    m_keyboard->clearLog();
+    clearLog();
     const int counter = m_container->m_sendCounter;
     unit->setDspNumberWithoutSend(0);
     QCOMPARE(ui->dspSelect->text(), QStringLiteral("ton"));
@@ -479,7 +474,7 @@ void TstPatchEtcUnits::effectDspNumber()
                      + QStringLiteral("\nBig Hall"));
     QCOMPARE(m_container->m_sendCounter, counter);
 
-    m_keyboard->clearLog();
+    clearLog();
     unit->setDspNumberWithoutSend(3);
     unit->setDspNumberWithoutSend(9);
     QCOMPARE(ui->dspSetup->currentIndex(), -1);
@@ -497,7 +492,7 @@ void TstPatchEtcUnits::effectSelectAndLine()
     auto *ui = unit->getUi();
     QSignalSpy required(unit, &PatchEtcEffectUnitWidget::dspSelectRequired);
     const auto before = m_container->values();
-    m_keyboard->clearLog();
+    clearLog();
     ui->dspSelect->click();
     QCOMPARE(required.count(), 1);
     QCOMPARE(ui->dspSelect->text(), QString());
@@ -534,7 +529,7 @@ void TstPatchEtcUnits::effectReloadsOnlyReverbType()
     QCOMPARE(ui->revType->currentText(), QStringLiteral("Stadium"));
     QCOMPARE(ui->revLevel->value(), 77);
 
-    m_keyboard->clearLog();
+    clearLog();
     ui->revType->setCurrentIndex(1);
     QCOMPARE(m_container->getData("|PATCH_SYS_REV_TYPE|0"), QStringLiteral("Hall"));
     QCOMPARE(sent(128), 1u);
