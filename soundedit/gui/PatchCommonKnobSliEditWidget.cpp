@@ -147,9 +147,7 @@ void PatchCommonKnobSliEditWidget::initialize()
     ui->buttonGroup->setId(ui->pushButton_1, 0);
     ui->buttonGroup->setId(ui->pushButton_2, 1);
     m_assignId = 0;
-    ui->pushButton_1->setStyleSheet(selectedButtonStyleSheet());
-    ui->pushButton_2->setStyleSheet(normalButtonStyleSheet());
-    changeParameterEdit();
+    showAssignment(0, ui->pushButton_1, ui->pushButton_2, ui->parameter1, ui->parameter2, true);
     switch (m_type) {
     case Knob:
         ui->groupBox->setTitle(QStringLiteral("Knob %1").arg(m_index + 1));
@@ -181,25 +179,30 @@ void PatchCommonKnobSliEditWidget::initialize()
     changeParameterEdit();
 }
 
+void PatchCommonKnobSliEditWidget::showAssignment(int id, QAbstractButton *first,
+                                                  QAbstractButton *second, QWidget *firstPanel,
+                                                  QWidget *secondPanel, bool restyle)
+{
+    if (id != 0 && id != 1)
+        return;
+    if (restyle) {
+        first->setStyleSheet(id == 0 ? selectedButtonStyleSheet() : normalButtonStyleSheet());
+        second->setStyleSheet(id == 1 ? selectedButtonStyleSheet() : normalButtonStyleSheet());
+    }
+    firstPanel->setVisible(id == 0);
+    secondPanel->setVisible(id == 1);
+}
+
 void PatchCommonKnobSliEditWidget::setAssignId(int id)
 {
     m_assignId = id;
-    if (id == 1) {
-        ui->pushButton_1->setStyleSheet(normalButtonStyleSheet());
-        ui->pushButton_2->setStyleSheet(selectedButtonStyleSheet());
-    } else if (id == 0) {
-        ui->pushButton_1->setStyleSheet(selectedButtonStyleSheet());
-        ui->pushButton_2->setStyleSheet(normalButtonStyleSheet());
-    }
-    changeParameterEdit();
+    showAssignment(id, ui->pushButton_1, ui->pushButton_2, ui->parameter1, ui->parameter2, true);
 }
 
 void PatchCommonKnobSliEditWidget::changeParameterEdit()
 {
-    if (m_assignId != 0 && m_assignId != 1)
-        return;
-    ui->parameter1->setVisible(m_assignId == 0);
-    ui->parameter2->setVisible(m_assignId == 1);
+    showAssignment(m_assignId, ui->pushButton_1, ui->pushButton_2, ui->parameter1, ui->parameter2,
+                   false);
 }
 
 void PatchCommonKnobSliEditWidget::setPsDataValueFromParts(QWidget *parts, QString value)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+class QAbstractButton;
 class Ui_PatchCommonKnobSliEditWidget;
 
 namespace nuv::velk::gui {
@@ -52,6 +53,10 @@ public:
     // The assignment buttons' looks: the shown assignment's, and the other one's.
     static const QString &selectedButtonStyleSheet();
     static const QString &normalButtonStyleSheet();
+    // Shows assignment `id` (0 or 1) of a two-assignment editor: its panel, and with
+    // `restyle` its button as the selected one. Other ids change nothing.
+    static void showAssignment(int id, QAbstractButton *first, QAbstractButton *second,
+                               QWidget *firstPanel, QWidget *secondPanel, bool restyle);
 
 public Q_SLOTS:
     void setAssignId(int id);

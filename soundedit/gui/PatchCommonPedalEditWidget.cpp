@@ -63,9 +63,8 @@ void PatchCommonPedalEditWidget::initialize()
     ui->buttonGroup->setId(ui->pushButton_1, 0);
     ui->buttonGroup->setId(ui->pushButton_2, 1);
     m_assignId = 0;
-    ui->pushButton_1->setStyleSheet(PatchCommonKnobSliEditWidget::selectedButtonStyleSheet());
-    ui->pushButton_2->setStyleSheet(PatchCommonKnobSliEditWidget::normalButtonStyleSheet());
-    changeParameterEdit();
+    PatchCommonKnobSliEditWidget::showAssignment(0, ui->pushButton_1, ui->pushButton_2,
+                                                 ui->targetwidget1, ui->targetwidget2, true);
 
     const ushort pedal = ushort(m_pedalIndex);
     const struct {
@@ -98,22 +97,14 @@ void PatchCommonPedalEditWidget::initialize()
 void PatchCommonPedalEditWidget::setAssignId(int id)
 {
     m_assignId = id;
-    if (id == 1) {
-        ui->pushButton_1->setStyleSheet(PatchCommonKnobSliEditWidget::normalButtonStyleSheet());
-        ui->pushButton_2->setStyleSheet(PatchCommonKnobSliEditWidget::selectedButtonStyleSheet());
-    } else if (id == 0) {
-        ui->pushButton_1->setStyleSheet(PatchCommonKnobSliEditWidget::selectedButtonStyleSheet());
-        ui->pushButton_2->setStyleSheet(PatchCommonKnobSliEditWidget::normalButtonStyleSheet());
-    }
-    changeParameterEdit();
+    PatchCommonKnobSliEditWidget::showAssignment(id, ui->pushButton_1, ui->pushButton_2,
+                                                 ui->targetwidget1, ui->targetwidget2, true);
 }
 
 void PatchCommonPedalEditWidget::changeParameterEdit()
 {
-    if (m_assignId != 0 && m_assignId != 1)
-        return;
-    ui->targetwidget1->setVisible(m_assignId == 0);
-    ui->targetwidget2->setVisible(m_assignId == 1);
+    PatchCommonKnobSliEditWidget::showAssignment(m_assignId, ui->pushButton_1, ui->pushButton_2,
+                                                 ui->targetwidget1, ui->targetwidget2, false);
 }
 
 void PatchCommonPedalEditWidget::setPsDataValueFromParts(QWidget *parts, QString value)

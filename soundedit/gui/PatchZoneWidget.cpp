@@ -16,6 +16,10 @@ PatchZoneWidget::PatchZoneWidget(QWidget *parent)
     , ui(new Ui_PatchZoneWidget)
 {
     ui->setupUi(this);
+    // The form asks the keyboard's area for at least 100 and at most 87 pixels; the
+    // maximum keeps the keyboard strip compact.
+    QWidget *keyArea = ui->scrollArea_2;
+    keyArea->setMinimumHeight(qMin(keyArea->minimumHeight(), keyArea->maximumHeight()));
 }
 
 PatchZoneWidget::~PatchZoneWidget()
