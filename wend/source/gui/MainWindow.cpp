@@ -77,6 +77,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_splash = new SplashWindow(this);
     m_splash->show();
     m_splash->setProgress(0);
+    // The first shown window: the toolkit loads its GL integration and renderer here,
+    // as any program does on its first show.
+    startupMark("splash shown");
 
     // The first block; the parameter-edit page's rows join when it exists.
     connect(comboBoxNormal, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
