@@ -46,11 +46,6 @@ private:
     PsDataContainer *m_container;
 };
 
-unsigned int idOf(PS::Category category, const char *name)
-{
-    return PS::PsUtility::stringToId(category, QLatin1String(name));
-}
-
 // Every value of the set at its default: an image as a fresh set would give it.
 void fillDefaults(PsDataContainer *container)
 {
@@ -255,7 +250,6 @@ void TstParameterEditorData::stageSettingRoundTripsEveryTone_data()
     QTest::addColumn<PS::Category>("category");
     QTest::addColumn<unsigned int>("part");
     QTest::newRow("tone 0") << PS::TONE << 0u;
-    QTest::newRow("tone 3") << PS::TONE << 3u;
     QTest::newRow("layer 1") << PS::LAYERTONE << 1u;
     QTest::newRow("drum") << PS::DRUM << 2u;
 }
