@@ -1,4 +1,8 @@
+#include "AreaSwitchInfo.h"
+#include "AreaSwitchLinkAdapter.h"
 #include "EditorWidgetBase.h"
+#include "ModalAnswerer.h"
+#include "KeyboardCommunicatorVelk.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "ParameterEditorPage.h"
@@ -101,6 +105,8 @@ private Q_SLOTS:
 private:
     StandInPage *addPage(ParameterEditorWidget *tab, PS::Category category);
     int bulkSessions() const;
+    // End-of-batch messages of one category (and memory type, if given).
+    int batchEnds(PS::Category category, int memType = -1) const;
 
     std::unique_ptr<KeyboardSimulator> m_keyboard;
     ParameterEditorRootWidget *m_root = nullptr;
@@ -166,6 +172,17 @@ int TstParameterEditorFiles::bulkSessions() const
 
 // Saved from the edited tab and loaded again, the stage setting gives the tab every value
 // it carries, whatever bits it keeps them at.
+int TstParameterEditorFiles::batchEnds(PS::Category category, int memType) const
+{
+    nuv::test::settleVelk();
+    int count = 0;
+    for (const QByteArray &m : m_keyboard->receivedMessages())
+        if (m.size() > 7 && uchar(m.at(5)) == nuv::lodge::sysex::EBS && uchar(m.at(6)) == category
+            && (memType < 0 || uchar(m.at(7)) == memType))
+            ++count;
+    return count;
+}
+
 void TstParameterEditorFiles::stageSettingGivesTonesBack()
 {
     const QMap<QString, QString> edited = editedValues(PS::TONE);
@@ -204,8 +221,10 @@ void TstParameterEditorFiles::loadingFlagOnlyWhileStageSettingIsSent()
     QCOMPARE(m_patch->loadingSeen, QList<bool>{true});
     QCOMPARE(m_tone->loadingSeen, QList<bool>{false});
     QCOMPARE(m_root->property("LOADFROMFILE").toBool(), false);
-    // The stage setting, then the tone it carries.
+    // The stage setting, then the tone it carries; no further send of the page.
     QCOMPARE(bulkSessions(), 2);
+    QCOMPARE(batchEnds(PS::PATCH, PS::Work), 1);
+    QCOMPARE(batchEnds(PS::TONE, PS::Work), 1);
 }
 
 void TstParameterEditorFiles::toneDataNotSavedIsNotAssigned()
@@ -213,7 +232,6 @@ void TstParameterEditorFiles::toneDataNotSavedIsNotAssigned()
     m_tone->psData()->replaceValues(editedValues(PS::TONE));
     const QList<ZarnFileBody> bodies = m_patchTab->getZarnfFileBodies(m_patchTab->currentPage());
     fillDefaults(m_tone->psData());
-    const QMap<QString, QString> defaults = m_tone->psData()->values();
 
     // The same stage setting, marked as holding no tone for part 0.
     PsDataContainer patch(PS::PATCH);
@@ -223,11 +241,33 @@ void TstParameterEditorFiles::toneDataNotSavedIsNotAssigned()
     ZarnFileBody body;
     body.category = PS::PATCH;
     body.data = PsAllParameterHandler::psDataToBinary(&patch);
+    // The tone tab reads its tone from the keyboard's Work memory instead.
+    nuv::velk::data::AreaSwitchLinkAdapter link(nuv::velk::comm::KeyboardCommunicatorVelk::instance());
+    auto *tonePage = m_root->getAllToneTabs().first()->currentPage();
+    auto *info = new nuv::lodge::data::ToneAreaSwitchInfo(tonePage);
+    info->m_category = PS::TONE;
+    tonePage->m_areaSwitchInfo = info;
+    m_keyboard->setParameter(KeyboardSimulator::systemAddress(183), {1});
+    ModalAnswerer answerer;
+    m_keyboard->clearLog();
     m_patchTab->loadFromFile({body});
+    tonePage->m_areaSwitchInfo = nullptr;
 
-    QCOMPARE(m_tone->psData()->values(), defaults);
-    QVERIFY(m_tone->loadingSeen.isEmpty());
-    QCOMPARE(bulkSessions(), 1);
+    nuv::test::settleVelk();
+    // One tone transfer, and it is no send to Work: the read.
+    QCOMPARE(batchEnds(PS::TONE), 1);
+    QCOMPARE(batchEnds(PS::TONE, PS::Work), 0);
+    QCOMPARE(batchEnds(PS::PATCH, PS::Work), 1);
+    // Nothing of the stage setting's tone reached the tab: what it holds came from the
+    // keyboard or is what it held before.
+    for (const bool loading : qAsConst(m_tone->loadingSeen))
+        QVERIFY(!loading);
+    const QMap<QString, QString> edited = editedValues(PS::TONE);
+    int differing = 0;
+    for (auto it = edited.constBegin(); it != edited.constEnd(); ++it)
+        if (m_tone->psData()->getData(it.key()) != it.value())
+            ++differing;
+    QVERIFY(differing > 100);
 }
 
 void TstParameterEditorFiles::sendOnlyWithoutStageSetting()
