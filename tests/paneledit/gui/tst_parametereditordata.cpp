@@ -49,10 +49,16 @@ private:
 // Every value of the set at its default: an image as a fresh set would give it.
 void fillDefaults(PsDataContainer *container)
 {
-    QMap<QString, QString> values;
-    for (const QString &key : PsAllParameterHandler::makeAllKeyList(container->category()))
-        values.insert(key, container->defaultPsString(key));
-    container->replaceValues(values);
+    // Made once per category: the tables are large.
+    static QHash<int, QMap<QString, QString>> made;
+    auto it = made.find(container->category());
+    if (it == made.end()) {
+        QMap<QString, QString> values;
+        for (const QString &key : PsAllParameterHandler::makeAllKeyList(container->category()))
+            values.insert(key, container->defaultPsString(key));
+        it = made.insert(container->category(), values);
+    }
+    container->replaceValues(*it);
 }
 
 ZarnFileBody body(PS::Category category, const QByteArray &data = {})

@@ -55,10 +55,16 @@ private:
 
 void fillDefaults(PsDataContainer *container)
 {
-    QMap<QString, QString> values;
-    for (const QString &key : PsAllParameterHandler::makeAllKeyList(container->category()))
-        values.insert(key, container->defaultPsString(key));
-    container->replaceValues(values);
+    // Made once per category: the tables are large.
+    static QHash<int, QMap<QString, QString>> made;
+    auto it = made.find(container->category());
+    if (it == made.end()) {
+        QMap<QString, QString> values;
+        for (const QString &key : PsAllParameterHandler::makeAllKeyList(container->category()))
+            values.insert(key, container->defaultPsString(key));
+        it = made.insert(container->category(), values);
+    }
+    container->replaceValues(*it);
 }
 
 void put(PsDataContainer *container, const QString &key, unsigned int value)
