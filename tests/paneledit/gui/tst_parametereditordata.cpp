@@ -422,7 +422,7 @@ void TstParameterEditorData::bodyMatching_data()
     QTest::newRow("unmatched skipped")
             << QList<int>{PS::PATCH, PS::TONE, PS::TONE} << QList<int>{PS::TONE}
             << QList<int>{0};
-    QTest::newRow("spec never receives")
+    QTest::newRow("SPEC widget takes none")
             << QList<int>{PS::SPEC, PS::TONE} << QList<int>{PS::SPEC, PS::TONE}
             << QList<int>{1};
 }
