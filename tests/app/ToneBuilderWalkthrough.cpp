@@ -4,7 +4,7 @@
 #include "GraphicalEnvelopeAdjuster.h"
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
-#include "ToneBuilderHost.h"
+#include "ParameterEditorRootWidget.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ToneLoadSimulation.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -42,7 +42,7 @@ QString lastWrittenFile()
 
 void host(nuv::lodge::gui::MainWindow &window)
 {
-    s_page = nuv::velk::gui::hostToneBuilder(window.pageParameterEditor, &window);
+    s_page = window.pageParameterEditor->findChild<ToneEditorWidgetForPublish *>();
     window.stackedWidget->setCurrentWidget(window.pageParameterEditor);
 }
 
@@ -155,18 +155,20 @@ private:
 
 } // namespace
 
-void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
-                               nuv::test::KeyboardSimulator &keyboard)
+void prepareKeyboardForToneBuilder(nuv::test::KeyboardSimulator &keyboard)
 {
     static nuv::test::SimulatedToneEditor editor;
     editor.install(keyboard);
     // The standard user area keeps the tone catalogue's layout, which the simulated
     // load places the tone by.
     editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+}
+
+void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
+                               nuv::test::KeyboardSimulator &keyboard)
+{
     host(window);
     window.setGeometry(0, 30, 1600, 1100);
-    // The main window has finished starting before the page was hosted.
-    s_page->onAppInitializeFinished();
     auto *load = new QShortcut(QKeySequence(Qt::Key_F5), &window);
     load->setContext(Qt::ApplicationShortcut);
     QObject::connect(load, &QShortcut::activated, load, [&keyboard] {

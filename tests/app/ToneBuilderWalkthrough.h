@@ -7,9 +7,12 @@ namespace nuv::test {
 class KeyboardSimulator;
 }
 
-// Hosts the tone builder page in the main window's parameter-edit page, with the
-// simulated keyboard answering the editor's size questions; F5 has the keyboard load
-// the tone file written last. With --walkthrough DIR on the command line, also drives
+// Has the simulated keyboard answer the tone builder's size questions; before the main
+// window, whose parameter-edit page builds the tone builder.
+void prepareKeyboardForToneBuilder(nuv::test::KeyboardSimulator &keyboard);
+
+// Shows the parameter-edit page's tone builder in a large window; F5 has the keyboard
+// load the tone file written last. With --walkthrough DIR on the command line, also drives
 // the user's road once and saves a screenshot per step.
 void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
                                nuv::test::KeyboardSimulator &keyboard);

@@ -3,7 +3,7 @@
 // --page transfer|backup|packageedit|packagetransfer shows a page no mode button opens;
 // any other name is taken as a page's object name (pagePhraseConvert).
 // --data DIR uses DIR as the main data folder.
-// --tone-builder hosts the tone builder page in the parameter-edit page; F5 then makes
+// --tone-builder shows the parameter-edit page's tone builder in a large window; F5 makes
 // the simulated keyboard load the tone file written last. --walkthrough DIR (with it)
 // drives the user's road and saves a full-screen shot per step into DIR.
 // --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
             : QString();
     if (!card.isEmpty())
         nuv::lodge::etc::SdCardDirectory::setRoot(QFileInfo(card).absolutePath());
+    prepareKeyboardForToneBuilder(keyboard);
     nuv::lodge::gui::MainWindow window;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);

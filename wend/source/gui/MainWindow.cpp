@@ -2,6 +2,7 @@
 
 #include "../../../soundedit/data/Settings.h"
 #include "../etc/Settings.h"
+#include "AreaSwitchLinkAdapter.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategoryComboBox.h"
 #include "DataPackageContentsTreeView.h"
@@ -18,6 +19,7 @@
 #include "MessageDialog.h"
 #include "MidiClient.h"
 #include "PackageDataSendButton.h"
+#include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
 #include "PsItemStringTable.h"
@@ -81,7 +83,9 @@ MainWindow::MainWindow(QWidget *parent)
     // as any program does on its first show.
     startupMark("splash shown");
 
-    // The first block; the parameter-edit page's rows join when it exists.
+    // The first block.
+    connect(pageParameterEditor, SIGNAL(signalInitializeProgress(double)), this,
+            SLOT(slotParameterEditorInitializeProgress(double)));
     connect(comboBoxNormal, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
             pcTreeView, SLOT(reload(const nuv::lodge::data::DataCategory *)));
     connect(comboBoxNormal, SIGNAL(currentCategoryChanged(const nuv::lodge::data::DataCategory *)),
@@ -130,6 +134,14 @@ MainWindow::MainWindow(QWidget *parent)
             SLOT(onSuccessMidiDeviceConnection()));
     connect(this, SIGNAL(midiDeviceConnectionFailed()), pagePreference,
             SLOT(onFailMidiDeviceConnection()));
+    connect(this, SIGNAL(appInitializeFinished()), pageParameterEditor,
+            SLOT(onAppInitializeFinished()));
+    // Once: a second route to the page's own signal would run the tone builder's slot
+    // twice per connection.
+    connect(this, SIGNAL(midiDeviceConnectionSucceeded()), pageParameterEditor,
+            SLOT(onSuccessMidiDeviceConnection()));
+    connect(this, SIGNAL(midiDeviceConnectionFailed()), pageParameterEditor,
+            SLOT(onFailMidiDeviceConnection()));
 
     auto *preferences = new QAction(tr("Preferences"), this);
     preferences->setMenuRole(QAction::PreferencesRole);
@@ -139,6 +151,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_replaceChecker = new DataReplaceUserConfirmChecker(this);
     m_communicator = KeyboardCommunicator::instance();
+    m_areaSwitchLink = std::make_unique<velk::data::AreaSwitchLinkAdapter>(m_communicator);
     startupMark("communicator");
     comboBoxPackage->package = &treeViewPackageContents->package;
     tabWidgetPackage->setCurrentWidget(tabPackageCurrent);
@@ -229,6 +242,7 @@ MainWindow::MainWindow(QWidget *parent)
     // One for the process, never destroyed; a later window keeps the first one's.
     if (!velk::data::Settings::s_current)
         velk::data::Settings::s_current = new velk::data::Settings(QString(), false);
+    pageParameterEditor->initialize();
 
     for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -541,7 +555,8 @@ void MainWindow::onClickModeButton()
 void MainWindow::on_stackedWidget_currentChanged(int index)
 {
     emitModeTransitionedSignal(stackedWidget->widget(index));
-    // The parameter-edit page's torn-off editor windows follow it once it exists.
+    pageParameterEditor->setDetachedWindowVisibles(stackedWidget->widget(index)
+                                                   == pageParameterEditor);
 }
 
 void MainWindow::emitModeTransitionedSignal(QWidget *page)

@@ -8,6 +8,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
+namespace nuv::velk::data {
+class AreaSwitchLinkAdapter;
+}
+
 namespace nuv {
 namespace lodge {
 namespace comm {
@@ -119,6 +125,7 @@ private:
     bool m_closeLock = false;
     comm::KeyboardCommunicator *m_communicator = nullptr;
     DataReplaceUserConfirmChecker *m_replaceChecker = nullptr;
+    std::unique_ptr<velk::data::AreaSwitchLinkAdapter> m_areaSwitchLink;
 };
 
 } // namespace gui

@@ -8,6 +8,7 @@
 #include "KeyboardEntiretyLabel.h"
 #include "KeyboardTreeView.h"
 #include "LocalTreeView.h"
+#include "ParameterEditorRootWidget.h"
 #include "PackageDataSendButton.h"
 #include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
@@ -462,7 +463,9 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     pagePhraseConvert = new PhraseConverterWidget(nullptr);
     pagePhraseConvert->setObjectName(QStringLiteral("pagePhraseConvert"));
     stackedWidget->addWidget(pagePhraseConvert);
-    pageParameterEditor = page(stackedWidget, "pageParameterEditor");
+    pageParameterEditor = new nuv::rula::gui::ParameterEditorRootWidget(nullptr);
+    pageParameterEditor->setObjectName(QStringLiteral("pageParameterEditor"));
+    stackedWidget->addWidget(pageParameterEditor);
     pagePreference = new PreferenceWidget(nullptr);
     pagePreference->setObjectName(QStringLiteral("pagePreference"));
     stackedWidget->addWidget(pagePreference);

@@ -14,6 +14,10 @@ class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 
+namespace nuv::rula::gui {
+class ParameterEditorRootWidget;
+}
+
 namespace nuv {
 namespace lodge {
 namespace gui {
@@ -137,7 +141,7 @@ public:
     QWidget *pageUserWave;
     QWidget *pageAudio;
     nuv::lodge::gui::PhraseConverterWidget *pagePhraseConvert;
-    QWidget *pageParameterEditor;
+    nuv::rula::gui::ParameterEditorRootWidget *pageParameterEditor;
     nuv::lodge::gui::PreferenceWidget *pagePreference;
     QWidget *pageForCheck;
     QWidget *pageForMultiple;
