@@ -18,6 +18,7 @@ public:
         unsigned int simpleFaderToPs(unsigned long long coarse, unsigned long long fine) const;
         int coarseMax() const { return 63; }
         int coarseMin() const { return -64; }
+        int fineBits() const { return m_fineBits; }
 
     private:
         int m_fineBits = 9;
