@@ -171,6 +171,37 @@ private Q_SLOTS:
         QCOMPARE(window->getBaseNameList(), (QStringList { "First", "Second", "//NA" }));
         window->close();
     }
+
+    // Writing the Preset2 source of a tone category first reads its Preset2 list.
+    void preset2Reload_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("names");
+        const QStringList preset2 { "Alpha", "Beta", "//NA", "//NA" };
+        QTest::newRow("ToneEditor") << 2 << preset2;
+        QTest::newRow("LayerToneEditor") << 8 << preset2;
+        QTest::newRow("PianoEditor") << 3 << QStringList { "First", "Second", "//NA" };
+    }
+    void preset2Reload()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, names);
+        const Row &row = rows().at(index);
+        prepare(row.category);
+        const QString name = PS::PsUtility::categoryInfo(row.category).name;
+        const QString list = m_dir.filePath(name + "/List/Preset2.lst");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("Alpha\nBeta\n");
+        file.close();
+        m_settings->m_values.insert(name + "_Preset2List", list);
+        m_settings->m_values.insert(name + "_Preset2Number", 4u);
+
+        std::unique_ptr<EditorFormBase> window(row.factory());
+        window->initialize();
+        window->outputCSource("Preset2", false);
+        QCOMPARE(window->getBaseNameList(), names);
+    }
 };
 
 QTEST_MAIN(TestEditorWindows)
