@@ -21,7 +21,9 @@
 #include "VelkSession.h"
 #include "ui_ParameterEditorRootWidget.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -90,11 +92,12 @@ public:
 // A page that is not initialised, its one tab given a stand-in page.
 struct StandInTab
 {
-    explicit StandInTab(QList<velk::gui::EditorWidgetBase *> extra = {})
+    explicit StandInTab(QList<velk::gui::EditorWidgetBase *> extra = {},
+                        PS::Category category = PS::TONE)
     {
         tab = root.form()->tabTone1;
         page = new ParameterEditorPage(tab);
-        editor = new StandInEditor(PS::TONE);
+        editor = new StandInEditor(category);
         widgets << editor << extra;
         auto *layout = new QVBoxLayout(page);
         for (velk::gui::EditorWidgetBase *w : qAsConst(widgets)) {
@@ -529,6 +532,36 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts.size(), 1);
         QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPR), 0);
         QVERIFY(standIn.tab->m_parameterEdited);
+    }
+
+    // An unwritable file is reported and costs only its own widget's file.
+    void receiveAllGoesOnAfterAnUnwritableFile()
+    {
+        // The fewest parameters keep the one-by-one reads short.
+        PS::Category smallest = PS::SYSTEM;
+        int fewest = INT_MAX;
+        for (PS::Category c : {PS::SETUP, PS::KEYSCANNER, PS::SCALETUNE, PS::LCDCONTROLLER,
+                               PS::RESONATOR, PS::TONESETTING}) {
+            const int n = velk::data::PsAllParameterHandler::makeAllKeyList(c).size();
+            if (n > 0 && n < fewest) {
+                fewest = n;
+                smallest = c;
+            }
+        }
+        QVERIFY(fewest < 200);
+        StandInTab standIn({new StandInEditor(smallest)}, smallest);
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("second.txt"));
+        ModalAnswerer answerer;
+        answerer.fileAnswers = {dir.filePath(QStringLiteral("missing/first.txt")), good};
+        QMetaObject::invokeMethod(standIn.tab, "on_receiveAll_clicked", Qt::DirectConnection);
+        QVERIFY(QFileInfo::exists(good));
+        QTRY_VERIFY(answerer.texts.size() >= 3);
+        const QStringList errors =
+                answerer.texts.filter(QStringLiteral("File Write Error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("missing/first.txt")),
+                 qPrintable(answerer.texts.join('|')));
     }
 
     void cleanupTestCase()
