@@ -534,6 +534,43 @@ private Q_SLOTS:
         QVERIFY(standIn.tab->m_parameterEdited);
     }
 
+    void patchResetRestoresTheFilter_data()
+    {
+        QTest::addColumn<bool>("workHasData");
+        QTest::newRow("reload succeeds") << true;
+        QTest::newRow("reload fails") << false;
+    }
+
+    // The filter is switched off for the reload and put back either way.
+    void patchResetRestoresTheFilter()
+    {
+        QFETCH(bool, workHasData);
+        StandInTab standIn({}, PS::PATCH);
+        standIn.tab->changePcCurrentArea(PS::PATCH, PS::Preset, 0);
+        standIn.tab->m_parameterEdited = true;
+        KeyboardSimulator::Address filter;
+        filter.category = PS::SPEC;
+        filter.id = 1;
+        m_keyboard.setParameter(filter, {1});
+        PsDataContainer blank(PS::PATCH);
+        const QByteArray image = velk::data::PsAllParameterHandler::psDataToBinary(&blank);
+        if (workHasData)
+            m_areas.setArea(PS::PATCH, PS::Work, 0, {QStringLiteral("Work"), unsigned(image.size()), image});
+        else
+            m_areas.setArea(PS::PATCH, PS::Work, 0, {QStringLiteral("Work"), 0, QByteArray()});
+        ModalAnswerer answerer(QMessageBox::Yes);
+        m_keyboard.clearLog();
+        QMetaObject::invokeMethod(standIn.tab, "on_reset_clicked", Qt::DirectConnection);
+        QList<unsigned> written;
+        for (const test::SentParameter &p : test::sentParameters(m_keyboard, PS::SPEC))
+            if (p.id == 1)
+                written << p.value;
+        QCOMPARE(written, (QList<unsigned>{0, 1}));
+        // A failed reset leaves the area edited.
+        if (!workHasData)
+            QVERIFY(standIn.tab->m_parameterEdited);
+    }
+
     // An unwritable file is reported and costs only its own widget's file.
     void receiveAllGoesOnAfterAnUnwritableFile()
     {
@@ -553,14 +590,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("second.txt"));
         ModalAnswerer answerer;
-        answerer.fileAnswers = {dir.filePath(QStringLiteral("missing/first.txt")), good};
+        // Not even root may create a file there.
+        answerer.fileAnswers = QStringList{QStringLiteral("/proc/first.txt"), good};
         QMetaObject::invokeMethod(standIn.tab, "on_receiveAll_clicked", Qt::DirectConnection);
         QVERIFY(QFileInfo::exists(good));
-        QTRY_VERIFY(answerer.texts.size() >= 3);
+        QTRY_VERIFY2(answerer.texts.size() >= 3, qPrintable(answerer.texts.join('|')));
         const QStringList errors =
                 answerer.texts.filter(QStringLiteral("File Write Error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains(QStringLiteral("missing/first.txt")),
+        QVERIFY2(errors.first().contains(QStringLiteral("/proc/first.txt")),
                  qPrintable(answerer.texts.join('|')));
     }
 
