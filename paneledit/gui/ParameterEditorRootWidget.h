@@ -1,8 +1,11 @@
 #pragma once
 
 #include "PsTypes.h"
+#include "ZarnFile.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +13,9 @@ class Ui_ParameterEditorRootWidget;
 
 namespace nuv::velk::data {
 class PsDataContainer;
+}
+namespace nuv::velk::gui {
+class EditorWidgetBase;
 }
 
 namespace nuv::rula::gui {
@@ -39,6 +45,14 @@ public:
     QList<ParameterEditorWidget *> getAllToneTabs() const { return m_toneTabs; }
     bool isInitialized() const { return m_initialized; }
     Ui_ParameterEditorRootWidget *form() const { return ui; }
+
+    // Data files; none of them uses the page's state.
+    static QSharedPointer<nuv::lodge::file::ZarnFile>
+    getLoadedZarnfFile(nuv::lodge::sysex::PS::Category category, const QByteArray &bytes);
+    static void assignZarnFileToPsData(nuv::velk::data::PsDataContainer *container,
+                                       nuv::lodge::file::ZarnFile *file);
+    static void initializeByZarnFile(nuv::velk::gui::EditorWidgetBase *widget,
+                                     nuv::lodge::file::ZarnFile *file);
 
 Q_SIGNALS:
     // Declared for the tabs of a fuller editor; nothing emits them here.

@@ -94,7 +94,17 @@ public:
 
     // Data files.
     QList<ZarnFileBody> getZarnfFileBodies(ParameterEditorPage *page);
+    QList<ZarnFileBody> getZarnfFileBodies();
+    void loadFromFile(nuv::lodge::file::ZarnFile *file);
+    void loadFromFile(const QList<ZarnFileBody> &bodies);
     void convertByDataVersion(ParameterEditorPage *page);
+
+    // Stage settings and the tones of their parts.
+    void loadFromFile_patchAssignAndSend(EditorWidgetBase *patchWidget, const QByteArray &patch);
+    void adjustPatchParameterFromToneForSave();
+    static QByteArray broachToneDataFromPatch(const QByteArray &patch, Category category,
+                                              unsigned int number);
+    static int getToneTopBytePosOfPatch(Category category, unsigned int number);
 
     // State shared by the tab's pages, read and set by the parameter-edit page and the
     // data-file operations.

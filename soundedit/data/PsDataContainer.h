@@ -123,6 +123,8 @@ public:
     void load(const QString &filePath, const QString &name, MemType memType, int psNumber);
     void save(const QString &filePath) const;
     void setInitialData(const QString &filePath);
+    // The values now held become what clear() returns to.
+    void takeValuesAsInitialData() { m_initialValues = m_values; }
     static QString baseNameToFileName(Category category, const QString &baseName);
 
     static void setSpecialAttribute(const QString &key,

@@ -1,15 +1,19 @@
-// The developer editor window frame over a small test page.
+// The developer editor window frame over a small test page, and the log window.
 
 #include "GalleryRegistry.h"
 
 #include "EditorFormBase.h"
 #include "EditorWidgetBase.h"
+#include "LogForm.h"
+#include "PreferenceDialog.h"
 #include "PsDataContainer.h"
 #include "Settings.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -68,3 +72,41 @@ QWidget *openFrame(const QStringList &arguments)
 
 GALLERY_ENTRY("editor-frame", "Developer editor window frame over a list of three files [--locked]",
               openFrame);
+
+namespace {
+
+// [--exclude PATTERN]: hides the lines that match.
+QWidget *openLog(const QStringList &arguments)
+{
+    auto *log = new nuv::velk::gui::LogForm(nullptr);
+    log->append(QStringLiteral("Open: KAVRO USB-MIDI"));
+    log->append(QByteArray::fromHex("f041100000770c000000f7"));
+    log->append(QByteArray::fromHex("903c40"));
+    log->append(QByteArray::fromHex("803c00"));
+    log->append(QStringLiteral("Close"));
+    const int at = arguments.indexOf("--exclude");
+    if (at >= 0 && at + 1 < arguments.size()) {
+        auto *filter = log->findChild<QLineEdit *>("filter");
+        log->findChild<QComboBox *>("filterBehavior")->setCurrentIndex(1);
+        filter->setText(arguments.at(at + 1));
+        log->filtering(filter->text());
+    }
+    log->resize(480, 300);
+    return log;
+}
+
+} // namespace
+
+GALLERY_ENTRY("log", "Log window with text and message lines [--exclude PATTERN]", openLog);
+
+namespace {
+
+QWidget *openPreference(const QStringList &)
+{
+    return new nuv::velk::gui::PreferenceDialog(nullptr);
+}
+
+} // namespace
+
+GALLERY_ENTRY("preference", "Developer preference dialog over the simulated keyboard's endpoints",
+              openPreference);

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
+
 // Answers every modal message box, text-input dialog and file dialog that opens while it
 // lives, and records what each showed. Input and file dialogs take the next of their
 // answers; with none left they are cancelled.
@@ -33,6 +35,8 @@ public:
     // Labels of the input dialogs and name filters of the file dialogs, in order.
     QStringList inputLabels;
     QStringList fileFilters;
+    // Answers any other modal dialog; true when it did.
+    std::function<bool(QWidget *)> otherDialogs;
 
 private:
     void poll()
@@ -41,8 +45,11 @@ private:
         if (!modal || modal == m_answered.data())
             return;
         if (!qobject_cast<QMessageBox *>(modal) && !qobject_cast<QInputDialog *>(modal)
-            && !qobject_cast<QFileDialog *>(modal))
+            && !qobject_cast<QFileDialog *>(modal)) {
+            if (otherDialogs && otherDialogs(modal))
+                m_answered = modal;
             return;
+        }
         if (m_held++ < holdPolls)
             return;
         m_held = 0;

@@ -1,7 +1,9 @@
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
 #include "ModalAnswerer.h"
 #include "VelkSession.h"
 
+#include "BitPlaceCsvHandler.h"
 #include "EditorFormBase.h"
 #include "EditorWidgetBase.h"
 #include "ExtTblEditorWidget.h"
@@ -48,7 +50,11 @@ void recordLog(QtMsgType type, const QMessageLogContext &context, const QString 
 class TestPage : public EditorWidgetBase
 {
 public:
-    PS::Category category() const override { return PS::TONE; }
+    explicit TestPage(PS::Category category = PS::TONE)
+        : m_pageCategory(category)
+    { }
+    PS::Category m_pageCategory;
+    PS::Category category() const override { return m_pageCategory; }
     int setPsDataCalls = 0;
     bool viewMode = false;
     void setPsData(PsDataContainer *container) override
@@ -65,6 +71,22 @@ QStringList readLines(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Answers the next selection dialog with the memory at a position and a number.
+void answerSelection(int memPosition, int number)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, memPosition, number] {
+        auto *dialog = qobject_cast<PsSelectionDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QComboBox *>("memType")->setCurrentIndex(memPosition);
+        dialog->findChild<SimpleFader *>("number")->setValue(number);
+        dialog->on_buttonBox_accepted();
+        timer->deleteLater();
+    });
+    timer->start(10);
 }
 
 void writeLines(const QString &path, const QStringList &lines)
@@ -85,23 +107,58 @@ class TestEditorFormBase : public QObject
     QTemporaryDir m_dir;
     Settings *m_before = nullptr;
     QScopedPointer<Settings> m_settings;
+    nuv::test::SimulatedAreas m_areas;
     std::unique_ptr<nuv::test::KeyboardSimulator> m_keyboard;
+    std::unique_ptr<nuv::test::SimulatedBulkKeyboard> m_bulk;
 
     QString listPath() const { return m_dir.filePath("List/PresetTone.lst"); }
     QString dataDir() const { return m_dir.filePath("Data"); }
 
-    void makePsFile(const QString &name)
+    void makePsFile(const QString &name, PS::Category category = PS::TONE)
     {
-        PsDataContainer container(PS::TONE);
+        PsDataContainer container(category);
         container.save(QDir(dataDir()).absoluteFilePath(
-                PsDataContainer::baseNameToFileName(PS::TONE, name)));
+                PsDataContainer::baseNameToFileName(category, name)));
+    }
+
+    // The settings of another category's window, like those of the tone window.
+    void configure(PS::Category category)
+    {
+        const QString name = PS::PsUtility::categoryInfo(category).name;
+        auto &v = m_settings->m_values;
+        v.insert(name + "_Directory", dataDir());
+        v.insert(name + "_PresetList", m_dir.filePath("List/Preset" + name + ".lst"));
+        v.insert(name + "_WorkList", m_dir.filePath("List/Work" + name + ".lst"));
+        v.insert(name + "_PresetNumber", 2u);
+        v.insert(name + "_WorkNumber", 2u);
+        v.insert(name + "_GenerateSource", true);
+        v.insert(name + "_ConstPresetData", true);
+    }
+
+    // A TONE image whose first key holds `value`, and that key.
+    static QByteArray toneImage(unsigned value, QString *key)
+    {
+        QHash<QString, unsigned int> table =
+                nuv::velk::data::BitPlaceCsvHandler::binaryToPsTableHash(
+                        PS::TONE, nuv::velk::data::BitPlaceCsvHandler::psTableToBinary(PS::TONE, QHash<QString, unsigned int>()));
+        *key = nuv::velk::data::BitPlaceCsvHandler::binaryToPsTable(
+                       PS::TONE, nuv::velk::data::BitPlaceCsvHandler::psTableToBinary(PS::TONE, table))
+                       .first()
+                       .first;
+        table.insert(*key, value);
+        return nuv::velk::data::BitPlaceCsvHandler::psTableToBinary(PS::TONE, table);
     }
 
     struct Window
     {
-        EditorFormBase form { PS::TONE };
-        TestPage *page = new TestPage;
-        Window() { form.setWidget(page); }
+        EditorFormBase form;
+        TestPage *page;
+        explicit Window(PS::Category category = PS::TONE)
+            : form(category)
+            , page(new TestPage(category))
+        {
+            form.setWidget(page);
+        }
         PsListTreeWidget *tree() { return form.findChild<PsListTreeWidget *>("psTreeWidget"); }
         QLabel *notice() { return form.findChild<QLabel *>("psListLockedLabel"); }
         QAction *action(const QString &text)
@@ -123,6 +180,8 @@ private Q_SLOTS:
         Settings::s_current = m_settings.data();
         m_keyboard = std::make_unique<nuv::test::KeyboardSimulator>();
         QVERIFY(nuv::test::connectVelk(*m_keyboard));
+        m_areas.install(*m_keyboard);
+        m_bulk = std::make_unique<nuv::test::SimulatedBulkKeyboard>(*m_keyboard, m_areas);
     }
     void cleanupTestCase()
     {
@@ -447,6 +506,189 @@ private Q_SLOTS:
         g_log.clear();
         w.form.outputCSource();
         QCOMPARE(g_log.filter("File Write Error: ").size(), 1);
+    }
+
+    void bulkReceive()
+    {
+        writeLines(listPath(), { "a" });
+        makePsFile("a");
+        Window w;
+        w.form.initialize();
+        QString key;
+        const QByteArray image = toneImage(1, &key);
+        m_areas.setArea(PS::TONE, PS::User, 3, { "T", unsigned(image.size()), image });
+        m_bulk->reset();
+        PsDataContainer *data = w.form.currentPsData();
+        QMap<QString, QString> before = data->values();
+        before.insert("bogus", "1");
+        data->replaceValues(before);
+        const int shown = w.page->setPsDataCalls;
+
+        answerSelection(2, 3);
+        w.form.receiveAllParametersByBulkDump();
+        PsDataContainer probe(PS::TONE);
+        QCOMPARE(data->getData(key), probe.psValueToString(PS::TONE, key, 1));
+        // The whole table is the received one: keys the image lacks are gone.
+        QVERIFY(!data->values().contains("bogus"));
+        QCOMPARE(data->values().size(),
+                 nuv::velk::data::BitPlaceCsvHandler::binaryToPsTable(PS::TONE, image).size());
+        QCOMPARE(w.page->setPsDataCalls, shown + 1);
+        QCOMPARE(w.form.unsavedFileList(), QStringList());
+        QVERIFY(g_log.filter("Bulk Receive Error").isEmpty());
+
+        // Nothing received (the keyboard streams no data; a silent one ends the same way
+        // after the protocol's time-outs): logged, nothing changed.
+        const QMap<QString, QString> received = data->values();
+        m_areas.removeArea(PS::TONE, PS::User, 3);
+        answerSelection(2, 3);
+        w.form.receiveAllParametersByBulkDump();
+        QCOMPARE(g_log.filter("Bulk Receive Error").size(), 1);
+        QCOMPARE(data->values(), received);
+        QCOMPARE(w.page->setPsDataCalls, shown + 1);
+    }
+
+    void allUserData_data()
+    {
+        QTest::addColumn<bool>("secondAnswers");
+        QTest::newRow("every number answers") << true;
+        QTest::newRow("number 1 gives nothing") << false;
+    }
+    void allUserData()
+    {
+        QFETCH(bool, secondAnswers);
+        // An empty slot is received too.
+        writeLines(listPath(), { "a", "//NA" });
+        m_settings->m_values.insert("Tone_PresetNumber", 2u);
+        m_settings->m_values.insert("Tone_ConstPresetData", false);
+        QString key;
+        const QByteArray image = toneImage(1, &key);
+        m_areas.setArea(PS::TONE, PS::User, 0, { "U0", unsigned(image.size()), image });
+        if (secondAnswers)
+            m_areas.setArea(PS::TONE, PS::User, 1, { "U1", unsigned(image.size()), image });
+        else
+            m_areas.removeArea(PS::TONE, PS::User, 1);
+        m_bulk->reset();
+        const QString out = m_dir.filePath("user.c");
+        ModalAnswerer answerer;
+        answerer.fileAnswers = QStringList { out };
+        Window w;
+        w.form.initialize();
+        g_log.clear();
+        w.form.getAllUserDataAndSaveToCSource();
+        QCOMPARE(answerer.fileFilters.value(0), QString("C (*.c)"));
+        if (!secondAnswers) {
+            QCOMPARE(g_log.filter("Bulk Receive Error").size(), 3);
+            QCOMPARE(answerer.texts.last(), QString("Error."));
+            QCOMPARE(answerer.titles.last(), QString());
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        QVERIFY(g_log.filter("Bulk Receive Error").isEmpty());
+        QCOMPARE(answerer.texts.filter("Error.").size(), 0);
+        const QString text = readLines(out).join('\n');
+        // Const mode 1 whatever the settings say, two sets in the Preset array.
+        QVERIFY(text.contains("#ifndef WIN32"));
+        QVERIFY(text.contains(".const_rw"));
+        QVERIFY(text.contains("TonePresetData"));
+        QVERIFY(text.contains("// Tone 1 "));
+    }
+
+    void outputFiles_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("memPosition");
+        QTest::addColumn<bool>("constPreset");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("constMode");
+        QTest::newRow("ps_tone.c") << int(PS::TONE) << 0 << true << "source" << "Source/ps_tone.c"
+                                   << "Source/ps_tone_group.h" << 1;
+        QTest::newRow("ps_tone.c not const") << int(PS::TONE) << 0 << false << "source"
+                                             << "Source/ps_tone.c" << "Source/ps_tone_group.h" << 0;
+        QTest::newRow("ps_work_tone.c") << int(PS::TONE) << 1 << true << "source"
+                                        << "Source/ps_work_tone.c" << "Source/ps_tone_work_group.h" << 0;
+        QTest::newRow("ps_exttbl_641.c") << int(PS::EXTTBL) << 0 << false << "source"
+                                         << "Source/ps_exttbl_641.c" << "Source/ps_exttbl_group.h" << 2;
+        QTest::newRow("ParameterList_layertone_work.csv")
+                << int(PS::LAYERTONE) << 1 << true << "csv" << "ParameterList_layertone_work.csv"
+                << QString() << -1;
+        QTest::newRow("tone.csv") << int(PS::TONE) << 0 << true << "placement" << "tone.csv"
+                                  << QString() << -1;
+    }
+    void outputFiles()
+    {
+        QFETCH(int, category);
+        QFETCH(int, memPosition);
+        QFETCH(bool, constPreset);
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, header);
+        QFETCH(int, constMode);
+        const PS::Category cat = PS::Category(category);
+        configure(cat);
+        const QString name = PS::PsUtility::categoryInfo(cat).name;
+        m_settings->m_values.insert(name + "_ConstPresetData", constPreset);
+        writeLines(m_dir.filePath(QString("List/%1%2.lst").arg(memPosition ? "Work" : "Preset", name)),
+                   { "$group Pianos", "a", "b" });
+        makePsFile("a", cat);
+        makePsFile("b", cat);
+        ExtTblEditorWidget codePage;
+        QMetaObject::invokeMethod(&codePage, "setOutputCSourceNum", Q_ARG(QString, QString("641")));
+        // CSV outputs go to the current directory.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        {
+            Window w(cat);
+            w.form.initialize();
+            w.form.findChild<QComboBox *>("memTypeComboBox")->setCurrentIndex(memPosition);
+            if (command == "source")
+                w.form.outputCSource();
+            else if (command == "csv")
+                w.form.outputCsv();
+            else
+                w.form.getAllParameterBitPlacement();
+        }
+        QDir::setCurrent(previous);
+        QMetaObject::invokeMethod(&codePage, "setOutputCSourceNum", Q_ARG(QString, QString("---")));
+        QVERIFY(g_log.filter("File Write Error").isEmpty());
+        const QStringList lines = readLines(m_dir.filePath(file));
+        QVERIFY(lines.size() > 1);
+        if (!header.isEmpty())
+            QVERIFY(readLines(m_dir.filePath(header)).join('\n').contains("_GROUP_PIANOS_BEGIN = 0,"));
+        if (constMode >= 0) {
+            const QString text = lines.join('\n');
+            QCOMPARE(text.contains(".const_rw"), constMode > 0);
+            QCOMPARE(text.contains("#ifndef WIN32"), constMode == 1);
+            QVERIFY(text.contains(QString("// %1 1 ").arg(name)));
+        }
+    }
+
+    void closeKeepsGeometry_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximized") << true;
+    }
+    void closeKeepsGeometry()
+    {
+        QFETCH(bool, maximized);
+        Window w;
+        w.form.initialize();
+        w.form.setGeometry(40, 50, 600, 400);
+        if (maximized)
+            w.form.showMaximized();
+        else
+            w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        QCOMPARE(w.form.isMaximized(), maximized);
+        const QRect shown = w.form.geometry();
+        QVERIFY(w.form.close());
+        const QVariant stored = m_settings->m_values.value("Tone_WindowGeometry");
+        // A maximized window leaves the stored geometry alone.
+        QCOMPARE(stored.isValid(), !maximized);
+        if (!maximized)
+            QCOMPARE(stored.toRect(), shown);
     }
 
     void treeWidths_data()

@@ -79,6 +79,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_splash = new SplashWindow(this);
     m_splash->show();
     m_splash->setProgress(0);
+    // The first shown window: the toolkit loads its GL integration and renderer here,
+    // as any program does on its first show.
+    startupMark("splash shown");
 
     // The first block.
     connect(pageParameterEditor, SIGNAL(signalInitializeProgress(double)), this,

@@ -3,7 +3,12 @@
 // Small user-data files and a recorder of the message service's requests, shared by
 // the transfer-view tests.
 
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
 #include "MessageDialog.h"
+#include "WaitingNotifierWindow.h"
 #include "ZarnFile.h"
 
 #include <QByteArray>
@@ -71,5 +76,23 @@ public Q_SLOTS:
         details << detail;
     }
 };
+
+// Plugs a simulated keyboard with user areas on the virtual MIDI service and returns
+// the communicator connected to it (null if it did not connect).
+inline nuv::lodge::comm::KeyboardCommunicator *
+plugSimulatedKeyboard(nuv::test::KeyboardSimulator &keyboard, nuv::test::SimulatedAreas &areas)
+{
+    using nuv::lodge::data::KeyboardInfo;
+    nuv::test::virtualMidiService();
+    KeyboardInfo::keyboardInfoList();
+    KeyboardInfo::sm_nowKeyboard = nuv::lodge::data::qorv517Info();
+    keyboard.setModelName(QStringLiteral("QJ-7T"));
+    keyboard.setRevision(QStringLiteral("35000"));
+    keyboard.plug();
+    areas.install(keyboard);
+    nuv::lodge::gui::WaitingNotifierWindow::setSuppression(true);
+    auto *communicator = nuv::lodge::comm::KeyboardCommunicator::instance();
+    return communicator && communicator->isConnected() ? communicator : nullptr;
+}
 
 } // namespace fixtures

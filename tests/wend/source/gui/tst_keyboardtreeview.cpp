@@ -9,6 +9,7 @@
 #include "MimeData.h"
 #include "ModalAnswerer.h"
 #include "SendDataChecker.h"
+#include "SignalWait.h"
 #include "SysExMessage.h"
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
@@ -27,20 +28,6 @@ using comm::CommandErrorCode;
 using data::KeyboardInfo;
 using gui::KeyboardTreeView;
 namespace PS = lodge::sysex::PS;
-
-namespace {
-
-// Runs the event loop without pauses, as the application does, until `n` signals came.
-bool waitFor(QSignalSpy &spy, int n)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (spy.size() < n && clock.elapsed() < 10000)
-        spy.wait(200);
-    return spy.size() >= n;
-}
-
-} // namespace
 
 class TestKeyboardTreeView : public QObject
 {
@@ -88,17 +75,9 @@ private:
 
 void TestKeyboardTreeView::initTestCase()
 {
-    test::virtualMidiService();
-    KeyboardInfo::keyboardInfoList();
-    KeyboardInfo::sm_nowKeyboard = data::qorv517Info();
-    m_keyboard.setModelName(QStringLiteral("QJ-7T"));
-    m_keyboard.setRevision(QStringLiteral("35000"));
-    m_keyboard.plug();
-    m_areas.install(m_keyboard);
-    m_communicator = comm::KeyboardCommunicator::instance();
-    QVERIFY(m_communicator && m_communicator->isConnected());
+    m_communicator = fixtures::plugSimulatedKeyboard(m_keyboard, m_areas);
+    QVERIFY(m_communicator);
     m_messages.install();
-    gui::WaitingNotifierWindow::setSuppression(true);
 }
 
 void TestKeyboardTreeView::init()
@@ -333,7 +312,7 @@ void TestKeyboardTreeView::dropFillsRowsDownToTheLast()
     view.dropEventProc(view.itemModel()->index(998, 1), mime.data());
     QCOMPARE(registered.size(), 2);
     QCOMPARE(names(view, 998, 999), (QStringList {KeyboardTreeView::QueuedText, KeyboardTreeView::QueuedText}));
-    QVERIFY(waitFor(finished, 2));
+    QVERIFY(test::waitForSignal(finished, 10000, 2));
     QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 998).data, QByteArray(64, 'a'));
     QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 999).data, QByteArray(64, 'b'));
     QCOMPARE(m_messages.types.size(), 0);
@@ -370,7 +349,7 @@ void TestKeyboardTreeView::twoSendsEndWithOneBatchEnd()
     QSignalSpy started(&view, SIGNAL(commandStarted(QVariant)));
     QScopedPointer<data::MimeData> mime(files(paths));
     view.dropEventProc(view.itemModel()->index(3, 1), mime.data());
-    QVERIFY(waitFor(finished, 2));
+    QVERIFY(test::waitForSignal(finished, 10000, 2));
     settle(view);
     QCOMPARE(count(sysex::EBS), 1);
     QCOMPARE(count(sysex::RJC), 0);
@@ -397,7 +376,7 @@ void TestKeyboardTreeView::failureCancelsTheRestOfTheBatch()
             [&errors](CommandErrorCode::T code, QString text) { errors.append({code, text}); });
     QScopedPointer<data::MimeData> mime(files(paths));
     view.dropEventProc(view.itemModel()->index(10, 1), mime.data());
-    QVERIFY(waitFor(finished, 3));
+    QVERIFY(test::waitForSignal(finished, 10000, 3));
     settle(view);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().first, int(CommandErrorCode::MemoryFull));
@@ -423,7 +402,7 @@ void TestKeyboardTreeView::replaceQuestionKeepsTheSessionAlive()
     ModalAnswerer answerer(QMessageBox::Yes);
     answerer.holdPolls = 8;
     view.sendToKeyboard(file, nullptr, 5);
-    QVERIFY(waitFor(finished, 1));
+    QVERIFY(test::waitForSignal(finished, 10000, 1));
     gui::MessageDialog::setEnabled(false);
     QCOMPARE(answerer.texts, QStringList {"Replace Phrase Area 005,\nSure?"});
     QVERIFY(count(sysex::EXI) > 0);
@@ -444,7 +423,7 @@ void TestKeyboardTreeView::clearsSelectedRowsInOrder()
     for (int row : {3, 1, 2})
         selection->select(view.itemModel()->index(row, 1), QItemSelectionModel::Select);
     view.sendToTrash();
-    QVERIFY(waitFor(finished, 2));
+    QVERIFY(test::waitForSignal(finished, 10000, 2));
     QCOMPARE(started.size(), 2);
     QCOMPARE(started.at(0).first().toString(), QStringLiteral("Deleting Phrase Area 001"));
     QCOMPARE(started.at(1).first().toString(), QStringLiteral("Deleting Phrase Area 003"));

@@ -11,6 +11,7 @@
 #include "MimeData.h"
 #include "PackageFile.h"
 #include "SysExMessage.h"
+#include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
 #include "ZarnFile.h"
 
@@ -34,25 +35,6 @@ using lodge::gui::PcTreeView;
 namespace PS = lodge::sysex::PS;
 
 namespace {
-
-class Recorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<int> types;
-    QVariantList details;
-public Q_SLOTS:
-    void onType(int type)
-    {
-        types << type;
-        details << QVariant();
-    }
-    void onDetail(int type, QVariant detail)
-    {
-        types << type;
-        details << detail;
-    }
-};
 
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -109,24 +91,14 @@ private:
     test::SimulatedAreas m_areas;
     test::SimulatedBulkKeyboard m_bulk {m_keyboard, m_areas};
     lodge::comm::KeyboardCommunicator *m_communicator = nullptr;
-    Recorder m_messages;
+    fixtures::MessageRecorder m_messages;
 };
 
 void TestLocalTreeView::initTestCase()
 {
-    test::virtualMidiService();
-    KeyboardInfo::keyboardInfoList();
-    KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
-    m_keyboard.plug();
-    m_areas.install(m_keyboard);
-    m_communicator = lodge::comm::KeyboardCommunicator::instance();
-    QVERIFY(m_communicator && m_communicator->isConnected());
-    lodge::gui::MessageDialog::initialize();
-    lodge::gui::MessageDialog::setEnabled(false);
-    lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int)), &m_messages,
-                                              SLOT(onType(int)));
-    lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int, QVariant)), &m_messages,
-                                              SLOT(onDetail(int, QVariant)));
+    m_communicator = fixtures::plugSimulatedKeyboard(m_keyboard, m_areas);
+    QVERIFY(m_communicator);
+    m_messages.install();
     lodge::gui::WaitingNotifierWindow::setSuppression(true);
     lodge::etc::Settings::get()->m_mainDataDirectory = dataPath();
     QVERIFY(QDir().mkpath(m_root.filePath(QStringLiteral("xdg"))));
@@ -140,8 +112,7 @@ void TestLocalTreeView::init()
     m_areas.setBulkEnabled(true);
     m_bulk.reset();
     m_keyboard.clearLog();
-    m_messages.types.clear();
-    m_messages.details.clear();
+    m_messages.clear();
     emptyFolder();
 }
 

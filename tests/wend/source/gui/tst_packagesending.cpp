@@ -8,6 +8,7 @@
 #include "PackageDataSendButton.h"
 #include "PackageFile.h"
 #include "PackageSender.h"
+#include "SignalWait.h"
 #include "SysExMessage.h"
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
@@ -23,19 +24,6 @@ using data::KeyboardInfo;
 using gui::MessageDialog;
 using gui::PackageDataSendButton;
 namespace PS = lodge::sysex::PS;
-
-namespace {
-
-bool waitFor(QSignalSpy &spy, int n)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (spy.size() < n && clock.elapsed() < 15000)
-        spy.wait(200);
-    return spy.size() >= n;
-}
-
-} // namespace
 
 class TestPackageSending : public QObject
 {
@@ -73,17 +61,9 @@ private:
 
 void TestPackageSending::initTestCase()
 {
-    test::virtualMidiService();
-    KeyboardInfo::keyboardInfoList();
-    KeyboardInfo::sm_nowKeyboard = data::qorv517Info();
-    m_keyboard.setModelName(QStringLiteral("QJ-7T"));
-    m_keyboard.setRevision(QStringLiteral("35000"));
-    m_keyboard.plug();
-    m_areas.install(m_keyboard);
-    m_communicator = comm::KeyboardCommunicator::instance();
-    QVERIFY(m_communicator && m_communicator->isConnected());
+    m_communicator = fixtures::plugSimulatedKeyboard(m_keyboard, m_areas);
+    QVERIFY(m_communicator);
     m_messages.install();
-    gui::WaitingNotifierWindow::setSuppression(true);
 }
 
 void TestPackageSending::init()
@@ -204,7 +184,7 @@ void TestPackageSending::sendsInOrderAndEndsTheBatchOnce()
     // The refused slot is reported by its file name.
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
     QCOMPARE(m_messages.details.first().toString(), QStringLiteral("cut.ZPH"));
-    QVERIFY(waitFor(finished, 3));
+    QVERIFY(test::waitForSignal(finished, 15000, 3));
     QCOMPARE(started.at(0).first().toString(), QStringLiteral("Sending \"ar.ZAR\" to Arpeggio 100"));
     QVERIFY(started.at(1).first().toString().startsWith(QStringLiteral("Sending \"ph.ZPH\" to Phrase")));
     QVERIFY(started.at(2).first().toString().startsWith(QStringLiteral("Sending \"so.ZSQ\" to Song")));
@@ -230,7 +210,7 @@ void TestPackageSending::firstFailureIsTheOnlyOneShown()
     MessageDialog::setEnabled(true);
     ModalAnswerer answerer(QMessageBox::Yes);
     button.beginSend(zpk);
-    QVERIFY(waitFor(finished, 3));
+    QVERIFY(test::waitForSignal(finished, 15000, 3));
     bool ok = false;
     m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
     QCOMPARE(cancels.size(), 1);
