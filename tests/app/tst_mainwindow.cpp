@@ -9,6 +9,7 @@
 #include "MessageDialog.h"
 #include "MimeData.h"
 #include "MultipleRunDetector.h"
+#include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
 #include "PhraseFixtures.h"
 #include "Phraseconv.h"
@@ -124,6 +125,12 @@ private Q_SLOTS:
         auto window = makeWindow();
         QCOMPARE(recorder.events.first(), QStringLiteral("splash 0"));
         QVERIFY(recorder.events.contains("splash 10"));
+        // The parameter-edit page's steps, one value change each.
+        const int pageStart = recorder.events.indexOf("splash 19");
+        QVERIFY(pageStart > recorder.events.indexOf("splash 10"));
+        QCOMPARE(recorder.events.mid(pageStart, 3),
+                 (QStringList {"splash 19", "splash 37", "splash 91"}));
+        QVERIFY(window->pageParameterEditor->isInitialized());
         const int full = recorder.events.indexOf("splash 100");
         QVERIFY(full > recorder.events.indexOf("splash 10"));
         QCOMPARE(recorder.events.mid(full + 1),
@@ -168,10 +175,15 @@ private Q_SLOTS:
         auto window = makeWindow();
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        // What the tone builder hears: exactly one relay per event.
+        QSignalSpy pageSucceeded(window->pageParameterEditor,
+                                 SIGNAL(midiDeviceConnectionSucceeded()));
+        QSignalSpy pageFailed(window->pageParameterEditor, SIGNAL(midiDeviceConnectionFailed()));
         QElapsedTimer clock;
         clock.start();
         m_keyboard.plug();
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 3000);
+        QCOMPARE(pageSucceeded.count(), 1);
         QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(window->windowTitle(), connectedTitle);
         QCOMPARE(failed.count(), 0);
@@ -182,6 +194,7 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), disconnectedTitle);
         QTest::qWait(200);
         QCOMPARE(failed.count(), 1);
+        QCOMPARE(pageFailed.count(), 1);
     }
 
     void failedSearchesRetryFourTimesOnceEach()

@@ -48,6 +48,12 @@ DetachableTabWidget::DetachableTabWidget(QWidget *parent)
     s_allList.append(this);
 }
 
+DetachableTabWidget::~DetachableTabWidget()
+{
+    // The list outlives every window: a later main window walks it at start-up.
+    s_allList.removeAll(this);
+}
+
 void DetachableTabWidget::onPopupMenuRequested(QPoint pos)
 {
     QMenu menu;

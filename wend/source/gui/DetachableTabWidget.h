@@ -39,6 +39,7 @@ class DetachableTabWidget : public QTabWidget
 
 public:
     explicit DetachableTabWidget(QWidget *parent = nullptr);
+    ~DetachableTabWidget() override;
 
     void detachTab(int index, bool show);
     void setDetachedWindowTitle(QWidget *page, const QString &title);
