@@ -355,6 +355,7 @@ public:
     void loadLayerWaveParameter(int layer);
     void setLayerOn(int layer, int on);
     void loadToneFile();
+    void openToneFile(const QString &path);
 
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }

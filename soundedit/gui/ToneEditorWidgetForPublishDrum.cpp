@@ -20,6 +20,8 @@ int instFinePart(unsigned int stored);
 
 namespace {
 
+// A braced key alone would pick the element overloads of the tone model: blocks are
+// always spelled out.
 enum DrumId : unsigned short {
     AssignGroup = 0,
     NoteOff = 2,
@@ -48,7 +50,7 @@ unsigned int keyCent(int coarse, int fine)
 
 void ToneEditorWidgetForPublish::setInstValue(int key, unsigned short psId, unsigned int value)
 {
-    toneEditDelegate.setParameter(value, PS::DRUM, 0, psId, {ushort(key)});
+    toneEditDelegate.setParameter(value, PS::DRUM, 0, psId, ToneEditDelegate::Block {ushort(key)});
 }
 
 void ToneEditorWidgetForPublish::setInstNoteOffMode(int key, int value)
@@ -81,28 +83,28 @@ void ToneEditorWidgetForPublish::setInstAmpPan(int key, int value) { setInstValu
 void ToneEditorWidgetForPublish::setInstCoarseTune(int key, int value)
 {
     uint stored = 0;
-    toneEditDelegate.getParameter(stored, PS::DRUM, 0, KeyCent, {ushort(key)}, false);
+    toneEditDelegate.getParameter(stored, PS::DRUM, 0, KeyCent, ToneEditDelegate::Block {ushort(key)}, false);
     setInstValue(key, KeyCent, keyCent(value, instFinePart(stored)));
 }
 
 void ToneEditorWidgetForPublish::setInstFineTune(int key, int value)
 {
     uint stored = 0;
-    toneEditDelegate.getParameter(stored, PS::DRUM, 0, KeyCent, {ushort(key)}, false);
+    toneEditDelegate.getParameter(stored, PS::DRUM, 0, KeyCent, ToneEditDelegate::Block {ushort(key)}, false);
     setInstValue(key, KeyCent, keyCent(instCoarsePart(stored), value));
 }
 
 void ToneEditorWidgetForPublish::setInstPitchEnvLevel(int key, int step, int value)
 {
     toneEditDelegate.setParameter(centredLevelValue(value), PS::DRUM, 0, PitchLevel,
-                                  {ushort(key), ushort(step)});
+                                  ToneEditDelegate::Block {ushort(key), ushort(step)});
 }
 
 void ToneEditorWidgetForPublish::setInstPitchEnvTime(int key, int, int value)
 {
     // The drum pitch envelope has one rate, that of its attack.
     toneEditDelegate.setParameter(timeValue(value), PS::DRUM, 0, PitchRate,
-                                  {ushort(key), ushort(1)});
+                                  ToneEditDelegate::Block {ushort(key), ushort(1)});
 }
 
 void ToneEditorWidgetForPublish::setInstFilterEnvLevel(int key, int step, int value)
@@ -386,10 +388,10 @@ void ToneEditorWidgetForPublish::resetDrumUIValue(int key)
     for (const InstRow &row : instRows) {
         uint stored = 0;
         if (row.step < 0)
-            toneEditDelegate.getParameter(stored, PS::DRUM, 0, row.psId, {ushort(key)}, false);
+            toneEditDelegate.getParameter(stored, PS::DRUM, 0, row.psId, ToneEditDelegate::Block {ushort(key)}, false);
         else
             toneEditDelegate.getParameter(stored, PS::DRUM, 0, row.psId,
-                                          {ushort(key), ushort(row.step)}, false);
+                                          ToneEditDelegate::Block {ushort(key), ushort(row.step)}, false);
         const int value = instControlValue(row.rule, stored);
         QWidget *control = findChild<QWidget *>(QLatin1String(row.control));
         if (auto *spin = qobject_cast<QSpinBox *>(control))

@@ -459,8 +459,12 @@ void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
     const QString path = QFileDialog::getOpenFileName(
             this, QString(), nuv::lodge::etc::Settings::get()->mainDataDirectory(),
             QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        openToneFile(path);
+}
+
+void ToneEditorWidgetForPublish::openToneFile(const QString &path)
+{
     const QString suffix = QFileInfo(path).suffix().toLower();
     WaveLayout::TimbreType type;
     if (suffix == QLatin1String("ztn"))
@@ -494,6 +498,9 @@ void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
                     lastEditStatus.value(QStringLiteral("timbreType")).toInt());
             ui->waveLayout->setTimbreType(stored);
             setupTimbreUI(stored);
+            // The controls still show the last edit, so setting them from the store alone
+            // would write nothing into the fresh tone: show the tone first.
+            resetParameters(false);
             resetParameters(true);
             onAppInitializeFinished();
         }
