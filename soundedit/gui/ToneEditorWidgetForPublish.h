@@ -110,6 +110,27 @@ public:
     void setToneAmpEnvLevel(int step, int value);
     void setToneAmpEnvTime(int step, int value);
 
+    // Instrument setters: they write key's instrument whatever the controls show.
+    void setInstNoteOffMode(int key, int value);
+    void setInstAssignGroup(int key, int value);
+    void setInstDSP(int key, int value);
+    void setInstReverbSend(int key, int value);
+    void setInstChorusSend(int key, int value);
+    void setInstDelaySend(int key, int value);
+    void setInstCoarseTune(int key, int value);
+    void setInstFineTune(int key, int value);
+    void setInstCutoff(int key, int value);
+    void setInstResonance(int key, int value);
+    void setInstFilterEnvDepth(int key, int value);
+    void setInstAmpVolume(int key, int value);
+    void setInstAmpPan(int key, int value);
+    void setInstPitchEnvLevel(int key, int step, int value);
+    void setInstPitchEnvTime(int key, int step, int value);
+    void setInstFilterEnvLevel(int key, int step, int value);
+    void setInstFilterEnvTime(int key, int step, int value);
+    void setInstAmpEnvLevel(int key, int step, int value);
+    void setInstAmpEnvTime(int key, int step, int value);
+
 public Q_SLOTS:
     void setDetachedWindowVisibles(bool visible) override;
     void resetWidgetTabPosition() override;
@@ -333,6 +354,8 @@ public:
     void saveLayerWaveParameter(int layer);
     void loadLayerWaveParameter(int layer);
     void setLayerOn(int layer, int on);
+    void loadToneFile();
+    void openToneFile(const QString &path);
 
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
@@ -361,6 +384,15 @@ private:
                          unsigned short layerId, int layerOffset);
     void setLfoForm(int index, unsigned short melodyId, unsigned short layerId);
     void startRefreshTimer();
+    void setInstValue(int key, unsigned short psId, unsigned int value);
+    void applyInstValue(int row, int key, int value);
+    void instEnvelopeCorner(const QList<QSpinBox *> &spins, int index, int time, int level,
+                            void (ToneEditorWidgetForPublish::*levelSetter)(int, int, int),
+                            void (ToneEditorWidgetForPublish::*timeSetter)(int, int, int));
+    void fillMelodyControls(bool fromLastEditStatus);
+    void loadMelodyToneFile();
+    void loadDrumToneFile();
+    void loadHexLayerToneFile();
     void fitWaveColumn();
 
     Ui_ToneEditorWidgetForPublish *ui;

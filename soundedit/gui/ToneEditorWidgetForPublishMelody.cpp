@@ -440,7 +440,11 @@ void ToneEditorWidgetForPublish::resetMelodyParameters(bool fromLastEditStatus)
     ui->waveOriginalKeyNameComboBox->setCurrentIndex(60 % 12);
     ui->waveOriginalKeyOctaveComboBox->setCurrentIndex(60 / 12);
     ui->waveFineTuneSpinBox->setValue(0);
+    fillMelodyControls(fromLastEditStatus);
+}
 
+void ToneEditorWidgetForPublish::fillMelodyControls(bool fromLastEditStatus)
+{
     for (const MelodyRow &row : melodyRows) {
         uint stored = 0;
         if (row.step < 0)

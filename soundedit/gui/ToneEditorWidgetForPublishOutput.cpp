@@ -2,12 +2,17 @@
 // the sizes shown above the tabs, the start-up restore and the connection events.
 
 #include "AvailableFileName.h"
+#include "DspParameterType.h"
 #include "../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -451,12 +456,180 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 
 void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
 {
-    // Opening tone files comes with the tone-file loading.
+    const QString path = QFileDialog::getOpenFileName(
+            this, QString(), nuv::lodge::etc::Settings::get()->mainDataDirectory(),
+            QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
+    if (!path.isEmpty())
+        openToneFile(path);
+}
+
+void ToneEditorWidgetForPublish::openToneFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    WaveLayout::TimbreType type;
+    if (suffix == QLatin1String("ztn"))
+        type = WaveLayout::Melody;
+    else if (suffix == QLatin1String("zdr"))
+        type = WaveLayout::Drum;
+    else if (suffix == QLatin1String("zlt"))
+        type = WaveLayout::HexLayer;
+    else
+        return;
+
+    saveLastEditStatus();
+    editInitialize(false);
+    resetTimbreUI();
+    toneEditDelegate.setTimbreType(nuv::velk::data::TimbreType(int(type)));
+    if (type == WaveLayout::Melody)
+        toneEditDelegate.setChannelMode(toneEditDelegate.checkChannelMode(path));
+
+    int result = toneEditDelegate.load(path);
+    uint algorithm = 0;
+    // An algorithm the page does not know cannot be shown; such a file does not hold
+    // together.
+    if (result == 0
+        && (!toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false)
+            || int(algorithm) >= dspAlgorithmList.algorithms.size()))
+        result = 2;
+    if (result != 0) {
+        showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
+        if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
+            const auto stored = WaveLayout::TimbreType(
+                    lastEditStatus.value(QStringLiteral("timbreType")).toInt());
+            ui->waveLayout->setTimbreType(stored);
+            setupTimbreUI(stored);
+            // The controls still show the last edit, so setting them from the store alone
+            // would write nothing into the fresh tone: show the tone first.
+            resetParameters(false);
+            resetParameters(true);
+            onAppInitializeFinished();
+        }
+        return;
+    }
+
+    ui->waveLayout->setTimbreType(type);
+    setupTimbreUI(type);
+    ui->toneFileNameLineEdit->setText(QFileInfo(path).baseName());
+    loadToneFile();
+    if (type == WaveLayout::Drum)
+        for (int key = 0; key < 128; ++key)
+            ui->waveLayout->setInstExisting(key, toneEditDelegate.isInstAssigned(uchar(key)));
+    checkDataSize();
+}
+
+void ToneEditorWidgetForPublish::loadToneFile()
+{
+    switch (ui->waveLayout->getTimbreType()) {
+    case WaveLayout::Drum:
+        loadDrumToneFile();
+        break;
+    case WaveLayout::HexLayer:
+        loadHexLayerToneFile();
+        break;
+    default:
+        loadMelodyToneFile();
+        break;
+    }
+
+    uint algorithmId = 0;
+    toneEditDelegate.getParameter(algorithmId, PS::TONE, 0, 78, false);
+    if (int(algorithmId) >= dspAlgorithmList.algorithms.size())
+        return;
+    const nuv::velk::data::DspAlgorithm algorithm = dspAlgorithmList.algorithms[int(algorithmId)];
+    // The algorithm choice shows the algorithm's defaults: read the tone's values first.
+    QList<uint> values;
+    for (int j = 0; j < algorithm.parameters.size() && j < 16; ++j) {
+        uint value = 0;
+        toneEditDelegate.getParameter(value, PS::TONE, 0, 79, uchar(j), false);
+        values << value;
+    }
+    ui->dspAlgorithmComboBox->setCurrentIndex(int(algorithmId));
+    for (int j = 0; j < values.size(); ++j) {
+        const nuv::velk::data::DspParameter &parameter = algorithm.parameters[j];
+        if (parameter.type && parameter.type->isEnumerated())
+            dspParameterComboBoxes[j]->setCurrentIndex(int(values[j]));
+        else
+            dspParameterSpinBoxes[j]->setValue(int(values[j]) - parameter.center);
+    }
+}
+
+void ToneEditorWidgetForPublish::loadMelodyToneFile()
+{
+    const bool mono = toneEditDelegate.getChannelMode() == ToneEditDelegate::ChannelMono;
+    QRadioButton *format = mono ? ui->monauralRadioButton : ui->stereoRadioButton;
+    {
+        const QSignalBlocker block(format);
+        format->click();
+    }
+    ui->waveLayout->setMelodyFormat(mono ? WaveLayout::Mono : WaveLayout::Stereo);
+
+    QHash<int, WaveArea *> areasByWave;
+    for (const WavePlacement &placement : toneEditDelegate.getWavePlacements()) {
+        if (WaveArea *area = areasByWave.value(placement.waveIndex)) {
+            WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+            range.keyLow = qMin(range.keyLow, int(placement.waveSplitKeyLow));
+            range.keyHigh = qMax(range.keyHigh, int(placement.waveSplitKeyHigh));
+            range.velocityLow = qMin(range.velocityLow, int(placement.velocityRangeLow));
+            range.velocityHigh = qMax(range.velocityHigh, int(placement.velocityRangeHigh));
+            area->setArea(range);
+            continue;
+        }
+        WaveArea::KeyVelocityRange range {placement.waveSplitKeyLow, placement.waveSplitKeyHigh,
+                                          placement.velocityRangeLow,
+                                          placement.velocityRangeHigh};
+        QUrl url = QUrl::fromLocalFile(placement.getWaveFilePath());
+        WaveArea *area = ui->waveLayout->addWaveArea(range, url);
+        if (!area)
+            continue;
+        areasByWave.insert(placement.waveIndex, area);
+        UIWaveParameter parameter;
+        parameter.volume = qint16(placement.ampOffset);
+        parameter.originalKeyName = qint8(placement.originalKey % 12);
+        parameter.originalKeyOctave = qint8(placement.originalKey / 12);
+        parameter.cent = qint16(Cent(qint16(placement.pitchKeyCent)));
+        uiWaveParameters.insert(area, parameter);
+    }
+    fillMelodyControls(false);
+}
+
+void ToneEditorWidgetForPublish::loadDrumToneFile()
+{
+    for (const WavePlacement &placement : toneEditDelegate.getWavePlacements()) {
+        const int key = placement.instrumentIndex;
+        WaveArea::KeyVelocityRange range {key, key, 116, 127};
+        QUrl url = QUrl::fromLocalFile(placement.getWaveFilePath());
+        if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+            instKeys.insert(area, key);
+    }
+    const struct
+    {
+        QSpinBox *spin;
+        unsigned short psId;
+    } sends[] = {{ui->drumReverbSendSpinBox, 50},
+                 {ui->drumChorusSendSpinBox, 49},
+                 {ui->drumDelaySendSpinBox, 51}};
+    for (const auto &send : sends) {
+        uint value = 0;
+        toneEditDelegate.getParameter(value, PS::TONE, 0, send.psId, false);
+        send.spin->setValue(int(value));
+    }
+    uint value = 0;
+    toneEditDelegate.getParameter(value, PS::TONE, 0, 76, false);
+    ui->drumPanPositionComboBox->setCurrentIndex(value == 1 ? 1 : 0);
+    value = 0;
+    toneEditDelegate.getParameter(value, PS::TONE, 0, 75, false);
+    ui->drumDynamicPanningComboBox->setCurrentIndex(value == 1 ? 1 : 0);
+    resetDrumUIValue(0);
 }
 
 void ToneEditorWidgetForPublish::on_loadPresetPushButton_clicked()
 {
-    // The preset button is hidden for every tone type.
+    if (ui->waveLayout->getTimbreType() != WaveLayout::Drum)
+        return;
+    ui->waveLayout->clearInstExisting();
+    for (int key = 0; key < 128; ++key)
+        ui->waveLayout->setInstExisting(key, toneEditDelegate.isInstAssigned(uchar(key)));
+    ui->waveLayout->viewport()->update();
 }
 
 } // namespace nuv::velk::gui

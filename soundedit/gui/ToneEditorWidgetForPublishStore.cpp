@@ -270,48 +270,10 @@ void ToneEditorWidgetForPublish::loadLastEditStatus()
     }
 }
 
-// ---- drum instruments: edited with the drum page ----
-
-void ToneEditorWidgetForPublish::resetDrumParameters(bool) { }
-void ToneEditorWidgetForPublish::resetDrumUIValue(int) { }
-void ToneEditorWidgetForPublish::copyInstParameter(int, int) { }
-void ToneEditorWidgetForPublish::on_drumReverbSendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_drumChorusSendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_drumDelaySendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_drumPanPositionComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_drumDynamicPanningComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_instNoteOffModeComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAssignGroupComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_instDSPComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_instReverbSendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instChorusSendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instDelaySendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instCoarseTuneSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instFineTuneSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instPitchEnvInitialLevelSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instPitchEnvAttackTimeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instCutoffSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instResonanceSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instFilterEnvDepthSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instFilterEnvInitialLevelSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instFilterEnvAttackLevelSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instFilterEnvAttackTimeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instFilterEnvDecayLevelSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instFilterEnvDecayTimeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAmpVolumeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAmpPanSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAmpEnvInitialLevelSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAmpEnvAttackLevelSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAmpEnvAttackTimeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAmpEnvDecayLevelSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instAmpEnvDecayTimeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_instPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
-void ToneEditorWidgetForPublish::on_instFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
-void ToneEditorWidgetForPublish::on_instAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
-
 // ---- hex layers: edited with the hex-layer page ----
 
 void ToneEditorWidgetForPublish::resetHexLayerParameters(bool) { }
+void ToneEditorWidgetForPublish::loadHexLayerToneFile() { }
 void ToneEditorWidgetForPublish::saveLayerWaveParameter(int) { }
 void ToneEditorWidgetForPublish::loadLayerWaveParameter(int) { }
 void ToneEditorWidgetForPublish::setLayerOn(int, int) { }
