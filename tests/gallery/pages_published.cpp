@@ -4,6 +4,7 @@
 
 #include "DrumEditorWidgetForPublish.h"
 #include "PsDataContainer.h"
+#include "ToneDspEditorWidgetForPublish.h"
 
 namespace {
 
@@ -32,3 +33,12 @@ GALLERY_PAGE("published-drum", "published drum page, twelve instruments of one o
 // The built-in instrument list is empty, so no "Inst Select" box can show its value.
 static const nuv::gallery::ExpectedErrorLog publishedDrumInstSelects(
         "published-drum", {"|DRUM_DRUM_INSTRUMENTS_SPLITS_UI_NUMBER|0"});
+
+GALLERY_PAGE("published-dsp", "published DSP page of a tone, twelve seven-bit units", PS::TONE,
+             [](PsDataContainer *c) -> QWidget * {
+                 auto *page = new ToneDspEditorWidgetForPublish;
+                 setUpPage(page, c);
+                 page->resize(page->sizeHint());
+                 return page;
+             },
+             {});
