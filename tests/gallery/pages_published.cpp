@@ -3,7 +3,11 @@
 #include "GalleryRegistry.h"
 
 #include "DrumEditorWidgetForPublish.h"
+#include "KeyboardInfo.h"
+#include "PatchEditorWidgetForPublish.h"
 #include "PsDataContainer.h"
+
+#include <memory>
 #include "ToneDspEditorWidgetForPublish.h"
 
 namespace {
@@ -42,3 +46,17 @@ GALLERY_PAGE("published-dsp", "published DSP page of a tone, twelve seven-bit un
                  return page;
              },
              {});
+
+GALLERY_PAGE("published-patch", "published stage-setting page", PS::PATCH,
+             [](PsDataContainer *c) -> QWidget * {
+                 static std::unique_ptr<nuv::lodge::data::KeyboardInfo> model;
+                 if (!nuv::lodge::data::KeyboardInfo::sm_nowKeyboard) {
+                     model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
+                     nuv::lodge::data::KeyboardInfo::sm_nowKeyboard = model.get();
+                 }
+                 auto *page = new PatchEditorWidgetForPublish;
+                 setUpPage(page, c);
+                 page->resize(page->sizeHint().expandedTo({1500, 1150}));
+                 return page;
+             },
+             {{"|PATCH_SYS_REV_TYPE|0", "Hall1"}});
