@@ -30,6 +30,7 @@ public:
         PitchCent() = default;
         int psToSimpleFader(unsigned int ps) const;
         unsigned int simpleFaderToPs(unsigned long long fader) const;
+        int offset() const { return m_offset; }
 
     private:
         int m_offset = 256;

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ToneDspEditorWidgetForPublish.h"
+
 #include <memory>
 
 using namespace nuv::velk::gui;
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
+    void publishedTonePage();
 
     void delegateAnswersForTheCurrentAlgorithm_data();
     void delegateAnswersForTheCurrentAlgorithm();
@@ -656,6 +659,25 @@ void TstDspEditor::gridPositionsAndSpacings()
 const DspAlgorithmList &TstDspEditor::catalogue()
 {
     return m_catalogue;
+}
+
+void TstDspEditor::publishedTonePage()
+{
+    delete m_page;
+    m_page = new ToneDspEditorWidgetForPublish;
+    m_container = new PsDataContainer(m_page->category(), m_page);
+    m_page->setPsData(m_container);
+    m_page->reloadListItems();
+    m_page->initialize();
+    m_container->unlock();
+    m_page->show();
+    QCOMPARE(m_page->parameter7UnitList().size(), 12);
+    QVERIFY(m_page->parameter16UnitList().isEmpty() || !m_page->form()->groupBox16bit->isVisible());
+    QVERIFY(!m_page->form()->groupBox16bit->isVisible());
+    QVERIFY(!m_page->form()->enableButton->isVisible());
+    QVERIFY(m_page->form()->groupBox7bit->title().isEmpty());
+    QCOMPARE(m_page->form()->groupBox7bit->minimumHeight(), m_page->form()->groupBox7bit->maximumHeight());
+    QVERIFY(m_page->form()->groupBox7bit->minimumHeight() > 0);
 }
 
 QTEST_MAIN(TstDspEditor)
