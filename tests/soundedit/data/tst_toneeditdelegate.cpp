@@ -1,3 +1,4 @@
+#include "CommandQueue.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ToneEditDelegate.h"
@@ -89,6 +90,15 @@ class TestToneEditDelegate : public QObject
     }
 
     // A saved mono tone of two waves, its file, and the keyboard told to load it.
+    // The wait drops what came before it starts, so the simulated keyboard may report
+    // only once the worker has taken the wait from the queue.
+    void waitUntilListening()
+    {
+        QTRY_VERIFY(comm()->isWaitingLoadCompleted()
+                    && comm()->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
+        QTest::qWait(20);
+    }
+
     QString savedTone(ToneEditDelegate &tone, const QString &name)
     {
         tone.setChannelMode(ToneEditDelegate::ChannelMono);
@@ -308,6 +318,7 @@ private Q_SLOTS:
         QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
         mark();
         tone.lockHVK();
+        waitUntilListening();
         tone.setParameter(0, PS::TONE, 0, ToneSwitch); // waiting: stays on the computer
         nuv::test::toneload::Placed where;
         if (result < 0) {
@@ -365,6 +376,7 @@ private Q_SLOTS:
         QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
         mark();
         tone.lockHVK();
+        waitUntilListening();
         nuv::test::toneload::Placed where;
         QVERIFY(nuv::test::toneload::simulateToneLoad(m_keyboard, file, PS::MELODY, {}, &where));
         // Both wave splits name the same wave on the keyboard.
