@@ -161,32 +161,38 @@ void ToneEditorWidgetForPublish::getTonePortamentoMode(int *value)
 
 void ToneEditorWidgetForPublish::setTonePitchEnvLevel(int step, int value)
 {
-    toneEditDelegate.setParameter(centredLevelValue(value), PS::TONE, 0, 6, {ushort(step)});
+    toneEditDelegate.setParameter(centredLevelValue(value), PS::TONE, 0, 6,
+                                  ToneEditDelegate::Block {ushort(step)});
 }
 
 void ToneEditorWidgetForPublish::setTonePitchEnvTime(int step, int value)
 {
-    toneEditDelegate.setParameter(timeValue(value), PS::TONE, 0, 7, {ushort(step)});
+    toneEditDelegate.setParameter(timeValue(value), PS::TONE, 0, 7,
+                                  ToneEditDelegate::Block {ushort(step)});
 }
 
 void ToneEditorWidgetForPublish::setToneFilterEnvLevel(int step, int value)
 {
-    toneEditDelegate.setParameter(centredLevelValue(value), PS::TONE, 0, 15, {ushort(step)});
+    toneEditDelegate.setParameter(centredLevelValue(value), PS::TONE, 0, 15,
+                                  ToneEditDelegate::Block {ushort(step)});
 }
 
 void ToneEditorWidgetForPublish::setToneFilterEnvTime(int step, int value)
 {
-    toneEditDelegate.setParameter(timeValue(value), PS::TONE, 0, 16, {ushort(step)});
+    toneEditDelegate.setParameter(timeValue(value), PS::TONE, 0, 16,
+                                  ToneEditDelegate::Block {ushort(step)});
 }
 
 void ToneEditorWidgetForPublish::setToneAmpEnvLevel(int step, int value)
 {
-    toneEditDelegate.setParameter(centredLevelValue(value), PS::TONE, 0, 17, {ushort(step)});
+    toneEditDelegate.setParameter(centredLevelValue(value), PS::TONE, 0, 17,
+                                  ToneEditDelegate::Block {ushort(step)});
 }
 
 void ToneEditorWidgetForPublish::setToneAmpEnvTime(int step, int value)
 {
-    toneEditDelegate.setParameter(timeValue(value), PS::TONE, 0, 18, {ushort(step)});
+    toneEditDelegate.setParameter(timeValue(value), PS::TONE, 0, 18,
+                                  ToneEditDelegate::Block {ushort(step)});
 }
 
 #define ENVELOPE_SPIN(name, view, cornerIndex, coordinate, setter, ...)                             \
@@ -450,8 +456,8 @@ void ToneEditorWidgetForPublish::fillMelodyControls(bool fromLastEditStatus)
         if (row.step < 0)
             toneEditDelegate.getParameter(stored, PS::TONE, 0, row.psId, false);
         else
-            toneEditDelegate.getParameter(stored, PS::TONE, 0, row.psId, {ushort(row.step)},
-                                          false);
+            toneEditDelegate.getParameter(stored, PS::TONE, 0, row.psId,
+                                          ToneEditDelegate::Block {ushort(row.step)}, false);
         int value = controlValue(row, stored);
         if (fromLastEditStatus)
             value = lastEditStatus.value(QLatin1String(row.key), value).toInt();
@@ -756,7 +762,7 @@ void ToneEditorWidgetForPublish::on_waveVolumeSpinBox_valueChanged(int value)
         return;
     for (const QPair<int, int> &place : ui->waveLayout->wavePlacesInfo(area))
         toneEditDelegate.setParameter(unsigned(value), PS::SPLIT, ushort(place.first), 34,
-                                      {ushort(place.second)});
+                                      ToneEditDelegate::Block {ushort(place.second)});
 }
 
 void ToneEditorWidgetForPublish::on_waveOriginalKeyNameComboBox_currentIndexChanged(int index)

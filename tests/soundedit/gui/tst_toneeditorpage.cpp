@@ -193,7 +193,7 @@ private Q_SLOTS:
                               "using USB Flash drive."});
         closeBoxes(page.get());
         nuv::test::settleVelk();
-        QVERIFY(lockWritten());
+        QTRY_VERIFY(lockWritten());
         QVERIFY(m_editor.commands().contains(0));
         QVERIFY(!layout->acceptDrops());
         QVERIFY(!page->form()->outputEditTargetToneFileButton->isEnabled());
@@ -553,7 +553,7 @@ private Q_SLOTS:
         uint v = 0;
         QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 12, false));
         QCOMPARE(v, 88u);
-        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 16, {4}, false));
+        QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 16, ToneEditDelegate::Block {4}, false));
         QCOMPARE(v, Page::timeValue(15));
         QVERIFY(page.toneModel().getParameter(v, PS::TONE, 0, 94, false));
         QCOMPARE(v, 2u);
