@@ -2,6 +2,7 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneLoadSimulation.h"
 #include "VelkSession.h"
@@ -24,21 +25,8 @@ using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 
 namespace {
 
-QStringList boxTexts(QWidget *page)
-{
-    QStringList texts;
-    for (QMessageBox *box : page->findChildren<QMessageBox *>())
-        if (box->isVisible())
-            texts << box->text();
-    return texts;
-}
-
-void closeBoxes(QWidget *page)
-{
-    for (QMessageBox *box : page->findChildren<QMessageBox *>())
-        box->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using tonebuilder::boxTexts;
+using tonebuilder::closeBoxes;
 
 uint drumValue(Page &page, ushort psId, ToneEditDelegate::Block block)
 {
@@ -78,23 +66,8 @@ class TestToneEditorFiles : public QObject
         return path;
     }
 
-    static void clearStore()
-    {
-        QSettings store(QSettings::IniFormat, QSettings::UserScope,
-                        QStringLiteral("KAVRO/ZIB/BrimletHVK"),
-                        QStringLiteral("last_edit_status"));
-        store.clear();
-        store.sync();
-    }
-
-    static QList<WaveArea *> areas(Page &page)
-    {
-        QList<WaveArea *> list;
-        for (QGraphicsItem *item : page.form()->waveLayout->scene()->items(Qt::AscendingOrder))
-            if (auto *area = dynamic_cast<WaveArea *>(item))
-                list << area;
-        return list;
-    }
+    static void clearStore() { tonebuilder::clearLastEditStore(); }
+    static QList<WaveArea *> areas(Page &page) { return tonebuilder::waveAreas(page); }
 
     static WaveArea *areaOnKey(Page &page, int key)
     {

@@ -5,6 +5,7 @@
 #include "GraphicalEnvelopeAdjuster.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneLoadSimulation.h"
 #include "VelkSession.h"
@@ -41,21 +42,8 @@ void catchUnmatched(QtMsgType, const QMessageLogContext &, const QString &messag
         s_unmatched << message.mid(at + marker.size());
 }
 
-QStringList boxTexts(QWidget *page)
-{
-    QStringList texts;
-    for (QMessageBox *box : page->findChildren<QMessageBox *>())
-        if (box->isVisible())
-            texts << box->text();
-    return texts;
-}
-
-void closeBoxes(QWidget *page)
-{
-    for (QMessageBox *box : page->findChildren<QMessageBox *>())
-        box->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using tonebuilder::boxTexts;
+using tonebuilder::closeBoxes;
 
 } // namespace
 
@@ -83,23 +71,8 @@ class TestToneEditorPage : public QObject
         return path;
     }
 
-    static void clearStore()
-    {
-        QSettings store(QSettings::IniFormat, QSettings::UserScope,
-                        QStringLiteral("KAVRO/ZIB/BrimletHVK"),
-                        QStringLiteral("last_edit_status"));
-        store.clear();
-        store.sync();
-    }
-
-    static QList<WaveArea *> areas(Page &page)
-    {
-        QList<WaveArea *> list;
-        for (QGraphicsItem *item : page.form()->waveLayout->scene()->items(Qt::AscendingOrder))
-            if (auto *area = dynamic_cast<WaveArea *>(item))
-                list << area;
-        return list;
-    }
+    static void clearStore() { tonebuilder::clearLastEditStore(); }
+    static QList<WaveArea *> areas(Page &page) { return tonebuilder::waveAreas(page); }
 
     QList<QVector<unsigned>> editorData()
     {
