@@ -2,14 +2,20 @@
 
 // Helpers shared by the tone builder page tests.
 
+#include "ModalAnswerer.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
+#include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStringList>
 
@@ -49,6 +55,80 @@ inline QList<WaveArea *> waveAreas(nuv::velk::gui::ToneEditorWidgetForPublish &p
         if (auto *area = dynamic_cast<WaveArea *>(item))
             list << area;
     return list;
+}
+
+inline WaveArea *areaOnKey(nuv::velk::gui::ToneEditorWidgetForPublish &page, int key)
+{
+    for (WaveArea *area : waveAreas(page))
+        if (area->keyVelocityRange().keyLow == key)
+            return area;
+    return nullptr;
+}
+
+// Selects exactly the given areas.
+inline void selectOnly(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QList<WaveArea *> &areas)
+{
+    page.form()->waveLayout->scene()->clearSelection();
+    for (WaveArea *area : areas)
+        area->setSelected(true);
+}
+
+inline uint drumValue(nuv::velk::gui::ToneEditorWidgetForPublish &page, ushort psId,
+                      const nuv::velk::data::ToneEditDelegate::Block &block)
+{
+    uint v = 0xdead;
+    page.toneModel().getParameter(v, nuv::lodge::sysex::PS::DRUM, 0, psId, block, false);
+    return v;
+}
+
+inline uint toneValue(nuv::velk::gui::ToneEditorWidgetForPublish &page, ushort psId)
+{
+    uint v = 0xdead;
+    page.toneModel().getParameter(v, nuv::lodge::sysex::PS::TONE, 0, psId, false);
+    return v;
+}
+
+// A mono noise wave in `folder`, written once per name.
+inline QString fixtureWave(const QString &folder, const QString &name, quint32 seed)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (!QFileInfo::exists(path))
+        nuv::test::writeFile(path, nuv::test::wavFile(nuv::test::noise16(4000, seed)));
+    return path;
+}
+
+// The tone type chosen with "OK", on an empty layout whatever the store held.
+inline void chooseType(nuv::velk::gui::ToneEditorWidgetForPublish &page, QRadioButton *type)
+{
+    type->setChecked(true);
+    page.form()->timberSelectOKPushButton->click();
+    page.onAppInitializeFinished();
+    page.editInitialize(false);
+}
+
+// "Convert" under the name given, then the keyboard's load wait left; the path written.
+inline QString convertTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QString &name,
+                           const QString &dataFolder)
+{
+    page.form()->toneFileNameLineEdit->setText(name);
+    page.form()->outputEditTargetToneFileButton->click();
+    closeBoxes(&page);
+    page.toneModel().cancelToWaitLoadCompleted();
+    const QString suffix = page.form()->waveLayout->getTimbreType() == WaveLayout::Drum
+            ? QStringLiteral(".zdr")
+            : QStringLiteral(".ztn");
+    return QDir(dataFolder).filePath(name + suffix);
+}
+
+// "Open" with the file dialog answered; the boxes the page showed.
+inline QStringList openTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QString &path)
+{
+    ModalAnswerer answerer;
+    answerer.fileAnswers << path;
+    page.form()->loadToneFileButton->click();
+    const QStringList texts = boxTexts(&page);
+    closeBoxes(&page);
+    return texts;
 }
 
 } // namespace tonebuilder

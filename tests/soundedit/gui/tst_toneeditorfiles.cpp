@@ -25,22 +25,11 @@ using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 
 namespace {
 
+using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
-
-uint drumValue(Page &page, ushort psId, ToneEditDelegate::Block block)
-{
-    uint v = 0xdead;
-    page.toneModel().getParameter(v, PS::DRUM, 0, psId, block, false);
-    return v;
-}
-
-uint toneValue(Page &page, ushort psId)
-{
-    uint v = 0xdead;
-    page.toneModel().getParameter(v, PS::TONE, 0, psId, false);
-    return v;
-}
+using tonebuilder::drumValue;
+using tonebuilder::toneValue;
 
 } // namespace
 
@@ -60,31 +49,13 @@ class TestToneEditorFiles : public QObject
 
     QString wave(const QString &name, quint32 seed)
     {
-        const QString path = QDir(m_waves.path()).filePath(name);
-        if (!QFileInfo::exists(path))
-            nuv::test::writeFile(path, nuv::test::wavFile(nuv::test::noise16(4000, seed)));
-        return path;
+        return tonebuilder::fixtureWave(m_waves.path(), name, seed);
     }
 
     static void clearStore() { tonebuilder::clearLastEditStore(); }
     static QList<WaveArea *> areas(Page &page) { return tonebuilder::waveAreas(page); }
 
-    static WaveArea *areaOnKey(Page &page, int key)
-    {
-        for (WaveArea *area : areas(page))
-            if (area->keyVelocityRange().keyLow == key)
-                return area;
-        return nullptr;
-    }
-
-    static void choose(Page &page, QRadioButton *type)
-    {
-        type->setChecked(true);
-        page.form()->timberSelectOKPushButton->click();
-        page.onAppInitializeFinished();
-        // Start from an empty layout whatever the last test left in the store.
-        page.editInitialize(false);
-    }
+    static void choose(Page &page, QRadioButton *type) { tonebuilder::chooseType(page, type); }
 
     // A drum page with waves on keys 36 and 38, the one on 36 selected.
     void drumPage(Page &page)
@@ -110,29 +81,12 @@ class TestToneEditorFiles : public QObject
         }
     }
 
-    // Convert, then leave the keyboard's load wait.
     QString convert(Page &page, const QString &name)
     {
-        page.form()->toneFileNameLineEdit->setText(name);
-        page.form()->outputEditTargetToneFileButton->click();
-        closeBoxes(&page);
-        page.toneModel().cancelToWaitLoadCompleted();
-        const QString suffix = page.form()->waveLayout->getTimbreType() == WaveLayout::Drum
-                ? QStringLiteral(".zdr")
-                : QStringLiteral(".ztn");
-        return QDir(m_data.path()).filePath(name + suffix);
+        return tonebuilder::convertTone(page, name, m_data.path());
     }
 
-    // "Open" with the file dialog answered; returns the boxes the page showed.
-    static QStringList open(Page &page, const QString &path)
-    {
-        ModalAnswerer answerer;
-        answerer.fileAnswers << path;
-        page.form()->loadToneFileButton->click();
-        const QStringList texts = boxTexts(&page);
-        closeBoxes(&page);
-        return texts;
-    }
+    static QStringList open(Page &page, const QString &path) { return tonebuilder::openTone(page, path); }
 
 private Q_SLOTS:
     void initTestCase()

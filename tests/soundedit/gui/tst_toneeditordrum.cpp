@@ -1,0 +1,282 @@
+#include "../../../wend/source/etc/Settings.h"
+#include "CommandQueue.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ModalAnswerer.h"
+#include "UserWaveToneGenerators.h"
+#include "ToneBuilderFixtures.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ToneFixtures.h"
+#include "ToneLoadSimulation.h"
+#include "VelkSession.h"
+#include "WaveDrop.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QMutex>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::KeyboardSimulator;
+using nuv::velk::data::ToneEditDelegate;
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+using tonebuilder::areaOnKey;
+using tonebuilder::drumValue;
+using tonebuilder::selectOnly;
+
+namespace {
+
+const ushort Cutoff = 6; // DRUM_DRUM_INSTRUMENTS_TVF_CUTOFF
+const QString ShiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
+const QString ResetQuestion = QStringLiteral("Do you want to reset inst parameters?");
+
+} // namespace
+
+// A drum tone on the tone builder page as the user handles its waves: moved and deleted
+// waves take their instruments along or reset them, and after the keyboard has loaded the
+// tone an instrument edit reaches the keyboard's drum at that instrument's key.
+class TestToneEditorDrum : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_config;
+    QTemporaryDir m_data;
+    QTemporaryDir m_waves;
+    KeyboardSimulator m_keyboard;
+    nuv::test::SimulatedToneEditor m_editor;
+    QMutex m_mutex;
+    // Cutoff writes the keyboard received: memory type, drum number, key, value.
+    QList<QVector<unsigned>> m_cutoffWrites;
+
+    QList<QVector<unsigned>> cutoffWrites()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_cutoffWrites;
+    }
+
+    void drop(Page &page, int key)
+    {
+        const QString wave = tonebuilder::fixtureWave(m_waves.path(),
+                                                      QStringLiteral("Key%1.wav").arg(key), quint32(key));
+        nuv::test::dropWave(page.form()->waveLayout, wave, key, 120);
+    }
+
+    // Waves dropped on keys 36 and 38, the one on 36 selected.
+    void drumPage(Page &page)
+    {
+        tonebuilder::chooseType(page, page.form()->drumRadioButton);
+        drop(page, 36);
+        drop(page, 38);
+        QVERIFY(areaOnKey(page, 36));
+        QVERIFY(areaOnKey(page, 38));
+        selectOnly(page, {areaOnKey(page, 36)});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
+        QVERIFY(nuv::test::connectVelk(m_keyboard));
+        m_editor.install(m_keyboard);
+        // The standard user area keeps the tone catalogue's layout, which the simulated
+        // load places the tone by.
+        m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        m_keyboard.setWriteHook(PS::DRUM, Cutoff,
+                                [this](const KeyboardSimulator::Address &a,
+                                       const QVector<unsigned> &v) {
+                                    QMutexLocker lock(&m_mutex);
+                                    m_cutoffWrites << QVector<unsigned> {unsigned(a.memType), a.psNumber,
+                                                                         a.blocks[0], v.value(0)};
+                                });
+    }
+
+    void cleanupTestCase()
+    {
+        tonebuilder::clearLastEditStore();
+        nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
+        delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+    }
+
+    void init() { tonebuilder::clearLastEditStore(); }
+
+    void movedWaveTakesItsInstrumentOnYes_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("up, yes") << 38 << int(Qt::Key_Right) << 39 << true;
+        QTest::newRow("down, yes") << 36 << int(Qt::Key_Left) << 35 << true;
+        QTest::newRow("up, no") << 38 << int(Qt::Key_Right) << 39 << false;
+    }
+
+    void movedWaveTakesItsInstrumentOnYes()
+    {
+        QFETCH(int, from);
+        QFETCH(int, press);
+        QFETCH(int, to);
+        QFETCH(bool, yes);
+        Page page;
+        drumPage(page);
+        WaveArea *moving = areaOnKey(page, from);
+        selectOnly(page, {moving});
+        page.form()->instCutoffSpinBox->setValue(20);
+        QCOMPARE(drumValue(page, Cutoff, {ushort(from)}), 168u);
+        const uint fresh = drumValue(page, Cutoff, {50});
+        const uint before = drumValue(page, Cutoff, {ushort(to)});
+        QVERIFY(before != 168u);
+
+        ModalAnswerer answerer(yes ? QMessageBox::Yes : QMessageBox::No);
+        QTest::keyClick(page.form()->waveLayout, Qt::Key(press));
+        QCOMPARE(moving->keyVelocityRange().keyLow, to);
+        QCOMPARE(answerer.texts, QStringList {ShiftQuestion});
+        if (yes) {
+            QCOMPARE(drumValue(page, Cutoff, {ushort(to)}), 168u);
+            QCOMPARE(drumValue(page, Cutoff, {ushort(from)}), fresh);
+        } else {
+            QCOMPARE(drumValue(page, Cutoff, {ushort(from)}), 168u);
+            QCOMPARE(drumValue(page, Cutoff, {ushort(to)}), before);
+        }
+        // The controls edit the wave's new key.
+        QCOMPARE(page.form()->instCutoffSpinBox->value(),
+                 Page::centredLevelControl(drumValue(page, Cutoff, {ushort(to)})));
+        page.form()->instCutoffSpinBox->setValue(-2);
+        QCOMPARE(drumValue(page, Cutoff, {ushort(to)}), 124u);
+
+        // The new key is recorded whatever the answer: measuring again asks nothing.
+        page.checkDataSize();
+        QCOMPARE(answerer.texts.size(), 1);
+    }
+
+    void deleteAsksOncePerBatch()
+    {
+        Page page;
+        drumPage(page);
+        drop(page, 40);
+        const uint fresh = drumValue(page, Cutoff, {50});
+        for (int key : {36, 38, 40})
+            page.setInstCutoff(key, 20);
+
+        {
+            ModalAnswerer no(QMessageBox::No);
+            selectOnly(page, tonebuilder::waveAreas(page));
+            QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            QCOMPARE(no.texts, QStringList {ResetQuestion});
+        }
+        QVERIFY(tonebuilder::waveAreas(page).isEmpty());
+        for (int key : {36, 38, 40})
+            QCOMPARE(drumValue(page, Cutoff, {ushort(key)}), 168u);
+
+        // The next batch asks again, and its answer covers each of its keys.
+        drop(page, 36);
+        drop(page, 38);
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, tonebuilder::waveAreas(page));
+            QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            QCOMPARE(yes.texts, QStringList {ResetQuestion});
+        }
+        QCOMPARE(drumValue(page, Cutoff, {36}), fresh);
+        QCOMPARE(drumValue(page, Cutoff, {38}), fresh);
+        QCOMPARE(drumValue(page, Cutoff, {40}), 168u);
+    }
+
+    void openShowsTheWavesAndMarksTheBaseDrumsInstruments()
+    {
+        // Waves on keys 36 and 37; the drum the tone was built on has instruments on keys
+        // 36 and 40 only.
+        using namespace nuv::test::tone;
+        const QString kick = tonebuilder::fixtureWave(m_waves.path(), QStringLiteral("Kick.wav"), 1);
+        const QString snare = tonebuilder::fixtureWave(m_waves.path(), QStringLiteral("Snare.wav"), 2);
+        Inputs in = drumTone({place(0, kick, QStringLiteral("Kick")), place(1, snare, QStringLiteral("Snare"))}, 2);
+        in.baseDrum->setData(0u, 29, {1, 0}, 0, false);
+        for (ushort key : {36, 40})
+            in.baseDrum->setData(userTop(PS::INST) + 9, 29, {key, 0}, 0, false);
+        const QString file = QDir(m_data.path()).filePath(QStringLiteral("MARKS.zdr"));
+        nuv::velk::data::UserWaveZdrGenerator writer;
+        feed(writer, in);
+        writer.generate(file);
+        QVERIFY(QFileInfo::exists(file));
+
+        Page page;
+        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
+        // The wave sets built here carry no sampling rate, which the layout warns of once.
+        WaveLayout::nonStandardFsWaveExist = true;
+        QCOMPARE(tonebuilder::openTone(page, file), QStringList());
+        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QList<int> keys;
+        for (WaveArea *area : tonebuilder::waveAreas(page)) {
+            const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+            QCOMPARE(range.keyHigh, range.keyLow);
+            QCOMPARE(range.velocityLow, 116);
+            QCOMPARE(range.velocityHigh, 127);
+            keys << range.keyLow;
+        }
+        std::sort(keys.begin(), keys.end());
+        QCOMPARE(keys, (QList<int> {36, 37}));
+        QList<int> marked;
+        for (int key = 0; key < 128; ++key)
+            if (page.form()->waveLayout->isInstExisting(key))
+                marked << key;
+        QCOMPARE(marked, (QList<int> {36, 40}));
+
+        // Another tone type takes the marks away.
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+        }
+        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
+        for (int key = 0; key < 128; ++key)
+            QVERIFY(!page.form()->waveLayout->isInstExisting(key));
+    }
+
+    void liveEditReachesTheInstrumentOnTheKeyboard()
+    {
+        Page page;
+        drumPage(page);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("KIT"));
+        page.form()->outputEditTargetToneFileButton->click();
+        tonebuilder::closeBoxes(&page);
+        const QString file = QDir(m_data.path()).filePath(QStringLiteral("KIT.zdr"));
+        QVERIFY(QFileInfo::exists(file));
+
+        // The wait drops a report that comes before it has started.
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(comm->isWaitingLoadCompleted()
+                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
+        QTest::qWait(20);
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::DRUM));
+        QTRY_COMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+        QVERIFY(page.form()->outputEditedToneFileButton->isEnabled());
+
+        nuv::test::settleVelk();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_cutoffWrites.clear();
+        }
+        page.form()->instCutoffSpinBox->setValue(10);
+        nuv::test::settleVelk();
+        // The loaded drum in the first user area, and its Work mirror.
+        const auto at = [](int key, unsigned value) {
+            return QList<QVector<unsigned>> {{unsigned(PS::User), 0, unsigned(key), value},
+                                             {unsigned(PS::Work), 0, unsigned(key), value}};
+        };
+        QCOMPARE(cutoffWrites(), at(36, 148));
+
+        // Another instrument selected: its edits go to its own key.
+        selectOnly(page, {areaOnKey(page, 38)});
+        page.form()->instCutoffSpinBox->setValue(-10);
+        nuv::test::settleVelk();
+        const QList<QVector<unsigned>> writes = cutoffWrites();
+        QCOMPARE(writes.mid(writes.size() - 2), at(38, 108));
+        for (const QVector<unsigned> &w : writes.mid(2))
+            QCOMPARE(w[2], 38u);
+        page.toneModel().cancelToWaitLoadCompleted();
+    }
+};
+
+QTEST_MAIN(TestToneEditorDrum)
+#include "tst_toneeditordrum.moc"
