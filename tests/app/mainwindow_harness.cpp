@@ -5,7 +5,8 @@
 // --data DIR uses DIR as the main data folder.
 // --tone-builder shows the parameter-edit page's tone builder in a large window; F5 makes
 // the simulated keyboard load the tone file written last. --walkthrough DIR (with it)
-// drives the user's road and saves a full-screen shot per step into DIR.
+// drives the user's road and saves a full-screen shot per step into DIR;
+// --walkthrough-drum DIR does the same for a drum tone.
 // --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
 // card; the audio page then gets the communicator and the command strip.
 // --category NAME picks the category of that display name on the transfer page and,
