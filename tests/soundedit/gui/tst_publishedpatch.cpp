@@ -3,6 +3,7 @@
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "MessageDialog.h"
+#include "ModalAnswerer.h"
 #include "PatchEditorWidgetForPublish.h"
 #include "PatchUnitWidgetsForPublish.h"
 #include "PsAllParameterHandler.h"
@@ -12,6 +13,7 @@
 #include "SentParameters.h"
 #include "Settings.h"
 #include "VelkSession.h"
+#include "ui_EditDataSelector.h"
 #include "ui_PatchPartUnitWidget.h"
 
 #include <QSignalSpy>
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void part1ToneSent();
     void partChangesReportOwnPart();
     void part1ToneWithoutSend();
+    void toneDialog_data();
+    void toneDialog();
 
 private:
     std::unique_ptr<KeyboardSimulator> m_keyboard;
@@ -296,6 +300,52 @@ void TstPublishedPatch::part1ToneWithoutSend()
     // Sending is back afterwards.
     units.ui(0)->tone->setCurrentIndex(34);
     QCOMPARE(nuv::test::sentParameters(*m_keyboard, PS::PATCH).size(), 1);
+}
+
+void TstPublishedPatch::toneDialog_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<unsigned>("bulkSessions"); // the keyboard's setting
+    QTest::addColumn<unsigned>("tone");
+    QTest::newRow("preset 3 picked") << true << 1u << 3u;
+    QTest::newRow("bulk sessions off") << true << 0u << 40u;
+    QTest::newRow("cancelled") << false << 1u << 40u;
+}
+
+// The dialog opens on the part's tone; only an accepted pick the keyboard can take lands.
+void TstPublishedPatch::toneDialog()
+{
+    QFETCH(bool, accept);
+    QFETCH(unsigned, bulkSessions);
+    QFETCH(unsigned, tone);
+    PartUnits<PatchEditorWidgetForPublish> units;
+    units.ui(0)->tone->setCurrentIndex(40);
+    KeyboardSimulator::Address at;
+    at.category = PS::SYSTEM;
+    at.memType = PS::Work;
+    at.id = 183;
+    m_keyboard->setParameter(at, {bulkSessions});
+
+    ModalAnswerer answerer;
+    bool opened = false;
+    answerer.otherDialogs = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<EditDataSelector *>(modal);
+        if (!dialog)
+            return false;
+        opened = true;
+        if (!accept) {
+            dialog->ui->cancel->click();
+            return true;
+        }
+        dialog->ui->preset->click();
+        dialog->ui->dataList->setCurrentItem(dialog->ui->dataList->topLevelItem(3));
+        dialog->ui->ok->click();
+        return true;
+    };
+    units.ui(0)->toneSelect->click();
+    QVERIFY(opened);
+    QCOMPARE(units.container->getDataAsPsValue(PartToneNumber, {0}, 0), tone);
+    m_keyboard->setParameter(at, {1});
 }
 
 QTEST_MAIN(TstPublishedPatch)
