@@ -307,6 +307,31 @@ private Q_SLOTS:
         page().toneModel().cancelToWaitLoadCompleted();
     }
 
+    void sixteenWavesALayerAtMost()
+    {
+        freshTone();
+        showLayer(5);
+        const QString file = wave(QStringLiteral("A.wav"), 1);
+        for (int key = 0; key < 16; ++key)
+            place(key, key, file);
+        page().checkDataSize();
+        QVERIFY(ui()->dataSizeLabel->text() != QLatin1String("- Byte"));
+        QVERIFY(ui()->wavesNotAssignableLabel->text().isEmpty());
+        QVERIFY(ui()->outputEditTargetToneFileButton->isEnabled());
+
+        place(16, 16, file);
+        page().checkDataSize();
+        QCOMPARE(ui()->dataSizeLabel->text(), QStringLiteral("- Byte"));
+        QCOMPARE(ui()->wavesNotAssignableLabel->text(), QStringLiteral("Not Available."));
+        QVERIFY(!ui()->outputEditTargetToneFileButton->isEnabled());
+        // Convert refuses such a layer without a word and writes nothing.
+        ui()->toneFileNameLineEdit->setText(QStringLiteral("MANY"));
+        page().on_outputEditTargetToneFileButton_clicked();
+        QVERIFY(boxTexts(&page()).isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir(m_data.path()).filePath(QStringLiteral("MANY.zlt"))));
+        QVERIFY(ui()->waveLayout->acceptDrops());
+    }
+
     void convertSwitchesOnOnlyTheLayersWithWaves()
     {
         twoLayers();
@@ -403,6 +428,8 @@ private Q_SLOTS:
             }
             select(areaAt(step.keyLow));
             QVERIFY2(ui()->layerWaveGroupBox->isEnabled(), what);
+            // A layer shown while the tone is live keeps its waves in place.
+            QVERIFY(!(areaAt(step.keyLow)->flags() & QGraphicsItem::ItemIsMovable));
             clearWrites();
             setControl(page().findChild<QWidget *>(QLatin1String(step.control)), step.value);
             const QList<Write> sent = writes(step.category);
