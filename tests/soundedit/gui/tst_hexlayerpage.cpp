@@ -663,7 +663,7 @@ private Q_SLOTS:
         QCOMPARE(storedValue(page(), PS::LAYERTONE, 21, {1, 3}), 0u);
     }
 
-    void layerWaveKeyAndTune()
+    void layerWaveKeyTuneAndListen()
     {
         freshTone();
         showLayer(0);
@@ -681,6 +681,15 @@ private Q_SLOTS:
         ui()->layerWaveVolumeVerticalSlider->setValue(12);
         QCOMPARE(ui()->layerWaveVolumeSpinBox->value(), 12);
         QCOMPARE(page().waveParameters().value(area).volume, qint16(12));
+        // Listening plays the selected wave; the captions of all three buttons follow.
+        ui()->layerListenButton->click();
+        QCOMPARE(page().player().media().request().url(), area->DataPath());
+        page().on_mediaPlayer_stateChanged(QMediaPlayer::PlayingState);
+        for (QPushButton *button : {ui()->layerListenButton, ui()->melodyListenButton})
+            QCOMPARE(button->text(), QStringLiteral("Stop"));
+        page().on_mediaPlayer_stateChanged(QMediaPlayer::PausedState);
+        QCOMPARE(ui()->layerListenButton->text(), QStringLiteral("Listen"));
+
         // Nothing selected: the controls show the defaults and change no wave.
         select(nullptr);
         QCOMPARE(ui()->layerWaveVolumeSpinBox->value(), 128);
