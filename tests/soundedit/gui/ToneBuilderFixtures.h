@@ -10,12 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStringList>
 
@@ -114,9 +116,10 @@ inline QString convertTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, con
     page.form()->outputEditTargetToneFileButton->click();
     closeBoxes(&page);
     page.toneModel().cancelToWaitLoadCompleted();
-    const QString suffix = page.form()->waveLayout->getTimbreType() == WaveLayout::Drum
-            ? QStringLiteral(".zdr")
-            : QStringLiteral(".ztn");
+    const WaveLayout::TimbreType type = page.form()->waveLayout->getTimbreType();
+    const QString suffix = type == WaveLayout::Drum       ? QStringLiteral(".zdr")
+            : type == WaveLayout::HexLayer                 ? QStringLiteral(".zlt")
+                                                           : QStringLiteral(".ztn");
     return QDir(dataFolder).filePath(name + suffix);
 }
 
@@ -129,6 +132,43 @@ inline QStringList openTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, co
     const QStringList texts = boxTexts(&page);
     closeBoxes(&page);
     return texts;
+}
+
+// Opens copies of a tone file, every third cut short and the others with four bits
+// flipped, on the page. Returns how many copies the page refused with "File Format
+// Error", or -1 when it showed any other box.
+inline int openMutatedCopies(nuv::velk::gui::ToneEditorWidgetForPublish &page,
+                             const QString &file, const QString &folder, QRandomGenerator &random,
+                             int rounds = 12)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray original = source.readAll();
+    if (original.isEmpty())
+        return -1;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QByteArray bytes = original;
+        if (round % 3 == 0) {
+            bytes.truncate(int(random.bounded(quint32(bytes.size()))));
+        } else {
+            for (int flip = 0; flip < 4; ++flip) {
+                const int at = int(random.bounded(quint32(bytes.size())));
+                bytes[at] = char(bytes.at(at) ^ (1 << random.bounded(8)));
+            }
+        }
+        const QString mutated = QDir(folder).filePath(QStringLiteral("MUTATED.")
+                                                      + QFileInfo(file).suffix());
+        nuv::test::writeFile(mutated, bytes);
+        page.openToneFile(mutated);
+        const QStringList texts = boxTexts(&page);
+        closeBoxes(&page);
+        if (!texts.isEmpty() && texts != QStringList {QStringLiteral("File Format Error")})
+            return -1;
+        refused += texts.size();
+    }
+    return refused;
 }
 
 } // namespace tonebuilder
