@@ -117,7 +117,7 @@ void reopen(QRadioButton *type)
 class Walk
 {
 public:
-    enum Kind { Melody, Drum };
+    enum Kind { Melody, Drum, HexLayer };
 
     Walk(nuv::lodge::gui::MainWindow &window, nuv::test::KeyboardSimulator &keyboard,
          const QString &dir, Kind kind)
@@ -125,15 +125,18 @@ public:
     {
         QDir().mkpath(dir);
         QDir().mkpath(dir + QStringLiteral("/waves"));
-        const bool drum = kind == Drum;
-        m_low = dir + (drum ? QStringLiteral("/waves/Kick.wav") : QStringLiteral("/waves/Low Strings.wav"));
-        m_high = dir + (drum ? QStringLiteral("/waves/Snare.wav") : QStringLiteral("/waves/High Bell.wav"));
-        const int samples = drum ? 8000 : 22050;
+        const char *const names[][2] = {{"Low Strings", "High Bell"}, {"Kick", "Snare"}, {"Warm Pad", "Glass"}};
+        m_low = dir + QStringLiteral("/waves/%1.wav").arg(QLatin1String(names[kind][0]));
+        m_high = dir + QStringLiteral("/waves/%1.wav").arg(QLatin1String(names[kind][1]));
+        const int samples = kind == Melody ? 22050 : 8000;
         nuv::test::writeFile(m_low, nuv::test::wavFile(nuv::test::noise16(samples, 1)));
         nuv::test::writeFile(m_high, nuv::test::wavFile(nuv::test::noise16(samples, 2)));
     }
 
-    void run() { step(m_kind == Drum ? drumSteps() : melodySteps(), 0); }
+    void run()
+    {
+        step(m_kind == Drum ? drumSteps() : m_kind == HexLayer ? hexLayerSteps() : melodySteps(), 0);
+    }
 
 private:
     using Step = std::function<void()>;
@@ -250,6 +253,44 @@ private:
         };
     }
 
+    // Waves on layers 2 and 5, each layer looked at, Convert, the keyboard's load, and the
+    // file opened again.
+    Steps hexLayerSteps()
+    {
+        return {
+                {"01-type-choice", [] { s_page->form()->hexLayerRadioButton->setChecked(true); }},
+                {"02-empty-editor", [] { s_page->form()->timberSelectOKPushButton->click(); }},
+                {"03-layer-2",
+                 [this] {
+                     s_page->form()->layer2SelectRadioButton->click();
+                     nuv::test::dropWave(s_page->form()->waveLayout, m_low, 40, 120);
+                     s_page->form()->layerWaveVolumeSpinBox->setValue(100);
+                 }},
+                {"04-layer-5",
+                 [this] {
+                     s_page->form()->layer5SelectRadioButton->click();
+                     nuv::test::dropWave(s_page->form()->waveLayout, m_high, 80, 120);
+                     s_page->form()->layerWaveOriginalKeyOctaveComboBox->setCurrentIndex(7);
+                 }},
+                {"05-layer-2-again", [] { s_page->form()->layer2SelectRadioButton->click(); }},
+                {"06-convert", [] { s_page->form()->outputEditTargetToneFileButton->click(); }},
+                {"07-live",
+                 [this] {
+                     closeBoxes();
+                     nuv::test::toneload::keyboardLoads(m_keyboard, lastWrittenFile(),
+                                                         nuv::lodge::sysex::PS::LAYERTONE);
+                 }},
+                {"08-reopen", [] { reopen(s_page->form()->hexLayerRadioButton); }},
+                {"09-reopened-layer-5",
+                 [] {
+                     s_page->form()->layer5SelectRadioButton->click();
+                     for (QGraphicsItem *item : s_page->form()->waveLayout->scene()->items())
+                         if (auto *area = dynamic_cast<WaveArea *>(item))
+                             area->setSelected(true);
+                 }},
+        };
+    }
+
     void step(Steps steps, int i)
     {
         if (i >= steps.size()) {
@@ -299,7 +340,9 @@ void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
     {
         const char *option;
         Walk::Kind kind;
-    } walks[] = {{"--walkthrough", Walk::Melody}, {"--walkthrough-drum", Walk::Drum}};
+    } walks[] = {{"--walkthrough", Walk::Melody},
+                 {"--walkthrough-drum", Walk::Drum},
+                 {"--walkthrough-hex", Walk::HexLayer}};
     for (const auto &w : walks) {
         const int at = arguments.indexOf(QLatin1String(w.option));
         if (at > 0 && at + 1 < arguments.size()) {
