@@ -108,6 +108,20 @@ inline void chooseType(nuv::velk::gui::ToneEditorWidgetForPublish &page, QRadioB
     page.editInitialize(false);
 }
 
+// A drum tone with waves on keys 36 and 38 (placed, not dropped), the one on 36 selected.
+inline void drumPageOn36And38(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QString &waveFolder)
+{
+    chooseType(page, page.form()->drumRadioButton);
+    for (int key : {36, 38}) {
+        WaveArea::KeyVelocityRange range {key, key, 116, 127};
+        QUrl url = QUrl::fromLocalFile(fixtureWave(waveFolder, QStringLiteral("Key%1.wav").arg(key),
+                                                   quint32(key)));
+        page.form()->waveLayout->addWaveArea(range, url);
+    }
+    if (WaveArea *area = areaOnKey(page, 36))
+        selectOnly(page, {area});
+}
+
 // "Convert" under the name given, then the keyboard's load wait left; the path written.
 inline QString convertTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QString &name,
                            const QString &dataFolder)
