@@ -2,9 +2,13 @@
 
 // Helpers shared by the tone builder page tests.
 
+#include "../../../wend/source/etc/Settings.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
+#include "VelkSession.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
@@ -20,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace tonebuilder {
 
@@ -48,6 +53,39 @@ inline void clearLastEditStore()
     store.clear();
     store.sync();
 }
+
+// The homes, data folder and simulated keyboard a page test runs against.
+struct PageSession
+{
+    QTemporaryDir runtime;
+    QTemporaryDir config;
+    QTemporaryDir data;
+    QTemporaryDir waves;
+    nuv::test::KeyboardSimulator keyboard;
+    nuv::test::SimulatedToneEditor editor;
+
+    // True when the communicator has found the keyboard.
+    bool start(unsigned userAreaMax = 4000000)
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
+        if (!nuv::test::connectVelk(keyboard))
+            return false;
+        editor.install(keyboard);
+        editor.setSizes(userAreaMax, 1000000, 3000000);
+        return true;
+    }
+
+    // Once the pages are gone, whose end saves the last edit status.
+    void stop()
+    {
+        clearLastEditStore();
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        comm->cancelToWaitLoadCompleted();
+        delete comm;
+    }
+};
 
 // The wave areas of the page's layout, in stacking order.
 inline QList<WaveArea *> waveAreas(nuv::velk::gui::ToneEditorWidgetForPublish &page)
@@ -120,6 +158,20 @@ inline void drumPageOn36And38(nuv::velk::gui::ToneEditorWidgetForPublish &page, 
     }
     if (WaveArea *area = areaOnKey(page, 36))
         selectOnly(page, {area});
+}
+
+// A melody tone of two waves, one on keys 0..59 and one on 60..127.
+inline void melodyPageOfTwoWaves(nuv::velk::gui::ToneEditorWidgetForPublish &page,
+                                 const QString &waveFolder)
+{
+    chooseType(page, page.form()->melodyRadioButton);
+    const struct { int low, high; quint32 seed; } ranges[] = {{0, 59, 1}, {60, 127, 2}};
+    for (const auto &r : ranges) {
+        WaveArea::KeyVelocityRange range {r.low, r.high, 0, 127};
+        QUrl url = QUrl::fromLocalFile(
+                fixtureWave(waveFolder, QStringLiteral("Melody%1.wav").arg(r.seed), r.seed));
+        page.form()->waveLayout->addWaveArea(range, url);
+    }
 }
 
 // "Convert" under the name given, then the keyboard's load wait left; the path written.

@@ -3,10 +3,8 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
-#include "UserWaveToneGenerators.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
-#include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
 #include "VelkSession.h"
 #include "WaveDrop.h"
@@ -39,12 +37,7 @@ class TestToneEditorDrum : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_config;
-    QTemporaryDir m_data;
-    QTemporaryDir m_waves;
-    KeyboardSimulator m_keyboard;
-    nuv::test::SimulatedToneEditor m_editor;
+    tonebuilder::PageSession m_session;
     QMutex m_mutex;
     // Cutoff writes the keyboard received: memory type, drum number, key, value.
     QList<QVector<unsigned>> m_cutoffWrites;
@@ -57,7 +50,7 @@ class TestToneEditorDrum : public QObject
 
     void drop(Page &page, int key)
     {
-        const QString wave = tonebuilder::fixtureWave(m_waves.path(),
+        const QString wave = tonebuilder::fixtureWave(m_session.waves.path(),
                                                       QStringLiteral("Key%1.wav").arg(key), quint32(key));
         nuv::test::dropWave(page.form()->waveLayout, wave, key, 120);
     }
@@ -76,28 +69,22 @@ class TestToneEditorDrum : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
-        QVERIFY(nuv::test::connectVelk(m_keyboard));
-        m_editor.install(m_keyboard);
         // The standard user area keeps the tone catalogue's layout, which the simulated
         // load places the tone by.
-        m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
-        m_keyboard.setWriteHook(PS::DRUM, Cutoff,
-                                [this](const KeyboardSimulator::Address &a,
-                                       const QVector<unsigned> &v) {
-                                    QMutexLocker lock(&m_mutex);
-                                    m_cutoffWrites << QVector<unsigned> {unsigned(a.memType), a.psNumber,
-                                                                         a.blocks[0], v.value(0)};
-                                });
+        QVERIFY(m_session.start(nuv::test::SimulatedToneEditor::StandardUserArea));
+        m_session.keyboard.setWriteHook(PS::DRUM, Cutoff,
+                                        [this](const KeyboardSimulator::Address &a,
+                                               const QVector<unsigned> &v) {
+                                            QMutexLocker lock(&m_mutex);
+                                            m_cutoffWrites << QVector<unsigned> {
+                                                    unsigned(a.memType), a.psNumber, a.blocks[0],
+                                                    v.value(0)};
+                                        });
     }
 
     void cleanupTestCase()
     {
-        tonebuilder::clearLastEditStore();
-        nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
-        delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        m_session.stop();
     }
 
     void init() { tonebuilder::clearLastEditStore(); }
@@ -184,55 +171,6 @@ private Q_SLOTS:
         QCOMPARE(drumValue(page, Cutoff, {40}), 168u);
     }
 
-    void openShowsTheWavesAndMarksTheBaseDrumsInstruments()
-    {
-        // Waves on keys 36 and 37; the drum the tone was built on has instruments on keys
-        // 36 and 40 only.
-        using namespace nuv::test::tone;
-        const QString kick = tonebuilder::fixtureWave(m_waves.path(), QStringLiteral("Kick.wav"), 1);
-        const QString snare = tonebuilder::fixtureWave(m_waves.path(), QStringLiteral("Snare.wav"), 2);
-        Inputs in = drumTone({place(0, kick, QStringLiteral("Kick")), place(1, snare, QStringLiteral("Snare"))}, 2);
-        in.baseDrum->setData(0u, 29, {1, 0}, 0, false);
-        for (ushort key : {36, 40})
-            in.baseDrum->setData(userTop(PS::INST) + 9, 29, {key, 0}, 0, false);
-        const QString file = QDir(m_data.path()).filePath(QStringLiteral("MARKS.zdr"));
-        nuv::velk::data::UserWaveZdrGenerator writer;
-        feed(writer, in);
-        writer.generate(file);
-        QVERIFY(QFileInfo::exists(file));
-
-        Page page;
-        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
-        // The wave sets built here carry no sampling rate, which the layout warns of once.
-        WaveLayout::nonStandardFsWaveExist = true;
-        QCOMPARE(tonebuilder::openTone(page, file), QStringList());
-        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
-        QList<int> keys;
-        for (WaveArea *area : tonebuilder::waveAreas(page)) {
-            const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
-            QCOMPARE(range.keyHigh, range.keyLow);
-            QCOMPARE(range.velocityLow, 116);
-            QCOMPARE(range.velocityHigh, 127);
-            keys << range.keyLow;
-        }
-        std::sort(keys.begin(), keys.end());
-        QCOMPARE(keys, (QList<int> {36, 37}));
-        QList<int> marked;
-        for (int key = 0; key < 128; ++key)
-            if (page.form()->waveLayout->isInstExisting(key))
-                marked << key;
-        QCOMPARE(marked, (QList<int> {36, 40}));
-
-        // Another tone type takes the marks away.
-        {
-            ModalAnswerer yes(QMessageBox::Yes);
-            page.form()->createNewToneButton->click();
-        }
-        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
-        for (int key = 0; key < 128; ++key)
-            QVERIFY(!page.form()->waveLayout->isInstExisting(key));
-    }
-
     void liveEditReachesTheInstrumentOnTheKeyboard()
     {
         Page page;
@@ -240,7 +178,7 @@ private Q_SLOTS:
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("KIT"));
         page.form()->outputEditTargetToneFileButton->click();
         tonebuilder::closeBoxes(&page);
-        const QString file = QDir(m_data.path()).filePath(QStringLiteral("KIT.zdr"));
+        const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("KIT.zdr"));
         QVERIFY(QFileInfo::exists(file));
 
         // The wait drops a report that comes before it has started.
@@ -248,7 +186,7 @@ private Q_SLOTS:
         QTRY_VERIFY(comm->isWaitingLoadCompleted()
                     && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
         QTest::qWait(20);
-        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::DRUM));
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_session.keyboard, file, PS::DRUM));
         QTRY_COMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
         QVERIFY(page.form()->outputEditedToneFileButton->isEnabled());
 

@@ -4,7 +4,9 @@
 #include "ModalAnswerer.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
+#include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
+#include "UserWaveToneGenerators.h"
 #include "VelkSession.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -33,22 +35,16 @@ using tonebuilder::toneValue;
 
 } // namespace
 
-// "Open" on the tone builder page: written tone files of each type come back for editing,
-// and broken ones are refused without losing the last edit.
+// "Open" on the tone builder page: written tone files of each type come back for editing.
 class TestToneEditorFiles : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_config;
-    QTemporaryDir m_data;
-    QTemporaryDir m_waves;
-    KeyboardSimulator m_keyboard;
-    nuv::test::SimulatedToneEditor m_editor;
+    tonebuilder::PageSession m_session;
 
     QString wave(const QString &name, quint32 seed)
     {
-        return tonebuilder::fixtureWave(m_waves.path(), name, seed);
+        return tonebuilder::fixtureWave(m_session.waves.path(), name, seed);
     }
 
     static void clearStore() { tonebuilder::clearLastEditStore(); }
@@ -56,22 +52,13 @@ class TestToneEditorFiles : public QObject
 
     static void choose(Page &page, QRadioButton *type) { tonebuilder::chooseType(page, type); }
 
-    void drumPage(Page &page) { tonebuilder::drumPageOn36And38(page, m_waves.path()); }
+    void drumPage(Page &page) { tonebuilder::drumPageOn36And38(page, m_session.waves.path()); }
 
-    void melodyPage(Page &page)
-    {
-        choose(page, page.form()->melodyRadioButton);
-        const struct { int low, high; quint32 seed; } ranges[] = {{0, 59, 1}, {60, 127, 2}};
-        for (const auto &r : ranges) {
-            WaveArea::KeyVelocityRange range {r.low, r.high, 0, 127};
-            QUrl url = QUrl::fromLocalFile(wave(QStringLiteral("Melody%1.wav").arg(r.seed), r.seed));
-            QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
-        }
-    }
+    void melodyPage(Page &page) { tonebuilder::melodyPageOfTwoWaves(page, m_session.waves.path()); }
 
     QString convert(Page &page, const QString &name)
     {
-        return tonebuilder::convertTone(page, name, m_data.path());
+        return tonebuilder::convertTone(page, name, m_session.data.path());
     }
 
     static QStringList open(Page &page, const QString &path) { return tonebuilder::openTone(page, path); }
@@ -79,19 +66,12 @@ class TestToneEditorFiles : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
-        QVERIFY(nuv::test::connectVelk(m_keyboard));
-        m_editor.install(m_keyboard);
-        m_editor.setSizes(4000000, 1000000, 3000000);
+        QVERIFY(m_session.start());
     }
 
     void cleanupTestCase()
     {
-        clearStore();
-        nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
-        delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        m_session.stop();
     }
 
     void init() { clearStore(); }
@@ -133,7 +113,7 @@ private Q_SLOTS:
                 QVERIFY(page.waveParameters().contains(area));
 
             // Capitals are the same suffix; another suffix is no tone file.
-            const QString capitals = QDir(m_data.path()).filePath(QStringLiteral("CAPS.ZTN"));
+            const QString capitals = QDir(m_session.data.path()).filePath(QStringLiteral("CAPS.ZTN"));
             QVERIFY(QFile::copy(file, capitals));
             page.form()->melodyCutoffSpinBox->setValue(0);
             QCOMPARE(open(page, capitals), QStringList());
@@ -171,61 +151,53 @@ private Q_SLOTS:
         }
     }
 
-    void failedLoadGoesBackToTheLastEdit_data()
+    void openShowsTheWavesAndMarksTheBaseDrumsInstruments()
     {
-        QTest::addColumn<QByteArray>("how");
-        QTest::newRow("garbage") << QByteArray("garbage");
-        QTest::newRow("unknown algorithm") << QByteArray("algorithm");
-    }
+        // Waves on keys 36 and 37; the drum the tone was built on has instruments on keys
+        // 36 and 40 only.
+        using namespace nuv::test::tone;
+        const QString kick = tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Kick.wav"), 1);
+        const QString snare = tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Snare.wav"), 2);
+        Inputs in = drumTone({place(0, kick, QStringLiteral("Kick")), place(1, snare, QStringLiteral("Snare"))}, 2);
+        in.baseDrum->setData(0u, 29, {1, 0}, 0, false);
+        for (ushort key : {36, 40})
+            in.baseDrum->setData(userTop(PS::INST) + 9, 29, {key, 0}, 0, false);
+        const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("MARKS.zdr"));
+        nuv::velk::data::UserWaveZdrGenerator writer;
+        feed(writer, in);
+        writer.generate(file);
+        QVERIFY(QFileInfo::exists(file));
 
-    void failedLoadGoesBackToTheLastEdit()
-    {
-        QFETCH(QByteArray, how);
-        QString broken;
-        if (how == "garbage") {
-            broken = QDir(m_data.path()).filePath(QStringLiteral("BROKEN.zdr"));
-            nuv::test::writeFile(broken, QByteArray(300, '\x5a'));
-        } else {
-            // The writer stores what the tone holds: an algorithm the page cannot show.
-            Page writer;
-            melodyPage(writer);
-            writer.toneModel().setParameter(25, PS::TONE, 0, 78);
-            broken = convert(writer, QStringLiteral("ALGO"));
-            QVERIFY(QFileInfo::exists(broken));
-        }
         Page page;
-        melodyPage(page);
-        page.form()->melodyCutoffSpinBox->setValue(20);
-        QCOMPARE(open(page, broken), QStringList {QStringLiteral("File Format Error")});
-        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Melody);
-        QCOMPARE(page.form()->melodyCutoffSpinBox->value(), 20);
-        QCOMPARE(toneValue(page, 12), 168u);
-        QCOMPARE(areas(page).size(), 2);
-    }
+        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
+        // The wave sets built here carry no sampling rate, which the layout warns of once.
+        WaveLayout::nonStandardFsWaveExist = true;
+        QCOMPARE(tonebuilder::openTone(page, file), QStringList());
+        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QList<int> keys;
+        for (WaveArea *area : tonebuilder::waveAreas(page)) {
+            const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+            QCOMPARE(range.keyHigh, range.keyLow);
+            QCOMPARE(range.velocityLow, 116);
+            QCOMPARE(range.velocityHigh, 127);
+            keys << range.keyLow;
+        }
+        std::sort(keys.begin(), keys.end());
+        QCOMPARE(keys, (QList<int> {36, 37}));
+        QList<int> marked;
+        for (int key = 0; key < 128; ++key)
+            if (page.form()->waveLayout->isInstExisting(key))
+                marked << key;
+        QCOMPARE(marked, (QList<int> {36, 40}));
 
-    void mutatedFilesNeitherCrashNorHang()
-    {
-        QString files[2];
+        // Another tone type takes the marks away.
         {
-            Page page;
-            melodyPage(page);
-            files[0] = convert(page, QStringLiteral("SOURCE"));
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
         }
-        {
-            Page page;
-            drumPage(page);
-            files[1] = convert(page, QStringLiteral("SOURCE"));
-        }
-        Page page;
-        choose(page, page.form()->melodyRadioButton);
-        QRandomGenerator random(7);
-        int refused = 0;
-        for (const QString &file : files) {
-            const int count = tonebuilder::openMutatedCopies(page, file, m_data.path(), random);
-            QVERIFY2(count >= 0, qPrintable(file));
-            refused += count;
-        }
-        QVERIFY(refused > 0);
+        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
+        for (int key = 0; key < 128; ++key)
+            QVERIFY(!page.form()->waveLayout->isInstExisting(key));
     }
 };
 

@@ -33,43 +33,31 @@ class TestToneEditorInst : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_config;
-    QTemporaryDir m_data;
-    QTemporaryDir m_waves;
-    KeyboardSimulator m_keyboard;
-    nuv::test::SimulatedToneEditor m_editor;
+    tonebuilder::PageSession m_session;
     std::unique_ptr<Page> m_drumPage;
 
     QString wave(const QString &name, quint32 seed)
     {
-        return tonebuilder::fixtureWave(m_waves.path(), name, seed);
+        return tonebuilder::fixtureWave(m_session.waves.path(), name, seed);
     }
 
     static void clearStore() { tonebuilder::clearLastEditStore(); }
 
     static void choose(Page &page, QRadioButton *type) { tonebuilder::chooseType(page, type); }
 
-    void drumPage(Page &page) { tonebuilder::drumPageOn36And38(page, m_waves.path()); }
+    void drumPage(Page &page) { tonebuilder::drumPageOn36And38(page, m_session.waves.path()); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
-        QVERIFY(nuv::test::connectVelk(m_keyboard));
-        m_editor.install(m_keyboard);
-        m_editor.setSizes(4000000, 1000000, 3000000);
+        QVERIFY(m_session.start());
     }
 
     void cleanupTestCase()
     {
         // Its end saves the last edit status: start again from an empty store.
         m_drumPage.reset();
-        clearStore();
-        nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
-        delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        m_session.stop();
     }
 
     void init() { clearStore(); }
