@@ -237,4 +237,28 @@ inline int openMutatedCopies(nuv::velk::gui::ToneEditorWidgetForPublish &page,
     return refused;
 }
 
+// Base of a page test: its session, and the page helpers bound to the session's folders.
+class PageTest : public QObject
+{
+protected:
+    using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+
+    PageSession m_session;
+
+    QString wave(const QString &name, quint32 seed)
+    {
+        return fixtureWave(m_session.waves.path(), name, seed);
+    }
+    static void clearStore() { clearLastEditStore(); }
+    static QList<WaveArea *> areas(Page &page) { return waveAreas(page); }
+    static void choose(Page &page, QRadioButton *type) { chooseType(page, type); }
+    void drumPage(Page &page) { drumPageOn36And38(page, m_session.waves.path()); }
+    void melodyPage(Page &page) { melodyPageOfTwoWaves(page, m_session.waves.path()); }
+    QString convert(Page &page, const QString &name)
+    {
+        return convertTone(page, name, m_session.data.path());
+    }
+    static QStringList open(Page &page, const QString &path) { return openTone(page, path); }
+};
+
 } // namespace tonebuilder

@@ -35,32 +35,9 @@ using tonebuilder::toneValue;
 
 // "Open" of broken tone files on the tone builder page: each is refused with a clear
 // message, and the page goes back to the last edit; mutated files neither crash nor hang.
-class TestToneEditorBrokenFiles : public QObject
+class TestToneEditorBrokenFiles : public tonebuilder::PageTest
 {
     Q_OBJECT
-
-    tonebuilder::PageSession m_session;
-
-    QString wave(const QString &name, quint32 seed)
-    {
-        return tonebuilder::fixtureWave(m_session.waves.path(), name, seed);
-    }
-
-    static void clearStore() { tonebuilder::clearLastEditStore(); }
-    static QList<WaveArea *> areas(Page &page) { return tonebuilder::waveAreas(page); }
-
-    static void choose(Page &page, QRadioButton *type) { tonebuilder::chooseType(page, type); }
-
-    void drumPage(Page &page) { tonebuilder::drumPageOn36And38(page, m_session.waves.path()); }
-
-    void melodyPage(Page &page) { tonebuilder::melodyPageOfTwoWaves(page, m_session.waves.path()); }
-
-    QString convert(Page &page, const QString &name)
-    {
-        return tonebuilder::convertTone(page, name, m_session.data.path());
-    }
-
-    static QStringList open(Page &page, const QString &path) { return tonebuilder::openTone(page, path); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -33,11 +33,10 @@ const QString ResetQuestion = QStringLiteral("Do you want to reset inst paramete
 // A drum tone on the tone builder page as the user handles its waves: moved and deleted
 // waves take their instruments along or reset them, and after the keyboard has loaded the
 // tone an instrument edit reaches the keyboard's drum at that instrument's key.
-class TestToneEditorDrum : public QObject
+class TestToneEditorDrum : public tonebuilder::PageTest
 {
     Q_OBJECT
 
-    tonebuilder::PageSession m_session;
     QMutex m_mutex;
     // Cutoff writes the keyboard received: memory type, drum number, key, value.
     QList<QVector<unsigned>> m_cutoffWrites;
@@ -50,15 +49,14 @@ class TestToneEditorDrum : public QObject
 
     void drop(Page &page, int key)
     {
-        const QString wave = tonebuilder::fixtureWave(m_session.waves.path(),
-                                                      QStringLiteral("Key%1.wav").arg(key), quint32(key));
-        nuv::test::dropWave(page.form()->waveLayout, wave, key, 120);
+        nuv::test::dropWave(page.form()->waveLayout,
+                            wave(QStringLiteral("Key%1.wav").arg(key), quint32(key)), key, 120);
     }
 
     // Waves dropped on keys 36 and 38, the one on 36 selected.
-    void drumPage(Page &page)
+    void droppedDrumPage(Page &page)
     {
-        tonebuilder::chooseType(page, page.form()->drumRadioButton);
+        choose(page, page.form()->drumRadioButton);
         drop(page, 36);
         drop(page, 38);
         QVERIFY(areaOnKey(page, 36));
@@ -87,7 +85,7 @@ private Q_SLOTS:
         m_session.stop();
     }
 
-    void init() { tonebuilder::clearLastEditStore(); }
+    void init() { clearStore(); }
 
     void movedWaveTakesItsInstrumentOnYes_data()
     {
@@ -107,7 +105,7 @@ private Q_SLOTS:
         QFETCH(int, to);
         QFETCH(bool, yes);
         Page page;
-        drumPage(page);
+        droppedDrumPage(page);
         WaveArea *moving = areaOnKey(page, from);
         selectOnly(page, {moving});
         page.form()->instCutoffSpinBox->setValue(20);
@@ -141,7 +139,7 @@ private Q_SLOTS:
     void deleteAsksOncePerBatch()
     {
         Page page;
-        drumPage(page);
+        droppedDrumPage(page);
         drop(page, 40);
         const uint fresh = drumValue(page, Cutoff, {50});
         for (int key : {36, 38, 40})
@@ -174,7 +172,7 @@ private Q_SLOTS:
     void liveEditReachesTheInstrumentOnTheKeyboard()
     {
         Page page;
-        drumPage(page);
+        droppedDrumPage(page);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("KIT"));
         page.form()->outputEditTargetToneFileButton->click();
         tonebuilder::closeBoxes(&page);

@@ -29,23 +29,11 @@ using tonebuilder::toneValue;
 
 // The drum controls of the tone builder page: each instrument control writes the selected
 // key's instrument, the drum-level controls the tone, and the last edit brings them back.
-class TestToneEditorInst : public QObject
+class TestToneEditorInst : public tonebuilder::PageTest
 {
     Q_OBJECT
 
-    tonebuilder::PageSession m_session;
     std::unique_ptr<Page> m_drumPage;
-
-    QString wave(const QString &name, quint32 seed)
-    {
-        return tonebuilder::fixtureWave(m_session.waves.path(), name, seed);
-    }
-
-    static void clearStore() { tonebuilder::clearLastEditStore(); }
-
-    static void choose(Page &page, QRadioButton *type) { tonebuilder::chooseType(page, type); }
-
-    void drumPage(Page &page) { tonebuilder::drumPageOn36And38(page, m_session.waves.path()); }
 
 private Q_SLOTS:
     void initTestCase()
