@@ -32,7 +32,8 @@ const QString ResetQuestion = QStringLiteral("Do you want to reset inst paramete
 
 // A drum tone on the tone builder page as the user handles its waves: moved and deleted
 // waves take their instruments along or reset them, and after the keyboard has loaded the
-// tone an instrument edit reaches the keyboard's drum at that instrument's key.
+// tone an instrument edit reaches the keyboard's drum at that instrument's key. Deleted
+// waves of the other types ask nothing.
 class TestToneEditorDrum : public tonebuilder::PageTest
 {
     Q_OBJECT
@@ -167,6 +168,27 @@ private Q_SLOTS:
         QCOMPARE(drumValue(page, Cutoff, {36}), fresh);
         QCOMPARE(drumValue(page, Cutoff, {38}), fresh);
         QCOMPARE(drumValue(page, Cutoff, {40}), 168u);
+    }
+
+    void deletedMelodyAndHexAreasAskNothing_data()
+    {
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("melody") << false;
+        QTest::newRow("hex layer") << true;
+    }
+
+    void deletedMelodyAndHexAreasAskNothing()
+    {
+        QFETCH(bool, hex);
+        Page page;
+        choose(page, hex ? page.form()->hexLayerRadioButton : page.form()->melodyRadioButton);
+        drop(page, 40);
+        QCOMPARE(page.waveParameters().size(), 1);
+        ModalAnswerer answerer(QMessageBox::Yes);
+        QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+        QVERIFY(tonebuilder::waveAreas(page).isEmpty());
+        QVERIFY(page.waveParameters().isEmpty());
+        QCOMPARE(answerer.texts, QStringList());
     }
 
     void liveEditReachesTheInstrumentOnTheKeyboard()
