@@ -282,6 +282,9 @@ private Q_SLOTS:
         page.setLayerAmpVolume(2, 77);
         control<QSpinBox>(page, "hexVolumeSpinBox")->setValue(66);
         control<QSpinBox>(page, "lfoPitchDepthSpinBox")->setValue(-20);
+        // A value outside the DSP box's list gives its getter nothing to say: 0 is stored.
+        page.toneModel().setParameter(5, PS::LAYERTONE, 0, 8, ToneEditDelegate::Block {3});
+        QCOMPARE(held(page, PS::LAYERTONE, 8, {3}), 5u);
         // Added on the shown layer after the last switch.
         QVERIFY(addWave(page, 0, 30, QStringLiteral("L5b.wav"), 26));
         page.saveLastEditStatus();
@@ -317,6 +320,7 @@ private Q_SLOTS:
         QCOMPARE(store->value(QStringLiteral("layer6AmpEnvRelease2Time")).toInt(),
                  int(held(page, PS::LAYERTONE, 38, {5, 6})));
         QVERIFY(!store->contains(QStringLiteral("layer1AmpEnvRelease2Level")));
+        QCOMPARE(store->value(QStringLiteral("layer4DSP")).toInt(), 0);
         // Waves in list order with their values; the path is a URL value.
         const QVariant path = store->value(QStringLiteral("layer2wave1DataPath"));
         QCOMPARE(path.userType(), int(QMetaType::QUrl));
