@@ -166,6 +166,21 @@ class TestHexLayerStore : public QObject
         return waves;
     }
 
+    // The first DSP parameter as shown, moved off its default first when asked.
+    static int dspParameter1(Page &page, bool change)
+    {
+        auto *combo = control<QComboBox>(page, "dspParameter1ComboBox");
+        auto *spin = control<QSpinBox>(page, "dspParameter1SpinBox");
+        if (combo->isVisibleTo(&page)) {
+            if (change)
+                combo->setCurrentIndex(combo->currentIndex() == 1 ? 0 : 1);
+            return combo->currentIndex();
+        }
+        if (change)
+            spin->setValue(spin->value() == spin->minimum() ? spin->maximum() : spin->minimum());
+        return spin->value();
+    }
+
     static QList<QVector<int>> layerWaves(Page &page, int layer)
     {
         showLayer(page, layer);
@@ -386,6 +401,7 @@ private Q_SLOTS:
     {
         QString file;
         QList<QVector<int>> layer1, layer2;
+        int dspShown = 0;
         {
             Page page;
             layers2And5(page);
@@ -396,6 +412,7 @@ private Q_SLOTS:
             control<QComboBox>(page, "hexModeComboBox")->setCurrentIndex(2);
             control<QSpinBox>(page, "lfoFilterDepthSpinBox")->setValue(15);
             page.form()->dspAlgorithmComboBox->setCurrentIndex(3);
+            dspShown = dspParameter1(page, true);
             file = convert(page, QStringLiteral("HEXTONE"));
             QVERIFY(QFileInfo::exists(file));
             // Convert fits the areas to the layout: what it wrote is what they are now.
@@ -417,6 +434,7 @@ private Q_SLOTS:
         QCOMPARE(control<QComboBox>(page, "hexModeComboBox")->currentIndex(), 2);
         QCOMPARE(control<QSpinBox>(page, "lfoFilterDepthSpinBox")->value(), 15);
         QCOMPARE(page.form()->dspAlgorithmComboBox->currentIndex(), 3);
+        QCOMPARE(dspParameter1(page, false), dspShown);
         QCOMPARE(layerWaves(page, 1), layer2);
         showLayer(page, 4);
         QCOMPARE(control<QSpinBox>(page, "layerCutoffSpinBox")->value(), 50);
