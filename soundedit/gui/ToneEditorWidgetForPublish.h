@@ -609,6 +609,15 @@ private:
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.
     QTimer *refreshTimer = nullptr;
+
+    // Hex-layer fill, last edit status and file loading.
+    void makeLayer1Current();
+    void fillHexRows(bool fromLastEditStatus, bool lfo);
+    void restoreHexLayerValues();
+    void restoreHexLayerWaves();
+    // The Wave-group values of a stored wave entry ("wave3", "layer2wave1").
+    UIWaveParameter storedWaveParameter(const QString &prefix, bool importChannel);
+    QWidget *layerControl(const QString &name) const;
 };
 
 } // namespace nuv::velk::gui

@@ -54,20 +54,6 @@ QString storeKey(const QString &objectName)
     return key;
 }
 
-// A control's value as the store keeps it: a spin box's value, a combo box's index.
-bool controlValue(QObject *control, int &value)
-{
-    if (auto *spin = qobject_cast<QSpinBox *>(control)) {
-        value = spin->value();
-        return true;
-    }
-    if (auto *combo = qobject_cast<QComboBox *>(control)) {
-        value = combo->currentIndex();
-        return true;
-    }
-    return false;
-}
-
 struct InstKey
 {
     const char *suffix;
@@ -106,6 +92,20 @@ const InstKey instStoreKeys[] = {
 };
 
 } // namespace
+
+// A control's value as the store keeps it: a spin box's value, a combo box's index.
+bool controlValue(QObject *control, int &value)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(control)) {
+        value = spin->value();
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        value = combo->currentIndex();
+        return true;
+    }
+    return false;
+}
 
 int instCoarsePart(unsigned int stored)
 {
@@ -238,11 +238,6 @@ void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
     }
 }
 
-void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
-{
-    // The hex-layer section is written with the hex-layer page.
-}
-
 void ToneEditorWidgetForPublish::loadLastEditStatus()
 {
     // Each value goes through its control's handler, as the user's change would.
@@ -269,11 +264,5 @@ void ToneEditorWidgetForPublish::loadLastEditStatus()
             dspParameterChanged(n, lastEditStatus.value(comboKey).toInt());
     }
 }
-
-// ---- hex layers: filled, stored and loaded with the hex-layer store ----
-
-void ToneEditorWidgetForPublish::resetHexLayerParameters(bool) { }
-void ToneEditorWidgetForPublish::resetHexUIValue(int) { }
-void ToneEditorWidgetForPublish::loadHexLayerToneFile() { }
 
 } // namespace nuv::velk::gui
