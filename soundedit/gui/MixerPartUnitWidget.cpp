@@ -51,15 +51,6 @@ enum PatchId : unsigned int {
     ZoneBendRangeHigh = 291,
 };
 
-enum ToneId : unsigned int {
-    ToneName = 0,
-    ToneChoSend = 49,
-    ToneRevSend = 50,
-    ToneDelSend = 51,
-    DamperResoEnable = 88,
-    StringResoEnable = 89,
-};
-
 // Only these parts have a tone set of their own in the keyboard's work memory.
 constexpr int LivePartCount = 4;
 

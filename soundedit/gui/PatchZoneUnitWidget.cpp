@@ -59,15 +59,6 @@ enum PatchId : unsigned int {
     PedalAssign = 614,
 };
 
-enum ToneId : unsigned short {
-    ToneName = 0,
-    ToneChoSend = 49,
-    ToneRevSend = 50,
-    ToneDelSend = 51,
-    DamperResoEnable = 88,
-    StringResoEnable = 89,
-};
-
 QStringList numbers(int first, int last)
 {
     QStringList list;
