@@ -284,6 +284,17 @@ inline QSet<unsigned int> groupCoverage(velk::gui::EditorWidgetBase *page,
     return covered;
 }
 
+// The page's direct sub units of one kind, in the order it adopted them.
+template<typename Unit>
+QList<Unit *> unitsOf(velk::gui::EditorWidgetBase *page)
+{
+    QList<Unit *> units;
+    for (velk::gui::EditorWidgetBase *u : page->subUnits())
+        if (auto *unit = qobject_cast<Unit *>(u))
+            units.append(unit);
+    return units;
+}
+
 inline QSet<unsigned int> idRange(unsigned int first, unsigned int last)
 {
     QSet<unsigned int> ids;
