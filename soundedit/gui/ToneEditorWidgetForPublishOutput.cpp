@@ -121,8 +121,7 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
             placement.instrumentIndex = quint8(area->keyVelocityRange().keyLow);
             placements.push_back(placement);
         }
-    } else {
-        // The hex-layer placements are made with the hex-layer page.
+    } else if (!layerPlacements(placements)) {
         return;
     }
 
