@@ -21,6 +21,8 @@ bool controlValue(QObject *control, int &value);
 
 namespace {
 
+constexpr int Layers = 6;
+
 // One per-layer value: the store key after "layer" and the layer number (the stem of a
 // name and octave pair), its accessors of the layer family.
 struct LayerItem
@@ -320,7 +322,7 @@ void ToneEditorWidgetForPublish::resetHexLayerParameters(bool fromLastEditStatus
 
 void ToneEditorWidgetForPublish::restoreHexLayerValues()
 {
-    for (int layer = 0; layer < 6; ++layer) {
+    for (int layer = 0; layer < Layers; ++layer) {
         const QString prefix = layerPrefix(layer);
         for (const LayerItem &item : layerItems) {
             const QString first = prefix + QLatin1String(item.name)
@@ -369,7 +371,7 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
 {
     // Changes on the shown layer since the last layer switch count too.
     saveLayerWaveParameter(currentLayer);
-    for (int layer = 0; layer < 6; ++layer) {
+    for (int layer = 0; layer < Layers; ++layer) {
         const QList<LayerWave> &list = layerWaveLists[layer];
         for (int j = 0; j < list.size(); ++j) {
             const LayerWave &wave = list[j];
@@ -395,7 +397,7 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
         }
     };
     storeControls(hexRows, int(std::size(hexRows)));
-    for (int layer = 0; layer < 6; ++layer) {
+    for (int layer = 0; layer < Layers; ++layer) {
         const QString prefix = layerPrefix(layer);
         for (const LayerItem &item : layerItems) {
             int first = 0;
@@ -432,7 +434,7 @@ ToneEditorWidgetForPublish::storedWaveParameter(const QString &prefix, bool impo
 void ToneEditorWidgetForPublish::restoreHexLayerWaves()
 {
     const QString wave = QStringLiteral("layer%1wave%2");
-    for (int layer = 0; layer < 6; ++layer) {
+    for (int layer = 0; layer < Layers; ++layer) {
         loadLayerWaveParameter(layer);
         for (int j = 1; lastEditStatus.contains(wave.arg(layer + 1).arg(j) + QStringLiteral("DataPath"));
              ++j) {
@@ -457,7 +459,7 @@ void ToneEditorWidgetForPublish::loadHexLayerToneFile()
     const std::vector<WavePlacement> placements = toneEditDelegate.getWavePlacements();
     for (const WavePlacement &placement : placements) {
         // The tone model names layers 0..5 only; anything else has no list to go to.
-        if (placement.splitIndex > 5)
+        if (placement.splitIndex >= Layers)
             continue;
         LayerWave wave;
         wave.range = {placement.waveSplitKeyLow, placement.waveSplitKeyHigh, 116, 127};

@@ -166,6 +166,21 @@ class TestHexLayerStore : public QObject
         return waves;
     }
 
+    // The first DSP parameter as shown, moved off its default first when asked.
+    static int dspParameter1(Page &page, bool change)
+    {
+        auto *combo = control<QComboBox>(page, "dspParameter1ComboBox");
+        auto *spin = control<QSpinBox>(page, "dspParameter1SpinBox");
+        if (combo->isVisibleTo(&page)) {
+            if (change)
+                combo->setCurrentIndex(combo->currentIndex() == 1 ? 0 : 1);
+            return combo->currentIndex();
+        }
+        if (change)
+            spin->setValue(spin->value() == spin->minimum() ? spin->maximum() : spin->minimum());
+        return spin->value();
+    }
+
     static QList<QVector<int>> layerWaves(Page &page, int layer)
     {
         showLayer(page, layer);
@@ -282,6 +297,9 @@ private Q_SLOTS:
         page.setLayerAmpVolume(2, 77);
         control<QSpinBox>(page, "hexVolumeSpinBox")->setValue(66);
         control<QSpinBox>(page, "lfoPitchDepthSpinBox")->setValue(-20);
+        // A value outside the DSP box's list gives its getter nothing to say: 0 is stored.
+        page.toneModel().setParameter(5, PS::LAYERTONE, 0, 8, ToneEditDelegate::Block {3});
+        QCOMPARE(held(page, PS::LAYERTONE, 8, {3}), 5u);
         // Added on the shown layer after the last switch.
         QVERIFY(addWave(page, 0, 30, QStringLiteral("L5b.wav"), 26));
         page.saveLastEditStatus();
@@ -317,6 +335,7 @@ private Q_SLOTS:
         QCOMPARE(store->value(QStringLiteral("layer6AmpEnvRelease2Time")).toInt(),
                  int(held(page, PS::LAYERTONE, 38, {5, 6})));
         QVERIFY(!store->contains(QStringLiteral("layer1AmpEnvRelease2Level")));
+        QCOMPARE(store->value(QStringLiteral("layer4DSP")).toInt(), 0);
         // Waves in list order with their values; the path is a URL value.
         const QVariant path = store->value(QStringLiteral("layer2wave1DataPath"));
         QCOMPARE(path.userType(), int(QMetaType::QUrl));
@@ -382,6 +401,7 @@ private Q_SLOTS:
     {
         QString file;
         QList<QVector<int>> layer1, layer2;
+        int dspShown = 0;
         {
             Page page;
             layers2And5(page);
@@ -392,6 +412,7 @@ private Q_SLOTS:
             control<QComboBox>(page, "hexModeComboBox")->setCurrentIndex(2);
             control<QSpinBox>(page, "lfoFilterDepthSpinBox")->setValue(15);
             page.form()->dspAlgorithmComboBox->setCurrentIndex(3);
+            dspShown = dspParameter1(page, true);
             file = convert(page, QStringLiteral("HEXTONE"));
             QVERIFY(QFileInfo::exists(file));
             // Convert fits the areas to the layout: what it wrote is what they are now.
@@ -413,6 +434,7 @@ private Q_SLOTS:
         QCOMPARE(control<QComboBox>(page, "hexModeComboBox")->currentIndex(), 2);
         QCOMPARE(control<QSpinBox>(page, "lfoFilterDepthSpinBox")->value(), 15);
         QCOMPARE(page.form()->dspAlgorithmComboBox->currentIndex(), 3);
+        QCOMPARE(dspParameter1(page, false), dspShown);
         QCOMPARE(layerWaves(page, 1), layer2);
         showLayer(page, 4);
         QCOMPARE(control<QSpinBox>(page, "layerCutoffSpinBox")->value(), 50);
