@@ -89,7 +89,7 @@ private:
     // Apart from m_mutex: a waiter must hold up neither sends nor the GUI thread.
     QMutex m_arrivalMutex;
     QWaitCondition m_arrival;
-    quint64 m_arrivals = 0;
+    std::atomic<quint64> m_arrivals {0};
 };
 
 } // namespace nuv::lodge::midi
