@@ -100,7 +100,7 @@ private:
     std::multimap<std::pair<Clock::time_point, quint64>, Delivery> m_queue;
     quint64 m_sequence = 0;
     std::atomic<quint64> m_enqueued {0};
-    static constexpr std::chrono::microseconds PollBeforeSleep {50};
+    static constexpr std::chrono::microseconds PollBeforeSleep {20};
     bool m_delivering = false;
     bool m_stop = false;
     bool m_stopped = false;

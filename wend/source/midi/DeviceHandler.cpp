@@ -11,7 +11,7 @@ namespace nuv::lodge::midi {
 
 namespace {
 // How long a reply is looked for before the waiter sleeps.
-constexpr qint64 SpinBeforeSleepNs = 60000;
+constexpr qint64 SpinBeforeSleepNs = 25000;
 
 void cpuRelax()
 {
