@@ -151,12 +151,13 @@ QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
         return msg;
     // A keyboard that keeps up answers within tens of microseconds: a short look at the
     // count before sleeping saves the wake-up of each packet of a fast transfer, and
-    // costs no system call. A slow keyboard costs this once per reply, a few percent of
-    // the time it takes.
-    QElapsedTimer spin;
-    spin.start();
+    // costs no system call. It is taken only while the previous wait was that short,
+    // so a slow keyboard costs it once.
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 spinNs = m_quickReplies.load(std::memory_order_relaxed) ? SpinBeforeSleepNs : 0;
     while (m_arrivals.load(std::memory_order_acquire) == seen) {
-        if (spin.nsecsElapsed() >= SpinBeforeSleepNs || deadline.hasExpired()) {
+        if (waited.nsecsElapsed() >= spinNs || deadline.hasExpired()) {
             QMutexLocker lock(&m_arrivalMutex);
             while (m_arrivals.load(std::memory_order_relaxed) == seen) {
                 if (!m_arrival.wait(&m_arrivalMutex, deadline))
@@ -166,6 +167,7 @@ QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
         }
         cpuRelax();
     }
+    m_quickReplies.store(waited.nsecsElapsed() < SpinBeforeSleepNs, std::memory_order_relaxed);
     return get();
 }
 

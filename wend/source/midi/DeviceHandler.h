@@ -90,6 +90,8 @@ private:
     QMutex m_arrivalMutex;
     QWaitCondition m_arrival;
     std::atomic<quint64> m_arrivals {0};
+    // The last wait for a message ended within the short look before sleeping.
+    std::atomic<bool> m_quickReplies {true};
 };
 
 } // namespace nuv::lodge::midi
