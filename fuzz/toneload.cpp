@@ -1,9 +1,11 @@
-// A user tone file opened into the mono and the stereo melody strategies: the reader,
-// then the rebuild of sets, placements and temporary waves from what the file says.
+// A user tone file opened into the mono and the stereo melody strategies and the
+// hex-layer one: the reader, then the rebuild of sets, placements and temporary waves
+// from what the file says.
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
 #include "BulkDumpMessage.h"
+#include "HexLayerEditDelegate.h"
 #include "LittleEndian.h"
 #include "MelodyEditDelegate.h"
 #include "UserWaveToneGenerators.h"
@@ -53,4 +55,5 @@ BRIMLET_FUZZ_TARGET(toneload)(const uint8_t *data, size_t size)
     const QString path = lodge::fuzz::scratchFile(image, QStringLiteral("tone.ztn"));
     open<velk::data::MelodyEditDelegate, velk::data::UserWaveZtnGenerator>(path);
     open<velk::data::StereoMelodyEditDelegate, velk::data::UserWaveStereoZtnGenerator>(path);
+    open<velk::data::HexLayerEditDelegate, velk::data::UserWaveZltGenerator>(path);
 }

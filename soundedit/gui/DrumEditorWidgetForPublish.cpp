@@ -18,15 +18,6 @@ constexpr unsigned int PitchKeyCent = 5;
 constexpr int UnitCount = 12;
 constexpr int KeyCount = 128;
 
-void replaceLayout(QWidget *host, QWidget *content)
-{
-    delete host->layout();
-    auto *layout = new QHBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (content)
-        layout->addWidget(content);
-}
-
 } // namespace
 
 bool DrumPartsSynchronizer::isSkip(EditorPartsMixin *a, EditorPartsMixin *b)
@@ -132,8 +123,8 @@ void DrumEditorWidgetForPublish::assignToneEditorWidget(ToneEditorWidgetForPubli
 {
     if (!tone)
         return;
-    replaceLayout(ui->toneBase, tone->commonBase());
-    replaceLayout(ui->dspEditorWidgetForPublish, nullptr);
+    replaceHostLayout(ui->toneBase, tone->commonBase());
+    replaceHostLayout(ui->dspEditorWidgetForPublish, nullptr);
     ui->dspEditorWidgetForPublish->resize(ui->dspEditorWidgetForPublish->minimumSizeHint());
     tone->setDummyTabWidgetId();
 }

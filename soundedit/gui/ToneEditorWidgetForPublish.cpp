@@ -212,7 +212,36 @@ void ToneEditorWidgetForPublish::initDrumEditor()
 
 void ToneEditorWidgetForPublish::initHexLayerEditor()
 {
-    // The hex-layer editor is set up with the hex-layer page.
+    connect(ui->layerWaveVolumeVerticalSlider, SIGNAL(valueChanged(int)), this,
+            SLOT(on_layerWaveVolumeSpinBox_valueChanged(int)));
+    connect(ui->layerWaveFineTuneDial, SIGNAL(valueChanged(int)), this,
+            SLOT(on_layerWaveFineTuneSpinBox_valueChanged(int)));
+    static const char *const partners[] = {
+            "layerVelocityRangeLow", "layerVelocityRangeHigh", "layerReverbSend",
+            "layerChorusSend", "layerDelaySend", "layerOctaveShift", "layerCoarseTune",
+            "layerFineTune", "layerPitchKeyFollow", "layerPitchSplitShift",
+            "layerPitchLFOLayerDepth", "layerCutoff", "layerResonance",
+            "layerFilterVelocitySence", "layerFilterEnvDepth", "layerFilterDecayTimeKeyFollow",
+            "layerFilterLowKeyFollow", "layerFilterHighKeyFollow", "layerFilterLFOLayerDepth",
+            "layerAmpVolume", "layerAmpPan", "layerAmpVelocitySence",
+            "layerAmpDecayTimeKeyFollow", "layerAmpLowKeyFollow", "layerAmpHighKeyFollow",
+            "layerAmpLFOLayerDepth", "hexVolume", "hexReverbSend", "hexChorusSend",
+            "hexDelaySend", "hexDetune", "hexPortamentoTime"};
+    for (const char *name : partners) {
+        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
+        connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
+    }
+    const auto steps = [](int count, int minLevel, int maxLevel) {
+        QList<GraphicalEnvelopeCorner::EnvelopeCorner> corners {corner(0, 0, minLevel, maxLevel)};
+        for (int i = 1; i < count; ++i)
+            corners << corner(0, 127, minLevel, maxLevel);
+        return corners;
+    };
+    addCorners(ui->layerPitchGraphicalEnvelopeAdjuster, steps(4, -256, 255));
+    addCorners(ui->layerFilterGraphicalEnvelopeAdjuster, steps(7, 0, 127));
+    addCorners(ui->layerAmpGraphicalEnvelopeAdjuster, steps(6, 0, 127) << corner(0, 127, 0, 0));
+    ui->layerWaveGroupBox->setEnabled(false);
 }
 
 QWidget *ToneEditorWidgetForPublish::formWidget(const char *name) const

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 class Ui_ToneEditorWidgetForPublish;
+class QAbstractSlider;
 class QComboBox;
 class QDial;
 class QLabel;
@@ -130,6 +131,111 @@ public:
     void setInstFilterEnvTime(int key, int step, int value);
     void setInstAmpEnvLevel(int key, int step, int value);
     void setInstAmpEnvTime(int key, int step, int value);
+
+    // Hex-layer accessors: the layer ones write or read the given layer whatever the
+    // controls show; a getter leaves its outputs alone when the tone cannot be read.
+    void setLayerOn(int layer, int value);
+    void setLayerVelocityRangeLow(int layer, int value);
+    void setLayerVelocityRangeHigh(int layer, int value);
+    void setLayerStartTrigger(int layer, int value);
+    void setLayerDSP(int layer, int value);
+    void setLayerReverbSend(int layer, int value);
+    void setLayerChorusSend(int layer, int value);
+    void setLayerDelaySend(int layer, int value);
+    void setLayerOctaveShift(int layer, int value);
+    void setLayerCoarseTune(int layer, int value);
+    void setLayerFineTune(int layer, int value);
+    void setLayerPitchKeyFollow(int layer, int value);
+    void setLayerPitchSplitShift(int layer, int value);
+    void setLayerPitchLFOLayerDepth(int layer, int value);
+    void setLayerFilterType(int layer, int value);
+    void setLayerCutoff(int layer, int value);
+    void setLayerResonance(int layer, int value);
+    void setLayerFilterVelocitySence(int layer, int value);
+    void setLayerFilterEnvDepth(int layer, int value);
+    void setLayerFilterDecayTimeKeyFollow(int layer, int value);
+    void setLayerFilterLowKeyFollow(int layer, int value);
+    void setLayerFilterHighKeyFollow(int layer, int value);
+    void setLayerFilterLFOLayerDepth(int layer, int value);
+    void setLayerAmpVolume(int layer, int value);
+    void setLayerAmpPan(int layer, int value);
+    void setLayerAmpVelocitySence(int layer, int value);
+    void setLayerAmpDecayTimeKeyFollow(int layer, int value);
+    void setLayerAmpLowKeyFollow(int layer, int value);
+    void setLayerAmpHighKeyFollow(int layer, int value);
+    void setLayerAmpLFOLayerDepth(int layer, int value);
+    void setLayerKeyRangeLow(int layer, int name, int octave);
+    void setLayerKeyRangeHigh(int layer, int name, int octave);
+    void setLayerPitchKeyFollowBase(int layer, int name, int octave);
+    void setLayerFilterLowKeyFollowBase(int layer, int name, int octave);
+    void setLayerFilterHighKeyFollowBase(int layer, int name, int octave);
+    void setLayerAmpLowKeyFollowBase(int layer, int name, int octave);
+    void setLayerAmpHighKeyFollowBase(int layer, int name, int octave);
+    void setLayerPitchEnvLevel(int layer, int step, int value);
+    void setLayerPitchEnvTime(int layer, int step, int value);
+    void setLayerFilterEnvLevel(int layer, int step, int value);
+    void setLayerFilterEnvTime(int layer, int step, int value);
+    void setLayerAmpEnvLevel(int layer, int step, int value);
+    void setLayerAmpEnvTime(int layer, int step, int value);
+    void getLayerOn(int layer, int *value);
+    void getLayerVelocityRangeLow(int layer, int *value);
+    void getLayerVelocityRangeHigh(int layer, int *value);
+    void getLayerStartTrigger(int layer, int *value);
+    void getLayerDSP(int layer, int *value);
+    void getLayerReverbSend(int layer, int *value);
+    void getLayerChorusSend(int layer, int *value);
+    void getLayerDelaySend(int layer, int *value);
+    void getLayerOctaveShift(int layer, int *value);
+    void getLayerCoarseTune(int layer, int *value);
+    void getLayerFineTune(int layer, int *value);
+    void getLayerPitchKeyFollow(int layer, int *value);
+    void getLayerPitchSplitShift(int layer, int *value);
+    void getLayerPitchLFOLayerDepth(int layer, int *value);
+    void getLayerFilterType(int layer, int *value);
+    void getLayerCutoff(int layer, int *value);
+    void getLayerResonance(int layer, int *value);
+    void getLayerFilterVelocitySence(int layer, int *value);
+    void getLayerFilterEnvDepth(int layer, int *value);
+    void getLayerFilterDecayTimeKeyFollow(int layer, int *value);
+    void getLayerFilterLowKeyFollow(int layer, int *value);
+    void getLayerFilterHighKeyFollow(int layer, int *value);
+    void getLayerFilterLFOLayerDepth(int layer, int *value);
+    void getLayerAmpVolume(int layer, int *value);
+    void getLayerAmpPan(int layer, int *value);
+    void getLayerAmpVelocitySence(int layer, int *value);
+    void getLayerAmpDecayTimeKeyFollow(int layer, int *value);
+    void getLayerAmpLowKeyFollow(int layer, int *value);
+    void getLayerAmpHighKeyFollow(int layer, int *value);
+    void getLayerAmpLFOLayerDepth(int layer, int *value);
+    void getLayerKeyRangeLow(int layer, int *name, int *octave);
+    void getLayerKeyRangeHigh(int layer, int *name, int *octave);
+    void getLayerPitchKeyFollowBase(int layer, int *name, int *octave);
+    void getLayerFilterLowKeyFollowBase(int layer, int *name, int *octave);
+    void getLayerFilterHighKeyFollowBase(int layer, int *name, int *octave);
+    void getLayerAmpLowKeyFollowBase(int layer, int *name, int *octave);
+    void getLayerAmpHighKeyFollowBase(int layer, int *name, int *octave);
+    void getLayerPitchEnvLevel(int layer, int step, int *value);
+    void getLayerPitchEnvTime(int layer, int step, int *value);
+    void getLayerFilterEnvLevel(int layer, int step, int *value);
+    void getLayerFilterEnvTime(int layer, int step, int *value);
+    void getLayerAmpEnvLevel(int layer, int step, int *value);
+    void getLayerAmpEnvTime(int layer, int step, int *value);
+    void setHexMode(int value);
+    void getHexMode(int *value);
+    void setHexVolume(int value);
+    void getHexVolume(int *value);
+    void setHexKeyOffVelocityMode(int value);
+    void getHexKeyOffVelocityMode(int *value);
+    void setHexLegato(int value);
+    void getHexLegato(int *value);
+    void setHexPitchBendMode(int value);
+    void getHexPitchBendMode(int *value);
+    void setHexDetune(int value);
+    void getHexDetune(int *value);
+    void setHexChromatic(int value);
+    void getHexChromatic(int *value);
+    void setHexPitchLockLayer(int pair, int value);
+    void getHexPitchLockLayer(int pair, int *value);
 
 public Q_SLOTS:
     void setDetachedWindowVisibles(bool visible) override;
@@ -316,7 +422,6 @@ public Q_SLOTS:
     void on_layerKeyRangeLowNameComboBox_currentIndexChanged(int index);
     void on_layerKeyRangeLowOctaveComboBox_currentIndexChanged(int index);
     void on_layerOnComboBox_currentIndexChanged(int index);
-    void on_layerPitchEnvAttackTimeSpinBox_valueChanged(int value);
     void on_layerPitchKeyFollowBaseNameComboBox_currentIndexChanged(int index);
     void on_layerPitchKeyFollowBaseOctaveComboBox_currentIndexChanged(int index);
     void on_layerStartTriggerComboBox_currentIndexChanged(int index);
@@ -327,6 +432,70 @@ public Q_SLOTS:
     void on_layerWaveOriginalKeyNameComboBox_currentIndexChanged(int index);
     void on_layerWaveOriginalKeyOctaveComboBox_currentIndexChanged(int index);
     void on_layerWaveVolumeSpinBox_valueChanged(int value);
+    void on_layerReverbSendSpinBox_valueChanged(int value);
+    void on_layerChorusSendSpinBox_valueChanged(int value);
+    void on_layerDelaySendSpinBox_valueChanged(int value);
+    void on_layerOctaveShiftSpinBox_valueChanged(int value);
+    void on_layerCoarseTuneSpinBox_valueChanged(int value);
+    void on_layerFineTuneSpinBox_valueChanged(int value);
+    void on_layerPitchKeyFollowSpinBox_valueChanged(int value);
+    void on_layerPitchSplitShiftSpinBox_valueChanged(int value);
+    void on_layerPitchLFOLayerDepthSpinBox_valueChanged(int value);
+    void on_layerCutoffSpinBox_valueChanged(int value);
+    void on_layerResonanceSpinBox_valueChanged(int value);
+    void on_layerFilterVelocitySenceSpinBox_valueChanged(int value);
+    void on_layerFilterEnvDepthSpinBox_valueChanged(int value);
+    void on_layerFilterDecayTimeKeyFollowSpinBox_valueChanged(int value);
+    void on_layerFilterLowKeyFollowSpinBox_valueChanged(int value);
+    void on_layerFilterHighKeyFollowSpinBox_valueChanged(int value);
+    void on_layerFilterLFOLayerDepthSpinBox_valueChanged(int value);
+    void on_layerAmpVolumeSpinBox_valueChanged(int value);
+    void on_layerAmpPanSpinBox_valueChanged(int value);
+    void on_layerAmpVelocitySenceSpinBox_valueChanged(int value);
+    void on_layerAmpDecayTimeKeyFollowSpinBox_valueChanged(int value);
+    void on_layerAmpLowKeyFollowSpinBox_valueChanged(int value);
+    void on_layerAmpHighKeyFollowSpinBox_valueChanged(int value);
+    void on_layerAmpLFOLayerDepthSpinBox_valueChanged(int value);
+    void on_layerFilterLowKeyFollowBaseNameComboBox_currentIndexChanged(int index);
+    void on_layerFilterLowKeyFollowBaseOctaveComboBox_currentIndexChanged(int index);
+    void on_layerFilterHighKeyFollowBaseNameComboBox_currentIndexChanged(int index);
+    void on_layerFilterHighKeyFollowBaseOctaveComboBox_currentIndexChanged(int index);
+    void on_layerAmpLowKeyFollowBaseNameComboBox_currentIndexChanged(int index);
+    void on_layerAmpLowKeyFollowBaseOctaveComboBox_currentIndexChanged(int index);
+    void on_layerAmpHighKeyFollowBaseNameComboBox_currentIndexChanged(int index);
+    void on_layerAmpHighKeyFollowBaseOctaveComboBox_currentIndexChanged(int index);
+    void on_layerPitchEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_layerPitchEnvAttackLevelSpinBox_valueChanged(int value);
+    void on_layerPitchEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_layerPitchEnvDecayLevelSpinBox_valueChanged(int value);
+    void on_layerPitchEnvDecayTimeSpinBox_valueChanged(int value);
+    void on_layerPitchEnvReleaseLevelSpinBox_valueChanged(int value);
+    void on_layerPitchEnvReleaseTimeSpinBox_valueChanged(int value);
+    void on_layerFilterEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_layerFilterEnvAttackLevelSpinBox_valueChanged(int value);
+    void on_layerFilterEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_layerFilterEnvDecay1LevelSpinBox_valueChanged(int value);
+    void on_layerFilterEnvDecay1TimeSpinBox_valueChanged(int value);
+    void on_layerFilterEnvDecay2LevelSpinBox_valueChanged(int value);
+    void on_layerFilterEnvDecay2TimeSpinBox_valueChanged(int value);
+    void on_layerFilterEnvDecay3LevelSpinBox_valueChanged(int value);
+    void on_layerFilterEnvDecay3TimeSpinBox_valueChanged(int value);
+    void on_layerFilterEnvRelease1LevelSpinBox_valueChanged(int value);
+    void on_layerFilterEnvRelease1TimeSpinBox_valueChanged(int value);
+    void on_layerFilterEnvRelease2LevelSpinBox_valueChanged(int value);
+    void on_layerFilterEnvRelease2TimeSpinBox_valueChanged(int value);
+    void on_layerAmpEnvInitialLevelSpinBox_valueChanged(int value);
+    void on_layerAmpEnvAttackLevelSpinBox_valueChanged(int value);
+    void on_layerAmpEnvAttackTimeSpinBox_valueChanged(int value);
+    void on_layerAmpEnvDecay1LevelSpinBox_valueChanged(int value);
+    void on_layerAmpEnvDecay1TimeSpinBox_valueChanged(int value);
+    void on_layerAmpEnvDecay2LevelSpinBox_valueChanged(int value);
+    void on_layerAmpEnvDecay2TimeSpinBox_valueChanged(int value);
+    void on_layerAmpEnvDecay3LevelSpinBox_valueChanged(int value);
+    void on_layerAmpEnvDecay3TimeSpinBox_valueChanged(int value);
+    void on_layerAmpEnvRelease1LevelSpinBox_valueChanged(int value);
+    void on_layerAmpEnvRelease1TimeSpinBox_valueChanged(int value);
+    void on_layerAmpEnvRelease2TimeSpinBox_valueChanged(int value);
     void on_layerPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
     void on_layerFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
     void on_layerAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int index, int time, int level);
@@ -346,6 +515,7 @@ public:
     void resetMelodyParameters(bool fromLastEditStatus);
     void resetDrumParameters(bool fromLastEditStatus);
     void resetHexLayerParameters(bool fromLastEditStatus);
+    void resetHexUIValue(int layer);
     void resetDrumUIValue(int key);
     void listenWave();
     void scaleUpKey();
@@ -353,7 +523,6 @@ public:
     void initHexLayerEditor();
     void saveLayerWaveParameter(int layer);
     void loadLayerWaveParameter(int layer);
-    void setLayerOn(int layer, int on);
     void loadToneFile();
     void openToneFile(const QString &path);
 
@@ -379,7 +548,7 @@ private:
     void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
     void dspParameterChanged(int n, int value);
     void setMelodyParameter(unsigned int value, unsigned short psId);
-    void setMelodySpin(QSpinBox *spin, QDial *dial, int value);
+    void setMelodySpin(QSpinBox *spin, QAbstractSlider *partner, int value);
     void setLfoParameter(QSpinBox *spin, QDial *dial, int value, unsigned short melodyId,
                          unsigned short layerId, int layerOffset);
     void setLfoForm(int index, unsigned short melodyId, unsigned short layerId);
@@ -394,6 +563,20 @@ private:
     void loadDrumToneFile();
     void loadHexLayerToneFile();
     void fitWaveColumn();
+
+    // Hex layers.
+    enum class KeyEnd { Low, High, Single };
+    using LayerKeyGetter = void (ToneEditorWidgetForPublish::*)(int, int *, int *);
+    using LayerKeySetter = void (ToneEditorWidgetForPublish::*)(int, int, int);
+    void switchLayer(int layer);
+    void showLayerWaveSelection(WaveArea *area, const QString &none);
+    int layerSplitSet(int layer) const;
+    void layerKeyChanged(KeyEnd end, bool nameChanged, int index, QComboBox *name,
+                         QComboBox *octave, LayerKeyGetter own, LayerKeySetter setOwn,
+                         LayerKeyGetter other);
+    void layerEnvelopeStep(int envelope, int step, bool level, int value);
+    void layerEnvelopeCorner(int envelope, int index, int time, int level);
+    bool layerPlacements(std::vector<nuv::velk::data::WavePlacement> &placements);
 
     Ui_ToneEditorWidgetForPublish *ui;
     DataNameLineEdit *toneNameEdit = nullptr;
@@ -426,6 +609,15 @@ private:
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.
     QTimer *refreshTimer = nullptr;
+
+    // Hex-layer fill, last edit status and file loading.
+    void makeLayer1Current();
+    void fillHexRows(bool fromLastEditStatus, bool lfo);
+    void restoreHexLayerValues();
+    void restoreHexLayerWaves();
+    // The Wave-group values of a stored wave entry ("wave3", "layer2wave1").
+    UIWaveParameter storedWaveParameter(const QString &prefix, bool importChannel);
+    QWidget *layerControl(const QString &name) const;
 };
 
 } // namespace nuv::velk::gui

@@ -42,9 +42,9 @@ void ToneEditorWidgetForPublish::setMelodyParameter(unsigned int value, unsigned
     toneEditDelegate.setParameter(value, PS::TONE, 0, psId);
 }
 
-void ToneEditorWidgetForPublish::setMelodySpin(QSpinBox *spin, QDial *dial, int value)
+void ToneEditorWidgetForPublish::setMelodySpin(QSpinBox *spin, QAbstractSlider *partner, int value)
 {
-    setTwin(spin, dial, value);
+    setTwin(spin, partner, value);
 }
 
 // ---- plain melody controls ----
@@ -714,7 +714,7 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
         break;
     }
     case WaveLayout::HexLayer:
-        // The layer-wave controls belong to the hex-layer page.
+        showLayerWaveSelection(area, none);
         break;
     }
 }

@@ -121,8 +121,7 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
             placement.instrumentIndex = quint8(area->keyVelocityRange().keyLow);
             placements.push_back(placement);
         }
-    } else {
-        // The hex-layer placements are made with the hex-layer page.
+    } else if (!layerPlacements(placements)) {
         return;
     }
 
@@ -387,7 +386,7 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
                     instKeys.insert(area, key);
             }
         } else if (type == WaveLayout::HexLayer) {
-            // The hex-layer waves are restored with the hex-layer page.
+            restoreHexLayerWaves();
         } else {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
@@ -399,15 +398,8 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
                 };
                 WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"),
                                                   number("VelocityLow"), number("VelocityHigh")};
-                WaveArea *area = ui->waveLayout->addWaveArea(range, url);
-                if (!area)
-                    continue;
-                UIWaveParameter parameter;
-                parameter.volume = qint16(number("Volume"));
-                parameter.originalKeyName = qint8(number("OriginalKeyName"));
-                parameter.originalKeyOctave = qint8(number("OriginalKeyOctave"));
-                parameter.cent = qint16(number("Cent"));
-                uiWaveParameters.insert(area, parameter);
+                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+                    uiWaveParameters.insert(area, storedWaveParameter(prefix, false));
             }
         }
     }

@@ -54,20 +54,6 @@ QString storeKey(const QString &objectName)
     return key;
 }
 
-// A control's value as the store keeps it: a spin box's value, a combo box's index.
-bool controlValue(QObject *control, int &value)
-{
-    if (auto *spin = qobject_cast<QSpinBox *>(control)) {
-        value = spin->value();
-        return true;
-    }
-    if (auto *combo = qobject_cast<QComboBox *>(control)) {
-        value = combo->currentIndex();
-        return true;
-    }
-    return false;
-}
-
 struct InstKey
 {
     const char *suffix;
@@ -106,6 +92,20 @@ const InstKey instStoreKeys[] = {
 };
 
 } // namespace
+
+// A control's value as the store keeps it: a spin box's value, a combo box's index.
+bool controlValue(QObject *control, int &value)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(control)) {
+        value = spin->value();
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        value = combo->currentIndex();
+        return true;
+    }
+    return false;
+}
 
 int instCoarsePart(unsigned int stored)
 {
@@ -238,11 +238,6 @@ void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
     }
 }
 
-void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
-{
-    // The hex-layer section is written with the hex-layer page.
-}
-
 void ToneEditorWidgetForPublish::loadLastEditStatus()
 {
     // Each value goes through its control's handler, as the user's change would.
@@ -269,59 +264,5 @@ void ToneEditorWidgetForPublish::loadLastEditStatus()
             dspParameterChanged(n, lastEditStatus.value(comboKey).toInt());
     }
 }
-
-// ---- hex layers: edited with the hex-layer page ----
-
-void ToneEditorWidgetForPublish::resetHexLayerParameters(bool) { }
-void ToneEditorWidgetForPublish::loadHexLayerToneFile() { }
-void ToneEditorWidgetForPublish::saveLayerWaveParameter(int) { }
-void ToneEditorWidgetForPublish::loadLayerWaveParameter(int) { }
-void ToneEditorWidgetForPublish::setLayerOn(int, int) { }
-void ToneEditorWidgetForPublish::on_layer1SelectRadioButton_clicked() { }
-void ToneEditorWidgetForPublish::on_layer2SelectRadioButton_clicked() { }
-void ToneEditorWidgetForPublish::on_layer3SelectRadioButton_clicked() { }
-void ToneEditorWidgetForPublish::on_layer4SelectRadioButton_clicked() { }
-void ToneEditorWidgetForPublish::on_layer5SelectRadioButton_clicked() { }
-void ToneEditorWidgetForPublish::on_layer6SelectRadioButton_clicked() { }
-void ToneEditorWidgetForPublish::on_layerListenButton_clicked() { }
-void ToneEditorWidgetForPublish::on_hexChorusSendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexChromaticComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexDelaySendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexDetuneSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexDynamicPanningComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexKeyOffVelocityModeComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexLegatoComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexModeComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexPanPositionComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexPitchBendModeComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexPitchLockLayer12ComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexPitchLockLayer34ComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexPitchLockLayer56ComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexPortamentoModeComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexPortamentoTimeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexReverbSendSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexStretchTuneComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_hexVolumeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerDSPComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerFilterTypeComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerKeyRangeHighNameComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerKeyRangeHighOctaveComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerKeyRangeLowNameComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerKeyRangeLowOctaveComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerOnComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerPitchEnvAttackTimeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerPitchKeyFollowBaseNameComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerPitchKeyFollowBaseOctaveComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerStartTriggerComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerVelocityRangeHighSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerVelocityRangeLowSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerWaveFineTuneSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerWaveImportChannelComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerWaveOriginalKeyNameComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerWaveOriginalKeyOctaveComboBox_currentIndexChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerWaveVolumeSpinBox_valueChanged(int) { }
-void ToneEditorWidgetForPublish::on_layerPitchGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
-void ToneEditorWidgetForPublish::on_layerFilterGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
-void ToneEditorWidgetForPublish::on_layerAmpGraphicalEnvelopeAdjuster_cornerPosChanged(int, int, int) { }
 
 } // namespace nuv::velk::gui

@@ -4,11 +4,17 @@
 
 #include "DrumEditorWidgetForPublish.h"
 #include "KeyboardInfo.h"
+#include "LayerToneEditorWidgetForPublish.h"
+#include "LayerToneSpecEditorWidget.h"
 #include "PatchEditorWidgetForPublish.h"
+#include "PatchUnitWidgetsForPublish.h"
 #include "PsDataContainer.h"
+#include "ToneDspEditorWidgetForPublish.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <memory>
-#include "ToneDspEditorWidgetForPublish.h"
 
 namespace {
 
@@ -23,7 +29,47 @@ const nuv::gallery::Samples drumSamples {
         {"2|DRUM_DRUM_INSTRUMENTS_PAN|0", "20"},
 };
 
+const nuv::gallery::Samples layerToneSamples {
+        {"|LAYERTONE_LAYERTONE_VOLUME|0", "100"},
+        {"0|LAYERTONE_LAYERTONE_OSC_ONOFF|0", "1"},
+        {"0|LAYERTONE_LAYERTONE_OSC_FILTER_CUTOFF|0", "90"},
+        {"|LAYERTONE_LAYERTONE_LFO_VIB_RATE|0", "70"},
+};
+
+const nuv::gallery::Samples patchSamples {
+        {"0|PATCH_PART_TONE_NUM|0", "0"},
+        {"1|PATCH_PART_TONE_NUM|0", "305"},
+        {"2|PATCH_PART_TONE_NUM|0", "700"},
+        {"3|PATCH_PART_TONE_NUM|0", "12"},
+        {"|PATCH_SYS_REV_TYPE|0", "Hall1"},
+};
+
+void useQorv517()
+{
+    static std::unique_ptr<nuv::lodge::data::KeyboardInfo> model;
+    if (!nuv::lodge::data::KeyboardInfo::sm_nowKeyboard) {
+        model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
+        nuv::lodge::data::KeyboardInfo::sm_nowKeyboard = model.get();
+    }
+}
+
 } // namespace
+
+GALLERY_PAGE("published-layertone",
+             "published layer-tone page with the Init By Wave switch of a lent spec page",
+             PS::LAYERTONE,
+             [](PsDataContainer *c) -> QWidget * {
+                 auto *page = new LayerToneEditorWidgetForPublish;
+                 setUpPage(page, c);
+                 auto *spec = new LayerToneSpecEditorWidget(page);
+                 spec->hide();
+                 auto *specData = new PsDataContainer(PS::SPEC, spec);
+                 setUpPage(spec, specData);
+                 page->assignLayerToneSpecEditorWidget(spec);
+                 page->resize(page->sizeHint().expandedTo({1400, 1000}));
+                 return page;
+             },
+             layerToneSamples);
 
 GALLERY_PAGE("published-drum", "published drum page, twelve instruments of one octave", PS::DRUM,
              [](PsDataContainer *c) -> QWidget * {
@@ -47,16 +93,28 @@ GALLERY_PAGE("published-dsp", "published DSP page of a tone, twelve seven-bit un
              },
              {});
 
-GALLERY_PAGE("published-patch", "published stage-setting page", PS::PATCH,
+GALLERY_PAGE("published-patch",
+             "published stage-setting page with four published part units above it", PS::PATCH,
              [](PsDataContainer *c) -> QWidget * {
-                 static std::unique_ptr<nuv::lodge::data::KeyboardInfo> model;
-                 if (!nuv::lodge::data::KeyboardInfo::sm_nowKeyboard) {
-                     model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
-                     nuv::lodge::data::KeyboardInfo::sm_nowKeyboard = model.get();
-                 }
-                 auto *page = new PatchEditorWidgetForPublish;
+                 useQorv517();
+                 auto *host = new QWidget;
+                 auto *page = new PatchEditorWidgetForPublish(host);
                  setUpPage(page, c);
-                 page->resize(page->sizeHint().expandedTo({1500, 1150}));
-                 return page;
+                 // Adopted as a host does: the units are the page's, the container locked.
+                 auto *row = new QHBoxLayout;
+                 c->lock();
+                 for (int part = 0; part < 4; ++part) {
+                     auto *unit = new PatchPartUnitWidgetForPublish(part, page);
+                     page->initializeSubUnit(unit);
+                     row->addWidget(unit);
+                 }
+                 c->unlock();
+                 page->reload();
+                 row->addStretch();
+                 auto *layout = new QVBoxLayout(host);
+                 layout->addLayout(row);
+                 layout->addWidget(page);
+                 host->resize(host->sizeHint().expandedTo({1500, 1150}));
+                 return host;
              },
-             {{"|PATCH_SYS_REV_TYPE|0", "Hall1"}});
+             patchSamples);

@@ -473,28 +473,9 @@ private Q_SLOTS:
         QRandomGenerator random(7);
         int refused = 0;
         for (const QString &file : files) {
-            QFile source(file);
-            QVERIFY(source.open(QIODevice::ReadOnly));
-            const QByteArray original = source.readAll();
-            for (int round = 0; round < 12; ++round) {
-                QByteArray bytes = original;
-                if (round % 3 == 0) {
-                    bytes.truncate(int(random.bounded(quint32(bytes.size()))));
-                } else {
-                    for (int flip = 0; flip < 4; ++flip) {
-                        const int at = int(random.bounded(quint32(bytes.size())));
-                        bytes[at] = char(bytes.at(at) ^ (1 << random.bounded(8)));
-                    }
-                }
-                const QString mutated = QDir(m_data.path())
-                        .filePath(QStringLiteral("MUTATED") + QFileInfo(file).suffix().prepend('.'));
-                nuv::test::writeFile(mutated, bytes);
-                page.openToneFile(mutated);
-                const QStringList texts = boxTexts(&page);
-                closeBoxes(&page);
-                QVERIFY(texts.isEmpty() || texts == QStringList {QStringLiteral("File Format Error")});
-                refused += texts.size();
-            }
+            const int count = tonebuilder::openMutatedCopies(page, file, m_data.path(), random);
+            QVERIFY2(count >= 0, qPrintable(file));
+            refused += count;
         }
         QVERIFY(refused > 0);
     }
