@@ -4,6 +4,7 @@
 #include "MidiService.h"
 #include "MultipleRunDetector.h"
 #include "StartupMark.h"
+#include "WidgetOnlyDefaults.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ using nuv::lodge::gui::MessageDialog;
 
 int main(int argc, char *argv[])
 {
+    nuv::platform::applyWidgetOnlyDefaults();
     auto app = std::make_unique<QApplication>(argc, argv);
     startupMark("application");
     QApplication::setWheelScrollLines(1);

@@ -7,6 +7,7 @@
 #include "BulkDumpMessage.h"
 #include "BulkReceiveCommand.h"
 #include "BulkSendCommand.h"
+#include "CommunicationThread.h"
 #include "DeviceHandler.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
@@ -65,6 +66,9 @@ struct Rig
                 },
                 Qt::DirectConnection);
         communicator->commandQueue().append(command, CommandQueue::Heavy);
+        // This thread never returns to its event loop while it waits, as a blocking GUI
+        // caller does not: the batch hold would cost every session its full bound.
+        communicator->communicationThread()->releaseGuiBatch();
         std::unique_lock<std::mutex> lock(mutex);
         done.wait(lock, [&] { return finished; });
         return result;

@@ -74,6 +74,7 @@ VirtualMidiService::~VirtualMidiService()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
+        m_enqueued.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
     m_thread.join();
@@ -142,6 +143,7 @@ void VirtualMidiService::enqueue(Delivery delivery, int delayMs)
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto due = Clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
         m_queue.emplace(std::make_pair(due, m_sequence++), std::move(delivery));
+        m_enqueued.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
 }
@@ -161,6 +163,8 @@ void VirtualMidiService::deliveryLoop()
     while (!m_stop) {
         if (m_queue.empty()) {
             m_idle.notify_all();
+            if (awaitEnqueue(lock))
+                continue;
             m_wake.wait(lock);
             continue;
         }
@@ -179,6 +183,23 @@ void VirtualMidiService::deliveryLoop()
         m_delivering = false;
     }
     m_idle.notify_all();
+}
+
+bool VirtualMidiService::awaitEnqueue(std::unique_lock<std::mutex> &lock)
+{
+    // A keyboard listens all the time: the answer to a message that comes right after
+    // a delivery must not wait for this thread to be woken from sleep first, a cost the
+    // real device does not have and that would be charged to the program under test.
+    const quint64 seen = m_enqueued.load(std::memory_order_acquire);
+    lock.unlock();
+    const auto until = Clock::now() + PollBeforeSleep;
+    while (m_enqueued.load(std::memory_order_acquire) == seen && Clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    lock.lock();
+    return m_stop || !m_queue.empty();
 }
 
 void VirtualMidiService::deliver(const Delivery &delivery)

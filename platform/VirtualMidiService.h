@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -75,6 +76,10 @@ private:
     };
 
     void deliveryLoop();
+    // Polls briefly for the next message after the queue ran empty; true when there is
+    // work (or the service stops) and the thread need not sleep. Called and returns
+    // with the lock held.
+    bool awaitEnqueue(std::unique_lock<std::mutex> &lock);
     void deliver(const Delivery &delivery);
     void notify(const MidiNotification &notification);
     void enqueue(Delivery delivery, int delayMs);
@@ -94,6 +99,8 @@ private:
     // Due time, then arrival order.
     std::multimap<std::pair<Clock::time_point, quint64>, Delivery> m_queue;
     quint64 m_sequence = 0;
+    std::atomic<quint64> m_enqueued {0};
+    static constexpr std::chrono::microseconds PollBeforeSleep {20};
     bool m_delivering = false;
     bool m_stop = false;
     bool m_stopped = false;

@@ -132,7 +132,8 @@ public:
                                const QObject *suspender, const char *suspendSignal);
 
     // Queues the end of a batch only when no long transfer waits or any bulk command
-    // runs; true when it was queued.
+    // runs, and no other long transfer has ended without its end handled yet; true when
+    // it was queued. Called from the handler of a long transfer's end.
     bool registerMultipleBulkSendEndCommand(sysex::PS::Category category, unsigned number);
 
     // Blocking; called from the GUI thread.
@@ -166,6 +167,11 @@ private:
                             ConnectInfo &info, BulkDumpData *main);
     // Polls every 10 ms until `done`, or until `command` can no longer report.
     bool waitFor(const std::atomic<bool> &done, const QSharedPointer<AbstractCommand> &command);
+
+    // Long transfers that have ended and whose end the GUI thread has not handled yet.
+    // A handler that finds another one is not the last of its batch, however late it
+    // runs: the batch's end is left to the handler of the later one.
+    std::atomic<int> m_unhandledHeavyEnds {0};
 };
 
 } // namespace nuv::lodge::comm

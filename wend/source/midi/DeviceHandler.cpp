@@ -10,9 +10,19 @@
 namespace nuv::lodge::midi {
 
 namespace {
-// Monotonic milliseconds; far from 0, so the first send never waits.
-constexpr qint64 SpinBeforeSleepNs = 60000;
+// How long a reply is looked for before the waiter sleeps.
+constexpr qint64 SpinBeforeSleepNs = 25000;
 
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Monotonic milliseconds; far from 0, so the first send never waits.
 qint64 monotonicMs()
 {
     return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
@@ -89,10 +99,12 @@ bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
         close();
         return false;
     }
-    connect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()));
     // Direct: waiters wake on the read thread, as soon as the message is queued.
     connect(m_inDevice, &AbstractInDevice::received, this, &DeviceHandler::wakeWaiters,
             Qt::DirectConnection);
+    // Direct as well: each receiver's own connection decides where it runs, and without
+    // receivers no event is posted to this object's thread for every message.
+    connect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()), Qt::DirectConnection);
     disconnect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)));
     if (m_thru)
         connect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)),
@@ -132,41 +144,39 @@ QByteArray DeviceHandler::get()
 
 QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
 {
-    quint64 seen = 0;
-    {
-        QMutexLocker lock(&m_arrivalMutex);
-        seen = m_arrivals;
-    }
-    // An arrival after this get() changes the count, so it is never slept through.
+    // An arrival after this read changes the count, so it is never slept through.
+    const quint64 seen = m_arrivals.load(std::memory_order_acquire);
     QByteArray msg = get();
     if (!msg.isEmpty())
         return msg;
-    // A keyboard that keeps up answers within tens of microseconds: a short look
-    // before sleeping saves the wake-up of each packet of a fast transfer. A slow
-    // keyboard costs this once per reply, a few percent of the time it takes.
-    QElapsedTimer spin;
-    spin.start();
-    while (spin.nsecsElapsed() < SpinBeforeSleepNs && !deadline.hasExpired()) {
-        QThread::yieldCurrentThread();
-        msg = get();
-        if (!msg.isEmpty())
-            return msg;
-    }
-    {
-        QMutexLocker lock(&m_arrivalMutex);
-        while (m_arrivals == seen) {
-            if (!m_arrival.wait(&m_arrivalMutex, deadline))
-                break;
+    // A keyboard that keeps up answers within tens of microseconds: a short look at the
+    // count before sleeping saves the wake-up of each packet of a fast transfer, and
+    // costs no system call. It is taken only while the previous wait was that short,
+    // so a slow keyboard costs it once.
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 spinNs = m_quickReplies.load(std::memory_order_relaxed) ? SpinBeforeSleepNs : 0;
+    while (m_arrivals.load(std::memory_order_acquire) == seen) {
+        if (waited.nsecsElapsed() >= spinNs || deadline.hasExpired()) {
+            QMutexLocker lock(&m_arrivalMutex);
+            while (m_arrivals.load(std::memory_order_relaxed) == seen) {
+                if (!m_arrival.wait(&m_arrivalMutex, deadline))
+                    break;
+            }
+            break;
         }
+        cpuRelax();
     }
+    m_quickReplies.store(waited.nsecsElapsed() < SpinBeforeSleepNs, std::memory_order_relaxed);
     return get();
 }
 
 void DeviceHandler::wakeWaiters()
 {
     {
+        // Under the lock: a waiter between its look at the count and its sleep holds it.
         QMutexLocker lock(&m_arrivalMutex);
-        ++m_arrivals;
+        m_arrivals.fetch_add(1, std::memory_order_release);
     }
     // Outside the lock, so that a woken waiter does not block on it at once.
     m_arrival.wakeAll();

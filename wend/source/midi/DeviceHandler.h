@@ -89,7 +89,9 @@ private:
     // Apart from m_mutex: a waiter must hold up neither sends nor the GUI thread.
     QMutex m_arrivalMutex;
     QWaitCondition m_arrival;
-    quint64 m_arrivals = 0;
+    std::atomic<quint64> m_arrivals {0};
+    // The last wait for a message ended within the short look before sleeping.
+    std::atomic<bool> m_quickReplies {true};
 };
 
 } // namespace nuv::lodge::midi

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void tooLargeFileIsNotSent();
     void twoSendsEndWithOneBatchEnd();
     void failureCancelsTheRestOfTheBatch();
+    void lateHandlersEndTheBatchOnce_data();
+    void lateHandlersEndTheBatchOnce();
     void replaceQuestionKeepsTheSessionAlive();
     void clearsSelectedRowsInOrder();
     void dragsCarryFilledAreasOnly();
@@ -386,6 +388,57 @@ void TestKeyboardTreeView::failureCancelsTheRestOfTheBatch()
     QCOMPARE(count(sysex::RJC), 2);
     QCOMPARE(count(sysex::EBS), 0);
     QVERIFY(!names(view, 11, 12).contains(KeyboardTreeView::QueuedText));
+}
+
+namespace {
+// Ends at once. Queued behind a batch, its end tells that the worker is through with it.
+class QueueMarker : public comm::AbstractCommand
+{
+public:
+    QueueMarker()
+        : AbstractCommand(nullptr, nullptr)
+    { }
+    void mainProcess() override { finish(); }
+    QVariant result() override { return {}; }
+    bool isRequiredClearMidiIn() override { return false; }
+};
+} // namespace
+
+// The GUI thread may come to the ends of a batch's sends only after the whole batch has
+// run: the batch still gets one end message, and none when a member failed.
+void TestKeyboardTreeView::lateHandlersEndTheBatchOnce_data()
+{
+    QTest::addColumn<int>("secondSize");
+    QTest::addColumn<int>("endMessages");
+    QTest::newRow("all sent") << 40 << 1;
+    QTest::newRow("second too large") << 4000 << 0;
+}
+
+void TestKeyboardTreeView::lateHandlersEndTheBatchOnce()
+{
+    QFETCH(int, secondSize);
+    QFETCH(int, endMessages);
+    const QStringList paths {path("t1.ZPH"), path("t2.ZPH"), path("t3.ZPH")};
+    QVERIFY(fixtures::writeFile(paths[0], fixtures::phraseImage(40)));
+    QVERIFY(fixtures::writeFile(paths[1], fixtures::phraseImage(secondSize)));
+    QVERIFY(fixtures::writeFile(paths[2], fixtures::phraseImage(40)));
+    m_areas.setAvailableSize(PS::PHRASEDIR, 1000);
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    QScopedPointer<data::MimeData> mime(files(paths));
+    view.dropEventProc(view.itemModel()->index(10, 1), mime.data());
+    // No events until the worker is through: every end is handled after the last one.
+    QSharedPointer<QueueMarker> marker(new QueueMarker);
+    m_communicator->commandQueue().append(marker, comm::CommandQueue::Heavy);
+    QElapsedTimer timer;
+    timer.start();
+    while (marker->runState() != comm::AbstractCommand::RunState::Done && timer.elapsed() < 10000)
+        QThread::msleep(1);
+    QVERIFY(marker->runState() == comm::AbstractCommand::RunState::Done);
+    QVERIFY(test::waitForSignal(finished, 10000, 3));
+    settle(view);
+    QCOMPARE(count(sysex::EBS), endMessages);
 }
 
 void TestKeyboardTreeView::replaceQuestionKeepsTheSessionAlive()
