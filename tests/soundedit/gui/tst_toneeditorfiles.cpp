@@ -42,6 +42,22 @@ uint toneValue(Page &page, ushort psId)
     return v;
 }
 
+// Drum edits that a fresh form already shows (0, the first entry) but the tone's defaults
+// are not; key -1 is a drum-wide value, else the instrument of that key (selected).
+const struct
+{
+    const char *tag;
+    const char *control;
+    int value;
+    ushort psId;
+    int key;
+    uint held;
+} drumFormValueEdits[] = {
+        {"reverb send 0 (tone 40)", "drumReverbSendSpinBox", 0, 50, -1, 0},
+        {"pan position 0 (tone 1)", "drumPanPositionComboBox", 0, 76, -1, 0},
+        {"instrument reverb send 0 (tone 40)", "instReverbSendSpinBox", 0, 12, 36, 0},
+};
+
 } // namespace
 
 // The drum controls of the tone builder page and "Open": written tone files of each type
@@ -57,6 +73,7 @@ class TestToneEditorFiles : public QObject
     KeyboardSimulator m_keyboard;
     nuv::test::SimulatedToneEditor m_editor;
     std::unique_ptr<Page> m_drumPage;
+    std::unique_ptr<Page> m_restarted;
 
     QString wave(const QString &name, quint32 seed)
     {
@@ -149,6 +166,7 @@ private Q_SLOTS:
     {
         // Its end saves the last edit status: start again from an empty store.
         m_drumPage.reset();
+        m_restarted.reset();
         clearStore();
         nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
         delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
@@ -334,6 +352,56 @@ private Q_SLOTS:
         QCOMPARE(toneValue(next, 51), 44u);
     }
 
+    void drumFormValuesSurviveARestart_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("psId");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<uint>("held");
+        for (const auto &edit : drumFormValueEdits)
+            QTest::newRow(edit.tag) << edit.control << edit.value << int(edit.psId) << edit.key
+                                    << edit.held;
+    }
+
+    void drumFormValuesSurviveARestart()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(int, psId);
+        QFETCH(int, key);
+        QFETCH(uint, held);
+        // One restart for the table: building a page takes seconds under the sanitizers.
+        if (!m_restarted) {
+            m_drumPage.reset();
+            {
+                Page page;
+                drumPage(page);
+                for (const auto &edit : drumFormValueEdits) {
+                    QWidget *w = page.findChild<QWidget *>(QLatin1String(edit.control));
+                    if (auto *spin = qobject_cast<QSpinBox *>(w))
+                        spin->setValue(edit.value);
+                    else
+                        qobject_cast<QComboBox *>(w)->setCurrentIndex(edit.value);
+                }
+            }
+            m_restarted.reset(new Page);
+        }
+        Page &next = *m_restarted;
+        if (key < 0) {
+            QWidget *w = next.findChild<QWidget *>(control);
+            if (auto *spin = qobject_cast<QSpinBox *>(w))
+                QCOMPARE(spin->value(), value);
+            else
+                QCOMPARE(qobject_cast<QComboBox *>(w)->currentIndex(), value);
+            QCOMPARE(toneValue(next, ushort(psId)), held);
+        } else {
+            QCOMPARE(drumValue(next, ushort(psId), {ushort(key)}), held);
+        }
+        if (QByteArray(QTest::currentDataTag()) == std::end(drumFormValueEdits)[-1].tag)
+            m_restarted.reset();
+    }
+
     void storeHoldingOneValueLeavesTheRest()
     {
         Page page;
@@ -448,10 +516,14 @@ private Q_SLOTS:
         Page page;
         melodyPage(page);
         page.form()->melodyCutoffSpinBox->setValue(20);
+        page.form()->dspAlgorithmComboBox->setCurrentIndex(3);
         QCOMPARE(open(page, broken), QStringList {QStringLiteral("File Format Error")});
         QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Melody);
         QCOMPARE(page.form()->melodyCutoffSpinBox->value(), 20);
         QCOMPARE(toneValue(page, 12), 168u);
+        // The box still shows the algorithm: the fresh tone gets it all the same.
+        QCOMPARE(page.form()->dspAlgorithmComboBox->currentIndex(), 3);
+        QCOMPARE(toneValue(page, 78), 3u);
         QCOMPARE(areas(page).size(), 2);
     }
 
