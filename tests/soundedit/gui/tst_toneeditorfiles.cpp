@@ -151,6 +151,31 @@ class TestToneEditorFiles : public QObject
         return texts;
     }
 
+    // A drum page edited, closed and built again as at the next start; kept for the
+    // restart cases that follow, since building one takes seconds under the sanitizers.
+    Page &restartedDrumPage()
+    {
+        if (m_restarted)
+            return *m_restarted;
+        // The other kept page would save its own last edit when it goes.
+        m_drumPage.reset();
+        {
+            Page page;
+            drumPage(page);
+            page.form()->instCutoffSpinBox->setValue(10);
+            page.form()->drumDelaySendSpinBox->setValue(44);
+            for (const auto &edit : drumFormValueEdits) {
+                QWidget *w = page.findChild<QWidget *>(QLatin1String(edit.control));
+                if (auto *spin = qobject_cast<QSpinBox *>(w))
+                    spin->setValue(edit.value);
+                else
+                    qobject_cast<QComboBox *>(w)->setCurrentIndex(edit.value);
+            }
+        }
+        m_restarted.reset(new Page);
+        return *m_restarted;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -331,18 +356,12 @@ private Q_SLOTS:
 
     void restartBringsKeysAndInstrumentsBack()
     {
-        {
-            Page page;
-            drumPage(page);
-            page.form()->instCutoffSpinBox->setValue(10);
-            page.form()->drumDelaySendSpinBox->setValue(44);
-        }
+        Page &next = restartedDrumPage();
         QSettings store(QSettings::IniFormat, QSettings::UserScope,
                         QStringLiteral("KAVRO/ZIB/BrimletHVK"),
                         QStringLiteral("last_edit_status"));
         QCOMPARE(store.value(QStringLiteral("inst37Cutoff")).toInt(), 10);
 
-        Page next;
         next.onAppInitializeFinished();
         QCOMPARE(next.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
         QVERIFY(areaOnKey(next, 36));
@@ -371,23 +390,7 @@ private Q_SLOTS:
         QFETCH(int, psId);
         QFETCH(int, key);
         QFETCH(uint, held);
-        // One restart for the table: building a page takes seconds under the sanitizers.
-        if (!m_restarted) {
-            m_drumPage.reset();
-            {
-                Page page;
-                drumPage(page);
-                for (const auto &edit : drumFormValueEdits) {
-                    QWidget *w = page.findChild<QWidget *>(QLatin1String(edit.control));
-                    if (auto *spin = qobject_cast<QSpinBox *>(w))
-                        spin->setValue(edit.value);
-                    else
-                        qobject_cast<QComboBox *>(w)->setCurrentIndex(edit.value);
-                }
-            }
-            m_restarted.reset(new Page);
-        }
-        Page &next = *m_restarted;
+        Page &next = restartedDrumPage();
         if (key < 0) {
             QWidget *w = next.findChild<QWidget *>(control);
             if (auto *spin = qobject_cast<QSpinBox *>(w))
