@@ -48,6 +48,7 @@ public:
     WaveLayout::MelodyFormat getMelodyFormat() const { return melodyFormat; }
     void clearInstExisting();
     void setInstExisting(int key, bool existing);
+    bool isInstExisting(int key) const { return key >= 0 && key <= 127 && instExisting[key]; }
 
     // Optimisation: stretch and grow the areas toward covering the plane.
     void optimizeLayout();

@@ -26,9 +26,6 @@ enum : ushort {
     DrumVolume = 9, // DRUM_DRUM_INSTRUMENTS_VOLUME, block {key}
     DrumSplitsNumber = 29, // DRUM_DRUM_INSTRUMENTS_SPLITS_NUMBER, block {key, split}
     InstWaveNumber = 1,
-    WpSamplingRate = 0,
-    WpPitchKeyCent = 1,
-    WpOriginalKey = 6,
     PatchPartToneNum = 228,
 };
 
@@ -235,13 +232,7 @@ void DrumEditDelegate::set_wave_placements(const RankMap &numbers, const QString
         p.instrumentIndex = quint8(key);
         set_wave_placement(p, found->second, numbers);
     }
-    const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
-    for (WavePlacement &p : m_placements) {
-        const ContainerPtr &set = waveParams.at(p.waveIndex);
-        p.originalKey = quint8(set->getDataAsPsValue(WpOriginalKey, {}, 0));
-        p.pitchKeyCent = quint16(set->getDataAsPsValue(WpPitchKeyCent, {}, 0));
-        p.samplingRate = qint32(set->getDataAsPsValue(WpSamplingRate, {}, 0));
-    }
+    fill_wave_parameters();
     set_wave_names(waveNames);
 }
 

@@ -29,9 +29,6 @@ enum : ushort {
     SplitKeyHigh = 30,
     SplitWaveNumber = 31,
     SplitAmpOffset = 34,
-    WpSamplingRate = 0,
-    WpPitchKeyCent = 1,
-    WpOriginalKey = 6,
 };
 
 quint8 byteOf(const QSharedPointer<PsDataContainer> &set, uint id, ushort block)
@@ -256,32 +253,14 @@ void HexLayerEditDelegate::set_wave_placements(const RankMap &numbers,
         p.velocityRangeHigh = byteOf(layerTone, OscVelocityHigh, layer);
         set_wave_placement(p, found->second, numbers);
     }
-    const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
-    for (WavePlacement &p : m_placements) {
-        const ContainerPtr &set = waveParams.at(p.waveIndex);
-        p.originalKey = quint8(set->getDataAsPsValue(WpOriginalKey, {}, 0));
-        p.pitchKeyCent = quint16(set->getDataAsPsValue(WpPitchKeyCent, {}, 0));
-        p.samplingRate = qint32(set->getDataAsPsValue(WpSamplingRate, {}, 0));
-    }
+    fill_wave_parameters();
     set_wave_names(waveNames);
 }
 
 void HexLayerEditDelegate::set_wave_placement(WavePlacement &p, const uint &position,
                                               const RankMap &numbers)
 {
-    const ContainerPtr split = m_containers[PS::SPLIT].at(position);
-    const std::map<uint, uint> &waveRanks = numbers.at(PS::WAVEPARAM);
-    for (ushort j = 0; j < WaveSplits; ++j) {
-        const auto found = waveRanks.find(split->getDataAsPsValue(SplitWaveNumber, {j}, 0));
-        if (found == waveRanks.end())
-            continue;
-        p.waveSplitIndex = quint8(j);
-        p.waveSplitKeyLow = byteOf(split, SplitKeyLow, j);
-        p.waveSplitKeyHigh = byteOf(split, SplitKeyHigh, j);
-        p.ampOffset = byteOf(split, SplitAmpOffset, j);
-        p.waveIndex = quint8(found->second);
-        m_placements.push_back(p);
-    }
+    place_split_waves(p, position, numbers);
 }
 
 // Live edits of the layer tone reach the keyboard's Work layer tone 0.

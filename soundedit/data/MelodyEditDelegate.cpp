@@ -211,32 +211,14 @@ void MelodyEditDelegate::set_wave_placements(const RankMap &numbers, const QStri
         p.velocityRangeHigh = byteOf(melody, MelodyVelocityHigh, i);
         set_wave_placement(p, found->second, numbers);
     }
-    const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
-    for (WavePlacement &p : m_placements) {
-        const ContainerPtr &set = waveParams.at(p.waveIndex);
-        p.originalKey = quint8(set->getDataAsPsValue(WpOriginalKey, {}, 0));
-        p.pitchKeyCent = quint16(set->getDataAsPsValue(WpPitchKeyCent, {}, 0));
-        p.samplingRate = qint32(set->getDataAsPsValue(WpSamplingRate, {}, 0));
-    }
+    fill_wave_parameters();
     set_wave_names(waveNames);
 }
 
 void MelodyEditDelegate::set_wave_placement(WavePlacement &p, const uint &position,
                                             const RankMap &numbers)
 {
-    const ContainerPtr split = m_containers[PS::SPLIT].at(position);
-    const std::map<uint, uint> &waveRanks = numbers.at(PS::WAVEPARAM);
-    for (ushort j = 0; j < WaveSplits; ++j) {
-        const auto found = waveRanks.find(split->getDataAsPsValue(SplitWaveNumber, {j}, 0));
-        if (found == waveRanks.end())
-            continue;
-        p.waveSplitIndex = quint8(j);
-        p.waveSplitKeyLow = byteOf(split, SplitKeyLow, j);
-        p.waveSplitKeyHigh = byteOf(split, SplitKeyHigh, j);
-        p.ampOffset = byteOf(split, SplitAmpOffset, j);
-        p.waveIndex = quint8(found->second);
-        m_placements.push_back(p);
-    }
+    place_split_waves(p, position, numbers);
 }
 
 QString MelodyEditDelegate::get_temporary_filename(const Category &category)

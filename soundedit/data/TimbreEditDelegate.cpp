@@ -55,6 +55,14 @@ enum WaveParameter : uint {
     WpLoopEnd = 15,
 };
 
+enum SplitParameter : uint {
+    SplitKeyLow = 29, // block {wave split}
+    SplitKeyHigh = 30,
+    SplitWaveNumber = 31,
+    SplitAmpOffset = 34,
+};
+
+constexpr ushort WaveSplits = 16; // the wave splits of one split set
 constexpr ushort PatchPartToneNum = 228; // PATCH_PART_TONE_NUM
 const QString StagingSuffix = QStringLiteral(".new");
 
@@ -729,6 +737,38 @@ void TimbreEditDelegate::set_wave_names(const QStringList &waveNames)
         const QStringList parts = waveNames.value(p.waveIndex).split(QLatin1Char('/'));
         p.convertChannel = parts.size() < 2 ? ConvertMix : channels.value(parts[1], ConvertMix);
         p.setName(parts.value(0));
+    }
+}
+
+void TimbreEditDelegate::place_split_waves(WavePlacement &p, uint position,
+                                           const RankMap &numbers)
+{
+    const ContainerPtr split = m_containers[PS::SPLIT].at(position);
+    const std::map<uint, uint> &waveRanks = numbers.at(PS::WAVEPARAM);
+    auto byteOf = [&split](uint id, ushort block) {
+        return quint8(split->getDataAsPsValue(id, {block}, 0));
+    };
+    for (ushort j = 0; j < WaveSplits; ++j) {
+        const auto found = waveRanks.find(split->getDataAsPsValue(SplitWaveNumber, {j}, 0));
+        if (found == waveRanks.end())
+            continue;
+        p.waveSplitIndex = quint8(j);
+        p.waveSplitKeyLow = byteOf(SplitKeyLow, j);
+        p.waveSplitKeyHigh = byteOf(SplitKeyHigh, j);
+        p.ampOffset = byteOf(SplitAmpOffset, j);
+        p.waveIndex = quint8(found->second);
+        m_placements.push_back(p);
+    }
+}
+
+void TimbreEditDelegate::fill_wave_parameters()
+{
+    const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
+    for (WavePlacement &p : m_placements) {
+        const ContainerPtr &set = waveParams.at(p.waveIndex);
+        p.originalKey = quint8(set->getDataAsPsValue(WpOriginalKey, {}, 0));
+        p.pitchKeyCent = quint16(set->getDataAsPsValue(WpPitchKeyCent, {}, 0));
+        p.samplingRate = qint32(set->getDataAsPsValue(WpSamplingRate, {}, 0));
     }
 }
 

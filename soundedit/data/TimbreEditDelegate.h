@@ -183,6 +183,11 @@ protected:
     static void collectReferences(std::vector<uint> &numbers, const ContainerList &sets,
                                   const Category &child, ushort psId, ushort blocks,
                                   int second = -1);
+    // A placement of the split set at `position` for each of its wave splits that names a
+    // loaded wave, appended to the stored placements.
+    void place_split_waves(WavePlacement &placement, uint position, const RankMap &numbers);
+    // Each stored placement's original key, pitch and sampling rate, from its wave's set.
+    void fill_wave_parameters();
 
     TimbreType m_timbreType;
     std::shared_ptr<UserWaveToneGenerator> m_generator;

@@ -480,6 +480,10 @@ void EditorFormBase::setPsDataToUnsavedBuffer(QString baseName)
 
 void EditorFormBase::setPsDataToUnsavedBuffer(QString baseName, PsDataContainer *container)
 {
+    // Only a PS has unsaved edits. A page that stores while it is built, before any row is
+    // current, would otherwise leave an entry under the empty name that no file matches.
+    if (!isPsFileName(baseName))
+        return;
     QSharedPointer<QTemporaryFile> temp = unsavedBuffer.value(baseName);
     if (!temp) {
         temp.reset(new QTemporaryFile);

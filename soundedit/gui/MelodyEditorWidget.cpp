@@ -1,6 +1,7 @@
 #include "MelodyEditorWidget.h"
 
 #include "LFOWaveSelectWidget.h"
+#include "LfoWaveHosts.h"
 #include "LookupComboBox.h"
 #include "ParameterAttrib.h"
 #include "PsDataContainer.h"
@@ -68,21 +69,7 @@ void MelodyEditorWidget::initialize()
     setupParts(ui->dcoNumber, DcoNumber, {}, 0);
     setupParts(ui->panKsTable, PanKsTable, {}, 0);
     setupParts(ui->volume, Volume, {}, 0);
-    const QList<SimpleFader *> vibrato {ui->lfoVibRate,      ui->lfoVibAutoDelay,
-                                        ui->lfoVibAutoRise,  ui->lfoVibAutoDepth,
-                                        ui->lfoVibModDepth,  ui->lfoVibAfterDepth};
-    for (int i = 0; i < vibrato.size(); ++i)
-        setupParts(vibrato[i], LfoVibRate + unsigned(i), {}, 0);
-    setupParts(ui->lfoAmpRate, LfoLfoRate, {}, 0);
-    const QList<SimpleFader *> filter {ui->lfoFilterAutoDelay, ui->lfoFilterAutoRise,
-                                       ui->lfoFilterAutoDepth, ui->lfoFilterModDepth,
-                                       ui->lfoFilterAfterDepth};
-    for (int i = 0; i < filter.size(); ++i)
-        setupParts(filter[i], LfoFilterAutoDelay + unsigned(i), {}, 0);
-    const QList<SimpleFader *> amp {ui->lfoAmpAutoDelay, ui->lfoAmpAutoRise, ui->lfoAmpAutoDepth,
-                                    ui->lfoAmpModDepth, ui->lfoAmpAfterDepth};
-    for (int i = 0; i < amp.size(); ++i)
-        setupParts(amp[i], LfoAmpAutoDelay + unsigned(i), {}, 0);
+    bindLfoFaders(this, ui, LfoVibRate, LfoLfoRate, LfoFilterAutoDelay, LfoAmpAutoDelay);
 
     auto *splits = new QVBoxLayout;
     for (int i = 0; i < SplitCount; ++i) {

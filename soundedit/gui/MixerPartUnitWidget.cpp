@@ -12,6 +12,7 @@
 #include "MessageDialog.h"
 #include "MixerEditorWidget.h"
 #include "PartsSyncButton.h"
+#include "PartUnitLink.h"
 #include "PartsSynchronizer.h"
 #include "PatchZoneUnitWidget.h"
 #include "PsDataContainer.h"
@@ -48,15 +49,6 @@ enum PatchId : unsigned int {
     BendRange = 240,
     ZoneBendRangeLow = 290,
     ZoneBendRangeHigh = 291,
-};
-
-enum ToneId : unsigned int {
-    ToneName = 0,
-    ToneChoSend = 49,
-    ToneRevSend = 50,
-    ToneDelSend = 51,
-    DamperResoEnable = 88,
-    StringResoEnable = 89,
 };
 
 // Only these parts have a tone set of their own in the keyboard's work memory.
@@ -153,88 +145,52 @@ void MixerPartUnitWidget::setPsDataValueFromParts(QWidget *parts, QString value)
 
 QList<EditorPartsMixin *> MixerPartUnitWidget::getLinkagePartsListForUndo(EditorPartsMixin *parts)
 {
-    QList<EditorPartsMixin *> list = EditorWidgetBase::getLinkagePartsListForUndo(parts);
-    if (parts == ui->tone)
-        list << ui->reverbSend << ui->chorusSend << ui->delaySend << ui->resonanceReturnLevel;
-    return list;
+    return partlink::withToneFollowers(
+            EditorWidgetBase::getLinkagePartsListForUndo(parts), parts, ui->tone,
+            {ui->reverbSend, ui->chorusSend, ui->delaySend, ui->resonanceReturnLevel});
 }
 
 void MixerPartUnitWidget::setPsDataByLink(PsDataContainer *source, const QString &key)
 {
+    partlink::Follower follower;
+    follower.part = m_part;
+    follower.copiedIds = {BendRange};
+    follower.toneNumberChanged = [this](unsigned int value) { followToneNumber(value); };
+    follower.toneRenamed = [this](const QString &name) { replaceToneSelectorToneName(name); };
+    partlink::follow(*this, follower, source, key);
+}
+
+void MixerPartUnitWidget::followToneNumber(unsigned int value)
+{
     PsDataContainer *c = psData();
-    if (!source || !c)
+    ++c->m_signalCounter;
+    ui->tone->setCurrentIndex(int(value));
+    comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm();
+    bool ok = false;
+    // The return level is a value of each part.
+    const unsigned int level = comm ? comm->receiveParameter(PS::PATCH, ResonanceReturnLevel, 0,
+                                                             0, block(), PS::Work, &ok)
+                                    : 0;
+    if (!ok) {
+        --c->m_signalCounter;
+        communicationError();
         return;
-    unsigned int id = 0, index = 0;
-    Block sourceBlock;
-    if (source->category() == PS::PATCH) {
-        if (!source->extractPsInfoFromKey(key, id, sourceBlock, index) || sourceBlock.isEmpty()
-            || sourceBlock.first() != m_part)
-            return;
-        const unsigned int value = source->getDataAsPsValue(key);
-        if (data::PatchMixerLinedList::get().contains(id) || id == BendRange) {
-            const QString own = PsDataContainer::getKey(PS::PATCH, id, block(), 0);
-            c->setData(value, own);
-            reloadSpecificWidget(own);
-        } else if (id == ToneNum) {
-            ++c->m_signalCounter;
-            ui->tone->setCurrentIndex(int(value));
-            comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm();
-            bool ok = false;
-            // The return level is a value of each part.
-            const unsigned int level =
-                    comm ? comm->receiveParameter(PS::PATCH, ResonanceReturnLevel, 0, 0, block(),
-                                                  PS::Work, &ok)
-                         : 0;
-            if (!ok) {
-                --c->m_signalCounter;
-                communicationError();
-                return;
-            }
-            ui->resonanceReturnLevel->setValue(int(level));
-            --c->m_signalCounter;
-            ui->resonanceReturnLevel->setEnabled(isResonanceReturnEditable());
-            if (m_part < LivePartCount)
-                return;
-            const QList<QPair<unsigned int, EditorPartsDial2 *>> sends {
-                    {ChoSend, ui->chorusSend}, {DelSend, ui->delaySend}, {RevSend, ui->reverbSend}};
-            for (const auto &send : sends) {
-                const unsigned int v = comm->receiveParameter(PS::PATCH, send.first, 0, 0, block(),
-                                                              PS::Work, &ok);
-                if (!ok) {
-                    communicationError();
-                    return;
-                }
-                send.second->setValue(int(v));
-            }
-        }
-    } else if (source->category() == PS::TONE && int(source->psNumber()) == m_part) {
-        if (!source->extractPsInfoFromKey(key, id, sourceBlock, index))
-            return;
-        unsigned int own = 0;
-        switch (id) {
-        case ToneChoSend:
-            own = ChoSend;
-            break;
-        case ToneRevSend:
-            own = RevSend;
-            break;
-        case ToneDelSend:
-            own = DelSend;
-            break;
-        case ToneName: {
-            QString name;
-            for (unsigned int i = 0; i < 12; ++i)
-                name += QChar::fromLatin1(
-                        char(source->getDataAsPsValue(ToneName, sourceBlock, i) & 0xff));
-            replaceToneSelectorToneName(name.trimmed());
+    }
+    ui->resonanceReturnLevel->setValue(int(level));
+    --c->m_signalCounter;
+    ui->resonanceReturnLevel->setEnabled(isResonanceReturnEditable());
+    if (m_part < LivePartCount)
+        return;
+    const QList<QPair<unsigned int, EditorPartsDial2 *>> sends {
+            {ChoSend, ui->chorusSend}, {DelSend, ui->delaySend}, {RevSend, ui->reverbSend}};
+    for (const auto &send : sends) {
+        const unsigned int v =
+                comm->receiveParameter(PS::PATCH, send.first, 0, 0, block(), PS::Work, &ok);
+        if (!ok) {
+            communicationError();
             return;
         }
-        default:
-            return;
-        }
-        const QString ownKey = PsDataContainer::getKey(PS::PATCH, own, block(), 0);
-        c->setData(source->getDataAsPsValue(key), ownKey);
-        reloadSpecificWidget(ownKey);
+        send.second->setValue(int(v));
     }
 }
 
@@ -245,25 +201,7 @@ bool MixerPartUnitWidget::isResonanceReturnVisible() const
 
 bool MixerPartUnitWidget::isResonanceReturnEditable()
 {
-    if (m_part >= LivePartCount)
-        return false;
-    comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm();
-    bool stringOk = false, damperOk = false;
-    unsigned int string = 0, damper = 0;
-    if (comm) {
-        string = comm->receiveParameter(PS::TONE, StringResoEnable, 0,
-                                        static_cast<unsigned short>(m_part), {}, PS::Work,
-                                        &stringOk);
-        if (stringOk)
-            damper = comm->receiveParameter(PS::TONE, DamperResoEnable, 0,
-                                            static_cast<unsigned short>(m_part), {}, PS::Work,
-                                            &damperOk);
-    }
-    if (!stringOk || !damperOk) {
-        communicationError();
-        return false;
-    }
-    return string != 0 || damper != 0;
+    return m_part < LivePartCount && partlink::resonanceOn(m_part);
 }
 
 void MixerPartUnitWidget::onChangedPsData(PS::Category category, uint id,

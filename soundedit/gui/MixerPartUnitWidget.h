@@ -61,6 +61,9 @@ private Q_SLOTS:
 private:
     Block block() const { return {static_cast<unsigned short>(m_part)}; }
     bool reachesLivePart() const;
+    // The tone number came from another set of the part: the return level (and, beyond
+    // the live parts, the sends) are read back as the keyboard set them.
+    void followToneNumber(unsigned int value);
 
     Ui_MixerPartUnitWidget *ui;
     int m_part;

@@ -8,6 +8,7 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardInfo.h"
 #include "MessageDialog.h"
+#include "PartUnitLink.h"
 #include "PartsSyncButton.h"
 #include "PatchZoneWidget.h"
 #include "PsDataContainer.h"
@@ -56,15 +57,6 @@ enum PatchId : unsigned int {
     ArpDataSaved = 320,
     MidiOutCh = 605,
     PedalAssign = 614,
-};
-
-enum ToneId : unsigned short {
-    ToneName = 0,
-    ToneChoSend = 49,
-    ToneRevSend = 50,
-    ToneDelSend = 51,
-    DamperResoEnable = 88,
-    StringResoEnable = 89,
 };
 
 QStringList numbers(int first, int last)
@@ -327,96 +319,46 @@ void PatchZoneUnitWidget::resetControllers(QWidget *parts)
 
 QList<EditorPartsMixin *> PatchZoneUnitWidget::getLinkagePartsListForUndo(EditorPartsMixin *parts)
 {
-    QList<EditorPartsMixin *> list = EditorWidgetBase::getLinkagePartsListForUndo(parts);
-    if (parts == ui->toneNum)
-        list << ui->mixerRevSend << ui->mixerChoSend << ui->mixerDelSend << ui->mixerResoRetLev;
-    return list;
+    return partlink::withToneFollowers(
+            EditorWidgetBase::getLinkagePartsListForUndo(parts), parts, ui->toneNum,
+            {ui->mixerRevSend, ui->mixerChoSend, ui->mixerDelSend, ui->mixerResoRetLev});
 }
 
 // ---- links from other parameter sets -------------------------------------------------
 
 void PatchZoneUnitWidget::setPsDataByLink(PsDataContainer *source, const QString &key)
 {
+    partlink::Follower follower;
+    follower.part = m_part;
+    follower.copiedIds = {BendRangeHigh, BendRangeLow};
+    follower.toneNumberChanged = [this](unsigned int value) { followToneNumber(value); };
+    follower.toneRenamed = [this](const QString &name) { replaceToneSelectorToneName(name); };
+    partlink::follow(*this, follower, source, key);
+}
+
+void PatchZoneUnitWidget::followToneNumber(unsigned int value)
+{
     PsDataContainer *c = psData();
-    if (!source || !c)
-        return;
-    unsigned int id = 0, index = 0;
-    Block sourceBlock;
-    if (source->category() == PS::PATCH) {
-        if (!source->extractPsInfoFromKey(key, id, sourceBlock, index) || sourceBlock.isEmpty()
-            || sourceBlock.first() != m_part)
-            return;
-        const unsigned int value = source->getDataAsPsValue(key);
-        if (data::PatchMixerLinedList::get().contains(id) || id == BendRangeHigh
-            || id == BendRangeLow) {
-            const QString own = PsDataContainer::getKey(PS::PATCH, id, block(), 0);
-            c->setData(value, own);
-            reloadSpecificWidget(own);
-        } else if (id == ToneNum) {
-            ++c->m_signalCounter;
-            ui->toneNum->setCurrentIndex(int(value));
-            // The new tone's return level, as the keyboard set it for this zone. Without
-            // an answer the level shown and stored stays as it was.
-            bool ok = false;
-            unsigned int level = 0;
-            if (comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm())
-                level = comm->receiveParameter(PS::PATCH, ResonanceReturnLevel, 0, 0, block(),
-                                               PS::Work, &ok);
-            if (ok)
-                ui->mixerResoRetLev->setValue(int(level));
-            --c->m_signalCounter;
-            setResonanceReturnEnabled();
-        }
-    } else if (source->category() == PS::TONE && source->psNumber() == m_part) {
-        if (!source->extractPsInfoFromKey(key, id, sourceBlock, index))
-            return;
-        unsigned int own = 0;
-        switch (id) {
-        case ToneChoSend:
-            own = ChoSend;
-            break;
-        case ToneRevSend:
-            own = RevSend;
-            break;
-        case ToneDelSend:
-            own = DelSend;
-            break;
-        case ToneName: {
-            QString name;
-            for (unsigned int i = 0; i < 12; ++i)
-                name += QChar::fromLatin1(char(source->getDataAsPsValue(0, sourceBlock, i) & 0xff));
-            replaceToneSelectorToneName(name.trimmed());
-            return;
-        }
-        default:
-            return;
-        }
-        const QString ownKey = PsDataContainer::getKey(PS::PATCH, own, block(), 0);
-        c->setData(source->getDataAsPsValue(key), ownKey);
-        reloadSpecificWidget(ownKey);
-    }
+    ++c->m_signalCounter;
+    ui->toneNum->setCurrentIndex(int(value));
+    // The new tone's return level, as the keyboard set it for this zone. Without an answer
+    // the level shown and stored stays as it was.
+    bool ok = false;
+    unsigned int level = 0;
+    if (comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm())
+        level = comm->receiveParameter(PS::PATCH, ResonanceReturnLevel, 0, 0, block(), PS::Work,
+                                       &ok);
+    if (ok)
+        ui->mixerResoRetLev->setValue(int(level));
+    --c->m_signalCounter;
+    setResonanceReturnEnabled();
 }
 
 // ---- resonance return --------------------------------------------------------------
 
 bool PatchZoneUnitWidget::isResonanceReturnEditable()
 {
-    comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm();
-    bool stringOk = false, damperOk = false;
-    unsigned int string = 0, damper = 0;
-    if (comm) {
-        string = comm->receiveParameter(PS::TONE, StringResoEnable, 0,
-                                        static_cast<unsigned short>(m_part), {}, PS::Work,
-                                        &stringOk);
-        damper = comm->receiveParameter(PS::TONE, DamperResoEnable, 0,
-                                        static_cast<unsigned short>(m_part), {}, PS::Work,
-                                        &damperOk);
-    }
-    if (!stringOk || !damperOk) {
-        lodge::gui::MessageDialog::request(lodge::gui::MessageDialog::Type::CommunicationError);
-        return false;
-    }
-    return string != 0 || damper != 0;
+    return partlink::resonanceOn(m_part);
 }
 
 void PatchZoneUnitWidget::setResonanceReturnEnabled()

@@ -92,6 +92,9 @@ private:
     static int presetCount(nuv::lodge::sysex::PS::Category category);
     void resetControllers(QWidget *parts);
     void setResonanceReturnEnabled();
+    // The tone number came from another set of the part: the return level is read back as
+    // the keyboard set it.
+    void followToneNumber(unsigned int value);
 
     Ui_PatchZoneUnitWidget *ui;
     PatchZoneWidget *m_owner;

@@ -2,6 +2,7 @@
 
 #include "GrabbableScrollArea.h"
 #include "LFOWaveSelectWidget.h"
+#include "LfoWaveHosts.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "SimpleFader.h"
@@ -53,17 +54,7 @@ void PianoEditorWidget::reloadListItems_Substance()
 
 void PianoEditorWidget::initialize()
 {
-    const QList<SimpleFader *> faders {
-            ui->lfoVibRate,         ui->lfoVibAutoDelay,    ui->lfoVibAutoRise,
-            ui->lfoVibAutoDepth,    ui->lfoVibModDepth,     ui->lfoVibAfterDepth,
-            ui->lfoAmpRate,         ui->lfoFilterAutoDelay, ui->lfoFilterAutoRise,
-            ui->lfoFilterAutoDepth, ui->lfoFilterModDepth,  ui->lfoFilterAfterDepth,
-            ui->lfoAmpAutoDelay,    ui->lfoAmpAutoRise,     ui->lfoAmpAutoDepth,
-            ui->lfoAmpModDepth,     ui->lfoAmpAfterDepth};
-    // Ids 12 to 17, then 19 to 29: the second LFO's wave (18) has its own selector.
-    for (int i = 0; i < faders.size(); ++i)
-        setupParts(faders[i], i < 6 ? LfoVibRate + unsigned(i) : LfoLfoRate + unsigned(i - 6), {},
-                   0);
+    bindLfoFaders(this, ui, LfoVibRate, LfoLfoRate, LfoFilterAutoDelay, LfoAmpAutoDelay);
 
     auto *layers = new QVBoxLayout;
     for (int layer = 0; layer < 2; ++layer) {

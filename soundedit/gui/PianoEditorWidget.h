@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorWidgetBase.h"
+#include "KeySplitLayerWidget.h"
 
 class Ui_PianoEditorWidget;
 class Ui_PianoLayerWidget;
@@ -34,7 +35,7 @@ private:
 
 // One layer of a piano set: its own values, a current key and the four velocity splits of
 // that key, which can be copied onto another key or a range of keys.
-class PianoLayerWidget : public EditorWidgetBase
+class PianoLayerWidget : public KeySplitLayerWidget
 {
     Q_OBJECT
 public:
@@ -49,28 +50,15 @@ public:
         return nuv::lodge::sysex::PS::PIANO;
     }
 
-    void setKeyNum(unsigned int key);
-    void execPasteKey(Block block);
-    void displayCpKeyErrMsg();
-    unsigned int currentKey() const { return m_currentKey; }
     QList<PianoSplitWidget *> splitUnits() const { return m_splits; }
     Ui_PianoLayerWidget *form() const { return ui; }
 
-public Q_SLOTS:
-    void syncGroupBoxEnabled(int checkBoxState);
-    void on_copyButton_clicked();
-    void on_pasteButton_clicked();
-    void on_pasteRegionButton_clicked();
-    void setCurrentKeySelectFader(QString keynum);
-    void setCurrentKeySelectComboBox(int index);
-    void setCopyRegionHighKey(int keyNum);
-    void setCopyRegionLowKey(int keyNum);
+protected:
+    void showKey(unsigned int key) override;
 
 private:
     Ui_PianoLayerWidget *ui;
     EditorWidgetBase *m_parentEditor;
-    int m_layer;
-    unsigned int m_currentKey = 0;
     QList<PianoSplitWidget *> m_splits;
 };
 

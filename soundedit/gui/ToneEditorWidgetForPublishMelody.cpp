@@ -750,6 +750,9 @@ void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool las
         break;
     }
     }
+    // The layout has taken the area off its scene and leaves it to its receiver; it does
+    // not touch the area again after reporting it.
+    delete wave_area;
 }
 
 void ToneEditorWidgetForPublish::on_waveVolumeSpinBox_valueChanged(int value)

@@ -74,23 +74,7 @@ void WYMelodyEditorWidget::initialize()
     setupParts(ui->dcoNumber, DcoNumber, {}, 0);
     setupParts(ui->panKsTable, PanKsTable, {}, 0);
     setupParts(ui->volume, Volume, {}, 0);
-    // Each group's faders edit consecutive ids.
-    const struct {
-        QList<SimpleFader *> faders;
-        unsigned int firstId;
-    } groups[] = {{{ui->lfoVibRate, ui->lfoVibAutoDelay, ui->lfoVibAutoRise, ui->lfoVibAutoDepth,
-                    ui->lfoVibModDepth, ui->lfoVibAfterDepth},
-                   LfoVibRate},
-                  {{ui->lfoAmpRate}, LfoLfoRate},
-                  {{ui->lfoFilterAutoDelay, ui->lfoFilterAutoRise, ui->lfoFilterAutoDepth,
-                    ui->lfoFilterModDepth, ui->lfoFilterAfterDepth},
-                   LfoFilterAutoDelay},
-                  {{ui->lfoAmpAutoDelay, ui->lfoAmpAutoRise, ui->lfoAmpAutoDepth,
-                    ui->lfoAmpModDepth, ui->lfoAmpAfterDepth},
-                   LfoAmpAutoDelay}};
-    for (const auto &g : groups)
-        for (int i = 0; i < g.faders.size(); ++i)
-            setupParts(g.faders[i], g.firstId + unsigned(i), {}, 0);
+    bindLfoFaders(this, ui, LfoVibRate, LfoLfoRate, LfoFilterAutoDelay, LfoAmpAutoDelay);
 
     auto *splits = new QVBoxLayout;
     for (int i = 0; i < SplitCount; ++i) {

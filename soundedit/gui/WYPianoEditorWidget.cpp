@@ -48,11 +48,6 @@ constexpr int ChannelCount = 2;
 constexpr int SplitCount = 8;
 const char *const SplitPrefix = "WYPIANO_PIANO_CHANNEL_KEY_SPLITS_PIANO_SPLITS_";
 
-QString copyKey(int split)
-{
-    return QString("Split%1").arg(split);
-}
-
 } // namespace
 
 WYPianoEditorWidget::WYPianoEditorWidget(QWidget *parent)
@@ -84,23 +79,7 @@ void WYPianoEditorWidget::initialize()
     setupParts(ui->tuneTable2, TuneTable2, {}, 0);
     setupParts(ui->semitone, PitchKey, {}, 0);
     setupParts(ui->cent, PitchCent, {}, 0);
-    // Each group's faders edit consecutive ids.
-    const struct {
-        QList<SimpleFader *> faders;
-        unsigned int firstId;
-    } groups[] = {{{ui->lfoVibRate, ui->lfoVibAutoDelay, ui->lfoVibAutoRise, ui->lfoVibAutoDepth,
-                    ui->lfoVibModDepth, ui->lfoVibAfterDepth},
-                   LfoVibRate},
-                  {{ui->lfoAmpRate}, LfoLfoRate},
-                  {{ui->lfoFilterAutoDelay, ui->lfoFilterAutoRise, ui->lfoFilterAutoDepth,
-                    ui->lfoFilterModDepth, ui->lfoFilterAfterDepth},
-                   LfoFilterAutoDelay},
-                  {{ui->lfoAmpAutoDelay, ui->lfoAmpAutoRise, ui->lfoAmpAutoDepth,
-                    ui->lfoAmpModDepth, ui->lfoAmpAfterDepth},
-                   LfoAmpAutoDelay}};
-    for (const auto &g : groups)
-        for (int i = 0; i < g.faders.size(); ++i)
-            setupParts(g.faders[i], g.firstId + unsigned(i), {}, 0);
+    bindLfoFaders(this, ui, LfoVibRate, LfoLfoRate, LfoFilterAutoDelay, LfoAmpAutoDelay);
 
     auto *channels = new QVBoxLayout;
     for (int channel = 0; channel < ChannelCount; ++channel) {
@@ -116,29 +95,15 @@ void WYPianoEditorWidget::initialize()
 }
 
 WYPianoLayerWidget::WYPianoLayerWidget(int channel, EditorWidgetBase *parent)
-    : EditorWidgetBase(parent)
+    : KeySplitLayerWidget(channel, SplitCount, SplitPrefix, parent)
     , ui(new Ui_WYPianoLayerWidget)
-    , m_channel(channel)
 {
     ui->setupUi(this);
     ui->layerGroupBox->setTitle(tr("Channel %1").arg(channel));
-
-    connect(ui->layerEnable, SIGNAL(stateChanged(int)), this, SLOT(syncGroupBoxEnabled(int)));
-    connect(ui->keySelectComboBox, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(setCurrentKeySelectComboBox(int)));
-    connect(ui->keySelectFader, SIGNAL(valueChanged(QString)), this,
-            SLOT(setCurrentKeySelectFader(QString)));
-    connect(ui->regionHighKeySelectComboBox, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(setCopyRegionHighKey(int)));
-    connect(ui->regionLowKeySelectComboBox, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(setCopyRegionLowKey(int)));
-    syncGroupBoxEnabled(ui->layerEnable->checkState());
-
-    const QStringList names = data::MidiNoteName::get();
-    ui->keySelectFader->setMinMax(0, unsigned(names.size() - 1));
-    ui->keySelectComboBox->addItems(names);
-    ui->regionHighKeySelectComboBox->addItems(names);
-    ui->regionLowKeySelectComboBox->addItems(names);
+    setupPanel({ui->layerEnable, ui->layerGroupBox, ui->keySelectComboBox, ui->keySelectFader,
+                ui->regionLowKeySelectComboBox, ui->regionHighKeySelectComboBox,
+                ui->cpPreResourceLabel, ui->cpResourceLabel, ui->cpPreDestLabel, ui->cpDestLabel,
+                ui->errMsgLabel});
 }
 
 WYPianoLayerWidget::~WYPianoLayerWidget()
@@ -150,7 +115,7 @@ void WYPianoLayerWidget::initialize()
 {
     if (auto *page = qobject_cast<EditorWidgetBase *>(parentWidget()))
         setPsData(page->psData());
-    const Block block {static_cast<unsigned short>(m_channel)};
+    const Block block {static_cast<unsigned short>(m_layer)};
     setupParts(ui->layerEnable, ChannelEnable, block, 0);
     setupParts(ui->layerVolume, ChannelVolume, block, 0);
     setupParts(ui->pan, ChannelPan, block, 0);
@@ -159,18 +124,13 @@ void WYPianoLayerWidget::initialize()
     m_splits.clear();
     auto *grid = new QGridLayout;
     for (int i = 0; i < SplitCount; ++i) {
-        auto *unit = new WYPianoSplitWidget(m_channel, int(m_currentKey), i, this);
+        auto *unit = new WYPianoSplitWidget(m_layer, int(m_currentKey), i, this);
         initializeSubUnit(unit);
         grid->addWidget(unit, i / 4, i % 4);
         m_splits.append(unit);
     }
     ui->splitPanel->setLayout(grid);
-
-    ui->cpPreDestLabel->hide();
-    ui->cpDestLabel->hide();
-    ui->cpPreResourceLabel->hide();
-    ui->cpResourceLabel->hide();
-    ui->errMsgLabel->hide();
+    hideCopyNotes();
 }
 
 void WYPianoLayerWidget::setPsDataValueFromParts(QWidget *parts, QString value)
@@ -183,110 +143,10 @@ void WYPianoLayerWidget::reloadListItems_Substance()
     data::PsItemStringTable::s_instance.assignTableList({PS::WYPIANO, ChannelPanKsTable});
 }
 
-void WYPianoLayerWidget::syncGroupBoxEnabled(int checkBoxState)
+void WYPianoLayerWidget::showKey(unsigned int key)
 {
-    if (checkBoxState == Qt::Unchecked)
-        ui->layerGroupBox->setEnabled(false);
-    else if (checkBoxState == Qt::Checked)
-        ui->layerGroupBox->setEnabled(true);
-}
-
-void WYPianoLayerWidget::setCurrentKeySelectFader(QString keynum)
-{
-    ui->keySelectComboBox->setCurrentIndex(keynum.toInt(nullptr, 10));
-    setKeyNum(keynum.toUInt(nullptr, 10));
-}
-
-void WYPianoLayerWidget::setCurrentKeySelectComboBox(int keynum)
-{
-    if (keynum < 0)
-        return;
-    ui->keySelectFader->setValue(unsigned(keynum));
-    setKeyNum(unsigned(keynum));
-}
-
-void WYPianoLayerWidget::setKeyNum(unsigned int keyNum)
-{
-    m_currentKey = keyNum;
     for (WYPianoSplitWidget *unit : m_splits)
-        unit->setWYPianoSplitKeyNum(keyNum);
-}
-
-void WYPianoLayerWidget::setCopyRegionHighKey(int keyNum)
-{
-    if (ui->regionLowKeySelectComboBox->currentIndex() > keyNum)
-        ui->regionHighKeySelectComboBox->setCurrentIndex(
-                ui->regionLowKeySelectComboBox->currentIndex());
-}
-
-void WYPianoLayerWidget::setCopyRegionLowKey(int keyNum)
-{
-    if (ui->regionHighKeySelectComboBox->currentIndex() < keyNum)
-        ui->regionLowKeySelectComboBox->setCurrentIndex(
-                ui->regionHighKeySelectComboBox->currentIndex());
-}
-
-// The label's own flag, not its on-screen visibility: a page that is not shown has still
-// copied.
-bool WYPianoLayerWidget::hasCopied() const
-{
-    return !ui->cpResourceLabel->isHidden();
-}
-
-void WYPianoLayerWidget::on_copyButton_clicked()
-{
-    ui->cpPreResourceLabel->show();
-    ui->cpResourceLabel->show();
-    ui->errMsgLabel->hide();
-    ui->cpResourceLabel->setText(ui->keySelectComboBox->currentText());
-    const auto key = static_cast<unsigned short>(ui->keySelectComboBox->currentIndex());
-    for (int i = 0; i < SplitCount; ++i)
-        copyFromSelectedBlock({static_cast<unsigned short>(m_channel), key,
-                               static_cast<unsigned short>(i)},
-                              SplitPrefix, copyKey(i));
-}
-
-void WYPianoLayerWidget::on_pasteButton_clicked()
-{
-    if (!hasCopied()) {
-        displayCpKeyErrMsg();
-        return;
-    }
-    ui->cpDestLabel->setText(ui->keySelectComboBox->currentText());
-    execPasteKey({static_cast<unsigned short>(m_channel),
-                  static_cast<unsigned short>(ui->keySelectComboBox->currentIndex())});
-    reload();
-}
-
-void WYPianoLayerWidget::on_pasteRegionButton_clicked()
-{
-    if (!hasCopied()) {
-        displayCpKeyErrMsg();
-        return;
-    }
-    const int low = ui->regionLowKeySelectComboBox->currentIndex();
-    const int high = ui->regionHighKeySelectComboBox->currentIndex();
-    ui->cpDestLabel->setText(ui->regionLowKeySelectComboBox->currentText() + " - "
-                             + ui->regionHighKeySelectComboBox->currentText());
-    for (int key = low; key <= high; ++key)
-        execPasteKey({static_cast<unsigned short>(m_channel), static_cast<unsigned short>(key)});
-    reload();
-}
-
-void WYPianoLayerWidget::execPasteKey(QVector<unsigned short> block)
-{
-    ui->cpDestLabel->show();
-    ui->cpPreDestLabel->show();
-    block.append(0);
-    for (int i = 0; i < SplitCount; ++i) {
-        block[2] = static_cast<unsigned short>(i);
-        pasteToSelectedBlock(block, copyKey(i));
-    }
-}
-
-void WYPianoLayerWidget::displayCpKeyErrMsg()
-{
-    ui->errMsgLabel->show();
+        unit->setWYPianoSplitKeyNum(key);
 }
 
 WYPianoSplitWidget::WYPianoSplitWidget(int channel, int keyNum, int splitIndex,

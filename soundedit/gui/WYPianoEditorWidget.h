@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorWidgetBase.h"
+#include "KeySplitLayerWidget.h"
 
 class Ui_WYPianoEditorWidget;
 class Ui_WYPianoLayerWidget;
@@ -34,7 +35,7 @@ private:
 
 // One channel of a WY piano set: its level values, a current key and the eight velocity
 // splits of that key, which can be copied onto another key or a range of keys.
-class WYPianoLayerWidget : public EditorWidgetBase
+class WYPianoLayerWidget : public KeySplitLayerWidget
 {
     Q_OBJECT
 public:
@@ -49,30 +50,15 @@ public:
         return nuv::lodge::sysex::PS::WYPIANO;
     }
 
-    void setKeyNum(unsigned int keyNum);
-    void execPasteKey(QVector<unsigned short> block);
-    void displayCpKeyErrMsg();
-    unsigned int currentKey() const { return m_currentKey; }
     QList<WYPianoSplitWidget *> splitUnits() const { return m_splits; }
     Ui_WYPianoLayerWidget *form() const { return ui; }
 
-private Q_SLOTS:
-    void syncGroupBoxEnabled(int checkBoxState);
-    void on_copyButton_clicked();
-    void on_pasteButton_clicked();
-    void on_pasteRegionButton_clicked();
-    void setCurrentKeySelectFader(QString keynum);
-    void setCurrentKeySelectComboBox(int keynum);
-    void setCopyRegionHighKey(int keyNum);
-    void setCopyRegionLowKey(int keyNum);
+protected:
+    void showKey(unsigned int key) override;
 
 private:
-    bool hasCopied() const;
-
     Ui_WYPianoLayerWidget *ui;
     QList<WYPianoSplitWidget *> m_splits;
-    int m_channel;
-    unsigned int m_currentKey = 0;
 };
 
 // One velocity split of one key of a channel.

@@ -4,6 +4,8 @@
 #include "GraphicalEnvelopeAdjuster.h"
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
+#include "ModalAnswerer.h"
+#include "ParameterEditorPage.h"
 #include "ParameterEditorRootWidget.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ToneLoadSimulation.h"
@@ -15,9 +17,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -40,6 +46,22 @@ QString lastWrittenFile()
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
 }
 
+// The keyboard's category of the tone the page builds.
+nuv::lodge::sysex::PS::Category timbreCategory()
+{
+    namespace PS = nuv::lodge::sysex::PS;
+    if (!s_page)
+        return PS::MELODY;
+    switch (s_page->form()->waveLayout->getTimbreType()) {
+    case WaveLayout::Drum:
+        return PS::DRUM;
+    case WaveLayout::HexLayer:
+        return PS::LAYERTONE;
+    default:
+        return PS::MELODY;
+    }
+}
+
 void host(nuv::lodge::gui::MainWindow &window)
 {
     s_page = window.pageParameterEditor->findChild<ToneEditorWidgetForPublish *>();
@@ -53,25 +75,76 @@ void closeBoxes()
             box->close();
 }
 
+// The page closed and built again in its place, as at the next start of the application.
+void restart()
+{
+    QWidget *holder = s_page->parentWidget();
+    const QString style = s_page->styleSheet();
+    auto *page = qobject_cast<nuv::rula::gui::ParameterEditorPage *>(holder);
+    delete s_page.data();
+    auto *next = new ToneEditorWidgetForPublish(holder);
+    next->setStyleSheet(style);
+    holder->layout()->addWidget(next);
+    if (page) {
+        page->m_editorWidgets.clear();
+        page->m_editorWidgets << next;
+    }
+    s_page = next;
+    next->onAppInitializeFinished();
+}
+
+WaveArea *areaOnKey(int key)
+{
+    for (QGraphicsItem *item : s_page->form()->waveLayout->scene()->items())
+        if (auto *area = dynamic_cast<WaveArea *>(item))
+            if (area->keyVelocityRange().keyLow == key)
+                return area;
+    return nullptr;
+}
+
+// "New" answered Yes, the tone type chosen, then "Open" of the file written last.
+void reopen(QRadioButton *type)
+{
+    const QString file = lastWrittenFile();
+    ModalAnswerer answerer(QMessageBox::Yes);
+    answerer.fileAnswers << file;
+    s_page->form()->createNewToneButton->click();
+    type->setChecked(true);
+    s_page->form()->timberSelectOKPushButton->click();
+    s_page->form()->loadToneFileButton->click();
+}
+
 class Walk
 {
 public:
+    enum Kind { Melody, Drum, HexLayer };
+
     Walk(nuv::lodge::gui::MainWindow &window, nuv::test::KeyboardSimulator &keyboard,
-         const QString &dir)
-        : m_window(window), m_keyboard(keyboard), m_dir(dir)
+         const QString &dir, Kind kind)
+        : m_window(window), m_keyboard(keyboard), m_dir(dir), m_kind(kind)
     {
         QDir().mkpath(dir);
         QDir().mkpath(dir + QStringLiteral("/waves"));
-        m_low = dir + QStringLiteral("/waves/Low Strings.wav");
-        m_high = dir + QStringLiteral("/waves/High Bell.wav");
-        nuv::test::writeFile(m_low, nuv::test::wavFile(nuv::test::noise16(22050, 1)));
-        nuv::test::writeFile(m_high, nuv::test::wavFile(nuv::test::noise16(22050, 2)));
+        const char *const names[][2] = {{"Low Strings", "High Bell"}, {"Kick", "Snare"}, {"Warm Pad", "Glass"}};
+        m_low = dir + QStringLiteral("/waves/%1.wav").arg(QLatin1String(names[kind][0]));
+        m_high = dir + QStringLiteral("/waves/%1.wav").arg(QLatin1String(names[kind][1]));
+        const int samples = kind == Melody ? 22050 : 8000;
+        nuv::test::writeFile(m_low, nuv::test::wavFile(nuv::test::noise16(samples, 1)));
+        nuv::test::writeFile(m_high, nuv::test::wavFile(nuv::test::noise16(samples, 2)));
     }
 
     void run()
     {
-        using Step = std::function<void()>;
-        const QList<QPair<QString, Step>> steps = {
+        step(m_kind == Drum ? drumSteps() : m_kind == HexLayer ? hexLayerSteps() : melodySteps(), 0);
+    }
+
+private:
+    using Step = std::function<void()>;
+    using Steps = QList<QPair<QString, Step>>;
+
+    Steps melodySteps()
+    {
+        return {
                 {"01-type-choice", [] {}},
                 {"02-empty-editor", [] { s_page->form()->timberSelectOKPushButton->click(); }},
                 {"03-first-drop",
@@ -120,18 +193,105 @@ public:
                                                          nuv::lodge::sysex::PS::MELODY);
                  }},
                 {"09-relocate", [] { s_page->form()->releaseWavePushButton->click(); }},
-                {"10-restart",
-                 [this] {
-                     delete s_page.data();
-                     host(m_window);
-                     s_page->onAppInitializeFinished();
+                {"10-restart", [] { restart(); }},
+                {"11-reopen",
+                 [] {
+                     reopen(s_page->form()->melodyRadioButton);
+                     if (WaveArea *area = areaOnKey(60))
+                         area->setSelected(true);
                  }},
         };
-        step(steps, 0);
     }
 
-private:
-    void step(QList<QPair<QString, std::function<void()>>> steps, int i)
+    // Waves on two keys, one instrument edited, Convert, the keyboard's load, a live edit,
+    // and the file opened again.
+    Steps drumSteps()
+    {
+        return {
+                {"01-type-choice", [] { s_page->form()->drumRadioButton->setChecked(true); }},
+                {"02-empty-editor", [] { s_page->form()->timberSelectOKPushButton->click(); }},
+                {"03-two-keys",
+                 [this] {
+                     nuv::test::dropWave(s_page->form()->waveLayout, m_low, 36, 120);
+                     nuv::test::dropWave(s_page->form()->waveLayout, m_high, 38, 120);
+                 }},
+                {"04-instrument-selected",
+                 [] {
+                     s_page->form()->waveLayout->scene()->clearSelection();
+                     areaOnKey(36)->setSelected(true);
+                     s_page->form()->instCutoffSpinBox->setValue(20);
+                     s_page->form()->instAmpEnvDecayTimeSpinBox->setValue(-30);
+                     s_page->form()->instPitchEnvInitialLevelSpinBox->setValue(40);
+                 }},
+                {"05-drum-sends",
+                 [] {
+                     if (auto *scroll = s_page->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
+                         scroll->ensureWidgetVisible(s_page->form()->instGeneralGroupBox);
+                     s_page->form()->drumReverbSendSpinBox->setValue(60);
+                     s_page->form()->drumPanPositionComboBox->setCurrentIndex(1);
+                 }},
+                {"06-convert",
+                 [] {
+                     if (auto *scroll = s_page->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
+                         scroll->verticalScrollBar()->setValue(0);
+                     s_page->form()->outputEditTargetToneFileButton->click();
+                 }},
+                {"07-live",
+                 [this] {
+                     closeBoxes();
+                     nuv::test::toneload::keyboardLoads(m_keyboard, lastWrittenFile(),
+                                                         nuv::lodge::sysex::PS::DRUM);
+                 }},
+                {"08-live-edit", [] { s_page->form()->instCutoffSpinBox->setValue(-10); }},
+                {"09-reopen",
+                 [] {
+                     reopen(s_page->form()->drumRadioButton);
+                     s_page->form()->waveLayout->scene()->clearSelection();
+                     if (WaveArea *area = areaOnKey(36))
+                         area->setSelected(true);
+                 }},
+        };
+    }
+
+    // Waves on layers 2 and 5, each layer looked at, Convert, the keyboard's load, and the
+    // file opened again.
+    Steps hexLayerSteps()
+    {
+        return {
+                {"01-type-choice", [] { s_page->form()->hexLayerRadioButton->setChecked(true); }},
+                {"02-empty-editor", [] { s_page->form()->timberSelectOKPushButton->click(); }},
+                {"03-layer-2",
+                 [this] {
+                     s_page->form()->layer2SelectRadioButton->click();
+                     nuv::test::dropWave(s_page->form()->waveLayout, m_low, 40, 120);
+                     s_page->form()->layerWaveVolumeSpinBox->setValue(100);
+                 }},
+                {"04-layer-5",
+                 [this] {
+                     s_page->form()->layer5SelectRadioButton->click();
+                     nuv::test::dropWave(s_page->form()->waveLayout, m_high, 80, 120);
+                     s_page->form()->layerWaveOriginalKeyOctaveComboBox->setCurrentIndex(7);
+                 }},
+                {"05-layer-2-again", [] { s_page->form()->layer2SelectRadioButton->click(); }},
+                {"06-convert", [] { s_page->form()->outputEditTargetToneFileButton->click(); }},
+                {"07-live",
+                 [this] {
+                     closeBoxes();
+                     nuv::test::toneload::keyboardLoads(m_keyboard, lastWrittenFile(),
+                                                         nuv::lodge::sysex::PS::LAYERTONE);
+                 }},
+                {"08-reopen", [] { reopen(s_page->form()->hexLayerRadioButton); }},
+                {"09-reopened-layer-5",
+                 [] {
+                     s_page->form()->layer5SelectRadioButton->click();
+                     for (QGraphicsItem *item : s_page->form()->waveLayout->scene()->items())
+                         if (auto *area = dynamic_cast<WaveArea *>(item))
+                             area->setSelected(true);
+                 }},
+        };
+    }
+
+    void step(Steps steps, int i)
     {
         if (i >= steps.size()) {
             QApplication::quit();
@@ -149,6 +309,7 @@ private:
     nuv::lodge::gui::MainWindow &m_window;
     nuv::test::KeyboardSimulator &m_keyboard;
     QString m_dir;
+    Kind m_kind;
     QString m_low;
     QString m_high;
 };
@@ -172,13 +333,22 @@ void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
     auto *load = new QShortcut(QKeySequence(Qt::Key_F5), &window);
     load->setContext(Qt::ApplicationShortcut);
     QObject::connect(load, &QShortcut::activated, load, [&keyboard] {
-        nuv::test::toneload::keyboardLoads(keyboard, lastWrittenFile(),
-                                           nuv::lodge::sysex::PS::MELODY);
+        nuv::test::toneload::keyboardLoads(keyboard, lastWrittenFile(), timbreCategory());
     });
     const QStringList arguments = QApplication::arguments();
-    const int walk = arguments.indexOf(QStringLiteral("--walkthrough"));
-    if (walk > 0 && walk + 1 < arguments.size()) {
-        auto *walker = new Walk(window, keyboard, arguments.at(walk + 1));
-        QTimer::singleShot(2000, [walker] { walker->run(); });
+    const struct
+    {
+        const char *option;
+        Walk::Kind kind;
+    } walks[] = {{"--walkthrough", Walk::Melody},
+                 {"--walkthrough-drum", Walk::Drum},
+                 {"--walkthrough-hex", Walk::HexLayer}};
+    for (const auto &w : walks) {
+        const int at = arguments.indexOf(QLatin1String(w.option));
+        if (at > 0 && at + 1 < arguments.size()) {
+            auto *walker = new Walk(window, keyboard, arguments.at(at + 1), w.kind);
+            QTimer::singleShot(2000, [walker] { walker->run(); });
+            break;
+        }
     }
 }

@@ -5,7 +5,9 @@
 // --data DIR uses DIR as the main data folder.
 // --tone-builder shows the parameter-edit page's tone builder in a large window; F5 makes
 // the simulated keyboard load the tone file written last. --walkthrough DIR (with it)
-// drives the user's road and saves a full-screen shot per step into DIR.
+// drives the user's road and saves a full-screen shot per step into DIR;
+// --walkthrough-drum DIR and --walkthrough-hex DIR do the same for a drum and a hex-layer
+// tone.
 // --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
 // card; the audio page then gets the communicator and the command strip.
 // --category NAME picks the category of that display name on the transfer page and,
@@ -56,6 +58,9 @@ int main(int argc, char *argv[])
         areas.setArea(PS::PHRASEDIR, PS::User, n,
                       {QStringLiteral("Phrase %1").arg(n + 1), 1200 + 100 * n, QByteArray()});
     areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1044572 - 44000 - 2600);
+    // A keyboard that takes hex-layer tones has more than one user hex-layer area.
+    if (app.arguments().contains(QStringLiteral("--walkthrough-hex")))
+        areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
     if (!app.arguments().contains(QStringLiteral("--unplugged")))
         keyboard.plug();
     nuv::lodge::gui::MessageDialog::setEnabled(false);

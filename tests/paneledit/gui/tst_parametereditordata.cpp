@@ -2,6 +2,7 @@
 #include "EditorWidgetBase.h"
 #include "KeyboardSimulator.h"
 #include "ParameterEditorData.h"
+#include "ParameterEditorFixtures.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsStructSizeHandler.h"
@@ -22,6 +23,7 @@ using nuv::velk::data::PsAllParameterHandler;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::gui::EditorWidgetBase;
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::fillDefaults;
 using Block = QVector<unsigned short>;
 
 Q_DECLARE_METATYPE(PS::Category)
@@ -45,21 +47,6 @@ private:
     PS::Category m_category;
     PsDataContainer *m_container;
 };
-
-// Every value of the set at its default: an image as a fresh set would give it.
-void fillDefaults(PsDataContainer *container)
-{
-    // Made once per category: the tables are large.
-    static QHash<int, QMap<QString, QString>> made;
-    auto it = made.find(container->category());
-    if (it == made.end()) {
-        QMap<QString, QString> values;
-        for (const QString &key : PsAllParameterHandler::makeAllKeyList(container->category()))
-            values.insert(key, container->defaultPsString(key));
-        it = made.insert(container->category(), values);
-    }
-    container->replaceValues(*it);
-}
 
 ZarnFileBody body(PS::Category category, const QByteArray &data = {})
 {

@@ -2,6 +2,7 @@
 #include "AreaSwitchLinkAdapter.h"
 #include "EditorWidgetBase.h"
 #include "ModalAnswerer.h"
+#include "ParameterEditorFixtures.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
@@ -28,6 +29,7 @@ using nuv::velk::data::PsAllParameterHandler;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::gui::EditorWidgetBase;
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::fillDefaults;
 
 namespace {
 
@@ -52,20 +54,6 @@ private:
     PS::Category m_category;
     QWidget *m_root;
 };
-
-void fillDefaults(PsDataContainer *container)
-{
-    // Made once per category: the tables are large.
-    static QHash<int, QMap<QString, QString>> made;
-    auto it = made.find(container->category());
-    if (it == made.end()) {
-        QMap<QString, QString> values;
-        for (const QString &key : PsAllParameterHandler::makeAllKeyList(container->category()))
-            values.insert(key, container->defaultPsString(key));
-        it = made.insert(container->category(), values);
-    }
-    container->replaceValues(*it);
-}
 
 void put(PsDataContainer *container, const QString &key, unsigned int value)
 {

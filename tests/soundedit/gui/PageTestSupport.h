@@ -6,15 +6,20 @@
 // caught as they are written onto it).
 
 #include "EditorWidgetBase.h"
+#include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
+#include "MessageDialog.h"
 #include "ParameterAttrib.h"
 #include "PsDataContainer.h"
+#include "PsItemStringTable.h"
 #include "PsUtility.h"
+#include "Settings.h"
 #include "VelkSession.h"
 
 #include <QAction>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <QDynamicPropertyChangeEvent>
 #include <QSet>
@@ -34,45 +39,115 @@ Page *bindPage(Page *page, velk::data::PsDataContainer *container)
 }
 
 inline unsigned int keyboardValue(KeyboardSimulator &keyboard, int category, unsigned int id,
-                                  const QVector<unsigned short> &block);
+                                  const QVector<unsigned short> &block,
+                                  lodge::sysex::PS::MemType memType = lodge::sysex::PS::Work,
+                                  unsigned int number = 0);
+
+// The message kinds the pages ask for, in order.
+class MessageCounter : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> types;
+public Q_SLOTS:
+    void take(int type) { types << type; }
+};
 
 // The simulated keyboard and the one page under test with its container. No slots of its
 // own: the test classes deriving from it run their cases.
 class PageTest : public QObject
 {
 protected:
+    using Prepare = std::function<void(velk::data::PsDataContainer *)>;
+
     bool startKeyboard()
     {
         m_keyboard = std::make_unique<KeyboardSimulator>();
         return connectVelk(*m_keyboard);
     }
+    // What the pages ask of the application around them: settings that write no file, the
+    // item lists, and message boxes that never open.
+    void startSession(const QString &settingsName)
+    {
+        m_settings = std::make_unique<velk::data::Settings>(settingsName, false);
+        velk::data::Settings::s_current = m_settings.get();
+        velk::data::PsItemStringTable::s_instance.initialize();
+        lodge::gui::MessageDialog::initialize();
+        lodge::gui::MessageDialog::setEnabled(false);
+    }
+    // A model of the test's own, made current again whenever a page is closed, so a case
+    // that swaps the model leaves none behind.
+    void useOwnModel()
+    {
+        m_model = std::make_unique<lodge::data::Qorv517Info>(nullptr);
+        lodge::data::KeyboardInfo::sm_nowKeyboard = m_model.get();
+    }
     void stopKeyboard()
     {
         m_page.reset();
+        if (m_model)
+            lodge::data::KeyboardInfo::sm_nowKeyboard = nullptr;
         delete velk::comm::KeyboardCommunicatorVelk::instance();
         m_keyboard.reset();
+        if (m_settings)
+            velk::data::Settings::s_current = nullptr;
     }
     void closePage()
     {
         m_page.reset();
         m_container = nullptr;
+        if (m_model)
+            lodge::data::KeyboardInfo::sm_nowKeyboard = m_model.get();
+    }
+    // As the editor windows do it: a fresh container of the page's category for the given
+    // set, prepared while open, locked while the page takes it, fills its lists and binds,
+    // and unlocked once afterwards; the values then show.
+    template<typename Page>
+    Page *openAt(Page *page, lodge::sysex::PS::MemType memType, int number,
+                 const Prepare &prepare = {})
+    {
+        m_page.reset(page);
+        m_container = new velk::data::PsDataContainer(page->category(), page);
+        m_container->setPsRelationship(memType, number);
+        if (prepare) {
+            m_container->unlock();
+            prepare(m_container);
+            m_container->lock();
+        }
+        return bindPage(page, m_container);
     }
     // Bound on a container holding the given values (key, value text).
     template<typename Page>
     Page *open(Page *page, const QList<QPair<QString, QString>> &values = {})
     {
-        m_page.reset(page);
-        m_container = new velk::data::PsDataContainer(page->category(), page);
-        m_container->unlock();
-        for (const auto &v : values)
-            m_container->setData(v.first, v.second);
-        m_container->lock();
-        return bindPage(page, m_container);
+        return openAt(page, lodge::sysex::PS::Work, 0,
+                      [&values](velk::data::PsDataContainer *container) {
+                          for (const auto &v : values)
+                              container->setData(v.first, v.second);
+                      });
+    }
+    // The parameter messages the keyboard has taken, once every queued send has gone out.
+    int sentCount()
+    {
+        settleVelk();
+        return m_keyboard->receivedCount(lodge::sysex::IPS);
+    }
+    void resetLog()
+    {
+        settleVelk();
+        m_keyboard->clearLog();
+    }
+    unsigned int keyboardValue(int category, unsigned int id,
+                               const QVector<unsigned short> &block = {},
+                               lodge::sysex::PS::MemType memType = lodge::sysex::PS::Work,
+                               unsigned int number = 0)
+    {
+        return nuv::test::keyboardValue(*m_keyboard, category, id, block, memType, number);
     }
     // As the keyboard holds it once every queued send has gone out.
     unsigned int sent(unsigned int id, const QVector<unsigned short> &block = {})
     {
-        return keyboardValue(*m_keyboard, m_container->category(), id, block);
+        return nuv::test::keyboardValue(*m_keyboard, m_container->category(), id, block);
     }
     unsigned int stored(unsigned int id, const QVector<unsigned short> &block)
     {
@@ -80,17 +155,21 @@ protected:
     }
 
     std::unique_ptr<KeyboardSimulator> m_keyboard;
+    std::unique_ptr<velk::data::Settings> m_settings;
+    std::unique_ptr<lodge::data::KeyboardInfo> m_model;
     std::unique_ptr<velk::gui::EditorWidgetBase> m_page;
     velk::data::PsDataContainer *m_container = nullptr;
 };
 
 inline unsigned int keyboardValue(KeyboardSimulator &keyboard, int category, unsigned int id,
-                                  const QVector<unsigned short> &block)
+                                  const QVector<unsigned short> &block,
+                                  lodge::sysex::PS::MemType memType, unsigned int number)
 {
     settleVelk();
     KeyboardSimulator::Address at;
     at.category = category;
-    at.memType = lodge::sysex::PS::Work;
+    at.memType = memType;
+    at.psNumber = number;
     at.id = id;
     for (int i = 0; i < block.size() && i < 4; ++i)
         at.blocks[size_t(i)] = block[i];
@@ -203,6 +282,17 @@ inline QSet<unsigned int> groupCoverage(velk::gui::EditorWidgetBase *page,
     --container->m_signalCounter;
     qInstallMessageHandler(previous);
     return covered;
+}
+
+// The page's direct sub units of one kind, in the order it adopted them.
+template<typename Unit>
+QList<Unit *> unitsOf(velk::gui::EditorWidgetBase *page)
+{
+    QList<Unit *> units;
+    for (velk::gui::EditorWidgetBase *u : page->subUnits())
+        if (auto *unit = qobject_cast<Unit *>(u))
+            units.append(unit);
+    return units;
 }
 
 inline QSet<unsigned int> idRange(unsigned int first, unsigned int last)

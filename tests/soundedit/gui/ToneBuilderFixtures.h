@@ -2,8 +2,14 @@
 
 // Helpers shared by the tone builder page tests.
 
+#include "../../../wend/source/etc/Settings.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ModalAnswerer.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
+#include "VelkSession.h"
+#include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QCoreApplication>
@@ -13,11 +19,12 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStringList>
-
-#include "WaveFixtures.h"
+#include <QTemporaryDir>
 
 namespace tonebuilder {
 
@@ -47,6 +54,39 @@ inline void clearLastEditStore()
     store.sync();
 }
 
+// The homes, data folder and simulated keyboard a page test runs against.
+struct PageSession
+{
+    QTemporaryDir runtime;
+    QTemporaryDir config;
+    QTemporaryDir data;
+    QTemporaryDir waves;
+    nuv::test::KeyboardSimulator keyboard;
+    nuv::test::SimulatedToneEditor editor;
+
+    // True when the communicator has found the keyboard.
+    bool start(unsigned userAreaMax = 4000000)
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
+        if (!nuv::test::connectVelk(keyboard))
+            return false;
+        editor.install(keyboard);
+        editor.setSizes(userAreaMax, 1000000, 3000000);
+        return true;
+    }
+
+    // Once the pages are gone, whose end saves the last edit status.
+    void stop()
+    {
+        clearLastEditStore();
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        comm->cancelToWaitLoadCompleted();
+        delete comm;
+    }
+};
+
 // The wave areas of the page's layout, in stacking order.
 inline QList<WaveArea *> waveAreas(nuv::velk::gui::ToneEditorWidgetForPublish &page)
 {
@@ -55,6 +95,109 @@ inline QList<WaveArea *> waveAreas(nuv::velk::gui::ToneEditorWidgetForPublish &p
         if (auto *area = dynamic_cast<WaveArea *>(item))
             list << area;
     return list;
+}
+
+inline WaveArea *areaOnKey(nuv::velk::gui::ToneEditorWidgetForPublish &page, int key)
+{
+    for (WaveArea *area : waveAreas(page))
+        if (area->keyVelocityRange().keyLow == key)
+            return area;
+    return nullptr;
+}
+
+// Selects exactly the given areas.
+inline void selectOnly(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QList<WaveArea *> &areas)
+{
+    page.form()->waveLayout->scene()->clearSelection();
+    for (WaveArea *area : areas)
+        area->setSelected(true);
+}
+
+inline uint drumValue(nuv::velk::gui::ToneEditorWidgetForPublish &page, ushort psId,
+                      const nuv::velk::data::ToneEditDelegate::Block &block)
+{
+    uint v = 0xdead;
+    page.toneModel().getParameter(v, nuv::lodge::sysex::PS::DRUM, 0, psId, block, false);
+    return v;
+}
+
+inline uint toneValue(nuv::velk::gui::ToneEditorWidgetForPublish &page, ushort psId)
+{
+    uint v = 0xdead;
+    page.toneModel().getParameter(v, nuv::lodge::sysex::PS::TONE, 0, psId, false);
+    return v;
+}
+
+// A mono noise wave in `folder`, written once per name.
+inline QString fixtureWave(const QString &folder, const QString &name, quint32 seed)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (!QFileInfo::exists(path))
+        nuv::test::writeFile(path, nuv::test::wavFile(nuv::test::noise16(4000, seed)));
+    return path;
+}
+
+// The tone type chosen with "OK", on an empty layout whatever the store held.
+inline void chooseType(nuv::velk::gui::ToneEditorWidgetForPublish &page, QRadioButton *type)
+{
+    type->setChecked(true);
+    page.form()->timberSelectOKPushButton->click();
+    page.onAppInitializeFinished();
+    page.editInitialize(false);
+}
+
+// A drum tone with waves on keys 36 and 38 (placed, not dropped), the one on 36 selected.
+inline void drumPageOn36And38(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QString &waveFolder)
+{
+    chooseType(page, page.form()->drumRadioButton);
+    for (int key : {36, 38}) {
+        WaveArea::KeyVelocityRange range {key, key, 116, 127};
+        QUrl url = QUrl::fromLocalFile(fixtureWave(waveFolder, QStringLiteral("Key%1.wav").arg(key),
+                                                   quint32(key)));
+        page.form()->waveLayout->addWaveArea(range, url);
+    }
+    if (WaveArea *area = areaOnKey(page, 36))
+        selectOnly(page, {area});
+}
+
+// A melody tone of two waves, one on keys 0..59 and one on 60..127.
+inline void melodyPageOfTwoWaves(nuv::velk::gui::ToneEditorWidgetForPublish &page,
+                                 const QString &waveFolder)
+{
+    chooseType(page, page.form()->melodyRadioButton);
+    const struct { int low, high; quint32 seed; } ranges[] = {{0, 59, 1}, {60, 127, 2}};
+    for (const auto &r : ranges) {
+        WaveArea::KeyVelocityRange range {r.low, r.high, 0, 127};
+        QUrl url = QUrl::fromLocalFile(
+                fixtureWave(waveFolder, QStringLiteral("Melody%1.wav").arg(r.seed), r.seed));
+        page.form()->waveLayout->addWaveArea(range, url);
+    }
+}
+
+// "Convert" under the name given, then the keyboard's load wait left; the path written.
+inline QString convertTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QString &name,
+                           const QString &dataFolder)
+{
+    page.form()->toneFileNameLineEdit->setText(name);
+    page.form()->outputEditTargetToneFileButton->click();
+    closeBoxes(&page);
+    page.toneModel().cancelToWaitLoadCompleted();
+    const WaveLayout::TimbreType type = page.form()->waveLayout->getTimbreType();
+    const QString suffix = type == WaveLayout::Drum       ? QStringLiteral(".zdr")
+            : type == WaveLayout::HexLayer                 ? QStringLiteral(".zlt")
+                                                           : QStringLiteral(".ztn");
+    return QDir(dataFolder).filePath(name + suffix);
+}
+
+// "Open" with the file dialog answered; the boxes the page showed.
+inline QStringList openTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, const QString &path)
+{
+    ModalAnswerer answerer;
+    answerer.fileAnswers << path;
+    page.form()->loadToneFileButton->click();
+    const QStringList texts = boxTexts(&page);
+    closeBoxes(&page);
+    return texts;
 }
 
 // Opens copies of a tone file, every third cut short and the others with four bits
@@ -93,5 +236,29 @@ inline int openMutatedCopies(nuv::velk::gui::ToneEditorWidgetForPublish &page,
     }
     return refused;
 }
+
+// Base of a page test: its session, and the page helpers bound to the session's folders.
+class PageTest : public QObject
+{
+protected:
+    using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+
+    PageSession m_session;
+
+    QString wave(const QString &name, quint32 seed)
+    {
+        return fixtureWave(m_session.waves.path(), name, seed);
+    }
+    static void clearStore() { clearLastEditStore(); }
+    static QList<WaveArea *> areas(Page &page) { return waveAreas(page); }
+    static void choose(Page &page, QRadioButton *type) { chooseType(page, type); }
+    void drumPage(Page &page) { drumPageOn36And38(page, m_session.waves.path()); }
+    void melodyPage(Page &page) { melodyPageOfTwoWaves(page, m_session.waves.path()); }
+    QString convert(Page &page, const QString &name)
+    {
+        return convertTone(page, name, m_session.data.path());
+    }
+    static QStringList open(Page &page, const QString &path) { return openTone(page, path); }
+};
 
 } // namespace tonebuilder

@@ -5,6 +5,7 @@
 #include "KeyboardSimulator.h"
 #include "LFOWaveSelectWidget.h"
 #include "LookupComboBox.h"
+#include "PageTestSupport.h"
 #include "PsDataContainer.h"
 #include "PsDataList.h"
 #include "PsItemStringTable.h"
@@ -32,12 +33,10 @@
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
-using nuv::velk::comm::KeyboardCommunicatorVelk;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
 using nuv::velk::data::Settings;
 namespace PS = nuv::lodge::sysex::PS;
-namespace sysex = nuv::lodge::sysex;
 using Block = QVector<unsigned short>;
 
 Q_DECLARE_METATYPE(PS::MemType)
@@ -114,7 +113,7 @@ struct BareForm
 
 } // namespace
 
-class TstDrumTonePages : public QObject
+class TstDrumTonePages : public nuv::test::PageTest
 {
     Q_OBJECT
 public:
@@ -148,40 +147,20 @@ private Q_SLOTS:
     void lowerPanelDepthsSwitchesAndDsp();
 
 private:
-    using Prepare = std::function<void(PsDataContainer *)>;
     template<typename Page>
-    Page *open(PS::MemType memType = PS::Work, int number = 0, const Prepare &prepare = {});
-    void resetLog()
+    Page *open(PS::MemType memType = PS::Work, int number = 0, const Prepare &prepare = {})
     {
-        nuv::test::settleVelk();
-        m_keyboard->clearLog();
-    }
-    int sentCount()
-    {
-        nuv::test::settleVelk();
-        return m_keyboard->receivedCount(sysex::IPS);
-    }
-    unsigned int keyboardValue(PS::Category category, unsigned id, Block blocks = {},
-                               PS::MemType memType = PS::Work, unsigned number = 0)
-    {
-        nuv::test::settleVelk();
-        KeyboardSimulator::Address at;
-        at.category = category;
-        at.memType = memType;
-        at.psNumber = number;
-        at.id = id;
-        for (int i = 0; i < blocks.size() && i < 4; ++i)
-            at.blocks[size_t(i)] = blocks[i];
-        return m_keyboard->parameter(at).value(0);
+        m_page.reset(); // the old page goes before the new one is made
+        return openAt(new Page, memType, number, prepare);
     }
 
     // One page for the table tests that only change the set's memory type and number.
     ToneEditorWidget *sharedTonePage(PS::MemType memType, int number)
     {
         if (!m_sharedTone) {
-            m_sharedTone.reset(open<ToneEditorWidget>());
+            open<ToneEditorWidget>();
+            m_sharedTone.reset(static_cast<ToneEditorWidget *>(m_page.release()));
             m_sharedContainer = m_container;
-            m_page = nullptr;
             m_container = nullptr;
         }
         m_sharedContainer->setPsRelationship(memType, number);
@@ -191,60 +170,24 @@ private:
 
     std::unique_ptr<ToneEditorWidget> m_sharedTone;
     PsDataContainer *m_sharedContainer = nullptr;
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    KeyboardCommunicatorVelk *m_comm = nullptr;
-    std::unique_ptr<Settings> m_settings;
-    EditorWidgetBase *m_page = nullptr;
-    PsDataContainer *m_container = nullptr;
 };
 
 void TstDrumTonePages::initTestCase()
 {
-    m_keyboard = std::make_unique<KeyboardSimulator>();
-    QVERIFY(nuv::test::connectVelk(*m_keyboard));
-    m_comm = KeyboardCommunicatorVelk::instance();
+    QVERIFY(startKeyboard());
     // Disabled: the tests write no settings file.
-    m_settings = std::make_unique<Settings>(QStringLiteral("tst_drumtonepages"), false);
-    Settings::s_current = m_settings.get();
-    PsItemStringTable::s_instance.initialize();
+    startSession(QStringLiteral("tst_drumtonepages"));
 }
 
 void TstDrumTonePages::cleanupTestCase()
 {
     m_sharedTone.reset();
-    delete m_comm;
-    m_keyboard.reset();
-    Settings::s_current = nullptr;
+    stopKeyboard();
 }
 
 void TstDrumTonePages::cleanup()
 {
-    delete m_page;
-    m_page = nullptr;
-    m_container = nullptr;
-}
-
-// As the editor windows do it: the container stays locked while the page is given it,
-// fills its lists and binds, and is unlocked once afterwards; the values then show.
-template<typename Page>
-Page *TstDrumTonePages::open(PS::MemType memType, int number, const Prepare &prepare)
-{
-    delete m_page;
-    auto *page = new Page;
-    m_page = page;
-    m_container = new PsDataContainer(page->category(), page);
-    m_container->setPsRelationship(memType, number);
-    if (prepare) {
-        m_container->unlock();
-        prepare(m_container);
-        m_container->lock();
-    }
-    page->setPsData(m_container);
-    page->reloadListItems();
-    page->initialize();
-    m_container->unlock();
-    page->reload();
-    return page;
+    closePage();
 }
 
 // ---- forms -------------------------------------------------------------------

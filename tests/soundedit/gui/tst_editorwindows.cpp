@@ -155,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), name + " Editor");
         QCOMPARE(window->getBaseNameList(), (QStringList { "First", "Second", "//NA" }));
         QCOMPARE(window->getCurrentPsName(), QString("First"));
+        // Building the page and loading a file leave nothing unsaved.
+        QCOMPARE(window->unsavedFileList(), QStringList());
 
         // Closing only hides: the unsaved edit and the list survive showing again.
         window->show();

@@ -9,11 +9,11 @@
 #include "LayerToneOscUnitWidget.h"
 #include "LookupComboBox.h"
 #include "MessageDialog.h"
+#include "PageTestSupport.h"
 #include "PartsSyncButton.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
-#include "Settings.h"
 #include "VelkSession.h"
 #include "ui_LayerToneEditorWidget.h"
 #include "ui_LayerToneOscUnitWidget.h"
@@ -31,25 +31,12 @@
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
 using nuv::test::KeyboardSimulator;
-using nuv::velk::comm::KeyboardCommunicatorVelk;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
-using nuv::velk::data::Settings;
 namespace PS = nuv::lodge::sysex::PS;
-namespace sysex = nuv::lodge::sysex;
 using Block = QVector<unsigned short>;
 
 namespace {
-
-// Counts the messages the pages ask for.
-class MessageCounter : public QObject
-{
-    Q_OBJECT
-public:
-    QList<int> types;
-public Q_SLOTS:
-    void take(int type) { types << type; }
-};
 
 QString key(unsigned id, Block block)
 {
@@ -58,7 +45,7 @@ QString key(unsigned id, Block block)
 
 } // namespace
 
-class TstLayerTonePage : public QObject
+class TstLayerTonePage : public nuv::test::PageTest
 {
     Q_OBJECT
 public:
@@ -98,83 +85,37 @@ private Q_SLOTS:
     void publishedSplitChoice();
 
 private:
-    LayerToneEditorWidget *open();
-    int sentCount()
+    // The old page goes before the new one is made.
+    LayerToneEditorWidget *open()
     {
-        nuv::test::settleVelk();
-        return m_keyboard->receivedCount(sysex::IPS);
+        m_page.reset();
+        return PageTest::open(new LayerToneEditorWidget);
     }
-    void resetLog()
+    LayerToneEditorWidget *page() const
     {
-        nuv::test::settleVelk();
-        m_keyboard->clearLog();
-    }
-    unsigned keyboardValue(int category, unsigned id, Block blocks = {})
-    {
-        nuv::test::settleVelk();
-        KeyboardSimulator::Address at;
-        at.category = category;
-        at.memType = PS::Work;
-        at.id = id;
-        for (int i = 0; i < blocks.size(); ++i)
-            at.blocks[size_t(i)] = blocks[i];
-        return m_keyboard->parameter(at).value(0);
+        return static_cast<LayerToneEditorWidget *>(m_page.get());
     }
     LayerToneOscUnitWidget *unit(int o) const
     {
-        return static_cast<LayerToneOscUnitWidget *>(m_page->editorUnitList().at(o));
+        return static_cast<LayerToneOscUnitWidget *>(page()->editorUnitList().at(o));
     }
-
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    KeyboardCommunicatorVelk *m_comm = nullptr;
-    std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<KeyboardInfo> m_model;
-    LayerToneEditorWidget *m_page = nullptr;
-    PsDataContainer *m_container = nullptr;
 };
 
 void TstLayerTonePage::initTestCase()
 {
-    m_keyboard = std::make_unique<KeyboardSimulator>();
-    QVERIFY(nuv::test::connectVelk(*m_keyboard));
-    m_comm = KeyboardCommunicatorVelk::instance();
-    m_settings = std::make_unique<Settings>(QStringLiteral("tst_layertonepage"), false);
-    Settings::s_current = m_settings.get();
-    PsItemStringTable::s_instance.initialize();
-    nuv::lodge::gui::MessageDialog::initialize();
-    nuv::lodge::gui::MessageDialog::setEnabled(false);
-    m_model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
-    KeyboardInfo::sm_nowKeyboard = m_model.get();
+    QVERIFY(startKeyboard());
+    startSession(QStringLiteral("tst_layertonepage"));
+    useOwnModel();
 }
 
 void TstLayerTonePage::cleanupTestCase()
 {
-    KeyboardInfo::sm_nowKeyboard = nullptr;
-    delete m_comm;
-    m_keyboard.reset();
-    Settings::s_current = nullptr;
+    stopKeyboard();
 }
 
 void TstLayerTonePage::cleanup()
 {
-    delete m_page;
-    m_page = nullptr;
-    m_container = nullptr;
-    KeyboardInfo::sm_nowKeyboard = m_model.get();
-}
-
-// As the editor window does it: locked while given, filled and bound; unlocked once after.
-LayerToneEditorWidget *TstLayerTonePage::open()
-{
-    delete m_page;
-    m_page = new LayerToneEditorWidget;
-    m_container = new PsDataContainer(PS::LAYERTONE, m_page);
-    m_page->setPsData(m_container);
-    m_page->reloadListItems();
-    m_page->initialize();
-    m_container->unlock();
-    m_page->reload();
-    return m_page;
+    closePage();
 }
 
 // ---- forms -------------------------------------------------------------------
@@ -390,7 +331,7 @@ void TstLayerTonePage::dialRangesSyncAndPreferential()
     QCOMPARE(f->pronounciationKeyOff->title(), QStringLiteral("Start Trigger"));
     QVERIFY(f->pronounciationKeyOffLabel->isHidden()); // the published unit
 
-    PartsSynchronizer *sync = m_page->synchronizer();
+    PartsSynchronizer *sync = page()->synchronizer();
     QVERIFY(dynamic_cast<LayerTonePartsSynchronizer *>(sync));
     QCOMPARE(sync->syncControllers.size(), 6);
     for (int o = 0; o < 6; ++o) {
@@ -547,9 +488,7 @@ void TstLayerTonePage::keyFollowBases()
         QCOMPARE(f->ampKeyFollowBaseLabel->text(),
                  high ? QStringLiteral("Low Key\nFollow\nBase") : QStringLiteral("KeyFollow\nBase"));
         QCOMPARE(unit(0)->partsList().size(), 68);
-        delete m_page;
-        m_page = nullptr;
-        KeyboardInfo::sm_nowKeyboard = m_model.get();
+        closePage();
     }
 }
 
@@ -626,10 +565,9 @@ void TstLayerTonePage::splitList()
     QCOMPARE(entries[2].name, QStringLiteral("Wide  "));
 
     open();
-    delete m_page;
-    m_page = nullptr;
+    closePage();
     open();
-    m_page->reloadListItems();
+    page()->reloadListItems();
     QCOMPARE(LayerToneEditorWidget::splitResourceReads(), 1);
     QVERIFY(LayerToneEditorWidget::s_layerSplitActualNumbers.isEmpty());
     QCOMPARE(unit(0)->form()->splitUiNumber->count(), 0);
@@ -640,23 +578,23 @@ void TstLayerTonePage::splitList()
 void TstLayerTonePage::initByWaveSwitch()
 {
     open();
-    m_page->show();
-    auto *sw = m_page->form()->overrideFromSplit;
+    page()->show();
+    auto *sw = page()->form()->overrideFromSplit;
     resetLog();
     QTest::mouseClick(sw, Qt::LeftButton);
-    QVERIFY(m_page->isCheckOverride());
+    QVERIFY(page()->isCheckOverride());
     QCOMPARE(keyboardValue(PS::SPEC, 58), 1u);
     QTest::mouseClick(sw, Qt::LeftButton);
     QCOMPARE(keyboardValue(PS::SPEC, 58), 0u);
     QCOMPARE(sentCount(), 2);
     resetLog();
-    m_page->setCheckOverride(true);
-    QVERIFY(m_page->isCheckOverride());
+    page()->setCheckOverride(true);
+    QVERIFY(page()->isCheckOverride());
     QCOMPARE(sentCount(), 0);
 
-    m_page->form()->tabWidget->setCurrentIndex(2);
-    m_page->resetWidgetTabPosition();
-    QCOMPARE(m_page->form()->tabWidget->currentIndex(), 0);
+    page()->form()->tabWidget->setCurrentIndex(2);
+    page()->resetWidgetTabPosition();
+    QCOMPARE(page()->form()->tabWidget->currentIndex(), 0);
 }
 
 void TstLayerTonePage::pasteKeepsSwitch()
@@ -665,11 +603,11 @@ void TstLayerTonePage::pasteKeepsSwitch()
     m_container->setData(QStringLiteral("99"), 24, {0}, 0, false);
     m_container->setData(QStringLiteral("55"), 37, {0, 5}, 0, false);
     m_container->setData(QStringLiteral("300"), 20, {0, 3}, 0, false);
-    m_page->setCheckOverride(true);
+    page()->setCheckOverride(true);
     unit(0)->copyOscBlock();
     resetLog();
     unit(3)->pasteOscBlock();
-    QVERIFY(m_page->isCheckOverride());
+    QVERIFY(page()->isCheckOverride());
     QCOMPARE(m_container->getData(key(24, {3})), QStringLiteral("99"));
     QCOMPARE(m_container->getData(key(37, {3, 5})), QStringLiteral("55"));
     QCOMPARE(m_container->getData(key(20, {3, 3})), QStringLiteral("300"));
@@ -681,7 +619,7 @@ void TstLayerTonePage::pasteKeepsSwitch()
 void TstLayerTonePage::envelopeSectionsFoldTogether()
 {
     open();
-    m_page->show();
+    page()->show();
     auto *button = unit(1)->form()->filterEnvelopeButton;
     QTest::mouseClick(button, Qt::LeftButton);
     for (int o = 0; o < 6; ++o) {
@@ -689,7 +627,7 @@ void TstLayerTonePage::envelopeSectionsFoldTogether()
         QVERIFY(unit(o)->form()->filterEnvelopeButton->isChecked());
         QCOMPARE(unit(o)->form()->pitchEnvelopeWidget->maximumHeight(), 0);
     }
-    QVERIFY(m_page->form()->testWidget->minimumHeight() > 620);
+    QVERIFY(page()->form()->testWidget->minimumHeight() > 620);
     QTest::mouseClick(button, Qt::LeftButton);
     for (int o = 0; o < 6; ++o) {
         QCOMPARE(unit(o)->form()->filterEnvelopeWidget->maximumHeight(), 0);
@@ -702,20 +640,20 @@ void TstLayerTonePage::unitListAndFocus()
     LayerToneEditorWidget fresh;
     QVERIFY(fresh.editorUnitList().isEmpty());
     open();
-    m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page));
-    const QList<EditorWidgetBase *> units = m_page->editorUnitList();
+    page()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page()));
+    const QList<EditorWidgetBase *> units = page()->editorUnitList();
     QCOMPARE(units.size(), 6);
     for (int o = 0; o < 6; ++o)
         QCOMPARE(static_cast<LayerToneOscUnitWidget *>(units[o])->oscillator(), o);
-    m_page->activateWindow();
+    page()->activateWindow();
     unit(4)->form()->filterCutoff->setFocus();
-    m_page->setEditorUnitNext();
+    page()->setEditorUnitNext();
     QCOMPARE(QApplication::focusWidget(), unit(5)->form()->filterCutoff);
-    m_page->setEditorUnitNext();
+    page()->setEditorUnitNext();
     QCOMPARE(QApplication::focusWidget(), unit(5)->form()->filterCutoff);
     unit(0)->form()->filterCutoff->setFocus();
-    m_page->setEditorUnitPrev();
+    page()->setEditorUnitPrev();
     QCOMPARE(QApplication::focusWidget(), unit(0)->form()->filterCutoff);
 }
 
@@ -748,7 +686,7 @@ void TstLayerTonePage::envelopeEditors()
 void TstLayerTonePage::publishedSplitChoice()
 {
     open();
-    MessageCounter counter;
+    nuv::test::MessageCounter counter;
     nuv::lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int)), &counter,
                                                   SLOT(take(int)));
     PsItemStringTable::s_instance.assign({PS::LAYERTONE, 2}, {"A", "B"}, {0, 1});
@@ -768,13 +706,13 @@ void TstLayerTonePage::publishedSplitChoice()
         spec.memType = PS::Work;
         spec.id = 58;
         m_keyboard->setParameter(spec, {setting});
-        m_page->setCheckOverride(!setting);
+        page()->setCheckOverride(!setting);
         m_container->setData(QStringLiteral("0"), 1, {1}, 0, false);
         m_container->setData(QStringLiteral("5"), 24, {1}, 0, false);
         resetLog();
         combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
         QCOMPARE(m_container->getDataAsPsValue(key(1, {1})), 17u);
-        QCOMPARE(m_page->isCheckOverride(), setting != 0);
+        QCOMPARE(page()->isCheckOverride(), setting != 0);
         QCOMPARE(sentCount(), 1); // the UI number only
         QCOMPARE(m_container->getData(key(24, {1})), QStringLiteral("5")); // no row: nothing
         QCOMPARE(m_container->m_sendCounter, 0);
@@ -782,12 +720,12 @@ void TstLayerTonePage::publishedSplitChoice()
     QVERIFY(counter.types.isEmpty());
 
     m_keyboard->setPersistentFault({KeyboardSimulator::Fault::Silence});
-    m_page->setCheckOverride(true);
+    page()->setCheckOverride(true);
     combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
     m_keyboard->setPersistentFault({});
     QCOMPARE(counter.types, QList<int>({1}));
     QCOMPARE(m_container->m_sendCounter, 0);
-    QVERIFY(m_page->isCheckOverride());
+    QVERIFY(page()->isCheckOverride());
 
     // The converter: the smallest UI number of an actual split, none as -1.
     auto &table = LayerToneEditorWidget::s_layerSplitActualNumbers;

@@ -24,6 +24,7 @@ using nuv::velk::comm::KeyboardCommunicatorVelk;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::unitsOf;
 namespace sysex = nuv::lodge::sysex;
 using Block = QVector<unsigned short>;
 using IdSet = QSet<unsigned int>;
@@ -31,16 +32,6 @@ using IdSet = QSet<unsigned int>;
 namespace {
 
 enum PianoSplitId : unsigned int { RangeTop = 7, DamperDisable = 8, Level = 10 };
-
-template<typename Unit>
-QList<Unit *> unitsOf(EditorWidgetBase *page)
-{
-    QList<Unit *> units;
-    for (EditorWidgetBase *u : page->subUnits())
-        if (auto *unit = qobject_cast<Unit *>(u))
-            units.append(unit);
-    return units;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "LookupComboBox.h"
 #include "MessageDialog.h"
 #include "PartsSyncButton.h"
+#include "PageTestSupport.h"
 #include "PatchEditorWidget.h"
 #include "PatchZoneSynchronizer.h"
 #include "PatchZoneUnitKeyWidget.h"
@@ -17,7 +18,6 @@
 #include "PsDataContainer.h"
 #include "PsDataConverter.h"
 #include "PsItemStringTable.h"
-#include "Settings.h"
 #include "ToneNumComboBox.h"
 #include "VelkSession.h"
 #include "ui_EditDataSelector.h"
@@ -41,10 +41,8 @@
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
 using nuv::test::KeyboardSimulator;
-using nuv::velk::comm::KeyboardCommunicatorVelk;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
-using nuv::velk::data::Settings;
 namespace PS = nuv::lodge::sysex::PS;
 namespace sysex = nuv::lodge::sysex;
 using Block = QVector<unsigned short>;
@@ -105,7 +103,7 @@ void answerSelector(bool user, int row)
 
 } // namespace
 
-class TstPatchZone : public QObject
+class TstPatchZone : public nuv::test::PageTest
 {
     Q_OBJECT
 public:
@@ -139,11 +137,6 @@ private:
     PatchZoneWidget *openZone(const QList<QPair<QString, QString>> &values = {});
     PatchZoneUnitWidget *unit(int zone) const { return m_zone->zoneUnit(zone); }
     void settle() { nuv::test::settleVelk(); }
-    unsigned sent(unsigned id, Block block)
-    {
-        settle();
-        return m_keyboard->parameter(at(PS::PATCH, id, block)).value(0);
-    }
     unsigned stored(unsigned id, Block block) { return m_container->getDataAsPsValue(id, block, 0); }
     // Channel messages of the log with this status nibble.
     QList<QByteArray> channelMessages(quint8 status)
@@ -170,38 +163,22 @@ private:
         m_keyboard->setParameter(at(PS::TONE, 88, {}, unsigned(part)), {damper});
     }
 
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    KeyboardCommunicatorVelk *m_comm = nullptr;
-    std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<KeyboardInfo> m_model;
-    std::unique_ptr<EditorWidgetBase> m_page;
     PatchZoneWidget *m_zone = nullptr;
-    PsDataContainer *m_container = nullptr;
     QList<Block> m_reads;
 };
 
 void TstPatchZone::initTestCase()
 {
-    m_keyboard = std::make_unique<KeyboardSimulator>();
-    QVERIFY(nuv::test::connectVelk(*m_keyboard));
-    m_comm = KeyboardCommunicatorVelk::instance();
-    m_settings = std::make_unique<Settings>(QStringLiteral("tst_patchzone"), false);
-    Settings::s_current = m_settings.get();
-    PsItemStringTable::s_instance.initialize();
-    nuv::lodge::gui::MessageDialog::initialize();
-    nuv::lodge::gui::MessageDialog::setEnabled(false);
-    m_model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
-    KeyboardInfo::sm_nowKeyboard = m_model.get();
+    QVERIFY(startKeyboard());
+    startSession(QStringLiteral("tst_patchzone"));
+    useOwnModel();
     // Bulk sessions on, for the tone selector.
     m_keyboard->setParameter(KeyboardSimulator::systemAddress(183), {1});
 }
 
 void TstPatchZone::cleanupTestCase()
 {
-    KeyboardInfo::sm_nowKeyboard = nullptr;
-    delete m_comm;
-    m_keyboard.reset();
-    Settings::s_current = nullptr;
+    stopKeyboard();
 }
 
 void TstPatchZone::init()
@@ -213,9 +190,8 @@ void TstPatchZone::init()
 
 void TstPatchZone::cleanup()
 {
-    m_page.reset();
+    closePage();
     m_zone = nullptr;
-    m_container = nullptr;
     for (unsigned id : {88u, 89u, 233u, 255u, 273u, 614u, 94u})
         for (int category : {int(PS::TONE), int(PS::PATCH)})
             m_keyboard->setReadHook(category, id,
@@ -230,22 +206,10 @@ PatchZoneWidget *TstPatchZone::openZone(const QList<QPair<QString, QString>> &va
 {
     PatchEditorWidget lists;
     lists.reloadListItems_Substance();
-    auto *zone = new PatchZoneWidget;
-    m_page.reset(zone);
-    m_zone = zone;
-    m_container = new PsDataContainer(PS::PATCH, zone);
-    m_container->unlock();
-    for (const auto &v : values)
-        m_container->setData(v.first, v.second);
-    m_container->lock();
-    zone->setPsData(m_container);
-    zone->reloadListItems();
-    zone->initialize();
-    m_container->unlock();
-    zone->reload();
+    m_zone = open(new PatchZoneWidget, values);
     settle();
     m_keyboard->clearLog();
-    return zone;
+    return m_zone;
 }
 
 // ---- page ------------------------------------------------------------------------

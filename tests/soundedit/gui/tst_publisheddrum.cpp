@@ -8,12 +8,11 @@
 #include "KeyboardSimulator.h"
 #include "LookupComboBox.h"
 #include "MessageDialog.h"
+#include "PageTestSupport.h"
 #include "PartsSyncButton.h"
 #include "PsDataContainer.h"
 #include "PsDataConverter.h"
-#include "PsItemStringTable.h"
 #include "SentParameters.h"
-#include "Settings.h"
 #include "UndoBuffer.h"
 #include "VelkSession.h"
 #include "ui_DrumEditorUnitWidgetForPublish.h"
@@ -33,21 +32,10 @@ using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
 using nuv::test::KeyboardSimulator;
 using nuv::velk::data::PsDataContainer;
-using nuv::velk::data::PsItemStringTable;
-using nuv::velk::data::Settings;
 namespace PS = nuv::lodge::sysex::PS;
 using Block = QVector<unsigned short>;
 
 namespace {
-
-class MessageCounter : public QObject
-{
-    Q_OBJECT
-public:
-    QList<int> types;
-public Q_SLOTS:
-    void take(int type) { types << type; }
-};
 
 QString key(unsigned id, Block block) { return PsDataContainer::getKey(PS::DRUM, id, block, 0); }
 
@@ -62,7 +50,7 @@ int namedObjects(QObject *root)
 
 } // namespace
 
-class TstPublishedDrum : public QObject
+class TstPublishedDrum : public nuv::test::PageTest
 {
     Q_OBJECT
 public:
@@ -91,14 +79,17 @@ private Q_SLOTS:
     void coarseAndFineNeverSync();
 
 private:
-    DrumEditorWidgetForPublish *open();
-    DrumEditorUnitWidgetForPublish *unit(int i) const { return m_page->unit(i); }
-
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<KeyboardInfo> m_model;
-    DrumEditorWidgetForPublish *m_page = nullptr;
-    PsDataContainer *m_container = nullptr;
+    // The old page goes before the new one is made.
+    DrumEditorWidgetForPublish *open()
+    {
+        m_page.reset();
+        return PageTest::open(new DrumEditorWidgetForPublish);
+    }
+    DrumEditorWidgetForPublish *page() const
+    {
+        return static_cast<DrumEditorWidgetForPublish *>(m_page.get());
+    }
+    DrumEditorUnitWidgetForPublish *unit(int i) const { return page()->unit(i); }
 };
 
 void TstPublishedDrum::initTestCase()
@@ -108,42 +99,18 @@ void TstPublishedDrum::initTestCase()
     m_keyboard->plug();
     QVERIFY(nuv::lodge::comm::KeyboardCommunicator::instance());
     QTRY_VERIFY(nuv::test::connectVelk(*m_keyboard));
-    m_settings = std::make_unique<Settings>(QStringLiteral("tst_publisheddrum"), false);
-    Settings::s_current = m_settings.get();
-    PsItemStringTable::s_instance.initialize();
-    nuv::lodge::gui::MessageDialog::initialize();
-    nuv::lodge::gui::MessageDialog::setEnabled(false);
-    m_model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
-    KeyboardInfo::sm_nowKeyboard = m_model.get();
+    startSession(QStringLiteral("tst_publisheddrum"));
+    useOwnModel();
 }
 
 void TstPublishedDrum::cleanupTestCase()
 {
-    KeyboardInfo::sm_nowKeyboard = nullptr;
-    delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
-    m_keyboard.reset();
-    Settings::s_current = nullptr;
+    stopKeyboard();
 }
 
 void TstPublishedDrum::cleanup()
 {
-    delete m_page;
-    m_page = nullptr;
-    m_container = nullptr;
-    KeyboardInfo::sm_nowKeyboard = m_model.get();
-}
-
-DrumEditorWidgetForPublish *TstPublishedDrum::open()
-{
-    delete m_page;
-    m_page = new DrumEditorWidgetForPublish;
-    m_container = new PsDataContainer(PS::DRUM, m_page);
-    m_page->setPsData(m_container);
-    m_page->reloadListItems();
-    m_page->initialize();
-    m_container->unlock();
-    m_page->reload();
-    return m_page;
+    closePage();
 }
 
 void TstPublishedDrum::forms()
@@ -209,7 +176,7 @@ void TstPublishedDrum::pitchAttackCurve()
     d->setValue(dial);
     QCOMPARE(m_container->getDataAsPsValue(key(17, {2, 1})), unsigned(stored));
     m_container->lock();
-    m_page->reload();
+    page()->reload();
     QCOMPARE(d->value(), dial);
 }
 
@@ -256,7 +223,7 @@ void TstPublishedDrum::doubleRange()
     for (unsigned s : {255u, 1u}) {
         m_container->setData(QString::number(s), id, {1}, 0, false);
         m_container->lock();
-        m_page->reload();
+        page()->reload();
         m_container->unlock();
         QCOMPARE(d->value(), std::min<int>(int(s >> 1), d->maximum()));
     }
@@ -272,7 +239,7 @@ void TstPublishedDrum::tunePair()
     QCOMPARE(m_container->getDataAsPsValue(key(5, {0})), 511u);
     QCOMPARE(u->dcoFine->value(), 511);
     m_container->lock();
-    m_page->reload();
+    page()->reload();
     QCOMPARE(u->dcoCoarse->value(), 1);
     QCOMPARE(u->dcoFine->value(), 511);
 }
@@ -310,7 +277,7 @@ void TstPublishedDrum::instrumentChoice()
         return QVector<unsigned int> {2};
     });
     open();
-    MessageCounter counter;
+    nuv::test::MessageCounter counter;
     nuv::lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int)), &counter,
                                                   SLOT(take(int)));
     nuv::test::settleVelk();
@@ -417,8 +384,8 @@ void TstPublishedDrum::envelopeToggle()
 void TstPublishedDrum::octaves()
 {
     open();
-    auto *form = m_page->form();
-    m_page->show();
+    auto *form = page()->form();
+    page()->show();
     QCOMPARE(form->keyselectbutton1->styleSheet(), DrumEditorWidgetForPublish::s_selectedStyle);
     form->keyselectbutton11->click();
     for (int i = 0; i < 12; ++i) {
@@ -431,10 +398,10 @@ void TstPublishedDrum::octaves()
 
     form->keyselectbutton4->click();
     QCOMPARE(unit(0)->currentKey(), 36);
-    UndoBuffer *buffer = m_page->getCurrentUndoBuffer();
+    UndoBuffer *buffer = page()->getCurrentUndoBuffer();
     const int items = buffer->count();
-    m_page->undoCurrentData();
-    QCOMPARE(m_page->currentOctave(), 10);
+    page()->undoCurrentData();
+    QCOMPARE(page()->currentOctave(), 10);
     QCOMPARE(unit(0)->currentKey(), 120);
     QVERIFY(!unit(11)->isVisible());
     QCOMPARE(form->keyselectbutton11->styleSheet(), DrumEditorWidgetForPublish::s_selectedStyle);
@@ -455,7 +422,7 @@ void TstPublishedDrum::octaves()
 void TstPublishedDrum::coarseAndFineNeverSync()
 {
     open();
-    DrumPartsSynchronizer *sync = static_cast<DrumPartsSynchronizer *>(m_page->synchronizer());
+    DrumPartsSynchronizer *sync = static_cast<DrumPartsSynchronizer *>(page()->synchronizer());
     auto *a = unit(0)->form();
     auto *b = unit(1)->form();
     QVERIFY(sync->isSkip(a->dcoCoarse, b->dcoFine));

@@ -6,12 +6,12 @@
 #include "LayerToneOscUnitWidget.h"
 #include "LayerToneSpecEditorWidget.h"
 #include "MessageDialog.h"
+#include "PageTestSupport.h"
 #include "PartsSyncButton.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "SentParameters.h"
-#include "Settings.h"
 #include "VelkSession.h"
 #include "ui_LayerToneEditorWidget.h"
 
@@ -27,7 +27,6 @@ using nuv::test::KeyboardSimulator;
 using nuv::velk::data::PsAllParameterHandler;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
-using nuv::velk::data::Settings;
 namespace PS = nuv::lodge::sysex::PS;
 
 namespace {
@@ -36,7 +35,7 @@ constexpr unsigned int SpecInitByWave = 58;
 
 // The published layer-tone page with its lent spec page, bound as a host does it: each
 // page on its container, locked while built, opened once afterwards.
-class TstPublishedLayerTone : public QObject
+class TstPublishedLayerTone : public nuv::test::PageTest
 {
     Q_OBJECT
 public:
@@ -60,51 +59,39 @@ private:
     LayerToneEditorWidgetForPublish *open(int number = 0);
     LayerToneSpecEditorWidget *openSpec();
 
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<KeyboardInfo> m_model;
-    std::unique_ptr<LayerToneEditorWidgetForPublish> m_page;
+    std::unique_ptr<LayerToneEditorWidgetForPublish> m_layerPage;
     std::unique_ptr<LayerToneSpecEditorWidget> m_spec;
 };
 
 void TstPublishedLayerTone::initTestCase()
 {
-    m_keyboard = std::make_unique<KeyboardSimulator>();
-    QVERIFY(nuv::test::connectVelk(*m_keyboard));
-    m_settings = std::make_unique<Settings>(QStringLiteral("tst_publishedlayertone"), false);
-    Settings::s_current = m_settings.get();
-    PsItemStringTable::s_instance.initialize();
-    nuv::lodge::gui::MessageDialog::initialize();
-    nuv::lodge::gui::MessageDialog::setEnabled(false);
-    m_model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
-    KeyboardInfo::sm_nowKeyboard = m_model.get();
+    QVERIFY(startKeyboard());
+    startSession(QStringLiteral("tst_publishedlayertone"));
+    useOwnModel();
 }
 
 void TstPublishedLayerTone::cleanupTestCase()
 {
-    KeyboardInfo::sm_nowKeyboard = nullptr;
-    delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
-    m_keyboard.reset();
-    Settings::s_current = nullptr;
+    stopKeyboard();
 }
 
 void TstPublishedLayerTone::cleanup()
 {
-    m_page.reset();
+    m_layerPage.reset();
     m_spec.reset();
 }
 
 LayerToneEditorWidgetForPublish *TstPublishedLayerTone::open(int number)
 {
-    m_page = std::make_unique<LayerToneEditorWidgetForPublish>();
-    auto *c = new PsDataContainer(PS::LAYERTONE, m_page.get());
+    m_layerPage = std::make_unique<LayerToneEditorWidgetForPublish>();
+    auto *c = new PsDataContainer(PS::LAYERTONE, m_layerPage.get());
     c->setPsRelationship(PS::Work, number);
-    m_page->setPsData(c);
-    m_page->reloadListItems();
-    m_page->initialize();
+    m_layerPage->setPsData(c);
+    m_layerPage->reloadListItems();
+    m_layerPage->initialize();
     c->unlock();
-    m_page->reload();
-    return m_page.get();
+    m_layerPage->reload();
+    return m_layerPage.get();
 }
 
 LayerToneSpecEditorWidget *TstPublishedLayerTone::openSpec()
@@ -145,7 +132,7 @@ void TstPublishedLayerTone::plainSplitNumbersAndNoAfterDepth()
     // The UI-number list stays the base's.
     QVERIFY(PsItemStringTable::s_instance.getList({PS::LAYERTONE, 2}) != names);
 
-    m_page->show();
+    m_layerPage->show();
     for (QWidget *w : {ui->lfoVibAfterDepthWidget, ui->lfoFilterAfterDepthWidget,
                        ui->lfoAmpAfterDepthWidget})
         QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
@@ -155,7 +142,7 @@ void TstPublishedLayerTone::plainSplitNumbersAndNoAfterDepth()
 void TstPublishedLayerTone::syncAllLeavesButtons()
 {
     open();
-    const QList<PartsSyncButton *> buttons = m_page->findChildren<PartsSyncButton *>();
+    const QList<PartsSyncButton *> buttons = m_layerPage->findChildren<PartsSyncButton *>();
     QVERIFY(buttons.size() > 1);
     QList<bool> states;
     for (int i = 0; i < buttons.size(); ++i) {
@@ -163,7 +150,7 @@ void TstPublishedLayerTone::syncAllLeavesButtons()
         states << buttons[i]->isOn();
     }
     for (bool on : {true, false}) {
-        m_page->setAllSyncButtonState(on);
+        m_layerPage->setAllSyncButtonState(on);
         for (int i = 0; i < buttons.size(); ++i)
             QCOMPARE(buttons[i]->isOn(), states[i]);
     }
@@ -172,17 +159,17 @@ void TstPublishedLayerTone::syncAllLeavesButtons()
 void TstPublishedLayerTone::oscillatorHooks()
 {
     open();
-    for (EditorWidgetBase *unit : m_page->editorUnitList())
+    for (EditorWidgetBase *unit : m_layerPage->editorUnitList())
         QVERIFY(dynamic_cast<LayerToneOscUnitWidgetForPublish *>(unit));
-    std::unique_ptr<LayerToneOscUnitWidget> made(m_page->createOscUnitWidget(4));
+    std::unique_ptr<LayerToneOscUnitWidget> made(m_layerPage->createOscUnitWidget(4));
     QVERIFY(dynamic_cast<LayerToneOscUnitWidgetForPublish *>(made.get()));
 
     QWidget host;
-    QLayout *layout = m_page->createOscWidgetLayout(&host);
+    QLayout *layout = m_layerPage->createOscWidgetLayout(&host);
     QCOMPARE(host.layout(), layout);
     auto *row = qobject_cast<QHBoxLayout *>(layout);
     QVERIFY(row);
-    m_page->addOscWidgetToLayout(layout, new QWidget, 7);
+    m_layerPage->addOscWidgetToLayout(layout, new QWidget, 7);
     QCOMPARE(row->count(), 1);
     QCOMPARE(row->stretch(0), 0);
 }
@@ -190,37 +177,37 @@ void TstPublishedLayerTone::oscillatorHooks()
 void TstPublishedLayerTone::overrideBeforeAndAfterTheSpecPage()
 {
     Ui_LayerToneEditorWidget *ui = open()->form();
-    m_page->show();
+    m_layerPage->show();
     // Without a spec page the page's own switch answers.
-    m_page->setCheckOverride(true);
+    m_layerPage->setCheckOverride(true);
     QVERIFY(ui->overrideFromSplit->isOn());
-    QVERIFY(m_page->isCheckOverride());
-    m_page->setCheckOverride(false);
-    QVERIFY(!m_page->isCheckOverride());
+    QVERIFY(m_layerPage->isCheckOverride());
+    m_layerPage->setCheckOverride(false);
+    QVERIFY(!m_layerPage->isCheckOverride());
 
     LayerToneSpecEditorWidget *spec = openSpec();
     EditorPartsIlluminatedSwitchButton *initByWave = spec->initByWaveSwitch();
     QCOMPARE(initByWave->size(), QSize(40, 15));
-    m_page->assignLayerToneSpecEditorWidget(spec);
+    m_layerPage->assignLayerToneSpecEditorWidget(spec);
     QVERIFY(ui->overrideFromSplit->isHidden());
     QCOMPARE(initByWave->parentWidget(), ui->initByWaveBase);
     QTRY_VERIFY(initByWave->isVisible());
 
     initByWave->setOnOff(false);
     ui->overrideFromSplit->setOnOff(true);
-    QVERIFY(!m_page->isCheckOverride());
+    QVERIFY(!m_layerPage->isCheckOverride());
     initByWave->setOnOff(true);
-    QVERIFY(m_page->isCheckOverride());
+    QVERIFY(m_layerPage->isCheckOverride());
     ui->overrideFromSplit->setOnOff(false);
-    QVERIFY(m_page->isCheckOverride());
+    QVERIFY(m_layerPage->isCheckOverride());
 
     // The oscillators' switch is the keyboard setting, kept in the spec container.
     nuv::test::settleVelk();
     m_keyboard->clearLog();
-    m_page->setCheckOverride(false);
+    m_layerPage->setCheckOverride(false);
     QVERIFY(!initByWave->isOn());
     QCOMPARE(spec->psData()->getDataAsPsValue(SpecInitByWave, {}, 0), 0u);
-    m_page->setCheckOverride(true);
+    m_layerPage->setCheckOverride(true);
     QCOMPARE(spec->psData()->getDataAsPsValue(SpecInitByWave, {}, 0), 1u);
     const auto sent = nuv::test::sentParameters(*m_keyboard, PS::SPEC);
     QCOMPARE(sent.size(), 2);

@@ -3,6 +3,7 @@
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "MessageDialog.h"
+#include "PageTestSupport.h"
 #include "ModalAnswerer.h"
 #include "PatchEditorWidgetForPublish.h"
 #include "PatchUnitWidgetsForPublish.h"
@@ -11,7 +12,6 @@
 #include "PsItemStringTable.h"
 #include "PsUtility.h"
 #include "SentParameters.h"
-#include "Settings.h"
 #include "VelkSession.h"
 #include "ui_EditDataSelector.h"
 #include "ui_PatchPartUnitWidget.h"
@@ -28,7 +28,6 @@ using nuv::test::KeyboardSimulator;
 using nuv::velk::data::PsAllParameterHandler;
 using nuv::velk::data::PsDataContainer;
 using nuv::velk::data::PsItemStringTable;
-using nuv::velk::data::Settings;
 using nuv::lodge::data::ToneAreaSwitchInfo;
 using nuv::rula::gui::EditDataSelector;
 namespace PS = nuv::lodge::sysex::PS;
@@ -66,7 +65,7 @@ struct PartUnits
 
 } // namespace
 
-class TstPublishedPatch : public QObject
+class TstPublishedPatch : public nuv::test::PageTest
 {
     Q_OBJECT
 public:
@@ -87,32 +86,18 @@ private Q_SLOTS:
     void part1ToneWithoutSend();
     void toneDialog_data();
     void toneDialog();
-
-private:
-    std::unique_ptr<KeyboardSimulator> m_keyboard;
-    std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<KeyboardInfo> m_model;
 };
 
 void TstPublishedPatch::initTestCase()
 {
-    m_keyboard = std::make_unique<KeyboardSimulator>();
-    QVERIFY(nuv::test::connectVelk(*m_keyboard));
-    m_settings = std::make_unique<Settings>(QStringLiteral("tst_publishedpatch"), false);
-    Settings::s_current = m_settings.get();
-    PsItemStringTable::s_instance.initialize();
-    nuv::lodge::gui::MessageDialog::initialize();
-    nuv::lodge::gui::MessageDialog::setEnabled(false);
-    m_model = std::make_unique<nuv::lodge::data::Qorv517Info>(nullptr);
-    KeyboardInfo::sm_nowKeyboard = m_model.get();
+    QVERIFY(startKeyboard());
+    startSession(QStringLiteral("tst_publishedpatch"));
+    useOwnModel();
 }
 
 void TstPublishedPatch::cleanupTestCase()
 {
-    KeyboardInfo::sm_nowKeyboard = nullptr;
-    delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
-    m_keyboard.reset();
-    Settings::s_current = nullptr;
+    stopKeyboard();
 }
 
 void TstPublishedPatch::uselessKeys()

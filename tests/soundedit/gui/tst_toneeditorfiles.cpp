@@ -4,7 +4,9 @@
 #include "ModalAnswerer.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
+#include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
+#include "UserWaveToneGenerators.h"
 #include "VelkSession.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -25,399 +27,31 @@ using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 
 namespace {
 
+using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
-
-uint drumValue(Page &page, ushort psId, ToneEditDelegate::Block block)
-{
-    uint v = 0xdead;
-    page.toneModel().getParameter(v, PS::DRUM, 0, psId, block, false);
-    return v;
-}
-
-uint toneValue(Page &page, ushort psId)
-{
-    uint v = 0xdead;
-    page.toneModel().getParameter(v, PS::TONE, 0, psId, false);
-    return v;
-}
-
-// Drum edits that a fresh form already shows (0, the first entry) but the tone's defaults
-// are not; key -1 is a drum-wide value, else the instrument of that key (selected).
-const struct
-{
-    const char *tag;
-    const char *control;
-    int value;
-    ushort psId;
-    int key;
-    uint held;
-} drumFormValueEdits[] = {
-        {"reverb send 0 (tone 40)", "drumReverbSendSpinBox", 0, 50, -1, 0},
-        {"pan position 0 (tone 1)", "drumPanPositionComboBox", 0, 76, -1, 0},
-        {"instrument reverb send 0 (tone 40)", "instReverbSendSpinBox", 0, 12, 36, 0},
-};
+using tonebuilder::drumValue;
+using tonebuilder::toneValue;
 
 } // namespace
 
-// The drum controls of the tone builder page and "Open": written tone files of each type
-// come back for editing, and broken ones are refused without losing the last edit.
-class TestToneEditorFiles : public QObject
+// "Open" on the tone builder page: written tone files of each type come back for editing.
+class TestToneEditorFiles : public tonebuilder::PageTest
 {
     Q_OBJECT
-
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_config;
-    QTemporaryDir m_data;
-    QTemporaryDir m_waves;
-    KeyboardSimulator m_keyboard;
-    nuv::test::SimulatedToneEditor m_editor;
-    std::unique_ptr<Page> m_drumPage;
-    std::unique_ptr<Page> m_restarted;
-
-    QString wave(const QString &name, quint32 seed)
-    {
-        const QString path = QDir(m_waves.path()).filePath(name);
-        if (!QFileInfo::exists(path))
-            nuv::test::writeFile(path, nuv::test::wavFile(nuv::test::noise16(4000, seed)));
-        return path;
-    }
-
-    static void clearStore() { tonebuilder::clearLastEditStore(); }
-    static QList<WaveArea *> areas(Page &page) { return tonebuilder::waveAreas(page); }
-
-    static WaveArea *areaOnKey(Page &page, int key)
-    {
-        for (WaveArea *area : areas(page))
-            if (area->keyVelocityRange().keyLow == key)
-                return area;
-        return nullptr;
-    }
-
-    static void choose(Page &page, QRadioButton *type)
-    {
-        type->setChecked(true);
-        page.form()->timberSelectOKPushButton->click();
-        page.onAppInitializeFinished();
-        // Start from an empty layout whatever the last test left in the store.
-        page.editInitialize(false);
-    }
-
-    // A drum page with waves on keys 36 and 38, the one on 36 selected.
-    void drumPage(Page &page)
-    {
-        choose(page, page.form()->drumRadioButton);
-        for (int key : {36, 38}) {
-            WaveArea::KeyVelocityRange range {key, key, 116, 127};
-            QUrl url = QUrl::fromLocalFile(wave(QStringLiteral("Key%1.wav").arg(key), key));
-            QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
-        }
-        page.form()->waveLayout->scene()->clearSelection();
-        areaOnKey(page, 36)->setSelected(true);
-    }
-
-    void melodyPage(Page &page)
-    {
-        choose(page, page.form()->melodyRadioButton);
-        const struct { int low, high; quint32 seed; } ranges[] = {{0, 59, 1}, {60, 127, 2}};
-        for (const auto &r : ranges) {
-            WaveArea::KeyVelocityRange range {r.low, r.high, 0, 127};
-            QUrl url = QUrl::fromLocalFile(wave(QStringLiteral("Melody%1.wav").arg(r.seed), r.seed));
-            QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
-        }
-    }
-
-    // Convert, then leave the keyboard's load wait.
-    QString convert(Page &page, const QString &name)
-    {
-        page.form()->toneFileNameLineEdit->setText(name);
-        page.form()->outputEditTargetToneFileButton->click();
-        closeBoxes(&page);
-        page.toneModel().cancelToWaitLoadCompleted();
-        const QString suffix = page.form()->waveLayout->getTimbreType() == WaveLayout::Drum
-                ? QStringLiteral(".zdr")
-                : QStringLiteral(".ztn");
-        return QDir(m_data.path()).filePath(name + suffix);
-    }
-
-    // "Open" with the file dialog answered; returns the boxes the page showed.
-    static QStringList open(Page &page, const QString &path)
-    {
-        ModalAnswerer answerer;
-        answerer.fileAnswers << path;
-        page.form()->loadToneFileButton->click();
-        const QStringList texts = boxTexts(&page);
-        closeBoxes(&page);
-        return texts;
-    }
-
-    // A drum page edited, closed and built again as at the next start; kept for the
-    // restart cases that follow, since building one takes seconds under the sanitizers.
-    Page &restartedDrumPage()
-    {
-        if (m_restarted)
-            return *m_restarted;
-        // The other kept page would save its own last edit when it goes.
-        m_drumPage.reset();
-        {
-            Page page;
-            drumPage(page);
-            page.form()->instCutoffSpinBox->setValue(10);
-            page.form()->drumDelaySendSpinBox->setValue(44);
-            for (const auto &edit : drumFormValueEdits) {
-                QWidget *w = page.findChild<QWidget *>(QLatin1String(edit.control));
-                if (auto *spin = qobject_cast<QSpinBox *>(w))
-                    spin->setValue(edit.value);
-                else
-                    qobject_cast<QComboBox *>(w)->setCurrentIndex(edit.value);
-            }
-        }
-        m_restarted.reset(new Page);
-        return *m_restarted;
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
-        QVERIFY(nuv::test::connectVelk(m_keyboard));
-        m_editor.install(m_keyboard);
-        m_editor.setSizes(4000000, 1000000, 3000000);
+        QVERIFY(m_session.start());
     }
 
     void cleanupTestCase()
     {
-        // Its end saves the last edit status: start again from an empty store.
-        m_drumPage.reset();
-        m_restarted.reset();
-        clearStore();
-        nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
-        delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        m_session.stop();
     }
 
     void init() { clearStore(); }
-
-    void instrumentControlsWriteTheSelectedKey_data()
-    {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<int>("value");
-        QTest::addColumn<int>("psId");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<uint>("stored");
-        QTest::newRow("note off") << "instNoteOffModeComboBox" << 1 << 2 << -1 << 1u;
-        QTest::newRow("assign group 15") << "instAssignGroupComboBox" << 15 << 0 << -1 << 15u;
-        QTest::newRow("dsp") << "instDSPComboBox" << 1 << 14 << -1 << 1u;
-        QTest::newRow("reverb") << "instReverbSendSpinBox" << 100 << 12 << -1 << 100u;
-        QTest::newRow("chorus") << "instChorusSendSpinBox" << 7 << 11 << -1 << 7u;
-        QTest::newRow("delay") << "instDelaySendSpinBox" << 9 << 13 << -1 << 9u;
-        QTest::newRow("pitch level") << "instPitchEnvInitialLevelSpinBox" << -64 << 16 << 0 << 0u;
-        QTest::newRow("pitch time 63") << "instPitchEnvAttackTimeSpinBox" << 63 << 17 << 1 << 80u;
-        QTest::newRow("pitch time -64") << "instPitchEnvAttackTimeSpinBox" << -64 << 17 << 1 << 1023u;
-        QTest::newRow("cutoff 63") << "instCutoffSpinBox" << 63 << 6 << -1 << 255u;
-        QTest::newRow("resonance") << "instResonanceSpinBox" << -10 << 7 << -1 << 108u;
-        QTest::newRow("filter depth") << "instFilterEnvDepthSpinBox" << 33 << 8 << -1 << 33u;
-        QTest::newRow("filter initial") << "instFilterEnvInitialLevelSpinBox" << 1 << 18 << -1 << 130u;
-        QTest::newRow("filter attack level") << "instFilterEnvAttackLevelSpinBox" << 2 << 20 << -1 << 132u;
-        QTest::newRow("filter attack time") << "instFilterEnvAttackTimeSpinBox" << 3 << 19 << -1 << 134u;
-        QTest::newRow("filter decay level") << "instFilterEnvDecayLevelSpinBox" << -4 << 22 << -1 << 120u;
-        QTest::newRow("filter decay time") << "instFilterEnvDecayTimeSpinBox" << 10 << 21 << -1 << 148u;
-        QTest::newRow("volume") << "instAmpVolumeSpinBox" << 90 << 9 << -1 << 90u;
-        QTest::newRow("pan -64") << "instAmpPanSpinBox" << -64 << 10 << -1 << 0u;
-        QTest::newRow("pan 63") << "instAmpPanSpinBox" << 63 << 10 << -1 << 127u;
-        QTest::newRow("amp initial") << "instAmpEnvInitialLevelSpinBox" << -1 << 23 << -1 << 126u;
-        QTest::newRow("amp attack level") << "instAmpEnvAttackLevelSpinBox" << -64 << 25 << -1 << 0u;
-        QTest::newRow("amp attack time") << "instAmpEnvAttackTimeSpinBox" << 5 << 24 << -1 << 138u;
-        QTest::newRow("amp decay level") << "instAmpEnvDecayLevelSpinBox" << 6 << 27 << -1 << 140u;
-        QTest::newRow("amp decay time") << "instAmpEnvDecayTimeSpinBox" << -7 << 26 << -1 << 114u;
-    }
-
-    void instrumentControlsWriteTheSelectedKey()
-    {
-        QFETCH(QString, control);
-        QFETCH(int, value);
-        QFETCH(int, psId);
-        QFETCH(int, step);
-        QFETCH(uint, stored);
-        // One page for the whole table: building one takes seconds under the sanitizers.
-        if (!m_drumPage) {
-            m_drumPage.reset(new Page);
-            drumPage(*m_drumPage);
-        }
-        Page &page = *m_drumPage;
-        const ToneEditDelegate::Block at36 = step < 0 ? ToneEditDelegate::Block {36}
-                                                      : ToneEditDelegate::Block {36, ushort(step)};
-        const ToneEditDelegate::Block at38 = step < 0 ? ToneEditDelegate::Block {38}
-                                                      : ToneEditDelegate::Block {38, ushort(step)};
-        const uint other = drumValue(page, ushort(psId), at38);
-        QWidget *widget = page.findChild<QWidget *>(control);
-        QVERIFY(widget);
-        if (auto *spin = qobject_cast<QSpinBox *>(widget))
-            spin->setValue(value);
-        else
-            qobject_cast<QComboBox *>(widget)->setCurrentIndex(value);
-        QCOMPARE(drumValue(page, ushort(psId), at36), stored);
-        QCOMPARE(drumValue(page, ushort(psId), at38), other);
-
-        // Selecting the other key and back shows the value again.
-        page.form()->waveLayout->scene()->clearSelection();
-        areaOnKey(page, 38)->setSelected(true);
-        page.form()->waveLayout->scene()->clearSelection();
-        areaOnKey(page, 36)->setSelected(true);
-        if (auto *spin = qobject_cast<QSpinBox *>(widget))
-            QCOMPARE(spin->value(), value);
-        else
-            QCOMPARE(qobject_cast<QComboBox *>(widget)->currentIndex(), value);
-    }
-
-    void tuneKeepsItsOtherHalfAndNothingWritesWithoutASelection()
-    {
-        m_drumPage.reset();
-        Page page;
-        drumPage(page);
-        page.form()->instCoarseTuneSpinBox->setValue(2);
-        page.form()->instFineTuneSpinBox->setValue(100);
-        QCOMPARE(drumValue(page, 5, {36}), 1124u);
-        page.form()->instCoarseTuneSpinBox->setValue(-1);
-        QCOMPARE(qint16(drumValue(page, 5, {36})), qint16(-412));
-        page.setInstCoarseTune(37, -24);
-        QCOMPARE(qint16(drumValue(page, 5, {37})), qint16(-12288));
-
-        page.toneModel().setParameter(0xffff, PS::DRUM, 0, 5, ToneEditDelegate::Block {40});
-        page.resetDrumUIValue(40);
-        QCOMPARE(page.form()->instCoarseTuneSpinBox->value(), 0);
-        QCOMPARE(page.form()->instFineTuneSpinBox->value(), -1);
-
-        // A note-off mode outside the list never reaches the tone.
-        page.setInstNoteOffMode(36, 2);
-        QCOMPARE(drumValue(page, 2, {36}), 0u);
-
-        // Without a selection the controls show key 0 and write nothing.
-        page.form()->waveLayout->scene()->clearSelection();
-        QVERIFY(!page.form()->instGroupBox->isEnabled());
-        const uint before = drumValue(page, 6, {0});
-        page.form()->instCutoffSpinBox->setValue(40);
-        QCOMPARE(drumValue(page, 6, {0}), before);
-    }
-
-    void drumLevelControlsWriteTheTone()
-    {
-        Page page;
-        drumPage(page);
-        page.form()->drumReverbSendDial->setValue(77);
-        QCOMPARE(page.form()->drumReverbSendSpinBox->value(), 77);
-        QCOMPARE(toneValue(page, 50), 77u);
-        page.form()->drumChorusSendSpinBox->setValue(12);
-        QCOMPARE(toneValue(page, 49), 12u);
-        page.form()->drumDelaySendSpinBox->setValue(13);
-        QCOMPARE(toneValue(page, 51), 13u);
-        page.form()->drumPanPositionComboBox->setCurrentIndex(1);
-        QCOMPARE(toneValue(page, 76), 1u);
-        page.form()->drumDynamicPanningComboBox->setCurrentIndex(1);
-        QCOMPARE(toneValue(page, 75), 1u);
-    }
-
-    void cornersWriteTheShownInstrument()
-    {
-        Page page;
-        drumPage(page);
-        page.on_instFilterGraphicalEnvelopeAdjuster_cornerPosChanged(2, 10, -20);
-        QCOMPARE(page.form()->instFilterEnvDecayTimeSpinBox->value(), 10);
-        QCOMPARE(page.form()->instFilterEnvDecayLevelSpinBox->value(), -20);
-        QCOMPARE(drumValue(page, 21, {36}), 148u);
-        QCOMPARE(drumValue(page, 22, {36}), 88u);
-        page.on_instAmpGraphicalEnvelopeAdjuster_cornerPosChanged(0, 0, 5);
-        QCOMPARE(drumValue(page, 23, {36}), 138u);
-
-        // The pitch attack corner writes its time only.
-        const uint level = drumValue(page, 16, {36, 1});
-        page.on_instPitchGraphicalEnvelopeAdjuster_cornerPosChanged(1, 10, 30);
-        QCOMPARE(page.form()->instPitchEnvAttackTimeSpinBox->value(), 10);
-        QCOMPARE(drumValue(page, 17, {36, 1}), 464u);
-        QCOMPARE(drumValue(page, 16, {36, 1}), level);
-        // Corners the envelope lacks change nothing.
-        page.on_instAmpGraphicalEnvelopeAdjuster_cornerPosChanged(3, 10, 10);
-        QCOMPARE(page.form()->instAmpEnvDecayTimeSpinBox->value(),
-                 Page::centredLevelControl(drumValue(page, 26, {36})));
-    }
-
-    void pasteCopiesTheInstrumentAndShowsIt()
-    {
-        Page page;
-        drumPage(page);
-        page.form()->instCutoffSpinBox->setValue(20);
-        page.form()->instAmpPanSpinBox->setValue(-30);
-        page.copyInstParameter(36, 38);
-        QCOMPARE(drumValue(page, 6, {38}), 168u);
-        QCOMPARE(drumValue(page, 10, {38}), 34u);
-        QCOMPARE(page.form()->instCutoffSpinBox->value(), 20);
-    }
-
-    void restartBringsKeysAndInstrumentsBack()
-    {
-        Page &next = restartedDrumPage();
-        QSettings store(QSettings::IniFormat, QSettings::UserScope,
-                        QStringLiteral("KAVRO/ZIB/BrimletHVK"),
-                        QStringLiteral("last_edit_status"));
-        QCOMPARE(store.value(QStringLiteral("inst37Cutoff")).toInt(), 10);
-
-        next.onAppInitializeFinished();
-        QCOMPARE(next.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
-        QVERIFY(areaOnKey(next, 36));
-        QVERIFY(areaOnKey(next, 38));
-        QCOMPARE(drumValue(next, 6, {36}), 148u);
-        QCOMPARE(next.form()->drumDelaySendSpinBox->value(), 44);
-        QCOMPARE(toneValue(next, 51), 44u);
-    }
-
-    void drumFormValuesSurviveARestart_data()
-    {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<int>("value");
-        QTest::addColumn<int>("psId");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<uint>("held");
-        for (const auto &edit : drumFormValueEdits)
-            QTest::newRow(edit.tag) << edit.control << edit.value << int(edit.psId) << edit.key
-                                    << edit.held;
-    }
-
-    void drumFormValuesSurviveARestart()
-    {
-        QFETCH(QString, control);
-        QFETCH(int, value);
-        QFETCH(int, psId);
-        QFETCH(int, key);
-        QFETCH(uint, held);
-        Page &next = restartedDrumPage();
-        if (key < 0) {
-            QWidget *w = next.findChild<QWidget *>(control);
-            if (auto *spin = qobject_cast<QSpinBox *>(w))
-                QCOMPARE(spin->value(), value);
-            else
-                QCOMPARE(qobject_cast<QComboBox *>(w)->currentIndex(), value);
-            QCOMPARE(toneValue(next, ushort(psId)), held);
-        } else {
-            QCOMPARE(drumValue(next, ushort(psId), {ushort(key)}), held);
-        }
-        if (QByteArray(QTest::currentDataTag()) == std::end(drumFormValueEdits)[-1].tag)
-            m_restarted.reset();
-    }
-
-    void storeHoldingOneValueLeavesTheRest()
-    {
-        Page page;
-        choose(page, page.form()->drumRadioButton);
-        const uint cutoff35 = drumValue(page, 6, {35});
-        const uint pan36 = drumValue(page, 10, {36});
-        page.store().clear();
-        page.store().setValue(QStringLiteral("inst37Cutoff"), 10);
-        page.resetDrumParameters(true);
-        QCOMPARE(drumValue(page, 6, {36}), 148u);
-        QCOMPARE(drumValue(page, 6, {35}), cutoff35);
-        QCOMPARE(drumValue(page, 10, {36}), pan36);
-    }
 
     void openBringsBackWhatConvertWrote()
     {
@@ -456,7 +90,7 @@ private Q_SLOTS:
                 QVERIFY(page.waveParameters().contains(area));
 
             // Capitals are the same suffix; another suffix is no tone file.
-            const QString capitals = QDir(m_data.path()).filePath(QStringLiteral("CAPS.ZTN"));
+            const QString capitals = QDir(m_session.data.path()).filePath(QStringLiteral("CAPS.ZTN"));
             QVERIFY(QFile::copy(file, capitals));
             page.form()->melodyCutoffSpinBox->setValue(0);
             QCOMPARE(open(page, capitals), QStringList());
@@ -494,65 +128,53 @@ private Q_SLOTS:
         }
     }
 
-    void failedLoadGoesBackToTheLastEdit_data()
+    void openShowsTheWavesAndMarksTheBaseDrumsInstruments()
     {
-        QTest::addColumn<QByteArray>("how");
-        QTest::newRow("garbage") << QByteArray("garbage");
-        QTest::newRow("unknown algorithm") << QByteArray("algorithm");
-    }
+        // Waves on keys 36 and 37; the drum the tone was built on has instruments on keys
+        // 36 and 40 only.
+        using namespace nuv::test::tone;
+        const QString kick = tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Kick.wav"), 1);
+        const QString snare = tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Snare.wav"), 2);
+        Inputs in = drumTone({place(0, kick, QStringLiteral("Kick")), place(1, snare, QStringLiteral("Snare"))}, 2);
+        in.baseDrum->setData(0u, 29, {1, 0}, 0, false);
+        for (ushort key : {36, 40})
+            in.baseDrum->setData(userTop(PS::INST) + 9, 29, {key, 0}, 0, false);
+        const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("MARKS.zdr"));
+        nuv::velk::data::UserWaveZdrGenerator writer;
+        feed(writer, in);
+        writer.generate(file);
+        QVERIFY(QFileInfo::exists(file));
 
-    void failedLoadGoesBackToTheLastEdit()
-    {
-        QFETCH(QByteArray, how);
-        QString broken;
-        if (how == "garbage") {
-            broken = QDir(m_data.path()).filePath(QStringLiteral("BROKEN.zdr"));
-            nuv::test::writeFile(broken, QByteArray(300, '\x5a'));
-        } else {
-            // The writer stores what the tone holds: an algorithm the page cannot show.
-            Page writer;
-            melodyPage(writer);
-            writer.toneModel().setParameter(25, PS::TONE, 0, 78);
-            broken = convert(writer, QStringLiteral("ALGO"));
-            QVERIFY(QFileInfo::exists(broken));
-        }
         Page page;
-        melodyPage(page);
-        page.form()->melodyCutoffSpinBox->setValue(20);
-        page.form()->dspAlgorithmComboBox->setCurrentIndex(3);
-        QCOMPARE(open(page, broken), QStringList {QStringLiteral("File Format Error")});
-        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Melody);
-        QCOMPARE(page.form()->melodyCutoffSpinBox->value(), 20);
-        QCOMPARE(toneValue(page, 12), 168u);
-        // The box still shows the algorithm: the fresh tone gets it all the same.
-        QCOMPARE(page.form()->dspAlgorithmComboBox->currentIndex(), 3);
-        QCOMPARE(toneValue(page, 78), 3u);
-        QCOMPARE(areas(page).size(), 2);
-    }
+        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
+        // The wave sets built here carry no sampling rate, which the layout warns of once.
+        WaveLayout::nonStandardFsWaveExist = true;
+        QCOMPARE(tonebuilder::openTone(page, file), QStringList());
+        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QList<int> keys;
+        for (WaveArea *area : tonebuilder::waveAreas(page)) {
+            const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+            QCOMPARE(range.keyHigh, range.keyLow);
+            QCOMPARE(range.velocityLow, 116);
+            QCOMPARE(range.velocityHigh, 127);
+            keys << range.keyLow;
+        }
+        std::sort(keys.begin(), keys.end());
+        QCOMPARE(keys, (QList<int> {36, 37}));
+        QList<int> marked;
+        for (int key = 0; key < 128; ++key)
+            if (page.form()->waveLayout->isInstExisting(key))
+                marked << key;
+        QCOMPARE(marked, (QList<int> {36, 40}));
 
-    void mutatedFilesNeitherCrashNorHang()
-    {
-        QString files[2];
+        // Another tone type takes the marks away.
         {
-            Page page;
-            melodyPage(page);
-            files[0] = convert(page, QStringLiteral("SOURCE"));
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
         }
-        {
-            Page page;
-            drumPage(page);
-            files[1] = convert(page, QStringLiteral("SOURCE"));
-        }
-        Page page;
-        choose(page, page.form()->melodyRadioButton);
-        QRandomGenerator random(7);
-        int refused = 0;
-        for (const QString &file : files) {
-            const int count = tonebuilder::openMutatedCopies(page, file, m_data.path(), random);
-            QVERIFY2(count >= 0, qPrintable(file));
-            refused += count;
-        }
-        QVERIFY(refused > 0);
+        tonebuilder::chooseType(page, page.form()->melodyRadioButton);
+        for (int key = 0; key < 128; ++key)
+            QVERIFY(!page.form()->waveLayout->isInstExisting(key));
     }
 };
 

@@ -29,6 +29,7 @@
 using namespace nuv::velk::gui;
 using nuv::velk::data::PsItemStringTable;
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::unitsOf;
 using Block = QVector<unsigned short>;
 using Sent = nuv::test::SentParameter;
 using IdSet = QSet<unsigned int>;
@@ -52,16 +53,6 @@ Writes spread(unsigned int id, unsigned int first, unsigned int last)
     for (unsigned int b = first; b <= last; ++b)
         writes.append({id, b});
     return writes;
-}
-
-template<typename Unit>
-QList<Unit *> unitsOf(EditorWidgetBase *page)
-{
-    QList<Unit *> units;
-    for (EditorWidgetBase *u : page->subUnits())
-        if (auto *unit = qobject_cast<Unit *>(u))
-            units.append(unit);
-    return units;
 }
 
 } // namespace

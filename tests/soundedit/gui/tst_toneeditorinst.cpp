@@ -1,0 +1,318 @@
+#include "../../../wend/source/etc/Settings.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ToneBuilderFixtures.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "VelkSession.h"
+#include "WaveFixtures.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <memory>
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::test::KeyboardSimulator;
+using nuv::velk::data::ToneEditDelegate;
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+
+namespace {
+
+using tonebuilder::areaOnKey;
+using tonebuilder::drumValue;
+using tonebuilder::toneValue;
+
+// Drum edits that a fresh form already shows (0, the first entry) but the tone's defaults
+// are not; key -1 is a drum-wide value, else the instrument of that key (selected).
+const struct
+{
+    const char *tag;
+    const char *control;
+    int value;
+    ushort psId;
+    int key;
+    uint held;
+} drumFormValueEdits[] = {
+        {"reverb send 0 (tone 40)", "drumReverbSendSpinBox", 0, 50, -1, 0},
+        {"pan position 0 (tone 1)", "drumPanPositionComboBox", 0, 76, -1, 0},
+        {"instrument reverb send 0 (tone 40)", "instReverbSendSpinBox", 0, 12, 36, 0},
+};
+
+} // namespace
+
+// The drum controls of the tone builder page: each instrument control writes the selected
+// key's instrument, the drum-level controls the tone, and the last edit brings them back.
+class TestToneEditorInst : public tonebuilder::PageTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<Page> m_drumPage;
+    std::unique_ptr<Page> m_restarted;
+
+    // A drum page edited, closed and built again as at the next start; kept for the
+    // restart cases that follow, since building one takes seconds under the sanitizers.
+    Page &restartedDrumPage()
+    {
+        if (m_restarted)
+            return *m_restarted;
+        // The other kept page would save its own last edit when it goes.
+        m_drumPage.reset();
+        {
+            Page page;
+            drumPage(page);
+            page.form()->instCutoffSpinBox->setValue(10);
+            page.form()->drumDelaySendSpinBox->setValue(44);
+            for (const auto &edit : drumFormValueEdits) {
+                QWidget *w = page.findChild<QWidget *>(QLatin1String(edit.control));
+                if (auto *spin = qobject_cast<QSpinBox *>(w))
+                    spin->setValue(edit.value);
+                else
+                    qobject_cast<QComboBox *>(w)->setCurrentIndex(edit.value);
+            }
+        }
+        m_restarted.reset(new Page);
+        return *m_restarted;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_session.start());
+    }
+
+    void cleanupTestCase()
+    {
+        // Its end saves the last edit status: start again from an empty store.
+        m_drumPage.reset();
+        m_restarted.reset();
+        m_session.stop();
+    }
+
+    void init() { clearStore(); }
+
+    void instrumentControlsWriteTheSelectedKey_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("psId");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<uint>("stored");
+        QTest::newRow("note off") << "instNoteOffModeComboBox" << 1 << 2 << -1 << 1u;
+        QTest::newRow("assign group 15") << "instAssignGroupComboBox" << 15 << 0 << -1 << 15u;
+        QTest::newRow("dsp") << "instDSPComboBox" << 1 << 14 << -1 << 1u;
+        QTest::newRow("reverb") << "instReverbSendSpinBox" << 100 << 12 << -1 << 100u;
+        QTest::newRow("chorus") << "instChorusSendSpinBox" << 7 << 11 << -1 << 7u;
+        QTest::newRow("delay") << "instDelaySendSpinBox" << 9 << 13 << -1 << 9u;
+        QTest::newRow("pitch level") << "instPitchEnvInitialLevelSpinBox" << -64 << 16 << 0 << 0u;
+        QTest::newRow("pitch time 63") << "instPitchEnvAttackTimeSpinBox" << 63 << 17 << 1 << 80u;
+        QTest::newRow("pitch time -64") << "instPitchEnvAttackTimeSpinBox" << -64 << 17 << 1 << 1023u;
+        QTest::newRow("cutoff 63") << "instCutoffSpinBox" << 63 << 6 << -1 << 255u;
+        QTest::newRow("resonance") << "instResonanceSpinBox" << -10 << 7 << -1 << 108u;
+        QTest::newRow("filter depth") << "instFilterEnvDepthSpinBox" << 33 << 8 << -1 << 33u;
+        QTest::newRow("filter initial") << "instFilterEnvInitialLevelSpinBox" << 1 << 18 << -1 << 130u;
+        QTest::newRow("filter attack level") << "instFilterEnvAttackLevelSpinBox" << 2 << 20 << -1 << 132u;
+        QTest::newRow("filter attack time") << "instFilterEnvAttackTimeSpinBox" << 3 << 19 << -1 << 134u;
+        QTest::newRow("filter decay level") << "instFilterEnvDecayLevelSpinBox" << -4 << 22 << -1 << 120u;
+        QTest::newRow("filter decay time") << "instFilterEnvDecayTimeSpinBox" << 10 << 21 << -1 << 148u;
+        QTest::newRow("volume") << "instAmpVolumeSpinBox" << 90 << 9 << -1 << 90u;
+        QTest::newRow("pan -64") << "instAmpPanSpinBox" << -64 << 10 << -1 << 0u;
+        QTest::newRow("pan 63") << "instAmpPanSpinBox" << 63 << 10 << -1 << 127u;
+        QTest::newRow("amp initial") << "instAmpEnvInitialLevelSpinBox" << -1 << 23 << -1 << 126u;
+        QTest::newRow("amp attack level") << "instAmpEnvAttackLevelSpinBox" << -64 << 25 << -1 << 0u;
+        QTest::newRow("amp attack time") << "instAmpEnvAttackTimeSpinBox" << 5 << 24 << -1 << 138u;
+        QTest::newRow("amp decay level") << "instAmpEnvDecayLevelSpinBox" << 6 << 27 << -1 << 140u;
+        QTest::newRow("amp decay time") << "instAmpEnvDecayTimeSpinBox" << -7 << 26 << -1 << 114u;
+    }
+
+    void instrumentControlsWriteTheSelectedKey()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(int, psId);
+        QFETCH(int, step);
+        QFETCH(uint, stored);
+        // One page for the whole table: building one takes seconds under the sanitizers.
+        if (!m_drumPage) {
+            m_drumPage.reset(new Page);
+            drumPage(*m_drumPage);
+        }
+        Page &page = *m_drumPage;
+        const ToneEditDelegate::Block at36 = step < 0 ? ToneEditDelegate::Block {36}
+                                                      : ToneEditDelegate::Block {36, ushort(step)};
+        const ToneEditDelegate::Block at38 = step < 0 ? ToneEditDelegate::Block {38}
+                                                      : ToneEditDelegate::Block {38, ushort(step)};
+        const uint other = drumValue(page, ushort(psId), at38);
+        QWidget *widget = page.findChild<QWidget *>(control);
+        QVERIFY(widget);
+        if (auto *spin = qobject_cast<QSpinBox *>(widget))
+            spin->setValue(value);
+        else
+            qobject_cast<QComboBox *>(widget)->setCurrentIndex(value);
+        QCOMPARE(drumValue(page, ushort(psId), at36), stored);
+        QCOMPARE(drumValue(page, ushort(psId), at38), other);
+
+        // Selecting the other key and back shows the value again.
+        page.form()->waveLayout->scene()->clearSelection();
+        areaOnKey(page, 38)->setSelected(true);
+        page.form()->waveLayout->scene()->clearSelection();
+        areaOnKey(page, 36)->setSelected(true);
+        if (auto *spin = qobject_cast<QSpinBox *>(widget))
+            QCOMPARE(spin->value(), value);
+        else
+            QCOMPARE(qobject_cast<QComboBox *>(widget)->currentIndex(), value);
+    }
+
+    void tuneKeepsItsOtherHalfAndNothingWritesWithoutASelection()
+    {
+        m_drumPage.reset();
+        Page page;
+        drumPage(page);
+        page.form()->instCoarseTuneSpinBox->setValue(2);
+        page.form()->instFineTuneSpinBox->setValue(100);
+        QCOMPARE(drumValue(page, 5, {36}), 1124u);
+        page.form()->instCoarseTuneSpinBox->setValue(-1);
+        QCOMPARE(qint16(drumValue(page, 5, {36})), qint16(-412));
+        page.setInstCoarseTune(37, -24);
+        QCOMPARE(qint16(drumValue(page, 5, {37})), qint16(-12288));
+
+        page.toneModel().setParameter(0xffff, PS::DRUM, 0, 5, ToneEditDelegate::Block {40});
+        page.resetDrumUIValue(40);
+        QCOMPARE(page.form()->instCoarseTuneSpinBox->value(), 0);
+        QCOMPARE(page.form()->instFineTuneSpinBox->value(), -1);
+
+        // A note-off mode outside the list never reaches the tone.
+        page.setInstNoteOffMode(36, 2);
+        QCOMPARE(drumValue(page, 2, {36}), 0u);
+
+        // Without a selection the controls show key 0 and write nothing.
+        page.form()->waveLayout->scene()->clearSelection();
+        QVERIFY(!page.form()->instGroupBox->isEnabled());
+        const uint before = drumValue(page, 6, {0});
+        page.form()->instCutoffSpinBox->setValue(40);
+        QCOMPARE(drumValue(page, 6, {0}), before);
+    }
+
+    void drumLevelControlsWriteTheTone()
+    {
+        Page page;
+        drumPage(page);
+        page.form()->drumReverbSendDial->setValue(77);
+        QCOMPARE(page.form()->drumReverbSendSpinBox->value(), 77);
+        QCOMPARE(toneValue(page, 50), 77u);
+        page.form()->drumChorusSendSpinBox->setValue(12);
+        QCOMPARE(toneValue(page, 49), 12u);
+        page.form()->drumDelaySendSpinBox->setValue(13);
+        QCOMPARE(toneValue(page, 51), 13u);
+        page.form()->drumPanPositionComboBox->setCurrentIndex(1);
+        QCOMPARE(toneValue(page, 76), 1u);
+        page.form()->drumDynamicPanningComboBox->setCurrentIndex(1);
+        QCOMPARE(toneValue(page, 75), 1u);
+    }
+
+    void cornersWriteTheShownInstrument()
+    {
+        Page page;
+        drumPage(page);
+        page.on_instFilterGraphicalEnvelopeAdjuster_cornerPosChanged(2, 10, -20);
+        QCOMPARE(page.form()->instFilterEnvDecayTimeSpinBox->value(), 10);
+        QCOMPARE(page.form()->instFilterEnvDecayLevelSpinBox->value(), -20);
+        QCOMPARE(drumValue(page, 21, {36}), 148u);
+        QCOMPARE(drumValue(page, 22, {36}), 88u);
+        page.on_instAmpGraphicalEnvelopeAdjuster_cornerPosChanged(0, 0, 5);
+        QCOMPARE(drumValue(page, 23, {36}), 138u);
+
+        // The pitch attack corner writes its time only.
+        const uint level = drumValue(page, 16, {36, 1});
+        page.on_instPitchGraphicalEnvelopeAdjuster_cornerPosChanged(1, 10, 30);
+        QCOMPARE(page.form()->instPitchEnvAttackTimeSpinBox->value(), 10);
+        QCOMPARE(drumValue(page, 17, {36, 1}), 464u);
+        QCOMPARE(drumValue(page, 16, {36, 1}), level);
+        // Corners the envelope lacks change nothing.
+        page.on_instAmpGraphicalEnvelopeAdjuster_cornerPosChanged(3, 10, 10);
+        QCOMPARE(page.form()->instAmpEnvDecayTimeSpinBox->value(),
+                 Page::centredLevelControl(drumValue(page, 26, {36})));
+    }
+
+    void pasteCopiesTheInstrumentAndShowsIt()
+    {
+        Page page;
+        drumPage(page);
+        page.form()->instCutoffSpinBox->setValue(20);
+        page.form()->instAmpPanSpinBox->setValue(-30);
+        page.copyInstParameter(36, 38);
+        QCOMPARE(drumValue(page, 6, {38}), 168u);
+        QCOMPARE(drumValue(page, 10, {38}), 34u);
+        QCOMPARE(page.form()->instCutoffSpinBox->value(), 20);
+    }
+
+    void restartBringsKeysAndInstrumentsBack()
+    {
+        Page &next = restartedDrumPage();
+        QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                        QStringLiteral("KAVRO/ZIB/BrimletHVK"),
+                        QStringLiteral("last_edit_status"));
+        QCOMPARE(store.value(QStringLiteral("inst37Cutoff")).toInt(), 10);
+
+        next.onAppInitializeFinished();
+        QCOMPARE(next.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QVERIFY(areaOnKey(next, 36));
+        QVERIFY(areaOnKey(next, 38));
+        QCOMPARE(drumValue(next, 6, {36}), 148u);
+        QCOMPARE(next.form()->drumDelaySendSpinBox->value(), 44);
+        QCOMPARE(toneValue(next, 51), 44u);
+    }
+
+    void drumFormValuesSurviveARestart_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("psId");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<uint>("held");
+        for (const auto &edit : drumFormValueEdits)
+            QTest::newRow(edit.tag) << edit.control << edit.value << int(edit.psId) << edit.key
+                                    << edit.held;
+    }
+
+    void drumFormValuesSurviveARestart()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(int, psId);
+        QFETCH(int, key);
+        QFETCH(uint, held);
+        Page &next = restartedDrumPage();
+        if (key < 0) {
+            QWidget *w = next.findChild<QWidget *>(control);
+            if (auto *spin = qobject_cast<QSpinBox *>(w))
+                QCOMPARE(spin->value(), value);
+            else
+                QCOMPARE(qobject_cast<QComboBox *>(w)->currentIndex(), value);
+            QCOMPARE(toneValue(next, ushort(psId)), held);
+        } else {
+            QCOMPARE(drumValue(next, ushort(psId), {ushort(key)}), held);
+        }
+        if (QByteArray(QTest::currentDataTag()) == std::end(drumFormValueEdits)[-1].tag)
+            m_restarted.reset();
+    }
+
+    void storeHoldingOneValueLeavesTheRest()
+    {
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        const uint cutoff35 = drumValue(page, 6, {35});
+        const uint pan36 = drumValue(page, 10, {36});
+        page.store().clear();
+        page.store().setValue(QStringLiteral("inst37Cutoff"), 10);
+        page.resetDrumParameters(true);
+        QCOMPARE(drumValue(page, 6, {36}), 148u);
+        QCOMPARE(drumValue(page, 6, {35}), cutoff35);
+        QCOMPARE(drumValue(page, 10, {36}), pan36);
+    }
+};
+
+QTEST_MAIN(TestToneEditorInst)
+#include "tst_toneeditorinst.moc"
