@@ -582,12 +582,14 @@ void ToneEditorWidgetForPublish::resetParameters(bool fromStore)
         resetMelodyParameters(fromStore);
         break;
     }
-    uint algorithm = 0;
-    toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false);
-    int index = int(algorithm);
-    if (fromStore)
-        index = lastEditStatus.value(QStringLiteral("dspAlgorithm"), index).toInt();
-    ui->dspAlgorithmComboBox->setCurrentIndex(index);
+    fillThroughHandlers(fromStore, [this](bool fromLastEditStatus) {
+        uint algorithm = 0;
+        toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false);
+        int index = int(algorithm);
+        if (fromLastEditStatus)
+            index = lastEditStatus.value(QStringLiteral("dspAlgorithm"), index).toInt();
+        ui->dspAlgorithmComboBox->setCurrentIndex(index);
+    });
     if (!fromStore)
         return;
     for (int n = 1; n <= 16; ++n) {

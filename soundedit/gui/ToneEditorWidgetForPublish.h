@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <functional>
+
 class Ui_ToneEditorWidgetForPublish;
 class QAbstractSlider;
 class QComboBox;
@@ -558,7 +560,9 @@ private:
     void instEnvelopeCorner(const QList<QSpinBox *> &spins, int index, int time, int level,
                             void (ToneEditorWidgetForPublish::*levelSetter)(int, int, int),
                             void (ToneEditorWidgetForPublish::*timeSetter)(int, int, int));
+    void fillThroughHandlers(bool fromStore, const std::function<void(bool)> &fill);
     void fillMelodyControls(bool fromLastEditStatus);
+    void fillDrumControls(bool fromLastEditStatus);
     void loadMelodyToneFile();
     void loadDrumToneFile();
     void loadHexLayerToneFile();

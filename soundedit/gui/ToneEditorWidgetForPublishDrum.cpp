@@ -407,7 +407,7 @@ void ToneEditorWidgetForPublish::copyInstParameter(int srcKey, int dstKey)
     resetDrumUIValue(dstKey);
 }
 
-void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
+void ToneEditorWidgetForPublish::fillDrumControls(bool fromLastEditStatus)
 {
     const struct
     {
@@ -440,6 +440,12 @@ void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
             index = lastEditStatus.value(QLatin1String(entry.key), index).toInt();
         entry.combo->setCurrentIndex(index);
     }
+}
+
+void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
+{
+    fillThroughHandlers(fromLastEditStatus,
+                        [this](bool fromStore) { fillDrumControls(fromStore); });
     if (fromLastEditStatus) {
         for (int key = 0; key < 128; ++key) {
             const QString prefix = QStringLiteral("inst") + QString::number(key + 1);

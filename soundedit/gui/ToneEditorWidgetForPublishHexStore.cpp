@@ -306,17 +306,12 @@ void ToneEditorWidgetForPublish::resetHexLayerParameters(bool fromLastEditStatus
     if (auto *w = findChild<QComboBox *>(QStringLiteral("layerWaveImportChannelComboBox")))
         w->setCurrentIndex(int(defaults.convertChannel));
 
-    // Stored values reach the tone through the controls' handlers, which run only for a
-    // change: the controls show the tone first, or a stored value that equals what a
-    // control happened to show would never be written.
-    if (fromLastEditStatus)
-        fillHexRows(false, false);
-    fillHexRows(fromLastEditStatus, false);
+    fillThroughHandlers(fromLastEditStatus,
+                        [this](bool fromStore) { fillHexRows(fromStore, false); });
     if (fromLastEditStatus)
         restoreHexLayerValues();
-    if (fromLastEditStatus)
-        fillHexRows(false, true);
-    fillHexRows(fromLastEditStatus, true);
+    fillThroughHandlers(fromLastEditStatus,
+                        [this](bool fromStore) { fillHexRows(fromStore, true); });
     resetHexUIValue(0);
 }
 

@@ -446,7 +446,8 @@ void ToneEditorWidgetForPublish::resetMelodyParameters(bool fromLastEditStatus)
     ui->waveOriginalKeyNameComboBox->setCurrentIndex(60 % 12);
     ui->waveOriginalKeyOctaveComboBox->setCurrentIndex(60 / 12);
     ui->waveFineTuneSpinBox->setValue(0);
-    fillMelodyControls(fromLastEditStatus);
+    fillThroughHandlers(fromLastEditStatus,
+                        [this](bool fromStore) { fillMelodyControls(fromStore); });
 }
 
 void ToneEditorWidgetForPublish::fillMelodyControls(bool fromLastEditStatus)

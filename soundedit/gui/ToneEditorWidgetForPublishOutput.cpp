@@ -490,9 +490,6 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
                     lastEditStatus.value(QStringLiteral("timbreType")).toInt());
             ui->waveLayout->setTimbreType(stored);
             setupTimbreUI(stored);
-            // The controls still show the last edit, so setting them from the store alone
-            // would write nothing into the fresh tone: show the tone first.
-            resetParameters(false);
             resetParameters(true);
             onAppInitializeFinished();
         }
@@ -593,24 +590,7 @@ void ToneEditorWidgetForPublish::loadDrumToneFile()
         if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
             instKeys.insert(area, key);
     }
-    const struct
-    {
-        QSpinBox *spin;
-        unsigned short psId;
-    } sends[] = {{ui->drumReverbSendSpinBox, 50},
-                 {ui->drumChorusSendSpinBox, 49},
-                 {ui->drumDelaySendSpinBox, 51}};
-    for (const auto &send : sends) {
-        uint value = 0;
-        toneEditDelegate.getParameter(value, PS::TONE, 0, send.psId, false);
-        send.spin->setValue(int(value));
-    }
-    uint value = 0;
-    toneEditDelegate.getParameter(value, PS::TONE, 0, 76, false);
-    ui->drumPanPositionComboBox->setCurrentIndex(value == 1 ? 1 : 0);
-    value = 0;
-    toneEditDelegate.getParameter(value, PS::TONE, 0, 75, false);
-    ui->drumDynamicPanningComboBox->setCurrentIndex(value == 1 ? 1 : 0);
+    fillDrumControls(false);
     resetDrumUIValue(0);
 }
 

@@ -122,6 +122,17 @@ int instFinePart(unsigned int stored)
     return low >= 256 ? low - 512 : low;
 }
 
+void ToneEditorWidgetForPublish::fillThroughHandlers(bool fromStore,
+                                                     const std::function<void(bool)> &fill)
+{
+    // Stored values reach the tone through the controls' handlers, which run only for a
+    // change: the controls show the tone first, or a stored value that equals what a
+    // control happened to show would never be written.
+    if (fromStore)
+        fill(false);
+    fill(fromStore);
+}
+
 void ToneEditorWidgetForPublish::saveLastEditStatus()
 {
     lastEditStatus.clear();

@@ -77,10 +77,14 @@ private Q_SLOTS:
         Page page;
         melodyPage(page);
         page.form()->melodyCutoffSpinBox->setValue(20);
+        page.form()->dspAlgorithmComboBox->setCurrentIndex(3);
         QCOMPARE(open(page, broken), QStringList {QStringLiteral("File Format Error")});
         QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Melody);
         QCOMPARE(page.form()->melodyCutoffSpinBox->value(), 20);
         QCOMPARE(toneValue(page, 12), 168u);
+        // The box still shows the algorithm: the fresh tone gets it all the same.
+        QCOMPARE(page.form()->dspAlgorithmComboBox->currentIndex(), 3);
+        QCOMPARE(toneValue(page, 78), 3u);
         QCOMPARE(areas(page).size(), 2);
     }
 

@@ -25,6 +25,22 @@ using tonebuilder::areaOnKey;
 using tonebuilder::drumValue;
 using tonebuilder::toneValue;
 
+// Drum edits that a fresh form already shows (0, the first entry) but the tone's defaults
+// are not; key -1 is a drum-wide value, else the instrument of that key (selected).
+const struct
+{
+    const char *tag;
+    const char *control;
+    int value;
+    ushort psId;
+    int key;
+    uint held;
+} drumFormValueEdits[] = {
+        {"reverb send 0 (tone 40)", "drumReverbSendSpinBox", 0, 50, -1, 0},
+        {"pan position 0 (tone 1)", "drumPanPositionComboBox", 0, 76, -1, 0},
+        {"instrument reverb send 0 (tone 40)", "instReverbSendSpinBox", 0, 12, 36, 0},
+};
+
 } // namespace
 
 // The drum controls of the tone builder page: each instrument control writes the selected
@@ -34,6 +50,32 @@ class TestToneEditorInst : public tonebuilder::PageTest
     Q_OBJECT
 
     std::unique_ptr<Page> m_drumPage;
+    std::unique_ptr<Page> m_restarted;
+
+    // A drum page edited, closed and built again as at the next start; kept for the
+    // restart cases that follow, since building one takes seconds under the sanitizers.
+    Page &restartedDrumPage()
+    {
+        if (m_restarted)
+            return *m_restarted;
+        // The other kept page would save its own last edit when it goes.
+        m_drumPage.reset();
+        {
+            Page page;
+            drumPage(page);
+            page.form()->instCutoffSpinBox->setValue(10);
+            page.form()->drumDelaySendSpinBox->setValue(44);
+            for (const auto &edit : drumFormValueEdits) {
+                QWidget *w = page.findChild<QWidget *>(QLatin1String(edit.control));
+                if (auto *spin = qobject_cast<QSpinBox *>(w))
+                    spin->setValue(edit.value);
+                else
+                    qobject_cast<QComboBox *>(w)->setCurrentIndex(edit.value);
+            }
+        }
+        m_restarted.reset(new Page);
+        return *m_restarted;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -45,6 +87,7 @@ private Q_SLOTS:
     {
         // Its end saves the last edit status: start again from an empty store.
         m_drumPage.reset();
+        m_restarted.reset();
         m_session.stop();
     }
 
@@ -207,18 +250,12 @@ private Q_SLOTS:
 
     void restartBringsKeysAndInstrumentsBack()
     {
-        {
-            Page page;
-            drumPage(page);
-            page.form()->instCutoffSpinBox->setValue(10);
-            page.form()->drumDelaySendSpinBox->setValue(44);
-        }
+        Page &next = restartedDrumPage();
         QSettings store(QSettings::IniFormat, QSettings::UserScope,
                         QStringLiteral("KAVRO/ZIB/BrimletHVK"),
                         QStringLiteral("last_edit_status"));
         QCOMPARE(store.value(QStringLiteral("inst37Cutoff")).toInt(), 10);
 
-        Page next;
         next.onAppInitializeFinished();
         QCOMPARE(next.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
         QVERIFY(areaOnKey(next, 36));
@@ -226,6 +263,40 @@ private Q_SLOTS:
         QCOMPARE(drumValue(next, 6, {36}), 148u);
         QCOMPARE(next.form()->drumDelaySendSpinBox->value(), 44);
         QCOMPARE(toneValue(next, 51), 44u);
+    }
+
+    void drumFormValuesSurviveARestart_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("psId");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<uint>("held");
+        for (const auto &edit : drumFormValueEdits)
+            QTest::newRow(edit.tag) << edit.control << edit.value << int(edit.psId) << edit.key
+                                    << edit.held;
+    }
+
+    void drumFormValuesSurviveARestart()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(int, psId);
+        QFETCH(int, key);
+        QFETCH(uint, held);
+        Page &next = restartedDrumPage();
+        if (key < 0) {
+            QWidget *w = next.findChild<QWidget *>(control);
+            if (auto *spin = qobject_cast<QSpinBox *>(w))
+                QCOMPARE(spin->value(), value);
+            else
+                QCOMPARE(qobject_cast<QComboBox *>(w)->currentIndex(), value);
+            QCOMPARE(toneValue(next, ushort(psId)), held);
+        } else {
+            QCOMPARE(drumValue(next, ushort(psId), {ushort(key)}), held);
+        }
+        if (QByteArray(QTest::currentDataTag()) == std::end(drumFormValueEdits)[-1].tag)
+            m_restarted.reset();
     }
 
     void storeHoldingOneValueLeavesTheRest()

@@ -45,6 +45,38 @@ void catchUnmatched(QtMsgType, const QMessageLogContext &, const QString &messag
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 
+// Last edits that a fresh form already shows (0, the first entry) but the tone's defaults
+// are not: the restart has to write them into the tone all the same.
+const struct
+{
+    const char *tag;
+    const char *control;
+    int value;
+    ushort psId;
+    uint held;
+} formValueEdits[] = {
+        {"reverb send 0 (tone 40)", "melodyReverbSendSpinBox", 0, 50, 0},
+        {"pan position 0 (tone 1)", "melodyPanPositionComboBox", 0, 76, 0},
+        {"filter velocity sense 0 (tone 63)", "melodyFilterVelocitySenceSpinBox", 0, 4, 64},
+};
+
+void setControl(QWidget *control, int value)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(control))
+        spin->setValue(value);
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->setCurrentIndex(value);
+    else
+        qFatal("not a spin or combo box");
+}
+
+int shownValue(QWidget *control)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(control))
+        return spin->value();
+    return qobject_cast<QComboBox *>(control)->currentIndex();
+}
+
 } // namespace
 
 // The tone builder page against the simulated keyboard: construction, the unit rules,
@@ -63,6 +95,7 @@ class TestToneEditorPage : public QObject
     QMutex m_mutex;
     QList<QVector<unsigned>> m_editorData;
     QList<QPair<int, unsigned>> m_cutoffWrites;
+    std::unique_ptr<Page> m_restarted;
 
     QString wave(const QString &name, quint32 seed)
     {
@@ -123,6 +156,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        m_restarted.reset();
         nuv::velk::comm::KeyboardCommunicatorVelk::instance()->cancelToWaitLoadCompleted();
         delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
     }
@@ -247,6 +281,40 @@ private Q_SLOTS:
         QDir(m_data.path()).remove(QStringLiteral("NEW_TONE.ztn"));
         QDir(m_data.path()).remove(QStringLiteral("BELLS.ztn"));
         m_editor.setSizes(4000000, 1000000, 3000000);
+    }
+
+    void formValuesSurviveARestart_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("psId");
+        QTest::addColumn<uint>("held");
+        for (const auto &edit : formValueEdits)
+            QTest::newRow(edit.tag) << edit.control << edit.value << int(edit.psId) << edit.held;
+    }
+
+    void formValuesSurviveARestart()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(int, psId);
+        QFETCH(uint, held);
+        // One restart for the table: building a page takes seconds under the sanitizers.
+        if (!m_restarted) {
+            {
+                Page page;
+                page.form()->timberSelectOKPushButton->click();
+                for (const auto &edit : formValueEdits)
+                    setControl(page.findChild<QWidget *>(QLatin1String(edit.control)), edit.value);
+            }
+            m_restarted.reset(new Page);
+        }
+        QCOMPARE(shownValue(m_restarted->findChild<QWidget *>(control)), value);
+        uint v = 0xdead;
+        QVERIFY(m_restarted->toneModel().getParameter(v, PS::TONE, 0, ushort(psId), false));
+        QCOMPARE(v, held);
+        if (QByteArray(QTest::currentDataTag()) == std::end(formValueEdits)[-1].tag)
+            m_restarted.reset();
     }
 
     void constructionConnectsEverySlotButTheHandWiredOnes()
