@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 namespace nuv::rula::gui {
 
@@ -57,14 +58,17 @@ void ParameterEditorRootWidget::initialize()
 
 void ParameterEditorRootWidget::initializeTabToneBase(ParameterEditorWidget *tab, uint area)
 {
-    auto *toneBuilder = new ToneEditorWidgetForPublish(nullptr);
+    // Built in its final place with its style sheet already set: restyling or
+    // reparenting the finished form would polish its hundreds of widgets again.
+    auto *page = new ParameterEditorPage(tab->pages());
+    auto *toneBuilder =
+            new ToneEditorWidgetForPublish(page, ParameterEditorWidget::editorStyleSheet());
     const QList<EditorWidgetBase *> widgets{toneBuilder};
     QList<ParameterEditorPage *> pages;
     QList<PS::Category> categories;
     for (EditorWidgetBase *widget : widgets) {
         tab->setupEditorWidget(widget, area);
         widget->setupForPublish();
-        auto *page = new ParameterEditorPage(tab);
         auto *layout = new QHBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(widget);

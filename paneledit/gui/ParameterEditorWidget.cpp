@@ -137,11 +137,22 @@ void ParameterEditorWidget::initialize(ParameterEditorPage *page)
     initialize(QList<ParameterEditorPage *>{page}, QList<Category>{page->m_category});
 }
 
+QString ParameterEditorWidget::editorStyleSheet()
+{
+    return KeyboardInfo::sm_nowKeyboard
+            ? KeyboardInfo::sm_nowKeyboard->panelStyleSheet(QStringLiteral("QGroupBox"))
+            : QString();
+}
+
 void ParameterEditorWidget::setupEditorWidget(EditorWidgetBase *widget, uint area)
 {
     auto *container = new PsDataContainer(widget->category(), widget);
-    if (KeyboardInfo::sm_nowKeyboard)
-        widget->setStyleSheet(KeyboardInfo::sm_nowKeyboard->panelStyleSheet(QStringLiteral("QGroupBox")));
+    if (KeyboardInfo::sm_nowKeyboard) {
+        // Setting an equal sheet again would restyle the whole form for nothing.
+        const QString sheet = editorStyleSheet();
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
+    }
     widget->setPsData(container);
     container->setPsRelationship(container->memType(), int(area));
     container->m_uselessKeys = widget->uselessKeys();

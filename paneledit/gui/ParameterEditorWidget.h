@@ -55,6 +55,8 @@ public:
     void initialize(ParameterEditorPage *page);
     void setupEditorWidget(EditorWidgetBase *widget, uint area);
     void setupEditorWidget(EditorWidgetBase *widget) { setupEditorWidget(widget, 0); }
+    // The style sheet setupEditorWidget gives an editor widget; empty without a keyboard.
+    static QString editorStyleSheet();
     ParameterEditorPage *currentPage() const;
     EditorWidgetBase *getEditorWidget(Category category) const;
     void deliveryPsDataChangedToEditorWidgets(PsDataContainer *container, QString key);

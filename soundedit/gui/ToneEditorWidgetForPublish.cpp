@@ -49,13 +49,16 @@ void addCorners(GraphicalEnvelopeAdjuster *adjuster,
 
 } // namespace
 
-ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent)
+ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
+                                                       const QString &styleSheet)
     : EditorWidgetBase(parent)
     , ui(new Ui_ToneEditorWidgetForPublish)
     , lastEditStatus(QSettings::IniFormat, QSettings::UserScope,
                      QString::fromLatin1(StoreOrganisation),
                      QString::fromLatin1(StoreApplication), this)
 {
+    if (!styleSheet.isEmpty())
+        setStyleSheet(styleSheet);
     ui->setupUi(this);
 
     connect(&mediaPlayer, SIGNAL(stateChanged(QMediaPlayer::State)), this,

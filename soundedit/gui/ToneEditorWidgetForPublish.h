@@ -50,7 +50,10 @@ public:
         WaveArea::KeyVelocityRange range;
     };
 
-    explicit ToneEditorWidgetForPublish(QWidget *parent = nullptr);
+    // A style sheet given here is set before the form's widgets exist, so that each is
+    // styled once as it is made rather than the whole built form restyled afterwards.
+    explicit ToneEditorWidgetForPublish(QWidget *parent = nullptr,
+                                        const QString &styleSheet = QString());
     ~ToneEditorWidgetForPublish() override;
 
     int getEnvelopeData(int step, unsigned int type, bool level) override;
