@@ -547,6 +547,10 @@ private:
     QString toneFilePath();
     QList<WaveArea *> waveAreas() const;
     WaveArea *singleSelectedArea() const;
+    // Keeps a wave's original key at G 9 at most, shows it in the two boxes and sends it
+    // to the wave-parameter set while the tone is edited live.
+    void setOriginalKey(WaveArea *area, int name, int octave, QComboBox *nameBox,
+                        QComboBox *octaveBox, int waveParamNumber);
     QWidget *formWidget(const char *name) const;
     void showBox(int icon, const QString &text);
     void setDataSizeColour(const QString &colour);

@@ -763,39 +763,19 @@ void ToneEditorWidgetForPublish::on_layerWaveVolumeSpinBox_valueChanged(int valu
 
 void ToneEditorWidgetForPublish::on_layerWaveOriginalKeyNameComboBox_currentIndexChanged(int index)
 {
-    WaveArea *area = singleSelectedArea();
-    if (!area)
-        return;
-    UIWaveParameter &parameter = uiWaveParameters[area];
-    int name = index;
-    int octave = parameter.originalKeyOctave;
-    if (name + 12 * octave >= 128) {
-        const QSignalBlocker blockName(ui->layerWaveOriginalKeyNameComboBox);
-        const QSignalBlocker blockOctave(ui->layerWaveOriginalKeyOctaveComboBox);
-        ui->layerWaveOriginalKeyNameComboBox->setCurrentIndex(7);
-        ui->layerWaveOriginalKeyOctaveComboBox->setCurrentIndex(10);
-        name = 7;
-        octave = 10;
-    }
-    parameter.originalKeyName = qint8(name);
-    parameter.originalKeyOctave = qint8(octave);
-    if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard)
-        toneEditDelegate.setParameter(
-                unsigned(name + 12 * octave), PS::WAVEPARAM,
-                ushort(layerWaveParamNumbers[currentLayer].value(area->keyVelocityRange().keyLow, 0)),
-                6);
+    if (WaveArea *area = singleSelectedArea())
+        setOriginalKey(area, index, uiWaveParameters[area].originalKeyOctave,
+                       ui->layerWaveOriginalKeyNameComboBox, ui->layerWaveOriginalKeyOctaveComboBox,
+                       layerWaveParamNumbers[currentLayer].value(area->keyVelocityRange().keyLow, 0));
 }
 
 void ToneEditorWidgetForPublish::on_layerWaveOriginalKeyOctaveComboBox_currentIndexChanged(
         int index)
 {
-    WaveArea *area = singleSelectedArea();
-    if (!area)
-        return;
-    // The name slot does the check and the write, with the octave taken from the record.
-    UIWaveParameter &parameter = uiWaveParameters[area];
-    parameter.originalKeyOctave = qint8(index);
-    on_layerWaveOriginalKeyNameComboBox_currentIndexChanged(parameter.originalKeyName);
+    if (WaveArea *area = singleSelectedArea())
+        setOriginalKey(area, uiWaveParameters[area].originalKeyName, index,
+                       ui->layerWaveOriginalKeyNameComboBox, ui->layerWaveOriginalKeyOctaveComboBox,
+                       layerWaveParamNumbers[currentLayer].value(area->keyVelocityRange().keyLow, 0));
 }
 
 void ToneEditorWidgetForPublish::on_layerWaveFineTuneSpinBox_valueChanged(int value)

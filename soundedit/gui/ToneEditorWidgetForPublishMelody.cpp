@@ -769,50 +769,40 @@ void ToneEditorWidgetForPublish::on_waveVolumeSpinBox_valueChanged(int value)
                                       ToneEditDelegate::Block {ushort(place.second)});
 }
 
-void ToneEditorWidgetForPublish::on_waveOriginalKeyNameComboBox_currentIndexChanged(int index)
+void ToneEditorWidgetForPublish::setOriginalKey(WaveArea *area, int name, int octave,
+                                                QComboBox *nameBox, QComboBox *octaveBox,
+                                                int waveParamNumber)
 {
-    WaveArea *area = singleSelectedArea();
-    if (!area)
-        return;
-    UIWaveParameter &parameter = uiWaveParameters[area];
-    int name = index;
-    int octave = parameter.originalKeyOctave;
     if (name + 12 * octave >= 128) {
-        const QSignalBlocker blockName(ui->waveOriginalKeyNameComboBox);
-        const QSignalBlocker blockOctave(ui->waveOriginalKeyOctaveComboBox);
-        ui->waveOriginalKeyNameComboBox->setCurrentIndex(7);
-        ui->waveOriginalKeyOctaveComboBox->setCurrentIndex(10);
+        const QSignalBlocker blockName(nameBox);
+        const QSignalBlocker blockOctave(octaveBox);
+        nameBox->setCurrentIndex(7);
+        octaveBox->setCurrentIndex(10);
         name = 7;
         octave = 10;
     }
+    UIWaveParameter &parameter = uiWaveParameters[area];
     parameter.originalKeyName = qint8(name);
     parameter.originalKeyOctave = qint8(octave);
     if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard)
         toneEditDelegate.setParameter(unsigned(name + 12 * octave), PS::WAVEPARAM,
-                                      ushort(waveParamNumbers.value(area, 0)), 6);
+                                      ushort(waveParamNumber), 6);
+}
+
+void ToneEditorWidgetForPublish::on_waveOriginalKeyNameComboBox_currentIndexChanged(int index)
+{
+    if (WaveArea *area = singleSelectedArea())
+        setOriginalKey(area, index, uiWaveParameters[area].originalKeyOctave,
+                       ui->waveOriginalKeyNameComboBox, ui->waveOriginalKeyOctaveComboBox,
+                       waveParamNumbers.value(area, 0));
 }
 
 void ToneEditorWidgetForPublish::on_waveOriginalKeyOctaveComboBox_currentIndexChanged(int index)
 {
-    WaveArea *area = singleSelectedArea();
-    if (!area)
-        return;
-    UIWaveParameter &parameter = uiWaveParameters[area];
-    int name = parameter.originalKeyName;
-    int octave = index;
-    if (name + 12 * octave >= 128) {
-        const QSignalBlocker blockName(ui->waveOriginalKeyNameComboBox);
-        const QSignalBlocker blockOctave(ui->waveOriginalKeyOctaveComboBox);
-        ui->waveOriginalKeyNameComboBox->setCurrentIndex(7);
-        ui->waveOriginalKeyOctaveComboBox->setCurrentIndex(10);
-        name = 7;
-        octave = 10;
-    }
-    parameter.originalKeyName = qint8(name);
-    parameter.originalKeyOctave = qint8(octave);
-    if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard)
-        toneEditDelegate.setParameter(unsigned(name + 12 * octave), PS::WAVEPARAM,
-                                      ushort(waveParamNumbers.value(area, 0)), 6);
+    if (WaveArea *area = singleSelectedArea())
+        setOriginalKey(area, uiWaveParameters[area].originalKeyName, index,
+                       ui->waveOriginalKeyNameComboBox, ui->waveOriginalKeyOctaveComboBox,
+                       waveParamNumbers.value(area, 0));
 }
 
 void ToneEditorWidgetForPublish::on_waveFineTuneSpinBox_valueChanged(int value)
