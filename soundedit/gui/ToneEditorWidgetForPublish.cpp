@@ -61,8 +61,6 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
         setStyleSheet(styleSheet);
     ui->setupUi(this);
 
-    connect(&mediaPlayer, SIGNAL(stateChanged(QMediaPlayer::State)), this,
-            SLOT(on_mediaPlayer_stateChanged(QMediaPlayer::State)));
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
@@ -148,7 +146,10 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
 {
     on_releaseWavePushButton_clicked();
     saveLastEditStatus();
-    mediaPlayer.stop();
+    if (mediaPlayer)
+        mediaPlayer->stop();
+    // Before the page's own members go: a stopping player still reports its state.
+    mediaPlayer.reset();
     delete ui;
     ui = nullptr;
 }

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class Ui_ToneEditorWidgetForPublish;
 class QAbstractSlider;
@@ -533,7 +534,7 @@ public:
 
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
-    QMediaPlayer &player() { return mediaPlayer; }
+    QMediaPlayer &player();
     QSettings &store() { return lastEditStatus; }
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
@@ -591,7 +592,9 @@ private:
 
     Ui_ToneEditorWidgetForPublish *ui;
     DataNameLineEdit *toneNameEdit = nullptr;
-    QMediaPlayer mediaPlayer;
+    // Made at the first listen: a player loads the media back end, which the first
+    // window need not wait for.
+    std::unique_ptr<QMediaPlayer> mediaPlayer;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;

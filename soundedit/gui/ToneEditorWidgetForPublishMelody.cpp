@@ -657,7 +657,8 @@ DSP_SLOT(16)
 
 void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
 {
-    mediaPlayer.stop();
+    if (mediaPlayer)
+        mediaPlayer->stop();
     const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
     WaveArea *area = singleSelectedArea();
     const QString none = selected.isEmpty() ? QStringLiteral("Not Selected")
@@ -817,17 +818,27 @@ void ToneEditorWidgetForPublish::on_waveFineTuneSpinBox_valueChanged(int value)
                                       ushort(waveParamNumbers.value(area, 0)), 1);
 }
 
+QMediaPlayer &ToneEditorWidgetForPublish::player()
+{
+    if (!mediaPlayer) {
+        mediaPlayer = std::make_unique<QMediaPlayer>();
+        connect(mediaPlayer.get(), SIGNAL(stateChanged(QMediaPlayer::State)), this,
+                SLOT(on_mediaPlayer_stateChanged(QMediaPlayer::State)));
+    }
+    return *mediaPlayer;
+}
+
 void ToneEditorWidgetForPublish::listenWave()
 {
-    if (mediaPlayer.state() == QMediaPlayer::PlayingState) {
-        mediaPlayer.stop();
+    if (mediaPlayer && mediaPlayer->state() == QMediaPlayer::PlayingState) {
+        mediaPlayer->stop();
         return;
     }
     WaveArea *area = singleSelectedArea();
     if (!area)
         return;
-    mediaPlayer.setMedia(area->DataPath());
-    mediaPlayer.play();
+    player().setMedia(area->DataPath());
+    player().play();
 }
 
 void ToneEditorWidgetForPublish::on_melodyListenButton_clicked() { listenWave(); }
