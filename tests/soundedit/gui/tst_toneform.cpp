@@ -4,6 +4,7 @@
 #include "ToneFormCorners.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
@@ -34,6 +35,31 @@ QStringList itemTexts(const QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         out << box->itemText(i);
     return out;
+}
+
+// The form's control styles live in the tab widget's sheet, each rule scoped to the
+// controls it styles by their object names. The rules naming `name` first (and with
+// an empty name, the rules naming no control), as "selector{body}" in sheet order.
+QString styleOf(const QString &sheet, const QString &name)
+{
+    static QHash<QString, QString> byName;
+    static QString parsed;
+    if (parsed != sheet) {
+        byName.clear();
+        static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
+        static const QRegularExpression scope(QStringLiteral("^\\w*#(\\w+)"));
+        for (auto it = rule.globalMatch(sheet); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            for (const QString &selector : m.captured(1).split(QLatin1Char(','))) {
+                const QString first = selector.trimmed().section(QLatin1Char(' '), 0, 0);
+                const QRegularExpressionMatch named = scope.match(first);
+                byName[named.hasMatch() ? named.captured(1) : QString()] +=
+                        selector.trimmed() + QLatin1Char('{') + m.captured(2) + QLatin1Char('}');
+            }
+        }
+        parsed = sheet;
+    }
+    return byName.value(name);
 }
 
 QStringList childNames(const QObject *parent)
@@ -386,8 +412,10 @@ private Q_SLOTS:
                                            "groupBox_19", "groupBox_27", "groupBox_28", "groupBox_29"};
         for (QWidget *w : regionWidgets(&page, drumRegion + layerRegion + hexRegion)) {
             const QString name = w->objectName();
-            const QString style = w->styleSheet();
-            const char *n = qPrintable(name);
+            QVERIFY2(w->styleSheet().isEmpty(), qPrintable(name));
+            const QString style = styleOf(ui.tabWidget->styleSheet(), name);
+            const QByteArray latin = name.toLatin1();
+            const char *n = latin.constData();
             if (auto *spin = qobject_cast<QSpinBox *>(w)) {
                 QVERIFY2(spin->value() == (name == "layerWaveVolumeSpinBox" ? 128 : 0), n);
                 QVERIFY2(style.startsWith("QSpinBox") && style.contains("HVK_arrow_up"), n);
@@ -695,16 +723,26 @@ private Q_SLOTS:
 
     void stylesAndPictures()
     {
-        QVERIFY(ui.waveFineTuneSpinBox->styleSheet().contains("url(:/images/HVK_arrow_up.png)"));
-        QVERIFY(ui.dspAlgorithmComboBox->styleSheet().contains("QAbstractItemView"));
-        QVERIFY(ui.melodyWaveGroup->styleSheet().startsWith("QGroupBox"));
-        QVERIFY(ui.waveParameterGroup->styleSheet().isEmpty());
-        QVERIFY(ui.groupBox_21->styleSheet().isEmpty());
-        QVERIFY(ui.melodyListenButton->styleSheet().startsWith("QPushButton"));
-        QVERIFY(ui.createNewToneButton->styleSheet().isEmpty());
-        QVERIFY(ui.scrollAreaWidgetContents_3->styleSheet().startsWith("#scrollAreaWidgetContents_3"));
-        QVERIFY(ui.waveLayout->styleSheet().startsWith("#waveLayout"));
-        QVERIFY(!ui.tabWidget->styleSheet().contains("image"));
+        const QString sheet = ui.tabWidget->styleSheet();
+        const auto style = [&sheet](QWidget *w) { return styleOf(sheet, w->objectName()); };
+        QVERIFY(style(ui.waveFineTuneSpinBox).contains("url(:/images/HVK_arrow_up.png)"));
+        QVERIFY(style(ui.dspAlgorithmComboBox)
+                        .contains("#dspAlgorithmComboBox QAbstractItemView{"));
+        QVERIFY(style(ui.melodyWaveGroup).startsWith("QGroupBox#melodyWaveGroup{"));
+        QVERIFY(style(ui.melodyWaveGroup).contains("#melodyWaveGroup QGroupBox::title{"));
+        QVERIFY(style(ui.waveParameterGroup).isEmpty());
+        QVERIFY(style(ui.groupBox_21).isEmpty());
+        QVERIFY(style(ui.melodyListenButton).startsWith("QPushButton#melodyListenButton{"));
+        QVERIFY(style(ui.createNewToneButton).isEmpty());
+        QVERIFY(style(ui.scrollAreaWidgetContents_3).startsWith("#scrollAreaWidgetContents_3{"));
+        QVERIFY(style(ui.waveLayout).startsWith("#waveLayout{"));
+        // The tab widget's own rules, which name no control, carry no arrow image.
+        QVERIFY(styleOf(sheet, QString()).startsWith("QSpinBox{"));
+        QVERIFY(!styleOf(sheet, QString()).contains("image"));
+        const QList<QWidget *> controls{ui.waveFineTuneSpinBox, ui.melodyWaveGroup, ui.waveLayout,
+                                        ui.scrollAreaWidgetContents_3};
+        for (QWidget *w : controls)
+            QVERIFY(w->styleSheet().isEmpty());
         for (QPushButton *b : {ui.createNewToneButton, ui.loadToneFileButton, ui.outputEditedToneFileButton})
             QVERIFY(!b->icon().isNull());
         for (const char *name : {"new", "package_open", "save"})

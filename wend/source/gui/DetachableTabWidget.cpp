@@ -21,7 +21,7 @@ DetachableWindow::DetachableWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 { }
 
-void DetachableWindow::setup(QLayout *layout, int tabIndex)
+void DetachableWindow::setup(QLayout *layout, int tabIndex, const QString &hostStyleSheet)
 {
     m_layout = layout;
     m_tabIndex = tabIndex;
@@ -29,8 +29,14 @@ void DetachableWindow::setup(QLayout *layout, int tabIndex)
         return;
     // Installing the layout moves it, and every control it manages, to this window.
     setLayout(layout);
-    if (KeyboardInfo::sm_nowKeyboard)
-        setStyleSheet(KeyboardInfo::sm_nowKeyboard->panelStyleSheet(QStringLiteral("QGroupBox")));
+    // One sheet, set once: a second one would not reach controls polished before.
+    QString sheet = KeyboardInfo::sm_nowKeyboard
+            ? KeyboardInfo::sm_nowKeyboard->panelStyleSheet(QStringLiteral("QGroupBox"))
+            : QString();
+    if (!hostStyleSheet.isEmpty())
+        sheet += QLatin1Char('\n') + hostStyleSheet;
+    if (!sheet.isEmpty())
+        setStyleSheet(sheet);
 }
 
 void DetachableWindow::closeEvent(QCloseEvent *event)
@@ -75,7 +81,8 @@ void DetachableTabWidget::detachTab(int index, bool show)
     auto *window = new DetachableWindow(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(m_titles.value(page, tabText(index)));
-    window->setup(page->layout(), index);
+    // The tab widget's own rules style the controls it hosts; they go with them.
+    window->setup(page->layout(), index, styleSheet());
     connect(window, SIGNAL(closing(QLayout *, int)), this, SLOT(restoreTab(QLayout *, int)));
 
     auto *placeholder = new QVBoxLayout(page);

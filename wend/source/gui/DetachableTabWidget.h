@@ -19,7 +19,7 @@ class DetachableWindow : public QWidget
 public:
     explicit DetachableWindow(QWidget *parent = nullptr);
 
-    void setup(QLayout *layout, int tabIndex);
+    void setup(QLayout *layout, int tabIndex, const QString &hostStyleSheet = QString());
 
 Q_SIGNALS:
     void closing(QLayout *layout, int tabIndex);

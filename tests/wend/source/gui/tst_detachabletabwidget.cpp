@@ -90,6 +90,30 @@ private Q_SLOTS:
         QCOMPARE(edit->parentWidget(), page);
     }
 
+    // Controls styled by the tab widget's own sheet look the same in the window; they
+    // were polished before they moved, so the window must get that sheet at once.
+    void detachedControlsKeepTheTabWidgetsRules()
+    {
+        QWidget owner;
+        DetachableTabWidget *tabs = threeTabs(&owner);
+        tabs->setStyleSheet("QLineEdit#edit1 { background-color: rgb(255, 0, 0); }");
+        owner.resize(300, 200);
+        owner.show();
+        tabs->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        auto *edit = tabs->widget(1)->findChild<QLineEdit *>("edit1");
+        const auto colourInside = [edit] {
+            return QColor(edit->grab().toImage().pixel(edit->width() / 2, edit->height() / 2));
+        };
+        QCOMPARE(colourInside(), QColor(255, 0, 0));
+
+        tabs->detachTab(1, true);
+        QVERIFY(QTest::qWaitForWindowExposed(edit->window()));
+        QCOMPARE(colourInside(), QColor(255, 0, 0));
+        tabs->closeAllDetachedWindows();
+        QCOMPARE(colourInside(), QColor(255, 0, 0));
+    }
+
     void menuEntryDisabledWhenDetached()
     {
         QWidget owner;
