@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <chrono>
+
 namespace nuv::lodge::midi {
 
 namespace {
@@ -20,6 +22,13 @@ void cpuRelax()
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
+}
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
 }
 
 // Monotonic milliseconds; far from 0, so the first send never waits.
@@ -153,11 +162,10 @@ QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
     // count before sleeping saves the wake-up of each packet of a fast transfer, and
     // costs no system call. It is taken only while the previous wait was that short,
     // so a slow keyboard costs it once.
-    QElapsedTimer waited;
-    waited.start();
+    const qint64 start = steadyNs();
     const qint64 spinNs = m_quickReplies.load(std::memory_order_relaxed) ? SpinBeforeSleepNs : 0;
     while (m_arrivals.load(std::memory_order_acquire) == seen) {
-        if (waited.nsecsElapsed() >= spinNs || deadline.hasExpired()) {
+        if (steadyNs() - start >= spinNs || deadline.hasExpired()) {
             QMutexLocker lock(&m_arrivalMutex);
             while (m_arrivals.load(std::memory_order_relaxed) == seen) {
                 if (!m_arrival.wait(&m_arrivalMutex, deadline))
@@ -167,7 +175,13 @@ QByteArray DeviceHandler::get(const QDeadlineTimer &deadline)
         }
         cpuRelax();
     }
-    m_quickReplies.store(waited.nsecsElapsed() < SpinBeforeSleepNs, std::memory_order_relaxed);
+    // Judged by when the reply came, not by when this thread woke: a wake-up slower
+    // than the look would otherwise end the looks of a fast transfer for good.
+    const bool arrived = m_arrivals.load(std::memory_order_acquire) != seen;
+    m_quickReplies.store(arrived
+                                 && m_lastArrivalNs.load(std::memory_order_acquire) - start
+                                         < SpinBeforeSleepNs,
+                         std::memory_order_relaxed);
     return get();
 }
 
@@ -176,6 +190,7 @@ void DeviceHandler::wakeWaiters()
     {
         // Under the lock: a waiter between its look at the count and its sleep holds it.
         QMutexLocker lock(&m_arrivalMutex);
+        m_lastArrivalNs.store(steadyNs(), std::memory_order_release);
         m_arrivals.fetch_add(1, std::memory_order_release);
     }
     // Outside the lock, so that a woken waiter does not block on it at once.

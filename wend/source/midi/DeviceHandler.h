@@ -92,6 +92,9 @@ private:
     std::atomic<quint64> m_arrivals {0};
     // The last wait for a message ended within the short look before sleeping.
     std::atomic<bool> m_quickReplies {true};
+    // When the last message arrived (steady clock, ns): a waiter tells by it how soon its
+    // reply came, whether or not it slept meanwhile.
+    std::atomic<qint64> m_lastArrivalNs {0};
 };
 
 } // namespace nuv::lodge::midi
