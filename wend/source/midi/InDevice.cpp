@@ -150,25 +150,34 @@ void InDevice::handlePacket(const platform::MidiPacket &packet)
     // A packet may end one message and carry further ones; a start byte inside an
     // unfinished message begins a fresh message and drops the unfinished bytes.
     const int n = packet.size();
+    const char *data = packet.constData();
     while (pos < n) {
-        const char c = packet.at(pos);
+        const char c = data[pos];
         if (c == SysExStart) {
             m_buffer = QByteArray(1, SysExStart);
+            ++pos;
         } else if (m_buffer.isEmpty()) {
             const int next = packet.indexOf(SysExStart, pos);
             if (next < 0)
                 break;
             pos = next;
-            continue;
         } else {
-            m_buffer.append(c);
-            if (c == SysExEnd) {
+            // The bytes up to the next start or end byte join the message at once: a
+            // byte at a time cost a bulk packet more than its whole exchange.
+            int run = pos;
+            while (run < n && data[run] != SysExStart && data[run] != SysExEnd)
+                ++run;
+            if (run < n && data[run] == SysExEnd) {
+                m_buffer.append(data + pos, run + 1 - pos);
                 const QByteArray complete = m_buffer;
                 m_buffer.clear();
                 pushQueue(complete);
+                pos = run + 1;
+            } else {
+                m_buffer.append(data + pos, run - pos);
+                pos = run;
             }
         }
-        ++pos;
     }
 }
 
