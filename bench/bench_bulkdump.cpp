@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -86,7 +87,9 @@ struct Rig
         timer.start();
         for (int i = 0; i < rounds; ++i) {
             handler->send(packet);
-            while (handler->get().isEmpty()) { }
+            // The handler's own look at its arrival count: polling get() would take its
+            // locks on every turn and slow the delivery it waits for.
+            while (handler->get(QDeadlineTimer(1000)).isEmpty()) { }
         }
         const double seconds = timer.nsecsElapsed() / 1e9 / rounds;
         QByteArray rjc;
