@@ -38,8 +38,12 @@ void AbstractInDevice::pushQueue(const QByteArray &msg)
 {
     if (msg.isEmpty())
         return;
-    QMutexLocker lock(&m_queueMutex);
-    m_queue.append(msg);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.append(msg);
+    }
+    // Told with the queue free: a waiter that wakes at once would block on it, and a
+    // blocked taker costs a fast transfer two system calls and a wake-up per message.
     notifyReceived();
 }
 
