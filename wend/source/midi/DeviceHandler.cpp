@@ -3,7 +3,6 @@
 #include "MidiClient.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
 
