@@ -200,6 +200,18 @@ private:
                      if (WaveArea *area = areaOnKey(60))
                          area->setSelected(true);
                  }},
+                {"12-dsp-page", [] { s_page->form()->tabWidget->setCurrentIndex(2); }},
+                {"13-algorithm-list", [] { s_page->form()->dspAlgorithmComboBox->showPopup(); }},
+                {"14-lfo-page",
+                 [] {
+                     s_page->form()->dspAlgorithmComboBox->hidePopup();
+                     s_page->form()->tabWidget->setCurrentIndex(3);
+                 }},
+                {"15-tone-detached",
+                 [] {
+                     s_page->form()->tabWidget->setCurrentIndex(0);
+                     s_page->form()->tabWidget->detachTab(1, true);
+                 }},
         };
     }
 
