@@ -58,11 +58,13 @@ void ParameterEditorRootWidget::initialize()
 
 void ParameterEditorRootWidget::initializeTabToneBase(ParameterEditorWidget *tab, uint area)
 {
-    // Built in its final place with its style sheet already set: restyling or
-    // reparenting the finished form would polish its hundreds of widgets again.
+    // Built in its final place, with no sheet above it: the page's rules are handed to the
+    // tone builder, which sets them on its controls when they are first shown. A sheet on
+    // this widget would style the whole hidden form at start-up.
     auto *page = new ParameterEditorPage(tab->pages());
-    auto *toneBuilder =
-            new ToneEditorWidgetForPublish(page, ParameterEditorWidget::editorStyleSheet());
+    auto *toneBuilder = new ToneEditorWidgetForPublish(
+            page, ParameterEditorWidget::editorStyleSheet(),
+            property("pageStyleSheet").toString());
     const QList<EditorWidgetBase *> widgets{toneBuilder};
     QList<ParameterEditorPage *> pages;
     QList<PS::Category> categories;

@@ -147,12 +147,8 @@ QString ParameterEditorWidget::editorStyleSheet()
 void ParameterEditorWidget::setupEditorWidget(EditorWidgetBase *widget, uint area)
 {
     auto *container = new PsDataContainer(widget->category(), widget);
-    if (KeyboardInfo::sm_nowKeyboard) {
-        // Setting an equal sheet again would restyle the whole form for nothing.
-        const QString sheet = editorStyleSheet();
-        if (widget->styleSheet() != sheet)
-            widget->setStyleSheet(sheet);
-    }
+    if (KeyboardInfo::sm_nowKeyboard)
+        widget->applyPanelStyleSheet(editorStyleSheet());
     widget->setPsData(container);
     container->setPsRelationship(container->memType(), int(area));
     container->m_uselessKeys = widget->uselessKeys();

@@ -55,6 +55,13 @@ QString EditorWidgetBase::panelDataSelectorStyleSheet(QString selector)
     return style.arg(selector);
 }
 
+void EditorWidgetBase::applyPanelStyleSheet(const QString &sheet)
+{
+    // Setting an equal sheet again would restyle the whole form for nothing.
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
 void EditorWidgetBase::initialize() { }
 
 void EditorWidgetBase::setPsDataWithoutReload(PsDataContainer *container)

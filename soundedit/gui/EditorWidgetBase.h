@@ -59,6 +59,7 @@ public:
     virtual void convOutPsData();
     virtual int getEnvelopeData(int, unsigned int, bool);
     virtual QString panelDataSelectorStyleSheet(QString selector);
+    virtual void applyPanelStyleSheet(const QString &sheet);
     virtual void partsToDefault(EditorPartsMixin *parts);
     virtual void initialize();
     virtual void reload();

@@ -50,15 +50,16 @@ void addCorners(GraphicalEnvelopeAdjuster *adjuster,
 } // namespace
 
 ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
-                                                       const QString &styleSheet)
+                                                       const QString &styleSheet,
+                                                       const QString &hostStyleSheet)
     : EditorWidgetBase(parent)
     , ui(new Ui_ToneEditorWidgetForPublish)
     , lastEditStatus(QSettings::IniFormat, QSettings::UserScope,
                      QString::fromLatin1(StoreOrganisation),
                      QString::fromLatin1(StoreApplication), this)
+    , m_panelStyleSheet(styleSheet)
+    , m_hostStyleSheet(hostStyleSheet)
 {
-    if (!styleSheet.isEmpty())
-        setStyleSheet(styleSheet);
     ui->setupUi(this);
 
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
@@ -497,8 +498,38 @@ void ToneEditorWidgetForPublish::setLfoRange(int minimum, int maximum, int depth
     }
 }
 
+void ToneEditorWidgetForPublish::applyPanelStyleSheet(const QString &sheet)
+{
+    if (sheet == m_panelStyleSheet)
+        return;
+    m_panelStyleSheet = sheet;
+    if (m_editorStyled) {
+        m_editorStyled = false;
+        styleEditor();
+    }
+}
+
+// The editing part holds nearly all of the form's controls and stays hidden until a tone
+// type is chosen, so its rules are set only then: styling a sheet costs a pass over every
+// control it reaches. The page's, the panel's and the controls' rules go in one sheet, in
+// that order, set once, as a second sheet would restyle the same controls again.
+void ToneEditorWidgetForPublish::styleEditor()
+{
+    if (m_editorStyled)
+        return;
+    m_editorStyled = true;
+    const auto join = [](QStringList sheets) {
+        sheets.removeAll(QString());
+        return sheets.join(QLatin1Char('\n'));
+    };
+    const QString controls = ui->tabWidget->property("controlStyleSheet").toString();
+    ui->tabWidget->setPageStyleSheet(join({m_hostStyleSheet, controls}));
+    ui->toneEditWidget->setStyleSheet(join({m_hostStyleSheet, m_panelStyleSheet, controls}));
+}
+
 void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)
 {
+    styleEditor();
     ui->toneTimbreSelectWidget->hide();
     ui->toneEditWidget->show();
     timbreUiSetUp = true;

@@ -51,11 +51,16 @@ public:
         WaveArea::KeyVelocityRange range;
     };
 
-    // A style sheet given here is set before the form's widgets exist, so that each is
-    // styled once as it is made rather than the whole built form restyled afterwards.
+    // The panel sheet and the hosting page's sheet given here reach the editing part of
+    // the form when that part is first shown (the tone-type choice before it needs none).
     explicit ToneEditorWidgetForPublish(QWidget *parent = nullptr,
-                                        const QString &styleSheet = QString());
+                                        const QString &styleSheet = QString(),
+                                        const QString &hostStyleSheet = QString());
     ~ToneEditorWidgetForPublish() override;
+
+    void applyPanelStyleSheet(const QString &sheet) override;
+    QString panelStyleSheet() const { return m_panelStyleSheet; }
+    QString hostStyleSheet() const { return m_hostStyleSheet; }
 
     int getEnvelopeData(int step, unsigned int type, bool level) override;
     void initialize() override;
@@ -540,6 +545,7 @@ public:
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
 private:
+    void styleEditor();
     void initMelodyEditor();
     void initDrumEditor();
     void saveMelodyLastEditStatus();
@@ -614,6 +620,9 @@ private:
     QWidget *toneTabPage = nullptr;
     QWidget *lfoTabPage = nullptr;
     bool timbreUiSetUp = false;
+    QString m_panelStyleSheet;
+    QString m_hostStyleSheet;
+    bool m_editorStyled = false;
     bool instSelected = false;
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;

@@ -79,11 +79,11 @@ void closeBoxes()
 void restart()
 {
     QWidget *holder = s_page->parentWidget();
-    const QString style = s_page->styleSheet();
+    const QString panel = s_page->panelStyleSheet();
+    const QString host = s_page->hostStyleSheet();
     auto *page = qobject_cast<nuv::rula::gui::ParameterEditorPage *>(holder);
     delete s_page.data();
-    auto *next = new ToneEditorWidgetForPublish(holder);
-    next->setStyleSheet(style);
+    auto *next = new ToneEditorWidgetForPublish(holder, panel, host);
     holder->layout()->addWidget(next);
     if (page) {
         page->m_editorWidgets.clear();

@@ -365,10 +365,52 @@ private Q_SLOTS:
         }
         Page page;
         QTEST(page.form()->toneTimbreSelectWidget->isHidden(), "editing");
+        // The editing part carries its rules exactly when it starts shown.
+        QTEST(!page.form()->toneEditWidget->styleSheet().isEmpty(), "editing");
         QTEST(page.form()->toneFileNameLineEdit->text(), "name");
         QTEST(int(page.form()->waveLayout->getTimbreType()), "layoutType");
         QTEST(page.form()->createNewToneButton->isEnabled(), "editing");
         QVERIFY(!page.form()->keyScaleMinusPushButton->isEnabled());
+    }
+
+    // The editing part is styled when a tone type is first chosen, with the page's, the
+    // panel's and the controls' rules in one sheet; a torn-off page takes the page's and
+    // the controls' rules along.
+    void editingPartStyledWhenFirstShown()
+    {
+        const QString panel = QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }");
+        const QString host = QStringLiteral("QLabel#freeSpaceLabel { color: rgb(4, 5, 6); }");
+        Page page(nullptr, panel, host);
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const Ui_ToneEditorWidgetForPublish *form = page.form();
+        const auto colour = [](QWidget *w) { return w->palette().color(QPalette::WindowText); };
+        QVERIFY(form->toneEditWidget->styleSheet().isEmpty());
+        QVERIFY(colour(form->waveParameterGroup) != QColor(1, 2, 3));
+        QVERIFY(colour(form->freeSpaceLabel) != QColor(4, 5, 6));
+
+        form->timberSelectOKPushButton->click();
+        const QString controls = form->tabWidget->property("controlStyleSheet").toString();
+        QVERIFY(controls.startsWith(QLatin1String("QSpinBox")));
+        QCOMPARE(form->toneEditWidget->styleSheet(), host + '\n' + panel + '\n' + controls);
+        QVERIFY(form->tabWidget->styleSheet().isEmpty());
+        QCOMPARE(colour(form->waveParameterGroup), QColor(1, 2, 3));
+        QCOMPARE(colour(form->freeSpaceLabel), QColor(4, 5, 6));
+
+        // "New" and a second choice style nothing again.
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            form->createNewToneButton->click();
+        }
+        form->timberSelectOKPushButton->click();
+        QCOMPARE(form->toneEditWidget->styleSheet(), host + '\n' + panel + '\n' + controls);
+
+        form->tabWidget->detachTab(1, false);
+        QWidget *window = form->melodyCutoffSpinBox->window();
+        QVERIFY(window != page.window());
+        QVERIFY(window->styleSheet().endsWith(host + '\n' + controls));
+        form->tabWidget->closeAllDetachedWindows();
     }
 
     void timeRuleRoundTripsEveryControlValue()

@@ -37,8 +37,9 @@ QStringList itemTexts(const QComboBox *box)
     return out;
 }
 
-// The form's control styles live in the tab widget's sheet, each rule scoped to the
-// controls it styles by their object names. The rules naming `name` first (and with
+// The form's control styles live in one sheet the tab widget carries (set on the editing
+// part when it is first shown), each rule scoped to the controls it styles by their
+// object names. The rules naming `name` first (and with
 // an empty name, the rules naming no control), as "selector{body}" in sheet order.
 QString styleOf(const QString &sheet, const QString &name)
 {
@@ -413,7 +414,7 @@ private Q_SLOTS:
         for (QWidget *w : regionWidgets(&page, drumRegion + layerRegion + hexRegion)) {
             const QString name = w->objectName();
             QVERIFY2(w->styleSheet().isEmpty(), qPrintable(name));
-            const QString style = styleOf(ui.tabWidget->styleSheet(), name);
+            const QString style = styleOf(ui.tabWidget->property("controlStyleSheet").toString(), name);
             const QByteArray latin = name.toLatin1();
             const char *n = latin.constData();
             if (auto *spin = qobject_cast<QSpinBox *>(w)) {
@@ -723,7 +724,7 @@ private Q_SLOTS:
 
     void stylesAndPictures()
     {
-        const QString sheet = ui.tabWidget->styleSheet();
+        const QString sheet = ui.tabWidget->property("controlStyleSheet").toString();
         const auto style = [&sheet](QWidget *w) { return styleOf(sheet, w->objectName()); };
         QVERIFY(style(ui.waveFineTuneSpinBox).contains("url(:/images/HVK_arrow_up.png)"));
         QVERIFY(style(ui.dspAlgorithmComboBox)
@@ -736,7 +737,7 @@ private Q_SLOTS:
         QVERIFY(style(ui.createNewToneButton).isEmpty());
         QVERIFY(style(ui.scrollAreaWidgetContents_3).startsWith("#scrollAreaWidgetContents_3{"));
         QVERIFY(style(ui.waveLayout).startsWith("#waveLayout{"));
-        // The tab widget's own rules, which name no control, carry no arrow image.
+        // The rules that name no control carry no arrow image.
         QVERIFY(styleOf(sheet, QString()).startsWith("QSpinBox{"));
         QVERIFY(!styleOf(sheet, QString()).contains("image"));
         const QList<QWidget *> controls{ui.waveFineTuneSpinBox, ui.melodyWaveGroup, ui.waveLayout,

@@ -82,7 +82,8 @@ void DetachableTabWidget::detachTab(int index, bool show)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(m_titles.value(page, tabText(index)));
     // The tab widget's own rules style the controls it hosts; they go with them.
-    window->setup(page->layout(), index, styleSheet());
+    window->setup(page->layout(), index,
+                  m_pageStyleSheet.isEmpty() ? styleSheet() : m_pageStyleSheet);
     connect(window, SIGNAL(closing(QLayout *, int)), this, SLOT(restoreTab(QLayout *, int)));
 
     auto *placeholder = new QVBoxLayout(page);

@@ -46,6 +46,9 @@ public:
     QWidget *getWidget(int index) const;
     bool isDetached(int index) const { return m_windows.contains(index); }
     void closeAllDetachedWindows();
+    // Rules the pages take from an ancestor rather than from this widget's own sheet;
+    // a torn-off page carries them into its window.
+    void setPageStyleSheet(const QString &sheet) { m_pageStyleSheet = sheet; }
 
     // Every tab widget constructed, in order; the main window saves and restores them.
     static QList<DetachableTabWidget *> s_allList;
@@ -58,6 +61,7 @@ public Q_SLOTS:
 private:
     QHash<QWidget *, QString> m_titles;
     QHash<int, DetachableWindow *> m_windows;
+    QString m_pageStyleSheet;
     QHash<DetachableWindow *, QLabel *> m_labels;
 };
 

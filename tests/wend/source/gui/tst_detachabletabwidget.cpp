@@ -90,13 +90,28 @@ private Q_SLOTS:
         QCOMPARE(edit->parentWidget(), page);
     }
 
-    // Controls styled by the tab widget's own sheet look the same in the window; they
-    // were polished before they moved, so the window must get that sheet at once.
+    // Controls styled by the tab widget's own sheet, or by an ancestor's that the tab widget
+    // is told of, look the same in the window; they were polished before they moved, so
+    // the window must get that sheet at once.
+    void detachedControlsKeepTheTabWidgetsRules_data()
+    {
+        QTest::addColumn<bool>("fromAncestor");
+        QTest::newRow("tab widget's own sheet") << false;
+        QTest::newRow("ancestor's sheet") << true;
+    }
+
     void detachedControlsKeepTheTabWidgetsRules()
     {
+        QFETCH(bool, fromAncestor);
         QWidget owner;
         DetachableTabWidget *tabs = threeTabs(&owner);
-        tabs->setStyleSheet("QLineEdit#edit1 { background-color: rgb(255, 0, 0); }");
+        const QString rule = QStringLiteral("QLineEdit#edit1 { background-color: rgb(255, 0, 0); }");
+        if (fromAncestor) {
+            owner.setStyleSheet(rule);
+            tabs->setPageStyleSheet(rule);
+        } else {
+            tabs->setStyleSheet(rule);
+        }
         owner.resize(300, 200);
         owner.show();
         tabs->setCurrentIndex(1);
