@@ -6,10 +6,14 @@ namespace nuv::lodge::sysex {
 
 quint32 CRC32::crc32(const QByteArray &data)
 {
-    if (data.isEmpty())
+    return crc32(data.constData(), data.size());
+}
+
+quint32 CRC32::crc32(const char *data, int size)
+{
+    if (size <= 0)
         return 0;
-    return quint32(
-            ::crc32(0L, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    return quint32(::crc32(0L, reinterpret_cast<const Bytef *>(data), uInt(size)));
 }
 
 SCMEncoder::SCMEncoder(const Action &action, const PS::Category &category,
@@ -39,41 +43,62 @@ void ERREncoder::encodeBody(QByteArray &msg)
     msg.append(char(code_));
 }
 
-QByteArray packTo7bit(const QByteArray &data)
+namespace {
+
+// Written through a pointer into storage sized beforehand: appending byte by byte cost
+// more than the packing itself, on every packet of a transfer.
+char *packInto(char *out, const char *data, int size)
 {
-    QByteArray out;
-    out.reserve((data.size() * 8 + 6) / 7);
     unsigned int acc = 0;
     int bits = 0;
-    for (char c : data) {
-        acc |= unsigned(static_cast<unsigned char>(c)) << bits;
+    for (int i = 0; i < size; ++i) {
+        acc |= unsigned(static_cast<unsigned char>(data[i])) << bits;
         bits += 8;
         while (bits >= 7) {
-            out.append(char(acc & 0x7F));
+            *out++ = char(acc & 0x7F);
             acc >>= 7;
             bits -= 7;
         }
     }
     if (bits > 0)
-        out.append(char(acc & 0x7F));
+        *out++ = char(acc & 0x7F);
+    return out;
+}
+
+} // namespace
+
+int packedLength(int size)
+{
+    return (size * 8 + 6) / 7;
+}
+
+QByteArray packTo7bit(const QByteArray &data)
+{
+    QByteArray out(packedLength(data.size()), Qt::Uninitialized);
+    packInto(out.data(), data.constData(), data.size());
     return out;
 }
 
 QByteArray unpackFrom7bit(const char *packed, int packedLength, int count)
 {
-    QByteArray out;
-    out.reserve(count);
+    if (count <= 0 || packedLength <= 0)
+        return {};
+    QByteArray out(count, Qt::Uninitialized);
+    char *const begin = out.data();
+    char *const end = begin + count;
+    char *p = begin;
     unsigned int acc = 0;
     int bits = 0;
-    for (int i = 0; i < packedLength && out.size() < count; ++i) {
+    for (int i = 0; i < packedLength && p < end; ++i) {
         acc |= (unsigned(static_cast<unsigned char>(packed[i])) & 0x7F) << bits;
         bits += 7;
         if (bits >= 8) {
-            out.append(char(acc & 0xFF));
+            *p++ = char(acc & 0xFF);
             acc >>= 8;
             bits -= 8;
         }
     }
+    out.truncate(int(p - begin));
     return out;
 }
 
@@ -87,25 +112,29 @@ HBSEncoder::HBSEncoder(const PS::Category &category, const PS::MemType &memType,
 
 void HBSEncoder::e2c(QByteArray &msg) const
 {
-    msg.append(packTo7bit(data_));
+    const int at = msg.size();
+    msg.resize(at + packedLength(data_.size()));
+    packInto(msg.data() + at, data_.constData(), data_.size());
 }
 
 void HBSEncoder::encodeBody(QByteArray &msg)
 {
     Q_ASSERT(data_.size() < 16384);
+    // Body, checksum and the footer in one allocation.
+    msg.reserve(msg.size() + 6 + packedLength(data_.size()) + 5 + 1);
     msg.append(char(cat_ & 0xFF));
     msg.append(char(mem_ & 0xFF));
     encodeTo7bit(msg, 14, number_);
     encodeTo7bit(msg, 14, unsigned(data_.size()));
     e2c(msg);
-    encodeTo7bit(msg, 32, CRC32::crc32(msg.mid(1)));
+    encodeTo7bit(msg, 32, CRC32::crc32(msg.constData() + 1, msg.size() - 1));
 }
 
 void HBSDecoder::checkMsgBody(const QByteArray &msg)
 {
     if (msg.size() < MinimumLength)
         throw msg_error(BadMessage);
-    const quint32 crc = CRC32::crc32(msg.mid(1, crc_data_length(msg.size())));
+    const quint32 crc = CRC32::crc32(msg.constData() + 1, crc_data_length(msg.size()));
     if (crc != decodeFrom7bit(get_crc_top(msg), 32))
         throw msg_error(ChecksumMismatch);
 }

@@ -16,6 +16,7 @@ class CRC32
 public:
     // The standard CRC-32; 0 for no bytes.
     static quint32 crc32(const QByteArray &data);
+    static quint32 crc32(const char *data, int size);
 };
 
 // Category, memory type and parameter-set number: the body of ACK, RJC, ESS, EBS, HBR.
@@ -124,6 +125,7 @@ private:
 // 8-to-7 packing of bulk data: the bytes as one bit stream, least significant bit
 // first, cut into 7-bit groups.
 QByteArray packTo7bit(const QByteArray &data);
+int packedLength(int size);
 // Bit 7 of every packed byte is ignored; at most `count` bytes, fewer when the input
 // ends first.
 QByteArray unpackFrom7bit(const char *packed, int packedLength, int count);
