@@ -166,7 +166,7 @@ void BulkDumpCommand::writeSpec(unsigned short id, unsigned int value)
     sendSysEx(ips);
 }
 
-void BulkDumpCommand::sendSysEx(Encoder &encoder)
+void BulkDumpCommand::sendSysEx(Encoder &encoder, const QByteArray &encoded)
 {
     Encoder *toSend = &encoder;
     RJCEncoder rjc = blockEncoder<RJCEncoder>();
@@ -189,7 +189,10 @@ void BulkDumpCommand::sendSysEx(Encoder &encoder)
         writeSpec(SpecApoMode, apoMode != 0 ? 1 : 0);
         return;
     }
-    sendRaw(*toSend);
+    if (toSend == &encoder && !encoded.isEmpty())
+        deviceHandler()->send(encoded);
+    else
+        sendRaw(*toSend);
 }
 
 bool BulkDumpCommand::handleError(const QByteArray &reply)

@@ -96,7 +96,8 @@ protected:
     QByteArray waitSysEx(const QList<sysex::Action> &accepted, sysex::Action *received);
     QByteArray waitSysEx(sysex::Action action);
     QByteArray waitSysEx();
-    void sendSysEx(sysex::Encoder &encoder);
+    // `encoded`, when given, is the encoder's message made beforehand, sent as it is.
+    void sendSysEx(sysex::Encoder &encoder, const QByteArray &encoded = QByteArray());
     bool handleError(const QByteArray &reply);
     QList<QByteArray> divideData(const QByteArray &data) const;
     unsigned getNextValidBlock(const QList<BulkDumpBlock> &blocks, int start);

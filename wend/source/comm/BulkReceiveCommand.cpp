@@ -161,14 +161,16 @@ void BulkReceiveCommand::processResponseHbsOnWaitHbs(QByteArray &message)
     }
     if (handleError(message))
         return;
+    // The ACK goes out first: the keyboard prepares its next packet while this one is
+    // stored.
+    ACKEncoder ack = blockEncoder<ACKEncoder>();
+    sendSysEx(ack);
     const QByteArray &data = decoder.getData();
     if (m_device)
         m_device->write(data);
     m_receivedBytes[m_currentBlock] += data.size();
     m_doneBytes += data.size();
     Q_EMIT progress(int(m_doneBytes), int(m_totalBytes));
-    ACKEncoder ack = blockEncoder<ACKEncoder>();
-    sendSysEx(ack);
     setStatus(m_status);
 }
 

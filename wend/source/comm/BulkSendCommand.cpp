@@ -9,6 +9,8 @@
 #include <QIODevice>
 #include <QThread>
 
+#include <utility>
+
 namespace nuv::lodge::comm {
 
 using namespace sysex;
@@ -275,6 +277,7 @@ void BulkSendCommand::processWaitAck()
         for (const QByteArray &packet : qAsConst(m_packets))
             rest.append(packet);
         m_packets = divideData(rest);
+        m_nextMessage.clear();
         processSendHbsOnWaitAck();
         m_retryCount = retries;
         return;
@@ -296,10 +299,16 @@ void BulkSendCommand::processSendHbsOnWaitAck()
     HBSEncoder hbs = blockEncoder<HBSEncoder>();
     const QByteArray packet = m_packets.value(0);
     hbs.setData(packet);
-    sendSysEx(hbs);
+    sendSysEx(hbs, std::exchange(m_nextMessage, QByteArray()));
     m_doneBytes += packet.size();
     Q_EMIT progress(int(m_doneBytes), int(m_totalBytes));
     setStatus(Status::WaitAck);
+    // Made while the keyboard checks this packet rather than after its ACK came.
+    if (m_status == Status::WaitAck && m_packets.size() > 1) {
+        HBSEncoder next = blockEncoder<HBSEncoder>();
+        next.setData(m_packets.at(1));
+        next.encode(m_nextMessage);
+    }
 }
 
 void BulkSendCommand::rewriteZibZoneNumber()

@@ -59,6 +59,9 @@ protected:
 
 private:
     bool m_wasSuspended = false;
+    // The next packet's message, made while the keyboard checks the current one; empty
+    // when there is none or the packets were cut anew.
+    QByteArray m_nextMessage;
 };
 
 // Tells the keyboard that a batch of bulk sends is over.
