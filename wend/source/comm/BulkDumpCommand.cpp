@@ -224,8 +224,10 @@ bool BulkDumpCommand::handleError(const QByteArray &reply)
 QList<QByteArray> BulkDumpCommand::divideData(const QByteArray &data) const
 {
     QList<QByteArray> packets;
+    packets.reserve((data.size() + m_packetLength - 1) / qMax(1, m_packetLength));
     for (int at = 0; at < data.size(); at += m_packetLength)
-        packets.append(data.mid(at, m_packetLength));
+        packets.append(QByteArray::fromRawData(data.constData() + at,
+                                               qMin(m_packetLength, data.size() - at)));
     return packets;
 }
 

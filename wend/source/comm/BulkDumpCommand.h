@@ -99,6 +99,8 @@ protected:
     // `encoded`, when given, is the encoder's message made beforehand, sent as it is.
     void sendSysEx(sysex::Encoder &encoder, const QByteArray &encoded = QByteArray());
     bool handleError(const QByteArray &reply);
+    // Views into `data`, which must outlive them: copying each packet out cost a
+    // large transfer more than a millisecond before its first packet.
     QList<QByteArray> divideData(const QByteArray &data) const;
     unsigned getNextValidBlock(const QList<BulkDumpBlock> &blocks, int start);
     static unsigned getNextValidBlock(const QList<unsigned> &sizes, int index);
@@ -135,6 +137,8 @@ protected:
     QList<BulkDumpBlock> m_blocks;
     int m_currentBlock = 0;
     QList<QByteArray> m_packets;
+    // Holds the bytes m_packets views when they were cut anew after an ERR.
+    QByteArray m_packetSource;
     qint64 m_doneBytes = 0;
     qint64 m_totalBytes = 0;
     int m_packetLength = s_commonBulkDataLengthPerPacket;

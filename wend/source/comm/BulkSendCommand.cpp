@@ -277,6 +277,7 @@ void BulkSendCommand::processWaitAck()
         for (const QByteArray &packet : qAsConst(m_packets))
             rest.append(packet);
         m_packets = divideData(rest);
+        m_packetSource = rest;
         m_nextMessage.clear();
         processSendHbsOnWaitAck();
         m_retryCount = retries;
