@@ -31,7 +31,7 @@ void SimulatedBulkKeyboard::reset()
     m_nextDueMs = 0;
     m_lastSent.clear();
     m_incoming.clear();
-    m_stream.clear();
+    m_streamData.clear();
     m_streaming = false;
 }
 
@@ -159,19 +159,10 @@ void SimulatedBulkKeyboard::startStream(int category, int memType, unsigned numb
 {
     const QByteArray data = m_areas.area(category, memType, number).data;
     QMutexLocker lock(&m_mutex);
-    m_stream.clear();
-    for (int at = 0; at < data.size(); at += m_packetLength) {
-        HBSEncoder hbs(PS::Category(category), PS::MemType(memType),
-                       static_cast<unsigned short>(number));
-        hbs.setData(data.mid(at, m_packetLength));
-        QByteArray msg;
-        hbs.encode(msg);
-        m_stream.append(msg);
-    }
-    QByteArray ess;
-    ESSEncoder(PS::Category(category), PS::MemType(memType), static_cast<unsigned short>(number))
-            .encode(ess);
-    m_stream.append(ess);
+    m_streamData = data;
+    m_streamAt = 0;
+    m_streamPacketLength = m_packetLength;
+    m_streamEndSent = false;
     m_streaming = true;
     m_streamCategory = category;
     m_streamMemType = memType;
@@ -183,11 +174,22 @@ void SimulatedBulkKeyboard::sendNextStreamMessage()
     QByteArray next;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_stream.isEmpty()) {
+        const auto category = PS::Category(m_streamCategory);
+        const auto memType = PS::MemType(m_streamMemType);
+        const auto number = static_cast<unsigned short>(m_streamNumber);
+        if (m_streamAt < m_streamData.size()) {
+            HBSEncoder hbs(category, memType, number);
+            hbs.setData(m_streamData.mid(m_streamAt, m_streamPacketLength));
+            hbs.encode(next);
+            m_streamAt += m_streamPacketLength;
+        } else if (!m_streamEndSent) {
+            ESSEncoder(category, memType, number).encode(next);
+            m_streamEndSent = true;
+        } else {
             m_streaming = false;
+            m_streamData.clear();
             return;
         }
-        next = m_stream.takeFirst();
     }
     sendReply(next);
 }
@@ -268,7 +270,7 @@ bool SimulatedBulkKeyboard::receive(const QByteArray &msg)
     case RJC: {
         QMutexLocker lock(&m_mutex);
         m_incoming.clear();
-        m_stream.clear();
+        m_streamData.clear();
         m_streaming = false;
         return true;
     }

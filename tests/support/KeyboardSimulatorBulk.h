@@ -83,8 +83,12 @@ private:
 
     // Incoming block (data to the keyboard).
     QByteArray m_incoming;
-    // Outgoing stream (data from the keyboard).
-    QList<QByteArray> m_stream;
+    // Outgoing stream (data from the keyboard): each packet is made when it is due, as a
+    // keyboard sends them, so a session is not charged for the whole area up front.
+    QByteArray m_streamData;
+    int m_streamAt = 0;
+    int m_streamPacketLength = 0;
+    bool m_streamEndSent = false;
     bool m_streaming = false;
     int m_streamCategory = 0;
     int m_streamMemType = 0;
