@@ -1,8 +1,9 @@
 // One large bulk send and one large receive against the keyboard simulator, with the
 // MIDI OUT interval at 0, beside the bound the protocol sets: one ACK round trip per
-// packet of 152 bytes. The process's CPU time per session is given beside its wall
-// time; the slow cases have the keyboard answer every message 2 ms late, where the
-// waiting threads should be asleep.
+// packet of 152 bytes, timed on the same thread right before each session, as the
+// machine's pace drifts more between the two than the sessions differ. The process's
+// CPU time per session is given beside its wall time; the slow cases have the keyboard
+// answer every message 2 ms late, where the waiting threads should be asleep.
 
 #include "BulkDumpMessage.h"
 #include "BulkReceiveCommand.h"
@@ -33,6 +34,43 @@ using namespace nuv::lodge::comm;
 using namespace nuv::lodge::sysex;
 
 namespace {
+
+// Packets and their ACKs and nothing else: the exchange a session cannot beat.
+class RoundTrips : public AbstractCommand
+{
+public:
+    RoundTrips(lodge::midi::DeviceHandler *handler, int rounds)
+        : AbstractCommand(handler, nullptr), m_rounds(rounds)
+    {
+        HBSEncoder hbs(PS::PATCH, PS::User, 0);
+        hbs.setData(QByteArray(152, 'x'));
+        hbs.encode(m_packet);
+    }
+
+    void mainProcess() override
+    {
+        lodge::midi::DeviceHandler *handler = deviceHandler();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < m_rounds; ++i) {
+            handler->send(m_packet);
+            // The handler's own look at its arrival count, as a session waits.
+            while (handler->get(QDeadlineTimer(1000)).isEmpty()) { }
+        }
+        m_seconds = timer.nsecsElapsed() / 1e9 / m_rounds;
+        QByteArray rjc;
+        RJCEncoder(PS::PATCH, PS::User, 0).encode(rjc);
+        handler->send(rjc);
+        finish();
+    }
+    QVariant result() override { return m_seconds; }
+    bool isRequiredClearMidiIn() override { return true; }
+
+private:
+    int m_rounds;
+    QByteArray m_packet;
+    double m_seconds = 0;
+};
 
 struct Rig
 {
@@ -75,27 +113,13 @@ struct Rig
         return result;
     }
 
-    // Mean time of one full packet and its ACK, the unit of the protocol's own pace.
+    // Mean time of one full packet and its ACK, the unit of the protocol's own pace,
+    // timed on the communication thread as the sessions are.
     double roundTripSeconds(int rounds)
     {
-        lodge::midi::DeviceHandler *handler = communicator->deviceHandler();
-        QByteArray packet;
-        HBSEncoder hbs(PS::PATCH, PS::User, 0);
-        hbs.setData(QByteArray(152, 'x'));
-        hbs.encode(packet);
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < rounds; ++i) {
-            handler->send(packet);
-            // The handler's own look at its arrival count: polling get() would take its
-            // locks on every turn and slow the delivery it waits for.
-            while (handler->get(QDeadlineTimer(1000)).isEmpty()) { }
-        }
-        const double seconds = timer.nsecsElapsed() / 1e9 / rounds;
-        QByteArray rjc;
-        RJCEncoder(PS::PATCH, PS::User, 0).encode(rjc);
-        handler->send(rjc);
-        return seconds;
+        QSharedPointer<RoundTrips> trips(
+                new RoundTrips(communicator->deviceHandler(), rounds));
+        return run(trips).toDouble();
     }
 
     test::KeyboardSimulator keyboard;
@@ -127,6 +151,15 @@ public:
         m_wallSum += double(m_wall.nsecsElapsed()) / 1e9;
         m_cpuSum += processCpuSeconds() - m_cpu;
     }
+    // The round trip of one packet and its ACK at the moment; the best of two batches
+    // is what the exchange costs at its fastest.
+    void measureBound()
+    {
+        const double rtt = std::min(rig->roundTripSeconds(100), rig->roundTripSeconds(100));
+        m_rttSum += rtt;
+        ++m_rttCount;
+    }
+    double meanRoundTripSeconds() const { return m_rttCount ? m_rttSum / m_rttCount : 0; }
     double wallSecondsPerSession(const benchmark::State &state) const
     {
         return m_wallSum / double(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -143,6 +176,8 @@ private:
     double m_cpu = 0;
     double m_wallSum = 0;
     double m_cpuSum = 0;
+    double m_rttSum = 0;
+    int m_rttCount = 0;
 };
 
 // A keyboard that answers every message `delayMs` late, for the length of a case.
@@ -170,12 +205,12 @@ QByteArray payload(int size)
     return data;
 }
 
-void reportBound(benchmark::State &state, qint64 bytes, double sessionSeconds)
+void reportBound(benchmark::State &state, qint64 bytes, const SessionClock &clock)
 {
-    // The best of a few batches: the bound is what the exchange costs at its fastest.
-    double rtt = rig->roundTripSeconds(200);
-    for (int i = 0; i < 4; ++i)
-        rtt = std::min(rtt, rig->roundTripSeconds(200));
+    const double rtt = clock.meanRoundTripSeconds();
+    const double sessionSeconds = clock.wallSecondsPerSession(state);
+    if (rtt <= 0)
+        return;
     const double packets = double((bytes + 151) / 152);
     state.counters["protocol_bound_Bps"] = 152.0 / rtt;
     state.counters["ack_round_trip_us"] = rtt * 1e6;
@@ -200,6 +235,8 @@ void BM_BulkSend(benchmark::State &state)
             QSharedPointer<BulkSendCommand> command(new BulkSendCommand(
                     rig->communicator->deviceHandler(), PS::PATCH, 1, buffer, nullptr));
             buffer->setParent(command.data());
+            if (state.range(1) == 0)
+                clock.measureBound();
             clock.begin();
             const auto result = rig->run(command).value<BulkSendCommandResult>();
             clock.end();
@@ -210,7 +247,7 @@ void BM_BulkSend(benchmark::State &state)
     clock.report(state);
     state.SetBytesProcessed(state.iterations() * size);
     if (state.range(1) == 0)
-        reportBound(state, size, clock.wallSecondsPerSession(state));
+        reportBound(state, size, clock);
 }
 
 void BM_BulkReceive(benchmark::State &state)
@@ -226,6 +263,8 @@ void BM_BulkReceive(benchmark::State &state)
             QSharedPointer<BulkReceiveCommand> command(new BulkReceiveCommand(
                     rig->communicator->deviceHandler(), PS::PATCH, 2, buffer, nullptr));
             buffer->setParent(command.data());
+            if (state.range(1) == 0)
+                clock.measureBound();
             clock.begin();
             const auto result = rig->run(command).value<BulkReceiveCommandResult>();
             clock.end();
@@ -236,7 +275,7 @@ void BM_BulkReceive(benchmark::State &state)
     clock.report(state);
     state.SetBytesProcessed(state.iterations() * size);
     if (state.range(1) == 0)
-        reportBound(state, size, clock.wallSecondsPerSession(state));
+        reportBound(state, size, clock);
 }
 
 // Arguments: bytes, then the keyboard's lateness in ms. One byte measures the fixed
