@@ -117,11 +117,15 @@ void HBSEncoder::e2c(QByteArray &msg) const
     packInto(msg.data() + at, data_.constData(), data_.size());
 }
 
+int HBSEncoder::encodedSizeHint() const
+{
+    // Header, action, address and size fields, the packed data, checksum, footer.
+    return 5 + 1 + 6 + packedLength(data_.size()) + 5 + 1;
+}
+
 void HBSEncoder::encodeBody(QByteArray &msg)
 {
     Q_ASSERT(data_.size() < 16384);
-    // Body, checksum and the footer in one allocation.
-    msg.reserve(msg.size() + 6 + packedLength(data_.size()) + 5 + 1);
     msg.append(char(cat_ & 0xFF));
     msg.append(char(mem_ & 0xFF));
     encodeTo7bit(msg, 14, number_);

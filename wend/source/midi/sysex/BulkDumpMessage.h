@@ -92,6 +92,7 @@ public:
     // At most 16383 bytes (the size field has 14 bits).
     void setData(const QByteArray &data) { data_ = data; }
     void encodeBody(QByteArray &msg) override;
+    int encodedSizeHint() const override;
     // Appends the stored data packed 8-to-7.
     void e2c(QByteArray &msg) const;
 

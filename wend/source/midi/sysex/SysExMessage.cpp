@@ -43,6 +43,7 @@ void Encoder::encodeBody(QByteArray &) { }
 
 void Encoder::encode(QByteArray &msg)
 {
+    msg.reserve(msg.size() + encodedSizeHint());
     encodeHeader(msg);
     encodeBody(msg);
     encodeFooter(msg);

@@ -56,6 +56,8 @@ public:
     { }
     virtual ~Encoder() = 0;
     virtual void encodeBody(QByteArray &msg);
+    // Room the whole message takes at most, so that it is made in one allocation.
+    virtual int encodedSizeHint() const { return IP_MESSAGE_MAX_LENGTH; }
 
     Action action() const { return m_action; }
     // Appends the whole message; callers pass an empty array.
