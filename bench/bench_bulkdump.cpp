@@ -235,8 +235,11 @@ void BM_BulkSend(benchmark::State &state)
             QSharedPointer<BulkSendCommand> command(new BulkSendCommand(
                     rig->communicator->deviceHandler(), PS::PATCH, 1, buffer, nullptr));
             buffer->setParent(command.data());
-            if (state.range(1) == 0)
+            if (state.range(1) == 0) {
+                state.PauseTiming();
                 clock.measureBound();
+                state.ResumeTiming();
+            }
             clock.begin();
             const auto result = rig->run(command).value<BulkSendCommandResult>();
             clock.end();
@@ -263,8 +266,11 @@ void BM_BulkReceive(benchmark::State &state)
             QSharedPointer<BulkReceiveCommand> command(new BulkReceiveCommand(
                     rig->communicator->deviceHandler(), PS::PATCH, 2, buffer, nullptr));
             buffer->setParent(command.data());
-            if (state.range(1) == 0)
+            if (state.range(1) == 0) {
+                state.PauseTiming();
                 clock.measureBound();
+                state.ResumeTiming();
+            }
             clock.begin();
             const auto result = rig->run(command).value<BulkReceiveCommandResult>();
             clock.end();
