@@ -23,6 +23,17 @@ void CommandQueue::append(QSharedPointer<AbstractCommand> command, Priority prio
         m_appendHook();
 }
 
+void CommandQueue::appendCounted(QSharedPointer<AbstractCommand> command, Priority priority)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (priority < 0 || priority > m_lowestPriority || !command)
+            return;
+        m_counted.insert(command.data());
+    }
+    append(std::move(command), priority);
+}
+
 void CommandQueue::setAppendHook(std::function<void()> hook)
 {
     m_appendHook = std::move(hook);
@@ -52,7 +63,23 @@ QSharedPointer<AbstractCommand> CommandQueue::takeNext()
     const Priority p = nextPriority();
     if (p < 0)
         return {};
-    return m_lists[p].takeFirst();
+    QSharedPointer<AbstractCommand> command = m_lists[p].takeFirst();
+    if (m_counted.remove(command.data()))
+        ++m_heavyUnhandled;
+    return command;
+}
+
+void CommandQueue::heavyHandled()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_heavyUnhandled > 0)
+        --m_heavyUnhandled;
+}
+
+bool CommandQueue::hasOtherHeavyWork() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_heavyUnhandled > 1 || (Heavy <= m_lowestPriority && !m_lists[Heavy].isEmpty());
 }
 
 void CommandQueue::clear()
@@ -75,8 +102,10 @@ void CommandQueue::dropLists(Priority first, Priority last)
             dropped.append(m_lists[p]);
             m_lists[p].clear();
         }
-        for (const auto &command : dropped)
+        for (const auto &command : dropped) {
+            m_counted.remove(command.data());
             command->markDiscarded();
+        }
     }
     for (const auto &command : dropped)
         Q_EMIT command->discarded();

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSharedPointer>
 #include <QVector>
 
@@ -29,9 +30,18 @@ public:
     explicit CommandQueue(int lowestPriority);
 
     void append(QSharedPointer<AbstractCommand> command, Priority priority);
+    // Appends a command that is counted, as heavy work, from its take until
+    // heavyHandled() is called for it.
+    void appendCounted(QSharedPointer<AbstractCommand> command, Priority priority);
     bool isEmpty(Priority priority) const;
     Priority nextPriority() const;
     QSharedPointer<AbstractCommand> takeNext();
+    // Counted commands are counted from their take until heavyHandled() is called for
+    // each, once its end has been handled: with the take counted under the queue lock,
+    // a batch shows no gap between its members.
+    void heavyHandled();
+    // Heavy commands queued, or more than one counted command taken and not yet handled.
+    bool hasOtherHeavyWork() const;
     // Drops every queued command unstarted. Each is marked discarded and emits
     // discarded() (after the lock is released), so a caller waiting on it can give up.
     void clear();
@@ -45,6 +55,8 @@ private:
     void dropLists(Priority first, Priority last);
 
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
+    int m_heavyUnhandled = 0;
+    QSet<const AbstractCommand *> m_counted;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
     std::function<void()> m_appendHook;

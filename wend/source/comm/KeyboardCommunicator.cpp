@@ -146,16 +146,13 @@ void KeyboardCommunicator::beginDataSizesGetting(Category category, const QObjec
 
 void KeyboardCommunicator::queueHeavy(AbstractCommand *command)
 {
-    // Counted on the worker as the command ends, and uncounted on this thread after the
-    // receivers connected before have handled that end: the queued calls of one signal
+    // Counted by the queue as the worker takes it, and uncounted on this thread after the
+    // receivers connected before have handled its end: the queued calls of one signal
     // run in the order of their connections.
     connect(
             command, qOverload<QVariant>(&AbstractCommand::finished), this,
-            [this] { m_unhandledHeavyEnds.fetch_add(1); }, Qt::DirectConnection);
-    connect(
-            command, qOverload<QVariant>(&AbstractCommand::finished), this,
-            [this] { m_unhandledHeavyEnds.fetch_sub(1); }, Qt::QueuedConnection);
-    commandQueue().append(QSharedPointer<AbstractCommand>(command), CommandQueue::Heavy);
+            [this] { commandQueue().heavyHandled(); }, Qt::QueuedConnection);
+    commandQueue().appendCounted(QSharedPointer<AbstractCommand>(command), CommandQueue::Heavy);
     Q_EMIT newHeavyCommandRegistered();
 }
 
@@ -328,11 +325,12 @@ void KeyboardCommunicator::beginWaveFileCopyToSd(
 
 bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category, unsigned number)
 {
-    // The queue and the running command tell what is left of the batch at this moment;
-    // a handler that runs late would take a batch whose later members have ended
-    // already for one that ends with its own command.
-    if (!commandQueue().isEmpty(CommandQueue::Heavy)
-        || BulkDumpCommand::existRunningBulkDumpCommand() || m_unhandledHeavyEnds.load() > 1)
+    // The queue tells what is left of the batch at this moment: heavy commands queued,
+    // or taken and not yet handled besides this handler's own. A handler that runs late
+    // would otherwise take a batch whose later members have ended already for one that
+    // ends with its own command, and one that runs between a member's take and its end
+    // would see no member at all.
+    if (commandQueue().hasOtherHeavyWork() || BulkDumpCommand::existRunningBulkDumpCommand())
         return false;
     registerMultipleBulkSendEndCommandInternal(category, number, NoMemType);
     return true;

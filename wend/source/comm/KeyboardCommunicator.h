@@ -167,11 +167,6 @@ private:
                             ConnectInfo &info, BulkDumpData *main);
     // Polls every 10 ms until `done`, or until `command` can no longer report.
     bool waitFor(const std::atomic<bool> &done, const QSharedPointer<AbstractCommand> &command);
-
-    // Long transfers that have ended and whose end the GUI thread has not handled yet.
-    // A handler that finds another one is not the last of its batch, however late it
-    // runs: the batch's end is left to the handler of the later one.
-    std::atomic<int> m_unhandledHeavyEnds {0};
 };
 
 } // namespace nuv::lodge::comm

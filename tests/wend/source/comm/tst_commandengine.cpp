@@ -253,6 +253,37 @@ private Q_SLOTS:
         QVERIFY(heavy->runState() != AbstractCommand::RunState::Discarded);
     }
 
+    // A batch's end is decided by the heavy work left besides the handler's own command:
+    // a counted command counts from its take until its end is handled, others only
+    // while queued.
+    void heavyWorkCountsFromTakeToHandled()
+    {
+        CommandQueue queue(4);
+        queue.appendCounted(make("heavy 1", nullptr), CommandQueue::Heavy);
+        queue.appendCounted(make("heavy 2", nullptr), CommandQueue::Heavy);
+        queue.append(make("normal", nullptr), CommandQueue::Normal);
+        QVERIFY(queue.takeNext()); // normal
+        QVERIFY(queue.hasOtherHeavyWork());
+        QVERIFY(queue.takeNext()); // heavy 1
+        QVERIFY(queue.hasOtherHeavyWork()); // heavy 2 queued
+        QVERIFY(queue.takeNext()); // heavy 2: taken, neither queued nor handled
+        QVERIFY(queue.isEmpty(CommandQueue::Heavy));
+        QVERIFY(queue.hasOtherHeavyWork());
+        queue.heavyHandled();
+        QVERIFY(!queue.hasOtherHeavyWork()); // heavy 2's own handler finds none else
+        queue.heavyHandled();
+        queue.heavyHandled(); // an extra one does not go below none
+        // Uncounted, or dropped unstarted: nothing is left over.
+        queue.append(make("marker", nullptr), CommandQueue::Heavy);
+        QVERIFY(queue.hasOtherHeavyWork());
+        QVERIFY(queue.takeNext());
+        queue.appendCounted(make("dropped", nullptr), CommandQueue::Heavy);
+        queue.clear();
+        queue.appendCounted(make("heavy 3", nullptr), CommandQueue::Heavy);
+        QVERIFY(queue.takeNext());
+        QVERIFY(!queue.hasOtherHeavyWork());
+    }
+
     // What a blocking caller sees of its queued command.
     void waiterGivesUpOnCommandThatCannotRun_data()
     {
