@@ -39,8 +39,8 @@ QStringList itemTexts(const QComboBox *box)
 
 // The form's control styles live in one sheet the tab widget carries (set on the editing
 // part when it is first shown), each rule scoped to the controls it styles by their
-// object names. The rules naming `name` first (and with
-// an empty name, the rules naming no control), as "selector{body}" in sheet order.
+// object names. The rules naming `name` first (and with an empty name, the rules naming
+// no control), as "selector{body}" in sheet order.
 QString styleOf(const QString &sheet, const QString &name)
 {
     static QHash<QString, QString> byName;

@@ -23,15 +23,15 @@ void CommandQueue::append(QSharedPointer<AbstractCommand> command, Priority prio
         m_appendHook();
 }
 
-void CommandQueue::appendCounted(QSharedPointer<AbstractCommand> command, Priority priority)
+void CommandQueue::appendHeavy(QSharedPointer<AbstractCommand> command)
 {
     {
         QMutexLocker locker(&m_lock);
-        if (priority < 0 || priority > m_lowestPriority || !command)
+        if (Heavy > m_lowestPriority || !command)
             return;
         m_counted.insert(command.data());
     }
-    append(std::move(command), priority);
+    append(std::move(command), Heavy);
 }
 
 void CommandQueue::setAppendHook(std::function<void()> hook)

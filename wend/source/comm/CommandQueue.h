@@ -30,17 +30,17 @@ public:
     explicit CommandQueue(int lowestPriority);
 
     void append(QSharedPointer<AbstractCommand> command, Priority priority);
-    // Appends a command that is counted, as heavy work, from its take until
-    // heavyHandled() is called for it.
-    void appendCounted(QSharedPointer<AbstractCommand> command, Priority priority);
+    // Appends a long transfer at Heavy, counted from its take until heavyHandled() is
+    // called for it.
+    void appendHeavy(QSharedPointer<AbstractCommand> command);
     bool isEmpty(Priority priority) const;
     Priority nextPriority() const;
     QSharedPointer<AbstractCommand> takeNext();
-    // Counted commands are counted from their take until heavyHandled() is called for
+    // Long transfers are counted from their take until heavyHandled() is called for
     // each, once its end has been handled: with the take counted under the queue lock,
     // a batch shows no gap between its members.
     void heavyHandled();
-    // Heavy commands queued, or more than one counted command taken and not yet handled.
+    // Heavy commands queued, or more than one long transfer taken and not yet handled.
     bool hasOtherHeavyWork() const;
     // Drops every queued command unstarted. Each is marked discarded and emits
     // discarded() (after the lock is released), so a caller waiting on it can give up.

@@ -152,7 +152,7 @@ void KeyboardCommunicator::queueHeavy(AbstractCommand *command)
     connect(
             command, qOverload<QVariant>(&AbstractCommand::finished), this,
             [this] { commandQueue().heavyHandled(); }, Qt::QueuedConnection);
-    commandQueue().appendCounted(QSharedPointer<AbstractCommand>(command), CommandQueue::Heavy);
+    commandQueue().appendHeavy(QSharedPointer<AbstractCommand>(command));
     Q_EMIT newHeavyCommandRegistered();
 }
 

@@ -254,13 +254,13 @@ private Q_SLOTS:
     }
 
     // A batch's end is decided by the heavy work left besides the handler's own command:
-    // a counted command counts from its take until its end is handled, others only
+    // a long transfer counts from its take until its end is handled, others only
     // while queued.
     void heavyWorkCountsFromTakeToHandled()
     {
         CommandQueue queue(4);
-        queue.appendCounted(make("heavy 1", nullptr), CommandQueue::Heavy);
-        queue.appendCounted(make("heavy 2", nullptr), CommandQueue::Heavy);
+        queue.appendHeavy(make("heavy 1", nullptr));
+        queue.appendHeavy(make("heavy 2", nullptr));
         queue.append(make("normal", nullptr), CommandQueue::Normal);
         QVERIFY(queue.takeNext()); // normal
         QVERIFY(queue.hasOtherHeavyWork());
@@ -277,9 +277,9 @@ private Q_SLOTS:
         queue.append(make("marker", nullptr), CommandQueue::Heavy);
         QVERIFY(queue.hasOtherHeavyWork());
         QVERIFY(queue.takeNext());
-        queue.appendCounted(make("dropped", nullptr), CommandQueue::Heavy);
+        queue.appendHeavy(make("dropped", nullptr));
         queue.clear();
-        queue.appendCounted(make("heavy 3", nullptr), CommandQueue::Heavy);
+        queue.appendHeavy(make("heavy 3", nullptr));
         QVERIFY(queue.takeNext());
         QVERIFY(!queue.hasOtherHeavyWork());
     }
