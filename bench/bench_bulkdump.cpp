@@ -78,6 +78,7 @@ struct Rig
     {
         test::virtualMidiService();
         keyboard.plug();
+        keyboard.setLogging(false);
         keyboard.setModelName(QStringLiteral("QJ-7T"));
         keyboard.setRevision(QStringLiteral("35000"));
         areas.install(keyboard);

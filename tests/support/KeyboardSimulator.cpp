@@ -177,6 +177,14 @@ void KeyboardSimulator::clearLog()
     m_log.clear();
 }
 
+void KeyboardSimulator::setLogging(bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    m_logging = enabled;
+    if (!enabled)
+        m_log.clear();
+}
+
 KeyboardSimulator::FaultSpec KeyboardSimulator::takeFault()
 {
     QMutexLocker lock(&m_mutex);
@@ -278,7 +286,8 @@ void KeyboardSimulator::receive(const QByteArray &msg)
     QList<Responder> responders;
     {
         QMutexLocker lock(&m_mutex);
-        m_log.append(msg);
+        if (m_logging)
+            m_log.append(msg);
         responders = m_responders;
     }
     for (const Responder &responder : qAsConst(responders))

@@ -110,6 +110,9 @@ public:
     QList<QByteArray> receivedMessages() const;
     int receivedCount(sysex::Action action) const;
     void clearLog();
+    // Off for benchmarks: a log that holds every packet of a long transfer keeps each
+    // packet's storage alive, so the sender allocates anew for every one.
+    void setLogging(bool enabled);
 
     // Sends a reply with the fault due for it.
     void reply(const QByteArray &msg);
@@ -137,6 +140,7 @@ private:
     QList<FaultSpec> m_faults;
     FaultSpec m_persistentFault;
     QList<QByteArray> m_log;
+    bool m_logging = true;
     QByteArray m_lastReply;
 };
 
