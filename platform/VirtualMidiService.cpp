@@ -1,5 +1,7 @@
 #include "VirtualMidiService.h"
 
+#include <algorithm>
+
 namespace nuv::platform {
 
 class VirtualMidiService::InputPort : public MidiInputPort
@@ -140,12 +142,31 @@ void VirtualMidiService::emitFromSource(MidiEndpointRef source, const MidiPacket
 void VirtualMidiService::enqueue(Delivery delivery, int delayMs)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+        lockSoon(lock);
         const auto due = Clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
         m_queue.emplace(std::make_pair(due, m_sequence++), std::move(delivery));
-        m_enqueued.fetch_add(1, std::memory_order_release);
     }
+    // Counted once the lock is free: the polling thread takes it as soon as it sees the
+    // count change.
+    m_enqueued.fetch_add(1, std::memory_order_release);
     m_wake.notify_all();
+}
+
+void VirtualMidiService::lockSoon(std::unique_lock<std::mutex> &lock)
+{
+    // The lock is held for well under a microsecond at a time; sleeping on it would cost
+    // the message a wake-up, many times what waiting for it does.
+    const auto until = Clock::now() + LockSpin;
+    while (!lock.try_lock()) {
+        if (Clock::now() >= until) {
+            lock.lock();
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
 }
 
 void VirtualMidiService::flush()
@@ -160,7 +181,18 @@ void VirtualMidiService::flush()
 void VirtualMidiService::deliveryLoop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    bool delivered = false;
     while (!m_stop) {
+        if (delivered && !m_idleHooks.empty()
+            && (m_queue.empty() || m_queue.begin()->first.first > Clock::now())) {
+            delivered = false;
+            m_delivering = true;
+            lock.unlock();
+            runIdleHooks();
+            lockSoon(lock);
+            m_delivering = false;
+            continue;
+        }
         if (m_queue.empty()) {
             m_idle.notify_all();
             if (awaitEnqueue(lock))
@@ -179,10 +211,37 @@ void VirtualMidiService::deliveryLoop()
         m_delivering = true;
         lock.unlock();
         deliver(delivery);
-        lock.lock();
+        lockSoon(lock);
         m_delivering = false;
+        delivered = true;
     }
     m_idle.notify_all();
+}
+
+void VirtualMidiService::setIdleHook(const void *owner, std::function<void()> hook)
+{
+    // The dispatch lock first: a hook that is running ends before it is replaced.
+    std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idleHooks.erase(std::remove_if(m_idleHooks.begin(), m_idleHooks.end(),
+                                     [owner](const IdleHook &h) { return h.owner == owner; }),
+                      m_idleHooks.end());
+    if (hook)
+        m_idleHooks.push_back({owner, std::move(hook)});
+}
+
+void VirtualMidiService::runIdleHooks()
+{
+    // Hooks change only under the dispatch lock as well, so they are read without a copy.
+    std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
+    {
+        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+        lockSoon(lock);
+        if (m_stopped)
+            return;
+    }
+    for (const IdleHook &hook : m_idleHooks)
+        hook.run();
 }
 
 bool VirtualMidiService::awaitEnqueue(std::unique_lock<std::mutex> &lock)
@@ -198,7 +257,7 @@ bool VirtualMidiService::awaitEnqueue(std::unique_lock<std::mutex> &lock)
         __builtin_ia32_pause();
 #endif
     }
-    lock.lock();
+    lockSoon(lock);
     return m_stop || !m_queue.empty();
 }
 
@@ -208,7 +267,8 @@ void VirtualMidiService::deliver(const Delivery &delivery)
     QVector<MidiReadProc> reads;
     ReceiveProc receive;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+        lockSoon(lock);
         if (m_stopped)
             return;
         const auto it = m_endpoints.constFind(delivery.endpoint);

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace nuv::platform {
 
@@ -42,6 +44,13 @@ public:
 
     // Blocks until every packet due by now has been delivered.
     void flush();
+
+    // Called on the delivery thread whenever it has delivered all that is due, before it
+    // polls or sleeps: a simulated device prepares its next message there, while it
+    // waits for an answer, rather than on the path from the answer to its message. One
+    // hook per owner; a null hook removes it, and a hook that is running ends first. A
+    // hook sets no hook.
+    void setIdleHook(const void *owner, std::function<void()> hook);
 
     int createClient(const QString &name, MidiNotifyProc notify) override;
     QVector<MidiEndpoint> sources() override;
@@ -75,7 +84,14 @@ private:
         MidiPacketList packets;
     };
 
+    struct IdleHook
+    {
+        const void *owner = nullptr;
+        std::function<void()> run;
+    };
+
     void deliveryLoop();
+    void runIdleHooks();
     // Polls briefly for the next message after the queue ran empty; true when there is
     // work (or the service stops) and the thread need not sleep. Called and returns
     // with the lock held.
@@ -83,6 +99,8 @@ private:
     void deliver(const Delivery &delivery);
     void notify(const MidiNotification &notification);
     void enqueue(Delivery delivery, int delayMs);
+    // Locks `lock` (not held), spinning briefly before it sleeps on it.
+    static void lockSoon(std::unique_lock<std::mutex> &lock);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -99,8 +117,10 @@ private:
     // Due time, then arrival order.
     std::multimap<std::pair<Clock::time_point, quint64>, Delivery> m_queue;
     quint64 m_sequence = 0;
+    std::vector<IdleHook> m_idleHooks;
     std::atomic<quint64> m_enqueued {0};
     static constexpr std::chrono::microseconds PollBeforeSleep {20};
+    static constexpr std::chrono::microseconds LockSpin {10};
     bool m_delivering = false;
     bool m_stop = false;
     bool m_stopped = false;

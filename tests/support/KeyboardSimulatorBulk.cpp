@@ -15,6 +15,12 @@ SimulatedBulkKeyboard::SimulatedBulkKeyboard(KeyboardSimulator &simulator, Simul
     m_clock.start();
     simulator.addResponder(
             [this](KeyboardSimulator &, const QByteArray &msg) { return receive(msg); });
+    virtualMidiService()->setIdleHook(this, [this] { prepareStreamPacket(); });
+}
+
+SimulatedBulkKeyboard::~SimulatedBulkKeyboard()
+{
+    virtualMidiService()->setIdleHook(this, nullptr);
 }
 
 void SimulatedBulkKeyboard::injectFault(int step, Fault fault, ErrorCode errorCode, int lookAlike)
@@ -32,6 +38,8 @@ void SimulatedBulkKeyboard::reset()
     m_lastSent.clear();
     m_incoming.clear();
     m_streamData.clear();
+    m_streamPrepared.clear();
+    m_streamPreparedAt = -1;
     m_streaming = false;
 }
 
@@ -161,6 +169,8 @@ void SimulatedBulkKeyboard::startStream(int category, int memType, unsigned numb
     QMutexLocker lock(&m_mutex);
     m_streamData = data;
     m_streamAt = 0;
+    m_streamPrepared.clear();
+    m_streamPreparedAt = -1;
     m_streamPacketLength = m_packetLength;
     m_streamEndSent = false;
     m_streaming = true;
@@ -178,9 +188,10 @@ void SimulatedBulkKeyboard::sendNextStreamMessage()
         const auto memType = PS::MemType(m_streamMemType);
         const auto number = static_cast<unsigned short>(m_streamNumber);
         if (m_streamAt < m_streamData.size()) {
-            HBSEncoder hbs(category, memType, number);
-            hbs.setData(m_streamData.mid(m_streamAt, m_streamPacketLength));
-            hbs.encode(next);
+            next = m_streamPreparedAt == m_streamAt ? m_streamPrepared
+                                                    : streamPacketAt(m_streamAt);
+            m_streamPrepared.clear();
+            m_streamPreparedAt = -1;
             m_streamAt += m_streamPacketLength;
         } else if (!m_streamEndSent) {
             ESSEncoder(category, memType, number).encode(next);
@@ -192,6 +203,25 @@ void SimulatedBulkKeyboard::sendNextStreamMessage()
         }
     }
     sendReply(next);
+}
+
+QByteArray SimulatedBulkKeyboard::streamPacketAt(int at) const
+{
+    QByteArray packet;
+    HBSEncoder hbs(PS::Category(m_streamCategory), PS::MemType(m_streamMemType),
+                   static_cast<unsigned short>(m_streamNumber));
+    hbs.setData(m_streamData.mid(at, m_streamPacketLength));
+    hbs.encode(packet);
+    return packet;
+}
+
+void SimulatedBulkKeyboard::prepareStreamPacket()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_streaming && m_streamAt < m_streamData.size() && m_streamPreparedAt != m_streamAt) {
+        m_streamPrepared = streamPacketAt(m_streamAt);
+        m_streamPreparedAt = m_streamAt;
+    }
 }
 
 bool SimulatedBulkKeyboard::receive(const QByteArray &msg)
@@ -271,6 +301,8 @@ bool SimulatedBulkKeyboard::receive(const QByteArray &msg)
         QMutexLocker lock(&m_mutex);
         m_incoming.clear();
         m_streamData.clear();
+        m_streamPrepared.clear();
+        m_streamPreparedAt = -1;
         m_streaming = false;
         return true;
     }

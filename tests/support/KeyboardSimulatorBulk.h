@@ -35,6 +35,7 @@ public:
 
     // Install once on a simulator that it outlives, after `areas` has been installed.
     SimulatedBulkKeyboard(KeyboardSimulator &simulator, SimulatedAreas &areas);
+    ~SimulatedBulkKeyboard();
 
     // The fault for the bulk reply number `step` (0 = the first reply after reset()).
     // A foreign message's ll is `lookAlike` when given, else the reply's own action.
@@ -60,6 +61,9 @@ private:
     void sendReply(const QByteArray &msg);
     void startStream(int category, int memType, unsigned number);
     void sendNextStreamMessage();
+    // The stream's next packet, made while the keyboard waits for the ACK.
+    void prepareStreamPacket();
+    QByteArray streamPacketAt(int at) const;
     QByteArray ackFor(int category, int memType, unsigned number) const;
 
     KeyboardSimulator &m_simulator;
@@ -83,10 +87,13 @@ private:
 
     // Incoming block (data to the keyboard).
     QByteArray m_incoming;
-    // Outgoing stream (data from the keyboard): each packet is made when it is due, as a
-    // keyboard sends them, so a session is not charged for the whole area up front.
+    // Outgoing stream (data from the keyboard): each packet is made while the one before
+    // waits for its ACK (or when it is due), as a keyboard sends them, so a session is
+    // charged neither for the whole area up front nor for each packet's making.
     QByteArray m_streamData;
     int m_streamAt = 0;
+    QByteArray m_streamPrepared;
+    int m_streamPreparedAt = -1;
     int m_streamPacketLength = 0;
     bool m_streamEndSent = false;
     bool m_streaming = false;
