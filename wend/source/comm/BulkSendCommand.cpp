@@ -308,7 +308,9 @@ void BulkSendCommand::processSendHbsOnWaitAck()
     if (m_status == Status::WaitAck && m_packets.size() > 1) {
         HBSEncoder next = blockEncoder<HBSEncoder>();
         next.setData(m_packets.at(1));
-        next.encode(m_nextMessage);
+        QByteArray &store = m_packetStore.take(next.encodedSizeHint());
+        next.encode(store);
+        m_nextMessage = store;
     }
 }
 

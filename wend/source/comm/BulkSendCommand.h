@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BulkDumpCommand.h"
+#include "RecycledBuffers.h"
 
 namespace nuv::lodge::etc {
 class GenericChecker;
@@ -62,6 +63,9 @@ private:
     // The next packet's message, made while the keyboard checks the current one; empty
     // when there is none or the packets were cut anew.
     QByteArray m_nextMessage;
+    // Where the next packets are made: a packet's storage is used again once the MIDI
+    // service has let go of it, rather than freed on the service's thread.
+    midi::RecycledBuffers<4> m_packetStore;
 };
 
 // Tells the keyboard that a batch of bulk sends is over.

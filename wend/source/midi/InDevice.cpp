@@ -59,7 +59,10 @@ void AbstractInDevice::notifyReceived()
 
 InDevice::InDevice(const InDeviceInfo &info, QObject *parent)
     : AbstractInDevice(info, parent)
-{ }
+{
+    // Kept across messages (emptied, not freed): room for a bulk packet's message.
+    m_buffer.reserve(512);
+}
 
 InDevice::~InDevice()
 {
@@ -105,7 +108,7 @@ void InDevice::close()
 void InDevice::dropUnfinished()
 {
     QMutexLocker lock(&m_reassemblyMutex);
-    m_buffer.clear();
+    m_buffer.resize(0);
 }
 
 bool InDevice::mayKavroDevice()
@@ -146,7 +149,7 @@ void InDevice::handlePacket(const platform::MidiPacket &packet)
             return;
     } else if (!isRestOfSysEx(packet) || m_buffer.isEmpty()) {
         // Bytes before the start byte are dropped.
-        m_buffer.clear();
+        m_buffer.resize(0);
     } else {
         pos = 0;
     }
@@ -158,7 +161,8 @@ void InDevice::handlePacket(const platform::MidiPacket &packet)
     while (pos < n) {
         const char c = data[pos];
         if (c == SysExStart) {
-            m_buffer = QByteArray(1, SysExStart);
+            m_buffer.resize(0);
+            m_buffer.append(SysExStart);
             ++pos;
         } else if (m_buffer.isEmpty()) {
             const int next = packet.indexOf(SysExStart, pos);
@@ -173,8 +177,10 @@ void InDevice::handlePacket(const platform::MidiPacket &packet)
                 ++run;
             if (run < n && data[run] == SysExEnd) {
                 m_buffer.append(data + pos, run + 1 - pos);
-                const QByteArray complete = m_buffer;
-                m_buffer.clear();
+                QByteArray &stored = m_messages.take(m_buffer.size());
+                stored.append(m_buffer.constData(), m_buffer.size());
+                const QByteArray complete = stored;
+                m_buffer.resize(0);
                 pushQueue(complete);
                 pos = run + 1;
             } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceInfo.h"
+#include "RecycledBuffers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -84,6 +85,9 @@ private:
     QRecursiveMutex m_reassemblyMutex;
     std::unique_ptr<platform::MidiInputPort> m_port;
     QByteArray m_buffer;
+    // Each complete message is copied into one of these for the taker, so that its
+    // storage is not freed on the taker's thread.
+    RecycledBuffers<8> m_messages;
     bool m_opened = false;
 };
 

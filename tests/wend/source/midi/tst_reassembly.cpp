@@ -98,6 +98,35 @@ private Q_SLOTS:
         QVERIFY(device.get().isEmpty());
     }
 
+    void heldMessagesKeepTheirBytes()
+    {
+        // Storage is used again only once no one holds it: a message kept by its taker
+        // never changes under it, whatever arrives later, short or long.
+        const auto message = [](int i) {
+            return bytes({0xF0}) + QByteArray(5 + (i * 97) % 700, char(i % 0x7F)) + bytes({0xF7});
+        };
+        InDevice device(InDeviceInfo(0, "x", 1));
+        QList<QByteArray> held;
+        for (int i = 0; i < 20; ++i) {
+            device.midiInProc({message(i)});
+            held.append(device.get());
+        }
+        // Every other one let go, then as many again, some taken and dropped at once.
+        for (int i = 0; i < 20; i += 2)
+            held[i] = QByteArray();
+        for (int i = 20; i < 60; ++i) {
+            device.midiInProc({message(i)});
+            if (i % 2)
+                QCOMPARE(device.get(), message(i));
+            else
+                held.append(device.get());
+        }
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(held.at(i), i % 2 ? message(i) : QByteArray());
+        for (int i = 20; i < held.size(); ++i)
+            QCOMPARE(held.at(i), message(20 + 2 * (i - 20)));
+    }
+
     void handlerIsToldOfEveryQueuedMessage()
     {
         struct Counter : IMidiInHandler
