@@ -154,17 +154,23 @@ void BulkReceiveCommand::processResponseHbsOnWaitHbs(QByteArray &message)
 {
     HBSDecoder decoder;
     try {
-        decoder.decode(message);
+        decoder.checkMsg(message);
     } catch (const msg_error &e) {
         m_waitFailed = true;
         m_waitErrorCode = e.getErrorCode();
     }
     if (handleError(message))
         return;
-    // The ACK goes out first: the keyboard prepares its next packet while this one is
-    // stored.
+    // The ACK goes out once the packet has passed its checks, before it is unpacked and
+    // stored: the keyboard sends its next packet meanwhile.
     ACKEncoder ack = blockEncoder<ACKEncoder>();
-    sendSysEx(ack);
+    if (m_ackBlock != m_currentBlock) {
+        m_ackMessage.clear();
+        ack.encode(m_ackMessage);
+        m_ackBlock = m_currentBlock;
+    }
+    sendSysEx(ack, m_ackMessage);
+    decoder.decodeMsg(message);
     const QByteArray &data = decoder.getData();
     if (m_device)
         m_device->write(data);

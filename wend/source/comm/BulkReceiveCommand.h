@@ -44,6 +44,9 @@ protected:
     QList<unsigned> m_blockSizes;
     // Data bytes taken per block index: a late packet repeated on request arrives twice.
     QHash<int, qint64> m_receivedBytes;
+    // The ACK of every packet of a block is the same message: made once per block.
+    QByteArray m_ackMessage;
+    int m_ackBlock = -1;
 };
 
 // Tells the keyboard to drop the bulk session of one user area.
