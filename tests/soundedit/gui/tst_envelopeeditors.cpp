@@ -559,6 +559,8 @@ void TstEnvelopeEditors::lfoOutsideToneShowsTheStoredValue()
 
 void TstEnvelopeEditors::lfoToneFollowsTheTimbre()
 {
+    // Writes still on their way from an earlier case (a timbre type of 2) land first.
+    nuv::test::settleVelk();
     KeyboardSimulator::Address timbre;
     timbre.category = PS::TONE;
     timbre.id = 1;
