@@ -1,9 +1,10 @@
 // One large bulk send and one large receive against the keyboard simulator, with the
 // MIDI OUT interval at 0, beside the bound the protocol sets: one ACK round trip per
 // packet of 152 bytes, timed on the same thread right before each session, as the
-// machine's pace drifts more between the two than the sessions differ. The process's
-// CPU time per session is given beside its wall time; the slow cases have the keyboard
-// answer every message 2 ms late, where the waiting threads should be asleep.
+// machine's pace drifts more between the two than the sessions differ. A session runs
+// from its command's queueing to its finish. The process's CPU time per session is
+// given beside its wall time; the slow cases have the keyboard answer every message
+// 2 ms late, where the waiting threads should be asleep.
 
 #include "BulkDumpMessage.h"
 #include "BulkReceiveCommand.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include <time.h>
@@ -89,8 +91,11 @@ struct Rig
         communicator->deviceHandler()->setMinimumInterval(0);
     }
 
-    // Runs `command` on the communication thread and waits for its end.
-    QVariant run(const QSharedPointer<AbstractCommand> &command)
+    // Runs `command` on the communication thread and waits for its end. `end`, when
+    // given, is called on that thread as the command finishes: the session is over
+    // there, before this thread has woken.
+    QVariant run(const QSharedPointer<AbstractCommand> &command,
+                 const std::function<void()> &end = {})
     {
         std::mutex mutex;
         std::condition_variable done;
@@ -99,6 +104,8 @@ struct Rig
         QObject::connect(
                 command.data(), qOverload<QVariant>(&AbstractCommand::finished), command.data(),
                 [&](QVariant value) {
+                    if (end)
+                        end();
                     std::lock_guard<std::mutex> lock(mutex);
                     result = value;
                     finished = true;
@@ -168,6 +175,7 @@ public:
     void report(benchmark::State &state) const
     {
         const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+        state.counters["session_ms"] = m_wallSum / n * 1e3;
         state.counters["cpu_ms_per_session"] = m_cpuSum / n * 1e3;
         state.counters["cpu_percent_of_wall"] = m_wallSum > 0 ? 100.0 * m_cpuSum / m_wallSum : 0;
     }
@@ -242,8 +250,8 @@ void BM_BulkSend(benchmark::State &state)
                 state.ResumeTiming();
             }
             clock.begin();
-            const auto result = rig->run(command).value<BulkSendCommandResult>();
-            clock.end();
+            const auto result
+                    = rig->run(command, [&clock] { clock.end(); }).value<BulkSendCommandResult>();
             if (result.errorCode != CommandErrorCode::NoError)
                 state.SkipWithError("send failed");
         }
@@ -273,8 +281,8 @@ void BM_BulkReceive(benchmark::State &state)
                 state.ResumeTiming();
             }
             clock.begin();
-            const auto result = rig->run(command).value<BulkReceiveCommandResult>();
-            clock.end();
+            const auto result = rig->run(command, [&clock] { clock.end(); })
+                                        .value<BulkReceiveCommandResult>();
             if (result.errorCode != CommandErrorCode::NoError || result.data.size() != size)
                 state.SkipWithError("receive failed");
         }

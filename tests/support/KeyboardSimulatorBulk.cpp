@@ -210,7 +210,9 @@ QByteArray SimulatedBulkKeyboard::streamPacketAt(int at) const
     QByteArray packet;
     HBSEncoder hbs(PS::Category(m_streamCategory), PS::MemType(m_streamMemType),
                    static_cast<unsigned short>(m_streamNumber));
-    hbs.setData(m_streamData.mid(at, m_streamPacketLength));
+    // A view of the area: made under the lock that keeps the area as it is.
+    const int length = qMin(m_streamPacketLength, m_streamData.size() - at);
+    hbs.setData(QByteArray::fromRawData(m_streamData.constData() + at, length));
     hbs.encode(packet);
     return packet;
 }

@@ -4,6 +4,8 @@
 
 #include <QMutexLocker>
 
+#include <cstring>
+
 namespace nuv::lodge::midi {
 
 namespace {
@@ -172,9 +174,11 @@ void InDevice::handlePacket(const platform::MidiPacket &packet)
         } else {
             // The bytes up to the next start or end byte join the message at once: a
             // byte at a time cost a bulk packet more than its whole exchange.
-            int run = pos;
-            while (run < n && data[run] != SysExStart && data[run] != SysExEnd)
-                ++run;
+            const auto find = [data](char c, int from, int to) {
+                const void *at = std::memchr(data + from, c, size_t(to - from));
+                return at ? int(static_cast<const char *>(at) - data) : to;
+            };
+            const int run = find(SysExStart, pos, find(SysExEnd, pos, n));
             if (run < n && data[run] == SysExEnd) {
                 m_buffer.append(data + pos, run + 1 - pos);
                 QByteArray &stored = m_messages.take(m_buffer.size());
