@@ -4,6 +4,15 @@
 
 namespace nuv::platform {
 
+namespace {
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
+
 class VirtualMidiService::InputPort : public MidiInputPort
 {
 public:
@@ -163,9 +172,7 @@ void VirtualMidiService::lockSoon(std::unique_lock<std::mutex> &lock)
             lock.lock();
             return;
         }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        cpuRelax();
     }
 }
 
@@ -232,14 +239,11 @@ void VirtualMidiService::setIdleHook(const void *owner, std::function<void()> ho
 
 void VirtualMidiService::runIdleHooks()
 {
-    // Hooks change only under the dispatch lock as well, so they are read without a copy.
+    // The hooks and the stop change only under the dispatch lock as well: both are read
+    // under it alone.
     std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
-    {
-        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
-        lockSoon(lock);
-        if (m_stopped)
-            return;
-    }
+    if (m_stopped)
+        return;
     for (const IdleHook &hook : m_idleHooks)
         hook.run();
 }
@@ -253,9 +257,7 @@ bool VirtualMidiService::awaitEnqueue(std::unique_lock<std::mutex> &lock)
     lock.unlock();
     const auto until = Clock::now() + PollBeforeSleep;
     while (m_enqueued.load(std::memory_order_acquire) == seen && Clock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        cpuRelax();
     }
     lockSoon(lock);
     return m_stop || !m_queue.empty();

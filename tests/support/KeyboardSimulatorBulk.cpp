@@ -38,8 +38,7 @@ void SimulatedBulkKeyboard::reset()
     m_lastSent.clear();
     m_incoming.clear();
     m_streamData.clear();
-    m_streamPrepared.clear();
-    m_streamPreparedAt = -1;
+    dropPreparedPacket();
     m_streaming = false;
 }
 
@@ -169,8 +168,7 @@ void SimulatedBulkKeyboard::startStream(int category, int memType, unsigned numb
     QMutexLocker lock(&m_mutex);
     m_streamData = data;
     m_streamAt = 0;
-    m_streamPrepared.clear();
-    m_streamPreparedAt = -1;
+    dropPreparedPacket();
     m_streamPacketLength = m_packetLength;
     m_streamEndSent = false;
     m_streaming = true;
@@ -190,8 +188,7 @@ void SimulatedBulkKeyboard::sendNextStreamMessage()
         if (m_streamAt < m_streamData.size()) {
             next = m_streamPreparedAt == m_streamAt ? m_streamPrepared
                                                     : streamPacketAt(m_streamAt);
-            m_streamPrepared.clear();
-            m_streamPreparedAt = -1;
+            dropPreparedPacket();
             m_streamAt += m_streamPacketLength;
         } else if (!m_streamEndSent) {
             ESSEncoder(category, memType, number).encode(next);
@@ -215,6 +212,12 @@ QByteArray SimulatedBulkKeyboard::streamPacketAt(int at) const
     hbs.setData(QByteArray::fromRawData(m_streamData.constData() + at, length));
     hbs.encode(packet);
     return packet;
+}
+
+void SimulatedBulkKeyboard::dropPreparedPacket()
+{
+    m_streamPrepared.clear();
+    m_streamPreparedAt = -1;
 }
 
 void SimulatedBulkKeyboard::prepareStreamPacket()
@@ -303,8 +306,7 @@ bool SimulatedBulkKeyboard::receive(const QByteArray &msg)
         QMutexLocker lock(&m_mutex);
         m_incoming.clear();
         m_streamData.clear();
-        m_streamPrepared.clear();
-        m_streamPreparedAt = -1;
+        dropPreparedPacket();
         m_streaming = false;
         return true;
     }

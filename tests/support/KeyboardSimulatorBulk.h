@@ -63,6 +63,8 @@ private:
     void sendNextStreamMessage();
     // The stream's next packet, made while the keyboard waits for the ACK.
     void prepareStreamPacket();
+    // Called with m_mutex held.
+    void dropPreparedPacket();
     QByteArray streamPacketAt(int at) const;
     QByteArray ackFor(int category, int memType, unsigned number) const;
 
