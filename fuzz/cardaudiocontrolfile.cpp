@@ -4,6 +4,8 @@
 
 #include "CardAudioControlFile.h"
 
+#include <QDir>
+
 #include <cstdlib>
 
 using namespace nuv::lodge;
@@ -15,6 +17,13 @@ BRIMLET_FUZZ_TARGET(cardaudiocontrolfile)(const uint8_t *data, size_t size)
     list.load(image);
     if (!list.verifyData())
         std::abort();
+    // Every record that loads names a file directly inside the card's folder.
+    const QDir card(QStringLiteral("/card/MUSICDAT"));
+    for (const file::CardAudioInfo &info : list.cardAudioInfos) {
+        const QString path = file::CardAudioControlFile::recordFilePath(card, info);
+        if (!path.isEmpty() && QFileInfo(path).path() != card.path())
+            std::abort();
+    }
     QByteArray saved;
     list.save(saved);
     // What was read is written back whole. (Texts need not come back alike: they are

@@ -6,6 +6,8 @@
 #include "DataPackage.h"
 #include "KeyboardInfo.h"
 
+#include <cstdlib>
+
 using namespace nuv::lodge;
 
 BRIMLET_FUZZ_TARGET(datapackage)(const uint8_t *data, size_t size)
@@ -18,6 +20,11 @@ BRIMLET_FUZZ_TARGET(datapackage)(const uint8_t *data, size_t size)
         data::DataPackage package;
         if (!package.load(path))
             continue;
+        // An entry names a file directly in the data folder, never one elsewhere.
+        for (const data::DataPackageElement &e : package.elementList) {
+            if (e.filePath.contains(QLatin1Char('/')) || e.filePath == QLatin1String(".."))
+                std::abort();
+        }
         for (const data::KeyboardDataCategoryInfo &row : model->dataCategoryInfoList()) {
             if (!row.category)
                 continue;

@@ -1,23 +1,14 @@
-// A ".ZPK" package: its control file, member sizes, every slot's data, a save, and
-// the extraction of every member into a folder.
+// A ".ZPK" package: its control file, member sizes, every slot's data and a save.
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
 #include "PackageFile.h"
-#include "ZipHandler.h"
-
-#include <QDir>
 
 using namespace nuv::lodge;
 
 BRIMLET_FUZZ_TARGET(packagefile)(const uint8_t *data, size_t size)
 {
     const QString path = fuzz::scratchFile(fuzz::inputBytes(data, size), QStringLiteral("in.ZPK"));
-    QDir folder(QFileInfo(path).absoluteDir().filePath(QStringLiteral("unpacked")));
-    folder.removeRecursively();
-    folder.mkpath(QStringLiteral("."));
-    etc::ZipHandler::unzipAll(path, folder);
-
     file::PackageFile package;
     if (!package.load(path))
         return;

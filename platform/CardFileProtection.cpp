@@ -38,7 +38,7 @@ bool CardFileProtection::setPermissions(const QString &path, QFileDevice::Permis
 bool CardFileProtection::setFatAttributes(const QString &path, quint32 attributes)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     __u32 value = attributes;

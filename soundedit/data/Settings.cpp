@@ -114,6 +114,16 @@ QString Settings::sharedListFolder()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("List")) + '/';
 }
 
+QString Settings::outputFolder()
+{
+    QString folder;
+    if (s_current)
+        folder = s_current->m_values.value(QStringLiteral("SourceOutputPath")).toString();
+    if (folder.isEmpty())
+        folder = QStringLiteral("Source");
+    return QDir(folder).absolutePath();
+}
+
 Settings::Settings(const QString &name, bool enabled)
     : m_enabled(enabled)
 {

@@ -45,6 +45,9 @@ public:
 
     // The folder the list-file defaults are taken from.
     static QString sharedListFolder();
+    // Where the developer editors write their generated files ("SourceOutputPath",
+    // "Source" while none is set), as an absolute path.
+    static QString outputFolder();
 
     QHash<QString, QVariant> m_values;
     QString m_iniPath;

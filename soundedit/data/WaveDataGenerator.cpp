@@ -163,8 +163,9 @@ void WaveDataGenerator::execute(QStringList waveParamFiles, QString waveDataDire
 
     // 3. The temporary sets go to a fresh private directory: a guessable name in the
     // shared temporary directory could be taken over by another user first.
+    if (!nuv::lodge::etc::DirectoryManager::ensureTemporaryDirectory())
+        throw QFileDevice::WriteError;
     const QDir privateTemp = nuv::lodge::etc::DirectoryManager::getTemporaryDirectory();
-    QDir().mkpath(privateTemp.absolutePath());
     QTemporaryDir work(privateTemp.absoluteFilePath(
             QStringLiteral("ToneEditor606Piano_WaveOut_%1_XXXXXX")
                     .arg(QDateTime::currentSecsSinceEpoch())));

@@ -1,9 +1,11 @@
 #include "DspRamMonitorRamUnitWidget.h"
 
 #include "MemoryMonitorSupport.h"
+#include "Settings.h"
 #include "Styles.h"
 #include "ui_DspRamMonitorRamUnitWidget.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QSaveFile>
 #include <QTableWidgetItem>
@@ -237,8 +239,9 @@ void DspRamMonitorRamUnitWidget::on_writeVAButton_clicked()
 
 void DspRamMonitorRamUnitWidget::on_saveButton_clicked()
 {
-    QSaveFile file(QStringLiteral("DSP_%1.txt").arg(ramName()));
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
+    const QDir folder(nuv::velk::data::Settings::outputFolder());
+    QSaveFile file(folder.absoluteFilePath(QStringLiteral("DSP_%1.txt").arg(ramName())));
+    bool written = folder.mkpath(QStringLiteral(".")) && file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (written) {
         QTextStream out(&file);
         const QTableWidget *table = m_ui->tableWidget;

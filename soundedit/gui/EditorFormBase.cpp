@@ -703,7 +703,7 @@ QString EditorFormBase::getCSourceFilePath(QString pattern, Category category, M
     const QString categoryPart = categoryName(category).toLower();
     QString name = memType == PS::Preset ? pattern.arg(categoryPart)
                                          : pattern.arg(memPart(memType)).arg(categoryPart);
-    return QDir(settingValue(QStringLiteral("SourceOutputPath")).toString()).absoluteFilePath(name);
+    return QDir(Settings::outputFolder()).absoluteFilePath(name);
 }
 
 QString EditorFormBase::getCSourceFilePath(Category category, MemType memType)
@@ -772,7 +772,7 @@ void EditorFormBase::outputCSource(QString text, bool psList)
 void EditorFormBase::outputCsv()
 {
     const MemType memType = memTypeFromText(ui->memTypeComboBox->currentText());
-    const QString path = QDir::current().absoluteFilePath(
+    const QString path = QDir(Settings::outputFolder()).absoluteFilePath(
             QString("ParameterList_%1_%2.csv")
                     .arg(categoryName(m_category).toLower(), memPart(memType)));
     QStringList files;
@@ -795,15 +795,18 @@ void EditorFormBase::getAllParameterBitPlacement()
 void EditorFormBase::getAllParameterBitPlacement(Category category)
 {
     const QStringList lines = nuv::velk::data::PsAllParameterHandler::getParameterPlacement(category);
-    const QString path = categoryName(category).toLower() + ".csv";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ErrorLogForm::append(categoryName(category),
-                             "File Write Error: " + QFileInfo(path).absoluteFilePath());
-        return;
+    const QString path
+            = QDir(Settings::outputFolder()).absoluteFilePath(categoryName(category).toLower() + ".csv");
+    try {
+        writeGenerated(path, [&](QIODevice *device) {
+            if (!device->open(QIODevice::WriteOnly))
+                return;
+            for (const QString &line : lines)
+                device->write((line + "\n").toUtf8());
+        });
+    } catch (const QString &) {
+        ErrorLogForm::append(categoryName(category), "File Write Error: " + path);
     }
-    for (const QString &line : lines)
-        file.write((line + "\n").toUtf8());
 }
 
 void EditorFormBase::getAllUserDataAndSaveToCSource()

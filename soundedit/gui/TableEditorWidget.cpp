@@ -245,14 +245,8 @@ QString TableEditorWidget::midiArrangeFilePath() const
 {
     if (!isMidiTable())
         return QString();
-    QString folder;
-    if (data::Settings::s_current)
-        folder = data::Settings::s_current->m_values.value(QStringLiteral("SourceOutputPath"))
-                         .toString();
-    if (folder.isEmpty())
-        folder = QStringLiteral("Source");
     // The set's name becomes one plain file name inside the folder.
-    return QDir(folder).filePath(lodge::etc::AvailableFileName::get(psData()->psName())
+    return QDir(data::Settings::outputFolder()).filePath(lodge::etc::AvailableFileName::get(psData()->psName())
                                  + QStringLiteral(".dat"));
 }
 

@@ -213,6 +213,34 @@ private Q_SLOTS:
         QCOMPARE(WaveDataGenerator::getWaveDataOffsetAdr(), 0u);
     }
 
+    // The working folder is made only inside the private temporary folder: one planted
+    // as a link in its place is refused, and nothing lands where it points.
+    void workingFolderRefusesAPlantedLink()
+    {
+        QTemporaryDir runtime;
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString privateTemp
+                = nuv::lodge::etc::DirectoryManager::getTemporaryDirectory().absolutePath();
+        QCOMPARE(QFileInfo(privateTemp).path(), runtime.path());
+        QVERIFY(QFile::link(elsewhere, privateTemp));
+        bool refused = false;
+        try {
+            run({});
+        } catch (QFileDevice::FileError) {
+            refused = true;
+        }
+        if (wasSet)
+            qputenv("XDG_RUNTIME_DIR", previous);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        QVERIFY(refused);
+        QVERIFY(QDir(elsewhere).isEmpty());
+    }
+
     void missingInputs()
     {
         // An unreadable parameter set is a plain wave; a missing data file is empty.

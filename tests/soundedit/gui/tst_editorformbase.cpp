@@ -611,9 +611,9 @@ private Q_SLOTS:
         QTest::newRow("ps_exttbl_641.c") << int(PS::EXTTBL) << 0 << false << "source"
                                          << "Source/ps_exttbl_641.c" << "Source/ps_exttbl_group.h" << 2;
         QTest::newRow("ParameterList_layertone_work.csv")
-                << int(PS::LAYERTONE) << 1 << true << "csv" << "ParameterList_layertone_work.csv"
+                << int(PS::LAYERTONE) << 1 << true << "csv" << "Source/ParameterList_layertone_work.csv"
                 << QString() << -1;
-        QTest::newRow("tone.csv") << int(PS::TONE) << 0 << true << "placement" << "tone.csv"
+        QTest::newRow("tone.csv") << int(PS::TONE) << 0 << true << "placement" << "Source/tone.csv"
                                   << QString() << -1;
     }
     void outputFiles()
@@ -635,9 +635,11 @@ private Q_SLOTS:
         makePsFile("b", cat);
         ExtTblEditorWidget codePage;
         QMetaObject::invokeMethod(&codePage, "setOutputCSourceNum", Q_ARG(QString, QString("641")));
-        // CSV outputs go to the current directory.
+        // Every output goes to the output folder, none to the current directory.
         const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
+        const QString current = m_dir.filePath("cwd");
+        QVERIFY(QDir().mkpath(current));
+        QDir::setCurrent(current);
         {
             Window w(cat);
             w.form.initialize();
@@ -652,6 +654,7 @@ private Q_SLOTS:
         QDir::setCurrent(previous);
         QMetaObject::invokeMethod(&codePage, "setOutputCSourceNum", Q_ARG(QString, QString("---")));
         QVERIFY(g_log.filter("File Write Error").isEmpty());
+        QVERIFY(QDir(current).isEmpty());
         const QStringList lines = readLines(m_dir.filePath(file));
         QVERIFY(lines.size() > 1);
         if (!header.isEmpty())

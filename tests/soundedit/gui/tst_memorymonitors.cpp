@@ -9,6 +9,7 @@
 #include "PsDataContainer.h"
 #include "ResoRamMonitorUnitWidget.h"
 #include "ResoRamMonitorWidget.h"
+#include "Settings.h"
 #include "SysExMessage.h"
 #include "SystemEditorWidget.h"
 #include "VelkSession.h"
@@ -295,9 +296,15 @@ private Q_SLOTS:
     }
     void saveWritesTheTableAndReportsFailure()
     {
+        // The file goes to the output folder; the current directory stays untouched.
         QTemporaryDir dir;
+        nuv::velk::data::Settings settings(QStringLiteral("monitor"), false);
+        settings.m_values.insert(QStringLiteral("SourceOutputPath"), dir.filePath("out"));
+        nuv::velk::data::Settings *before = nuv::velk::data::Settings::s_current;
+        nuv::velk::data::Settings::s_current = &settings;
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
+        QVERIFY(QDir(dir.path()).mkdir("cwd"));
+        QVERIFY(QDir::setCurrent(dir.filePath("cwd")));
         ModalAnswerer answerer(QMessageBox::Ok);
         auto *unit = dsp()->paRamUnitWidget;
         m_memory.setRamWord(58, 0, 0x1F);
@@ -307,17 +314,19 @@ private Q_SLOTS:
         // the third word gets no answer: the row without a word is not saved
         m_paAnswers = 2;
         unit->on_readButton_clicked();
-        QFile saved(dir.filePath("DSP_PRAM A.txt"));
+        QFile saved(dir.filePath("out/DSP_PRAM A.txt"));
         unit->on_saveButton_clicked();
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("0001F  //  000\n00002  //  001\n"));
         saved.close();
         // a folder in the file's place
         QVERIFY(saved.remove());
-        QVERIFY(QDir(dir.path()).mkdir("DSP_PRAM A.txt"));
+        QVERIFY(QDir(dir.path()).mkdir("out/DSP_PRAM A.txt"));
         unit->on_saveButton_clicked();
         QCOMPARE(answerer.texts.last(), QStringLiteral("File Write Error"));
+        QVERIFY(QDir(dir.filePath("cwd")).isEmpty());
         QDir::setCurrent(previous);
+        nuv::velk::data::Settings::s_current = before;
         m_paAnswers = -1;
     }
     void areaSelector_data()

@@ -62,9 +62,15 @@ bool FileCopyCommand::canceled()
 
 void FileCopyCommand::mainProcess()
 {
+    QFile out;
     m_destinationPath = etc::DirectoryManager(m_destinationDirectory.absolutePath())
-                                .getUniqueFilePath(fileBaseName(m_baseName), m_suffix, true);
-    setErrorCode(copyToNewFile(m_sourcePath, m_destinationPath, m_byteLimit));
+                                .createUniqueFile(out, fileBaseName(m_baseName), m_suffix,
+                                                  QIODevice::WriteOnly);
+    if (m_destinationPath.isEmpty())
+        setErrorCode(QFile(m_sourcePath).open(QIODevice::ReadOnly) ? CommandErrorCode::FileWriteError
+                                                                   : CommandErrorCode::FileReadError);
+    else
+        setErrorCode(copyToNewFile(m_sourcePath, out, m_byteLimit));
     finish();
 }
 
@@ -77,13 +83,19 @@ QVariant FileCopyCommand::result()
 CommandErrorCode::T FileCopyCommand::copyToNewFile(const QString &from, const QString &to,
                                                    unsigned long long limit)
 {
-    QFile in(from);
     QFile out(to);
+    return copyToNewFile(from, out, limit);
+}
+
+CommandErrorCode::T FileCopyCommand::copyToNewFile(const QString &from, QFile &out,
+                                                   unsigned long long limit)
+{
+    QFile in(from);
     CommandErrorCode::T code = CommandErrorCode::NoError;
     try {
         if (!in.open(QIODevice::ReadOnly))
             throw CommandErrorCode::FileReadError;
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.isOpen() && !out.open(QIODevice::WriteOnly))
             throw CommandErrorCode::FileWriteError;
         const qint64 total = qint64(std::min<unsigned long long>(limit, quint64(in.size())));
         qint64 done = 0;
@@ -116,7 +128,7 @@ CommandErrorCode::T FileCopyCommand::copyToNewFile(const QString &from, const QS
     in.close();
     out.close();
     if (code != CommandErrorCode::NoError)
-        QFile::remove(to);
+        QFile::remove(out.fileName());
     return code;
 }
 
@@ -362,11 +374,16 @@ void WaveFileCopyToSdCommand::convertWaveFile()
 
 void WaveFileCopyToSdCommand::copyWaveFile()
 {
-    m_cardFileName = etc::DirectoryManager(m_cardDirectory.absolutePath())
-                             .getRandomUniqueFileName(QStringLiteral("WV7"), false,
-                                                      QStringLiteral("_"));
-    m_destinationPath = m_cardDirectory.absoluteFilePath(m_cardFileName);
-    const CommandErrorCode::T code = copyToNewFile(m_sourcePath, m_destinationPath, m_byteLimit);
+    QFile out;
+    m_destinationPath = etc::DirectoryManager(m_cardDirectory.absolutePath())
+                                .createRandomUniqueFile(out, QStringLiteral("WV7"),
+                                                        QIODevice::WriteOnly, QStringLiteral("_"));
+    if (m_destinationPath.isEmpty()) {
+        setErrorCode(CommandErrorCode::FileWriteError);
+        throw CommandErrorCode::FileWriteError;
+    }
+    m_cardFileName = QFileInfo(m_destinationPath).fileName();
+    const CommandErrorCode::T code = copyToNewFile(m_sourcePath, out, m_byteLimit);
     setErrorCode(code);
     if (code != CommandErrorCode::NoError)
         throw code;
@@ -398,15 +415,21 @@ void WaveFileCopyToSdCommand::updateControlFile(WaveFileHeader &header)
                                  .leftJustified(12, QLatin1Char(' '), true);
     CardAudioInfo info;
     setupCardAudioInfo(info, file.getUniqueDisplayName(name), m_cardFileName, header);
-    if (const std::optional<CardAudioInfo> old = file.getPlayOnlyData(m_replaceIndex)) {
+    const std::optional<CardAudioInfo> old = file.getPlayOnlyData(m_replaceIndex);
+    if (old)
         file.replacePlayOnlyData(m_replaceIndex, info);
-        const QString oldPath = m_cardDirectory.absoluteFilePath(old->fileName());
-        etc::SdAudioFileAttribute::detach(oldPath);
-        QFile::remove(oldPath);
-    } else {
+    else
         file.append(info);
-    }
     saveCacf(file);
+    // Only once the card's list names the new file: a failed save leaves the old track
+    // and its record as they were, and the new copy is removed.
+    if (old) {
+        const QString oldPath = CardAudioControlFile::recordFilePath(m_cardDirectory, *old);
+        if (!oldPath.isEmpty() && oldPath != m_destinationPath && !QFileInfo(oldPath).isSymLink()) {
+            etc::SdAudioFileAttribute::detach(oldPath);
+            QFile::remove(oldPath);
+        }
+    }
 }
 
 int WaveFileCopyToSdCommand::phasePercent(double x) const
@@ -466,16 +489,16 @@ void RecordedAudioExportCommand::convertWaveFile()
 
 void RecordedAudioExportCommand::copyWaveFile()
 {
-    m_destinationPath = etc::DirectoryManager(m_exportDirectory.absolutePath())
-                                .getUniqueFilePath(fileBaseName(m_exportName),
-                                                   QStringLiteral(".WAV"), true);
     QFile source(m_sourcePath);
-    QFile destination(m_destinationPath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw CommandErrorCode::FileReadError;
+    QFile destination;
+    m_destinationPath = etc::DirectoryManager(m_exportDirectory.absolutePath())
+                                .createUniqueFile(destination, fileBaseName(m_exportName),
+                                                  QStringLiteral(".WAV"), QIODevice::ReadWrite);
+    if (m_destinationPath.isEmpty())
+        throw CommandErrorCode::FileWriteError;
     try {
-        if (!source.open(QIODevice::ReadOnly))
-            throw CommandErrorCode::FileReadError;
-        if (!destination.open(QIODevice::ReadWrite))
-            throw CommandErrorCode::FileWriteError;
         const double size = std::max<double>(1.0, source.size());
         qint64 copied = 0;
         qint64 blocks = 0;

@@ -39,6 +39,8 @@ public:
     // Removes `to` unless the copy succeeds.
     CommandErrorCode::T copyToNewFile(const QString &from, const QString &to,
                                       unsigned long long limit);
+    // The same into a file the caller may have created and opened already.
+    CommandErrorCode::T copyToNewFile(const QString &from, QFile &out, unsigned long long limit);
 
     QString sourcePath() const { return m_sourcePath; }
     QString destinationPath() const { return m_destinationPath; }

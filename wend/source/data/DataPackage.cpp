@@ -1,6 +1,7 @@
 #include "DataPackage.h"
 
 #include "DataCategory.h"
+#include "DirectoryManager.h"
 #include "KeyboardInfo.h"
 
 #include <QFile>
@@ -49,7 +50,10 @@ bool DataPackageElement::fromString(const QString &line)
     for (const KeyboardDataCategoryInfo &row : model->dataCategoryInfoList()) {
         if (!row.category || row.category->keyName() != pieces.at(0))
             continue;
-        if (!numberRead || area < 0 || area >= row.areaCount || pieces.at(2).isEmpty())
+        // A plain name in the data folder: a package read from elsewhere must not send
+        // any other file of the user's to the keyboard.
+        if (!numberRead || area < 0 || area >= row.areaCount
+            || !etc::DirectoryManager::isPlainFileName(pieces.at(2)))
             return false;
         init(row.category, area, pieces.at(2));
         return true;

@@ -21,7 +21,8 @@ public:
 
     void init(const DataCategory *category, int areaNum, const QString &filePath);
     QString toString() const;
-    // Changes the entry only when the line parses.
+    // Changes the entry only when the line parses; its path must be a plain file name
+    // (no folder, not absolute), taken inside the main data folder.
     bool fromString(const QString &line);
 
     static const QChar sm_separator;

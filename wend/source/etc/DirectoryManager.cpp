@@ -12,16 +12,32 @@ QString DirectoryManager::m_temporaryDirectoryName
 
 namespace {
 
+// A dangling link counts: QFileInfo::exists follows links and would call its name free.
 bool exists(const QString &path)
 {
-    return QFileInfo::exists(path);
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
-void createEmptyFile(const QString &path)
+// Exclusive creation: false when the name was taken after all (or cannot be made).
+bool createNew(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.close();
+    file.setFileName(path);
+    return file.open(mode | QIODevice::NewOnly);
+}
+
+// Takes the names `next` yields until one is created; gives up at the first failure
+// that is not a taken name.
+template<typename Next>
+QString createFirstFree(QFile &file, QIODevice::OpenMode mode, Next next)
+{
+    for (;;) {
+        const QString candidate = next();
+        if (createNew(file, candidate, mode))
+            return candidate;
+        if (!exists(candidate))
+            return QString();
+    }
 }
 
 // The part before the first dot.
@@ -53,6 +69,12 @@ DirectoryManager::DirectoryManager(const QString &path)
 QString DirectoryManager::getUniqueFilePath(const QString &baseName, const QString &suffix,
                                             bool create) const
 {
+    if (create) {
+        QFile file;
+        const QString created = createUniqueFile(file, baseName, suffix, QIODevice::WriteOnly);
+        if (!created.isEmpty())
+            return created;
+    }
     QString counterText;
     int counter = 2;
     QString candidate = m_directory.absoluteFilePath(baseName + counterText + suffix);
@@ -60,9 +82,23 @@ QString DirectoryManager::getUniqueFilePath(const QString &baseName, const QStri
         counterText = QStringLiteral("(%1)").arg(counter++);
         candidate = m_directory.absoluteFilePath(baseName + counterText + suffix);
     }
-    if (create)
-        createEmptyFile(candidate);
     return candidate;
+}
+
+QString DirectoryManager::createUniqueFile(QFile &file, const QString &baseName,
+                                           const QString &suffix, QIODevice::OpenMode mode) const
+{
+    int counter = 1;
+    return createFirstFree(file, mode, [&] {
+        QString candidate;
+        do {
+            const QString counterText
+                    = counter == 1 ? QString() : QStringLiteral("(%1)").arg(counter);
+            ++counter;
+            candidate = m_directory.absoluteFilePath(baseName + counterText + suffix);
+        } while (exists(candidate));
+        return candidate;
+    });
 }
 
 QString DirectoryManager::getUniqueFileName(const QString &baseName, const QString &suffix,
@@ -74,15 +110,38 @@ QString DirectoryManager::getUniqueFileName(const QString &baseName, const QStri
 QString DirectoryManager::getRandomUniqueFilePath(const QString &suffix, bool create,
                                                   const QString &prefix) const
 {
+    if (create) {
+        QFile file;
+        const QString created = createRandomUniqueFile(file, suffix, QIODevice::WriteOnly, prefix);
+        if (!created.isEmpty())
+            return created;
+    }
+    return randomFreePath(suffix, prefix);
+}
+
+QString DirectoryManager::createRandomUniqueFile(QFile &file, const QString &suffix,
+                                                 QIODevice::OpenMode mode,
+                                                 const QString &prefix) const
+{
+    return createFirstFree(file, mode, [&] { return randomFreePath(suffix, prefix); });
+}
+
+QString DirectoryManager::randomFreePath(const QString &suffix, const QString &prefix) const
+{
     QString candidate;
     do {
         const QString uuid = QUuid::createUuid().toString();
         const QString name = (prefix + uuid.mid(1, 8 - prefix.length())).toUpper();
         candidate = m_directory.absoluteFilePath(name + QLatin1Char('.') + suffix);
     } while (exists(candidate));
-    if (create)
-        createEmptyFile(candidate);
     return candidate;
+}
+
+bool DirectoryManager::isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0));
 }
 
 QString DirectoryManager::getRandomUniqueFileName(const QString &suffix, bool create,

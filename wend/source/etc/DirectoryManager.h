@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
@@ -9,7 +10,8 @@
 namespace nuv::lodge::etc {
 
 // One directory and the free names in it. A name is free at the time of the check
-// only; passing create reserves it by creating the empty file right away.
+// only; passing create reserves it by creating the empty file right away. A symbolic
+// link, dangling or not, takes its name: a file is never created through one.
 class DirectoryManager
 {
 public:
@@ -24,6 +26,15 @@ public:
                                     const QString &prefix = QString()) const;
     QString getRandomUniqueFileName(const QString &suffix, bool create,
                                     const QString &prefix = QString()) const;
+    // Like the two above, but the file is created exclusively and left open in `file`,
+    // the next free name taken when one turns out to exist; empty when it cannot be made.
+    QString createUniqueFile(QFile &file, const QString &baseName, const QString &suffix,
+                             QIODevice::OpenMode mode) const;
+    QString createRandomUniqueFile(QFile &file, const QString &suffix, QIODevice::OpenMode mode,
+                                   const QString &prefix = QString()) const;
+
+    // One entry directly in a folder: no separator, not "." or "..", not empty.
+    static bool isPlainFileName(const QString &name);
 
     // Copies under a free name in the destination; never overwrites.
     static bool copyFile(const QString &sourcePath, const QDir &destination);
@@ -43,6 +54,8 @@ public:
     static QString m_temporaryDirectoryName;
 
 private:
+    QString randomFreePath(const QString &suffix, const QString &prefix) const;
+
     QDir m_directory;
 };
 

@@ -2,12 +2,26 @@
 
 #include "CardFileProtection.h"
 
+#include <QFileInfo>
+
 namespace nuv::lodge::etc {
 
 using nuv::platform::CardFileProtection;
 
+namespace {
+
+// A link is left alone: changing it would change its target, wherever that is.
+bool isLink(const QString &path)
+{
+    return QFileInfo(path).isSymLink();
+}
+
+} // namespace
+
 void SdAudioFileAttribute::attach(const QString &path)
 {
+    if (isLink(path))
+        return;
     // Permissions first, while the file can still be changed.
     CardFileProtection &protection = CardFileProtection::instance();
     QFileDevice::Permissions permissions = protection.permissions(path);
@@ -19,6 +33,8 @@ void SdAudioFileAttribute::attach(const QString &path)
 
 void SdAudioFileAttribute::detach(const QString &path)
 {
+    if (isLink(path))
+        return;
     CardFileProtection &protection = CardFileProtection::instance();
     protection.setFatAttributes(path, CardFileProtection::FatHidden);
     protection.setPermissions(path, protection.permissions(path) | QFileDevice::WriteOwner);

@@ -6,7 +6,7 @@ namespace nuv::lodge::etc {
 
 // Keeps the keyboard's audio files on the card from being changed by accident: a
 // protected file is read-only and hidden. Failures (no such file, a file system
-// without attributes) are ignored.
+// without attributes) are ignored; a symbolic link is never changed, nor its target.
 class SdAudioFileAttribute
 {
 public:

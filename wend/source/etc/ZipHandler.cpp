@@ -26,16 +26,6 @@ bool ZipHandler::locate(void *unzip, const QString &memberName)
     return unzLocateFile(unzip, QFile::encodeName(memberName).constData(), IgnoreCase) == UNZ_OK;
 }
 
-bool ZipHandler::staysInside(const QDir &directory, const QString &memberName)
-{
-    if (memberName.isEmpty() || QDir::isAbsolutePath(memberName)
-        || memberName.startsWith(QLatin1Char('\\')))
-        return false;
-    const QString root = QDir::cleanPath(directory.absolutePath());
-    const QString target = QDir::cleanPath(directory.absoluteFilePath(memberName));
-    return target.startsWith(root + QLatin1Char('/')) && target.size() > root.size() + 1;
-}
-
 bool ZipHandler::getCurrentUnzipInfo(void *unzip, unz_file_info_s &info, QString &name)
 {
     char buffer[NameBufferSize] = {};
@@ -80,33 +70,6 @@ ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &output
     const qint64 written = file.write(data);
     file.close();
     return written == data.size() ? Error::None : Error::Write;
-}
-
-ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QDir &directory)
-{
-    unz_file_info info;
-    QString name;
-    if (!getCurrentUnzipInfo(unzip, info, name))
-        return Error::Read;
-    if (!staysInside(directory, name))
-        return Error::Write;
-    return unzipCurrent(unzip, directory.absoluteFilePath(name));
-}
-
-ZipHandler::Error::T ZipHandler::unzipAll(const QString &archivePath, const QDir &directory)
-{
-    void *unzip = openArchive(archivePath);
-    if (!unzip)
-        return Error::Read;
-    Error::T result = Error::Read;
-    if (unzGoToFirstFile(unzip) == UNZ_OK) {
-        do {
-            result = unzipCurrent(unzip, directory);
-        } while (result == Error::None && unzGoToNextFile(unzip) == UNZ_OK);
-    }
-    if (unzClose(unzip) != UNZ_OK)
-        return Error::Read;
-    return result;
 }
 
 ZipHandler::Error::T ZipHandler::unzipOne(const QString &archivePath, const QString &memberName,

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
 #include <QString>
 
 struct unz_file_info_s;
 
 namespace nuv::lodge::etc {
 
-// Extraction of zip archive members, into memory or files. Stateless: every call
-// opens and closes its own archive handle.
+// Extraction of single zip archive members, into memory or a named file. Stateless:
+// every call opens and closes its own archive handle.
 class ZipHandler
 {
 public:
@@ -19,7 +18,7 @@ public:
             None = 0,
             // The archive cannot be opened, the member is missing or cannot be read whole.
             Read = 2,
-            // The output cannot be written, or its name leaves the target folder.
+            // The output cannot be written.
             Write = 3,
         };
     };
@@ -32,8 +31,6 @@ public:
     static bool getCurrentUnzipInfo(void *unzip, unz_file_info_s &info, QString &name);
     static bool unzipCurrent(void *unzip, QByteArray &data);
     static Error::T unzipCurrent(void *unzip, const QString &outputPath);
-    static Error::T unzipCurrent(void *unzip, const QDir &directory);
-    static Error::T unzipAll(const QString &archivePath, const QDir &directory);
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
                              const QString &outputPath);
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
@@ -43,8 +40,6 @@ public:
     static void *openArchive(const QString &archivePath);
     // Makes the member current, ASCII letter case ignored.
     static bool locate(void *unzip, const QString &memberName);
-    // Whether a member of this name, extracted into the folder, stays inside it.
-    static bool staysInside(const QDir &directory, const QString &memberName);
 };
 
 } // namespace nuv::lodge::etc

@@ -1,5 +1,6 @@
 #include "CardAudioControlFile.h"
 
+#include "DirectoryManager.h"
 #include "SdAudioFileAttribute.h"
 
 #include <QFile>
@@ -49,6 +50,25 @@ void writeInt(QByteArray &bytes, int offset, qint32 value)
         bytes[offset + i] = char((v >> (8 * i)) & 0xFF);
 }
 
+// Letters, digits, the blank (the keyboard may pad a name with it) and the other
+// specials of a FAT short name. No separator, dot, control or non-ASCII character.
+bool isShortNamePart(const QString &text)
+{
+    static const QString specials = QStringLiteral(" !#$%&'()-@^_`{}~");
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+        if (!plain && !specials.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool isLink(const QString &path)
+{
+    return QFileInfo(path).isSymLink();
+}
+
 // Trailing white space removed, but never the first character.
 QString withoutTrailingSpace(const QString &text)
 {
@@ -91,7 +111,7 @@ bool CardAudioInfo::verifyData() const
 {
     return name.size() <= nameLength && extension.size() <= extensionLength
         && displayName.size() <= displayNameLength && type >= Type::Recordable
-        && type <= Type::PlayOnly441;
+        && type <= Type::PlayOnly441 && isShortNamePart(name) && isShortNamePart(extension);
 }
 
 QString CardAudioInfo::fileName() const
@@ -219,8 +239,24 @@ bool CardAudioControlFile::verifyData()
     return true;
 }
 
+AbstractFile::Error::E CardAudioControlFile::loadFromFile(const QString &path)
+{
+    if (isLink(path))
+        return Error::ReadError;
+    return AbstractFile::loadFromFile(path);
+}
+
+AbstractFile::Error::E CardAudioControlFile::saveToFile(const QString &path) const
+{
+    if (isLink(path))
+        return Error::WriteError;
+    return AbstractFile::saveToFile(path);
+}
+
 AbstractFile::Error::E CardAudioControlFile::saveToFileWithPermissionControl(const QString &path) const
 {
+    if (isLink(path))
+        return Error::WriteError;
     etc::SdAudioFileAttribute::detach(path);
     const Error::E result = saveToFile(path);
     etc::SdAudioFileAttribute::attach(path);
@@ -315,12 +351,22 @@ std::optional<CardAudioInfo> CardAudioControlFile::searchByFileName(const QStrin
     return getData(searchIndexByFileName(path));
 }
 
+QString CardAudioControlFile::recordFilePath(const QDir &dir, const CardAudioInfo &info)
+{
+    const QString name = info.fileName();
+    if (!info.verifyData() || !etc::DirectoryManager::isPlainFileName(name))
+        return QString();
+    return QDir(dir.absolutePath()).absoluteFilePath(name);
+}
+
 bool CardAudioControlFile::deleteDataFile(const QDir &dir, int globalIndex)
 {
     const std::optional<CardAudioInfo> info = getData(globalIndex);
     if (!info || !info->isPlayOnly())
         return false;
-    const QString path = dir.filePath(info->fileName());
+    const QString path = recordFilePath(dir, *info);
+    if (path.isEmpty() || isLink(path))
+        return false;
     etc::SdAudioFileAttribute::detach(path);
     return QFile::remove(path);
 }
@@ -335,7 +381,9 @@ void CardAudioControlFile::clearNoExistPlayOnlyFileInfos(const QDir &dir)
 {
     int n = 0;
     for (int index = getGlobalIndex(n, false); index >= 0; index = getGlobalIndex(n, false)) {
-        if (QFileInfo::exists(dir.filePath(cardAudioInfos.at(index).fileName())))
+        // A link keeps its record: its deletion was refused, so it is still there.
+        const QString path = recordFilePath(dir, cardAudioInfos.at(index));
+        if (!path.isEmpty() && (QFileInfo::exists(path) || isLink(path)))
             ++n;
         else
             cardAudioInfos.removeAt(index);

@@ -35,6 +35,8 @@ public:
     bool fromByteArray(const QByteArray &bytes);
     // Empty when the record is not valid.
     QByteArray toByteArray() const;
+    // Also refuses a name or extension with a character no FAT short name holds, so a
+    // record can never name a path outside the card's folder.
     bool verifyData() const;
     QString fileName() const;
     bool isPlayOnly() const { return type != Type::Recordable; }
@@ -88,8 +90,18 @@ public:
     Error::E save(QByteArray &image) const override;
     bool verifyData() override;
 
+    // A control file that is a symbolic link is refused with the usual read or write
+    // error: following it would read, replace or unprotect a file outside the card.
+    using AbstractFile::loadFromFile;
+    using AbstractFile::saveToFile;
+    Error::E loadFromFile(const QString &path);
+    Error::E saveToFile(const QString &path) const;
     // The file on the card is protected except while it is rewritten.
     Error::E saveToFileWithPermissionControl(const QString &path) const;
+
+    // The record's file directly inside the folder; empty when the record's name would
+    // lead anywhere else. The file itself may be missing or a link: callers check.
+    static QString recordFilePath(const QDir &dir, const CardAudioInfo &info);
     // Writers (a card list's deletion, a copy to the card) hold this from loading the
     // card's file to saving it, so that one does not overwrite the other's change.
     static QMutex &updateMutex();
@@ -113,7 +125,8 @@ public:
     int searchIndexByFileName(const QString &path) const;
     std::optional<CardAudioInfo> searchByFileName(const QString &path) const;
 
-    // Removes the card file of a play-only record; the list itself is not changed.
+    // Removes the card file of a play-only record; the list itself is not changed. A
+    // record file that is a symbolic link is neither unprotected nor removed.
     bool deleteDataFile(const QDir &dir, int globalIndex);
     bool deletePlayOnlyDataFile(const QDir &dir, int n);
     // Drops play-only records whose file is gone from the card.

@@ -170,6 +170,10 @@ QMimeData *CardAudioTreeView::createMimeData(QList<QModelIndex> indexes)
         const std::optional<CardAudioInfo> info = getCardAudioInfo(index.row());
         if (!info)
             continue;
+        // The drag's files are copied off the card: only a plain file of the card's folder.
+        const QString path = CardAudioControlFile::recordFilePath(folder, *info);
+        if (path.isEmpty() || QFileInfo(path).isSymLink())
+            continue;
         if (info->type == CardAudioInfo::Type::Recordable) {
             if (info->dataSize == 0)
                 continue;
@@ -177,7 +181,7 @@ QMimeData *CardAudioTreeView::createMimeData(QList<QModelIndex> indexes)
             deletable = false;
         }
         infos.append(*info);
-        paths.append(folder.absoluteFilePath(info->fileName()));
+        paths.append(path);
     }
     if (infos.isEmpty())
         return nullptr;

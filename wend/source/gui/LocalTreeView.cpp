@@ -384,21 +384,21 @@ void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
     const etc::DirectoryManager folder(dataDirecotry());
     for (int area : mime->areas) {
         const QFileInfo display(mime->packageFile->getDisplayFileName(key, area));
-        const QString path = folder.getUniqueFilePath(
-                etc::AvailableFileName::get(display.baseName()),
-                QLatin1Char('.') + display.completeSuffix(), false);
         QByteArray data;
         if (mime->packageFile->getData(key, area, data) != 0 || data.isEmpty()) {
             MessageDialog::request(MessageDialog::Type::FileReadError, display.fileName());
             continue;
         }
-        QFile file(path);
-        const bool complete = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
-                && file.flush();
+        QFile file;
+        const QString path = folder.createUniqueFile(
+                file, etc::AvailableFileName::get(display.baseName()),
+                QLatin1Char('.') + display.completeSuffix(), QIODevice::WriteOnly);
+        const bool complete = !path.isEmpty() && file.write(data) == data.size() && file.flush();
         file.close();
         if (!complete) {
             // A cut-short data file must not stay beside the good ones.
-            QFile::remove(path);
+            if (!path.isEmpty())
+                QFile::remove(path);
             MessageDialog::request(MessageDialog::Type::FileWriteError);
         }
     }

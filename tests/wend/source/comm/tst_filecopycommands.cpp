@@ -56,6 +56,7 @@ class RecordingProtection : public CardFileProtection
 public:
     QStringList *log;
     std::function<void(const QString &)> onAttach;
+    std::function<void(const QString &, quint32)> onAttributes;
     explicit RecordingProtection(QStringList *log) : log(log) { }
     QFileDevice::Permissions permissions(const QString &) override
     {
@@ -68,6 +69,8 @@ public:
         log->append(QStringLiteral("%1 %2").arg(name).arg(attributes));
         if (attributes & FatReadOnly && name.endsWith(".WV7") && onAttach)
             onAttach(path);
+        if (onAttributes)
+            onAttributes(path, attributes);
         return false;
     }
 };
@@ -141,11 +144,13 @@ private Q_SLOTS:
     void fileCopyEmptySource();
     void fileCopyLimitCounterAndProgress();
     void fileCopyCancelRemovesDestination();
+    void fileCopySkipsPlantedLinks();
     void waveToCardSkipsConversions();
     void waveToCardConvertsAll();
     void waveToCardRefusals_data();
     void waveToCardRefusals();
     void waveToCardReplacesOldFile();
+    void replaceWhoseSaveFailsKeepsOldFileAndRecord();
     void waveToCardCancelDuringResampling();
     void failureAfterProtectionLiftsIt();
     void exportResamplesAndNormalises_data();
@@ -239,6 +244,24 @@ void TestFileCopyCommands::fileCopyCancelRemovesDestination()
     QCOMPARE(r.errorCode, CommandErrorCode::Canceled);
     QVERIFY(!QFileInfo::exists(r.destinationPath));
     QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"big.bin"});
+}
+
+void TestFileCopyCommands::fileCopySkipsPlantedLinks()
+{
+    // A dangling link and a link to a file under the names the copy would take.
+    const QString kept = m_dir->filePath("kept.wav");
+    const QString dangling = m_dir->filePath("planted.wav");
+    test::writeFile(kept, "kept");
+    QVERIFY(QFile::link(dangling, pc("Take.wav")));
+    QVERIFY(QFile::link(kept, pc("Take(2).wav")));
+    FileCopyCommand command(source("in.wav", "audio"), "Take", ".wav", QDir(pc()), ~0ULL, nullptr);
+    command.execute();
+    const auto r = command.result().value<FileCopyCommandResult>();
+    QCOMPARE(r.errorCode, CommandErrorCode::NoError);
+    QCOMPARE(QFileInfo(r.destinationPath).fileName(), QString("Take(3).wav"));
+    QCOMPARE(readAll(r.destinationPath), QByteArray("audio"));
+    QVERIFY(!QFileInfo::exists(dangling));
+    QCOMPARE(readAll(kept), QByteArray("kept"));
 }
 
 void TestFileCopyCommands::waveToCardSkipsConversions()
@@ -344,6 +367,36 @@ void TestFileCopyCommands::waveToCardReplacesOldFile()
     QCOMPARE(names, (QStringList {"TAKE1:_REC0001.WAV", "New:" + command.cardFileName(), "Keep:_KEEP001.WV7"}));
     QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_OLD0001.WV7")));
     QVERIFY(m_log.contains("_OLD0001.WV7 2"));
+}
+
+void TestFileCopyCommands::replaceWhoseSaveFailsKeepsOldFileAndRecord()
+{
+    const QByteArray oldAudio = test::wavFile(QByteArray(400, '\3'), 2, 44100);
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"},
+                                    {"_OLD0001", "WV7", 2, 400, 0, "Old"}}, oldAudio));
+    const QString controlPath = test::controlFilePath(card());
+    const QByteArray before = readAll(controlPath);
+    // The card fails just as the control file is rewritten: a folder stands in its way
+    // until the file is protected again.
+    const QString aside = controlPath + ".aside";
+    m_protection->onAttributes = [&](const QString &path, quint32 attributes) {
+        if (path != controlPath)
+            return;
+        if (attributes == CardFileProtection::FatHidden) {
+            QVERIFY(QFile::rename(controlPath, aside));
+            QVERIFY(QDir().mkdir(controlPath));
+        } else if (QFileInfo(controlPath).isDir()) {
+            QVERIFY(QDir().rmdir(controlPath));
+            QVERIFY(QFile::rename(aside, controlPath));
+        }
+    };
+    const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), 0, ~0ULL, nullptr);
+    command.execute();
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode, CommandErrorCode::FileWriteError);
+    QCOMPARE(readAll(controlPath), before);
+    QCOMPARE(cardFiles(), QStringList {"_OLD0001.WV7"});
+    QCOMPARE(readAll(QDir(musicDat()).filePath("_OLD0001.WV7")), oldAudio);
 }
 
 void TestFileCopyCommands::waveToCardCancelDuringResampling()

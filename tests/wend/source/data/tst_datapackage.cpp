@@ -30,11 +30,11 @@ private Q_SLOTS:
     void roundTrip()
     {
         DataPackage package;
-        package.append(DataPackageElement(melodyDataCategory(), 0, "tones/a.ZTN"));
-        package.append(DataPackageElement(drumDataCategory(), 2, "/abs/b.ZDR"));
-        package.append(DataPackageElement(melodyDataCategory(), 0, "tones/c.ZTN"));
+        package.append(DataPackageElement(melodyDataCategory(), 0, "a.ZTN"));
+        package.append(DataPackageElement(drumDataCategory(), 2, "b.ZDR"));
+        package.append(DataPackageElement(melodyDataCategory(), 0, "c.ZTN"));
         QCOMPARE(package.elementList.size(), 2);
-        QCOMPARE(package.elementList.at(0).filePath, QString("tones/c.ZTN"));
+        QCOMPARE(package.elementList.at(0).filePath, QString("c.ZTN"));
 
         const QString path = m_dir.filePath("round.kpk");
         QVERIFY(package.save(path));
@@ -43,7 +43,7 @@ private Q_SLOTS:
         const QString model = KeyboardInfo::sm_nowKeyboard->modelName().trimmed();
         QCOMPARE(QString(file.readAll()),
                  "KAVRO MUSIC DATA PACKAGE 2010\nKEYBOARD:" + model
-                         + "\nMELODY:0:tones/c.ZTN\nDRUM:2:/abs/b.ZDR\n");
+                         + "\nMELODY:0:c.ZTN\nDRUM:2:b.ZDR\n");
 
         DataPackage read;
         QVERIFY(read.load(path));
@@ -124,6 +124,36 @@ private Q_SLOTS:
         QVERIFY(package.elements(melodyDataCategory())
                         .getElementCopy(melodyDataCategory(), 1, &out));
         QCOMPARE(out.filePath, QString("a"));
+    }
+
+    // The path is taken inside the main data folder and its file sent to the keyboard:
+    // anything but a plain name there would send another file of the user's.
+    void elementPathMustBeAPlainName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "Piano.ZTN" << true;
+        QTest::newRow("dots inside a name") << "..Piano..ZTN" << true;
+        QTest::newRow("blank inside") << "My Piano.ZTN" << true;
+        QTest::newRow("absolute") << "/home/user/.ssh/id_rsa" << false;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("into the parent") << "../secret.ZTN" << false;
+        QTest::newRow("down and up") << "sub/../../secret.ZTN" << false;
+        QTest::newRow("subfolder") << "sub/Piano.ZTN" << false;
+        QTest::newRow("backslash") << "..\\secret.ZTN" << false;
+        QTest::newRow("this folder") << "." << false;
+    }
+
+    void elementPathMustBeAPlainName()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        DataPackageElement e(drumDataCategory(), 4, "kept");
+        QCOMPARE(e.fromString("MELODY:1:" + path), accepted);
+        QCOMPARE(e.filePath, accepted ? path : QString("kept"));
+        const DataCategory *expected = accepted ? static_cast<const DataCategory *>(melodyDataCategory())
+                                                : drumDataCategory();
+        QCOMPARE(e.category, expected);
     }
 
     void elementText()

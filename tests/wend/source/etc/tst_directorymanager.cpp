@@ -96,6 +96,35 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(dir.filePath(prefixed)));
     }
 
+    // A link planted under the name that would be chosen, dangling or not, is skipped:
+    // nothing is created or written through it.
+    void plantedLinksTakeTheirName()
+    {
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        QVERIFY(folder.mkdir("data"));
+        const DirectoryManager manager(folder.filePath("data"));
+        const QString target = folder.filePath("outside.ZTN");
+        QVERIFY(QFile::link(target, folder.filePath("data/Tone.ZTN")));
+        QCOMPARE(manager.getUniqueFileName("Tone", ".ZTN", false), QStringLiteral("Tone(2).ZTN"));
+
+        QFile file;
+        QCOMPARE(manager.createUniqueFile(file, "Tone", ".ZTN", QIODevice::WriteOnly),
+                 folder.filePath("data/Tone(2).ZTN"));
+        QVERIFY(file.isOpen());
+        file.write("new");
+        file.close();
+        QCOMPARE(manager.getUniqueFileName("Tone", ".ZTN", true), QStringLiteral("Tone(3).ZTN"));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(QFileInfo(folder.filePath("data/Tone.ZTN")).isSymLink());
+        QCOMPARE(contentOf(folder.filePath("data/Tone(2).ZTN")), QByteArray("new"));
+
+        // A folder that cannot take the file ends the search instead of looping.
+        const DirectoryManager missing(folder.filePath("none"));
+        QVERIFY(missing.createUniqueFile(file, "Tone", ".ZTN", QIODevice::WriteOnly).isEmpty());
+        QVERIFY(missing.createRandomUniqueFile(file, "WV7", QIODevice::WriteOnly, "_").isEmpty());
+    }
+
     void copies()
     {
         QTemporaryDir source;

@@ -2,9 +2,12 @@
 #include "CardFileProtection.h"
 #include "SdAudioFileAttribute.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace nuv::lodge::file;
 using nuv::lodge::etc::SdAudioFileAttribute;
@@ -69,6 +72,47 @@ public:
 private:
     QStringList *m_log;
     QFileDevice::Permissions m_permissions;
+};
+
+// A play-only record with raw name and extension bytes, as a card may carry them.
+QByteArray rawRecord(const QByteArray &name, const QByteArray &extension)
+{
+    QByteArray bytes(32, '\0');
+    bytes.replace(0, name.size(), name);
+    bytes.replace(8, extension.size(), extension);
+    bytes[11] = 2;
+    bytes.replace(20, 12, QByteArray("Track       "));
+    return bytes;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A file outside the card that nothing may change: its size and mode are kept.
+struct Sentinel
+{
+    QString path;
+    qint64 size = 0;
+    QFileDevice::Permissions mode;
+
+    explicit Sentinel(const QString &p)
+        : path(p)
+    {
+        writeBytes(path, "keep me");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                     | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        size = QFileInfo(path).size();
+        mode = QFile::permissions(path);
+    }
+    bool untouched() const
+    {
+        const QFileInfo info(path);
+        return info.exists() && info.size() == size && QFile::permissions(path) == mode;
+    }
 };
 
 } // namespace
@@ -415,6 +459,122 @@ private Q_SLOTS:
         for (const CardAudioInfo &info : file.cardAudioInfos)
             names << info.name;
         QCOMPARE(names, QStringList({"R0", "R1", "P3"}));
+    }
+
+    // Names the keyboard and this program write load; anything a FAT short name cannot
+    // hold refuses the file, and a record that slips past never reaches outside the card.
+    void recordNamesOnTheCard_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("extension");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("reached"); // what the name would reach, from the card's root
+        QTest::newRow("own name") << QByteArray("_A3F9C12") << QByteArray("WV7") << true << "";
+        QTest::newRow("blank padded") << QByteArray("TAKE1   ") << QByteArray("WAV") << true << "";
+        QTest::newRow("short, zero padded") << QByteArray("AB") << QByteArray("X") << true << "";
+        QTest::newRow("lower case") << QByteArray("take01") << QByteArray("wav") << true << "";
+        QTest::newRow("FAT specials") << QByteArray("!#$%&'()") << QByteArray("-@^") << true << "";
+        QTest::newRow("more specials") << QByteArray("_`{}~ 09") << QByteArray("~_Z") << true << "";
+        QTest::newRow("three folders up") << QByteArray("../../.") << QByteArray("/v") << false << "../v";
+        QTest::newRow("absolute") << QByteArray("/tmp/sec") << QByteArray("rev") << false << "";
+        QTest::newRow("parent") << QByteArray("..") << QByteArray("") << false << "";
+        QTest::newRow("separator") << QByteArray("x/../..") << QByteArray("v") << false << "";
+        QTest::newRow("backslash") << QByteArray("A\\B") << QByteArray("WV7") << false << "";
+        QTest::newRow("dot in name") << QByteArray("A.B") << QByteArray("WV7") << false << "";
+        QTest::newRow("dot in extension") << QByteArray("AB") << QByteArray(".W") << false << "";
+        QTest::newRow("control character") << QByteArray("A\tB") << QByteArray("WV7") << false << "";
+        QTest::newRow("delete character") << QByteArray("A\x7f") << QByteArray("WV7") << false << "";
+        QTest::newRow("non-ASCII") << QByteArray("Caf\xc3\xa9") << QByteArray("WV7") << false << "";
+        QTest::newRow("not UTF-8") << QByteArray("\xe9T") << QByteArray("WV7") << false << "";
+        QTest::newRow("wildcards") << QByteArray("A*B?") << QByteArray("WV7") << false << "";
+        QTest::newRow("colon") << QByteArray("C:") << QByteArray("WV7") << false << "";
+    }
+
+    void recordNamesOnTheCard()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, extension);
+        QFETCH(bool, accepted);
+        QFETCH(QString, reached);
+        QTemporaryDir tmp;
+        const QDir root(tmp.path());
+        QVERIFY(root.mkpath("card/MUSICDAT"));
+        const QDir dir(root.filePath("card/MUSICDAT"));
+        std::unique_ptr<Sentinel> sentinel;
+        if (!reached.isEmpty())
+            sentinel.reset(new Sentinel(QDir::cleanPath(root.filePath("card/" + reached))));
+
+        const QByteArray hostile = rawRecord(name, extension);
+        const QString control = dir.filePath(CardAudioControlFile::controlFileName());
+        QVERIFY(writeBytes(control, hex(pianoRecordHex) + hostile + plainEnd()));
+        CardAudioControlFile file;
+        QCOMPARE(int(file.loadFromFile(control)), accepted ? 0 : 3);
+        QCOMPARE(file.cardAudioInfos.size(), accepted ? 2 : 1);
+
+        // The same record placed in the list without a load: its file is never used.
+        CardAudioInfo info;
+        QVERIFY(info.fromByteArray(hostile));
+        CardAudioControlFile listed;
+        listed.append(info);
+        const QString path = CardAudioControlFile::recordFilePath(dir, info);
+        QCOMPARE(path.isEmpty(), !accepted);
+        if (accepted) {
+            QCOMPARE(QFileInfo(path).absolutePath(), dir.absolutePath());
+            QVERIFY(writeBytes(path, "track"));
+        }
+        QCOMPARE(listed.deleteDataFile(dir, 0), accepted);
+        QVERIFY(!QFileInfo::exists(path));
+        listed.clearNoExistPlayOnlyFileInfos(dir);
+        QVERIFY(listed.cardAudioInfos.isEmpty());
+        if (sentinel)
+            QVERIFY(sentinel->untouched());
+    }
+
+    // A link on the card is neither read, written, unprotected nor removed: the file it
+    // points to stays as it was.
+    void linksOnTheCard_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file") << false;
+        QTest::newRow("dangling") << true;
+    }
+
+    void linksOnTheCard()
+    {
+        QFETCH(bool, dangling);
+        QTemporaryDir tmp;
+        const QDir root(tmp.path());
+        QVERIFY(root.mkpath("card/MUSICDAT"));
+        const QDir dir(root.filePath("card/MUSICDAT"));
+        const QString target = root.filePath("elsewhere");
+        std::unique_ptr<Sentinel> sentinel;
+        if (!dangling)
+            sentinel.reset(new Sentinel(target));
+        const QString control = dir.filePath(CardAudioControlFile::controlFileName());
+        QVERIFY(QFile::link(target, control));
+
+        CardAudioControlFile file;
+        QCOMPARE(int(file.loadFromFile(control)), 1);
+        file.append(record("P0", 2));
+        QCOMPARE(int(file.saveToFile(control)), 2);
+        QCOMPARE(int(file.saveToFileWithPermissionControl(control)), 2);
+        SdAudioFileAttribute::attach(control);
+        QVERIFY(QFileInfo(control).isSymLink());
+
+        // A record's file that is a link.
+        const QString track = dir.filePath("P0.WV7");
+        QVERIFY(QFile::link(target, track));
+        SdAudioFileAttribute::attach(track);
+        SdAudioFileAttribute::detach(track);
+        QVERIFY(!file.deleteDataFile(dir, 0));
+        QVERIFY(QFileInfo(track).isSymLink());
+        file.clearNoExistPlayOnlyFileInfos(dir);
+        QCOMPARE(file.cardAudioInfos.size(), 1);
+
+        if (sentinel)
+            QVERIFY(sentinel->untouched());
+        else
+            QVERIFY(!QFileInfo::exists(target));
     }
 
     void loadFromFileRoundTrip()

@@ -110,8 +110,6 @@ private Q_SLOTS:
     void isEmptyAndLocalFiles();
 
     void zipOneCases();
-    void zipRefusesNamesLeavingTheFolder_data();
-    void zipRefusesNamesLeavingTheFolder();
     void zipRefusesForgedSize();
     void mutatedPackageNeverCrashes();
 
@@ -428,13 +426,6 @@ void TestPackageFile::zipOneCases()
              ZipHandler::Error::None);
     QCOMPARE(readFile(path(QStringLiteral("b.out"))), QByteArray("b"));
 
-    // Extraction stops at the member in a subfolder; the one before it is on disk.
-    QDir out(path(QStringLiteral("all")));
-    QVERIFY(out.mkpath(QStringLiteral(".")));
-    QCOMPARE(ZipHandler::unzipAll(zip, out), ZipHandler::Error::Write);
-    QVERIFY(out.exists(QStringLiteral("Empty.bin")));
-    QVERIFY(!out.exists(QStringLiteral("b.txt")));
-
     // A stored CRC that does not match its data.
     QByteArray bytes = readFile(zip);
     const int record = centralRecord(bytes);
@@ -444,31 +435,6 @@ void TestPackageFile::zipOneCases()
     bytes[localB - 30 + 14] = char(bytes[localB - 30 + 14] ^ 0x55);
     writeFile(zip, bytes);
     QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("Empty.bin"), data), ZipHandler::Error::Read);
-}
-
-void TestPackageFile::zipRefusesNamesLeavingTheFolder_data()
-{
-    QTest::addColumn<QByteArray>("name");
-    QTest::newRow("parent") << QByteArray("../escaped.txt");
-    QTest::newRow("deep parent") << QByteArray("a/../../escaped.txt");
-    QTest::newRow("absolute") << QByteArray("/tmp/escaped.txt");
-}
-
-void TestPackageFile::zipRefusesNamesLeavingTheFolder()
-{
-    QFETCH(QByteArray, name);
-    const QString zip = path(QStringLiteral("evil.zip"));
-    QFile::remove(zip);
-    QByteArray absolute = name;
-    if (name.startsWith('/'))
-        absolute = QFile::encodeName(path(QStringLiteral("abs-escaped.txt")));
-    QVERIFY(writeZip(zip, {{absolute, "evil"}}));
-    QDir inner(path(QStringLiteral("inner")));
-    QVERIFY(inner.mkpath(QStringLiteral(".")));
-    QCOMPARE(ZipHandler::unzipAll(zip, inner), ZipHandler::Error::Write);
-    QVERIFY(!QFile::exists(path(QStringLiteral("escaped.txt"))));
-    QVERIFY(!QFile::exists(path(QStringLiteral("abs-escaped.txt"))));
-    QVERIFY(inner.entryList(QDir::Files).isEmpty());
 }
 
 void TestPackageFile::zipRefusesForgedSize()

@@ -308,6 +308,15 @@ void TestCardAudio::dragPayload()
     QCOMPARE(takePayload->cardAudioInfos.size(), 1);
     QVERIFY(!takePayload->deletable);
     QVERIFY(!play.getDragPixmap({}).isNull());
+
+    // A card file that is a link is not dragged off the card: its target may be anywhere.
+    test::writeFile(pc("secret.wav"), playable());
+    const QString linked = QDir(musicDat()).filePath("_A000001.WV7");
+    QVERIFY(QFile::remove(linked) && QFile::link(pc("secret.wav"), linked));
+    QScopedPointer<QMimeData> safe(play.createMimeData({play.model()->index(0, 0), play.model()->index(1, 0)}));
+    auto *safePayload = qobject_cast<lodge::data::MimeData *>(safe.data());
+    QVERIFY(safePayload);
+    QCOMPARE(safePayload->filePaths, QStringList {QDir(musicDat()).filePath("_A000002.WV7")});
 }
 
 void TestCardAudio::dropOfTwoFilesCopiesBoth()

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void receiveOfSettingsNamedAfterModel();
     void failedReceiveRejectsAndTells();
     void dropsOfFilesAndPackageElements();
+    void packageDropSkipsAPlantedLink();
     void trashReselectsNextRow();
 
 private:
@@ -363,6 +364,32 @@ void TestLocalTreeView::dropsOfFilesAndPackageElements()
     view.dropEventProc(QModelIndex(), &areas);
     QCOMPARE(registered.count(), 0);
     QCOMPARE(view.model()->rowCount(), 1);
+}
+
+void TestLocalTreeView::packageDropSkipsAPlantedLink()
+{
+    const QDir outside(m_root.filePath(QStringLiteral("outside")));
+    QVERIFY(outside.mkpath(QStringLiteral(".")));
+    writeFile(outside.filePath(QStringLiteral("Song.ZSQ")), "song-data");
+    const QString planted = outside.filePath(QStringLiteral("planted"));
+    QFile::remove(planted);
+    QVERIFY(QFile::link(planted, QDir(dataPath()).filePath(QStringLiteral("Song.ZSQ"))));
+    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
+            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
+    package.setLocalFileData(QStringLiteral("SONG"), 0, outside.filePath(QStringLiteral("Song.ZSQ")));
+    PcTreeView view;
+    view.reload(lodge::data::songDataCategory());
+    lodge::gui::DataPackageContentsTreeView contents;
+    MimeData mime(&contents);
+    mime.packageFile = &package;
+    mime.category = lodge::data::songDataCategory();
+    mime.areas = {0};
+    view.dropEventProc(QModelIndex(), &mime);
+    QVERIFY(!QFileInfo::exists(planted));
+    QCOMPARE(folderNames(dataPath()), QStringList {"Song(2).ZSQ"});
+    QFile written(QDir(dataPath()).filePath(QStringLiteral("Song(2).ZSQ")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("song-data"));
 }
 
 void TestLocalTreeView::trashReselectsNextRow()
