@@ -15,6 +15,8 @@
 #include "PhraseFixtures.h"
 #include "Phraseconv.h"
 #include "PreferenceWidget.h"
+#include "WaveDrop.h"
+#include "WaveFixtures.h"
 #include "Styles.h"
 #include "WaitingNotifierWindow.h"
 
@@ -358,9 +360,12 @@ private Q_SLOTS:
     }
 
     // The pages a user meets first, in the application's font: no text cut, every combo
-    // list of the tone builder readable.
+    // list of the tone builder readable once a wave is placed and chosen.
     void pagesShowTheirTextsWhole()
     {
+        QTemporaryDir folder;
+        const QString wave = folder.filePath(QStringLiteral("Strings.wav"));
+        QVERIFY(test::writeFile(wave, test::wavFile(test::noise16(8000, 1))));
         m_keyboard.plug();
         auto window = makeWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -379,6 +384,12 @@ private Q_SLOTS:
             QVERIFY(child(type));
             child(type)->click();
             child("timberSelectOKPushButton")->click();
+            auto *layout = builder->findChild<WaveLayout *>(QStringLiteral("waveLayout"));
+            QVERIFY(layout);
+            test::dropWave(layout, wave, 60, 64);
+            for (QGraphicsItem *item : layout->scene()->items())
+                if (auto *area = dynamic_cast<WaveArea *>(item))
+                    area->setSelected(true);
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
                 QCoreApplication::processEvents();

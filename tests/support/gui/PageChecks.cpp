@@ -285,36 +285,35 @@ QStringList unreadableComboLists(QWidget *page, const QString &pageName)
     for (QComboBox *box : boxes) {
         if (!box->isVisible() || !box->isEnabled() || box->count() == 0)
             continue;
+        // The current item, or the first with a text where the current one has none.
+        int row = std::max(0, box->currentIndex());
+        for (int i = 0; box->itemText(row).trimmed().isEmpty() && i < box->count(); ++i)
+            row = i;
+        if (box->itemText(row).trimmed().isEmpty())
+            continue;
         box->showPopup();
         QApplication::processEvents();
         QAbstractItemView *view = box->view();
-        const QModelIndex current = box->model()->index(std::max(0, box->currentIndex()),
-                                                        box->modelColumn(), box->rootModelIndex());
-        view->setCurrentIndex(current);
-        const QRect row = view->visualRect(current);
-        const QImage image = view->viewport()->grab(row).toImage();
+        const QModelIndex item =
+                box->model()->index(row, box->modelColumn(), box->rootModelIndex());
+        view->setCurrentIndex(item);
+        const QImage image = view->viewport()->grab(view->visualRect(item)).toImage();
         box->hidePopup();
-        if (image.isNull() || box->itemText(current.row()).trimmed().isEmpty())
+        if (image.width() < 4 || image.height() < 4)
             continue;
-        // The bar is the colour most of the row has; the text's core is the pixel that
-        // stands out from it most.
-        QHash<QRgb, int> counts;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ++counts[image.pixel(x, y) | 0xff000000u];
-        QRgb bar = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most) {
-                most = it.value();
-                bar = it.key();
-            }
+        // The bar's colour is what lies above the text; the text's core is the pixel on the
+        // bar that stands out from it most.
+        const QRgb bar = image.pixel(2, 1);
+        int end = 2;
+        while (end < image.width() && contrast(image.pixel(end, 1), bar) < 1.5)
+            ++end;
         double best = 1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            best = std::max(best, contrast(bar, it.key()));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 2; x < end; ++x)
+                best = std::max(best, contrast(bar, image.pixel(x, y)));
         if (best < 2)
             found << QStringLiteral("%1: %2's list draws \"%3\" at a contrast of %4 on %5")
-                             .arg(pageName, describe(box), box->itemText(current.row()))
+                             .arg(pageName, describe(box), box->itemText(row))
                              .arg(best, 0, 'f', 2)
                              .arg(QColor(bar).name());
     }
