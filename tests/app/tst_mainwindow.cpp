@@ -401,7 +401,8 @@ private Q_SLOTS:
         }
         window->toolButtonPreference->click();
         QCoreApplication::processEvents();
-        faults << test::cutTexts(window.get(), "preference");
+        faults << test::cutTexts(window.get(), "preference")
+               << test::unreadableComboLists(window->pagePreference, "preference");
         for (const QString &fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " faults"));
