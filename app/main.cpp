@@ -4,6 +4,7 @@
 #include "MidiService.h"
 #include "MultipleRunDetector.h"
 #include "StartupMark.h"
+#include "Styles.h"
 #include "WidgetOnlyDefaults.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     nuv::platform::applyWidgetOnlyDefaults();
     auto app = std::make_unique<QApplication>(argc, argv);
     startupMark("application");
+    nuv::lodge::gui::applyApplicationFont();
     QApplication::setWheelScrollLines(1);
     MessageDialog::initialize();
     MessageDialog::setEnabled(true);

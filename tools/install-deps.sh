@@ -10,6 +10,8 @@ packages=(
     # Listening to 16-bit WAV and AIFF files in the tone builder, and a sound sink.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-alsa gstreamer1.0-pulseaudio
+    # The forms' Helvetica-metric font, and the glyphs of their few Japanese labels.
+    fonts-liberation fonts-sawarabi-gothic
 )
 
 missing=()

@@ -34,6 +34,7 @@
 #include "MainWindow.h"
 #include "PackageDataSendButton.h"
 #include "MessageDialog.h"
+#include "Styles.h"
 #include "ToneBuilderWalkthrough.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    nuv::lodge::gui::applyApplicationFont();
     QApplication::setWheelScrollLines(1);
     nuv::test::virtualMidiService();
     nuv::lodge::gui::MessageDialog::initialize();

@@ -9,11 +9,15 @@
 #include "MessageDialog.h"
 #include "MimeData.h"
 #include "MultipleRunDetector.h"
+#include "PageChecks.h"
 #include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
 #include "PhraseFixtures.h"
 #include "Phraseconv.h"
 #include "PreferenceWidget.h"
+#include "WaveDrop.h"
+#include "WaveFixtures.h"
+#include "Styles.h"
 #include "WaitingNotifierWindow.h"
 
 #include <QCheckBox>
@@ -21,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -97,6 +103,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        lodge::gui::applyApplicationFont();
         test::virtualMidiService();
         lodge::gui::MessageDialog::initialize();
         m_keyboard.setModelName("QJ-7T");
@@ -350,6 +357,55 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(maximized->close());
         QCOMPARE(Settings::get()->m_windowGeometry, before);
+    }
+
+    // The pages a user meets first, in the application's font: no text cut, every combo
+    // list of the tone builder readable once a wave is placed and chosen.
+    void pagesShowTheirTextsWhole()
+    {
+        QTemporaryDir folder;
+        const QString wave = folder.filePath(QStringLiteral("Strings.wav"));
+        QVERIFY(test::writeFile(wave, test::wavFile(test::noise16(8000, 1))));
+        m_keyboard.plug();
+        auto window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget *builder = window->pageParameterEditor;
+        const auto child = [builder](const char *name) {
+            return builder->findChild<QAbstractButton *>(QLatin1String(name));
+        };
+        auto *tabs = builder->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tabs && child("timberSelectOKPushButton") && child("createNewToneButton"));
+        QStringList faults = test::cutTexts(window.get(), "type choice");
+        for (const char *type : {"melodyRadioButton", "drumRadioButton", "hexLayerRadioButton"}) {
+            if (child("createNewToneButton")->isEnabled()) {
+                ModalAnswerer yes(QMessageBox::Yes);
+                child("createNewToneButton")->click();
+            }
+            QVERIFY(child(type));
+            child(type)->click();
+            child("timberSelectOKPushButton")->click();
+            auto *layout = builder->findChild<WaveLayout *>(QStringLiteral("waveLayout"));
+            QVERIFY(layout);
+            test::dropWave(layout, wave, 60, 64);
+            for (QGraphicsItem *item : layout->scene()->items())
+                if (auto *area = dynamic_cast<WaveArea *>(item))
+                    area->setSelected(true);
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                const QString page = QStringLiteral("%1, %2").arg(QLatin1String(type),
+                                                                  tabs->tabText(i).trimmed());
+                faults << test::cutTexts(window.get(), page)
+                       << test::unreadableComboLists(tabs->currentWidget(), page);
+            }
+        }
+        window->toolButtonPreference->click();
+        QCoreApplication::processEvents();
+        faults << test::cutTexts(window.get(), "preference")
+               << test::unreadableComboLists(window->pagePreference, "preference");
+        for (const QString &fault : faults)
+            qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " faults"));
     }
 
     void singleInstanceRule_data()

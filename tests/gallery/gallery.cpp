@@ -5,16 +5,20 @@
 //           [--screenshot <file.png>]   (every visible window: file.png, file-1.png, ...)
 //   gallery --all          (opens, reloads and closes every entry; fails on an
 //                           error-log record; run by CTest)
+//   gallery --texts        (the same, and fails for each cut text and each combo list
+//                           whose current item cannot be read; run by CTest)
 
 #include "GalleryRegistry.h"
 
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
 #include "MessageDialog.h"
+#include "PageChecks.h"
 #include "EditorWidgetBase.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "Settings.h"
+#include "Styles.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -173,6 +177,7 @@ int main(int argc, char *argv[])
 
     previousHandler = qInstallMessageHandler(watchMessages);
     QApplication app(argc, argv);
+    nuv::lodge::gui::applyApplicationFont();
     QApplication::setWheelScrollLines(1);
     QStringList arguments = app.arguments().mid(1);
 
@@ -194,7 +199,8 @@ int main(int argc, char *argv[])
         nuv::velk::data::Settings::s_current = &settings;
     nuv::velk::data::PsItemStringTable::s_instance.initialize();
 
-    if (arguments.value(0) == QLatin1String("--all")) {
+    const bool checkTexts = arguments.value(0) == QLatin1String("--texts");
+    if (arguments.value(0) == QLatin1String("--all") || checkTexts) {
         int failed = 0;
         for (const Entry &e : nuv::gallery::entries()) {
             openEntry = e.name;
@@ -209,6 +215,15 @@ int main(int argc, char *argv[])
             if (auto *editor = qobject_cast<nuv::velk::gui::EditorWidgetBase *>(page.get()))
                 editor->reload();
             settle();
+            if (checkTexts) {
+                // The editor windows' number column is as wide as its digits, its title cut.
+                const QStringList faults =
+                        nuv::test::cutTexts(page.get(), e.name, {"psTreeWidget/QHeaderView"})
+                        + nuv::test::unreadableComboLists(page.get(), e.name);
+                for (const QString &fault : faults)
+                    std::fprintf(stderr, "%s\n", qPrintable(fault));
+                failed += faults.size();
+            }
             page->close();
             settle();
             std::printf("opened and closed %s\n", qPrintable(e.name));

@@ -1,5 +1,7 @@
 #include "Styles.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -29,6 +31,16 @@ QFont fixedWidthFont()
     // Where the family is missing, the hint makes font matching take a fixed-pitch one.
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     return font;
+}
+
+void applyApplicationFont()
+{
+#ifdef Q_OS_LINUX
+    const QString family = QStringLiteral("Liberation Sans");
+    if (!QFontDatabase().families().contains(family))
+        return;
+    QApplication::setFont(QFont(family, 8));
+#endif
 }
 
 } // namespace gui
