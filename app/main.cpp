@@ -1,4 +1,5 @@
 #include "CocoaInitializer.h"
+#include "DeveloperLog.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "MidiService.h"
@@ -16,7 +17,11 @@ using nuv::lodge::gui::MessageDialog;
 int main(int argc, char *argv[])
 {
     nuv::platform::applyWidgetOnlyDefaults();
+    nuv::platform::dropHandWiredSlotWarnings();
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Boxes the system gives no title of their own carry the product's name, not the
+    // binary's.
+    QGuiApplication::setApplicationDisplayName(nuv::lodge::gui::MainWindow::applicationTitle());
     startupMark("application");
     QApplication::setWheelScrollLines(1);
     MessageDialog::initialize();
