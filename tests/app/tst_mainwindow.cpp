@@ -215,7 +215,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
             QVERIFY(window->close());
         }
-        QCOMPARE(recorder.messages(), QStringList());
+        QCOMPARE(recorder.text(), QString());
 
         QLoggingCategory::setFilterRules(QStringLiteral("brimlet.developer.debug=true"));
         m_keyboard.plug();

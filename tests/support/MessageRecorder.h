@@ -32,6 +32,8 @@ public:
         return m_messages;
     }
     QStringList containing(const QString &text) const { return messages().filter(text); }
+    // One message a line: a comparison with an empty text names what was said.
+    QString text() const { return messages().join(QLatin1Char('\n')); }
 
 private:
     static void record(QtMsgType, const QMessageLogContext &, const QString &message)

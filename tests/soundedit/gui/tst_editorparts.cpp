@@ -45,7 +45,7 @@ private Q_SLOTS:
             const nuv::test::MessageRecorder recorder;
             QVERIFY_EXCEPTION_THROWN(box.setValueFromString(text), QString);
             QCOMPARE(box.currentIndex(), 0);
-            QCOMPARE(recorder.messages(), QStringList());
+            QCOMPARE(recorder.text(), QString());
         } else {
             box.setValueFromString(text);
             QCOMPARE(box.currentIndex(), index);

@@ -286,7 +286,7 @@ private Q_SLOTS:
         QDir(m_data.path()).remove(QStringLiteral("NEW_TONE.ztn"));
         QDir(m_data.path()).remove(QStringLiteral("BELLS.ztn"));
         m_editor.setSizes(4000000, 1000000, 3000000);
-        QCOMPARE(recorder.messages(), QStringList());
+        QCOMPARE(recorder.text(), QString());
     }
 
     void formValuesSurviveARestart_data()
