@@ -19,8 +19,8 @@ int main(int argc, char *argv[])
     nuv::platform::applyWidgetOnlyDefaults();
     nuv::platform::dropHandWiredSlotWarnings();
     auto app = std::make_unique<QApplication>(argc, argv);
-    // Boxes the system gives no title of their own carry the product's name, not the
-    // binary's.
+    // A box without a title of its own shows the product's name in its title bar, not
+    // the binary's.
     QGuiApplication::setApplicationDisplayName(nuv::lodge::gui::MainWindow::applicationTitle());
     startupMark("application");
     QApplication::setWheelScrollLines(1);
