@@ -1,4 +1,5 @@
 #include "CocoaInitializer.h"
+#include "DeveloperLog.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "MidiService.h"
@@ -17,7 +18,11 @@ using nuv::lodge::gui::MessageDialog;
 int main(int argc, char *argv[])
 {
     nuv::platform::applyWidgetOnlyDefaults();
+    nuv::platform::dropHandWiredSlotWarnings();
     auto app = std::make_unique<QApplication>(argc, argv);
+    // A box without a title of its own shows the product's name in its title bar, not
+    // the binary's.
+    QGuiApplication::setApplicationDisplayName(nuv::lodge::gui::MainWindow::applicationTitle());
     startupMark("application");
     nuv::lodge::gui::applyApplicationFont();
     QApplication::setWheelScrollLines(1);

@@ -2,6 +2,7 @@
 
 #include "CommandResults.h"
 #include "DataCategory.h"
+#include "DeveloperLog.h"
 #include "IndividualParameterCommand.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardCommunicatorVelk.h"
@@ -124,7 +125,7 @@ EditDataSelector::EditDataSelector(QWidget *parent)
     setWindowTitle(QStringLiteral("Performance Data Selector"));
     setWindowFlags(Qt::Dialog);
     setWindowFlags(windowFlags() ^ Qt::WindowContextHelpButtonHint);
-    qDebug() << "EditDataSelector window flags" << windowFlags();
+    qCDebug(nuv::platform::developerLog) << "EditDataSelector window flags" << windowFlags();
 }
 
 EditDataSelector::~EditDataSelector()

@@ -10,7 +10,9 @@ namespace nuv::velk::data {
 void PsDataList::load(const QString &filePath)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // No path (a list the settings do not name) fails like a missing file, without the
+    // file engine's warning.
+    if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw QFileDevice::ReadError;
     names.clear();
     groups.clear();

@@ -1,5 +1,6 @@
 #include "DspRamMonitorFirUnitWidget.h"
 
+#include "DeveloperLog.h"
 #include "FirTableFile.h"
 #include "MemoryMonitorSupport.h"
 #include "Styles.h"
@@ -52,7 +53,7 @@ void DspRamMonitorFirUnitWidget::initializeTableWidget()
         table->removeColumn(1);
     table->setColumnCount(1);
     table->setRowCount(int(dataSize()));
-    qDebug() << "FIR table columns" << table->columnCount();
+    qCDebug(nuv::platform::developerLog) << "FIR table columns" << table->columnCount();
     const int width = labelDigits(dataSize());
     for (int r = 0; r < int(dataSize()); ++r)
         table->setVerticalHeaderItem(r, new QTableWidgetItem(hexText(unsigned(r), width)));

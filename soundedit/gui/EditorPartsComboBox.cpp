@@ -1,7 +1,6 @@
 #include "EditorPartsComboBox.h"
 
 #include <QAbstractItemView>
-#include <QDebug>
 #include <QFontMetrics>
 
 namespace nuv::velk::gui {
@@ -38,7 +37,7 @@ void EditorPartsComboBox::setValueFromString(const QString &text)
         setCurrentIndex(index < 0 ? -1 : index);
         return;
     }
-    qDebug() << "throw from EditorPartsComboBox::setValueFromString";
+    // The caller decides what a value the list lacks means; a reload logs it once.
     throw trimmed;
 }
 

@@ -497,7 +497,14 @@ void EditorWidgetBase::reloadWidget(EditorPartsMixin *parts)
     const QString value = getPsData(parts);
     try {
         parts->setValueFromString(value);
+        m_unshownValues.remove(parts);
     } catch (const QString &e) {
+        // A value a list lacks stays lacking over the page's many reloads: reported once,
+        // until the part shows a value again or its list is rebuilt.
+        const auto reported = m_unshownValues.constFind(parts);
+        if (reported != m_unshownValues.constEnd() && *reported == e)
+            return;
+        m_unshownValues.insert(parts, e);
         ErrorLogForm::append(m_container->about() + " " + getPsKeyFromParts(parts->asWidget()),
                              "Failed to Set Value: " + e);
         ErrorLogForm::showForm();
@@ -524,6 +531,7 @@ bool EditorWidgetBase::isReloadLocked() const
 
 void EditorWidgetBase::reloadListItems()
 {
+    m_unshownValues.clear();
     if (m_container)
         m_container->lock();
     reloadListItems_Substance();

@@ -197,6 +197,8 @@ private:
     int m_reloadLockCount = 0;
     QSet<QPair<const EditorWidgetBase *, QString>> m_linkKeysInProgress;
     QHash<QString, QSharedPointer<UndoBuffer>> m_undoBuffers;
+    // The value each part last failed to show, already in the error log.
+    QHash<const EditorPartsMixin *, QString> m_unshownValues;
 };
 
 } // namespace nuv::velk::gui

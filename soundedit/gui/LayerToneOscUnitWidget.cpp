@@ -1,5 +1,6 @@
 #include "LayerToneOscUnitWidget.h"
 
+#include "DeveloperLog.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardInfo.h"
 #include "LayerToneEditorWidget.h"
@@ -702,7 +703,7 @@ bool LayerToneOscUnitWidgetForPublish::initByWave()
         return false;
     const InitByWave row = InitByWave::loadFromResource(static_cast<int>(split));
     if (!row.isValid()) {
-        qDebug() << "No init-by-wave values for split" << split << "; oscillator left as it is";
+        qCDebug(nuv::platform::developerLog) << "No init-by-wave values for split" << split << "; oscillator left as it is";
         return true;
     }
     QObject parent;

@@ -1,5 +1,7 @@
 #include "LevelMeter.h"
 
+#include "DeveloperLog.h"
+
 #include <QDebug>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -149,7 +151,7 @@ void LevelMeter::mouseMoveEvent(QMouseEvent *event)
     const bool hoverMoved = hover != m_hoverColumn;
     m_hoverColumn = hover;
     if (dragging || hoverMoved) {
-        qDebug() << "LevelMeter mouse" << event->pos();
+        qCDebug(nuv::platform::developerLog) << "LevelMeter mouse" << event->pos();
         update();
     }
 }

@@ -359,6 +359,7 @@ void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,
         const int at = arguments.indexOf(QLatin1String(w.option));
         if (at > 0 && at + 1 < arguments.size()) {
             auto *walker = new Walk(window, keyboard, arguments.at(at + 1), w.kind);
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [walker] { delete walker; });
             QTimer::singleShot(2000, [walker] { walker->run(); });
             break;
         }

@@ -23,6 +23,7 @@
 #include "DataCategory.h"
 #include "DataCategoryComboBox.h"
 #include "DataPackageContentsTreeView.h"
+#include "DeveloperLog.h"
 #include "EditDataSelector.h"
 #include "ParameterEditorHomeWidget.h"
 #include "KeyboardCommunicator.h"
@@ -44,8 +45,11 @@
 
 int main(int argc, char *argv[])
 {
+    // As the application starts.
+    nuv::platform::dropHandWiredSlotWarnings();
     QApplication app(argc, argv);
     nuv::lodge::gui::applyApplicationFont();
+    QGuiApplication::setApplicationDisplayName(nuv::lodge::gui::MainWindow::applicationTitle());
     QApplication::setWheelScrollLines(1);
     nuv::test::virtualMidiService();
     nuv::lodge::gui::MessageDialog::initialize();

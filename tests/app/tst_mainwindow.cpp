@@ -1,12 +1,14 @@
 #include "../../wend/source/etc/Settings.h"
 #include "ModalAnswerer.h"
 #include "CommandProgressIndicator.h"
+#include "DeveloperLog.h"
 #include "DeviceHandler.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "MessageRecorder.h"
 #include "MimeData.h"
 #include "MultipleRunDetector.h"
 #include "PageChecks.h"
@@ -202,6 +204,31 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(pageFailed.count(), 1);
+    }
+
+    // The start with the keyboard there, the preference page, the keyboard leaving and
+    // the close say nothing on the terminal; the developer notices come back on request.
+    void aNormalRunPrintsNothing()
+    {
+        const test::MessageRecorder recorder;
+        platform::dropHandWiredSlotWarnings();
+        m_keyboard.plug();
+        {
+            auto window = makeWindow();
+            QVERIFY(window->isKeyboardConnected());
+            window->selectPrefTab();
+            QCOMPARE(window->stackedWidget->currentWidget(), window->pagePreference);
+            m_keyboard.unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+            QVERIFY(window->close());
+        }
+        QCOMPARE(recorder.text(), QString());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("brimlet.developer.debug=true"));
+        m_keyboard.plug();
+        m_keyboard.unplug();
+        QTRY_COMPARE(recorder.containing(QStringLiteral("Source Removed")).size(), 1);
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void failedSearchesRetryFourTimesOnceEach()

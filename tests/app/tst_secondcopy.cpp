@@ -44,7 +44,8 @@ private Q_SLOTS:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 255); // -1
         QCOMPARE(errors.count(QStringLiteral("message box: ")), 1);
-        QVERIFY2(errors.contains(QStringLiteral("message box: Error: Already Running")),
+        QVERIFY2(errors.contains(QStringLiteral("message box: Error: Already Running "
+                                                "(application: KAVRO Brimlet for HV-K)")),
                  qPrintable(errors));
         // Nothing was read or written: no settings, no data folder.
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -1,6 +1,6 @@
 // Preloaded into the application under test: answers every message box as soon as it
-// shows and reports its title and text on standard error, so that a run that ends
-// in a box can be driven to its end without a user.
+// shows and reports its title, its text and the application's display name on standard
+// error, so that a run that ends in a box can be driven to its end without a user.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,8 +20,10 @@ void installAnswerer()
         if (!box || box == answered.data())
             return;
         answered = box;
-        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(box->windowTitle()),
-                     qPrintable(box->text()));
+        // A box without a title of its own shows the application's display name.
+        std::fprintf(stderr, "message box: %s: %s (application: %s)\n",
+                     qPrintable(box->windowTitle()), qPrintable(box->text()),
+                     qPrintable(QGuiApplication::applicationDisplayName()));
         std::fflush(stderr);
         box->done(QMessageBox::Ok);
     });

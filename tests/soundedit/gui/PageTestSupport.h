@@ -258,8 +258,7 @@ inline QSet<unsigned int> groupCoverage(velk::gui::EditorWidgetBase *page,
     static QtMessageHandler previous = nullptr;
     previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
                                          const QString &message) {
-        if (!message.contains(QLatin1String("Failed to Set Value"))
-            && !message.startsWith(QLatin1String("throw from")) && previous)
+        if (!message.contains(QLatin1String("Failed to Set Value")) && previous)
             previous(type, context, message);
     });
     --container->m_sendCounter;

@@ -3,6 +3,7 @@
 #include "EditorPartsLineEdit.h"
 #include "EditorPartsSlider.h"
 #include "ErrorLogForm.h"
+#include "MessageRecorder.h"
 #include "SyntheticInput.h"
 
 #include <QApplication>
@@ -40,9 +41,11 @@ private Q_SLOTS:
         box.assignItemList({"Off", "On"});
         box.setCurrentIndex(0);
         if (index == -2) {
-            QTest::ignoreMessage(QtDebugMsg, "throw from EditorPartsComboBox::setValueFromString");
+            // The caller logs what it decides; the box itself says nothing per call.
+            const nuv::test::MessageRecorder recorder;
             QVERIFY_EXCEPTION_THROWN(box.setValueFromString(text), QString);
             QCOMPARE(box.currentIndex(), 0);
+            QCOMPARE(recorder.text(), QString());
         } else {
             box.setValueFromString(text);
             QCOMPARE(box.currentIndex(), index);

@@ -5,6 +5,7 @@
 #include "EditorWidgetBase.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
+#include "MessageRecorder.h"
 #include "PartsSyncButton.h"
 #include "PartsSynchronizer.h"
 #include "PsDataContainer.h"
@@ -184,6 +185,7 @@ private Q_SLOTS:
     void lineEditEmitsOncePerEdit();
     void lockedContainerDropsEdits();
     void reloadFillsPartsWithoutSending();
+    void reloadLogsValuesAPartCannotShow_data();
     void reloadLogsValuesAPartCannotShow();
     void globalUndoLock();
     void sliderDragIsOneUndoStep();
@@ -401,17 +403,44 @@ void TstEditorWidget::reloadFillsPartsWithoutSending()
     QVERIFY(!m_page->isReloadLocked());
 }
 
+void TstEditorWidget::reloadLogsValuesAPartCannotShow_data()
+{
+    // Each step stores the combo box's value and reloads the page; "lists" rebuilds the
+    // page's lists instead.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("records");
+    QTest::newRow("one reload") << QStringList {"Bogus"} << 1;
+    QTest::newRow("same value, three reloads") << QStringList {"Bogus", "Bogus", "Bogus"} << 1;
+    QTest::newRow("another value") << QStringList {"Bogus", "Other"} << 2;
+    QTest::newRow("shown in between") << QStringList {"Bogus", "Hex", "Bogus"} << 2;
+    QTest::newRow("lists rebuilt in between") << QStringList {"Bogus", "lists", "Bogus"} << 2;
+}
+
 void TstEditorWidget::reloadLogsValuesAPartCannotShow()
 {
-    m_container->assign({{m_container->getKey(toneId(TimbreType), {}, 0), "Bogus"},
-                         {m_container->getKey(toneId(TouchSens), {}, 0), "12"}});
-    QTest::ignoreMessage(QtDebugMsg, "throw from EditorPartsComboBox::setValueFromString");
-    QTest::ignoreMessage(QtDebugMsg,
-                         QRegularExpression("Tone<Work>\\(0: \\) \\|" + QString(TimbreType)
-                                            + "\\|0.*Failed to Set Value: Bogus"));
-    m_page->reload();
-    QCOMPARE(m_page->combo->currentText(), QString("Melody"));
-    QCOMPARE(m_page->slider->value(), 12);
+    QFETCH(QStringList, steps);
+    QFETCH(int, records);
+    const QString timbreKey = m_container->getKey(toneId(TimbreType), {}, 0);
+    const QString touchKey = m_container->getKey(toneId(TouchSens), {}, 0);
+    const nuv::test::MessageRecorder recorder;
+    for (int i = 0; i < steps.size(); ++i) {
+        if (steps[i] == QLatin1String("lists")) {
+            m_page->reloadListItems();
+            continue;
+        }
+        m_container->assign({{timbreKey, steps[i]}, {touchKey, QString::number(10 + i)}});
+        m_page->reload();
+        // The rest of the page still reloads.
+        QCOMPARE(m_page->slider->value(), 10 + i);
+    }
+    QCOMPARE(m_page->combo->currentText(), QString(steps.contains("Hex") ? "Hex" : "Melody"));
+    const QStringList logged = recorder.messages();
+    QCOMPARE(logged.size(), records);
+    QVERIFY2(QRegularExpression("Tone<Work>\\(0: \\) \\|" + QString(TimbreType)
+                                + "\\|0.*Failed to Set Value: Bogus")
+                     .match(logged.first())
+                     .hasMatch(),
+             qPrintable(logged.first()));
 }
 
 void TstEditorWidget::globalUndoLock()

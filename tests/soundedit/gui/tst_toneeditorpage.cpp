@@ -1,10 +1,12 @@
 #include "../../../wend/source/etc/Settings.h"
 #include "ModalAnswerer.h"
 #include "DetachableTabWidget.h"
+#include "DeveloperLog.h"
 #include "DspParameterType.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "MessageRecorder.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneLoadSimulation.h"
@@ -165,6 +167,9 @@ private Q_SLOTS:
 
     void theRoad()
     {
+        // The road says nothing on the terminal.
+        const nuv::test::MessageRecorder recorder;
+        nuv::platform::dropHandWiredSlotWarnings();
         // A keyboard with the standard user area: the tone catalogue keeps the layout the
         // simulated load places the tone by.
         m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
@@ -281,6 +286,7 @@ private Q_SLOTS:
         QDir(m_data.path()).remove(QStringLiteral("NEW_TONE.ztn"));
         QDir(m_data.path()).remove(QStringLiteral("BELLS.ztn"));
         m_editor.setSizes(4000000, 1000000, 3000000);
+        QCOMPARE(recorder.text(), QString());
     }
 
     void formValuesSurviveARestart_data()

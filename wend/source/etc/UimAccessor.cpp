@@ -1,5 +1,6 @@
 #include "UimAccessor.h"
 
+#include "DeveloperLog.h"
 #include "KeyboardCommunicatorVelk.h"
 
 #include <QDebug>
@@ -71,8 +72,8 @@ void UimAccessor::test()
     if (!c)
         return;
     write(c, UimModeGet, 0);
-    qDebug() << "UIM mode" << read(c, UimMode);
-    qDebug() << "UIM selected mode state" << read(c, UimSelectedModeState);
+    qCDebug(nuv::platform::developerLog) << "UIM mode" << read(c, UimMode);
+    qCDebug(nuv::platform::developerLog) << "UIM selected mode state" << read(c, UimSelectedModeState);
     sendEvent(c, true);
 }
 

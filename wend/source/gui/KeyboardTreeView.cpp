@@ -4,6 +4,7 @@
 #include "BulkDumpCommand.h"
 #include "DataCategory.h"
 #include "DataPackage.h"
+#include "DeveloperLog.h"
 #include "GenericChecker.h"
 #include "IconProvider.h"
 #include "KeyboardCommunicator.h"
@@ -491,7 +492,7 @@ void KeyboardTreeView::clearDataArea(int area)
     if (!zarn)
         return;
     created->load(category->emptyData(area));
-    qDebug() << category->keyName();
+    qCDebug(nuv::platform::developerLog) << category->keyName();
     comm::UserDataCompareInfo compare;
     comm::KeyboardCommunicator::ConnectInfo info = connectInfo(this);
     communicator->beginBulkSend(category->zarnFileToBulkDumpDataList(*zarn, area), title,

@@ -1,5 +1,7 @@
 #include "MidiClient.h"
 
+#include "DeveloperLog.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
@@ -44,11 +46,11 @@ void MidiClient::handleNotification(const platform::MidiNotification &notificati
     using platform::MidiNotification;
     if (notification.message == MidiNotification::ObjectRemoved
         && notification.childType == MidiNotification::Source) {
-        qDebug() << "Source Removed";
+        qCDebug(nuv::platform::developerLog) << "Source Removed";
         Q_EMIT disconnected();
     } else if (notification.message == MidiNotification::ObjectAdded
                && notification.childType == MidiNotification::Destination) {
-        qDebug() << "Destination Added";
+        qCDebug(nuv::platform::developerLog) << "Destination Added";
         Q_EMIT connected();
     }
 }
