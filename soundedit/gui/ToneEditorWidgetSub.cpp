@@ -3,7 +3,7 @@
 #include "DspEditorWidget.h"
 #include "LfoWaveHosts.h"
 #include "PsItemStringTable.h"
-#include "ui_ToneEditorWidgetSub.h"
+#include "ToneEditorWidgetSubForm.h"
 
 
 namespace nuv::velk::gui {

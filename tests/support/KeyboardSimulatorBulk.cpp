@@ -40,6 +40,27 @@ void SimulatedBulkKeyboard::reset()
     m_streamData.clear();
     dropPreparedPacket();
     m_streaming = false;
+    m_holding = false;
+    m_held.clear();
+}
+
+void SimulatedBulkKeyboard::holdReplies(bool hold)
+{
+    QList<QByteArray> release;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holding = hold;
+        if (!hold)
+            release.swap(m_held);
+    }
+    for (const QByteArray &msg : release)
+        sendReply(msg);
+}
+
+int SimulatedBulkKeyboard::heldReplyCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_held.size();
 }
 
 void SimulatedBulkKeyboard::setReplyDelay(int milliseconds)
@@ -111,6 +132,10 @@ void SimulatedBulkKeyboard::sendReply(const QByteArray &msg)
     int delayMs = 0;
     {
         QMutexLocker lock(&m_mutex);
+        if (m_holding) {
+            m_held.append(msg);
+            return;
+        }
         fault = m_faults.value(m_step, fault);
         ++m_step;
         m_lastSent = msg;
@@ -304,6 +329,7 @@ bool SimulatedBulkKeyboard::receive(const QByteArray &msg)
     }
     case RJC: {
         QMutexLocker lock(&m_mutex);
+        m_held.clear();
         m_incoming.clear();
         m_streamData.clear();
         dropPreparedPacket();

@@ -50,6 +50,12 @@ public:
     // Every reply this much later than it could be: a slow keyboard. 0 answers at once.
     void setReplyDelay(int milliseconds);
 
+    // While held, replies wait instead of going out, so a test can act while a session
+    // waits for the keyboard; releasing sends them in order. An RJC drops them, as the
+    // keyboard stops its session, and so does reset().
+    void holdReplies(bool hold);
+    int heldReplyCount() const;
+
     int replyCount() const;
     QByteArray lastDisplayImage() const;
     // The data size field of an HBS.
@@ -81,6 +87,8 @@ private:
     int m_step = 0;
     int m_packetLength = 152;
     int m_replyDelayMs = 0;
+    bool m_holding = false;
+    QList<QByteArray> m_held;
     QByteArray m_lastSent;
     QByteArray m_displayImage;
     // Replies go out in order: none before a late one that is still on its way.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -77,7 +78,15 @@ private:
             if (fileAnswers.isEmpty()) {
                 files->reject();
             } else {
-                files->selectFile(fileAnswers.takeFirst());
+                // selectFile leaves the name box alone once it has the focus, which it
+                // takes when the dialog becomes active, and an answer outside the
+                // dialog's folder is then lost: the dialog stays open for ever. Type
+                // the answer into the name box instead.
+                const QString answer = fileAnswers.takeFirst();
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(answer);
+                else
+                    files->selectFile(answer);
                 static_cast<QDialog *>(files)->accept();
             }
         }

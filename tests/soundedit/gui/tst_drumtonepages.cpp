@@ -18,7 +18,7 @@
 #include "VelkSession.h"
 #include "ui_DrumEditorWidget.h"
 #include "ui_ToneEditorWidget.h"
-#include "ui_ToneEditorWidgetSub.h"
+#include "ToneEditorWidgetSubForm.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -283,6 +283,7 @@ void TstDrumTonePages::secondRetranslateKeepsTexts()
     stretch->setCurrentIndex(1);
     lower.lower.retranslateUi(&lower.page);
     lower.lower.retranslateUi(&lower.page);
+    QCOMPARE(stretch->currentText(), QStringLiteral("Direct"));
     QCOMPARE(stretch->count(), 2);
     QCOMPARE(stretch->itemText(0), QStringLiteral("Direct"));
     QCOMPARE(stretch->itemText(1), QStringLiteral("DSP"));

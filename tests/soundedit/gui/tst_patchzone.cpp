@@ -605,9 +605,7 @@ void TstPatchZone::selectors()
     QCOMPARE(form->phraseNumCombo->currentIndex(), 5);
 
     form->arpNumCombo->setCurrentIndex(99);
-    const QStringList presets = KeyboardInfo::sm_nowKeyboard->getPresetDataList(
-            nuv::lodge::data::DataCategory::fromPsId(PS::ARPEGGIODIR, 0));
-    QCOMPARE(form->arpNumButton->text().section('\n', 1), presets.value(99));
+    QCOMPARE(form->arpNumButton->text().section('\n', 1), QStringLiteral("Preset 100"));
 
     // A preset tone picked for zone 1.
     answerSelector(false, 3);

@@ -36,6 +36,13 @@ namespace PS = lodge::sysex::PS;
 
 namespace {
 
+class Canceller : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void cancelAll();
+};
+
 void writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
@@ -79,6 +86,7 @@ private Q_SLOTS:
     void receivesNameFilesAfterAreas();
     void receiveOfSettingsNamedAfterModel();
     void failedReceiveRejectsAndTells();
+    void cancelledReceiveLeavesNothing();
     void dropsOfFilesAndPackageElements();
     void packageDropSkipsAPlantedLink();
     void trashReselectsNextRow();
@@ -324,6 +332,30 @@ void TestLocalTreeView::failedReceiveRejectsAndTells()
     QSignalSpy registered(&idle, &LocalTreeView::newCommandRegistered);
     idle.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 9, info);
     QCOMPARE(registered.count(), 0);
+}
+
+void TestLocalTreeView::cancelledReceiveLeavesNothing()
+{
+    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 5, {QStringLiteral("Gone"), 2000, QByteArray(2000, 'g')});
+    PcTreeView view;
+    view.communicator = m_communicator;
+    Canceller canceller;
+    view.canceler = {&canceller, QByteArrayLiteral("2cancelAll()")};
+    QSignalSpy finished(&view, &LocalTreeView::commandFinished);
+    lodge::comm::UserDataCompareInfo info;
+    // The keyboard keeps its first packet until the cancel is on its way.
+    m_bulk.holdReplies(true);
+    view.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 5, info);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 10000);
+    Q_EMIT canceller.cancelAll();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QVERIFY(!finished.first().at(0).value<lodge::comm::BulkReceiveCommandResult>().succeeded);
+    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard.receivedCount(lodge::sysex::RJC), 1, 5000);
+    QCOMPARE(m_bulk.heldReplyCount(), 0);
+    QVERIFY(folderNames(dataPath()).isEmpty());
+    for (int type : m_messages.types)
+        QCOMPARE(type, 0);
 }
 
 void TestLocalTreeView::dropsOfFilesAndPackageElements()

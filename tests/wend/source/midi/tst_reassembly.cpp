@@ -2,6 +2,7 @@
 #include "MidiClient.h"
 #include "VirtualMidiService.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -98,33 +99,41 @@ private Q_SLOTS:
         QVERIFY(device.get().isEmpty());
     }
 
-    void heldMessagesKeepTheirBytes()
+    void messageStorageIsUsedAgainOnlyOnceLetGo()
     {
-        // Storage is used again only once no one holds it: a message kept by its taker
-        // never changes under it, whatever arrives later, short or long.
-        const auto message = [](int i) {
-            return bytes({0xF0}) + QByteArray(5 + (i * 97) % 700, char(i % 0x7F)) + bytes({0xF7});
+        const auto message = [](int i, int size) {
+            return bytes({0xF0}) + QByteArray(size, char(i % 0x7F)) + bytes({0xF7});
         };
         InDevice device(InDeviceInfo(0, "x", 1));
+        // Messages taken and let go one at a time are made in storage used again, not
+        // in a fresh allocation each.
+        QSet<const char *> storage;
+        for (int i = 0; i < 16; ++i) {
+            device.midiInProc({message(i, 300)});
+            const QByteArray got = device.get();
+            QCOMPARE(got, message(i, 300));
+            storage.insert(got.constData());
+        }
+        QVERIFY2(storage.size() <= 2, qPrintable(QString::number(storage.size())));
+        // Storage still held is never used for a later message, short or long, so a
+        // kept message keeps its bytes.
+        const auto size = [](int i) { return 5 + (i * 97) % 700; };
         QList<QByteArray> held;
-        for (int i = 0; i < 20; ++i) {
-            device.midiInProc({message(i)});
-            held.append(device.get());
+        for (int i = 0; i < 60; ++i) {
+            device.midiInProc({message(i, size(i))});
+            const QByteArray got = device.get();
+            QCOMPARE(got, message(i, size(i)));
+            for (const QByteArray &kept : held)
+                QVERIFY(got.constData() != kept.constData());
+            if (i % 3 == 0)
+                held.append(got);
+            else if (i % 3 == 1 && !held.isEmpty() && i % 7 == 0)
+                held.removeFirst();
         }
-        // Every other one let go, then as many again, some taken and dropped at once.
-        for (int i = 0; i < 20; i += 2)
-            held[i] = QByteArray();
-        for (int i = 20; i < 60; ++i) {
-            device.midiInProc({message(i)});
-            if (i % 2)
-                QCOMPARE(device.get(), message(i));
-            else
-                held.append(device.get());
+        for (const QByteArray &kept : held) {
+            const int i = kept.size() > 2 ? static_cast<unsigned char>(kept.at(1)) : -1;
+            QCOMPARE(kept, message(i, size(i)));
         }
-        for (int i = 0; i < 20; ++i)
-            QCOMPARE(held.at(i), i % 2 ? message(i) : QByteArray());
-        for (int i = 20; i < held.size(); ++i)
-            QCOMPARE(held.at(i), message(20 + 2 * (i - 20)));
     }
 
     void handlerIsToldOfEveryQueuedMessage()
