@@ -1,8 +1,10 @@
-# One static library per source area. Sources are collected from the area's own
-# folder, so adding a file needs no change here. An area without sources yet is an
-# interface library, so that its dependants already link against its name.
+# One library per source area: static, or shared in the test build (BRIMLET_SHARED_AREAS).
+# Sources are collected from the area's own folder, so adding a file needs no change
+# here. An area without sources yet is an interface library, so that its dependants
+# already link against its name.
 # OBJECT makes an object library instead: resources compiled into one are linked
-# whole, so no Q_INIT_RESOURCE is needed to keep them.
+# whole, so no Q_INIT_RESOURCE is needed to keep them. A shared library keeps them
+# whole too.
 function(brimlet_area target)
     cmake_parse_arguments(ARG "OBJECT" "" "LINKS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
@@ -18,7 +20,9 @@ function(brimlet_area target)
         endif()
     endforeach()
     if(has_cpp)
-        if(ARG_OBJECT)
+        if(BRIMLET_SHARED_AREAS)
+            add_library(${target} SHARED ${sources})
+        elseif(ARG_OBJECT)
             add_library(${target} OBJECT ${sources})
         else()
             add_library(${target} STATIC ${sources})
@@ -27,15 +31,77 @@ function(brimlet_area target)
         # reach a window's controls through its form.
         target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
-        target_link_libraries(${target} PUBLIC ${ARG_LINKS})
-        # Areas call each other in cycles; the linker needs the cycle repeated more
-        # often than CMake's default of two.
-        set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+        if(BRIMLET_SHARED_AREAS)
+            # CMake refuses a cycle of shared libraries. An area links the areas added
+            # before it; one added later is a call back up the cycle: its headers are
+            # used here, its symbols stay undefined in this library and are found at
+            # load time in the library that the executable links (brimlet_link_area_calls).
+            set(links)
+            foreach(link IN LISTS ARG_LINKS)
+                if(link MATCHES "^brimlet_" AND NOT TARGET ${link})
+                    target_include_directories(${target} PRIVATE
+                        $<TARGET_PROPERTY:${link},INTERFACE_INCLUDE_DIRECTORIES>)
+                else()
+                    list(APPEND links ${link})
+                endif()
+            endforeach()
+            target_link_libraries(${target} PUBLIC ${links})
+            set_property(TARGET ${target} PROPERTY BRIMLET_AREA_LINKS ${ARG_LINKS})
+        else()
+            target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+            # Areas call each other in cycles; the linker needs the cycle repeated more
+            # often than CMake's default of two.
+            set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${target} INTERFACE ${ARG_LINKS})
+        set_property(TARGET ${target} PROPERTY BRIMLET_AREA_LINKS ${ARG_LINKS})
     endif()
+endfunction()
+
+# With shared areas: every executable below dir links each area that the areas it
+# links reach through their calls, the calls back up the cycle included, so that
+# the linker and the loader find every symbol an area leaves undefined.
+function(brimlet_link_area_calls dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        brimlet_link_area_calls(${subdir})
+    endforeach()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        get_target_property(queue ${target} LINK_LIBRARIES)
+        set(seen)
+        set(areas)
+        while(queue)
+            list(POP_FRONT queue item)
+            if(NOT TARGET ${item} OR item IN_LIST seen)
+                continue()
+            endif()
+            list(APPEND seen ${item})
+            get_target_property(imported ${item} IMPORTED)
+            if(imported)
+                continue()
+            endif()
+            get_target_property(calls ${item} BRIMLET_AREA_LINKS)
+            if(calls)
+                list(APPEND areas ${item})
+            else()
+                get_target_property(calls ${item} INTERFACE_LINK_LIBRARIES)
+            endif()
+            if(calls)
+                list(APPEND queue ${calls})
+            endif()
+        endwhile()
+        if(areas)
+            target_link_libraries(${target} PRIVATE ${areas})
+        endif()
+    endforeach()
 endfunction()
 
 # A Qt Test executable registered with CTest, run on the offscreen platform; ARGS are
@@ -45,7 +111,9 @@ function(brimlet_test name)
     add_executable(${name} ${ARG_SOURCES})
     # Tests have no forms of their own; the ui_*.h they include come from their areas.
     set_target_properties(${name} PROPERTIES AUTOUIC OFF)
-    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS})
+    # The sanitizers' settings are built in (brimlet_sanitizer_defaults), not set
+    # here, so that the test says the same when started by hand.
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS} brimlet_sanitizer_defaults)
     add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
@@ -56,5 +124,5 @@ function(brimlet_test name)
     file(MAKE_DIRECTORY ${home}/runtime)
     file(CHMOD ${home}/runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime")
 endfunction()
