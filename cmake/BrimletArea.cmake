@@ -1,18 +1,44 @@
 # One library per source area: static, or shared in the test build (BRIMLET_SHARED_AREAS).
-# Sources are collected from the area's own folder, so adding a file needs no change
-# here. An area without sources yet is an interface library, so that its dependants
-# already link against its name.
+# Sources are collected from the area's folder and its sub-folders, so adding a file
+# needs no change here. An area without sources yet is an interface library, so that
+# its dependants already link against its name.
 # OBJECT makes an object library instead: resources compiled into one are linked
 # whole, so no Q_INIT_RESOURCE is needed to keep them. A shared library keeps them
 # whole too.
 function(brimlet_area target)
     cmake_parse_arguments(ARG "OBJECT" "" "LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    # Sub-folders belong to the area, unless one holds an area of its own. Every folder
+    # with headers goes on the include path and every folder with forms on the form search
+    # path, so includes name the file alone wherever it sits.
+    file(GLOB_RECURSE nested_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(nested IN LISTS nested_lists)
+        get_filename_component(nested ${nested} DIRECTORY)
+        string(LENGTH "${nested}/" nested_length)
+        foreach(s IN LISTS sources)
+            string(SUBSTRING "${s}" 0 ${nested_length} s_head)
+            if(s_head STREQUAL "${nested}/")
+                list(REMOVE_ITEM sources ${s})
+            endif()
+        endforeach()
+    endforeach()
+    set(header_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+    set(form_dirs)
+    foreach(s IN LISTS sources)
+        get_filename_component(dir ${s} DIRECTORY)
+        if(s MATCHES "\\.h$")
+            list(APPEND header_dirs ${dir})
+        elseif(s MATCHES "\\.ui$")
+            list(APPEND form_dirs ${dir})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES header_dirs)
+    list(REMOVE_DUPLICATES form_dirs)
     set(has_cpp FALSE)
     foreach(s IN LISTS sources)
         if(s MATCHES "\\.(cpp|qrc)$")
@@ -29,8 +55,9 @@ function(brimlet_area target)
         endif()
         # The generated form headers (ui_*.h) are part of the area's interface: tests
         # reach a window's controls through its form.
-        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+        target_include_directories(${target} PUBLIC ${header_dirs}
             ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
+        set_property(TARGET ${target} PROPERTY AUTOUIC_SEARCH_PATHS ${form_dirs})
         if(BRIMLET_SHARED_AREAS)
             # CMake refuses a cycle of shared libraries. An area links the areas added
             # before it; one added later is a call back up the cycle: its headers are
@@ -55,7 +82,7 @@ function(brimlet_area target)
         endif()
     else()
         add_library(${target} INTERFACE)
-        target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+        target_include_directories(${target} INTERFACE ${header_dirs})
         target_link_libraries(${target} INTERFACE ${ARG_LINKS})
         set_property(TARGET ${target} PROPERTY BRIMLET_AREA_LINKS ${ARG_LINKS})
     endif()

@@ -1,23 +1,16 @@
 // The envelope editors through small kinds like those of the split and layer-tone pages,
-// the tone envelope graph boxes in a host page, the LFO wave selectors, the curve-table
-// pages and the stretch-tune pages.
+// the tone envelope graph boxes in a host page and the LFO wave selectors.
 
 #include "GalleryRegistry.h"
 
 #include "EnvelopeEditorWidget.h"
-#include "ExtTblEditorWidget.h"
 #include "LFOWaveSelectWidget.h"
 #include "LevelTimeEnvelopeEditorWidget.h"
 #include "PitchEnvelopeEditorWidget.h"
 #include "PsDataContainer.h"
-#include "StretchTuneEditorWidget.h"
-#include "TableEditorWidget.h"
 #include "ToneEnvGraphWidgetSub.h"
-#include "ToneStretchTuneEditorWidget.h"
 
 #include <QGridLayout>
-
-#include <cstdlib>
 
 namespace {
 
@@ -140,31 +133,6 @@ QWidget *setUpSelector(LFOWaveSelectWidget *selector, PsDataContainer *container
     return selector;
 }
 
-// A gentle stretch: flat in the middle, rising towards both ends.
-nuv::gallery::Samples stretchSamples(const QString &block)
-{
-    nuv::gallery::Samples samples;
-    const char *name = block.isEmpty() ? "TONESTRETCHTUNE_KEYTUNE"
-                                       : "STRETCHTUNE_LAYER_SPLIT_KEYTUNE";
-    for (int key = 0; key < 88; ++key) {
-        const int d = key - 44;
-        samples.append({QString("%1|%2|%3").arg(block, QLatin1String(name)).arg(key),
-                        QString::number(512 + d * std::abs(d) / 8)});
-        if (!block.isEmpty())
-            samples.append({QString("1:0|%1|%2").arg(QLatin1String(name)).arg(key),
-                            QString::number(512 - d * std::abs(d) / 12)});
-    }
-    return samples;
-}
-
-QWidget *setUpTable(int psNumber, PsDataContainer *container)
-{
-    container->setPsRelationship(PS::Work, psNumber);
-    auto *page = new TableEditorWidget;
-    setUpPage(page, container);
-    return page;
-}
-
 } // namespace
 
 GALLERY_PAGE("step-envelope", "step envelope editor (split KFF kind)", PS::SPLIT,
@@ -192,33 +160,3 @@ GALLERY_PAGE("lfo-tone", "LFO wave selector on a tone's LFO wave (15 follows the
              PS::TONE, [](PsDataContainer *c) -> QWidget * {
                  return setUpSelector(new LFOWaveSelectWidget(PS::TONE, 59), c);
              });
-
-GALLERY_PAGE("exttbl", "extended-table page: Bezier nodes over 256 values", PS::EXTTBL,
-             [](PsDataContainer *c) -> QWidget * {
-                 auto *page = new ExtTblEditorWidget;
-                 setUpPage(page, c);
-                 return page;
-             });
-
-GALLERY_PAGE("table", "table page on preset table 0 (MIDI controls disabled)", PS::TABLE,
-             [](PsDataContainer *c) -> QWidget * { return setUpTable(0, c); });
-
-GALLERY_PAGE("table-midi", "table page on the MIDI L velocity/volume table (set 2)", PS::TABLE,
-             [](PsDataContainer *c) -> QWidget * { return setUpTable(2, c); });
-
-GALLERY_PAGE("stretchtune", "layered stretch-tune page: layer 1 green, layer 2 gray",
-             PS::STRETCHTUNE,
-             [](PsDataContainer *c) -> QWidget * {
-                 auto *page = new StretchTuneEditorWidget;
-                 setUpPage(page, c);
-                 return page;
-             },
-             stretchSamples("0:0"));
-
-GALLERY_PAGE("tonestretchtune", "tone stretch-tune page: one curve", PS::TONESTRETCHTUNE,
-             [](PsDataContainer *c) -> QWidget * {
-                 auto *page = new ToneStretchTuneEditorWidget;
-                 setUpPage(page, c);
-                 return page;
-             },
-             stretchSamples(QString()));

@@ -2,7 +2,7 @@
 
 // Helpers shared by the tone builder page tests.
 
-#include "../../../wend/source/etc/Settings.h"
+#include "../../../../wend/source/etc/Settings.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"

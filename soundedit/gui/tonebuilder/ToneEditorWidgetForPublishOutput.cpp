@@ -3,7 +3,7 @@
 
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
-#include "../../wend/source/etc/Settings.h"
+#include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 

@@ -1,4 +1,4 @@
-#include "../../../wend/source/etc/Settings.h"
+#include "../../../../wend/source/etc/Settings.h"
 #include "ModalAnswerer.h"
 #include "DetachableTabWidget.h"
 #include "DeveloperLog.h"

@@ -1,4 +1,4 @@
-#include "../../../wend/source/etc/Settings.h"
+#include "../../../../wend/source/etc/Settings.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"

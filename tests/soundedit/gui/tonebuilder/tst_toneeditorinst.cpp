@@ -1,4 +1,4 @@
-#include "../../../wend/source/etc/Settings.h"
+#include "../../../../wend/source/etc/Settings.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ToneBuilderFixtures.h"
