@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -77,7 +78,12 @@ private:
             if (fileAnswers.isEmpty()) {
                 files->reject();
             } else {
-                files->selectFile(fileAnswers.takeFirst());
+                const QString path = fileAnswers.takeFirst();
+                files->selectFile(path);
+                // Once the name field has the focus (the window became active),
+                // selectFile leaves the field alone and the dialog would stay open.
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
                 static_cast<QDialog *>(files)->accept();
             }
         }
