@@ -105,6 +105,24 @@ private Q_SLOTS:
         QCOMPARE(read(dst()), wav(samples(output, outBytes), 22050, quint16(toBits), 1));
     }
 
+    // A WAVE_FORMAT_EXTENSIBLE PCM source (most 24-bit recordings) converts as plain PCM.
+    void bitRateOfAnExtensibleSource()
+    {
+        const QByteArray data = samples({0x123456, -0x10000}, 3);
+        QByteArray fmt = nuv::lodge::file::WavFileHeader::createHeader(0, 48000, 24, 1).mid(20, 16);
+        fmt[0] = char(0xFE);
+        fmt[1] = char(0xFF);
+        fmt += QByteArray::fromHex("1600" "1800" "04000000" "0100000000001000800000aa00389b71");
+        QByteArray file = QByteArray("RIFF....WAVEfmt ") + QByteArray::fromHex("28000000") + fmt
+                + QByteArray("data") + QByteArray::fromHex("06000000") + data;
+        file.replace(4, 4, QByteArray::fromHex("42000000"));
+        QVERIFY(write(src(), file));
+        WaveConverter converter;
+        converter.setDitherSource([] { return qint32(1073741824); });
+        QCOMPARE(converter.convertBitRate(src(), dst(), 16), Result::Done);
+        QCOMPARE(read(dst()), wav(samples16({0x1234, -256}), 48000, 16, 1));
+    }
+
     void bitRateNothingToDoOrUnsupported()
     {
         const QByteArray data = samples16({1, 2, 3, 4});
