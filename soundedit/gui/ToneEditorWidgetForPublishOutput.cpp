@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace nuv::velk::gui {
@@ -418,7 +418,8 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
         }
     }
     if (!missing.isEmpty())
-        showBox(QMessageBox::Warning, QStringLiteral("Waveform files does not exist.\n")
+        showBox(QMessageBox::Warning,
+                QStringLiteral("Waveform files does not exist.\n")
                         + missing.join(QLatin1Char('\n')));
     updateFreeSize();
     updateDwlAreaSize();

@@ -163,8 +163,9 @@ private Q_SLOTS:
         next.onAppInitializeFinished();
         QCOMPARE(areas(next).size(), 1);
         QCOMPARE(areas(next)[0]->DataPath().toLocalFile(), waves[1]);
-        QCOMPARE(boxTexts(&next), QStringList {QStringLiteral("Waveform files does not exist.\n")
-                                               + QDir::toNativeSeparators(waves[0])});
+        QCOMPARE(boxTexts(&next),
+                 QStringList {QStringLiteral("Waveform files does not exist.\n")
+                              + QDir::toNativeSeparators(waves[0])});
         closeBoxes(&next);
     }
 

@@ -112,7 +112,9 @@ private Q_SLOTS:
         QByteArray fmt = nuv::lodge::file::WavFileHeader::createHeader(0, 48000, 24, 1).mid(20, 16);
         fmt[0] = char(0xFE);
         fmt[1] = char(0xFF);
-        fmt += QByteArray::fromHex("1600" "1800" "04000000" "0100000000001000800000aa00389b71");
+        // Extension size 22, 24 valid bits, front centre, the PCM sub-format.
+        fmt += QByteArray::fromHex("160018000400000001000000000010008000"
+                                   "00aa00389b71");
         QByteArray file = QByteArray("RIFF....WAVEfmt ") + QByteArray::fromHex("28000000") + fmt
                 + QByteArray("data") + QByteArray::fromHex("06000000") + data;
         file.replace(4, 4, QByteArray::fromHex("42000000"));
@@ -289,8 +291,8 @@ private Q_SLOTS:
         const QByteArray mono = wav(samples16({1000, -333}), 44100, 16, 1);
         QByteArray empty = wav(QByteArray(), 44100, 16, 1) + QByteArray("JUNK\x04\0\0\0abcd", 12);
         empty[4] = char(empty.size() - 8);
-        QTest::newRow("normalise silence")
-                << "normalize" << wav(samples16({0, 0, 0}), 44100, 16, 1) << int(Result::NothingToDo);
+        QTest::newRow("normalise silence") << "normalize" << wav(samples16({0, 0, 0}), 44100, 16, 1)
+                                           << int(Result::NothingToDo);
         QTest::newRow("normalise full-scale negative")
                 << "normalize" << wav(samples16({100, -32768, 5}), 44100, 16, 1)
                 << int(Result::NothingToDo);

@@ -196,7 +196,8 @@ private Q_SLOTS:
         const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         const QString path = DirectoryManager::getLocalDataDirectory().absolutePath();
         QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));

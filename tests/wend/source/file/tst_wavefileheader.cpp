@@ -213,9 +213,8 @@ private Q_SLOTS:
                                         + wavChunk("data", pcm))
                                 << 1 << 0 << 0 << 0 << 0 << 0;
         // Only the last 8 bytes of the file hold the data chunk, a header without samples.
-        QTest::newRow("empty data chunk last")
-                << riff(stereoFmt + wavChunk("data", QByteArray())) << 0 << 2 << 44100 << 4 << 0
-                << 44;
+        QTest::newRow("empty data chunk last") << riff(stereoFmt + wavChunk("data", QByteArray()))
+                                               << 0 << 2 << 44100 << 4 << 0 << 44;
         QTest::newRow("extensible, zero sub-format")
                 << riff(wavChunk("fmt ", fmtBody(0xFFFE, 2, 44100, 16, 22) + QByteArray(22, 0))
                         + wavChunk("data", pcm))
@@ -278,18 +277,20 @@ private Q_SLOTS:
         const auto file = [&](const QByteArray &fmt) {
             return riff(wavChunk("fmt ", fmt) + wavChunk("data", pcm));
         };
-        QTest::newRow("16-bit PCM") << file(extensibleFmt(2, 44100, 16, 16, pcmGuid)) << 0 << 2
-                                    << 16 << 4 << 68;
-        QTest::newRow("24-bit PCM") << file(extensibleFmt(1, 48000, 24, 24, pcmGuid)) << 0 << 1
-                                    << 24 << 3 << 68;
-        QTest::newRow("20 valid bits in 24") << file(extensibleFmt(2, 44100, 24, 20, pcmGuid))
-                                             << 0 << 2 << 24 << 6 << 68;
+        QTest::newRow("16-bit PCM")
+                << file(extensibleFmt(2, 44100, 16, 16, pcmGuid)) << 0 << 2 << 16 << 4 << 68;
+        QTest::newRow("24-bit PCM")
+                << file(extensibleFmt(1, 48000, 24, 24, pcmGuid)) << 0 << 1 << 24 << 3 << 68;
+        QTest::newRow("20 valid bits in 24")
+                << file(extensibleFmt(2, 44100, 24, 20, pcmGuid)) << 0 << 2 << 24 << 6 << 68;
         QTest::newRow("float") << file(extensibleFmt(2, 44100, 32, 32, floatGuid)) << 1 << 0 << 0
                                << 0 << 0;
         QTest::newRow("no extension")
                 << file(fmtBody(0xFFFE, 2, 44100, 16)) << 1 << 0 << 0 << 0 << 0;
         QTest::newRow("extension cut before the GUID")
-                << file(extensibleFmt(2, 44100, 16, 16, pcmGuid).left(26).replace(16, 2, "\x08\x00"))
+                << file(extensibleFmt(2, 44100, 16, 16, pcmGuid)
+                                .left(26)
+                                .replace(16, 2, QByteArray("\x08\x00", 2)))
                 << 1 << 0 << 0 << 0 << 0;
 
         // Written by a common audio tool: 24-bit stereo with a fact chunk before the data.
