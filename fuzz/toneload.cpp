@@ -35,6 +35,31 @@ QByteArray withBodyCrc(QByteArray image)
     return image;
 }
 
+// Points the user's data home, where opened tones keep their waves, at a scratch folder
+// while it lives.
+class ScratchDataHome
+{
+public:
+    ScratchDataHome()
+        : m_had(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        , m_previous(qgetenv("XDG_DATA_HOME"))
+    {
+        static QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    }
+    ~ScratchDataHome()
+    {
+        if (m_had)
+            qputenv("XDG_DATA_HOME", m_previous);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
 template<typename Strategy, typename Writer>
 void open(const QString &path)
 {
@@ -53,6 +78,7 @@ BRIMLET_FUZZ_TARGET(toneload)(const uint8_t *data, size_t size)
 {
     const QByteArray image = withBodyCrc(lodge::fuzz::inputBytes(data, size));
     const QString path = lodge::fuzz::scratchFile(image, QStringLiteral("tone.ztn"));
+    const ScratchDataHome home;
     open<velk::data::MelodyEditDelegate, velk::data::UserWaveZtnGenerator>(path);
     open<velk::data::StereoMelodyEditDelegate, velk::data::UserWaveStereoZtnGenerator>(path);
     open<velk::data::HexLayerEditDelegate, velk::data::UserWaveZltGenerator>(path);

@@ -66,6 +66,12 @@ constexpr ushort WaveSplits = 16; // the wave splits of one split set
 constexpr ushort PatchPartToneNum = 228; // PATCH_PART_TONE_NUM
 const QString StagingSuffix = QStringLiteral(".new");
 
+// The waves of an opened tone outlive the session: the last edit points at them.
+QDir tempWavRoot()
+{
+    return nuv::lodge::etc::DirectoryManager::getLocalDataDirectory();
+}
+
 } // namespace
 
 const QString TimbreEditDelegate::TempWavDirName = QStringLiteral(".temp_wav");
@@ -680,15 +686,15 @@ QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)
 
 void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)
 {
-    using nuv::lodge::etc::DirectoryManager;
-    if (!DirectoryManager::ensureTemporaryDirectory())
-        throw std::runtime_error("no private temporary directory");
-    QDir root = DirectoryManager::getTemporaryDirectory();
+    if (!nuv::lodge::etc::DirectoryManager::ensureLocalDataDirectory())
+        throw std::runtime_error("no private data directory");
+    QDir root = tempWavRoot();
     const QString stagingName = TempWavDirName + StagingSuffix;
     QDir staging(root.filePath(stagingName));
     if (staging.exists() && !staging.removeRecursively())
         throw std::runtime_error("stale staging folder");
-    if (!root.mkdir(stagingName))
+    if (!root.mkdir(stagingName)
+        || !nuv::lodge::etc::DirectoryManager::ensurePrivateDirectory(staging.absolutePath()))
         throw std::runtime_error("staging folder not made");
     for (const auto &entry : files) {
         QFile file(staging.filePath(entry.first));
@@ -713,15 +719,15 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
 QDir TimbreEditDelegate::get_temp_wav_dir()
 {
     using nuv::lodge::etc::DirectoryManager;
-    DirectoryManager::ensureTemporaryDirectory();
-    QDir root = DirectoryManager::getTemporaryDirectory();
-    root.mkdir(TempWavDirName);
-    return QDir(root.filePath(TempWavDirName));
+    const QString path = tempWavRoot().filePath(TempWavDirName);
+    if (DirectoryManager::ensureLocalDataDirectory())
+        DirectoryManager::ensurePrivateDirectory(path);
+    return QDir(path);
 }
 
 void TimbreEditDelegate::deleteTempWavs()
 {
-    QDir dir(nuv::lodge::etc::DirectoryManager::getTemporaryDirectory().filePath(TempWavDirName));
+    QDir dir(tempWavRoot().filePath(TempWavDirName));
     if (dir.exists())
         dir.removeRecursively();
     m_tempWavs.clear();

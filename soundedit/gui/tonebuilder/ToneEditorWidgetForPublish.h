@@ -637,7 +637,9 @@ private:
     void makeLayer1Current();
     void fillHexRows(bool fromLastEditStatus, bool lfo);
     void restoreHexLayerValues();
-    void restoreHexLayerWaves();
+    void restoreHexLayerWaves(QStringList &missing);
+    // Whether the wave file a stored entry names exists; a missing one is added to missing.
+    static bool storedWaveExists(const QUrl &url, QStringList &missing);
     // The Wave-group values of a stored wave entry ("wave3", "layer2wave1").
     UIWaveParameter storedWaveParameter(const QString &prefix, bool importChannel);
     QWidget *layerControl(const QString &name) const;

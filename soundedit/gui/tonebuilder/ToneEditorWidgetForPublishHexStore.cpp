@@ -426,7 +426,7 @@ ToneEditorWidgetForPublish::storedWaveParameter(const QString &prefix, bool impo
     return parameter;
 }
 
-void ToneEditorWidgetForPublish::restoreHexLayerWaves()
+void ToneEditorWidgetForPublish::restoreHexLayerWaves(QStringList &missing)
 {
     const QString wave = QStringLiteral("layer%1wave%2");
     for (int layer = 0; layer < Layers; ++layer) {
@@ -438,7 +438,7 @@ void ToneEditorWidgetForPublish::restoreHexLayerWaves()
                 return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
             };
             QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
-            if (!QFileInfo::exists(url.toLocalFile()))
+            if (!storedWaveExists(url, missing))
                 continue;
             WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"), 116, 127};
             if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))

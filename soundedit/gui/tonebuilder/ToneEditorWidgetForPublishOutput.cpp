@@ -8,12 +8,13 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace nuv::velk::gui {
@@ -369,8 +370,21 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
 
 // ---- start-up and connection events ----
 
+bool ToneEditorWidgetForPublish::storedWaveExists(const QUrl &url, QStringList &missing)
+{
+    const QString path = url.toLocalFile();
+    if (QFileInfo::exists(path))
+        return true;
+    if (!path.isEmpty() && !missing.contains(QDir::toNativeSeparators(path)))
+        missing << QDir::toNativeSeparators(path);
+    return false;
+}
+
 void ToneEditorWidgetForPublish::onAppInitializeFinished()
 {
+    // Waves moved, deleted or on a drive not plugged in: the rest is restored, and the
+    // user learns once which ones are gone.
+    QStringList missing;
     if (timbreUiSetUp) {
         const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
         const QString wave = QStringLiteral("wave%1");
@@ -378,7 +392,7 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
                 QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
-                if (!QFileInfo::exists(url.toLocalFile()))
+                if (!storedWaveExists(url, missing))
                     continue;
                 const int key = lastEditStatus.value(prefix + QStringLiteral("Key"), 0).toInt();
                 WaveArea::KeyVelocityRange range {key, key, 116, 127};
@@ -386,12 +400,12 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
                     instKeys.insert(area, key);
             }
         } else if (type == WaveLayout::HexLayer) {
-            restoreHexLayerWaves();
+            restoreHexLayerWaves(missing);
         } else {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
                 QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
-                if (!QFileInfo::exists(url.toLocalFile()))
+                if (!storedWaveExists(url, missing))
                     continue;
                 const auto number = [&](const char *suffix) {
                     return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
@@ -403,6 +417,10 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
             }
         }
     }
+    if (!missing.isEmpty())
+        showBox(QMessageBox::Warning,
+                QStringLiteral("Waveform files does not exist.\n")
+                        + missing.join(QLatin1Char('\n')));
     updateFreeSize();
     updateDwlAreaSize();
     startRefreshTimer();

@@ -23,6 +23,8 @@ class TestHexLayerEdit : public QObject
     Q_OBJECT
 
     QTemporaryDir m_runtime;
+
+    QTemporaryDir m_dataHome;
     QTemporaryDir m_waves;
     KeyboardSimulator m_keyboard;
     WriteLog m_writes;
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         QVERIFY(nuv::test::connectVelk(m_keyboard));
         m_writes.watch(m_keyboard, PS::LAYERTONE, OscKeyLow);
         m_writes.watch(m_keyboard, PS::SPLIT, 29);

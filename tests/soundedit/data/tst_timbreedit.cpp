@@ -22,6 +22,8 @@ class TestTimbreEdit : public QObject
     Q_OBJECT
 
     QTemporaryDir m_runtime;
+
+    QTemporaryDir m_dataHome;
     QTemporaryDir m_waves;
     KeyboardSimulator m_keyboard;
     WriteLog m_writes;
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         QVERIFY(nuv::test::connectVelk(m_keyboard));
         for (unsigned id : {40u, 75u, 78u, 79u, 80u})
             m_writes.watch(m_keyboard, PS::TONE, id);

@@ -59,6 +59,8 @@ class TestToneEditDelegate : public QObject
     Q_OBJECT
 
     QTemporaryDir m_runtime;
+
+    QTemporaryDir m_dataHome;
     QTemporaryDir m_waves;
     KeyboardSimulator m_keyboard;
     nuv::test::SimulatedToneEditor m_editor;
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         QVERIFY(nuv::test::connectVelk(m_keyboard));
         m_editor.install(m_keyboard);
         m_areas.install(m_keyboard);

@@ -21,7 +21,7 @@ namespace {
 
 QDir tempWavDir()
 {
-    return QDir(nuv::lodge::etc::DirectoryManager::getTemporaryDirectory().filePath(
+    return QDir(nuv::lodge::etc::DirectoryManager::getLocalDataDirectory().filePath(
             TimbreEditDelegate::TempWavDirName));
 }
 
@@ -116,6 +116,7 @@ class TestToneLoad : public QObject
     Q_OBJECT
 
     QTemporaryDir m_runtime;
+    QTemporaryDir m_dataHome;
     QTemporaryDir m_work;
     QDir dir() const { return QDir(m_work.path()); }
 
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         nuv::test::virtualMidiService();
     }
     void cleanupTestCase() { delete nuv::velk::comm::KeyboardCommunicatorVelk::instance(); }
@@ -198,10 +200,12 @@ private Q_SLOTS:
         WavFileHeader header;
         QCOMPARE(header.parse(loaded->tempWavs()[0]->fileName()), WaveFileHeader::Ok);
         QCOMPARE(header.loops(), loop(100, 800));
-        QCOMPARE(QFile::permissions(
-                         nuv::lodge::etc::DirectoryManager::getTemporaryDirectory().absolutePath())
-                         & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
-                 QFile::Permissions());
+        // Kept under the user's data home, where a logout does not empty it, and private.
+        QVERIFY(tempWavDir().absolutePath().startsWith(m_dataHome.path() + "/"));
+        for (const QString &folder :
+             {tempWavDir().absolutePath(),
+              nuv::lodge::etc::DirectoryManager::getLocalDataDirectory().absolutePath()})
+            QCOMPARE(QFile::permissions(folder) & 0x0077, QFile::Permissions());
 
         // The loaded tone saves again to the same body.
         const QString again = dir().filePath("again.ztn");

@@ -81,6 +81,16 @@ void TestWaveFileInfo::inspection_data()
                             << 48000;
     QTest::newRow("48 kHz 24 bits too long") << wavFile(QByteArray(limit + 3, 0), 1, 48000, 24)
                                              << 7u << 0 << 1 << quint64(limit + 3) << 48000;
+    // Plain PCM stored as WAVE_FORMAT_EXTENSIBLE, as many recorders write it.
+    QByteArray extensible = wavFile(QByteArray(200, '\x01'), 2);
+    extensible.replace(16, 6, QByteArray::fromHex("28000000feff"));
+    extensible.insert(36,
+                      QByteArray::fromHex("160010000300000001000000000010008000"
+                                          "00aa00389b71"));
+    QByteArray riffSize;
+    nuv::test::putLe(riffSize, quint64(extensible.size() - 8), 4);
+    extensible.replace(4, 4, riffSize);
+    QTest::newRow("extensible 16 bits") << extensible << 0u << 0 << 2 << quint64(100) << 44100;
     QTest::newRow("WAVX") << wavFile(QByteArray(100, 0), 1, 44100, 16, "WAVX") << 1u << 2 << 1
                           << quint64(0) << 44100;
     QTest::newRow("garbage") << QByteArray("not a wave file at all") << 1u << 2 << 1 << quint64(0)

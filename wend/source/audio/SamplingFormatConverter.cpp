@@ -1,6 +1,7 @@
 #include "SamplingFormatConverter.h"
 
 #include "CommandResults.h"
+#include "OutputFileGuard.h"
 #include "WavFileHeader.h"
 
 #include <QDebug>
@@ -315,7 +316,10 @@ WaveConverter::Result::E SamplingFormatConverter::convert(const QString &source,
     const qint64 dataSize = 4 * K;
     const QByteArray outHeader = WavFileHeader::createHeader(unsigned(dataSize), unsigned(rate), 16, 2);
     QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly) || !out.resize(outHeader.size() + dataSize))
+    if (!out.open(QIODevice::WriteOnly))
+        return Result::DestinationFailed;
+    OutputFileGuard guard(out);
+    if (!out.resize(outHeader.size() + dataSize))
         return Result::DestinationFailed;
     out.write(outHeader);
     raw->flush();
@@ -335,6 +339,7 @@ WaveConverter::Result::E SamplingFormatConverter::convert(const QString &source,
     }
     progressPoint(1.0);
     out.close();
+    guard.keep();
     return Result::Done;
 }
 

@@ -1,6 +1,7 @@
 #include "WaveConverter.h"
 
 #include "CommandResults.h"
+#include "OutputFileGuard.h"
 #include "SamplingFormatConverter.h"
 #include "WavFileHeader.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace nuv::lodge::audio {
 
@@ -34,11 +36,15 @@ bool isPlainWidth(int bits)
     return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// Source and destination of one single-pass operation, closed on every path.
+// Source and destination of one single-pass operation, closed on every path; the
+// destination is removed unless the operation keeps it.
 struct FilePair
 {
     QFile source;
     QFile destination;
+    std::optional<OutputFileGuard> guard;
+
+    void keep() { guard->keep(); }
 };
 
 // Opens both files read-write, sizes the destination and writes its header.
@@ -54,6 +60,7 @@ WaveConverter::Result::E openPair(FilePair &files, const QString &source, const 
         files.source.close();
         return WaveConverter::Result::DestinationFailed;
     }
+    files.guard.emplace(files.destination);
     if (!files.destination.resize(header.size() + dataSize))
         throw CommandErrorCode::FileWriteError;
     files.destination.seek(0);
@@ -228,6 +235,8 @@ WaveConverter::Result::E WaveConverter::convertBitRate(const QString &source,
         if (result == Result::Done)
             Q_EMIT progress(1.0);
     }
+    if (result == Result::Done)
+        files.keep();
     return result;
 }
 
@@ -284,6 +293,8 @@ WaveConverter::Result::E WaveConverter::stereoize(const QString &source, const Q
         if (result == Result::Done)
             Q_EMIT progress(1.0);
     }
+    if (result == Result::Done)
+        files.keep();
     return result;
 }
 
@@ -338,6 +349,7 @@ WaveConverter::Result::E WaveConverter::normalize(const QString &source, const Q
         write1Sample(out, target, std::trunc(double(v) * gain), bytes, quint16(bits));
     }
     Q_EMIT progress(1.0);
+    files.keep();
     return Result::Done;
 }
 

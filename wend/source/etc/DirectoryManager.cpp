@@ -185,7 +185,11 @@ QDir DirectoryManager::getTemporaryDirectory()
 
 bool DirectoryManager::ensureTemporaryDirectory()
 {
-    const QString path = getTemporaryDirectory().absolutePath();
+    return ensurePrivateDirectory(getTemporaryDirectory().absolutePath());
+}
+
+bool DirectoryManager::ensurePrivateDirectory(const QString &path)
+{
     const QFileInfo info(path);
     if (info.isSymLink())
         return false;
@@ -194,6 +198,17 @@ bool DirectoryManager::ensureTemporaryDirectory()
     return QFile::setPermissions(path,
                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                          | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+QDir DirectoryManager::getLocalDataDirectory()
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return root.isEmpty() ? getTemporaryDirectory() : QDir(QDir(root).absolutePath());
+}
+
+bool DirectoryManager::ensureLocalDataDirectory()
+{
+    return ensurePrivateDirectory(getLocalDataDirectory().absolutePath());
 }
 
 QString DirectoryManager::createTemporaryFile(const QString &fileName) const

@@ -46,6 +46,14 @@ public:
     static QDir getTemporaryDirectory();
     // Creates it (mode 0700) when missing; false when it cannot be made or is a link.
     static bool ensureTemporaryDirectory();
+    // Creates the folder (mode 0700) when missing, or makes it 0700; false when it cannot
+    // be made or is a link.
+    static bool ensurePrivateDirectory(const QString &path);
+    // The application's private folder for what must outlive a session (logouts and
+    // reboots empty the temporary one): its local data location. Not created here.
+    static QDir getLocalDataDirectory();
+    // Creates it (mode 0700) when missing; false when it cannot be made or is a link.
+    static bool ensureLocalDataDirectory();
     QString createTemporaryFile(const QString &fileName) const;
     static QString createTemporaryFile();
     static void cleanTemporaryDirectory();

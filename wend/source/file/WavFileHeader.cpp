@@ -22,6 +22,18 @@ QByteArray readTag(QDataStream &in)
     return tag;
 }
 
+constexpr quint16 formatPcm = 1;
+constexpr quint16 formatExtensible = 0xFFFE;
+// Valid bits, channel mask, then the sub-format GUID.
+constexpr quint16 extensibleSize = 22;
+
+// The PCM sub-format GUID as stored in the file.
+const QByteArray &pcmSubFormat()
+{
+    static const QByteArray guid = QByteArray::fromHex("0100000000001000800000aa00389b71");
+    return guid;
+}
+
 } // namespace
 
 WaveFileHeader::ParseResult WavFileHeader::parse(QIODevice *device)
@@ -46,7 +58,9 @@ WaveFileHeader::ParseResult WavFileHeader::parse(QIODevice *device)
     bool fmtSeen = false;
     bool dataSeen = false;
     bool smplSeen = false;
-    while (file.pos() < qint64(riffSize) && !in.atEnd()) {
+    // The RIFF size counts from the end of its own field, 8 bytes into the file.
+    const qint64 riffEnd = qint64(riffSize) + 8;
+    while (file.pos() < riffEnd && !in.atEnd()) {
         const QByteArray id = readTag(in);
         quint32 size = 0;
         in >> size;
@@ -64,13 +78,23 @@ WaveFileHeader::ParseResult WavFileHeader::parse(QIODevice *device)
             quint32 byteRate = 0;
             in >> formatTag >> m_channels;
             in >> m_samplingRate >> byteRate >> m_blockAlign >> m_bitsPerSample;
-            if (formatTag != 1 || m_channels == 0
+            if ((formatTag != formatPcm && formatTag != formatExtensible) || m_channels == 0
                 || quint64(m_blockAlign) * quint32(m_samplingRate) != byteRate)
                 return FormatMismatch;
+            quint16 extension = 0;
             if (size != 16) {
-                quint16 extension = 0;
                 in >> extension;
                 if (size != 18u + extension)
+                    return FormatMismatch;
+            }
+            // Extensible PCM is plain PCM of its container width; the valid bits and
+            // the channel mask change nothing this program does with the samples.
+            if (formatTag == formatExtensible) {
+                if (extension < extensibleSize)
+                    return FormatMismatch;
+                in.skipRawData(6);
+                QByteArray subFormat(16, '\0');
+                if (in.readRawData(subFormat.data(), 16) != 16 || subFormat != pcmSubFormat())
                     return FormatMismatch;
             }
             fmtSeen = true;

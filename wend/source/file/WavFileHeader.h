@@ -6,7 +6,8 @@ namespace nuv {
 namespace lodge {
 namespace file {
 
-// RIFF WAVE header (little-endian); reads PCM headers and writes them with loops.
+// RIFF WAVE header (little-endian); reads PCM headers, plain or extensible, and writes
+// plain PCM headers with loops.
 class WavFileHeader : public WaveFileHeader
 {
 public:

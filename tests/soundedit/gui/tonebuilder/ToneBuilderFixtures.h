@@ -58,6 +58,7 @@ inline void clearLastEditStore()
 struct PageSession
 {
     QTemporaryDir runtime;
+    QTemporaryDir dataHome;
     QTemporaryDir config;
     QTemporaryDir data;
     QTemporaryDir waves;
@@ -68,6 +69,7 @@ struct PageSession
     bool start(unsigned userAreaMax = 4000000)
     {
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
         if (!nuv::test::connectVelk(keyboard))

@@ -81,6 +81,8 @@ class TestHexLayerPage : public QObject
     Q_OBJECT
 
     QTemporaryDir m_runtime;
+
+    QTemporaryDir m_dataHome;
     QTemporaryDir m_config;
     QTemporaryDir m_data;
     QTemporaryDir m_waves;
@@ -208,6 +210,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
         QVERIFY(nuv::test::connectVelk(m_keyboard));

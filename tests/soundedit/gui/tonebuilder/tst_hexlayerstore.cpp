@@ -68,6 +68,8 @@ class TestHexLayerStore : public QObject
     Q_OBJECT
 
     QTemporaryDir m_runtime;
+
+    QTemporaryDir m_dataHome;
     QTemporaryDir m_config;
     QTemporaryDir m_data;
     QTemporaryDir m_waves;
@@ -191,6 +193,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
         QVERIFY(nuv::test::connectVelk(m_keyboard));
@@ -385,6 +388,10 @@ private Q_SLOTS:
         QCOMPARE(held(next, PS::TONE, 76), 0u);
 
         next.onAppInitializeFinished();
+        QCOMPARE(tonebuilder::boxTexts(&next),
+                 QStringList {QStringLiteral("Waveform files does not exist.\n")
+                              + QDir::toNativeSeparators(gone.toLocalFile())});
+        tonebuilder::closeBoxes(&next);
         QVERIFY(control<QRadioButton>(next, "layer1SelectRadioButton")->isChecked());
         QVERIFY(areas(next).isEmpty());
         const QList<QVector<int>> layer2 {{21, 50, 116, 127, 70, 2, 0}};

@@ -128,6 +128,47 @@ private Q_SLOTS:
         }
     }
 
+    // The last edit of an opened tone points at the waves the tone file gave: a logout,
+    // which empties the runtime folder, must not take them. A wave gone all the same is
+    // named once and the others come back.
+    void lastEditOfAnOpenedToneSurvivesALogout()
+    {
+        QStringList waves;
+        {
+            Page page;
+            melodyPage(page);
+            page.openToneFile(convert(page, QStringLiteral("KEPT")));
+            QCOMPARE(boxTexts(&page), QStringList());
+            for (WaveArea *area : areas(page))
+                waves << area->DataPath().toLocalFile();
+        }
+        QCOMPARE(waves.size(), 2);
+        for (const QString &path : waves)
+            QVERIFY2(path.startsWith(m_session.dataHome.path() + "/"), qPrintable(path));
+
+        QVERIFY(QDir(m_session.runtime.path()).removeRecursively());
+        QVERIFY(QDir().mkpath(m_session.runtime.path()));
+        {
+            Page next;
+            next.onAppInitializeFinished();
+            QStringList restored;
+            for (WaveArea *area : areas(next))
+                restored << area->DataPath().toLocalFile();
+            QCOMPARE(restored, waves);
+            QCOMPARE(boxTexts(&next), QStringList());
+        }
+
+        QVERIFY(QFile::remove(waves[0]));
+        Page next;
+        next.onAppInitializeFinished();
+        QCOMPARE(areas(next).size(), 1);
+        QCOMPARE(areas(next)[0]->DataPath().toLocalFile(), waves[1]);
+        QCOMPARE(boxTexts(&next),
+                 QStringList {QStringLiteral("Waveform files does not exist.\n")
+                              + QDir::toNativeSeparators(waves[0])});
+        closeBoxes(&next);
+    }
+
     void openShowsTheWavesAndMarksTheBaseDrumsInstruments()
     {
         // Waves on keys 36 and 37; the drum the tone was built on has instruments on keys

@@ -198,6 +198,28 @@ private Q_SLOTS:
         QCOMPARE(last, (65536.0 * 0.5 / 40000 * 40 + 45) / 100);
     }
 
+    void cancelAfterWritingLeavesNoDestination()
+    {
+        QVERIFY(write(src(), wav(constantStereo(100, 5, 5), 48000, 16, 2)));
+        QFile::remove(dst());
+        SamplingFormatConverter converter;
+        // The last progress point comes after the destination has been written.
+        connect(&converter, &SamplingFormatConverter::progress, this, [&](double p) {
+            if (p == 1.0)
+                converter.cancel();
+        });
+        bool thrown = false;
+        captureStdout([&] {
+            try {
+                converter.convert(src(), dst(), 8, 44100);
+            } catch (CommandErrorCode::T code) {
+                thrown = code == CommandErrorCode::Canceled;
+            }
+        });
+        QVERIFY(thrown);
+        QVERIFY(!QFile::exists(dst()));
+    }
+
     void suspendReachesTheConverter()
     {
         QVERIFY(write(src(), wav(constantStereo(100, 5, 5), 48000, 16, 2)));

@@ -105,6 +105,26 @@ private Q_SLOTS:
         QCOMPARE(read(dst()), wav(samples(output, outBytes), 22050, quint16(toBits), 1));
     }
 
+    // A WAVE_FORMAT_EXTENSIBLE PCM source (most 24-bit recordings) converts as plain PCM.
+    void bitRateOfAnExtensibleSource()
+    {
+        const QByteArray data = samples({0x123456, -0x10000}, 3);
+        QByteArray fmt = nuv::lodge::file::WavFileHeader::createHeader(0, 48000, 24, 1).mid(20, 16);
+        fmt[0] = char(0xFE);
+        fmt[1] = char(0xFF);
+        // Extension size 22, 24 valid bits, front centre, the PCM sub-format.
+        fmt += QByteArray::fromHex("160018000400000001000000000010008000"
+                                   "00aa00389b71");
+        QByteArray file = QByteArray("RIFF....WAVEfmt ") + QByteArray::fromHex("28000000") + fmt
+                + QByteArray("data") + QByteArray::fromHex("06000000") + data;
+        file.replace(4, 4, QByteArray::fromHex("42000000"));
+        QVERIFY(write(src(), file));
+        WaveConverter converter;
+        converter.setDitherSource([] { return qint32(1073741824); });
+        QCOMPARE(converter.convertBitRate(src(), dst(), 16), Result::Done);
+        QCOMPARE(read(dst()), wav(samples16({0x1234, -256}), 48000, 16, 1));
+    }
+
     void bitRateNothingToDoOrUnsupported()
     {
         const QByteArray data = samples16({1, 2, 3, 4});
@@ -257,12 +277,56 @@ private Q_SLOTS:
         QCOMPARE(converter.stereoize(src(), dst()), Result::Canceled);
         QCOMPARE(progress.size(), 1);
         QCOMPARE(progress.first(), 1048576.0 / (44 + 1572864));
-        const QByteArray out = read(dst());
-        QCOMPARE(out.size(), 44 + 2 * 1572864);
-        // Source bytes 44 to 1048575 were copied twice; nothing after them.
-        const int written = 44 + 2 * (1048576 - 44);
-        QCOMPARE(out.mid(written - 4, 4), QByteArray::fromHex("11111111"));
-        QCOMPARE(out.mid(written, 4), QByteArray(4, '\0'));
+        // Half a result is no result.
+        QVERIFY(!QFile::exists(dst()));
+    }
+
+    // An answer other than Done leaves nothing under the destination's name, whether
+    // the operation gave up before or after it had written there.
+    void failedAnswersLeaveNoDestination_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<int>("result");
+        const QByteArray mono = wav(samples16({1000, -333}), 44100, 16, 1);
+        QByteArray empty = wav(QByteArray(), 44100, 16, 1) + QByteArray("JUNK\x04\0\0\0abcd", 12);
+        empty[4] = char(empty.size() - 8);
+        QTest::newRow("normalise silence") << "normalize" << wav(samples16({0, 0, 0}), 44100, 16, 1)
+                                           << int(Result::NothingToDo);
+        QTest::newRow("normalise full-scale negative")
+                << "normalize" << wav(samples16({100, -32768, 5}), 44100, 16, 1)
+                << int(Result::NothingToDo);
+        QTest::newRow("normalise no samples") << "normalize" << empty << int(Result::NothingToDo);
+        QTest::newRow("normalise invalid source")
+                << "normalize" << QByteArray("RIFFjunk") << int(Result::InvalidSource);
+        QTest::newRow("width unchanged") << "width16" << mono << int(Result::NothingToDo);
+        QTest::newRow("width unsupported") << "width12" << mono << int(Result::Unsupported);
+        QTest::newRow("already stereo")
+                << "stereoize" << wav(samples16({1, 2}), 44100, 16, 2) << int(Result::NothingToDo);
+        QTest::newRow("rate unchanged") << "rate44100" << mono << int(Result::NothingToDo);
+    }
+
+    void failedAnswersLeaveNoDestination()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, source);
+        QFETCH(int, result);
+        QFile::remove(dst());
+        QVERIFY(write(src(), source));
+        WaveConverter converter;
+        Result::E got = Result::Done;
+        if (operation == "normalize")
+            got = converter.normalize(src(), dst());
+        else if (operation == "width16")
+            got = converter.convertBitRate(src(), dst(), 16);
+        else if (operation == "width12")
+            got = converter.convertBitRate(src(), dst(), 12);
+        else if (operation == "stereoize")
+            got = converter.stereoize(src(), dst());
+        else
+            got = converter.convertSamplingRate(src(), dst(), 44100);
+        QCOMPARE(int(got), result);
+        QVERIFY(!QFile::exists(dst()));
     }
 
     void suspendWaitsInSteps()
@@ -303,6 +367,8 @@ private Q_SLOTS:
             thrown = code == nuv::lodge::comm::CommandErrorCode::FileWriteError;
         }
         QVERIFY(thrown);
+        // The output is discarded, the device it named is not.
+        QVERIFY(QFileInfo("/dev/null").exists());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AvailableFileName.h"
 #include "DirectoryManager.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -212,6 +213,39 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(temp.absoluteFilePath("visible")));
 
         qputenv("XDG_RUNTIME_DIR", previous.toUtf8());
+    }
+
+    // What must outlive a logout lives under the user's data home, private to the user,
+    // never in the runtime folder that a logout empties.
+    void localDataDirectory()
+    {
+        QTemporaryDir dataHome;
+        QTemporaryDir runtime;
+        const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+        const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString path = DirectoryManager::getLocalDataDirectory().absolutePath();
+        QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        QVERIFY(path.startsWith(dataHome.path() + "/"));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(DirectoryManager::ensureLocalDataDirectory());
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QCOMPARE(QFileInfo(path).permissions() & 0x7077, owner);
+
+        // A folder made open by someone else is closed again; a link is refused.
+        QFile::setPermissions(path, owner | QFile::ReadOther | QFile::ExeOther);
+        QVERIFY(DirectoryManager::ensureLocalDataDirectory());
+        QCOMPARE(QFileInfo(path).permissions() & 0x7077, owner);
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QFile::link(runtime.path(), path));
+        QVERIFY(!DirectoryManager::ensureLocalDataDirectory());
+
+        qputenv("XDG_DATA_HOME", previousData);
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
     }
 
     void defaultDataRoot() { QCOMPARE(DefaultDataRootPath::get(), QDir::homePath() + "/Music"); }

@@ -68,6 +68,21 @@ QByteArray fmtBody(quint16 tag, quint16 channels, quint32 rate, quint16 bits, in
     return b.data();
 }
 
+// A WAVE_FORMAT_EXTENSIBLE fmt body: container width, valid bits and sub-format GUID.
+QByteArray extensibleFmt(quint16 channels, quint32 rate, quint16 bits, quint16 validBits,
+                         const QByteArray &subFormat)
+{
+    return Bytes(QDataStream::LittleEndian)
+            .raw(fmtBody(0xFFFE, channels, rate, bits, 22))
+            .u16(validBits)
+            .u32(channels == 1 ? 4 : 3)
+            .raw(subFormat)
+            .data();
+}
+
+const QByteArray pcmGuid = QByteArray::fromHex("0100000000001000800000aa00389b71");
+const QByteArray floatGuid = QByteArray::fromHex("0300000000001000800000aa00389b71");
+
 QByteArray riff(const QByteArray &chunks, int sizeDelta = 0)
 {
     return Bytes(QDataStream::LittleEndian)
@@ -197,7 +212,10 @@ private Q_SLOTS:
         QTest::newRow("fmt 17") << riff(wavChunk("fmt ", fmtBody(1, 2, 44100, 16) + "x")
                                         + wavChunk("data", pcm))
                                 << 1 << 0 << 0 << 0 << 0 << 0;
-        QTest::newRow("extensible refused")
+        // Only the last 8 bytes of the file hold the data chunk, a header without samples.
+        QTest::newRow("empty data chunk last") << riff(stereoFmt + wavChunk("data", QByteArray()))
+                                               << 0 << 2 << 44100 << 4 << 0 << 44;
+        QTest::newRow("extensible, zero sub-format")
                 << riff(wavChunk("fmt ", fmtBody(0xFFFE, 2, 44100, 16, 22) + QByteArray(22, 0))
                         + wavChunk("data", pcm))
                 << 1 << 0 << 0 << 0 << 0 << 0;
@@ -244,6 +262,63 @@ private Q_SLOTS:
         QCOMPARE(int(header.dataSize()), dataSize);
         QCOMPARE(int(header.dataOffset()), dataOffset);
         QCOMPARE(int(header.dataEnd()), dataOffset + dataSize - 1);
+    }
+
+    void wavExtensible_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<int>("dataOffset");
+
+        const QByteArray pcm(96, '\x22');
+        const auto file = [&](const QByteArray &fmt) {
+            return riff(wavChunk("fmt ", fmt) + wavChunk("data", pcm));
+        };
+        QTest::newRow("16-bit PCM")
+                << file(extensibleFmt(2, 44100, 16, 16, pcmGuid)) << 0 << 2 << 16 << 4 << 68;
+        QTest::newRow("24-bit PCM")
+                << file(extensibleFmt(1, 48000, 24, 24, pcmGuid)) << 0 << 1 << 24 << 3 << 68;
+        QTest::newRow("20 valid bits in 24")
+                << file(extensibleFmt(2, 44100, 24, 20, pcmGuid)) << 0 << 2 << 24 << 6 << 68;
+        QTest::newRow("float") << file(extensibleFmt(2, 44100, 32, 32, floatGuid)) << 1 << 0 << 0
+                               << 0 << 0;
+        QTest::newRow("no extension")
+                << file(fmtBody(0xFFFE, 2, 44100, 16)) << 1 << 0 << 0 << 0 << 0;
+        QTest::newRow("extension cut before the GUID")
+                << file(extensibleFmt(2, 44100, 16, 16, pcmGuid)
+                                .left(26)
+                                .replace(16, 2, QByteArray("\x08\x00", 2)))
+                << 1 << 0 << 0 << 0 << 0;
+
+        // Written by a common audio tool: 24-bit stereo with a fact chunk before the data.
+        QFile sox(QFINDTESTDATA("fixtures/sox-stereo24-extensible.wav"));
+        QVERIFY(sox.open(QIODevice::ReadOnly));
+        QTest::newRow("sox 24-bit stereo") << sox.readAll() << 0 << 2 << 24 << 6 << 80;
+    }
+
+    void wavExtensible()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        WavFileHeader header;
+        QCOMPARE(int(header.parse(write(bytes))), result);
+        if (result != 0)
+            return;
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QFETCH(int, align);
+        QFETCH(int, dataOffset);
+        QCOMPARE(int(header.channels()), channels);
+        QCOMPARE(int(header.bitsPerSample()), bits);
+        QCOMPARE(int(header.blockAlign()), align);
+        QCOMPARE(int(header.dataOffset()), dataOffset);
+        // What it writes back is plain PCM (format tag 1) of the same width.
+        const QByteArray written = header.toByteArray();
+        QCOMPARE(written.mid(20, 2), QByteArray("\x01\x00", 2));
+        QCOMPARE(int(quint8(written.at(34))), bits);
     }
 
     void wavMissingFile()
