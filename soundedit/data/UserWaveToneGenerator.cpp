@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 namespace nuv::velk::data {
@@ -25,6 +26,7 @@ namespace PS = nuv::lodge::sysex::PS;
 namespace {
 
 constexpr unsigned int WaveParamWaveFormat = 4; // WAVEPARAM_WAVE_FORMAT
+constexpr int DigestSize = 16;
 
 void putU32(QByteArray &out, quint32 v)
 {
@@ -296,15 +298,23 @@ void UserWaveToneGenerator::setWaveDataBinary()
         const WaveFileInfo info(entry.placement.getWaveFilePath());
         if (!loadable(info))
             throw generate_error(1);
-        QByteArray samples = info.raw(entry.placement.convertChannel);
+        // The samples are read into their place in the body, behind room for their
+        // digest, and digested and scrambled there.
+        const int recordAt = m_body.size();
+        m_body.append(DigestSize, '\0');
+        info.appendSamples(m_body, entry.placement.convertChannel);
+        const int sampleBytes = m_body.size() - recordAt - DigestSize;
         // The size field follows what is stored, so the reader cuts records where the
         // writer put them.
-        entry.header->size = quint32(samples.size() + 16);
-        m_body.append(WaveFileInfo::digest(samples, waveParams[entry.placement.waveIndex]));
+        entry.header->size = quint32(sampleBytes + DigestSize);
+        char *record = m_body.data() + recordAt;
+        const QByteArray digest = WaveFileInfo::digest(
+                QByteArray::fromRawData(record + DigestSize, sampleBytes),
+                waveParams[entry.placement.waveIndex]);
+        std::memcpy(record, digest.constData(), std::size_t(DigestSize));
         Encrypter scrambler(scrambler::KeyIndex, scrambler::KeyValue);
-        scrambler.generate(reinterpret_cast<unsigned char *>(samples.data()),
-                           ulong(samples.size()));
-        m_body.append(samples);
+        scrambler.generate(reinterpret_cast<unsigned char *>(record + DigestSize),
+                           ulong(sampleBytes));
     }
 }
 
