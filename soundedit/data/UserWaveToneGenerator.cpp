@@ -22,6 +22,7 @@
 namespace nuv::velk::data {
 
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::lodge::sysex::CRC32;
 
 namespace {
 
@@ -290,6 +291,8 @@ void UserWaveToneGenerator::setWaveDataBinary()
         total += entry.header->size;
     if (total < qint64(INT_MAX))
         m_body.reserve(int(total));
+    m_bodyCrc = CRC32::crc32(m_body.constData(), m_body.size());
+    m_bodyCrcLength = m_body.size();
     const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
     const NumberRestorer restorer(waveParams);
     for (std::size_t k = 0; k < waveParams.size(); ++k)
@@ -315,6 +318,8 @@ void UserWaveToneGenerator::setWaveDataBinary()
         Encrypter scrambler(scrambler::KeyIndex, scrambler::KeyValue);
         scrambler.generate(reinterpret_cast<unsigned char *>(record + DigestSize),
                            ulong(sampleBytes));
+        m_bodyCrc = CRC32::crc32(m_bodyCrc, record, sampleBytes + DigestSize);
+        m_bodyCrcLength = m_body.size();
     }
 }
 
@@ -325,7 +330,10 @@ void UserWaveToneGenerator::setFileHeader()
     m_fileHeader.append(getExtID().left(4).leftJustified(4, '\0'));
     m_fileHeader.append(ModelId, 3);
     putU32(m_fileHeader, HeaderFormatId);
-    putU32(m_fileHeader, nuv::lodge::sysex::CRC32::crc32(m_body));
+    const int rest = m_body.size() - m_bodyCrcLength;
+    putU32(m_fileHeader,
+           rest >= 0 ? CRC32::crc32(m_bodyCrc, m_body.constData() + m_bodyCrcLength, rest)
+                     : CRC32::crc32(m_body));
 }
 
 void UserWaveToneGenerator::setDataHeader1()
@@ -341,6 +349,8 @@ void UserWaveToneGenerator::init_variables()
     m_placements.clear();
     m_psNameLists.clear();
     m_body.clear();
+    m_bodyCrc = 0;
+    m_bodyCrcLength = 0;
     m_psHeaders.clear();
     m_waves.clear();
 }
