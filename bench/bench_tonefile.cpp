@@ -1,6 +1,7 @@
 // Writing and reading a melody tone of 32 mono waves of 0xC0000 bytes, beside a floor:
 // the scrambler, MD5 and CRC-32 run once over the same samples. The writer should reach
 // at least half the floor's throughput, the reader half of scrambler plus CRC-32.
+// floorWrite is what writing the file itself costs, beside the writer's floor.
 
 #include "BulkDumpMessage.h"
 #include "Encrypter.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -129,6 +131,23 @@ void floorGenerate(benchmark::State &state)
     setBytes(state);
 }
 
+// What writing adds on a disk: the file's bytes written whole through a save file over
+// the previous file, as generate() writes them. Not part of floorGenerate; the two added
+// are the floor generate() can reach.
+void floorWrite(benchmark::State &state)
+{
+    QByteArray body;
+    for (const QByteArray &s : fixture().samples)
+        body.append(s);
+    const QString path = fixture().dir.filePath(QStringLiteral("Floor.ztn"));
+    for (auto _ : state) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+            state.SkipWithError("could not write");
+    }
+    setBytes(state);
+}
+
 // What reading has to do at the least: checksum and unscramble every sample.
 void floorLoad(benchmark::State &state)
 {
@@ -142,6 +161,7 @@ void floorLoad(benchmark::State &state)
 }
 
 BENCHMARK(floorGenerate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(floorWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(generate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(floorLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(load)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,33 +2,58 @@
 # Start-up to the first shown main window, disconnected, beside a bare QMainWindow
 # program in the same run: runs the two alternately, prints both medians, their ratio
 # and the median time of each start-up mark of the application.
-#   bench/startup.sh [build dir (build/bench)] [runs (10)]
+#   bench/startup.sh [--last-edit] [build dir (build/bench)] [runs (10)]
+# Without --last-edit the home is fresh and the application's CPU use at rest follows.
+# With it, four homes in turn: a fresh one, then one holding a melody, a drum and a
+# hex-layer last edit, each written by the tone builder (bench/startup_lastedit).
 # Runs itself under xvfb-run when there is no display.
 set -e
+mode=fresh
+if [ "$1" = "--last-edit" ]; then
+    mode=last-edit
+    shift
+fi
 build=${1:-build/bench}
 runs=${2:-10}
 if [ -z "$DISPLAY" ] && [ -z "$STARTUP_UNDER_XVFB" ]; then
-    STARTUP_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$build" "$runs"
+    [ "$mode" = last-edit ] && set -- --last-edit "$build" "$runs" || set -- "$build" "$runs"
+    STARTUP_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
 fi
 app="$build/app/BrimletforHVK"
 bare="$build/bench/startup_bare"
-for p in "$app" "$bare"; do
+writer="$build/bench/startup_lastedit"
+for p in "$app" "$bare" "$writer"; do
     [ -x "$p" ] || { echo "missing $p (configure with -DBRIMLET_BENCH=ON)" >&2; exit 1; }
 done
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-# A fresh home: default settings, no keyboard remembered; no sequencer is needed.
-HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+homes=$(mktemp -d)
+trap 'rm -rf "$homes"' EXIT
+# Default settings, no keyboard remembered; no sequencer is needed.
 QT_LOGGING_RULES="brimlet.startup.info=true" \
-    python3 - "$app" "$bare" "$runs" <<'PY'
-import statistics, subprocess, sys, time
+    python3 - "$app" "$bare" "$writer" "$runs" "$mode" "$homes" <<'PY'
+import os, statistics, subprocess, sys, time
 
-app, bare, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+app, bare, writer, runs, mode, homes = sys.argv[1:7]
+runs = int(runs)
+env = dict(os.environ)
+
+def use_home(name):
+    home = os.path.join(homes, name)
+    os.makedirs(home, exist_ok=True)
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"))
+    return home
+
+def write_last_edit(kind, home):
+    # The tone builder runs offscreen against the simulated keyboard and leaves the
+    # store behind when it closes.
+    subprocess.run([writer, kind, os.path.join(home, "waves")], check=True,
+                   env=dict(env, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=home),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 def one(program):
     start = time.time_ns() // 1000
     proc = subprocess.Popen([program], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                            text=True)
+                            text=True, env=env)
     marks = {}
     try:
         for line in proc.stderr:
@@ -46,30 +71,46 @@ def one(program):
         sys.exit("%s never showed its window" % program)
     return marks
 
-app_runs, bare_runs = [], []
-for i in range(runs):
-    # Alternated, so that a change of the machine's load meets both alike.
-    first, second = (app, bare) if i % 2 == 0 else (bare, app)
-    for program in (first, second):
-        (app_runs if program == app else bare_runs).append(one(program))
+def measure(title):
+    app_runs, bare_runs = [], []
+    for i in range(runs):
+        # Alternated, so that a change of the machine's load meets both alike.
+        first, second = (app, bare) if i % 2 == 0 else (bare, app)
+        for program in (first, second):
+            (app_runs if program == app else bare_runs).append(one(program))
+    app_median = statistics.median(m["shown"] for m in app_runs)
+    bare_median = statistics.median(m["shown"] for m in bare_runs)
+    print("%s, runs: %d each" % (title, runs))
+    print("application shown, median: %.1f ms" % app_median)
+    print("bare QMainWindow shown, median: %.1f ms" % bare_median)
+    print("ratio: %.2f" % (app_median / bare_median))
+    print("application marks (median ms from launch; step time since the previous mark):")
+    steps = sorted(app_runs[0], key=lambda s: app_runs[0][s])
+    previous = 0.0
+    for step in steps:
+        at = statistics.median(m.get(step, float("nan")) for m in app_runs)
+        print("  %-20s %8.1f  (+%.1f)" % (step, at, at - previous))
+        previous = at
+    sys.stdout.flush()
+    return app_median / bare_median
 
-app_median = statistics.median(m["shown"] for m in app_runs)
-bare_median = statistics.median(m["shown"] for m in bare_runs)
-print("runs: %d each" % runs)
-print("application shown, median: %.1f ms" % app_median)
-print("bare QMainWindow shown, median: %.1f ms" % bare_median)
-print("ratio: %.2f" % (app_median / bare_median))
-print("application marks (median ms from launch; step time since the previous mark):")
-steps = sorted(app_runs[0], key=lambda s: app_runs[0][s])
-previous = 0.0
-for step in steps:
-    at = statistics.median(m.get(step, float("nan")) for m in app_runs)
-    print("  %-20s %8.1f  (+%.1f)" % (step, at, at - previous))
-    previous = at
+use_home("fresh")
+if mode == "last-edit":
+    ratios = [("fresh home", measure("fresh home"))]
+    for kind, title in (("melody", "melody last edit"), ("drum", "drum last edit"),
+                        ("hex", "hex-layer last edit")):
+        write_last_edit(kind, use_home(kind))
+        print()
+        ratios.append((title, measure(title)))
+    print()
+    print("ratios: " + ", ".join("%s %.2f" % r for r in ratios))
+    sys.exit(0)
+measure("fresh home")
 
 # At rest: the application's CPU time over 10 s, from 2 s after its window showed.
-import os
-proc = subprocess.Popen([app], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+
+proc = subprocess.Popen([app], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True,
+                        env=env)
 for line in proc.stderr:
     if "startup-mark shown" in line:
         break

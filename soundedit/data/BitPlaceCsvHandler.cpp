@@ -33,8 +33,16 @@ Placements readPlacements(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return placements;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    // Read whole and cut in place: a table has thousands of lines.
+    const QByteArray text = file.readAll();
+    int start = 0;
+    while (start < text.size()) {
+        int end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArray line
+                = QByteArray::fromRawData(text.constData() + start, end - start).trimmed();
+        start = end + 1;
         if (line.isEmpty())
             break;
         const QList<QByteArray> fields = line.split(',');

@@ -66,7 +66,10 @@ DrumEditDelegate::DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &gener
 {
     m_baseDrum = ContainerPtr::create(PS::DRUM);
     DrumEditDelegate::init_data_containers();
-    init_drum(m_baseDrum);
+    // The base drum starts as the drum set just built from the same template: it shares
+    // those values instead of decoding the large image a second time.
+    m_baseDrum->unlock();
+    m_baseDrum->assign(m_containers[PS::DRUM].back().data());
     m_layout = std::make_shared<DrumWaveLayout>();
 }
 

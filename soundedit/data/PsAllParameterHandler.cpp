@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QRegExp>
 
+#include <vector>
+
 namespace nuv::velk::data {
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -74,6 +76,34 @@ QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *containe
     return BitPlaceCsvHandler::psTableToBinary(container->category(), values);
 }
 
+namespace {
+
+// A value of an image with its key taken apart once for both passes of the assignment.
+struct ParsedValue
+{
+    const QPair<QString, unsigned int> *pair;
+    PsDataSpecifier specifier;
+    bool preferential;
+};
+
+void store(PsDataContainer *container, const std::vector<ParsedValue> &values, bool preferential)
+{
+    for (const ParsedValue &value : values) {
+        // Keeps a showing wait window alive through long assignments.
+        if (nuv::lodge::gui::WaitingNotifierWindow::isDisplaying())
+            QCoreApplication::processEvents();
+        if (value.preferential != preferential
+            || container->m_uselessKeys.contains(value.pair->first))
+            continue;
+        const PsDataSpecifier &s = value.specifier;
+        container->setData(container->psValueToString(container->category(), s.id,
+                                                      value.pair->second, s.block, s.index),
+                           s.id, s.block, s.index, true);
+    }
+}
+
+} // namespace
+
 void PsAllParameterHandler::assignBinaryToPsData(PsDataContainer *container,
                                                  const QByteArray &image)
 {
@@ -82,8 +112,20 @@ void PsAllParameterHandler::assignBinaryToPsData(PsDataContainer *container,
     --container->m_sendCounter;
     container->clearCompetely(false);
     const auto pairs = BitPlaceCsvHandler::binaryToPsTable(container->category(), image);
-    setData(container, pairs, true);
-    setData(container, pairs, false);
+    std::vector<ParsedValue> values;
+    values.reserve(std::size_t(pairs.size()));
+    for (const auto &pair : pairs) {
+        // Placement lines of values that are no parameter of the category carry nothing
+        // a container can hold.
+        ParsedValue value{&pair, {}, false};
+        if (!container->extractPsInfoFromKey(pair.first, value.specifier))
+            continue;
+        value.preferential = s_preferentialParams.contains(
+                qMakePair(container->category(), value.specifier.id));
+        values.push_back(std::move(value));
+    }
+    store(container, values, true);
+    store(container, values, false);
     ++container->m_sendCounter;
 }
 

@@ -54,19 +54,53 @@ PsDataContainer::PsDataContainer(Category category, QObject *parent)
 
 // ---- keys ------------------------------------------------------------------
 
+namespace {
+
+// Decimal digits of n onto the end of text, without a temporary string.
+void appendNumber(QString &text, unsigned int n)
+{
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0)
+        text.append(QLatin1Char(digits[--count]));
+}
+
+void appendBlock(QString &text, const PsDataContainer::Block &block)
+{
+    for (int i = 0; i < block.size(); ++i) {
+        if (i > 0)
+            text.append(QLatin1Char(':'));
+        appendNumber(text, block.at(i));
+    }
+}
+
+} // namespace
+
 QString PsDataContainer::blockToString(const Block &block)
 {
-    QStringList parts;
-    for (unsigned short b : block)
-        parts << QString::number(b);
-    return parts.join(QLatin1Char(':'));
+    QString text;
+    text.reserve(block.size() * 4);
+    appendBlock(text, block);
+    return text;
 }
 
 QString PsDataContainer::getKey(Category category, unsigned int id, const Block &block,
                                 unsigned int index)
 {
-    return blockToString(block) + QLatin1Char('|') + PsUtility::idToString(category, id)
-            + QLatin1Char('|') + QString::number(index);
+    // Built in one buffer: keys are made for every store and read of a value.
+    const QString name = PsUtility::idToString(category, id);
+    QString key;
+    key.reserve(block.size() * 4 + name.size() + 12);
+    appendBlock(key, block);
+    key.append(QLatin1Char('|'));
+    key.append(name);
+    key.append(QLatin1Char('|'));
+    appendNumber(key, index);
+    return key;
 }
 
 QString PsDataContainer::getKey(unsigned int id, const Block &block, unsigned int index) const
@@ -226,7 +260,7 @@ void PsDataContainer::setData(const QString &value, unsigned int id, const Block
         Q_EMIT sent(m_category, id, block, index);
     }
     if (value != previous)
-        emitChangedSignals(id, block, index);
+        emitChangedSignals(id, block, index, key);
 }
 
 void PsDataContainer::setData(const QString &key, const QString &value)
@@ -253,7 +287,14 @@ void PsDataContainer::emitChangedSignals(unsigned int id, const Block &block, un
 {
     if (m_signalCounter > 0)
         return;
-    const QString key = getKey(id, block, index);
+    emitChangedSignals(id, block, index, getKey(id, block, index));
+}
+
+void PsDataContainer::emitChangedSignals(unsigned int id, const Block &block, unsigned int index,
+                                         const QString &key)
+{
+    if (m_signalCounter > 0)
+        return;
     Q_EMIT changed();
     Q_EMIT changed(m_psName);
     Q_EMIT changed(m_category, id, block, index);

@@ -151,6 +151,8 @@ Q_SIGNALS:
 
 private:
     void emitChangedSignals(unsigned int id, const Block &block, unsigned int index);
+    void emitChangedSignals(unsigned int id, const Block &block, unsigned int index,
+                            const QString &key);
     // Parses a key for a store or a send; a key that names no parameter is reported.
     bool parseForUse(const QString &key, unsigned int &id, Block &block, unsigned int &index) const;
 

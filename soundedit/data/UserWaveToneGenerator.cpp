@@ -16,15 +16,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 namespace nuv::velk::data {
 
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::lodge::sysex::CRC32;
 
 namespace {
 
 constexpr unsigned int WaveParamWaveFormat = 4; // WAVEPARAM_WAVE_FORMAT
+constexpr int DigestSize = 16;
 
 void putU32(QByteArray &out, quint32 v)
 {
@@ -288,6 +291,8 @@ void UserWaveToneGenerator::setWaveDataBinary()
         total += entry.header->size;
     if (total < qint64(INT_MAX))
         m_body.reserve(int(total));
+    m_bodyCrc = CRC32::crc32(m_body.constData(), m_body.size());
+    m_bodyCrcLength = m_body.size();
     const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
     const NumberRestorer restorer(waveParams);
     for (std::size_t k = 0; k < waveParams.size(); ++k)
@@ -296,15 +301,25 @@ void UserWaveToneGenerator::setWaveDataBinary()
         const WaveFileInfo info(entry.placement.getWaveFilePath());
         if (!loadable(info))
             throw generate_error(1);
-        QByteArray samples = info.raw(entry.placement.convertChannel);
+        // The samples are read into their place in the body, behind room for their
+        // digest, and digested and scrambled there.
+        const int recordAt = m_body.size();
+        m_body.append(DigestSize, '\0');
+        info.appendSamples(m_body, entry.placement.convertChannel);
+        const int sampleBytes = m_body.size() - recordAt - DigestSize;
         // The size field follows what is stored, so the reader cuts records where the
         // writer put them.
-        entry.header->size = quint32(samples.size() + 16);
-        m_body.append(WaveFileInfo::digest(samples, waveParams[entry.placement.waveIndex]));
+        entry.header->size = quint32(sampleBytes + DigestSize);
+        char *record = m_body.data() + recordAt;
+        const QByteArray digest = WaveFileInfo::digest(
+                QByteArray::fromRawData(record + DigestSize, sampleBytes),
+                waveParams[entry.placement.waveIndex]);
+        std::memcpy(record, digest.constData(), std::size_t(DigestSize));
         Encrypter scrambler(scrambler::KeyIndex, scrambler::KeyValue);
-        scrambler.generate(reinterpret_cast<unsigned char *>(samples.data()),
-                           ulong(samples.size()));
-        m_body.append(samples);
+        scrambler.generate(reinterpret_cast<unsigned char *>(record + DigestSize),
+                           ulong(sampleBytes));
+        m_bodyCrc = CRC32::crc32(m_bodyCrc, record, sampleBytes + DigestSize);
+        m_bodyCrcLength = m_body.size();
     }
 }
 
@@ -315,7 +330,10 @@ void UserWaveToneGenerator::setFileHeader()
     m_fileHeader.append(getExtID().left(4).leftJustified(4, '\0'));
     m_fileHeader.append(ModelId, 3);
     putU32(m_fileHeader, HeaderFormatId);
-    putU32(m_fileHeader, nuv::lodge::sysex::CRC32::crc32(m_body));
+    const int rest = m_body.size() - m_bodyCrcLength;
+    putU32(m_fileHeader,
+           rest >= 0 ? CRC32::crc32(m_bodyCrc, m_body.constData() + m_bodyCrcLength, rest)
+                     : CRC32::crc32(m_body));
 }
 
 void UserWaveToneGenerator::setDataHeader1()
@@ -331,6 +349,8 @@ void UserWaveToneGenerator::init_variables()
     m_placements.clear();
     m_psNameLists.clear();
     m_body.clear();
+    m_bodyCrc = 0;
+    m_bodyCrcLength = 0;
     m_psHeaders.clear();
     m_waves.clear();
 }

@@ -173,6 +173,11 @@ protected:
     std::vector<Category> m_categoryList;
 
 private:
+    // The CRC-32 of the body's first m_bodyCrcLength bytes, taken while they were fresh
+    // in the cache.
+    quint32 m_bodyCrc = 0;
+    int m_bodyCrcLength = 0;
+
     void checkInputs() const;
     void setPsBinary();
     void setWaveDataBinary();

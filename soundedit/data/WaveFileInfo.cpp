@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+#include <cstring>
 #include <memory>
 
 namespace nuv::velk::data {
@@ -41,6 +43,17 @@ inline void putSample(char *p, qint16 v)
 {
     p[0] = char(quint16(v) & 0xFF);
     p[1] = char(quint16(v) >> 8);
+}
+
+// Reads length bytes onto the end of out, a missing tail as zeros.
+void readOnto(QByteArray &out, QFile &file, qint64 length)
+{
+    const int at = out.size();
+    if (length <= 0 || length > qint64(INT_MAX) - at)
+        return;
+    out.resize(at + int(length));
+    const qint64 got = qMax<qint64>(0, file.read(out.data() + at, length));
+    std::memset(out.data() + at + got, 0, std::size_t(length - got));
 }
 
 } // namespace
@@ -155,11 +168,17 @@ bool WaveFileInfo::operator==(const WaveFileInfo &other) const
 QByteArray WaveFileInfo::get_binary(const ConvertChannel &ch) const
 {
     QByteArray out;
+    appendSamples(out, ch);
+    return out;
+}
+
+void WaveFileInfo::appendSamples(QByteArray &out, const ConvertChannel &ch) const
+{
     if (format == Unknown || channel > 2)
-        return out;
+        return;
     QFile file(QFileInfo(filePath).absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))
-        return out;
+        return;
     if (file.seek(qint64(qMin<quint64>(dataOffset, quint64(file.size()))))) {
         if (format == Wav)
             get_binary_from_wav(out, file, ch);
@@ -167,7 +186,6 @@ QByteArray WaveFileInfo::get_binary(const ConvertChannel &ch) const
             get_binary_from_aiff(out, file, ch);
     }
     file.close();
-    return out;
 }
 
 // The input bytes to read for an announced length: what the header says, the missing
@@ -184,18 +202,13 @@ qint64 WaveFileInfo::extractionLength(qint64 announced, const QFile &file) const
 void WaveFileInfo::get_binary_from_wav(QByteArray &out, QFile &file, const ConvertChannel &ch) const
 {
     if (channel < 2) {
-        const qint64 length = extractionLength(qint64(dataSize), file);
-        out = file.read(length);
-        if (out.size() < length)
-            out.append(QByteArray(int(length - out.size()), '\0'));
+        readOnto(out, file, extractionLength(qint64(dataSize), file));
         return;
     }
     // Whole frames of four bytes until dataSize / 2 output bytes are there.
     const qint64 frames = (qint64(dataSize / 2) + 1) / 2;
-    const qint64 length = extractionLength(frames * 4, file) & ~qint64(3);
-    QByteArray in = file.read(length);
-    if (in.size() < length)
-        in.append(QByteArray(int(length - in.size()), '\0'));
+    QByteArray in;
+    readOnto(in, file, extractionLength(frames * 4, file) & ~qint64(3));
     get_stereo_data(out, in, false, ch);
 }
 
@@ -204,22 +217,19 @@ void WaveFileInfo::get_binary_from_aiff(QByteArray &out, QFile &file,
 {
     if (channel < 2) {
         const qint64 samples = (qint64(dataSize) + 1) / 2;
-        const qint64 length = extractionLength(samples * 2, file) & ~qint64(1);
-        QByteArray in = file.read(length);
-        if (in.size() < length)
-            in.append(QByteArray(int(length - in.size()), '\0'));
-        out.resize(in.size());
+        QByteArray in;
+        readOnto(in, file, extractionLength(samples * 2, file) & ~qint64(1));
+        const int at = out.size();
+        out.resize(at + in.size());
         const char *src = in.constData();
-        char *dst = out.data();
+        char *dst = out.data() + at;
         for (int i = 0; i + 1 < in.size(); i += 2)
             putSample(dst + i, sampleAt(src + i, true));
         return;
     }
     const qint64 frames = (qint64(dataSize / 2) + 1) / 2;
-    const qint64 length = extractionLength(frames * 4, file) & ~qint64(3);
-    QByteArray in = file.read(length);
-    if (in.size() < length)
-        in.append(QByteArray(int(length - in.size()), '\0'));
+    QByteArray in;
+    readOnto(in, file, extractionLength(frames * 4, file) & ~qint64(3));
     get_stereo_data(out, in, true, ch);
 }
 
@@ -227,9 +237,10 @@ void WaveFileInfo::get_stereo_data(QByteArray &out, const QByteArray &frames, bo
                                    const ConvertChannel &ch) const
 {
     const int count = frames.size() / 4;
-    out.resize(count * 2);
+    const int at = out.size();
+    out.resize(at + count * 2);
     const char *src = frames.constData();
-    char *dst = out.data();
+    char *dst = out.data() + at;
     for (int i = 0; i < count; ++i, src += 4, dst += 2) {
         const qint32 left = sampleAt(src, bigEndian);
         const qint32 right = sampleAt(src + 2, bigEndian);

@@ -55,6 +55,9 @@ public:
                              const QSharedPointer<PsDataContainer> &waveParameters);
     // Little-endian 16-bit samples of one channel, read from the file anew.
     QByteArray raw(const ConvertChannel &channel) const;
+    // The samples raw() gives, put onto the end of out without hashing them for
+    // getHash(): a caller that digests them its own way reads them into their final place.
+    void appendSamples(QByteArray &out, const ConvertChannel &channel) const;
 
     bool operator==(const WaveFileInfo &other) const;
     bool operator!=(const WaveFileInfo &other) const { return !(*this == other); }
@@ -64,6 +67,7 @@ private:
     void get_wave_info(const QFileInfo &info, nuv::lodge::file::WaveFileHeader *header);
     QByteArray get_hash() const;
     QByteArray get_binary(const ConvertChannel &channel) const;
+    // These put the samples onto the end of out.
     void get_binary_from_wav(QByteArray &out, QFile &file, const ConvertChannel &channel) const;
     void get_binary_from_aiff(QByteArray &out, QFile &file, const ConvertChannel &channel) const;
     void get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,

@@ -11,9 +11,14 @@ quint32 CRC32::crc32(const QByteArray &data)
 
 quint32 CRC32::crc32(const char *data, int size)
 {
+    return crc32(0, data, size);
+}
+
+quint32 CRC32::crc32(quint32 crc, const char *data, int size)
+{
     if (size <= 0)
-        return 0;
-    return quint32(::crc32(0L, reinterpret_cast<const Bytef *>(data), uInt(size)));
+        return crc;
+    return quint32(::crc32(uLong(crc), reinterpret_cast<const Bytef *>(data), uInt(size)));
 }
 
 SCMEncoder::SCMEncoder(const Action &action, const PS::Category &category,

@@ -17,6 +17,9 @@ public:
     // The standard CRC-32; 0 for no bytes.
     static quint32 crc32(const QByteArray &data);
     static quint32 crc32(const char *data, int size);
+    // The CRC-32 of bytes that follow those whose CRC-32 is crc: crc32(a + b) is
+    // crc32(crc32(a), b).
+    static quint32 crc32(quint32 crc, const char *data, int size);
 };
 
 // Category, memory type and parameter-set number: the body of ACK, RJC, ESS, EBS, HBR.
