@@ -221,17 +221,23 @@ void TestCardAudio::rowsNumbersAndSizes()
     QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
     QSignalSpy current(&list, SIGNAL(notifyAudioSizeCurrent(int)));
     QSignalSpy loaded(&list, SIGNAL(cardLoadSucceeded()));
+    // Other programs write to the same disk meanwhile: the free space the list saw lies
+    // between the two readings.
+    const qint64 freeBefore = QStorageInfo(card()).bytesAvailable();
     list.reload(QDir(card()));
+    const qint64 freeAfter = QStorageInfo(card()).bytesAvailable();
     QCOMPARE(loaded.size(), 1);
     QVERIFY(list.isEnabled());
     QCOMPARE(column(list.model(), 0), (QStringList {"2", "3", "4"}));
     QCOMPARE(column(list.model(), 1), (QStringList {"Small       ", "Empty       ", "Huge        "}));
     QCOMPARE(column(list.model(), 2), (QStringList {mb(1), mb(0), mb(1049)}));
     QCOMPARE(list.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
-    const qint64 free = QStorageInfo(card()).bytesAvailable();
     const quint64 sum = 500000ULL + 1100000000ULL;
     QCOMPARE(current.first().first().toInt(), int(sum >> 20));
-    QVERIFY(qAbs(total.first().first().toLongLong() - qint64((sum + quint64(free)) >> 20)) <= 2);
+    const qint64 shown = total.first().first().toLongLong();
+    QVERIFY2(shown >= qint64((sum + quint64(qMin(freeBefore, freeAfter))) >> 20) - 1
+                     && shown <= qint64((sum + quint64(qMax(freeBefore, freeAfter))) >> 20) + 1,
+             qPrintable(QString::number(shown)));
 
     CardAudioRecordableTreeView recordings;
     recordings.reload(QDir(card()));
