@@ -104,10 +104,10 @@ public:
     {
         if (nth == 0 || nth > m_sent)
             return;
-        std::lock_guard<std::mutex> lock(m_service->m_mutex);
-        const auto it = m_service->m_endpoints.find(m_lastDestination);
-        if (it != m_service->m_endpoints.end())
-            ++(nth == m_sent ? it->answers.newest : it->answers.earlier);
+        // Apart from the delivery lock: a reply is told while the next is on its way.
+        std::lock_guard<std::mutex> lock(m_service->m_answersMutex);
+        Answers &answers = m_service->m_answers[m_lastDestination];
+        ++(nth == m_sent ? answers.newest : answers.earlier);
     }
 
 private:
@@ -200,8 +200,8 @@ void VirtualMidiService::refuseConnections(MidiEndpointRef destination, int erro
 
 VirtualMidiService::Answers VirtualMidiService::answers(MidiEndpointRef destination) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_endpoints.value(destination).answers;
+    std::lock_guard<std::mutex> lock(m_answersMutex);
+    return m_answers.value(destination);
 }
 
 void VirtualMidiService::emitFromSource(MidiEndpointRef source, const MidiPacketList &packets,

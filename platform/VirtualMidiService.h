@@ -89,7 +89,6 @@ private:
         bool isSource = false;
         ReceiveProc receive;
         int refusal = 0;
-        Answers answers;
     };
     struct InputPortState
     {
@@ -122,7 +121,7 @@ private:
     // Locks `lock` (not held), spinning briefly before it sleeps on it.
     static void lockSoon(std::unique_lock<std::mutex> &lock);
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     // Held while a read or receive procedure runs, so that disconnecting waits for it.
@@ -134,6 +133,8 @@ private:
     QHash<int, InputPortState> m_inputPorts;
     // Output port -> the destinations it is connected to.
     QHash<int, QSet<MidiEndpointRef>> m_outputPorts;
+    mutable std::mutex m_answersMutex;
+    QHash<MidiEndpointRef, Answers> m_answers;
     MidiNotifyProc m_notify;
 
     // Due time, then arrival order.
