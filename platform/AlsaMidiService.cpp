@@ -27,9 +27,31 @@ bool isDestinationCaps(unsigned int caps)
 
 QString endpointName(const QString &clientName, const QString &portName, int portsInDirection)
 {
-    if (portsInDirection == 1 && !clientName.isEmpty())
+    if (clientName.isEmpty())
+        return portName;
+    if (portsInDirection == 1 || portName.isEmpty())
         return clientName;
-    return portName;
+    if (portName.startsWith(clientName))
+        return portName;
+    return clientName + QLatin1Char(' ') + portName;
+}
+
+QVector<MidiEndpoint> listEndpoints(const QVector<ClientPorts> &clients, bool wantSources,
+                                    int ownClient)
+{
+    QVector<MidiEndpoint> out;
+    for (const ClientPorts &client : clients) {
+        if (!isListedClient(client.client, ownClient))
+            continue;
+        QVector<const ClientPorts::Port *> ports;
+        for (const ClientPorts::Port &port : client.ports)
+            if (wantSources ? isSourceCaps(port.caps) : isDestinationCaps(port.caps))
+                ports.append(&port);
+        for (const ClientPorts::Port *port : qAsConst(ports))
+            out.append({endpointRef(client.client, port->port),
+                        endpointName(client.name, port->name, ports.size()), client.name});
+    }
+    return out;
 }
 
 MidiPacket eventToPacket(const snd_seq_event_t &event, snd_midi_event_t *decoder)
@@ -101,15 +123,6 @@ bool isListedClient(int client, int ownClient)
     return client != SND_SEQ_CLIENT_SYSTEM && client != MidiThroughClient && client != ownClient;
 }
 
-bool RateLimit::allow(qint64 nowMs)
-{
-    if (m_used && nowMs - m_last < m_interval)
-        return false;
-    m_used = true;
-    m_last = nowMs;
-    return true;
-}
-
 qint64 OutputPacer::waitFor(int bytes, qint64 nowUs) const
 {
     const qint64 backlog = qMax<qint64>(0, m_drainedAtUs - nowUs);
@@ -120,6 +133,81 @@ qint64 OutputPacer::waitFor(int bytes, qint64 nowUs) const
 void OutputPacer::sent(int bytes, qint64 nowUs)
 {
     m_drainedAtUs = qMax(m_drainedAtUs, nowUs) + durationUs(bytes);
+    ++m_count;
+    m_total += bytes;
+    m_totalAt[m_count % Remembered] = m_total;
+}
+
+void OutputPacer::answered(quint64 nth, qint64 nowUs)
+{
+    if (nth == 0 || nth > m_count || m_count - nth >= quint64(Remembered))
+        return;
+    const qint64 after = m_total - m_totalAt[nth % Remembered];
+    m_drainedAtUs = qMin(m_drainedAtUs, nowUs + durationUs(after));
+}
+
+SerialWorker::~SerialWorker()
+{
+    finish();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SerialWorker::post(std::function<void()> job, Clock::duration delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back({std::move(job), Clock::now() + delay});
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+    m_wake.notify_all();
+}
+
+void SerialWorker::finish()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_hurry = true;
+    m_wake.notify_all();
+    m_done.wait(lock, [this] { return m_jobs.empty() && !m_running; });
+    m_hurry = false;
+}
+
+void SerialWorker::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return; // stopped, and nothing is left to do
+        if (!m_hurry && m_jobs.front().due > Clock::now()) {
+            m_wake.wait_until(lock, m_jobs.front().due);
+            continue;
+        }
+        std::function<void()> job = std::move(m_jobs.front().run);
+        m_jobs.pop_front();
+        m_running = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        m_running = false;
+        m_done.notify_all();
+    }
+}
+
+bool StuckInput::stuck(int events, int lastResult)
+{
+    if (events > 0 || lastResult >= 0) {
+        m_failed = 0;
+        return false;
+    }
+    if (++m_failed < WakeUps)
+        return false;
+    m_failed = 0;
+    return true;
 }
 
 InputRouter::InputRouter()
@@ -319,6 +407,14 @@ private:
     int m_port;
 };
 
+// Unsubscribing the last connection to a device's output makes the kernel drain the
+// device's buffer first (up to seconds when the keyboard reads slowly or not at all),
+// and deleting a subscribed port unsubscribes it. Both therefore run on the closer,
+// outside the sequencer lock: like subscribing, they are plain requests on the sequencer
+// handle that share no state with the calls made under the lock. The caller, often the
+// GUI thread, and every send go on meanwhile. The unsubscription waits out a grace
+// period, so that the search's next pair and the reopen after a search find the device
+// still open rather than draining.
 class AlsaMidiService::OutputPort : public MidiOutputPort
 {
 public:
@@ -329,15 +425,16 @@ public:
 
     ~OutputPort() override
     {
-        QMutexLocker lock(&m_service->m_seqMutex);
-        snd_seq_delete_simple_port(m_service->m_seq, m_port);
+        snd_seq_t *seq = m_service->m_seq;
+        const int port = m_port;
+        m_service->m_closer.post([seq, port] { snd_seq_delete_simple_port(seq, port); });
     }
 
     // The kernel's MIDI client opens a device's output only while a port of ours is
-    // subscribed to it; unsubscribed, every message is refused.
+    // subscribed to it; unsubscribed, every message is refused. Outside the lock as
+    // well: opening the output waits while a drain of that device runs.
     int connectDestination(MidiEndpointRef destination) override
     {
-        QMutexLocker lock(&m_service->m_seqMutex);
         const int err
                 = snd_seq_connect_to(m_service->m_seq, m_port, alsa::endpointClient(destination),
                                      alsa::endpointPort(destination));
@@ -346,12 +443,17 @@ public:
 
     void disconnectDestination(MidiEndpointRef destination) override
     {
-        QMutexLocker lock(&m_service->m_seqMutex);
-        snd_seq_disconnect_to(m_service->m_seq, m_port, alsa::endpointClient(destination),
-                              alsa::endpointPort(destination));
+        snd_seq_t *seq = m_service->m_seq;
+        const int port = m_port;
+        m_service->m_closer.post(
+                [seq, port, destination] {
+                    snd_seq_disconnect_to(seq, port, alsa::endpointClient(destination),
+                                          alsa::endpointPort(destination));
+                },
+                UnsubscribeGrace);
     }
 
-    void send(MidiEndpointRef destination, const QByteArray &message) override
+    int send(MidiEndpointRef destination, const QByteArray &message) override
     {
         const QByteArray keep = message; // the System Exclusive events point into it
         const QVector<snd_seq_event_t> events = alsa::packetToEvents(keep);
@@ -359,20 +461,33 @@ public:
         const qint64 wait = m_pacer.waitFor(keep.size(), steadyUs());
         if (wait > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(wait));
-        QMutexLocker lock(&m_service->m_seqMutex);
-        for (snd_seq_event_t ev : events) {
-            snd_seq_ev_set_source(&ev, m_port);
-            snd_seq_ev_set_dest(&ev, alsa::endpointClient(destination),
-                                alsa::endpointPort(destination));
-            snd_seq_ev_set_direct(&ev);
-            const int result = snd_seq_event_output_direct(m_service->m_seq, &ev);
-            if (result < 0 && m_failureLog.allow(steadyMs()))
-                qWarning().noquote() << QStringLiteral("MIDI: sending to %1:%2 failed (%3)")
-                                                .arg(alsa::endpointClient(destination))
-                                                .arg(alsa::endpointPort(destination))
-                                                .arg(QString::fromUtf8(snd_strerror(result)));
+        int failed = 0;
+        {
+            QMutexLocker lock(&m_service->m_seqMutex);
+            for (snd_seq_event_t ev : events) {
+                snd_seq_ev_set_source(&ev, m_port);
+                snd_seq_ev_set_dest(&ev, alsa::endpointClient(destination),
+                                    alsa::endpointPort(destination));
+                snd_seq_ev_set_direct(&ev);
+                const int result = snd_seq_event_output_direct(m_service->m_seq, &ev);
+                if (result < 0 && !failed)
+                    failed = result;
+            }
         }
+        // Counted even when refused: the answers name messages by their place here.
         m_pacer.sent(keep.size(), steadyUs());
+        if (failed < 0 && m_failureLog.allow(steadyMs()))
+            qWarning().noquote() << QStringLiteral("MIDI: sending to %1:%2 failed (%3)")
+                                            .arg(alsa::endpointClient(destination))
+                                            .arg(alsa::endpointPort(destination))
+                                            .arg(QString::fromUtf8(snd_strerror(failed)));
+        return failed;
+    }
+
+    void answered(quint64 nth) override
+    {
+        std::lock_guard<std::mutex> pace(m_paceMutex);
+        m_pacer.answered(nth, steadyUs());
     }
 
 private:
@@ -380,7 +495,7 @@ private:
     int m_port;
     std::mutex m_paceMutex;
     alsa::OutputPacer m_pacer;
-    alsa::RateLimit m_failureLog {5000};
+    RateLimit m_failureLog {5000};
 };
 
 AlsaMidiService::AlsaMidiService(Opener opener, Clock clock)
@@ -391,6 +506,7 @@ AlsaMidiService::AlsaMidiService(Opener opener, Clock clock)
 AlsaMidiService::~AlsaMidiService()
 {
     stopReader();
+    m_closer.finish();
     if (m_stopFd >= 0)
         ::close(m_stopFd);
     if (m_seq)
@@ -450,6 +566,11 @@ void AlsaMidiService::setUpClient()
     const int pool = snd_seq_set_client_pool_input(m_seq, InputPoolCells);
     if (pool < 0)
         qDebug().noquote() << "MIDI: input pool not raised (" + QString(snd_strerror(pool)) + ")";
+    // Before the reader starts: it alone uses the buffer afterwards.
+    const int buffer = snd_seq_set_input_buffer_size(m_seq, alsa::inputBufferBytes(InputPoolCells));
+    if (buffer < 0)
+        qDebug().noquote() << "MIDI: input buffer not enlarged (" + QString(snd_strerror(buffer))
+                        + ")";
 
     // Announcements before the list of ports, so that a port appearing in between is
     // announced rather than missed.
@@ -461,19 +582,9 @@ void AlsaMidiService::setUpClient()
                              SND_SEQ_PORT_SYSTEM_ANNOUNCE);
 
     // Remember the capabilities of every port that exists now; see AnnounceTracker.
-    snd_seq_client_info_t *cinfo;
-    snd_seq_port_info_t *pinfo;
-    snd_seq_client_info_alloca(&cinfo);
-    snd_seq_port_info_alloca(&pinfo);
-    snd_seq_client_info_set_client(cinfo, -1);
-    while (snd_seq_query_next_client(m_seq, cinfo) >= 0) {
-        const int client = snd_seq_client_info_get_client(cinfo);
-        snd_seq_port_info_set_client(pinfo, client);
-        snd_seq_port_info_set_port(pinfo, -1);
-        while (snd_seq_query_next_port(m_seq, pinfo) >= 0)
-            m_tracker.remember(client, snd_seq_port_info_get_port(pinfo),
-                               snd_seq_port_info_get_capability(pinfo));
-    }
+    for (const alsa::ClientPorts &client : queryClients())
+        for (const alsa::ClientPorts::Port &port : client.ports)
+            m_tracker.remember(client.client, port.port, port.caps);
 
     int fds[2];
     if (::pipe(fds) == 0) {
@@ -512,36 +623,39 @@ QVector<MidiEndpoint> AlsaMidiService::destinations()
     return endpoints(false);
 }
 
-QVector<MidiEndpoint> AlsaMidiService::endpoints(bool wantSources)
+QVector<alsa::ClientPorts> AlsaMidiService::queryClients()
 {
-    QVector<MidiEndpoint> out;
-    if (!ensureOpen())
-        return out;
-    QMutexLocker lock(&m_seqMutex);
+    QVector<alsa::ClientPorts> clients;
     snd_seq_client_info_t *cinfo;
     snd_seq_port_info_t *pinfo;
     snd_seq_client_info_alloca(&cinfo);
     snd_seq_port_info_alloca(&pinfo);
     snd_seq_client_info_set_client(cinfo, -1);
     while (snd_seq_query_next_client(m_seq, cinfo) >= 0) {
-        const int client = snd_seq_client_info_get_client(cinfo);
-        if (!alsa::isListedClient(client, m_clientId))
-            continue;
-        const QString clientName = QString::fromUtf8(snd_seq_client_info_get_name(cinfo));
-        QVector<QPair<int, QString>> ports;
-        snd_seq_port_info_set_client(pinfo, client);
+        alsa::ClientPorts client;
+        client.client = snd_seq_client_info_get_client(cinfo);
+        client.name = QString::fromUtf8(snd_seq_client_info_get_name(cinfo));
+        snd_seq_port_info_set_client(pinfo, client.client);
         snd_seq_port_info_set_port(pinfo, -1);
-        while (snd_seq_query_next_port(m_seq, pinfo) >= 0) {
-            const unsigned int caps = snd_seq_port_info_get_capability(pinfo);
-            if (wantSources ? alsa::isSourceCaps(caps) : alsa::isDestinationCaps(caps))
-                ports.append({snd_seq_port_info_get_port(pinfo),
-                              QString::fromUtf8(snd_seq_port_info_get_name(pinfo))});
-        }
-        for (const auto &port : ports)
-            out.append({alsa::endpointRef(client, port.first),
-                        alsa::endpointName(clientName, port.second, ports.size())});
+        while (snd_seq_query_next_port(m_seq, pinfo) >= 0)
+            client.ports.append({snd_seq_port_info_get_port(pinfo),
+                                 QString::fromUtf8(snd_seq_port_info_get_name(pinfo)),
+                                 snd_seq_port_info_get_capability(pinfo)});
+        clients.append(client);
     }
-    return out;
+    return clients;
+}
+
+QVector<MidiEndpoint> AlsaMidiService::endpoints(bool wantSources)
+{
+    if (!ensureOpen())
+        return {};
+    QVector<alsa::ClientPorts> clients;
+    {
+        QMutexLocker lock(&m_seqMutex);
+        clients = queryClients();
+    }
+    return alsa::listEndpoints(clients, wantSources, m_clientId);
 }
 
 std::unique_ptr<MidiInputPort>
@@ -579,6 +693,7 @@ void AlsaMidiService::readLoop(int wakeFd)
     std::vector<pollfd> fds(size_t(count) + 1);
     snd_seq_poll_descriptors(m_seq, fds.data(), unsigned(count), POLLIN);
     fds[size_t(count)] = {wakeFd, POLLIN, 0};
+    alsa::StuckInput stuck;
     while (!m_stop) {
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             break;
@@ -586,14 +701,33 @@ void AlsaMidiService::readLoop(int wakeFd)
             break;
         snd_seq_event_t *event = nullptr;
         int left;
+        int events = 0;
+        bool lost = false;
         do {
             left = snd_seq_event_input(m_seq, &event);
-            if (left == -ENOSPC)
+            if (left == -ENOSPC) {
+                if (lost)
+                    break; // said once per wake-up; one that stays is stuck input
+                lost = true;
                 inputLost();
-            else if (left >= 0 && event)
+            } else if (left >= 0 && event) {
+                ++events;
                 handleEvent(*event);
+            }
         } while (left > 0 || left == -ENOSPC);
+        if (stuck.stuck(events, left))
+            dropStuckInput(left);
     }
+}
+
+void AlsaMidiService::dropStuckInput(int error)
+{
+    // No way to drop the one event at the head: everything queued goes with it.
+    if (m_stuckLog.allow(m_clock()))
+        qWarning().noquote() << "MIDI: received input cannot be read ("
+                        + QString::fromUtf8(snd_strerror(error)) + "); dropped";
+    snd_seq_drop_input(m_seq);
+    inputLost();
 }
 
 void AlsaMidiService::inputLost()

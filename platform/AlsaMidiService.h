@@ -9,6 +9,9 @@
 #include <QMutex>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -37,8 +40,28 @@ bool isDestinationCaps(unsigned int caps);
 // Naming rule of endpoints: a sequencer client with a single port in a direction is
 // one device, named by its client (a USB keyboard's client is "KAVRO USB-MIDI", the
 // exact name the keyboard search looks for); a client with several ports in that
-// direction names each endpoint by its port, which tells the ports apart.
+// direction names each endpoint by client and port, so that the name tells both apart
+// (a port name that already begins with the client's name is kept as it is).
 QString endpointName(const QString &clientName, const QString &portName, int portsInDirection);
+
+// One sequencer client and its ports, as the sequencer lists them.
+struct ClientPorts
+{
+    struct Port
+    {
+        int port = 0;
+        QString name;
+        unsigned int caps = 0;
+    };
+    int client = 0;
+    QString name;
+    QVector<Port> ports;
+};
+
+// The sources (or destinations) among the clients, in the sequencer's order, each named
+// by the rule above and carrying its client's name as its device.
+QVector<MidiEndpoint> listEndpoints(const QVector<ClientPorts> &clients, bool wantSources,
+                                    int ownClient);
 
 // The bytes of one received event as one packet: a System Exclusive chunk as it came,
 // any other event decoded to its MIDI bytes; empty for events that carry no MIDI.
@@ -55,42 +78,99 @@ QVector<snd_seq_event_t> packetToEvents(const QByteArray &message);
 constexpr int MidiThroughClient = 14;
 bool isListedClient(int client, int ownClient);
 
-// True at most once per interval (and on the first call).
-class RateLimit
-{
-public:
-    explicit RateLimit(qint64 intervalMs)
-        : m_interval(intervalMs)
-    { }
-    bool allow(qint64 nowMs);
-
-private:
-    qint64 m_interval;
-    qint64 m_last = 0;
-    bool m_used = false;
-};
-
 // The kernel hands a System Exclusive message to the USB output buffer (4096 bytes)
-// and, when that is full, drops the rest while reporting success. The pacer models the
-// buffer as a bucket that the link drains at `BytesPerSecond`: a message goes when it
-// fits under `BurstBytes`, so an answered exchange goes at once and a burst of messages
-// is spread out to the rate the link drains. A message larger than the burst waits for
-// an empty bucket.
+// and, when that is full, drops the rest while reporting success; a keyboard may drain
+// it no faster than a MIDI cable runs. The pacer models the buffer as a bucket that
+// drains at that slowest rate: a message goes when it fits under `BurstBytes` (a
+// quarter of the buffer less a margin), so a burst of unanswered messages is spread out
+// to the rate and can never fill the buffer. The link is first in, first out: an
+// answer to a message proves that it and everything before it has been taken, so the
+// bucket keeps only what was sent after the answered message, and an answered exchange
+// (a request and its reply, a bulk packet and its acknowledgement) goes at full speed.
+// A message larger than the burst waits for an empty bucket.
 class OutputPacer
 {
 public:
-    static constexpr qint64 BytesPerSecond = 16000;
-    static constexpr qint64 BurstBytes = 1024;
+    static constexpr qint64 BytesPerSecond = 3125;
+    static constexpr qint64 BurstBytes = 1000;
 
     // Microseconds to wait before `bytes` more may go at `nowUs`.
     qint64 waitFor(int bytes, qint64 nowUs) const;
-    // Records `bytes` handed to the sequencer at `nowUs`.
+    // Records the next message, of `bytes`, handed to the sequencer at `nowUs`.
     void sent(int bytes, qint64 nowUs);
+    // The `nth` message recorded (1 for the first) was answered at `nowUs`.
+    void answered(quint64 nth, qint64 nowUs);
+    quint64 sentCount() const { return m_count; }
 
 private:
     static qint64 durationUs(qint64 bytes) { return bytes * 1000000 / BytesPerSecond; }
+    // Bytes sent through each of the recent messages; older answers are ignored.
+    static constexpr int Remembered = 64;
     qint64 m_drainedAtUs = 0; // when the modelled buffer is empty
+    quint64 m_count = 0;
+    qint64 m_total = 0;
+    qint64 m_totalAt[Remembered] = {}; // m_total after message n, at n % Remembered
 };
+
+// Runs jobs one after the other, in the order posted, on a thread of its own started
+// with the first job; a job waits for its delay, and the jobs behind it with it. For
+// sequencer calls that may wait long (an unsubscribed output drains the device's buffer
+// first): the caller goes on at once. Destruction runs the jobs left without their
+// delays.
+class SerialWorker
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    SerialWorker() = default;
+    ~SerialWorker();
+    SerialWorker(const SerialWorker &) = delete;
+    SerialWorker &operator=(const SerialWorker &) = delete;
+
+    void post(std::function<void()> job, Clock::duration delay = {});
+    // Blocks until every job posted so far has run, skipping what is left of delays.
+    void finish();
+
+private:
+    struct Job
+    {
+        std::function<void()> run;
+        Clock::time_point due;
+    };
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job> m_jobs;
+    bool m_running = false; // a job is being run
+    bool m_hurry = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// Tells a read error that clears itself (nothing left to read after a wake-up) from one
+// that does not: the sequencer refuses the same event on every wake-up while poll keeps
+// reporting input, and the reader would spin on it.
+class StuckInput
+{
+public:
+    static constexpr int WakeUps = 3;
+    // After the reads of one wake-up: how many events they got and the last result.
+    // True when the input is stuck and the event at its head must be dropped.
+    bool stuck(int events, int lastResult);
+
+private:
+    int m_failed = 0;
+};
+
+// A user-side read buffer that holds the largest event the input pool can: the kernel
+// stores a variable-length event's data in cells of one event's size, and an event that
+// does not fit the buffer is refused on every read.
+constexpr size_t inputBufferBytes(int poolCells)
+{
+    return size_t(poolCells + 1) * sizeof(snd_seq_event_t);
+}
 
 // Hands received events to our input ports. A port takes only events from the source it
 // is connected to: port numbers are reused at once, so events still on their way to a
@@ -159,6 +239,10 @@ public:
     static constexpr qint64 OpenRetryMs = 2000;
     // Cells of the client's input pool: a burst of replies must not overflow it.
     static constexpr int InputPoolCells = 2000;
+    // An output's subscription outlives its port this long: a port of ours subscribed
+    // to the device meanwhile (the search's next pair, the reopen after it) keeps the
+    // device's output open, and the unsubscription then drains nothing.
+    static constexpr std::chrono::milliseconds UnsubscribeGrace {1000};
 
     explicit AlsaMidiService(Opener opener = {}, Clock clock = {});
     ~AlsaMidiService() override;
@@ -181,15 +265,18 @@ private:
     void setUpClient();
     void stopReader();
     QVector<MidiEndpoint> endpoints(bool wantSources);
+    // Every client with its ports; the sequencer lock held.
+    QVector<alsa::ClientPorts> queryClients();
     void readLoop(int wakeFd);
     void handleEvent(const snd_seq_event_t &event);
     void inputLost();
+    void dropStuckInput(int error);
 
     Opener m_opener;
     Clock m_clock;
     QMutex m_seqMutex; // serialises every sequencer call but event input
     snd_seq_t *m_seq = nullptr;
-    alsa::RateLimit m_openRetry {OpenRetryMs};
+    RateLimit m_openRetry {OpenRetryMs};
     bool m_unavailableSaid = false;
     bool m_stopped = false;
     QString m_clientName;
@@ -198,7 +285,10 @@ private:
     int m_stopFd = -1;
     std::thread m_reader;
     std::atomic<bool> m_stop {false};
-    alsa::RateLimit m_lostLog {5000};
+    RateLimit m_lostLog {5000};
+    RateLimit m_stuckLog {5000};
+    // Unsubscribing and deleting output ports, off the caller's thread and the lock.
+    alsa::SerialWorker m_closer;
 
     // Held while a read or notify procedure runs, so that disconnecting waits for it.
     std::recursive_mutex m_dispatchMutex;

@@ -29,6 +29,15 @@ bool &serviceChosen()
 
 } // namespace
 
+bool RateLimit::allow(qint64 nowMs)
+{
+    if (m_used && nowMs - m_last < m_interval)
+        return false;
+    m_used = true;
+    m_last = nowMs;
+    return true;
+}
+
 MidiService &MidiService::instance()
 {
     QMutexLocker lock(&serviceMutex());

@@ -24,6 +24,24 @@ struct MidiEndpoint
 {
     MidiEndpointRef ref = 0;
     QString name;
+    // The device the endpoint belongs to (a sequencer client): endpoints of one device
+    // share it, whatever their own names. Empty when the service knows no devices.
+    QString device;
+};
+
+// True at most once per interval (and on the first call).
+class RateLimit
+{
+public:
+    explicit RateLimit(qint64 intervalMs)
+        : m_interval(intervalMs)
+    { }
+    bool allow(qint64 nowMs);
+
+private:
+    qint64 m_interval;
+    qint64 m_last = 0;
+    bool m_used = false;
 };
 
 // One packet holds whole MIDI messages or a chunk of a System Exclusive message.
@@ -67,7 +85,13 @@ public:
     virtual void disconnectDestination(MidiEndpointRef destination) = 0;
     // The message leaves as one packet, in call order, and is never dropped by the
     // service; a service whose destination cannot queue paces the sender instead.
-    virtual void send(MidiEndpointRef destination, const QByteArray &message) = 0;
+    // 0 on success; a negative error (-ENODEV when the port is not connected to the
+    // destination) when the message went nowhere.
+    virtual int send(MidiEndpointRef destination, const QByteArray &message) = 0;
+    // The destination has answered the `nth` message sent through this port (1 for the
+    // first): it has taken that message and every one before it. A pacing service may
+    // then send sooner.
+    virtual void answered(quint64 /*nth*/) { }
 };
 
 class MidiService

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 namespace nuv::platform {
 
 namespace {
@@ -33,7 +35,7 @@ public:
         std::lock_guard<std::mutex> lock(m_service->m_mutex);
         const auto it = m_service->m_endpoints.constFind(source);
         if (it == m_service->m_endpoints.constEnd() || !it->isSource)
-            return -1;
+            return -ENODEV;
         m_service->m_inputPorts[m_port].sources.insert(source);
         return 0;
     }
@@ -55,25 +57,65 @@ private:
 class VirtualMidiService::OutputPort : public MidiOutputPort
 {
 public:
-    explicit OutputPort(VirtualMidiService *service)
+    OutputPort(VirtualMidiService *service, int port)
         : m_service(service)
+        , m_port(port)
     { }
 
-    // In-process destinations take messages from any port.
-    int connectDestination(MidiEndpointRef) override { return 0; }
-    void disconnectDestination(MidiEndpointRef) override { }
+    ~OutputPort() override
+    {
+        std::lock_guard<std::mutex> lock(m_service->m_mutex);
+        m_service->m_outputPorts.remove(m_port);
+    }
 
-    void send(MidiEndpointRef destination, const QByteArray &message) override
+    // Like the kernel's: a destination takes messages only from a port connected to it.
+    int connectDestination(MidiEndpointRef destination) override
+    {
+        std::lock_guard<std::mutex> lock(m_service->m_mutex);
+        const auto it = m_service->m_endpoints.constFind(destination);
+        if (it == m_service->m_endpoints.constEnd() || it->isSource)
+            return -ENODEV;
+        if (it->refusal != 0)
+            return it->refusal;
+        m_service->m_outputPorts[m_port].insert(destination);
+        return 0;
+    }
+
+    void disconnectDestination(MidiEndpointRef destination) override
+    {
+        std::lock_guard<std::mutex> lock(m_service->m_mutex);
+        const auto it = m_service->m_outputPorts.find(m_port);
+        if (it != m_service->m_outputPorts.end())
+            it->remove(destination);
+    }
+
+    int send(MidiEndpointRef destination, const QByteArray &message) override
     {
         Delivery delivery;
         delivery.toDestination = true;
         delivery.endpoint = destination;
         delivery.packets.append(message);
-        m_service->enqueue(std::move(delivery), 0);
+        ++m_sent;
+        m_lastDestination = destination;
+        return m_service->enqueue(std::move(delivery), 0, m_port);
+    }
+
+    void answered(quint64 nth) override
+    {
+        if (nth == 0 || nth > m_sent)
+            return;
+        // Apart from the delivery lock: a reply is told while the next is on its way.
+        std::lock_guard<std::mutex> lock(m_service->m_answersMutex);
+        Answers &answers = m_service->m_answers[m_lastDestination];
+        ++(nth == m_sent ? answers.newest : answers.earlier);
     }
 
 private:
     VirtualMidiService *m_service;
+    int m_port;
+    // The sender's thread alone counts and reads these.
+    quint64 m_sent = 0;
+    MidiEndpointRef m_lastDestination = 0;
 };
 
 VirtualMidiService::VirtualMidiService()
@@ -104,7 +146,7 @@ MidiEndpointRef VirtualMidiService::createSource(const QString &name)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ref = m_nextRef++;
-        m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name}, true, {}});
+        m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name, name}, true, {}});
     }
     notify({MidiNotification::ObjectAdded, MidiNotification::Source, ref});
     return ref;
@@ -116,7 +158,7 @@ MidiEndpointRef VirtualMidiService::createDestination(const QString &name, Recei
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ref = m_nextRef++;
-        m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name}, false, std::move(receive)});
+        m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name, name}, false, std::move(receive)});
     }
     notify({MidiNotification::ObjectAdded, MidiNotification::Destination, ref});
     return ref;
@@ -134,9 +176,32 @@ void VirtualMidiService::removeEndpoint(MidiEndpointRef ref)
         m_endpoints.erase(it);
         for (InputPortState &port : m_inputPorts)
             port.sources.remove(ref);
+        for (QSet<MidiEndpointRef> &destinations : m_outputPorts)
+            destinations.remove(ref);
     }
     notify({MidiNotification::ObjectRemoved,
             wasSource ? MidiNotification::Source : MidiNotification::Destination, ref});
+}
+
+void VirtualMidiService::dropConnections(MidiEndpointRef destination)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (QSet<MidiEndpointRef> &destinations : m_outputPorts)
+        destinations.remove(destination);
+}
+
+void VirtualMidiService::refuseConnections(MidiEndpointRef destination, int error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_endpoints.find(destination);
+    if (it != m_endpoints.end())
+        it->refusal = error;
+}
+
+VirtualMidiService::Answers VirtualMidiService::answers(MidiEndpointRef destination) const
+{
+    std::lock_guard<std::mutex> lock(m_answersMutex);
+    return m_answers.value(destination);
 }
 
 void VirtualMidiService::emitFromSource(MidiEndpointRef source, const MidiPacketList &packets,
@@ -148,11 +213,16 @@ void VirtualMidiService::emitFromSource(MidiEndpointRef source, const MidiPacket
     enqueue(std::move(delivery), delayMs);
 }
 
-void VirtualMidiService::enqueue(Delivery delivery, int delayMs)
+int VirtualMidiService::enqueue(Delivery delivery, int delayMs, int fromPort)
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
         lockSoon(lock);
+        if (fromPort != 0) {
+            const auto port = m_outputPorts.constFind(fromPort);
+            if (port == m_outputPorts.constEnd() || !port->contains(delivery.endpoint))
+                return -ENODEV;
+        }
         const auto due = Clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
         m_queue.emplace(std::make_pair(due, m_sequence++), std::move(delivery));
     }
@@ -160,6 +230,7 @@ void VirtualMidiService::enqueue(Delivery delivery, int delayMs)
     // count change.
     m_enqueued.fetch_add(1, std::memory_order_release);
     m_wake.notify_all();
+    return 0;
 }
 
 void VirtualMidiService::lockSoon(std::unique_lock<std::mutex> &lock)
@@ -353,7 +424,10 @@ std::unique_ptr<MidiInputPort> VirtualMidiService::createInputPort(const QString
 
 std::unique_ptr<MidiOutputPort> VirtualMidiService::createOutputPort(const QString &)
 {
-    return std::make_unique<OutputPort>(this);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int port = m_nextPort++;
+    m_outputPorts.insert(port, {});
+    return std::make_unique<OutputPort>(this, port);
 }
 
 } // namespace nuv::platform

@@ -18,8 +18,10 @@ namespace nuv::platform {
 
 // An in-process MIDI service whose endpoints are made and removed by the program
 // itself (the tests and their keyboard simulator). Like a real service it delivers
-// packets on a thread of its own, in order, each at its due time; notifications of
-// added and removed endpoints reach the client at once, on the calling thread.
+// packets on a thread of its own, in order, each at its due time, and only over
+// connections (an input port from the sources it is connected to, a destination from
+// the output ports connected to it); notifications of added and removed endpoints
+// reach the client at once, on the calling thread. Each endpoint is a device of its own.
 class VirtualMidiService : public MidiService
 {
 public:
@@ -36,8 +38,23 @@ public:
 
     MidiEndpointRef createSource(const QString &name);
     MidiEndpointRef createDestination(const QString &name, ReceiveProc receive);
-    // Pending packets from or to the endpoint are dropped; connected inputs stop.
+    // Pending packets from or to the endpoint are dropped; connected ports stop.
     void removeEndpoint(MidiEndpointRef ref);
+    // Ends every output port's connection to the destination, as another program or the
+    // user may: later sends from those ports fail.
+    void dropConnections(MidiEndpointRef destination);
+    // Connections to the destination fail with `error` (a negative errno; 0 accepts
+    // them again), as a device held by another program refuses them.
+    void refuseConnections(MidiEndpointRef destination, int error);
+
+    // How often a sender said that the destination answered a message of its: the newest
+    // one it had sent through its port at the time, or an earlier one.
+    struct Answers
+    {
+        int newest = 0;
+        int earlier = 0;
+    };
+    Answers answers(MidiEndpointRef destination) const;
 
     // Delivers the list to every input port connected to the source, after `delayMs`.
     void emitFromSource(MidiEndpointRef source, const MidiPacketList &packets, int delayMs = 0);
@@ -71,6 +88,7 @@ private:
         MidiEndpoint info;
         bool isSource = false;
         ReceiveProc receive;
+        int refusal = 0;
     };
     struct InputPortState
     {
@@ -98,7 +116,8 @@ private:
     bool awaitEnqueue(std::unique_lock<std::mutex> &lock);
     void deliver(const Delivery &delivery);
     void notify(const MidiNotification &notification);
-    void enqueue(Delivery delivery, int delayMs);
+    // From an output port (`fromPort` not 0): only over a connection; -ENODEV without.
+    int enqueue(Delivery delivery, int delayMs, int fromPort = 0);
     // Locks `lock` (not held), spinning briefly before it sleeps on it.
     static void lockSoon(std::unique_lock<std::mutex> &lock);
 
@@ -112,6 +131,10 @@ private:
     int m_nextPort = 1;
     QMap<MidiEndpointRef, Endpoint> m_endpoints; // creation order
     QHash<int, InputPortState> m_inputPorts;
+    // Output port -> the destinations it is connected to.
+    QHash<int, QSet<MidiEndpointRef>> m_outputPorts;
+    mutable std::mutex m_answersMutex;
+    QHash<MidiEndpointRef, Answers> m_answers;
     MidiNotifyProc m_notify;
 
     // Due time, then arrival order.

@@ -4,12 +4,22 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "DeviceInfo.h"
 #include "TestBytes.h"
+
+#include <future>
+#include <mutex>
 
 using nuv::test::bytes;
 
 using namespace nuv::platform;
 using namespace nuv::platform::alsa;
+namespace midi = nuv::lodge::midi;
+
+Q_DECLARE_METATYPE(QVector<ClientPorts>)
+
+// Reads of the sequencer, one pair per wake-up: events read, result of the last read.
+using WakeUps = QList<QPair<int, int>>;
 
 namespace {
 
@@ -264,7 +274,7 @@ private Q_SLOTS:
         QTest::newRow("over the burst waits for the excess")
                 << QList<int> {burst} << 16 << qint64(16) * 1000000 / rate;
         QTest::newRow("many small messages")
-                << QVector<int>(burst / 16, 16).toList() << 32 << qint64(32) * 1000000 / rate;
+                << QVector<int>(burst / 8, 8).toList() << 32 << qint64(32) * 1000000 / rate;
         QTest::newRow("larger than the burst waits for an empty buffer")
                 << QList<int> {100} << burst + 1 << qint64(100) * 1000000 / rate;
     }
@@ -287,9 +297,9 @@ private Q_SLOTS:
 
     void pacerNeverDelaysASlowerStream()
     {
-        // 25-byte messages 2 ms apart need 12.5 kB/s: below the link rate, never held.
+        // 25-byte messages 10 ms apart need 2.5 kB/s: below the link rate, never held.
         OutputPacer pacer;
-        for (qint64 t = 0; t < 2000000; t += 2000) {
+        for (qint64 t = 0; t < 2000000; t += 10000) {
             QCOMPARE(pacer.waitFor(25, t), qint64(0));
             pacer.sent(25, t);
         }
@@ -308,6 +318,229 @@ private Q_SLOTS:
                 >= linkTime - (OutputPacer::BurstBytes * 1000000 / OutputPacer::BytesPerSecond));
         QVERIFY(now <= linkTime);
         QVERIFY(waited > 0);
+    }
+
+    // A whole set sent as single-parameter writes, into the kernel's 4 KiB output buffer
+    // that the keyboard drains at `drainRate`: the kernel drops what does not fit.
+    void pacerNeverOverrunsTheDeviceBuffer_data()
+    {
+        QTest::addColumn<qint64>("drainRate");
+        QTest::addColumn<int>("answeredAt"); // the message a reply answers, 0 for none
+        for (const qint64 rate : {3125, 10000, 16000}) {
+            QTest::addRow("%lld bytes/s", rate) << rate << 0;
+            QTest::addRow("%lld bytes/s, a read in the middle", rate) << rate << 150;
+        }
+    }
+
+    void pacerNeverOverrunsTheDeviceBuffer()
+    {
+        QFETCH(qint64, drainRate);
+        QFETCH(int, answeredAt);
+        constexpr int BufferBytes = 4096;
+        constexpr int Messages = 600;
+        constexpr int Size = 27;
+        OutputPacer pacer;
+        qint64 now = 1000000;
+        double level = 0; // bytes in the device buffer
+        qint64 levelAt = now;
+        const auto drainTo = [&](qint64 t) {
+            level = qMax(0.0, level - double(t - levelAt) * drainRate / 1e6);
+            levelAt = t;
+        };
+        for (int n = 1; n <= Messages; ++n) {
+            const qint64 wait = pacer.waitFor(Size, now);
+            if (n == answeredAt + 1 && answeredAt > 0)
+                QCOMPARE(wait, qint64(0)); // the answer freed the bucket
+            now += wait;
+            drainTo(now);
+            QVERIFY2(level + Size <= BufferBytes, qPrintable(QString("message %1 lost").arg(n)));
+            level += Size;
+            pacer.sent(Size, now);
+            if (n == answeredAt) {
+                // The keyboard answers once it has taken the message, the newest one.
+                now += qint64(level * 1e6 / drainRate) + 1;
+                drainTo(now);
+                pacer.answered(quint64(n), now);
+            }
+        }
+        // Unanswered, the burst is spread to the slowest rate and no slower.
+        if (answeredAt == 0) {
+            const qint64 spread = qint64(Messages * Size - OutputPacer::BurstBytes) * 1000000
+                    / OutputPacer::BytesPerSecond;
+            QVERIFY(now - 1000000 <= spread + 1000);
+        }
+    }
+
+    void answerToAnEarlierMessageFreesOnlyWhatItProves()
+    {
+        const qint64 t0 = 1000000;
+        const auto sentFortyAt = [t0](OutputPacer &pacer) {
+            for (int i = 0; i < 40; ++i)
+                pacer.sent(27, t0);
+        };
+        OutputPacer pacer;
+        sentFortyAt(pacer);
+        QVERIFY(pacer.waitFor(27, t0) > 0);
+        pacer.answered(1, t0); // 39 messages may still be in the buffer
+        QVERIFY(pacer.waitFor(27, t0) > 0);
+        pacer.answered(30, t0); // ten may, well under the burst
+        QCOMPARE(pacer.waitFor(27, t0), qint64(0));
+        pacer.sent(27, t0);
+
+        OutputPacer ignored;
+        sentFortyAt(ignored);
+        const qint64 wait = ignored.waitFor(27, t0);
+        ignored.answered(0, t0);
+        ignored.answered(41, t0); // not sent yet
+        QCOMPARE(ignored.waitFor(27, t0), wait);
+    }
+
+    void endpointsAndSearchCandidates_data()
+    {
+        QTest::addColumn<QVector<ClientPorts>>("clients");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QStringList>("destinations");
+        // Endpoints the keyboard search tries, in its order, as client:port.
+        QTest::addColumn<QStringList>("inCandidates");
+        QTest::addColumn<QStringList>("outCandidates");
+        const unsigned int both = sourceCaps | destinationCaps;
+        const ClientPorts other {20, "Other Synth", {{0, "Other Synth MIDI 1", both}}};
+        QTest::newRow("one port")
+                << QVector<ClientPorts> {other, {24, "KAVRO USB-MIDI", {{0, "KAVRO USB-MIDI MIDI 1", both}}}}
+                << QStringList {"Other Synth", "KAVRO USB-MIDI"}
+                << QStringList {"Other Synth", "KAVRO USB-MIDI"} << QStringList {"24:0"}
+                << QStringList {"24:0"};
+        QTest::newRow("one out and two in")
+                << QVector<ClientPorts> {{24,
+                                          "KAVRO USB-MIDI",
+                                          {{0, "KAVRO USB-MIDI MIDI 1", both},
+                                           {1, "KAVRO USB-MIDI MIDI 2", sourceCaps}}}}
+                << QStringList {"KAVRO USB-MIDI MIDI 1", "KAVRO USB-MIDI MIDI 2"}
+                << QStringList {"KAVRO USB-MIDI"} << QStringList {"24:0", "24:1"}
+                << QStringList {"24:0"};
+        QTest::newRow("two clients of the same name")
+                << QVector<ClientPorts> {{24, "KAVRO USB-MIDI", {{0, "KAVRO USB-MIDI MIDI 1", both}}},
+                                         other,
+                                         {28, "KAVRO USB-MIDI", {{0, "KAVRO USB-MIDI MIDI 1", both}}}}
+                << QStringList {"KAVRO USB-MIDI", "Other Synth", "KAVRO USB-MIDI"}
+                << QStringList {"KAVRO USB-MIDI", "Other Synth", "KAVRO USB-MIDI"}
+                << QStringList {"24:0", "28:0"} << QStringList {"24:0", "28:0"};
+        QTest::newRow("ports named otherwise")
+                << QVector<ClientPorts> {{24,
+                                          "KAVRO USB-MIDI",
+                                          {{0, "Port A", sourceCaps},
+                                           {2, "Port B", sourceCaps},
+                                           {3, "Port C", destinationCaps}}},
+                                         {30, "Synth", {{0, "KAVRO USB-MIDI 2", both}}}}
+                << QStringList {"KAVRO USB-MIDI Port A", "KAVRO USB-MIDI Port B", "Synth"}
+                << QStringList {"KAVRO USB-MIDI", "Synth"} << QStringList {"24:0", "24:2"}
+                << QStringList {"24:3"};
+        QTest::newRow("kernel clients and ourselves")
+                << QVector<ClientPorts> {{0, "System", {{1, "Announce", sourceCaps}}},
+                                         {14, "Midi Through", {{0, "Midi Through Port-0", both}}},
+                                         {129, "KAVRO USB-MIDI", {{0, "outPort", both}}}}
+                << QStringList {} << QStringList {} << QStringList {} << QStringList {};
+    }
+
+    void endpointsAndSearchCandidates()
+    {
+        QFETCH(QVector<ClientPorts>, clients);
+        QFETCH(QStringList, sources);
+        QFETCH(QStringList, destinations);
+        QFETCH(QStringList, inCandidates);
+        QFETCH(QStringList, outCandidates);
+        const auto names = [](const QVector<MidiEndpoint> &endpoints) {
+            QStringList out;
+            for (const MidiEndpoint &e : endpoints)
+                out << e.name;
+            return out;
+        };
+        const auto candidates = [](const QVector<MidiEndpoint> &endpoints) {
+            QStringList out;
+            for (const MidiEndpoint &e : endpoints)
+                if (midi::isKavroEndpoint(midi::EndpointInfo(0, e.name, e.ref, e.device)))
+                    out << QString("%1:%2").arg(endpointClient(e.ref)).arg(endpointPort(e.ref));
+            return out;
+        };
+        const QVector<MidiEndpoint> in = listEndpoints(clients, true, 129);
+        const QVector<MidiEndpoint> out = listEndpoints(clients, false, 129);
+        QCOMPARE(names(in), sources);
+        QCOMPARE(names(out), destinations);
+        QCOMPARE(candidates(in), inCandidates);
+        QCOMPARE(candidates(out), outCandidates);
+    }
+
+    void stuckInputIsDroppedNotSpunOn_data()
+    {
+        QTest::addColumn<WakeUps>("wakeUps");
+        QTest::addColumn<QList<int>>("drops"); // the wake-ups after which input is dropped
+        using W = QPair<int, int>;
+        QTest::newRow("events read") << QList<W> {{3, 0}, {1, 0}, {2, 0}} << QList<int> {};
+        QTest::newRow("now and then nothing to read")
+                << QList<W> {{0, -EAGAIN}, {2, 0}, {0, -EAGAIN}, {0, -EAGAIN}, {1, 0}, {0, -EAGAIN}}
+                << QList<int> {};
+        QTest::newRow("the same event refused on every wake-up")
+                << QList<W> {{0, -EAGAIN}, {0, -EAGAIN}, {0, -EAGAIN}, {0, -EAGAIN}, {0, -EAGAIN},
+                             {0, -EAGAIN}, {1, 0}}
+                << QList<int> {2, 5};
+        QTest::newRow("any error that stays") << QList<W> {{0, -EFAULT}, {0, -ENOMEM}, {0, -EINVAL}}
+                                              << QList<int> {2};
+        QTest::newRow("overruns, each followed by events")
+                << QList<W> {{0, -ENOSPC}, {4, -EAGAIN}, {0, -ENOSPC}, {0, -ENOSPC}, {1, 0}}
+                << QList<int> {};
+        QTest::newRow("an overrun that does not clear")
+                << QList<W> {{0, -ENOSPC}, {0, -ENOSPC}, {0, -ENOSPC}} << QList<int> {2};
+    }
+
+    void stuckInputIsDroppedNotSpunOn()
+    {
+        QFETCH(WakeUps, wakeUps);
+        QFETCH(QList<int>, drops);
+        StuckInput stuck;
+        QList<int> got;
+        for (int i = 0; i < wakeUps.size(); ++i)
+            if (stuck.stuck(wakeUps[i].first, wakeUps[i].second))
+                got << i;
+        QCOMPARE(got, drops);
+        // Room for the largest event the input pool holds: its header and data cells.
+        QVERIFY(inputBufferBytes(AlsaMidiService::InputPoolCells)
+                >= size_t(AlsaMidiService::InputPoolCells) * sizeof(snd_seq_event_t));
+    }
+
+    void slowClosesHoldUpNoCaller()
+    {
+        QStringList done;
+        std::mutex mutex;
+        const auto record = [&](const QString &what) {
+            std::lock_guard<std::mutex> lock(mutex);
+            done << what;
+        };
+        const auto seen = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return done;
+        };
+        std::promise<void> drained;
+        std::shared_future<void> drainedFuture = drained.get_future().share();
+        {
+            SerialWorker closer;
+            closer.post([&] {
+                drainedFuture.wait(); // an unsubscription draining a slow keyboard
+                record("unsubscribe");
+            });
+            closer.post([&] { record("delete port"); });
+            const bool wentOn = seen().isEmpty();
+            drained.set_value();
+            QVERIFY(wentOn); // the caller went on while the drain lasted
+            closer.finish();
+            QCOMPARE(seen(), (QStringList {"unsubscribe", "delete port"}));
+
+            // A delayed job holds back those behind it, and not its caller.
+            closer.post([&] { record("late unsubscribe"); }, std::chrono::minutes(1));
+            closer.post([&] { record("late delete"); });
+            QCOMPARE(seen().size(), 2);
+        }
+        // Jobs still queued run, in order, before the worker goes.
+        QCOMPARE(seen().mid(2), (QStringList {"late unsubscribe", "late delete"}));
     }
 
     void routerDeliversOnlyFromTheConnectedSource()

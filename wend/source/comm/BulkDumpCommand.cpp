@@ -100,6 +100,8 @@ QByteArray BulkDumpCommand::waitSysEx(const QList<Action> &accepted, Action *rec
         if (accepted.contains(Action(action))) {
             if (received)
                 *received = Action(action);
+            // The keyboard speaks only after taking what it answers.
+            handler->answered(m_awaited);
             return msg;
         }
     }
@@ -137,7 +139,7 @@ void BulkDumpCommand::sendRaw(Encoder &encoder)
 {
     QByteArray msg;
     encoder.encode(msg);
-    deviceHandler()->send(msg);
+    m_awaited = deviceHandler()->send(msg);
 }
 
 bool BulkDumpCommand::readSpec(unsigned short id, unsigned int *value)
@@ -186,11 +188,13 @@ void BulkDumpCommand::sendSysEx(Encoder &encoder, const QByteArray &encoded)
             return;
         writeSpec(SpecApoMode, autoResume != 0 ? 1 : 0);
         sendRaw(*toSend);
+        const quint64 awaited = m_awaited;
         writeSpec(SpecApoMode, apoMode != 0 ? 1 : 0);
+        m_awaited = awaited; // the reply answers the session start, not the write after it
         return;
     }
     if (toSend == &encoder && !encoded.isEmpty())
-        deviceHandler()->send(encoded);
+        m_awaited = deviceHandler()->send(encoded);
     else
         sendRaw(*toSend);
 }

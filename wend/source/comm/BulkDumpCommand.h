@@ -142,6 +142,8 @@ protected:
     qint64 m_doneBytes = 0;
     qint64 m_totalBytes = 0;
     int m_packetLength = s_commonBulkDataLengthPerPacket;
+    // The number of the last message sent that a reply of the keyboard answers.
+    quint64 m_awaited = 0;
 
 private:
     void sendRaw(sysex::Encoder &encoder);

@@ -30,11 +30,11 @@ QVector<unsigned int> IndividualParameterCommand::request(sysex::IPREncoder &enc
     handler->clear();
     QByteArray msg;
     encoder.encode(msg);
-    handler->send(msg);
-    return receive(msg);
+    const quint64 sent = handler->send(msg);
+    return receive(msg, sent);
 }
 
-QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request)
+QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request, quint64 sent)
 {
     QElapsedTimer timer;
     timer.start();
@@ -46,6 +46,7 @@ QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request)
         if (!msg.isEmpty()) {
             try {
                 decoder.decode(msg);
+                deviceHandler()->answered(sent);
                 return decoder.getData();
             } catch (const sysex::msg_error &) {
                 // Not the awaited reply.

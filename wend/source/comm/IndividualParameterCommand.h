@@ -27,8 +27,9 @@ public:
     // The values of the matching reply; empty (error 1, finished) without an open pair
     // or when no reply came within the reply time-out.
     QVector<unsigned int> request(sysex::IPREncoder &encoder);
-    // With an empty `request` any well-formed IPS is taken.
-    QVector<unsigned int> receive(QByteArray request);
+    // With an empty `request` any well-formed IPS is taken. `sent` is the number the
+    // device handler gave the request, 0 when unknown.
+    QVector<unsigned int> receive(QByteArray request, quint64 sent = 0);
 
     static QString vectorToString(QVector<unsigned int> values);
 };

@@ -2,8 +2,10 @@
 
 #include "MidiClient.h"
 
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QStringList>
 #include <QThread>
 
 #include <chrono>
@@ -67,10 +69,27 @@ bool DeviceHandler::open()
     rebuildLists();
     const InDeviceInfo *in = nullptr;
     const OutDeviceInfo *out = nullptr;
-    if (!m_searcher.search(m_inList, m_outList, &in, &out))
+    if (!m_searcher.search(m_inList, m_outList, &in, &out)) {
+        logSearchFailure();
         return false;
+    }
     // Copies: the record overload must not depend on the lists staying as they are.
     return open(InDeviceInfo(*in), OutDeviceInfo(*out));
+}
+
+void DeviceHandler::logSearchFailure()
+{
+    // A keyboard whose ports are named otherwise than expected is found by reading this.
+    if (!m_searchLog.allow(monotonicMs()))
+        return;
+    const auto names = [](const auto &list) {
+        QStringList out;
+        for (const EndpointInfo &info : list)
+            out << QLatin1Char('"') + info.name() + QLatin1Char('"');
+        return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
+    };
+    qInfo().noquote() << "MIDI: no keyboard found; sources: " + names(m_inList)
+                    + "; destinations: " + names(m_outList);
 }
 
 bool DeviceHandler::open(const QString &inName, const QString &outName)
@@ -130,6 +149,7 @@ void DeviceHandler::close()
         m_inDevice = nullptr;
     }
     if (m_outDevice) {
+        m_sentBefore += m_outDevice->sentCount();
         m_outDevice->close();
         delete m_outDevice;
         m_outDevice = nullptr;
@@ -203,17 +223,26 @@ void DeviceHandler::clear()
         m_inDevice->clear();
 }
 
-void DeviceHandler::send(const QByteArray &msg) const
+quint64 DeviceHandler::send(const QByteArray &msg) const
 {
     QMutexLocker lock(&m_mutex);
     if (!m_outDevice)
-        return;
+        return 0;
     for (qint64 left = m_minimumInterval - (monotonicMs() - m_lastSendTime); left > 0;
          left = m_minimumInterval - (monotonicMs() - m_lastSendTime))
         QThread::msleep(static_cast<unsigned long>(left));
-    m_outDevice->send(msg);
+    const bool delivered = m_outDevice->send(msg);
+    const quint64 number = delivered ? m_sentBefore + m_outDevice->sentCount() : 0;
     m_lastSendTime = monotonicMs();
     Q_EMIT const_cast<DeviceHandler *>(this)->sent(msg);
+    return number;
+}
+
+void DeviceHandler::answered(quint64 sent) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_outDevice && sent > m_sentBefore)
+        m_outDevice->answered(sent - m_sentBefore);
 }
 
 void DeviceHandler::setMidiThru(bool enabled)

@@ -24,6 +24,9 @@ class DeviceHandler : public QObject
 {
     Q_OBJECT
 public:
+    // A search that finds no keyboard lists the endpoints it saw at most this often.
+    static constexpr qint64 SearchLogIntervalMs = 60000;
+
     explicit DeviceHandler(QObject *parent = nullptr);
     ~DeviceHandler() override;
 
@@ -59,7 +62,12 @@ public:
     void clear();
     // Waits until the minimum interval has passed since the end of the previous send
     // (from any thread), then sends. Without a connection the message is dropped.
-    void send(const QByteArray &msg) const;
+    // Returns the message's number for answered(), or 0 when it went nowhere.
+    quint64 send(const QByteArray &msg) const;
+    // The keyboard's reply to message `sent` (a number send() returned) has arrived: it
+    // has taken that message and all before it, so the output need not hold back what
+    // follows on their account. A number from an earlier connection is ignored.
+    void answered(quint64 sent) const;
 
     // Milliseconds; 0 sends at once.
     int minimumInterval() const { return m_minimumInterval; }
@@ -76,6 +84,7 @@ Q_SIGNALS:
 
 private:
     void rebuildLists();
+    void logSearchFailure();
 
     bool m_thru = false;
     InDeviceInfoList m_inList;
@@ -85,6 +94,10 @@ private:
     DeviceSearcher m_searcher;
     std::atomic<int> m_minimumInterval {0};
     mutable qint64 m_lastSendTime = 0;
+    // Messages sent through earlier connections: the numbers send() hands out go on
+    // across connections.
+    mutable quint64 m_sentBefore = 0;
+    platform::RateLimit m_searchLog {SearchLogIntervalMs};
     mutable QRecursiveMutex m_mutex;
     // Apart from m_mutex: a waiter must hold up neither sends nor the GUI thread.
     QMutex m_arrivalMutex;

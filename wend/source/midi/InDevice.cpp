@@ -81,8 +81,11 @@ bool InDevice::open()
             [this] { dropUnfinished(); });
     if (!port)
         return false;
-    if (port->connectSource(m_info.endpoint()) != 0)
+    const int err = port->connectSource(m_info.endpoint());
+    if (err != 0) {
+        logRefusedConnection(m_info, err);
         return false; // the port is disposed with its object
+    }
     QMutexLocker lock(&m_reassemblyMutex);
     m_port = std::move(port);
     m_opened = true;
@@ -115,7 +118,7 @@ void InDevice::dropUnfinished()
 
 bool InDevice::mayKavroDevice()
 {
-    return isKavroDeviceName(m_info.name());
+    return isKavroEndpoint(m_info);
 }
 
 bool InDevice::searchSysExStart(const platform::MidiPacket &packet, int *position)

@@ -23,9 +23,14 @@ bool OutDevice::open()
     close();
     std::unique_ptr<platform::MidiOutputPort> port
             = MidiClient::getRef().createOutputPort(QStringLiteral("outPort"));
-    // A destination that refuses the connection would drop every message.
-    if (!port || port->connectDestination(m_info.endpoint()) != 0)
+    if (!port)
         return false;
+    // A destination that refuses the connection would drop every message.
+    const int err = port->connectDestination(m_info.endpoint());
+    if (err != 0) {
+        logRefusedConnection(m_info, err);
+        return false;
+    }
     m_port = std::move(port);
     m_opened = true;
     return true;
@@ -38,17 +43,26 @@ void OutDevice::close()
     m_port->disconnectDestination(m_info.endpoint());
     m_port.reset();
     m_opened = false;
+    m_sent = 0;
 }
 
 bool OutDevice::mayKavroDevice()
 {
-    return isKavroDeviceName(m_info.name());
+    return isKavroEndpoint(m_info);
 }
 
-void OutDevice::send(const QByteArray &msg) const
+bool OutDevice::send(const QByteArray &msg) const
 {
-    if (m_opened && !msg.isEmpty())
-        m_port->send(m_info.endpoint(), msg);
+    if (!m_opened || msg.isEmpty())
+        return false;
+    ++m_sent;
+    return m_port->send(m_info.endpoint(), msg) == 0;
+}
+
+void OutDevice::answered(quint64 nth)
+{
+    if (m_opened)
+        m_port->answered(nth);
 }
 
 } // namespace nuv::lodge::midi

@@ -14,10 +14,15 @@ class AbstractOutDevice : public QObject
 public:
     AbstractOutDevice(const OutDeviceInfo &info, QObject *parent);
 
-    virtual void send(const QByteArray &msg) const = 0;
+    // False when the message went nowhere (no connection, refused by the service).
+    virtual bool send(const QByteArray &msg) const = 0;
     virtual bool open() = 0;
     virtual void close() = 0;
     virtual bool mayKavroDevice() = 0;
+    // Messages handed to the service since the device was opened.
+    virtual quint64 sentCount() const { return 0; }
+    // The keyboard has answered the `nth` of them (1 for the first).
+    virtual void answered(quint64 nth) { Q_UNUSED(nth) }
 
     const OutDeviceInfo &info() const { return m_info; }
 
@@ -37,13 +42,16 @@ public:
     bool open() override;
     void close() override;
     bool mayKavroDevice() override;
+    quint64 sentCount() const override { return m_sent; }
+    void answered(quint64 nth) override;
 
 public Q_SLOTS:
-    void send(const QByteArray &msg) const override;
+    bool send(const QByteArray &msg) const override;
 
 private:
     std::unique_ptr<platform::MidiOutputPort> m_port;
     bool m_opened = false;
+    mutable quint64 m_sent = 0;
 };
 
 } // namespace nuv::lodge::midi

@@ -299,8 +299,20 @@ void TestBulkDump::sendSession()
     auto command = sendCommand(cat, 5, main, ":/lcd/loading.lcd");
     command->m_appendix = {{PS::PHRASEDIR, PS::User, 9, appendix}};
     QSignalSpy progress(command.data(), SIGNAL(progress(int, int)));
+    const auto destination = m_communicator->deviceHandler()->outDevice()->info().endpoint();
+    const auto before = test::virtualMidiService()->answers(destination);
     const auto result = run(command).value<BulkSendCommandResult>();
     QCOMPARE(int(result.errorCode), 0);
+    // Each reply told the output that the keyboard took the message it answers, so
+    // answered exchanges are never held back: every read and every packet was the newest
+    // message sent; only the guarded session start is followed by a write.
+    const auto answers = test::virtualMidiService()->answers(destination);
+    const int packets = log().filter(QRegularExpression("^HBS")).size();
+    const int reads = log().filter(QRegularExpression("^IPR")).size();
+    QVERIFY(packets > 0);
+    QVERIFY2(answers.newest - before.newest >= packets + reads,
+             qPrintable(QString("%1 newest").arg(answers.newest - before.newest)));
+    QVERIFY(answers.earlier - before.earlier <= (v0110 ? 0 : 3));
     QCOMPARE(int(result.category), category);
     QCOMPARE(result.number, 5u);
 

@@ -2,10 +2,12 @@
 #include "DeviceHandler.h"
 #include "DeviceSearcher.h"
 #include "KeyboardSimulator.h"
+#include "OutDevice.h"
 #include "SignalWait.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -54,6 +56,10 @@ private Q_SLOTS:
         DeviceHandler handler;
         QElapsedTimer timer;
         timer.start();
+        // What the search saw is in the log: a keyboard named otherwise is found there.
+        QTest::ignoreMessage(QtInfoMsg,
+                             QRegularExpression("no keyboard found; sources: \"KAVRO USB-MIDI 2\";"
+                                                " destinations: \"KAVRO USB-MIDI 2\""));
         QVERIFY(!handler.open());
         QVERIFY(timer.elapsed() < DeviceSearcher::ReplyTimeoutMs);
         QVERIFY(!handler.isOpen());
@@ -140,6 +146,84 @@ private Q_SLOTS:
         handler.close();
         QVERIFY(!handler.isOpen());
         QVERIFY(handler.findChildren<AbstractInDevice *>().isEmpty());
+    }
+
+    // The destination takes messages only over the output's connection: an output that
+    // lost it (another program ended it, say) delivers nothing and says so.
+    void unconnectedOutputDeliversNothing()
+    {
+        KeyboardSimulator keyboard;
+        keyboard.plug();
+        DeviceHandler handler;
+        QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+        QVERIFY(handler.send(probe) != 0);
+        nuv::test::virtualMidiService()->flush();
+        QCOMPARE(keyboard.receivedMessages().size(), 1);
+
+        nuv::test::virtualMidiService()->dropConnections(handler.outDevice()->info().endpoint());
+        QVERIFY(!handler.outDevice()->send(probe));
+        QCOMPARE(handler.send(probe), quint64(0));
+        nuv::test::virtualMidiService()->flush();
+        QCOMPARE(keyboard.receivedMessages().size(), 1);
+
+        // Never opened, or closed again: the same.
+        OutDevice unopened(handler.outDevice()->info());
+        QVERIFY(!unopened.send(probe));
+        handler.close();
+        QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+        AbstractOutDevice *out = handler.outDevice();
+        out->close();
+        QVERIFY(!out->send(probe));
+        nuv::test::virtualMidiService()->flush();
+        QCOMPARE(keyboard.receivedMessages().size(), 1);
+    }
+
+    void refusedConnectionFailsTheOpenAndSaysWhy()
+    {
+        KeyboardSimulator keyboard;
+        keyboard.plug();
+        DeviceHandler handler;
+        handler.reloadDeviceInfoList();
+        const auto destination = handler.outDeviceInfoList().value(0).endpoint();
+        // Another program holds the keyboard's device.
+        nuv::test::virtualMidiService()->refuseConnections(destination, -EBUSY);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(
+                                     "connecting to \"KAVRO USB-MIDI\" failed ("
+                                     + qt_error_string(EBUSY) + ")")));
+        QVERIFY(!handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+        QVERIFY(!handler.isOpen());
+        nuv::test::virtualMidiService()->refuseConnections(destination, 0);
+        QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+    }
+
+    // Numbers name messages across connections; only the open connection's count.
+    void answersNameTheMessageTheyAnswer()
+    {
+        KeyboardSimulator keyboard;
+        keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+        keyboard.plug();
+        DeviceHandler handler;
+        QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+        const auto destination = handler.outDevice()->info().endpoint();
+        auto *service = nuv::test::virtualMidiService();
+        const auto before = service->answers(destination);
+        const quint64 first = handler.send(probe);
+        const quint64 second = handler.send(probe);
+        QCOMPARE(second, first + 1);
+        handler.answered(first);
+        QCOMPARE(service->answers(destination).earlier, before.earlier + 1);
+        handler.answered(second);
+        QCOMPARE(service->answers(destination).newest, before.newest + 1);
+
+        handler.close();
+        QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
+        const quint64 third = handler.send(probe);
+        QCOMPARE(third, second + 1);
+        handler.answered(second); // the previous connection's
+        QCOMPARE(service->answers(destination).earlier, before.earlier + 1);
+        handler.answered(third);
+        QCOMPARE(service->answers(destination).newest, before.newest + 2);
     }
 
     void closedHandlerDoesNothing()
