@@ -80,6 +80,9 @@ function(brimlet_area target)
             # often than CMake's default of two.
             set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
         endif()
+        if(sources MATCHES "\\.cpp(;|$)")
+            set_property(TARGET ${target} PROPERTY BRIMLET_PCH area)
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${header_dirs})
@@ -141,6 +144,7 @@ function(brimlet_test name)
     # The sanitizers' settings are built in (brimlet_sanitizer_defaults), not set
     # here, so that the test says the same when started by hand.
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS} brimlet_sanitizer_defaults)
+    set_property(TARGET ${name} PROPERTY BRIMLET_PCH test)
     add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
@@ -152,4 +156,91 @@ function(brimlet_test name)
     file(CHMOD ${home}/runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime")
+endfunction()
+
+# Precompiled headers: the Qt headers that most sources include, compiled once for
+# each kind of target (BRIMLET_PCH) and reused by every target of that kind, the areas
+# apart from the tests so that no test API reaches an area. GCC skips a precompiled
+# header made with other Qt module macros than a source has (-Winvalid-pch tells), so
+# a kind is also the set of Qt modules a target reaches.
+set(BRIMLET_PCH_CORE <QByteArray> <QDebug> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap>
+    <QMutex> <QObject> <QPair> <QSet> <QSharedPointer> <QString> <QStringList> <QVariant>
+    <QVector>)
+set(BRIMLET_PCH_WIDGETS <QComboBox> <QHBoxLayout> <QLabel> <QMessageBox> <QMouseEvent>
+    <QPainter> <QPushButton> <QVBoxLayout> <QWidget>)
+# <QtTest> tests the Gui and Widgets macros: only the test kinds with widgets take it.
+set(BRIMLET_PCH_TEST <QSignalSpy> <QTemporaryDir>)
+
+# The target that builds the precompiled header of one kind: area_ or test_ with core,
+# widgets or (tests only) multimedia.
+function(brimlet_pch_owner kind)
+    set(owner brimlet_pch_${kind})
+    if(TARGET ${owner})
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Builds the ${kind} precompiled header.\n")
+    add_library(${owner} OBJECT ${source})
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    set(headers ${BRIMLET_PCH_CORE})
+    if(kind MATCHES "_core$")
+        target_link_libraries(${owner} PRIVATE Qt5::Core)
+    else()
+        target_link_libraries(${owner} PRIVATE Qt5::Widgets)
+        list(APPEND headers ${BRIMLET_PCH_WIDGETS})
+    endif()
+    if(kind MATCHES "_multimedia$")
+        target_link_libraries(${owner} PRIVATE Qt5::Multimedia)
+    endif()
+    if(kind MATCHES "^test")
+        target_link_libraries(${owner} PRIVATE Qt5::Test)
+        list(APPEND headers ${BRIMLET_PCH_TEST})
+        if(NOT kind MATCHES "_core$")
+            list(APPEND headers <QtTest>)
+        endif()
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${headers})
+endfunction()
+
+# Every area and test below dir reuses the precompiled header of its kind, by the Qt
+# modules its links reach: the headers test their macros.
+function(brimlet_precompile dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        brimlet_precompile(${subdir})
+    endforeach()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(kind ${target} BRIMLET_PCH)
+        if(NOT kind)
+            continue()
+        endif()
+        get_target_property(queue ${target} LINK_LIBRARIES)
+        set(seen)
+        while(queue)
+            list(POP_FRONT queue item)
+            if(NOT TARGET ${item} OR item IN_LIST seen)
+                continue()
+            endif()
+            list(APPEND seen ${item})
+            get_target_property(imported ${item} IMPORTED)
+            if(NOT imported)
+                get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+                if(links)
+                    list(APPEND queue ${links})
+                endif()
+            endif()
+        endwhile()
+        # <QtTest> also tests the macro of Qt's network module, which the media
+        # module brings.
+        if(kind STREQUAL "test" AND "Qt5::Multimedia" IN_LIST seen)
+            set(qt multimedia)
+        elseif("Qt5::Widgets" IN_LIST seen)
+            set(qt widgets)
+        else()
+            set(qt core)
+        endif()
+        brimlet_pch_owner(${kind}_${qt})
+        target_precompile_headers(${target} REUSE_FROM brimlet_pch_${kind}_${qt})
+    endforeach()
 endfunction()

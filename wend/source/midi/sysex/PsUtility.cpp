@@ -142,8 +142,8 @@ const CategoryInfo &zeroInfo()
 
 OnceTable<CategoryInfo> &slot(Category category)
 {
-    static OnceTable<CategoryInfo> slots[CategorySlots];
-    return slots[category];
+    static OnceTable<CategoryInfo> tables[CategorySlots];
+    return tables[category];
 }
 
 // The tone layout is swapped as a whole record, so a reader on another thread sees one
