@@ -9,6 +9,7 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDial>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -116,6 +118,10 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 
     toneTabPage = ui->tabWidget->widget(1);
     lfoTabPage = ui->tabWidget->widget(3);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this,
+            [this](int index) { unparkPage(ui->tabWidget->widget(index)); });
+    connect(ui->tabWidget, &nuv::lodge::gui::DetachableTabWidget::aboutToDetach, this,
+            &ToneEditorWidgetForPublish::unparkPage);
 
     ui->createNewToneButton->setEnabled(false);
     ui->keyScaleMinusPushButton->setEnabled(false);
@@ -524,7 +530,76 @@ void ToneEditorWidgetForPublish::styleEditor()
     };
     const QString controls = ui->tabWidget->property("controlStyleSheet").toString();
     ui->tabWidget->setPageStyleSheet(join({m_hostStyleSheet, controls}));
+    parkHiddenPages();
     ui->toneEditWidget->setStyleSheet(join({m_hostStyleSheet, m_panelStyleSheet, controls}));
+}
+
+// Only the current tab page is seen when the editing part first shows; the others wait
+// outside it and meet the rules when they come back: in the first idle moment after the
+// window paints, or sooner when one is chosen or torn off, so none is seen unstyled.
+void ToneEditorWidgetForPublish::parkHiddenPages()
+{
+    for (QWidget *page : {ui->tabWave, ui->tabTone, ui->tabDSP, ui->tabLFO}) {
+        const int index = ui->tabWidget->indexOf(page);
+        if (page == ui->tabWidget->currentWidget() || !page->layout()
+            || m_parkedPages.contains(page) || (index >= 0 && ui->tabWidget->isDetached(index)))
+            continue;
+        auto *holder = new QWidget(this);
+        holder->hide();
+        holder->setLayout(page->layout());
+        m_parkedPages.insert(page, holder);
+    }
+    if (!m_parkedPages.isEmpty() && isVisible())
+        unparkWhenPainted();
+}
+
+void ToneEditorWidgetForPublish::showEvent(QShowEvent *event)
+{
+    EditorWidgetBase::showEvent(event);
+    if (!m_parkedPages.isEmpty())
+        unparkWhenPainted();
+}
+
+// The window paints as it handles its first expose; a timer set then runs after it.
+void ToneEditorWidgetForPublish::unparkWhenPainted()
+{
+    QWindow *shown = window()->windowHandle();
+    if (shown && !shown->isExposed())
+        shown->installEventFilter(this);
+    else
+        QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::unparkPages);
+}
+
+bool ToneEditorWidgetForPublish::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched->isWindowType()
+        && static_cast<QWindow *>(watched)->isExposed()
+        && watched == window()->windowHandle()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::unparkPages);
+    }
+    return EditorWidgetBase::eventFilter(watched, event);
+}
+
+void ToneEditorWidgetForPublish::unparkPage(QWidget *page)
+{
+    QWidget *holder = m_parkedPages.take(page);
+    if (!holder)
+        return;
+    QLayout *layout = holder->layout();
+    page->setLayout(layout);
+    // A page on screen would show its controls only in a later pass of the event loop.
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget *control = layout->itemAt(i)->widget())
+            QCoreApplication::sendPostedEvents(control, QEvent::MetaCall);
+    delete holder;
+}
+
+void ToneEditorWidgetForPublish::unparkPages()
+{
+    const QList<QWidget *> pages = m_parkedPages.keys();
+    for (QWidget *page : pages)
+        unparkPage(page);
 }
 
 void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)

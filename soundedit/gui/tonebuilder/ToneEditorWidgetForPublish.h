@@ -544,8 +544,16 @@ public:
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void styleEditor();
+    void parkHiddenPages();
+    void unparkPage(QWidget *page);
+    void unparkPages();
+    void unparkWhenPainted();
     void initMelodyEditor();
     void initDrumEditor();
     void saveMelodyLastEditStatus();
@@ -623,6 +631,8 @@ private:
     QString m_panelStyleSheet;
     QString m_hostStyleSheet;
     bool m_editorStyled = false;
+    // Tab pages whose controls wait in a hidden holder, outside the styled editing part.
+    QHash<QWidget *, QWidget *> m_parkedPages;
     bool instSelected = false;
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;

@@ -78,6 +78,7 @@ void DetachableTabWidget::detachTab(int index, bool show)
     QWidget *page = widget(index);
     if (!page)
         return;
+    Q_EMIT aboutToDetach(page);
     auto *window = new DetachableWindow(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(m_titles.value(page, tabText(index)));

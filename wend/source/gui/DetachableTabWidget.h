@@ -53,6 +53,11 @@ public:
     // Every tab widget constructed, in order; the main window saves and restores them.
     static QList<DetachableTabWidget *> s_allList;
 
+Q_SIGNALS:
+    // Before a page's layout goes to its window: an owner still holding the page's
+    // controls elsewhere gives them back.
+    void aboutToDetach(QWidget *page);
+
 public Q_SLOTS:
     void setDetachedWindowVisibles(bool visible);
     void onPopupMenuRequested(QPoint pos);

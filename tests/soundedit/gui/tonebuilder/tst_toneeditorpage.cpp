@@ -16,6 +16,7 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +29,7 @@
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
+using nuv::lodge::gui::DetachableTabWidget;
 using nuv::velk::data::ToneEditDelegate;
 using nuv::velk::gui::ToneEditorWidgetForPublish;
 using Page = ToneEditorWidgetForPublish;
@@ -420,6 +422,52 @@ private Q_SLOTS:
         QVERIFY(window != page.window());
         QVERIFY(window->styleSheet().endsWith(host + '\n' + controls));
         form->tabWidget->closeAllDetachedWindows();
+    }
+
+    void everyPageStyledBeforeItIsSeen_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("melody") << "melodyRadioButton";
+        QTest::newRow("drum") << "drumRadioButton";
+        QTest::newRow("hex layer") << "hexLayerRadioButton";
+    }
+
+    // The pages behind other tabs may take their rules late, but never after they can be
+    // seen or torn off: each is checked before the event loop runs once.
+    void everyPageStyledBeforeItIsSeen()
+    {
+        QFETCH(QString, type);
+        Page page(nullptr, QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }"), QString());
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const Ui_ToneEditorWidgetForPublish *form = page.form();
+        DetachableTabWidget *tabs = form->tabWidget;
+        QHash<QWidget *, QList<QGroupBox *>> groupsOf;
+        for (int i = 0; i < tabs->count(); ++i)
+            groupsOf.insert(tabs->widget(i), tabs->widget(i)->findChildren<QGroupBox *>());
+        page.findChild<QRadioButton *>(type)->click();
+        form->timberSelectOKPushButton->click();
+
+        const int last = tabs->count() - 1;
+        QVERIFY(tabs->widget(last) != tabs->currentWidget());
+        const QList<QGroupBox *> tornOff = groupsOf.value(tabs->widget(last));
+        QVERIFY(!tornOff.isEmpty());
+        tabs->detachTab(last, false);
+        QVERIFY(tornOff.first()->window() != page.window());
+
+        for (int i = 0; i < last; ++i) {
+            tabs->setCurrentIndex(i);
+            int seen = 0;
+            for (QGroupBox *group : groupsOf.value(tabs->widget(i))) {
+                if (!group->isVisible())
+                    continue;
+                ++seen;
+                QCOMPARE(group->palette().color(QPalette::WindowText), QColor(1, 2, 3));
+            }
+            QVERIFY2(seen > 0, qPrintable(tabs->tabText(i)));
+        }
+        tabs->closeAllDetachedWindows();
     }
 
     void timeRuleRoundTripsEveryControlValue()
