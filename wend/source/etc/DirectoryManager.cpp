@@ -75,13 +75,19 @@ QString DirectoryManager::getUniqueFilePath(const QString &baseName, const QStri
         if (!created.isEmpty())
             return created;
     }
-    QString counterText;
-    int counter = 2;
-    QString candidate = m_directory.absoluteFilePath(baseName + counterText + suffix);
-    while (exists(candidate)) {
-        counterText = QStringLiteral("(%1)").arg(counter++);
+    int counter = 1;
+    return numberedFreePath(baseName, suffix, counter);
+}
+
+QString DirectoryManager::numberedFreePath(const QString &baseName, const QString &suffix,
+                                           int &counter) const
+{
+    QString candidate;
+    do {
+        const QString counterText = counter == 1 ? QString() : QStringLiteral("(%1)").arg(counter);
+        ++counter;
         candidate = m_directory.absoluteFilePath(baseName + counterText + suffix);
-    }
+    } while (exists(candidate));
     return candidate;
 }
 
@@ -89,16 +95,8 @@ QString DirectoryManager::createUniqueFile(QFile &file, const QString &baseName,
                                            const QString &suffix, QIODevice::OpenMode mode) const
 {
     int counter = 1;
-    return createFirstFree(file, mode, [&] {
-        QString candidate;
-        do {
-            const QString counterText
-                    = counter == 1 ? QString() : QStringLiteral("(%1)").arg(counter);
-            ++counter;
-            candidate = m_directory.absoluteFilePath(baseName + counterText + suffix);
-        } while (exists(candidate));
-        return candidate;
-    });
+    return createFirstFree(file, mode,
+                           [&] { return numberedFreePath(baseName, suffix, counter); });
 }
 
 QString DirectoryManager::getUniqueFileName(const QString &baseName, const QString &suffix,

@@ -62,6 +62,9 @@ public:
     static QString m_temporaryDirectoryName;
 
 private:
+    // The first free one of baseName, baseName(2), baseName(3)... from `counter` on;
+    // `counter` moves past it.
+    QString numberedFreePath(const QString &baseName, const QString &suffix, int &counter) const;
     QString randomFreePath(const QString &suffix, const QString &prefix) const;
 
     QDir m_directory;
