@@ -149,13 +149,18 @@ function(brimlet_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    # Each test has a home of its own: tests run side by side, and one that writes the
-    # settings, a last edit or the private temporary folder must not be read by another.
+    brimlet_test_environment(${name} environment)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+endfunction()
+
+# The CTest environment of test `name`: the offscreen platform and a home of its own.
+# Tests run side by side, and one that writes the settings, a last edit or the private
+# temporary folder must not be read by another.
+function(brimlet_test_environment name out)
     set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
     file(MAKE_DIRECTORY ${home}/runtime)
     file(CHMOD ${home}/runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime")
+    set(${out} "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime" PARENT_SCOPE)
 endfunction()
 
 # Precompiled headers: the Qt headers that most sources include, compiled once for
