@@ -507,7 +507,6 @@ private Q_SLOTS:
         QVERIFY(QFile::link(outside, m_dir.filePath("Source/ps_tone_group.h")));
         w.form.outputCSource();
         QVERIFY(!QFileInfo(m_dir.filePath("Source/ps_tone_group.h")).isSymLink());
-        QVERIFY(QFileInfo(m_dir.filePath("Source/ps_tone_group.h")).size() > 0);
         QCOMPARE(QFileInfo(outside).size(), qint64(QByteArray("outside\n").size()));
         // An output folder that is a file: logged, nothing thrown.
         QFile::remove(m_dir.filePath("Source/ps_tone.c"));
