@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "DirectoryManager.h"
 #include "PsUtility.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,6 @@ const GlobalKey globalKeys[] = {
 QVariant globalDefault(const QString &key)
 {
     const QString list = Settings::sharedListFolder();
-    if (key == QLatin1String("SourceOutputPath"))
-        return QStringLiteral("Source");
     if (key == QLatin1String("LfoWaveListPath"))
         return list + QStringLiteral("lfowave.lst");
     if (key == QLatin1String("TableListPath"))
@@ -119,8 +118,11 @@ QString Settings::outputFolder()
     QString folder;
     if (s_current)
         folder = s_current->m_values.value(QStringLiteral("SourceOutputPath")).toString();
+    // Unset, the outputs go to a folder of this user's own, not one under whatever the
+    // current directory is (a shared one, perhaps).
     if (folder.isEmpty())
-        folder = QStringLiteral("Source");
+        return lodge::etc::DirectoryManager::getLocalDataDirectory().absoluteFilePath(
+                QStringLiteral("Source"));
     return QDir(folder).absolutePath();
 }
 

@@ -45,8 +45,8 @@ public:
 
     // The folder the list-file defaults are taken from.
     static QString sharedListFolder();
-    // Where the developer editors write their generated files ("SourceOutputPath",
-    // "Source" while none is set), as an absolute path.
+    // Where the developer editors write their generated files ("SourceOutputPath"; while
+    // none is set, "Source" in the application's local data folder), as an absolute path.
     static QString outputFolder();
 
     QHash<QString, QVariant> m_values;

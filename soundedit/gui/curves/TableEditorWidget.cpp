@@ -2,6 +2,7 @@
 
 #include "AvailableFileName.h"
 #include "CurveTableGraph.h"
+#include "DirectoryManager.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsDataContainer.h"
 #include "Settings.h"
@@ -255,10 +256,6 @@ void TableEditorWidget::on_outarrangeButton_clicked()
     const QString path = midiArrangeFilePath();
     if (path.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        return;
     const bool left = psData()->psNumber() == LeftTable;
     const unsigned int id = tablePsId();
     QStringList values;
@@ -268,7 +265,9 @@ void TableEditorWidget::on_outarrangeButton_clicked()
     text += values.join(QStringLiteral(" , ")) + QStringLiteral("];\n");
     text += left ? QStringLiteral("var L_vol = ") : QStringLiteral("var R_vol = ");
     text += psData()->getData(id, {0}, VolumeIndex) + QStringLiteral(";\n");
-    file.write(text.toUtf8());
+    // Replaced whole, as the other generated files are, never through a planted link.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    lodge::etc::FileReplacement::write(path, text.toUtf8());
 }
 
 void TableEditorWidget::setPsDataValueFromGraph(QList<QPoint> curve, QList<QPoint> nodes)

@@ -2,6 +2,7 @@
 
 #include "BitPlaceCsvHandler.h"
 #include "CSourceGenerator.h"
+#include "DirectoryManager.h"
 #include "EditorWidgetBase.h"
 #include "ErrorLogForm.h"
 #include "ExtTblEditorWidget.h"
@@ -24,7 +25,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -80,7 +80,8 @@ QString memPart(PS::MemType memType)
 }
 
 // Generators open and close the device they get, so they write into memory and the file
-// is replaced whole afterwards. Throws the path as a QString when the file cannot be written.
+// is replaced whole afterwards, never through a link planted at its name. Throws the path
+// as a QString when the file cannot be written.
 template<typename Fn>
 void writeGenerated(const QString &path, Fn &&generate)
 {
@@ -88,8 +89,7 @@ void writeGenerated(const QString &path, Fn &&generate)
     QBuffer buffer(&bytes);
     generate(&buffer);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!lodge::etc::FileReplacement::write(path, bytes))
         throw path;
 }
 

@@ -1,5 +1,6 @@
 #include "DspRamMonitorRamUnitWidget.h"
 
+#include "DirectoryManager.h"
 #include "MemoryMonitorSupport.h"
 #include "Settings.h"
 #include "Styles.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QTableWidgetItem>
 #include <QTextStream>
 
@@ -240,21 +240,21 @@ void DspRamMonitorRamUnitWidget::on_writeVAButton_clicked()
 void DspRamMonitorRamUnitWidget::on_saveButton_clicked()
 {
     const QDir folder(nuv::velk::data::Settings::outputFolder());
-    QSaveFile file(folder.absoluteFilePath(QStringLiteral("DSP_%1.txt").arg(ramName())));
-    bool written = folder.mkpath(QStringLiteral(".")) && file.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (written) {
-        QTextStream out(&file);
-        const QTableWidget *table = m_ui->tableWidget;
-        // Rows an interrupted read left without a word or an address are not saved.
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const QTableWidgetItem *cell = table->item(r, 0);
-            const QTableWidgetItem *label = table->verticalHeaderItem(r);
-            if (cell && label)
-                out << cell->text() << "  //  " << label->text() << '\n';
-        }
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
+    const QTableWidget *table = m_ui->tableWidget;
+    // Rows an interrupted read left without a word or an address are not saved.
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem *cell = table->item(r, 0);
+        const QTableWidgetItem *label = table->verticalHeaderItem(r);
+        if (cell && label)
+            out << cell->text() << "  //  " << label->text() << '\n';
     }
+    out.flush();
+    // Replaced whole, never through a link planted at the name.
+    const bool written = folder.mkpath(QStringLiteral("."))
+            && nuv::lodge::etc::FileReplacement::write(
+                    folder.absoluteFilePath(QStringLiteral("DSP_%1.txt").arg(ramName())), bytes);
     if (!written)
         caution(this, tr("File Write Error"));
 }

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,23 @@ private Q_SLOTS:
                  QStringLiteral("Tone_"));
     }
 
+    // Unset, the generated files go to the application's own folder, whatever the current
+    // directory; a relative setting still counts from the current directory.
+    void outputFolder()
+    {
+        Settings *before = Settings::s_current;
+        Settings s(existingFile(QStringLiteral("out.ini")), true);
+        Settings::s_current = &s;
+        const QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                + QStringLiteral("/Source");
+        QCOMPARE(Settings::outputFolder(), own);
+        s.m_values[QStringLiteral("SourceOutputPath")] = QStringLiteral("out");
+        QCOMPARE(Settings::outputFolder(), QDir::current().absoluteFilePath(QStringLiteral("out")));
+        Settings::s_current = nullptr;
+        QCOMPARE(Settings::outputFolder(), own);
+        Settings::s_current = before;
+    }
+
     void existingFileNamesBothFiles()
     {
         const QString named = existingFile(QStringLiteral("my.settings.ini"));
@@ -60,8 +79,7 @@ private Q_SLOTS:
                  unsigned(PS::PsUtility::categoryInfo(PS::TONE).areaCount[PS::User]));
         QCOMPARE(user.value(QStringLiteral("Tone_GenerateSource")).toBool(), true);
         QCOMPARE(user.value(QStringLiteral("Tone_WindowGeometry")).toRect(), QRect(-1, -1, -1, -1));
-        QCOMPARE(user.value(QStringLiteral("SourceOutputPath")).toString(),
-                 QStringLiteral("Source"));
+        QCOMPARE(user.value(QStringLiteral("SourceOutputPath")).toString(), QString());
         QVERIFY(user.value(QStringLiteral("TableListPath")).toString().endsWith("table.lst"));
         QVERIFY(!shared.contains(QStringLiteral("SourceOutputPath")));
     }

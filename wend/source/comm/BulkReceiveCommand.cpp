@@ -2,6 +2,7 @@
 
 #include "BulkDumpMessage.h"
 #include "DeviceHandler.h"
+#include "KeyboardInfo.h"
 
 #include <QIODevice>
 #include <QThread>
@@ -13,6 +14,19 @@ using namespace sysex::PS;
 
 namespace {
 enum : unsigned short { UimRenewArpeggioId = 202 };
+
+// The keyboard's sizes and addresses are 24-bit: no area holds more.
+constexpr quint32 keyboardLargestSize = 0xFFFFFF;
+
+// The most an area of the category can hold on the current model: its limit where the
+// model sets one, else what the keyboard can address at all.
+quint32 largestAreaSize(Category category)
+{
+    const data::KeyboardInfo *model = data::KeyboardInfo::sm_nowKeyboard;
+    const data::KeyboardDataCategoryInfo row = SystemParameterCommand::modelRow(category);
+    const int limit = model && row.category ? model->areaSizeLimit(row.category) : -1;
+    return limit > 0 ? quint32(limit) : keyboardLargestSize;
+}
 } // namespace
 
 BulkReceiveCommand::BulkReceiveCommand(midi::DeviceHandler *handler, Category category,
@@ -93,7 +107,8 @@ void BulkReceiveCommand::processInitial()
     qint64 total = 0;
     for (const BulkDumpData &entry : areas) {
         const QList<unsigned int> size = getBlockSize(entry.category, entry.number, entry.memType);
-        if (size.isEmpty()) {
+        // A size beyond what the area can hold is no size: nothing would bound the data.
+        if (size.isEmpty() || size.first() > largestAreaSize(entry.category)) {
             fail(CommandErrorCode::CommunicationError);
             return;
         }
@@ -172,9 +187,17 @@ void BulkReceiveCommand::processResponseHbsOnWaitHbs(QByteArray &message)
     sendSysEx(ack, m_ackMessage);
     decoder.decodeMsg(message);
     const QByteArray &data = decoder.getData();
+    // Data past the announced size is not the area's (a late packet and its repeat both
+    // arrived, or the keyboard streams on): the session ends here, not after the stream.
+    qint64 &received = m_receivedBytes[m_currentBlock];
+    if (received + data.size() > qint64(m_blocks.at(m_currentBlock).expectedSize)) {
+        sendRejectForCurrentBlock();
+        fail(CommandErrorCode::CommunicationError);
+        return;
+    }
     if (m_device)
         m_device->write(data);
-    m_receivedBytes[m_currentBlock] += data.size();
+    received += data.size();
     m_doneBytes += data.size();
     Q_EMIT progress(int(m_doneBytes), int(m_totalBytes));
     setStatus(m_status);
@@ -230,17 +253,6 @@ void BulkReceiveCommand::processEnd()
     record.name = getDataName();
     record.errorCode = CommandErrorCode::T(errorCode());
 
-    // An area that took more bytes than announced holds a packet twice (a late reply
-    // and its repeat both arrived): its bytes, and those after it, are not the area's.
-    for (int b = 0; b < m_blocks.size(); ++b) {
-        const BulkDumpBlock &block = m_blocks.at(b);
-        if (block.direction == BulkDumpBlock::Direction::FromKeyboard
-            && m_receivedBytes.value(b) > qint64(block.expectedSize)) {
-            setErrorCode(CommandErrorCode::CommunicationError);
-            processFailed();
-            return;
-        }
-    }
     if (m_device)
         m_device->seek(0);
     // Every area is read by its announced size: a short transfer must not pass for a

@@ -42,7 +42,7 @@ protected:
     BulkReceiveCommandResult failureRecord() const;
 
     QList<unsigned> m_blockSizes;
-    // Data bytes taken per block index: a late packet repeated on request arrives twice.
+    // Data bytes taken per block index; never more than the block's announced size.
     QHash<int, qint64> m_receivedBytes;
     // The ACK of every packet of a block is the same message: made once per block.
     QByteArray m_ackMessage;

@@ -91,17 +91,19 @@ void PhraseConvertCommand::mainProcess2()
     if (body.isEmpty())
         throw Failure(CommandErrorCode::FileReadError, midiName);
 
-    const etc::DirectoryManager directory(phraseInfo.absoluteDir());
-    const QString destination = directory.getUniqueFilePath(
-            phraseInfo.baseName(), QLatin1Char('.') + phraseInfo.completeSuffix(), true);
     file::AbstractFilePtr phrase = data::phraseDataCategory()->createFile();
     phrase->setBody(body);
-    const file::AbstractFile::Error::E error = phrase->saveToFile(destination);
-    if (error != file::AbstractFile::Error::NoError) {
-        // The name was reserved empty; an empty phrase file must not stay behind.
-        QFile::remove(destination);
+    QByteArray image;
+    file::AbstractFile::Error::E error = phrase->save(image);
+    // Created exclusively under its free name, so a link planted there only takes that name.
+    if (error == file::AbstractFile::Error::NoError
+        && etc::DirectoryManager(phraseInfo.absoluteDir())
+                   .writeUniqueFile(phraseInfo.baseName(),
+                                    QLatin1Char('.') + phraseInfo.completeSuffix(), image)
+                   .isEmpty())
+        error = file::AbstractFile::Error::WriteError;
+    if (error != file::AbstractFile::Error::NoError)
         throw Failure(etc::ErrorConverter::AbstractFileErrorToCommandErrorCode(error), phraseName);
-    }
 }
 
 } // namespace nuv::lodge::comm

@@ -1,6 +1,9 @@
 #include "SystemParameterCommand.h"
 
+#include "DataCategory.h"
+#include "KeyboardInfo.h"
 #include "ParameterAttrib.h"
+#include "PsUtility.h"
 
 namespace nuv::lodge::comm {
 
@@ -76,13 +79,32 @@ QList<unsigned int> SystemParameterCommand::getBlockSize(Category category, unsi
     return {values.first()};
 }
 
+data::KeyboardDataCategoryInfo SystemParameterCommand::modelRow(Category category)
+{
+    const data::KeyboardInfo *model = data::KeyboardInfo::sm_nowKeyboard;
+    if (model) {
+        for (const data::KeyboardDataCategoryInfo &row : model->dataCategoryInfoList()) {
+            if (row.category && row.category->psCategory() == category)
+                return row;
+        }
+    }
+    return {};
+}
+
+int SystemParameterCommand::userAreaLimit(Category category)
+{
+    const int limit = PsUtility::categoryInfo(category, false).areaCount[User];
+    return qMax(qMax(limit, modelRow(category).areaCount), 0);
+}
+
 QList<unsigned int> SystemParameterCommand::getBlockSizes(Category category)
 {
     sendNumber(0);
     sendCategory(category);
     sendMemType(User);
     const QVector<unsigned int> count = request(0, MaxPsNumberId, 0);
-    if (count.isEmpty())
+    // A count beyond the model's own areas is no answer; it would bound nothing.
+    if (count.isEmpty() || count.first() > unsigned(userAreaLimit(category)))
         return {};
     QList<unsigned int> sizes;
     for (unsigned int i = 0; i < count.first(); ++i) {

@@ -6,6 +6,10 @@
 
 #include <QList>
 
+namespace nuv::lodge::data {
+struct KeyboardDataCategoryInfo;
+} // namespace nuv::lodge::data
+
 namespace nuv::lodge::comm {
 
 // Base of every command that talks to the keyboard's SYSTEM parameters: the area
@@ -41,7 +45,14 @@ public:
     QString requestName(bool *ok);
     QList<unsigned int> getBlockSize(sysex::PS::Category category, unsigned int number,
                                      sysex::PS::MemType memType);
+    // Empty when the keyboard counts more areas than userAreaLimit.
     QList<unsigned int> getBlockSizes(sysex::PS::Category category);
+    // The current model's area-table row of a category; a row of zeros without a model or
+    // row. Safe on the communication thread: it makes no data category.
+    static data::KeyboardDataCategoryInfo modelRow(sysex::PS::Category category);
+    // The most user areas a category has by this program's figures: the catalogue's and
+    // the current model's.
+    static int userAreaLimit(sysex::PS::Category category);
     // Reads the existence of the area selected last; the arguments are not sent.
     QVector<unsigned int> checkDataExistence(sysex::PS::MemType memType,
                                              sysex::PS::Category category, int number);

@@ -1,5 +1,6 @@
 #include "DataPackage.h"
 
+#include "AbstractFile.h"
 #include "DataCategory.h"
 #include "DirectoryManager.h"
 #include "KeyboardInfo.h"
@@ -122,18 +123,16 @@ DataPackageElementList DataPackage::elements(const DataCategory *category) const
 
 bool DataPackage::save(QString filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
+    // Made whole in memory first: the old list is replaced only by a complete new one.
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
     const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
     out << sm_DataPackageHeader << '\n';
     out << sm_KeyboardIdHeader << (model ? model->modelName().trimmed() : QString()) << '\n';
     for (const DataPackageElement &e : qAsConst(elementList))
         out << e.toString() << '\n';
     out.flush();
-    file.close();
-    return true;
+    return file::AbstractFile::writeWhole(filePath, bytes) == file::AbstractFile::Error::NoError;
 }
 
 bool DataPackage::load(QString filePath)

@@ -9,6 +9,19 @@ const QSet<QChar> &AvailableFileName::unavailableFileNameCharSet()
     return set;
 }
 
+namespace {
+
+// Controls (C0, DEL, C1) and the bidirectional marks, embeddings, overrides and isolates:
+// a name from the keyboard must not break a line or turn its text around on screen.
+bool isControl(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F
+        || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+} // namespace
+
 const QSet<QString> &AvailableFileName::unavailableFileNameSet()
 {
     static const QSet<QString> set {QStringLiteral("."), QStringLiteral("..")};
@@ -55,7 +68,7 @@ QString AvailableFileName::get(const QString &name)
         result[0] = QLatin1Char('_');
     const QSet<QChar> &unavailable = unavailableFileNameCharSet();
     for (QChar &c : result) {
-        if (unavailable.contains(c))
+        if (unavailable.contains(c) || isControl(c))
             c = QLatin1Char('_');
     }
     return result;

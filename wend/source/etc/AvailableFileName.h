@@ -17,7 +17,8 @@ public:
     static const QSet<QString> &unavailableFileBaseNameSet();
     static const QString &availableDataNameCharSet();
 
-    // A base name usable on the common desktop file systems; never shortened.
+    // A base name usable on the common desktop file systems, controls and bidirectional
+    // marks replaced; never shortened.
     static QString get(const QString &name);
     // A name of the keyboard's printable characters, of the same length.
     static QString toAvailableDataName(const QString &name);

@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cstdio>
+
 namespace nuv::lodge::etc {
 
 QString DirectoryManager::m_temporaryDirectoryName
@@ -97,6 +99,24 @@ QString DirectoryManager::createUniqueFile(QFile &file, const QString &baseName,
     int counter = 1;
     return createFirstFree(file, mode,
                            [&] { return numberedFreePath(baseName, suffix, counter); });
+}
+
+QString DirectoryManager::writeUniqueFile(const QString &baseName, const QString &suffix,
+                                          const QByteArray &bytes) const
+{
+    QFile file;
+    // Unbuffered, a short write (full disk, size limit) shows in write()'s count.
+    const QString path = createUniqueFile(file, baseName, suffix,
+                                          QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (path.isEmpty())
+        return QString();
+    const bool complete = file.write(bytes) == bytes.size();
+    file.close();
+    if (complete && file.error() == QFileDevice::NoError)
+        return path;
+    // A cut-short file must not stay beside the good ones.
+    QFile::remove(path);
+    return QString();
 }
 
 QString DirectoryManager::getUniqueFileName(const QString &baseName, const QString &suffix,
@@ -255,12 +275,66 @@ bool ShellFileCopy::execute(const QList<QFileInfo> &files, const QDir &destinati
     if (files.isEmpty())
         return false;
     const DirectoryManager manager(destination);
+    bool all = true;
     for (const QFileInfo &file : files) {
         const QString target = manager.getUniqueFilePath(baseNameOf(file),
                                                          QLatin1Char('.') + file.suffix(), false);
-        QFile::copy(file.absoluteFilePath(), target);
+        if (!QFile::copy(file.absoluteFilePath(), target))
+            all = false;
     }
+    return all;
+}
+
+FileReplacement::FileReplacement(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath())
+{ }
+
+FileReplacement::~FileReplacement()
+{
+    if (!m_created)
+        return;
+    m_file.close();
+    QFile::remove(m_file.fileName());
+}
+
+bool FileReplacement::open()
+{
+    const QFileInfo target(m_path);
+    // Hidden, so that no file list shows the half-written file.
+    m_created = !DirectoryManager(target.absolutePath())
+                         .createRandomUniqueFile(m_file, QStringLiteral("tmp"),
+                                                 QIODevice::WriteOnly | QIODevice::Unbuffered,
+                                                 QStringLiteral("."))
+                         .isEmpty();
+    if (!m_created)
+        return false;
+    if (target.isFile() && !target.isSymLink() && !m_file.setPermissions(target.permissions()))
+        return false;
     return true;
+}
+
+bool FileReplacement::commit()
+{
+    if (!m_created)
+        return false;
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        return false;
+    // rename(2) replaces the entry at the name, a link included, in one step; QFile::rename
+    // would refuse an existing name.
+    if (std::rename(QFile::encodeName(m_file.fileName()).constData(),
+                    QFile::encodeName(m_path).constData())
+        != 0)
+        return false;
+    m_created = false;
+    return true;
+}
+
+bool FileReplacement::write(const QString &path, const QByteArray &bytes)
+{
+    FileReplacement replacement(path);
+    return replacement.open() && replacement.file().write(bytes) == bytes.size()
+        && replacement.commit();
 }
 
 bool FileRenamer::execute(const QString &oldPath, const QString &newPath)

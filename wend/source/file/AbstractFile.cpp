@@ -65,7 +65,11 @@ AbstractFile::Error::E AbstractFile::saveToFile(const QString &path) const
     const Error::E result = save(image);
     if (result != Error::NoError)
         return result;
+    return writeWhole(path, image);
+}
 
+AbstractFile::Error::E AbstractFile::writeWhole(const QString &path, const QByteArray &image)
+{
     const QStorageInfo volume(QFileInfo(path).absolutePath());
     if (volume.isValid() && volume.bytesAvailable() < image.size())
         return Error::WriteError;

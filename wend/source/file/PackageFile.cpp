@@ -1,15 +1,16 @@
 #include "PackageFile.h"
 
+#include "DirectoryManager.h"
+#include "KeyboardInfo.h"
 #include "ZipHandler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSet>
 #include <QTextCodec>
 #include <QTextStream>
 
-#include <cstdio>
 #include <unzip.h>
 #include <zip.h>
 
@@ -26,9 +27,47 @@ const QString versionKey = QStringLiteral("VERSION");
 const QString modelNameKey = QStringLiteral("MODELNAME");
 const QString version = QStringLiteral("1");
 const QString lineEnd = QStringLiteral("\n");
-const QString temporaryTemplate = QStringLiteral("bc21f100-7d89-44a9-93ea-12da4a2b6b52");
 
 const int registered = qRegisterMetaType<PackageFile>("nuv::lodge::file::PackageFile");
+
+// A category holds at most one slot per user area of the package's model; a package of a
+// model this program does not know is held to the largest count of any model it knows.
+int slotLimit(const QString &modelName, const QString &categoryName)
+{
+    data::KeyboardInfo *named = data::KeyboardInfo::fromName(modelName);
+    const QList<data::KeyboardInfo *> models
+            = named ? QList<data::KeyboardInfo *> {named} : data::KeyboardInfo::keyboardInfoList();
+    int limit = 0;
+    for (const data::KeyboardInfo *model : models) {
+        for (const auto &pair : model->getCategoryNameAndAreaNumList()) {
+            if (pair.first == categoryName)
+                limit = qMax(limit, pair.second);
+        }
+    }
+    return limit;
+}
+
+// Slots beyond the model's areas, or two slots naming one member (names match with
+// letter case ignored, as in the archive), make no package: saving it again would
+// write the member once per slot.
+bool slotsValid(const QMap<QString, PackageFileDataCategory> &categories,
+                const QString &modelName)
+{
+    QSet<QString> members;
+    for (const PackageFileDataCategory &category : categories) {
+        if (category.elements.size() > slotLimit(modelName, category.name))
+            return false;
+        for (const PackageFileElement &element : category.elements) {
+            if (element.archiveFileName.isEmpty())
+                continue;
+            const QString key = element.archiveFileName.toLower();
+            if (members.contains(key))
+                return false;
+            members.insert(key);
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -94,6 +133,11 @@ QByteArray PackageFile::loadFileFromPackage(void *zip, const QString &memberName
 
 QByteArray PackageFile::loadPackageControllerBinary(void *zip)
 {
+    unz_file_info info;
+    QString name;
+    if (!ZipHandler::locate(zip, controlFileName) || !ZipHandler::getCurrentUnzipInfo(zip, info, name)
+        || info.uncompressed_size > unsigned(MaxControlFileSize))
+        return QByteArray();
     return loadFileFromPackage(zip, controlFileName);
 }
 
@@ -146,15 +190,23 @@ bool PackageFile::checkHeader(const QStringList &firstThreeLines)
 
 bool PackageFile::loadController(const QByteArray &text)
 {
+    if (text.size() > MaxControlFileSize)
+        return false;
     const QStringList lines = byteArrayToStringList(text);
+    const QString oldModelName = modelName;
     if (lines.size() < 3 || !checkHeader(lines.mid(0, 3)))
         return false;
-    categories.clear();
+    QMap<QString, PackageFileDataCategory> read;
     for (int i = 3; i < lines.size(); ++i) {
         PackageFileDataCategory category;
         if (category.fromString(lines.at(i)))
-            categories.insert(category.name, category);
+            read.insert(category.name, category);
     }
+    if (!slotsValid(read, modelName)) {
+        modelName = oldModelName;
+        return false;
+    }
+    categories = read;
     return true;
 }
 
@@ -253,15 +305,13 @@ bool PackageFile::save(const QString &path)
         return false;
 
     // The archive is built next to its destination, so that the finished file can
-    // replace the old one in a single rename.
-    const QFileInfo destination(path);
-    QTemporaryFile temporary(destination.absoluteDir().filePath(temporaryTemplate));
-    if (!temporary.open())
+    // replace the old one in a single rename, with the old one's mode.
+    etc::FileReplacement replacement(path);
+    if (!replacement.open())
         return false;
-    temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                             | QFile::ReadOther);
-    temporary.close();
-    zipFile zip = zipOpen(QFile::encodeName(temporary.fileName()).constData(), APPEND_STATUS_CREATE);
+    replacement.file().close();
+    zipFile zip = zipOpen(QFile::encodeName(replacement.file().fileName()).constData(),
+                          APPEND_STATUS_CREATE);
     if (!zip)
         return false;
 
@@ -297,14 +347,7 @@ bool PackageFile::save(const QString &path)
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         complete = false;
-    if (!complete)
-        return false;
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(destination.absoluteFilePath()).constData())
-        != 0)
-        return false;
-    temporary.setAutoRemove(false);
-    return true;
+    return complete && replacement.commit();
 }
 
 // The model in memory.

@@ -52,7 +52,12 @@ public:
 
     static const QString controlFileName;
     static const QString magic;
+    // Far above any real list (a full model's list takes some tens of KB): a larger control
+    // file is no package.
+    static constexpr int MaxControlFileSize = 1024 * 1024;
 
+    // False (a format error) for a control file over MaxControlFileSize, a category with
+    // more slots than the model has areas, or a member named by two slots.
     bool load(const QString &path);
     bool updateFileSizeInfoFromZip();
     // Writes beside `path` and moves the result over it only when every member went in

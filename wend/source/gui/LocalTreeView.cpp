@@ -333,9 +333,6 @@ void LocalTreeView::onFinishBulkReceive(QVariant result)
     } else {
         baseName = r.name.trimmed();
     }
-    const QString path = etc::DirectoryManager(dataDirecotry())
-                                 .getUniqueFilePath(etc::AvailableFileName::get(baseName),
-                                                    category->extension(), false);
     QList<file::ZarnFileBody> bodies;
     bodies.append({r.category, r.data});
     for (const comm::BulkDumpData &block : r.appendixList)
@@ -347,7 +344,16 @@ void LocalTreeView::onFinishBulkReceive(QVariant result)
         return;
     }
     zarn->setDataList(bodies);
-    const file::AbstractFile::Error::E error = created->saveToFile(path);
+    // Created exclusively under its free name: a link planted there meanwhile only
+    // takes that name.
+    QByteArray image;
+    file::AbstractFile::Error::E error = created->save(image);
+    if (error == file::AbstractFile::Error::NoError
+        && etc::DirectoryManager(dataDirecotry())
+                   .writeUniqueFile(etc::AvailableFileName::get(baseName), category->extension(),
+                                    image)
+                   .isEmpty())
+        error = file::AbstractFile::Error::WriteError;
     if (error != file::AbstractFile::Error::NoError)
         MessageDialog::request(error);
     reload();
@@ -389,18 +395,10 @@ void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
             MessageDialog::request(MessageDialog::Type::FileReadError, display.fileName());
             continue;
         }
-        QFile file;
-        const QString path = folder.createUniqueFile(
-                file, etc::AvailableFileName::get(display.baseName()),
-                QLatin1Char('.') + display.completeSuffix(), QIODevice::WriteOnly);
-        const bool complete = !path.isEmpty() && file.write(data) == data.size() && file.flush();
-        file.close();
-        if (!complete) {
-            // A cut-short data file must not stay beside the good ones.
-            if (!path.isEmpty())
-                QFile::remove(path);
+        if (folder.writeUniqueFile(etc::AvailableFileName::get(display.baseName()),
+                                   QLatin1Char('.') + display.completeSuffix(), data)
+                    .isEmpty())
             MessageDialog::request(MessageDialog::Type::FileWriteError);
-        }
     }
 }
 

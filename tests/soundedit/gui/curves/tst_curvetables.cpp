@@ -552,6 +552,14 @@ void TstCurveTables::arrangeFile()
     };
     const QList<Case> cases {{2, "Left", "Left.dat", "L"},
                              {3, "../x/Right", "_._x_Right.dat", "R"}};
+    // A link planted at a name is replaced, never written through.
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    {
+        QFile outside(dir.filePath("outside.txt"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("outside");
+    }
+    QVERIFY(QFile::link(dir.filePath("outside.txt"), dir.filePath("out/Left.dat")));
     for (const Case &c : cases) {
         PsDataContainer set(PS::TABLE);
         set.load(saved, c.name, PS::Work, c.number);
@@ -569,7 +577,11 @@ void TstCurveTables::arrangeFile()
         QCOMPARE(lines.at(1), QString("var %1_vol = 140;").arg(c.prefix));
         QCOMPARE(lines.at(2), QString());
     }
-    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QVERIFY(!QFileInfo(dir.filePath("out/Left.dat")).isSymLink());
+    QFile outside(dir.filePath("outside.txt"));
+    QVERIFY(outside.open(QIODevice::ReadOnly));
+    QCOMPARE(outside.readAll(), QByteArray("outside"));
 
     // Set 0 is no MIDI table: no file.
     PsDataContainer other(PS::TABLE);

@@ -500,6 +500,14 @@ private Q_SLOTS:
         w.form.outputCSource();
         QVERIFY(QFileInfo(m_dir.filePath("Source/ps_tone.c")).size() > 0);
         QVERIFY(QFile::exists(m_dir.filePath("Source/ps_tone_group.h")));
+        // A link planted at an output's name is replaced, never written through.
+        const QString outside = m_dir.filePath("outside.h");
+        writeLines(outside, { "outside" });
+        QVERIFY(QFile::remove(m_dir.filePath("Source/ps_tone_group.h")));
+        QVERIFY(QFile::link(outside, m_dir.filePath("Source/ps_tone_group.h")));
+        w.form.outputCSource();
+        QVERIFY(!QFileInfo(m_dir.filePath("Source/ps_tone_group.h")).isSymLink());
+        QCOMPARE(QFileInfo(outside).size(), qint64(QByteArray("outside\n").size()));
         // An output folder that is a file: logged, nothing thrown.
         QFile::remove(m_dir.filePath("Source/ps_tone.c"));
         QDir().mkpath(m_dir.filePath("Source/ps_tone.c"));

@@ -206,6 +206,8 @@ private Q_SLOTS:
     void overwriteQuestion_data();
     void overwriteQuestion();
     void truncatedReceiveFails();
+    void receiveEndsWhereTheAreaEnds_data();
+    void receiveEndsWhereTheAreaEnds();
     void lateReplyIsNotTakenTwice();
     void foreignMessageIsNoReply_data();
     void foreignMessageIsNoReply();
@@ -573,17 +575,64 @@ void TestBulkDump::truncatedReceiveFails()
     QVERIFY(!command->findChild<QBuffer *>()->isOpen());
 }
 
+void TestBulkDump::receiveEndsWhereTheAreaEnds_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<unsigned>("announced");
+    QTest::addColumn<int>("streamed");
+    QTest::addColumn<int>("packets"); // taken before the session ends; -1: no session
+    QTest::addColumn<bool>("succeeded");
+    QTest::newRow("streams past the announced size")
+            << int(PS::PATCH) << 200u << 152 * 40 << 2 << false;
+    QTest::newRow("announces more than the keyboard holds")
+            << int(PS::PATCH) << 0xFFFFFFFFu << 300 << -1 << false;
+    QTest::newRow("a phrase beyond the model's area size")
+            << int(PS::PHRASEDIR) << 8227u << 8227 << -1 << false;
+    QTest::newRow("a phrase of the model's area size")
+            << int(PS::PHRASEDIR) << 8226u << 8226 << 55 << true;
+}
+
+// A keyboard that sends more than it announced, or announces more than an area holds:
+// the receive ends as soon as that shows, before the data piles up.
+void TestBulkDump::receiveEndsWhereTheAreaEnds()
+{
+    QFETCH(int, category);
+    QFETCH(unsigned, announced);
+    QFETCH(int, streamed);
+    QFETCH(int, packets);
+    QFETCH(bool, succeeded);
+    const PS::Category cat = PS::Category(category);
+    const QByteArray data = pattern(streamed, 14);
+    m_areas.setArea(cat, PS::User, 3, {QStringLiteral("Big"), announced, data});
+    auto command = receiveCommand(cat, 3, QString());
+    const auto result = run(command).value<BulkReceiveCommandResult>();
+    m_areas.removeArea(cat, PS::User, 3);
+    QCOMPARE(result.succeeded, succeeded);
+    QCOMPARE(int(result.errorCode), succeeded ? 0 : 1);
+    QCOMPARE(result.data, succeeded ? data : QByteArray());
+    QVERIFY(!command->findChild<QBuffer *>()->isOpen());
+    const QString address = QStringLiteral("%1:1:3").arg(category);
+    if (packets < 0) {
+        QCOMPARE(m_keyboard.receivedCount(SBS), 0);
+        return;
+    }
+    QCOMPARE(log().count("ACK " + address), packets + (succeeded ? 1 : 0));
+    QCOMPARE(log().count("RJC " + address), succeeded ? 0 : 1);
+}
+
 void TestBulkDump::lateReplyIsNotTakenTwice()
 {
     // The first packet comes after the time-out: ERR 0 asks for it again, and the late
-    // original arrives before its repeat. Both are taken and the keyboard streams on.
+    // original arrives before its repeat. Both are taken; the next packet passes the
+    // announced size and ends the session.
     const QByteArray data = pattern(400, 13);
     m_areas.setArea(PS::PATCH, PS::User, 4, {QStringLiteral("L"), 400, data});
     m_bulk.injectFault(1, SimulatedBulkKeyboard::Fault::Late);
     auto command = receiveCommand(PS::PATCH, 4, QString());
     const auto result = run(command).value<BulkReceiveCommandResult>();
     QCOMPARE(log().count("ERR 0"), 1);
-    QCOMPARE(log().count("ACK 2:1:4"), 5); // three packets, the repeat and the ESS
+    QCOMPARE(log().count("ACK 2:1:4"), 3); // the packet, its repeat and the second packet
+    QCOMPARE(log().count("RJC 2:1:4"), 1);
     QCOMPARE(int(result.errorCode), 1);
     QVERIFY(!result.succeeded);
     QVERIFY(result.data.isEmpty());

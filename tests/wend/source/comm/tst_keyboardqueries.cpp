@@ -41,6 +41,29 @@ public:
     unsigned int revision = 0;
 };
 
+// Reads the user-area sizes of a category inside a command.
+class BlockSizesCommand : public SystemParameterCommand
+{
+    Q_OBJECT
+
+public:
+    BlockSizesCommand(lodge::midi::DeviceHandler *handler, PS::Category category)
+        : SystemParameterCommand(handler, nullptr)
+        , m_category(category)
+    { }
+    void mainProcess() override
+    {
+        sizes = getBlockSizes(m_category);
+        finish();
+    }
+    QVariant result() override { return sizes.size(); }
+
+    QList<unsigned int> sizes;
+
+private:
+    PS::Category m_category;
+};
+
 // Counts its main steps; fails with `failWith`.
 class CountingCommand : public AbstractCommand
 {
@@ -118,6 +141,8 @@ private Q_SLOTS:
     void dataSizes();
     void closedConnection();
     void batchCancelThroughCommunicator();
+    void blockSizesOfTheModelsAreasOnly_data();
+    void blockSizesOfTheModelsAreasOnly();
 
 private:
     QVariant run(const QSharedPointer<AbstractCommand> &command)
@@ -301,6 +326,29 @@ void TestKeyboardQueries::batchCancelThroughCommunicator()
         QCOMPARE(batch[i]->errorCode(), 5);
         QCOMPARE(batch[i]->steps.load(), 0);
     }
+}
+
+// The area count comes from the keyboard: one beyond the model's own areas is no answer,
+// and no size is asked for on its strength.
+void TestKeyboardQueries::blockSizesOfTheModelsAreasOnly_data()
+{
+    const unsigned areas = unsigned(SystemParameterCommand::userAreaLimit(PS::DRUM));
+    QTest::addColumn<unsigned>("count");
+    QTest::addColumn<int>("sizes");
+    QTest::newRow("a few areas") << 3u << 3;
+    QTest::newRow("one beyond the model's") << areas + 1 << 0;
+    QTest::newRow("the largest count") << std::numeric_limits<unsigned>::max() << 0;
+}
+
+void TestKeyboardQueries::blockSizesOfTheModelsAreasOnly()
+{
+    QFETCH(unsigned, count);
+    QFETCH(int, sizes);
+    m_areas.setAreaCount(PS::DRUM, PS::User, count);
+    QSharedPointer<BlockSizesCommand> command(
+            new BlockSizesCommand(m_communicator->deviceHandler(), PS::DRUM));
+    QCOMPARE(run(command).toInt(), sizes);
+    QCOMPARE(requestedIds().count(176), sizes);
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardQueries)

@@ -1,4 +1,5 @@
 #include "DataCategory.h"
+#include "FileSizeLimit.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
 #include "PhraseConvertCommand.h"
@@ -11,9 +12,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -216,15 +214,12 @@ void TestPhraseConvertCommand::failedSaveLeavesNoFile()
 
     // The name is reserved, then the file cannot be written whole, as on a full disk:
     // files may grow only to the size of the phrase body.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    drop(receiver, {"song.mid"});
-    (void)QTest::qWaitFor([&receiver] { return receiver.finished.size() == 2; }, 5000);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        const test::FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        drop(receiver, {"song.mid"});
+        (void)QTest::qWaitFor([&receiver] { return receiver.finished.size() == 2; }, 5000);
+    }
     QCOMPARE(receiver.finished.size(), 2);
     QCOMPARE(receiver.finished.last(),
              (PhraseConvertCommandResult {CommandErrorCode::FileWriteError, "song.ZPH"}));

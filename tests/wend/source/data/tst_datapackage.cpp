@@ -1,5 +1,6 @@
 #include "DataCategory.h"
 #include "DataPackage.h"
+#include "FileSizeLimit.h"
 #include "KeyboardInfo.h"
 #include "MimeData.h"
 
@@ -55,6 +56,38 @@ private Q_SLOTS:
         read.remove(drumDataCategory(), 2);
         QVERIFY(!read.exist(drumDataCategory(), 2));
         QVERIFY(!package.save(m_dir.filePath("missing/dir/x.kpk")));
+    }
+
+    // As on a full disk: files may grow to 4096 bytes only. The list is not cut there and
+    // the old one stays.
+    void saveKeepsTheOldListWhenAWriteFails()
+    {
+        const QByteArray oldList = "KAVRO MUSIC DATA PACKAGE 2010\nKEYBOARD:QJ-7T\nSONG:0:old.ZSQ\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.kpk");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(oldList);
+        }
+        DataPackage package;
+        for (int area = 0; area < 300; ++area)
+            package.append(DataPackageElement(phraseDataCategory(), area,
+                                              QString("Phrase number %1.ZPH").arg(area)));
+        {
+            const nuv::test::FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
+            QVERIFY(!package.save(path));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), oldList);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"list.kpk"});
+
+        QVERIFY(package.save(path));
+        DataPackage read;
+        QVERIFY(read.load(path));
+        QCOMPARE(read.elementList.size(), 300);
     }
 
     void headers_data()

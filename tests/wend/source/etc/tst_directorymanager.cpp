@@ -1,9 +1,13 @@
 #include "AvailableFileName.h"
 #include "DirectoryManager.h"
+#include "FileSizeLimit.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nuv::lodge::etc;
 
@@ -53,6 +57,16 @@ private Q_SLOTS:
                                     << "a_b_c_d. ";
         QTest::newRow("all nine") << "<>:\"/\\|?*"
                                   << "_________";
+        // Names from the keyboard: no line break, no text turned around on screen.
+        QTest::newRow("C0 controls") << QString::fromUtf8("x\ny\tz\x01\x1f")
+                                     << "x_y_z__";
+        QTest::newRow("DEL and C1") << QString::fromUtf8("a\x7f\u0080\u009fb")
+                                    << "a___b";
+        QTest::newRow("bidi controls")
+                << QString::fromUtf8("a\u202eb\u202ac\u200ed\u200fe\u061cf\u2066g\u2069")
+                << "a_b_c_d_e_f_g_";
+        QTest::newRow("letters kept") << QString::fromUtf8("Caf\u00e9 \u00a0\u05d0")
+                                      << QString::fromUtf8("Caf\u00e9 \u00a0\u05d0");
     }
 
     void fileNames()
@@ -116,6 +130,8 @@ private Q_SLOTS:
         file.write("new");
         file.close();
         QCOMPARE(manager.getUniqueFileName("Tone", ".ZTN", true), QStringLiteral("Tone(3).ZTN"));
+        QCOMPARE(manager.writeUniqueFile("Tone", ".ZTN", "bytes"),
+                 folder.filePath("data/Tone(4).ZTN"));
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(QFileInfo(folder.filePath("data/Tone.ZTN")).isSymLink());
         QCOMPARE(contentOf(folder.filePath("data/Tone(2).ZTN")), QByteArray("new"));
@@ -124,6 +140,64 @@ private Q_SLOTS:
         const DirectoryManager missing(folder.filePath("none"));
         QVERIFY(missing.createUniqueFile(file, "Tone", ".ZTN", QIODevice::WriteOnly).isEmpty());
         QVERIFY(missing.createRandomUniqueFile(file, "WV7", QIODevice::WriteOnly, "_").isEmpty());
+    }
+
+    // Written under a free name, bytes go into a file created exclusively, as above; a
+    // write that fails leaves no file.
+    void writeUniqueFile()
+    {
+        QTemporaryDir dir;
+        const DirectoryManager manager(dir.path());
+        QCOMPARE(manager.writeUniqueFile("Stage", ".ZPF", "stage"), dir.filePath("Stage.ZPF"));
+        QCOMPARE(contentOf(dir.filePath("Stage.ZPF")), QByteArray("stage"));
+        {
+            const nuv::test::FileSizeLimit limit(4);
+            QVERIFY(limit.isSet());
+            QVERIFY(manager.writeUniqueFile("Stage", ".ZPF", "stage").isEmpty());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList {"Stage.ZPF"});
+        QVERIFY(DirectoryManager(dir.filePath("none")).writeUniqueFile("a", ".b", "c").isEmpty());
+    }
+
+    // A file at a fixed name is replaced whole: a link there is replaced, not written
+    // through; the replaced file's mode is kept; a failed write leaves the old file.
+    void fileReplacement()
+    {
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        const QString outside = folder.filePath("outside.csv");
+        touch(outside, "outside");
+        const QString linked = folder.filePath("linked.csv");
+        QVERIFY(QFile::link(outside, linked));
+        QVERIFY(FileReplacement::write(linked, "new"));
+        QVERIFY(!QFileInfo(linked).isSymLink());
+        QCOMPARE(contentOf(linked), QByteArray("new"));
+        QCOMPARE(contentOf(outside), QByteArray("outside"));
+
+        const QString kept = folder.filePath("kept.csv");
+        touch(kept, "old");
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+        // A second name for the old file sees the old content: it is not rewritten in place.
+        QVERIFY(::link(QFile::encodeName(kept).constData(),
+                       QFile::encodeName(folder.filePath("second.csv")).constData())
+                == 0);
+        QVERIFY(FileReplacement::write(kept, "replaced"));
+        QCOMPARE(contentOf(kept), QByteArray("replaced"));
+        QCOMPARE(contentOf(folder.filePath("second.csv")), QByteArray("old"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+
+        {
+            const nuv::test::FileSizeLimit limit(4);
+            QVERIFY(limit.isSet());
+            QVERIFY(!FileReplacement::write(kept, "too long"));
+        }
+        QCOMPARE(contentOf(kept), QByteArray("replaced"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList {"kept.csv", "linked.csv", "outside.csv", "second.csv"}));
+        QVERIFY(!FileReplacement::write(folder.filePath("none/x.csv"), "x"));
     }
 
     void copies()
@@ -149,6 +223,14 @@ private Q_SLOTS:
         QVERIFY(ShellFileCopy::execute({QFileInfo(source.filePath("my.tone.ZTN"))},
                                        QDir(target.path())));
         QCOMPARE(contentOf(target.filePath("my.ZTN")), QByteArray("new"));
+
+        // A copy that fails is told, and the other files are still copied.
+        QVERIFY(!ShellFileCopy::execute({QFileInfo(source.filePath("README"))},
+                                        QDir(target.filePath("none"))));
+        QVERIFY(!ShellFileCopy::execute({QFileInfo(source.filePath("gone.ZTN")),
+                                         QFileInfo(source.filePath("README"))},
+                                        QDir(target.path())));
+        QVERIFY(QFileInfo::exists(target.filePath("README(2).")));
     }
 
     void renames()

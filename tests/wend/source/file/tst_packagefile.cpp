@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unzip.h>
 #include <zip.h>
 
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void savingOverItsOwnFile();
     void saveFailsAndKeepsOldFile_data();
     void saveFailsAndKeepsOldFile();
+    void saveKeepsTheModeOfWhatItReplaces_data();
+    void saveKeepsTheModeOfWhatItReplaces();
     void getDataCodes();
     void sizesFromZip();
     void isEmptyAndLocalFiles();
@@ -115,6 +118,11 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // A save's work files are hidden ".tmp" files beside the destination.
+    QStringList leftovers() const
+    {
+        return QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    }
     QString makeFixture();
 
     QTemporaryDir m_dir;
@@ -229,6 +237,28 @@ void TestPackageFile::loadFailures_data()
                            << QByteArray("KAVRO NUV QUILLOMATIC PACKAGE FILE\r\nVERSION:1\r\n"
                                          "MODELNAME:QJ-7T\r\nSONG:0.ZSQ:61\r\n")
                            << true;
+
+    // Inputs that would grow without bound: refused as no package.
+    const QByteArray longName = "SONG:0.ZSQ:" + QByteArray(PackageFile::MaxControlFileSize, '6');
+    QTest::newRow("control file over the cap")
+            << QByteArray("package.dat") << header() + longName + "\n" << false;
+    QTest::newRow("control file at the cap")
+            << QByteArray("package.dat")
+            << header() + longName.left(PackageFile::MaxControlFileSize - header().size() - 1) + "\n"
+            << true;
+    QTest::newRow("slots of every area") << QByteArray("package.dat")
+                                         << header() + "SONG" + QByteArray(20, ':') + "\n" << true;
+    QTest::newRow("a slot beyond the areas")
+            << QByteArray("package.dat") << header() + "SONG" + QByteArray(22, ':') + "\n" << false;
+    QTest::newRow("unknown model, beyond every model's areas")
+            << QByteArray("package.dat")
+            << header(QStringLiteral("QJ-99")) + "SONG" + QByteArray(22, ':') + "\n" << false;
+    QTest::newRow("slots in a category without areas")
+            << QByteArray("package.dat") << header() + "SPEC:0.ZST:61\n" << false;
+    QTest::newRow("one member named twice")
+            << QByteArray("package.dat") << header() + "SONG:0.ZSQ:61:0.zsq:62\n" << false;
+    QTest::newRow("one member named by two categories")
+            << QByteArray("package.dat") << header() + "PHRASE:0.ZSQ:61\nSONG:0.ZSQ:62\n" << false;
 }
 
 void TestPackageFile::loadFailures()
@@ -306,7 +336,7 @@ void TestPackageFile::savingOverItsOwnFile()
     QCOMPARE(data, QByteArray(40, 'c'));
     QCOMPARE(again.getData(QStringLiteral("SONG"), 0, data), 0);
     QCOMPARE(data, QByteArray("song!"));
-    QCOMPARE(QDir(m_dir.path()).entryList({"bc21f100*"}, QDir::Files), QStringList());
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void TestPackageFile::saveFailsAndKeepsOldFile_data()
@@ -349,7 +379,42 @@ void TestPackageFile::saveFailsAndKeepsOldFile()
     QVERIFY(!package.save(target));
     if (fault != 3)
         QCOMPARE(readFile(target), QByteArray("previous"));
-    QCOMPARE(QDir(m_dir.path()).entryList({"bc21f100*"}, QDir::Files), QStringList());
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestPackageFile::saveKeepsTheModeOfWhatItReplaces_data()
+{
+    QTest::addColumn<int>("oldMode"); // -1: no file at the name
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("private package stays private") << 0600 << 022 << 0600;
+    QTest::newRow("group-readable package") << 0640 << 077 << 0640;
+    QTest::newRow("new package, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new package, umask 077") << -1 << 077 << 0600;
+}
+
+void TestPackageFile::saveKeepsTheModeOfWhatItReplaces()
+{
+    QFETCH(int, oldMode);
+    QFETCH(int, mask);
+    QFETCH(int, expected);
+    const QString target = path(QStringLiteral("mode.ZPK"));
+    QFile::remove(target);
+    if (oldMode >= 0) {
+        writeFile(target, "previous");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(oldMode)), 0);
+    }
+    PackageFile package = PackageFile::createInitialData({{QStringLiteral("SONG"), 1}},
+                                                         QStringLiteral("QJ-7T"));
+    const mode_t old = ::umask(mode_t(mask));
+    const bool saved = package.save(target);
+    ::umask(old);
+    QVERIFY(saved);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), expected);
+    QVERIFY(PackageFile().load(target));
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void TestPackageFile::getDataCodes()
