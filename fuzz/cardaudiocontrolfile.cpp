@@ -26,8 +26,11 @@ BRIMLET_FUZZ_TARGET(cardaudiocontrolfile)(const uint8_t *data, size_t size)
     }
     QByteArray saved;
     list.save(saved);
-    // What was read is written back whole. (Texts need not come back alike: they are
-    // read as UTF-8 and written as Latin-1.)
+    // What was read is written back byte for byte, texts the UTF-8 reading cannot hold
+    // included.
+    const int recordBytes = list.cardAudioInfos.size() * file::CardAudioInfo::recordSize;
+    if (saved.left(recordBytes) != image.left(recordBytes))
+        std::abort();
     file::CardAudioControlFile again;
     if (again.load(saved) != file::AbstractFile::Error::NoError
         || again.cardAudioInfos.size() != list.cardAudioInfos.size())

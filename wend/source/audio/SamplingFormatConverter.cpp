@@ -1,10 +1,12 @@
 #include "SamplingFormatConverter.h"
 
 #include "CommandResults.h"
+#include "DiskInformation.h"
 #include "OutputFileGuard.h"
 #include "WavFileHeader.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -69,17 +71,6 @@ void banner(const char *text)
     std::fflush(stdout);
 }
 
-// A temporary file of the given size behind its own window; the window deletes the
-// file with itself.
-template <typename T>
-std::unique_ptr<MemoryLikeFile<T>> temporaryArray(qint64 elements)
-{
-    auto *file = new QTemporaryFile;
-    if (file->open())
-        file->resize(elements * qint64(sizeof(T)));
-    return std::make_unique<MemoryLikeFile<T>>(file, true);
-}
-
 double factorial(int n)
 {
     double f = 1;
@@ -126,6 +117,35 @@ void SamplingFormatConverter::emitProgress(Stage::E stage, double fraction, qint
     progressPoint((fraction * stageScale[stage] + stageOffset[stage]) / 100);
 }
 
+qint64 SamplingFormatConverter::workFolderFreeBytes() const
+{
+    return etc::DiskInformation(QDir(QDir::tempPath())).freeSize;
+}
+
+// A work file of the given size behind its own window, which deletes the file with
+// itself.
+template <typename T>
+std::unique_ptr<MemoryLikeFile<T>> SamplingFormatConverter::workArray(qint64 elements)
+{
+    auto array = std::make_unique<MemoryLikeFile<T>>(createWorkFile(), true);
+    auto *file = static_cast<QFileDevice *>(array->device());
+    if (!file->open(QIODevice::ReadWrite) || !file->resize(elements * qint64(sizeof(T))))
+        throw CommandErrorCode::FileWriteError;
+    return array;
+}
+
+qint64 SamplingFormatConverter::outputFrames(qint64 frames, double fromRate, double toRate)
+{
+    return qint64(double(frames) / (fromRate / toRate) + 0.5) + 1;
+}
+
+qint64 SamplingFormatConverter::workBytes(qint64 frames, qint64 outputFrames, int points)
+{
+    // raw (two shorts a frame), work, left and right, and the two padded arrays.
+    const qint64 longest = qMax(frames, outputFrames);
+    return 4 * longest + 3 * 8 * longest + 2 * 8 * (longest + points);
+}
+
 uchar *SamplingFormatConverter::setupMMF(QTemporaryFile *file, unsigned long long size)
 {
     if (!file->open() || !file->resize(qint64(size)))
@@ -167,27 +187,38 @@ WaveConverter::Result::E SamplingFormatConverter::convert(const QString &source,
     WavFileHeader header;
     if (const Result::E parsed = WaveConverter::parseSource(source, header); parsed != Result::Done)
         return parsed;
-    // No rate to convert to, or more points than the coefficient table holds.
-    if (rate <= 0 || points < 0 || points > 1024)
+    // A rate beyond what the filters and the work files are made for, or more points
+    // than the coefficient table holds.
+    if (!isConvertibleRate(rate) || !isConvertibleRate(header.samplingRate()) || points < 0
+        || points > 1024)
         return Result::Unsupported;
 
     const double fsIn = header.samplingRate();
     const double fsOut = rate;
     const double ratio = fsIn / fsOut;
     const qint64 F = header.dataSize() / header.blockAlign();
-    const qint64 G = qint64(double(F) / ratio + 0.5) + 1;
+    const qint64 G = outputFrames(F, fsIn, fsOut);
     const qint64 F2 = qMax(F, G);
     const int N = points;
     const int half = N / 2;
     std::printf("   expected output sample number = %lld\n", static_cast<long long>(G));
     std::fflush(stdout);
 
-    auto raw = temporaryArray<short>(2 * F2);
-    auto work = temporaryArray<double>(F2);
-    auto paddedLeft = temporaryArray<double>(F2 + N);
-    auto paddedRight = temporaryArray<double>(F2 + N);
-    auto right = temporaryArray<double>(F2);
-    auto left = temporaryArray<double>(F2);
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        return Result::DestinationFailed;
+    OutputFileGuard guard(out);
+    // Work files that run out of room half way would leave silence in the result.
+    const qint64 free = workFolderFreeBytes();
+    if (free < 0 || free < workBytes(F, G, N))
+        throw CommandErrorCode::FileWriteError;
+
+    auto raw = workArray<short>(2 * F2);
+    auto work = workArray<double>(F2);
+    auto paddedLeft = workArray<double>(F2 + N);
+    auto paddedRight = workArray<double>(F2 + N);
+    auto right = workArray<double>(F2);
+    auto left = workArray<double>(F2);
 
     progressPoint(0.05);
 
@@ -197,13 +228,18 @@ WaveConverter::Result::E SamplingFormatConverter::convert(const QString &source,
             return Result::SourceUnreadable;
         in.seek(header.dataOffset());
         QIODevice *rawFile = raw->device();
-        rawFile->seek(0);
+        if (!rawFile->seek(0))
+            throw CommandErrorCode::FileWriteError;
         const double total = double(in.size() - qint64(header.dataOffset()));
+        // Only the raw array's bytes are ever read back: what follows the samples (other
+        // chunks) is not copied past it.
+        const qint64 room = 4 * F2;
         qint64 copied = 0;
         for (;;) {
-            const qint64 got = in.read(m_transfer.data(), chunkSize);
+            const qint64 got = in.read(m_transfer.data(), qMin(chunkSize, room - copied));
             if (got > 0) {
-                rawFile->write(m_transfer.data(), got);
+                if (rawFile->write(m_transfer.data(), got) != got)
+                    throw CommandErrorCode::FileWriteError;
                 copied += got;
             }
             if (got < chunkSize)
@@ -315,28 +351,29 @@ WaveConverter::Result::E SamplingFormatConverter::convert(const QString &source,
 
     const qint64 dataSize = 4 * K;
     const QByteArray outHeader = WavFileHeader::createHeader(unsigned(dataSize), unsigned(rate), 16, 2);
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return Result::DestinationFailed;
-    OutputFileGuard guard(out);
     if (!out.resize(outHeader.size() + dataSize))
         return Result::DestinationFailed;
-    out.write(outHeader);
+    if (out.write(outHeader) != outHeader.size())
+        throw CommandErrorCode::FileWriteError;
     raw->flush();
     QIODevice *rawFile = raw->device();
-    rawFile->seek(0);
+    if (!rawFile->seek(0))
+        throw CommandErrorCode::FileWriteError;
     qint64 copied = 0;
     while (copied < dataSize) {
         const qint64 want = qMin(chunkSize, dataSize - copied);
         const qint64 got = rawFile->read(m_transfer.data(), want);
-        if (got > 0) {
-            out.write(m_transfer.data(), got);
-            copied += got;
-        }
+        // The raw file was sized for every output frame: a short read is a work file
+        // that did not keep what was written to it.
+        if (got != want || out.write(m_transfer.data(), got) != got)
+            throw CommandErrorCode::FileWriteError;
+        copied += got;
         if (got < chunkSize)
             break;
         progressPoint(qMin(1.0, 0.975 + 0.025 * double(copied) / double(dataSize)));
     }
+    if (!out.flush())
+        throw CommandErrorCode::FileWriteError;
     progressPoint(1.0);
     out.close();
     guard.keep();

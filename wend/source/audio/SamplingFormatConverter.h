@@ -3,11 +3,13 @@
 #include "MemoryLikeFile.h"
 #include "WaveConverter.h"
 
+#include <QFileDevice>
 #include <QObject>
 #include <QString>
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // Second-order low-pass (Audio EQ Cookbook form).
@@ -56,11 +58,24 @@ public:
         };
     };
 
+    // Rates a conversion takes, from and to. Far outside them the work grows without
+    // use (a 1 Hz source needs 44100 work frames per frame) or the filters fail.
+    static constexpr int lowestRate = 4000;
+    static constexpr int highestRate = 384000;
+
     explicit SamplingFormatConverter(QObject *parent = nullptr);
 
-    // The source must be 16-bit stereo. A cancel throws CommandErrorCode::T 5.
+    // The source must be 16-bit stereo. A cancel throws CommandErrorCode::T 5; too
+    // little room in the temporary folder, and a work file or destination that cannot be
+    // sized or written, throw 7. The destination is removed on every failure.
     WaveConverter::Result::E convert(const QString &source, const QString &destination, int points,
                                      int rate);
+
+    static bool isConvertibleRate(qint64 rate) { return rate >= lowestRate && rate <= highestRate; }
+    // Frames that convert writes for a source of the given frames.
+    static qint64 outputFrames(qint64 frames, double fromRate, double toRate);
+    // Bytes that the work arrays of one conversion take in the temporary folder.
+    static qint64 workBytes(qint64 frames, qint64 outputFrames, int points);
 
     // Acts once every 65536 counts: emits the overall progress, waits while
     // suspended, throws CommandErrorCode::T 5 once cancelled.
@@ -73,12 +88,20 @@ public:
 Q_SIGNALS:
     void progress(double);
 
+protected:
+    // Where the work arrays live: a new, unopened temporary file each, in a folder with
+    // the given free space. Tests give files of a small folder.
+    virtual QFileDevice *createWorkFile() { return new QTemporaryFile; }
+    virtual qint64 workFolderFreeBytes() const;
+
 public Q_SLOTS:
     void cancel();
     void suspendChangeRequired(bool b);
 
 private:
     void progressPoint(double value);
+    template <typename T>
+    std::unique_ptr<nuv::lodge::etc::MemoryLikeFile<T>> workArray(qint64 elements);
 
     std::atomic_bool m_canceled{false};
     std::atomic_bool m_suspended{false};

@@ -48,7 +48,7 @@ struct FilePair
 };
 
 // Opens both files read-write, sizes the destination and writes its header.
-// Throws CommandErrorCode::T 7 when the destination cannot be sized.
+// Throws CommandErrorCode::T 7 when the destination cannot be sized or written.
 WaveConverter::Result::E openPair(FilePair &files, const QString &source, const QString &destination,
                                   const QByteArray &header, qint64 dataSize)
 {
@@ -61,11 +61,9 @@ WaveConverter::Result::E openPair(FilePair &files, const QString &source, const 
         return WaveConverter::Result::DestinationFailed;
     }
     files.guard.emplace(files.destination);
-    if (!files.destination.resize(header.size() + dataSize))
+    if (!files.destination.resize(header.size() + dataSize) || !files.destination.seek(0)
+        || files.destination.write(header) != header.size() || !files.destination.flush())
         throw CommandErrorCode::FileWriteError;
-    files.destination.seek(0);
-    files.destination.write(header);
-    files.destination.seek(0);
     return WaveConverter::Result::Done;
 }
 
@@ -232,8 +230,10 @@ WaveConverter::Result::E WaveConverter::convertBitRate(const QString &source,
             w = qBound(double(m_sampleValueMin), w, double(m_sampleValueMax));
             write1Sample(out, target, w, newBytes, quint16(bits));
         }
-        if (result == Result::Done)
+        if (result == Result::Done) {
+            out.flush();
             Q_EMIT progress(1.0);
+        }
     }
     if (result == Result::Done)
         files.keep();
@@ -290,8 +290,10 @@ WaveConverter::Result::E WaveConverter::stereoize(const QString &source, const Q
             if (result != Result::Done)
                 break;
         }
-        if (result == Result::Done)
+        if (result == Result::Done) {
+            out.flush();
             Q_EMIT progress(1.0);
+        }
     }
     if (result == Result::Done)
         files.keep();
@@ -348,6 +350,7 @@ WaveConverter::Result::E WaveConverter::normalize(const QString &source, const Q
         const qint64 v = read1Sample(in, position, bytes, quint16(bits));
         write1Sample(out, target, std::trunc(double(v) * gain), bytes, quint16(bits));
     }
+    out.flush();
     Q_EMIT progress(1.0);
     files.keep();
     return Result::Done;

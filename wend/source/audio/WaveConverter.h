@@ -45,6 +45,8 @@ public:
     void seed(unsigned int value);
     void setDitherSource(std::function<qint32()> source);
 
+    // Each operation throws CommandErrorCode::T 7 when its output cannot be sized or
+    // written; the output is then removed.
     Result::E convertBitRate(const QString &source, const QString &destination, int bits);
     Result::E stereoize(const QString &source, const QString &destination);
     Result::E normalize(const QString &source, const QString &destination);

@@ -5,6 +5,7 @@
 #include "DirectoryManager.h"
 #include "DiskInformation.h"
 #include "ErrorConverter.h"
+#include "SamplingFormatConverter.h"
 #include "SdAudioFileAttribute.h"
 #include "WavFileHeader.h"
 
@@ -179,15 +180,16 @@ void WaveFileCopyToSdCommand::mainProcess()
 
         WavFileHeader source;
         parseWaveWithThrowException(source, m_sourcePath);
-        if (source.blockAlign() == 0 || source.samplingRate() <= 0
+        // A rate the resampler does not take is refused before any work: a few bytes
+        // at 1 Hz would otherwise pass every check and then fill the disks.
+        if (source.blockAlign() == 0
+            || !audio::SamplingFormatConverter::isConvertibleRate(source.samplingRate())
             || !source.availablePlayTimeInQorv652())
             throw CommandErrorCode::FileFormatError;
         m_firstSourcePath = m_sourcePath;
 
         const etc::DiskInformation disk(destinationDirectory());
-        const quint64 frames = quint64(source.dataSize()) / source.blockAlign();
-        const quint64 needed = frames * 2 * 16 / 8 + 44;
-        if (disk.freeSize < 0 || quint64(disk.freeSize) < needed)
+        if (disk.freeSize < 0 || quint64(disk.freeSize) < convertedFileSize(source))
             throw CommandErrorCode::FileWriteError;
 
         convertWaveFile();
@@ -214,6 +216,17 @@ void WaveFileCopyToSdCommand::mainProcess()
     }
     setErrorCode(code);
     finish();
+}
+
+quint64 WaveFileCopyToSdCommand::convertedFileSize(const WaveFileHeader &source)
+{
+    if (source.blockAlign() == 0 || source.samplingRate() <= 0)
+        return 0;
+    const qint64 frames = qint64(source.dataSize() / source.blockAlign());
+    const qint64 converted = source.samplingRate() == qint32(cardRate)
+            ? frames
+            : audio::SamplingFormatConverter::outputFrames(frames, source.samplingRate(), cardRate);
+    return quint64(converted) * 2 * 16 / 8 + 44;
 }
 
 bool WaveFileCopyToSdCommand::checkControlFileCount()

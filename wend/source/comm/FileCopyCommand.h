@@ -73,6 +73,10 @@ public:
 
     void mainProcess() override;
 
+    // Bytes of the card's form of a source: its frames at 44100 Hz, 16-bit stereo, with
+    // a canonical header. 0 for a header that names no frames.
+    static quint64 convertedFileSize(const file::WaveFileHeader &source);
+
     audio::WaveConverter &converter() { return m_converter; }
     int phase() const { return m_phase; }
     QString cardFileName() const { return m_cardFileName; }

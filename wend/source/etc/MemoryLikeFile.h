@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CommandResults.h"
+
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
@@ -11,7 +14,10 @@ namespace nuv::lodge::etc {
 // A file seen as an array of T through one window of 1024 elements, so that files of
 // any length are walked in constant memory. The window starts exactly at the element
 // that missed it. Writing back never makes the device longer: callers size the
-// device first. Elements the device does not hold read as 0.
+// device first. Elements the device does not hold read as 0. A window that cannot be
+// written back throws CommandErrorCode::T 7: a full disk must not turn samples into
+// silence unnoticed. Callers flush before they trust the device; the destructor's own
+// write-back cannot report.
 template <typename T>
 class MemoryLikeFile
 {
@@ -30,7 +36,10 @@ public:
 
     ~MemoryLikeFile()
     {
-        flush();
+        try {
+            flush();
+        } catch (comm::CommandErrorCode::T) {
+        }
         if (m_ownsDevice)
             delete m_device;
     }
@@ -61,9 +70,14 @@ public:
         m_dirty = false;
         const qint64 offset = m_start * qint64(sizeof(T));
         const qint64 length = std::min(windowSize * qint64(sizeof(T)), m_device->size() - offset);
-        if (length <= 0 || !m_device->seek(offset))
+        if (length <= 0)
             return;
-        m_device->write(reinterpret_cast<const char *>(m_window), length);
+        // A file buffers the write: only its flush tells whether the bytes got there.
+        auto *file = qobject_cast<QFileDevice *>(m_device);
+        if (!m_device->seek(offset)
+            || m_device->write(reinterpret_cast<const char *>(m_window), length) != length
+            || (file && !file->flush()))
+            throw comm::CommandErrorCode::FileWriteError;
     }
 
 private:

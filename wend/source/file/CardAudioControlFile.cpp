@@ -90,6 +90,7 @@ bool CardAudioInfo::fromByteArray(const QByteArray &bytes)
     dataSize = readInt(bytes, 12);
     playTime = readInt(bytes, 16);
     displayName = readText(bytes, displayNameOffset, displayNameLength);
+    readBytes = bytes;
     return true;
 }
 
@@ -97,6 +98,11 @@ QByteArray CardAudioInfo::toByteArray() const
 {
     if (!verifyData())
         return QByteArray();
+    if (!readBytes.isEmpty()) {
+        CardAudioInfo read;
+        if (read.fromByteArray(readBytes) && read == *this)
+            return readBytes;
+    }
     QByteArray bytes(recordSize, '\0');
     writeText(bytes, 0, name);
     writeText(bytes, 8, extension);

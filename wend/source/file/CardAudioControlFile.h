@@ -30,10 +30,15 @@ public:
     int type = 0;
     qint32 dataSize = 0;
     qint32 playTime = 0;
+    // The 32 bytes the record was read from, empty for a record made here. The texts
+    // are read as UTF-8 but written as Latin-1, so only these bytes give back what the
+    // keyboard wrote (its recording titles in its own 8-bit characters).
+    QByteArray readBytes;
 
     // False, record unchanged, unless exactly 32 bytes are given; no validation.
     bool fromByteArray(const QByteArray &bytes);
-    // Empty when the record is not valid.
+    // Empty when the record is not valid. A record whose fields still read as its read
+    // bytes gives those bytes, so a rewrite of the list leaves untouched records alone.
     QByteArray toByteArray() const;
     // Also refuses a name or extension with a character no FAT short name holds, so a
     // record can never name a path outside the card's folder.
@@ -41,6 +46,7 @@ public:
     QString fileName() const;
     bool isPlayOnly() const { return type != Type::Recordable; }
 
+    // The fields only: where a record was read from does not count.
     bool operator==(const CardAudioInfo &o) const
     {
         return name == o.name && extension == o.extension && displayName == o.displayName

@@ -81,8 +81,12 @@ AbstractFile::Error::E CardAudioTreeView::saveCardAudioControlFile(CardAudioCont
 
 std::optional<CardAudioInfo> CardAudioTreeView::getCardAudioInfo(int row) const
 {
-    return isRecordableList() ? m_controlFile.getRecordableData(row)
-                              : m_controlFile.getPlayOnlyData(row);
+    // The row's own record: the list last read may have been read again since.
+    const QStandardItem *item = m_items->item(row, 0);
+    const QVariant record = item ? item->data(recordRole) : QVariant();
+    if (record.userType() != qMetaTypeId<CardAudioInfo>())
+        return std::nullopt;
+    return record.value<CardAudioInfo>();
 }
 
 QString CardAudioTreeView::dataSizeString(unsigned long long bytes) const
@@ -120,6 +124,7 @@ void CardAudioTreeView::reload(QDir sdDir)
             const quint32 size = quint32(info.dataSize);
             QStandardItem *number = fixedItem(QString::number(i + 1));
             number->setTextAlignment(right);
+            number->setData(QVariant::fromValue(info), recordRole);
             auto *name = new QStandardItem(icon(info), info.displayName);
             name->setEditable(false);
             QStandardItem *sizeItem = fixedItem(dataSizeString(size));
@@ -245,12 +250,14 @@ void CardAudioPlayOnlyTreeView::onFinishCommand(QVariant result)
 
 void CardAudioPlayOnlyTreeView::sendToTrash()
 {
-    QList<int> rows;
+    QList<CardAudioInfo> chosen;
     for (const QModelIndex &index : selectionModel()->selectedIndexes()) {
-        if (index.column() == 0)
-            rows.append(index.row());
+        if (index.column() != 0)
+            continue;
+        if (const std::optional<CardAudioInfo> info = getCardAudioInfo(index.row()))
+            chosen.append(*info);
     }
-    if (rows.isEmpty())
+    if (chosen.isEmpty())
         return;
     {
         // A copy to the card rewrites the same file from the communication thread.
@@ -260,19 +267,35 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
             // The rows no longer name what the card holds: delete and write nothing.
             MessageDialog::request(loaded);
         } else {
-            bool deleteFailed = false;
-            for (int row : rows) {
-                if (!m_controlFile.deletePlayOnlyDataFile(musicDatDir(), row)) {
-                    deleteFailed = true;
+            // Rows are matched to the list just read by their file, never by position:
+            // another program or a card swap may have reordered it since it was shown.
+            QList<int> indexes;
+            for (const CardAudioInfo &info : chosen) {
+                const int index = m_controlFile.searchIndexByFileName(info.fileName());
+                if (index < 0 || !m_controlFile.cardAudioInfos.at(index).isPlayOnly()) {
+                    // What the user chose is gone: delete and write nothing.
+                    MessageDialog::request(MessageDialog::Type::FileWriteError,
+                                           info.displayName.trimmed());
+                    indexes.clear();
                     break;
                 }
+                indexes.append(index);
             }
-            m_controlFile.clearNoExistPlayOnlyFileInfos(musicDatDir());
-            const AbstractFile::Error::E saved = saveCardAudioControlFile(m_controlFile);
-            if (deleteFailed)
-                MessageDialog::request(MessageDialog::Type::FileWriteError);
-            else if (saved != AbstractFile::Error::NoError)
-                MessageDialog::request(saved);
+            if (!indexes.isEmpty()) {
+                bool deleteFailed = false;
+                for (int index : indexes) {
+                    if (!m_controlFile.deleteDataFile(musicDatDir(), index)) {
+                        deleteFailed = true;
+                        break;
+                    }
+                }
+                m_controlFile.clearNoExistPlayOnlyFileInfos(musicDatDir());
+                const AbstractFile::Error::E saved = saveCardAudioControlFile(m_controlFile);
+                if (deleteFailed)
+                    MessageDialog::request(MessageDialog::Type::FileWriteError);
+                else if (saved != AbstractFile::Error::NoError)
+                    MessageDialog::request(saved);
+            }
         }
     }
     Q_EMIT allReloadRequired();

@@ -31,6 +31,7 @@ public:
     file::CardAudioControlFile &loadCardAudioControlFile();
     file::AbstractFile::Error::E saveCardAudioControlFile(file::CardAudioControlFile &file) const;
 
+    // The record a row showed when the list was read; none for a row without one.
     std::optional<file::CardAudioInfo> getCardAudioInfo(int row) const;
 
     QString dataSizeString(unsigned long long bytes) const override;
@@ -68,6 +69,9 @@ public Q_SLOTS:
     virtual void reload();
 
 protected:
+    // Column 0 of each row holds the record it shows.
+    static constexpr int recordRole = Qt::UserRole + 1;
+
     void resizeEvent(QResizeEvent *event) override;
 
     QDir m_sdDir;

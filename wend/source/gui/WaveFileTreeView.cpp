@@ -8,7 +8,6 @@
 #include "MimeData.h"
 #include "WavFileHeader.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QSet>
 
@@ -145,10 +144,9 @@ void AbstractWaveFileTreeView::executeRecordedAudioExport(const QString &path,
 
 void AbstractWaveFileTreeView::onFinishFileAudioExportCommand(QVariant result)
 {
+    // A failed command has removed its own output already. This slot runs later, when a
+    // command queued after it may have taken the freed name: nothing is removed by name.
     const auto r = result.value<comm::FileCopyCommandResult>();
-    if (r.errorCode != CommandErrorCode::NoError && !r.destinationPath.isEmpty()
-        && QFileInfo::exists(r.destinationPath))
-        QFile::remove(r.destinationPath);
     Q_EMIT notifyError(r.errorCode, QString());
     Q_EMIT commandFinished(result);
     Q_EMIT allReloadRequired();

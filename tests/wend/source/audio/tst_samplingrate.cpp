@@ -26,6 +26,60 @@ QByteArray constantStereo(int frames, qint16 left, qint16 right)
     return samples16(values);
 }
 
+// The converter's temporary folder made small: its work files share the folder's free
+// bytes (written bytes take room, as on a disk; sizing alone does not), and no file may
+// be sized beyond a file-size limit.
+struct SmallFolder
+{
+    qint64 left = 0;
+    qint64 fileSizeLimit = 0;
+    int filesMade = 0;
+};
+
+class SmallFolderFile : public QTemporaryFile
+{
+public:
+    explicit SmallFolderFile(SmallFolder *folder)
+        : m_folder(folder)
+    { }
+
+    bool resize(qint64 size) override
+    {
+        return size <= m_folder->fileSizeLimit && QTemporaryFile::resize(size);
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        const qint64 grows = qMax<qint64>(0, pos() + length - m_written);
+        if (grows > m_folder->left)
+            return -1;
+        m_folder->left -= grows;
+        m_written += grows;
+        return QTemporaryFile::writeData(data, length);
+    }
+
+private:
+    SmallFolder *m_folder;
+    qint64 m_written = 0;
+};
+
+class SmallFolderConverter : public SamplingFormatConverter
+{
+public:
+    SmallFolder folder;
+    // What the folder reports as free; the folder itself may hold less.
+    qint64 reportedFree = 0;
+
+protected:
+    QFileDevice *createWorkFile() override
+    {
+        ++folder.filesMade;
+        return new SmallFolderFile(&folder);
+    }
+    qint64 workFolderFreeBytes() const override { return reportedFree; }
+};
+
 } // namespace
 
 class TestSamplingRate : public QObject
@@ -241,6 +295,87 @@ private Q_SLOTS:
         captureStdout([&] { result = converter.convertSamplingRate(src(), dst(), 44100); });
         QCOMPARE(result, Result::Done);
         QVERIFY(timer.elapsed() >= 150);
+    }
+
+    // 1 s of 22050 Hz stereo becomes 44101 frames; its work takes 44 bytes a frame.
+    void smallTemporaryFolder_data()
+    {
+        const qint64 needed = SamplingFormatConverter::workBytes(22050, 44101, 8);
+        QCOMPARE(needed, 44 * 44101 + 16 * 8);
+        QTest::addColumn<qint64>("reportedFree");
+        QTest::addColumn<qint64>("folderBytes");
+        QTest::addColumn<qint64>("fileSizeLimit");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("filesMade");
+        const qint64 plenty = qint64(1) << 40;
+        QTest::newRow("room for all") << needed << needed << plenty << true << 6;
+        // The folder's free space is checked before any work.
+        QTest::newRow("one byte short") << needed - 1 << plenty << plenty << false << 0;
+        // Other programs take the room meanwhile: the writes fail half way.
+        QTest::newRow("writes fail") << plenty << qint64(1200000) << plenty << false << 6;
+        QTest::newRow("file-size limit") << plenty << plenty << qint64(300000) << false << 2;
+    }
+
+    void smallTemporaryFolder()
+    {
+        QFETCH(qint64, reportedFree);
+        QFETCH(qint64, folderBytes);
+        QFETCH(qint64, fileSizeLimit);
+        QFETCH(bool, done);
+        QFETCH(int, filesMade);
+        QVERIFY(write(src(), wav(constantStereo(22050, 1000, -1000), 22050, 16, 2)));
+        // The caller's file at the destination's name.
+        QVERIFY(write(dst(), QByteArray()));
+        SmallFolderConverter converter;
+        converter.reportedFree = reportedFree;
+        converter.folder.left = folderBytes;
+        converter.folder.fileSizeLimit = fileSizeLimit;
+        int thrown = -1;
+        Result::E result = Result::Unsupported;
+        captureStdout([&] {
+            try {
+                result = converter.convert(src(), dst(), 8, 44100);
+            } catch (CommandErrorCode::T code) {
+                thrown = int(code);
+            }
+        });
+        QCOMPARE(converter.folder.filesMade, filesMade);
+        if (done) {
+            QCOMPARE(thrown, -1);
+            QCOMPARE(result, Result::Done);
+            const QVector<qint16> values = values16(read(dst()).mid(44));
+            QCOMPARE(values.size(), 2 * 44100);
+            // Not one stretch of silence: every frame away from the ends carries the level.
+            for (int k = 200; k < 44090; ++k)
+                QVERIFY2(qAbs(values[2 * k] - 1000) <= 1, qPrintable(QString::number(k)));
+        } else {
+            QCOMPARE(thrown, int(CommandErrorCode::FileWriteError));
+            QVERIFY(!QFile::exists(dst()));
+        }
+    }
+
+    void ratesOutsideTheRange_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("1 Hz source") << 1 << 44100;
+        QTest::newRow("below the lowest") << SamplingFormatConverter::lowestRate - 1 << 44100;
+        QTest::newRow("above the highest") << SamplingFormatConverter::highestRate + 1 << 44100;
+        QTest::newRow("to 1 Hz") << 44100 << 1;
+    }
+
+    void ratesOutsideTheRange()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QVERIFY(write(src(), wav(constantStereo(60, 1, 1), unsigned(from), 16, 2)));
+        SmallFolderConverter converter;
+        converter.reportedFree = qint64(1) << 40;
+        converter.folder.left = converter.folder.fileSizeLimit = qint64(1) << 40;
+        Result::E result = Result::Done;
+        captureStdout([&] { result = converter.convert(src(), dst(), 8, to); });
+        QCOMPARE(result, Result::Unsupported);
+        QCOMPARE(converter.folder.filesMade, 0);
     }
 
     void failures()

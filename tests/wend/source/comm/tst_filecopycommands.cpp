@@ -5,6 +5,7 @@
 #include "FileCopyCommand.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
+#include "SamplingFormatConverter.h"
 #include "WavFileHeader.h"
 #include "../audio/WaveFixture.h"
 
@@ -19,6 +20,7 @@
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
+namespace audio = nuv::lodge::audio;
 using nuv::lodge::file::CardAudioControlFile;
 using nuv::lodge::file::WavFileHeader;
 using nuv::platform::CardFileProtection;
@@ -149,6 +151,8 @@ private Q_SLOTS:
     void waveToCardConvertsAll();
     void waveToCardRefusals_data();
     void waveToCardRefusals();
+    void convertedSizeIsAtTheCardRate_data();
+    void convertedSizeIsAtTheCardRate();
     void waveToCardReplacesOldFile();
     void replaceWhoseSaveFailsKeepsOldFileAndRecord();
     void waveToCardCancelDuringResampling();
@@ -329,8 +333,17 @@ void TestFileCopyCommands::waveToCardRefusals_data()
     const QByteArray ok = test::wavFile(QByteArray(400, '\1'), 2, 44100);
     QTest::newRow("999 records") << ok << 999 << int(CommandErrorCode::FileWriteError);
     QTest::newRow("998 records") << ok << 998 << int(CommandErrorCode::NoError);
-    // 96000 bytes at 8 Hz, 16-bit mono: 6000 s.
-    QTest::newRow("6000 s") << test::wavFile(QByteArray(96000, '\0'), 1, 8) << 1 << int(CommandErrorCode::FileFormatError);
+    // A data size of 1068355776 bytes at 44100 Hz stereo: 6056 s.
+    QTest::newRow("6000 s") << test::wavFile(QByteArray(400, '\1'), 2, 44100).replace(40, 4, QByteArray::fromHex("c0d0ad3f"))
+                            << 1 << int(CommandErrorCode::FileFormatError);
+    // 284 bytes at 1 Hz would take 84.7 MB of work files and a 10 MB card file.
+    QTest::newRow("1 Hz") << test::wavFile(QByteArray(240, '\1'), 2, 1) << 1 << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("below the lowest rate")
+            << test::wavFile(QByteArray(400, '\1'), 2, audio::SamplingFormatConverter::lowestRate - 1) << 1
+            << int(CommandErrorCode::FileFormatError);
+    QTest::newRow("above the highest rate")
+            << test::wavFile(QByteArray(400, '\1'), 2, audio::SamplingFormatConverter::highestRate + 1) << 1
+            << int(CommandErrorCode::FileFormatError);
     QTest::newRow("not a wav") << QByteArray("RIFFnonsense") << 1 << int(CommandErrorCode::FileFormatError);
     QTest::newRow("unreadable") << QByteArray() << 1 << int(CommandErrorCode::FileReadError);
 }
@@ -346,10 +359,34 @@ void TestFileCopyCommands::waveToCardRefusals()
     QVERIFY(test::makeCard(card(), list, QByteArray(), false));
     const QString from = wav.isNull() ? pc("missing.wav") : source("in.wav", wav);
     WaveFileCopyToSdCommand command(from, QDir(musicDat()), -1, ~0ULL, nullptr);
+    QSignalSpy progress(&command, SIGNAL(progress2(int, int)));
     command.execute();
     QCOMPARE(int(command.result().value<FileCopyCommandResult>().errorCode), code);
+    // A refusal comes before any work.
+    QCOMPARE(progress.isEmpty(), code != 0);
     QCOMPARE(cardFiles().size(), code == 0 ? 1 : 0);
     QCOMPARE(control().cardAudioInfos.size(), records + (code == 0 ? 1 : 0));
+}
+
+void TestFileCopyCommands::convertedSizeIsAtTheCardRate_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<qulonglong>("size");
+    // 1000 frames each.
+    QTest::newRow("44100 Hz stereo") << test::wavFile(QByteArray(4000, '\1'), 2, 44100) << 4044ULL;
+    QTest::newRow("22050 Hz stereo") << test::wavFile(QByteArray(4000, '\1'), 2, 22050) << 8048ULL;
+    QTest::newRow("22050 Hz mono 8-bit") << test::wavFile(QByteArray(1000, '\1'), 1, 22050, 8) << 8048ULL;
+    QTest::newRow("48000 Hz stereo") << test::wavFile(QByteArray(4000, '\1'), 2, 48000) << 3724ULL;
+    QTest::newRow("4000 Hz mono") << test::wavFile(QByteArray(2000, '\1'), 1, 4000) << 44148ULL;
+}
+
+void TestFileCopyCommands::convertedSizeIsAtTheCardRate()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(qulonglong, size);
+    WavFileHeader header;
+    QCOMPARE(header.parse(source("in.wav", wav)), WavFileHeader::Ok);
+    QCOMPARE(WaveFileCopyToSdCommand::convertedFileSize(header), quint64(size));
 }
 
 void TestFileCopyCommands::waveToCardReplacesOldFile()

@@ -190,6 +190,28 @@ private Q_SLOTS:
         QCOMPARE(untouched, record("KEEP", 1));
     }
 
+    // What this program cannot represent passes a rewrite of the list untouched; a record
+    // it changed is written from its fields.
+    void untouchedRecordsAreWrittenBackAsRead()
+    {
+        QByteArray title = rawRecord("_REC0001", "WAV");
+        title[11] = 0;
+        title.replace(20, 12, QByteArray("CAF\xc9 TAKE \xff\xfe"));
+        // Bytes after the zero that ends the name.
+        QByteArray trailing = rawRecord(QByteArray("_A1\0junk", 8), "WV7");
+        QByteArray changed = rawRecord("_A2", "WV7");
+        changed.replace(20, 12, QByteArray("\xe9t\xe9").leftJustified(12, ' '));
+        CardAudioControlFile list;
+        QCOMPARE(list.load(title + trailing + changed + countedEnd(1)), AbstractFile::Error::NoError);
+        list.cardAudioInfos[2].playTime = 7;
+        QByteArray saved;
+        list.save(saved);
+        QCOMPARE(saved.left(64), title + trailing);
+        QCOMPARE(saved.mid(64 + 16, 4), hex("07000000"));
+        QCOMPARE(saved.mid(64, 32), list.cardAudioInfos[2].toByteArray());
+        QCOMPARE(saved.mid(96), countedEnd(1));
+    }
+
     void sentinelTest_data()
     {
         QTest::addColumn<QByteArray>("bytes");

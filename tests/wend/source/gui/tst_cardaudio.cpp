@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
+
 using namespace nuv;
 using namespace nuv::lodge::gui;
 using nuv::lodge::comm::CommandErrorCode;
@@ -106,12 +109,14 @@ private Q_SLOTS:
     void trashStopsAtFirstFailure();
     void trashWithUnreadableControlFile();
     void deletionRacingCopyKeepsBoth();
+    void trashAfterTheCardChanged();
+    void trashKeepsRecordingTitlesByteExact();
     void computerListHidesRegisteredFiles();
     void computerListDispatchesByType();
     void cardFileListDispatchesByType();
     void computerListRefusals_data();
     void computerListRefusals();
-    void failedFetchRemovesPartialFile();
+    void failedFetchLeavesALaterFetchAlone();
     void externalDropTakesOnlyWav();
     void selector();
     void pageLoadsStoredCard();
@@ -428,6 +433,58 @@ void TestCardAudio::deletionRacingCopyKeepsBoth()
     QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000001.WV7")));
 }
 
+void TestCardAudio::trashAfterTheCardChanged()
+{
+    const CardRecord a {"_A000001", "WV7", 2, 400, 0, "Track A"};
+    const CardRecord b {"_A000002", "WV7", 2, 400, 0, "Track B"};
+    const CardRecord c {"_A000003", "WV7", 2, 400, 0, "Track C"};
+    QVERIFY(test::makeCard(card(), {a, b, c}));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    QCOMPARE(column(list.model(), 1).first(), QString("Track A     "));
+    // Another program reorders the list: the row showing Track A deletes Track A.
+    QVERIFY(test::writeFile(test::controlFilePath(card()), test::controlFileBytes({b, c, a})));
+    selectRows(list, {0});
+    list.sendToTrash();
+    QVERIFY(m_messages.types.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000001.WV7")));
+    QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000002.WV7")));
+    QStringList names;
+    for (const CardAudioInfo &info : control().cardAudioInfos)
+        names.append(info.fileName());
+    QCOMPARE(names, (QStringList {"_A000002.WV7", "_A000003.WV7"}));
+
+    // The list shows B and C; the card now names C alone. A delete of B and C is refused
+    // whole: nothing is deleted, the card's file stays as it is.
+    list.reload();
+    const QByteArray changed = test::controlFileBytes({c});
+    QVERIFY(test::writeFile(test::controlFilePath(card()), changed));
+    selectRows(list, {0, 1});
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.sendToTrash();
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
+    QCOMPARE(m_messages.details, QStringList {"Track B"});
+    QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000002.WV7")));
+    QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
+    QCOMPARE(test::readFile(test::controlFilePath(card())), changed);
+    QCOMPARE(reload.size(), 1);
+}
+
+void TestCardAudio::trashKeepsRecordingTitlesByteExact()
+{
+    // The keyboard's own title in its 8-bit characters: C9 is no UTF-8 character.
+    const CardRecord take {"_REC0001", "WAV", 0, 400, 1, QString::fromLatin1("CAF\xc9 TAKE")};
+    QVERIFY(test::makeCard(card(), {take, {"_A000001", "WV7", 2, 400, 0, "One"},
+                                    {"_A000002", "WV7", 2, 400, 0, "Two"}}));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    selectRows(list, {0});
+    list.sendToTrash();
+    QVERIFY(m_messages.types.isEmpty());
+    QCOMPARE(test::readFile(test::controlFilePath(card())),
+             test::controlFileBytes({take, {"_A000002", "WV7", 2, 400, 0, "Two"}}));
+}
+
 void TestCardAudio::computerListHidesRegisteredFiles()
 {
     QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"}}));
@@ -557,22 +614,69 @@ void TestCardAudio::computerListRefusals()
     QCOMPARE(reload.size(), 1);
 }
 
-void TestCardAudio::failedFetchRemovesPartialFile()
+void TestCardAudio::failedFetchLeavesALaterFetchAlone()
 {
-    test::writeFile(pc("Piano.wav"), "part");
+    // Two card tracks shown by the same name. The first fetch fails (its card file goes
+    // before it runs); the second, dropped after that, takes the freed name. The first
+    // one's finish reaches the list only then.
+    QVERIFY(test::makeCard(card(), {}));
+    const QString gone = QDir(musicDat()).filePath("_A000001.WV7");
+    const QString kept = QDir(musicDat()).filePath("_A000002.WV7");
+    const QByteArray second = playable(800);
+    test::writeFile(gone, playable(400));
+    test::writeFile(kept, second);
+    test::writeFile(pc("Blocker.wav"), playable());
+    CardAudioInfo take;
+    take.type = CardAudioInfo::Type::PlayOnly441;
+    take.displayName = "Take        ";
+    lodge::data::MimeData first(nullptr);
+    first.filePaths = QStringList {gone};
+    first.cardAudioInfos = {take};
+    lodge::data::MimeData later(nullptr);
+    later.filePaths = QStringList {kept};
+    later.cardAudioInfos = {take};
+
+    CardAudioPlayOnlyTreeView cardList;
+    cardList.reload(QDir(card()));
+    cardList.communicator = m_communicator;
     WaveFileTreeView list;
+    list.communicator = m_communicator;
     ErrorLog errors(&list);
     QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
-    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
-    list.onFinishFileCopyCommand(QVariant::fromValue(FileCopyCommandResult {CommandErrorCode::FileWriteError, "x", pc("Piano.wav")}));
-    QVERIFY(!QFileInfo::exists(pc("Piano.wav")));
-    QCOMPARE(errors.codes, QList<int> {int(CommandErrorCode::FileWriteError)});
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(reload.size(), 1);
-    // A success keeps its file.
-    test::writeFile(pc("Done.wav"), "whole");
-    list.onFinishFileAudioExportCommand(QVariant::fromValue(FileCopyCommandResult {CommandErrorCode::NoError, "x", pc("Done.wav")}));
-    QVERIFY(QFileInfo::exists(pc("Done.wav")));
+    // A failed command asks its batch to stop, on the communication thread, before its
+    // finish is sent to the list.
+    std::atomic_bool firstFailed {false};
+    const QMetaObject::Connection failure = connect(
+            m_communicator, &lodge::comm::BaseKeyboardCommunicator::cancelRequestedFromCommand,
+            [&] { firstFailed = true; });
+    {
+        // A copy to the card holds the communication thread while the first fetch queues.
+        QMutexLocker hold(&CardAudioControlFile::updateMutex());
+        lodge::data::MimeData blocker(nullptr);
+        blocker.filePaths = QStringList {pc("Blocker.wav")};
+        cardList.dropEventProc(QModelIndex(), &blocker);
+        QTRY_COMPARE(QDir(musicDat()).entryList({"*.WV7"}, QDir::Files | QDir::Hidden).size(), 3);
+        list.dropEventProc(QModelIndex(), &first);
+        QVERIFY(QFile::remove(gone));
+    }
+    // No events from here until the second fetch has written its file.
+    const auto waitFor = [](const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        return done();
+    };
+    QVERIFY(waitFor([&] { return firstFailed.load(); }));
+    disconnect(failure);
+    QVERIFY(!QFileInfo::exists(pc("Take.wav")));
+    list.dropEventProc(QModelIndex(), &later);
+    QVERIFY(waitFor([&] { return test::readFile(pc("Take.wav")) == second; }));
+    QThread::msleep(100);
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(errors.codes, (QList<int> {int(CommandErrorCode::FileReadError), 0}));
+    QCOMPARE(test::readFile(pc("Take.wav")), second);
+    QCOMPARE(QDir(pc()).entryList({"Take*"}, QDir::Files), QStringList {"Take.wav"});
 }
 
 void TestCardAudio::externalDropTakesOnlyWav()
