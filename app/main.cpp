@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     auto app = std::make_unique<QApplication>(argc, argv);
     // A box without a title of its own shows the product's name in its title bar, not
     // the binary's.
-    QGuiApplication::setApplicationDisplayName(nuv::lodge::gui::MainWindow::applicationTitle());
+    MessageDialog::setUntitledBoxTitle(nuv::lodge::gui::MainWindow::applicationTitle());
     startupMark("application");
     nuv::lodge::gui::applyApplicationFont();
     QApplication::setWheelScrollLines(1);

@@ -12,6 +12,8 @@ packages=(
     gstreamer1.0-alsa gstreamer1.0-pulseaudio
     # The forms' Helvetica-metric font, and the glyphs of their few Japanese labels.
     fonts-liberation fonts-sawarabi-gothic
+    # A virtual X11 display for the tests of what a desktop shows.
+    xvfb xauth x11-utils
 )
 
 missing=()

@@ -16,10 +16,11 @@ ParameterEditorPage::ParameterEditorPage(QWidget *parent)
 void ParameterEditorPage::setPsIndividualInfo(nuv::lodge::sysex::PS::Category category,
                                               nuv::lodge::data::AreaSwitchInfo *info)
 {
-    const DataCategory *dataCategory = DataCategory::fromPsId(category, 0);
-    m_presetDataList = KeyboardInfo::sm_nowKeyboard && dataCategory
-            ? KeyboardInfo::sm_nowKeyboard->getPresetDataList(dataCategory)
-            : QStringList();
+    // Before a keyboard model is current there are no preset names, and a tone's data
+    // category, which the model decides, is not known either.
+    const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
+    const DataCategory *dataCategory = model ? DataCategory::fromPsId(category, 0) : nullptr;
+    m_presetDataList = dataCategory ? model->getPresetDataList(dataCategory) : QStringList();
     m_category = category;
     m_areaSwitchInfo = info;
 }

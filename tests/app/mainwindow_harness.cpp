@@ -49,7 +49,8 @@ int main(int argc, char *argv[])
     nuv::platform::dropHandWiredSlotWarnings();
     QApplication app(argc, argv);
     nuv::lodge::gui::applyApplicationFont();
-    QGuiApplication::setApplicationDisplayName(nuv::lodge::gui::MainWindow::applicationTitle());
+    nuv::lodge::gui::MessageDialog::setUntitledBoxTitle(
+            nuv::lodge::gui::MainWindow::applicationTitle());
     QApplication::setWheelScrollLines(1);
     nuv::test::virtualMidiService();
     nuv::lodge::gui::MessageDialog::initialize();

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 255); // -1
         QCOMPARE(errors.count(QStringLiteral("message box: ")), 1);
         QVERIFY2(errors.contains(QStringLiteral("message box: Error: Already Running "
-                                                "(application: KAVRO Brimlet for HV-K)")),
+                                                "(title bar: Error)")),
                  qPrintable(errors));
         // Nothing was read or written: no settings, no data folder.
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -219,7 +219,8 @@ void WaveSplitUnitWidget::setBlockNumber(int blockNumber)
 
 void WaveSplitUnitWidget::reloadKeyRange()
 {
-    reloadWidget(ui->keyRangeHigh);
+    // The range update has stored and sent the key already: showing it writes nothing.
+    reloadSpecificWidget(ui->keyRangeHigh);
 }
 
 void WaveSplitUnitWidget::copyWaveSplitBlock()

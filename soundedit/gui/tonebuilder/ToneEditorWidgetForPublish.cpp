@@ -760,6 +760,7 @@ void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
     }
     uiWaveParameters.clear();
     instKeys.clear();
+    heldWaveEntries.clear();
     for (QList<LayerWave> &list : layerWaveLists)
         list.clear();
     for (WaveArea *area : waveAreas()) {
@@ -807,11 +808,13 @@ WaveArea *ToneEditorWidgetForPublish::singleSelectedArea() const
     return dynamic_cast<WaveArea *>(selected.first());
 }
 
-void ToneEditorWidgetForPublish::showBox(int icon, const QString &text)
+void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
+                                         Qt::WindowModality modality)
 {
     auto *box = new QMessageBox(QMessageBox::Icon(icon), QString(), text, QMessageBox::Ok, this,
                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(modality);
     box->show();
 }
 

@@ -9,10 +9,12 @@
 #include <QHash>
 #include <QList>
 #include <QMediaPlayer>
+#include <QPair>
 #include <QPointF>
 #include <QRectF>
 #include <QSettings>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -567,7 +569,10 @@ private:
     void setOriginalKey(WaveArea *area, int name, int octave, QComboBox *nameBox,
                         QComboBox *octaveBox, int waveParamNumber);
     QWidget *formWidget(const char *name) const;
-    void showBox(int icon, const QString &text);
+    // A box of the page, opened without waiting; a modal one keeps the page from input
+    // until it is answered.
+    void showBox(int icon, const QString &text,
+                 Qt::WindowModality modality = Qt::ApplicationModal);
     void setDataSizeColour(const QString &colour);
     void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
     void dspParameterChanged(int n, int value);
@@ -650,6 +655,44 @@ private:
     void restoreHexLayerWaves(QStringList &missing);
     // Whether the wave file a stored entry names exists; a missing one is added to missing.
     static bool storedWaveExists(const QUrl &url, QStringList &missing);
+    // A stored wave entry whose file was missing at the restore, kept with its values by
+    // key suffix so that the next start finds it again when the file is back. Section 0
+    // holds the melody and drum entries, section L + 1 those of hex layer L.
+    struct HeldWaveEntry
+    {
+        int section = 0;
+        int number = 0;
+        QList<QPair<QString, QVariant>> values;
+    };
+    void holdWaveEntry(int section, int number, const QString &prefix);
+    // Numbers one section's wave entries as they are written, without a gap (a reader
+    // stops at the first): the held entries go in where their numbers fall among the
+    // layout's, the rest follow at finish().
+    class WaveEntryNumbers
+    {
+    public:
+        WaveEntryNumbers(ToneEditorWidgetForPublish &page, int section, const QString &base);
+        // The prefix of the layout's next entry.
+        QString next();
+        void finish();
+
+    private:
+        void writeHeld();
+        QSettings &m_store;
+        QList<HeldWaveEntry> m_held;
+        QString m_base;
+        int m_written = 0;
+        int m_number = 0;
+    };
+    // The wave areas in the order of their store entries: the stacking order, bottom up.
+    QList<WaveArea *> storedAreaOrder() const;
+    // The tone type and every wave's file and range, layer by layer (from the layer
+    // lists, which the shown layer's areas must have been stored into).
+    QStringList waveLayoutState() const;
+    void releaseHeldWavesIfLayoutChanged();
+    // Held until the user changes the layout as restored or begins another tone.
+    QList<HeldWaveEntry> heldWaveEntries;
+    QStringList restoredWaveLayout;
     // The Wave-group values of a stored wave entry ("wave3", "layer2wave1").
     UIWaveParameter storedWaveParameter(const QString &prefix, bool importChannel);
     QWidget *layerControl(const QString &name) const;

@@ -366,11 +366,12 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
 {
     // Changes on the shown layer since the last layer switch count too.
     saveLayerWaveParameter(currentLayer);
+    releaseHeldWavesIfLayoutChanged();
     for (int layer = 0; layer < Layers; ++layer) {
         const QList<LayerWave> &list = layerWaveLists[layer];
-        for (int j = 0; j < list.size(); ++j) {
-            const LayerWave &wave = list[j];
-            const QString prefix = layerPrefix(layer) + QStringLiteral("wave") + QString::number(j + 1);
+        WaveEntryNumbers numbers(*this, layer + 1, layerPrefix(layer) + QStringLiteral("wave"));
+        for (const LayerWave &wave : list) {
+            const QString prefix = numbers.next();
             lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), wave.dataPath);
             lastEditStatus.setValue(prefix + QStringLiteral("KeyLow"), wave.range.keyLow);
             lastEditStatus.setValue(prefix + QStringLiteral("KeyHigh"), wave.range.keyHigh);
@@ -383,6 +384,7 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
             lastEditStatus.setValue(prefix + QStringLiteral("ImportChannel"),
                                     int(wave.parameter.importChannel));
         }
+        numbers.finish();
     }
     const auto storeControls = [this](const HexRow *rows, int count) {
         for (int i = 0; i < count; ++i) {
@@ -438,8 +440,10 @@ void ToneEditorWidgetForPublish::restoreHexLayerWaves(QStringList &missing)
                 return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
             };
             QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
-            if (!storedWaveExists(url, missing))
+            if (!storedWaveExists(url, missing)) {
+                holdWaveEntry(layer + 1, j, prefix);
                 continue;
+            }
             WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"), 116, 127};
             if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
                 uiWaveParameters.insert(area, storedWaveParameter(prefix, true));

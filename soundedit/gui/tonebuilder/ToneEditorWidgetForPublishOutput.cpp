@@ -139,9 +139,11 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
         w->setEnabled(false);
     ui->releaseWavePushButton->setEnabled(true);
     toneEditDelegate.lockHVK();
+    // The user goes on working while the note stays: the keyboard's load is awaited.
     showBox(QMessageBox::Information,
             QStringLiteral("The procedure completed successfully.\nLoad the file into HVK by "
-                           "using USB Flash drive."));
+                           "using USB Flash drive."),
+            Qt::NonModal);
 }
 
 bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
@@ -383,8 +385,9 @@ bool ToneEditorWidgetForPublish::storedWaveExists(const QUrl &url, QStringList &
 void ToneEditorWidgetForPublish::onAppInitializeFinished()
 {
     // Waves moved, deleted or on a drive not plugged in: the rest is restored, and the
-    // user learns once which ones are gone.
+    // user learns once which ones are gone. Their entries are held for a later start.
     QStringList missing;
+    heldWaveEntries.clear();
     if (timbreUiSetUp) {
         const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
         const QString wave = QStringLiteral("wave%1");
@@ -392,8 +395,10 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
                 QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
-                if (!storedWaveExists(url, missing))
+                if (!storedWaveExists(url, missing)) {
+                    holdWaveEntry(0, j, prefix);
                     continue;
+                }
                 const int key = lastEditStatus.value(prefix + QStringLiteral("Key"), 0).toInt();
                 WaveArea::KeyVelocityRange range {key, key, 116, 127};
                 if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
@@ -405,8 +410,10 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
                 QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
-                if (!storedWaveExists(url, missing))
+                if (!storedWaveExists(url, missing)) {
+                    holdWaveEntry(0, j, prefix);
                     continue;
+                }
                 const auto number = [&](const char *suffix) {
                     return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
                 };
@@ -416,6 +423,7 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
                     uiWaveParameters.insert(area, storedWaveParameter(prefix, false));
             }
         }
+        restoredWaveLayout = waveLayoutState();
     }
     if (!missing.isEmpty())
         showBox(QMessageBox::Warning,

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QMetaObject>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace nuv::velk::gui {
@@ -166,18 +167,105 @@ void ToneEditorWidgetForPublish::saveLastEditStatus()
     lastEditStatus.sync();
 }
 
+QList<WaveArea *> ToneEditorWidgetForPublish::storedAreaOrder() const
+{
+    const QList<QGraphicsItem *> items = ui->waveLayout->scene()->items(Qt::DescendingOrder);
+    QList<WaveArea *> areas;
+    for (int i = items.size() - 1; i >= 0; --i)
+        if (auto *area = dynamic_cast<WaveArea *>(items[i]))
+            areas << area;
+    return areas;
+}
+
+QStringList ToneEditorWidgetForPublish::waveLayoutState() const
+{
+    const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
+    QStringList state {QString::number(int(type))};
+    const auto add = [&state](int layer, const QUrl &url, const WaveArea::KeyVelocityRange &r) {
+        state << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(layer)
+                         .arg(r.keyLow)
+                         .arg(r.keyHigh)
+                         .arg(r.velocityLow)
+                         .arg(r.velocityHigh)
+                         .arg(url.toString());
+    };
+    if (type == WaveLayout::HexLayer) {
+        int layer = 0;
+        for (const QList<LayerWave> &list : layerWaveLists) {
+            for (const LayerWave &wave : list)
+                add(layer, wave.dataPath, wave.range);
+            ++layer;
+        }
+    } else {
+        for (WaveArea *area : storedAreaOrder())
+            add(0, area->DataPath(), area->keyVelocityRange());
+    }
+    return state;
+}
+
+void ToneEditorWidgetForPublish::holdWaveEntry(int section, int number, const QString &prefix)
+{
+    // The entry's keys are its prefix and a suffix; "wave1" must not take "wave12".
+    const QRegularExpression own(QLatin1Char('^') + QRegularExpression::escape(prefix)
+                                 + QStringLiteral("[A-Za-z]"));
+    HeldWaveEntry entry;
+    entry.section = section;
+    entry.number = number;
+    for (const QString &key : lastEditStatus.allKeys())
+        if (own.match(key).hasMatch())
+            entry.values.append({key.mid(prefix.size()), lastEditStatus.value(key)});
+    heldWaveEntries.append(entry);
+}
+
+ToneEditorWidgetForPublish::WaveEntryNumbers::WaveEntryNumbers(ToneEditorWidgetForPublish &page,
+                                                                int section,
+                                                                const QString &base)
+    : m_store(page.lastEditStatus)
+    , m_base(base)
+{
+    for (const HeldWaveEntry &entry : qAsConst(page.heldWaveEntries))
+        if (entry.section == section)
+            m_held << entry;
+}
+
+QString ToneEditorWidgetForPublish::WaveEntryNumbers::next()
+{
+    while (m_written < m_held.size() && m_held[m_written].number <= m_number + 1)
+        writeHeld();
+    return m_base + QString::number(++m_number);
+}
+
+void ToneEditorWidgetForPublish::WaveEntryNumbers::finish()
+{
+    while (m_written < m_held.size())
+        writeHeld();
+}
+
+void ToneEditorWidgetForPublish::WaveEntryNumbers::writeHeld()
+{
+    const QString prefix = m_base + QString::number(++m_number);
+    for (const auto &value : m_held[m_written++].values)
+        m_store.setValue(prefix + value.first, value.second);
+}
+
+void ToneEditorWidgetForPublish::releaseHeldWavesIfLayoutChanged()
+{
+    // The held entries fit between the restored waves only: a changed layout may have
+    // taken their keys.
+    if (!heldWaveEntries.isEmpty() && waveLayoutState() != restoredWaveLayout)
+        heldWaveEntries.clear();
+}
+
 void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
 {
     lastEditStatus.setValue(QStringLiteral("melodyFormat"),
                             ui->monauralRadioButton->isChecked() ? QStringLiteral("Mono")
                                                                  : QStringLiteral("Stereo"));
-    QList<QGraphicsItem *> items = ui->waveLayout->scene()->items(Qt::DescendingOrder);
-    int j = 0;
-    for (int i = items.size() - 1; i >= 0; --i) {
-        auto *area = dynamic_cast<WaveArea *>(items[i]);
-        if (!area)
-            continue;
-        const QString prefix = QStringLiteral("wave") + QString::number(++j);
+    releaseHeldWavesIfLayoutChanged();
+    WaveEntryNumbers numbers(*this, 0, QStringLiteral("wave"));
+    for (WaveArea *area : storedAreaOrder()) {
+        const QString prefix = numbers.next();
         const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
         const UIWaveParameter parameter = uiWaveParameters.value(area, UIWaveParameter());
         lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
@@ -192,6 +280,7 @@ void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
                                 int(parameter.originalKeyOctave));
         lastEditStatus.setValue(prefix + QStringLiteral("Cent"), int(parameter.cent));
     }
+    numbers.finish();
     for (const char *name : melodyKeys) {
         int value = 0;
         if (controlValue(findChild<QObject *>(QLatin1String(name)), value))
@@ -201,16 +290,14 @@ void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
 
 void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
 {
-    QList<QGraphicsItem *> items = ui->waveLayout->scene()->items(Qt::DescendingOrder);
-    int j = 0;
-    for (int i = items.size() - 1; i >= 0; --i) {
-        auto *area = dynamic_cast<WaveArea *>(items[i]);
-        if (!area)
-            continue;
-        const QString prefix = QStringLiteral("wave") + QString::number(++j);
+    releaseHeldWavesIfLayoutChanged();
+    WaveEntryNumbers numbers(*this, 0, QStringLiteral("wave"));
+    for (WaveArea *area : storedAreaOrder()) {
+        const QString prefix = numbers.next();
         lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
         lastEditStatus.setValue(prefix + QStringLiteral("Key"), area->keyVelocityRange().keyLow);
     }
+    numbers.finish();
     for (const char *name : drumKeys) {
         int value = 0;
         if (controlValue(findChild<QObject *>(QLatin1String(name)), value))

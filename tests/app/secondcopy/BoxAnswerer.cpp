@@ -1,11 +1,12 @@
 // Preloaded into the application under test: answers every message box as soon as it
-// shows and reports its title, its text and the application's display name on standard
-// error, so that a run that ends in a box can be driven to its end without a user.
+// shows and reports its title, its text and what its title bar says on standard error,
+// so that a run that ends in a box can be driven to its end without a user.
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -20,10 +21,10 @@ void installAnswerer()
         if (!box || box == answered.data())
             return;
         answered = box;
-        // A box without a title of its own shows the application's display name.
-        std::fprintf(stderr, "message box: %s: %s (application: %s)\n",
-                     qPrintable(box->windowTitle()), qPrintable(box->text()),
-                     qPrintable(QGuiApplication::applicationDisplayName()));
+        // A box without a title of its own gets its title bar's text from the application.
+        const QString bar = box->windowHandle() ? box->windowHandle()->title() : QString();
+        std::fprintf(stderr, "message box: %s: %s (title bar: %s)\n",
+                     qPrintable(box->windowTitle()), qPrintable(box->text()), qPrintable(bar));
         std::fflush(stderr);
         box->done(QMessageBox::Ok);
     });

@@ -251,6 +251,21 @@ private Q_SLOTS:
                 builder, &velk::gui::ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection);
     }
 
+    // Before the main window has made a keyboard model current the page is built all
+    // the same, without preset names.
+    void initializeWithoutAKeyboardModel()
+    {
+        KeyboardInfo::sm_nowKeyboard = nullptr;
+        ParameterEditorRootWidget root;
+        root.initialize();
+        QVERIFY(root.isInitialized());
+        ParameterEditorPage *page = root.form()->tabTone1->currentPage();
+        QVERIFY(page);
+        QCOMPARE(page->m_category, PS::TONE);
+        QVERIFY(page->m_areaSwitchInfo);
+        QVERIFY(page->m_presetDataList.isEmpty());
+    }
+
     void editedFlags_data()
     {
         QTest::addColumn<bool>("modelHasFlags");

@@ -2,8 +2,12 @@
 
 #include "ErrorConverter.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
+#include <QWindow>
 
 namespace nuv {
 namespace lodge {
@@ -35,7 +39,45 @@ bool askYesNo(const QString &text)
     return ask(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+// Gives a box its title bar text as it opens: the window exists by then, the title
+// bar is not drawn yet. The toolkit's own fallback, the application's display name, is
+// appended by desktop platforms to every window's title not ending with it.
+class UntitledBoxTitle : public QObject
+{
+public:
+    UntitledBoxTitle(const QString &title, QObject *parent)
+        : QObject(parent)
+        , m_title(title)
+    { }
+    void setTitle(const QString &title) { m_title = title; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *box = qobject_cast<QMessageBox *>(watched);
+            if (box && box->isWindow() && box->windowTitle().isEmpty() && box->windowHandle())
+                box->windowHandle()->setTitle(m_title);
+        }
+        return false;
+    }
+
+private:
+    QString m_title;
+};
+
 } // namespace
+
+void MessageDialog::setUntitledBoxTitle(const QString &title)
+{
+    static QPointer<UntitledBoxTitle> filter;
+    if (filter) {
+        filter->setTitle(title);
+        return;
+    }
+    filter = new UntitledBoxTitle(title, qApp);
+    qApp->installEventFilter(filter);
+}
 
 MessageDialog::MessageDialog(QObject *parent)
     : QObject(parent)

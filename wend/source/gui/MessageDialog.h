@@ -43,6 +43,10 @@ public:
     explicit MessageDialog(QObject *parent = nullptr);
 
     static void initialize();
+    // Message boxes shown without a title of their own (as most of the tone builder's)
+    // carry title in their title bar; their own title stays empty, and no other window
+    // gets anything added to its title.
+    static void setUntitledBoxTitle(const QString &title);
     static void setEnabled(bool enabled);
     static bool isEnabled() { return !s_disabled; }
     static void setConnection(bool connect, const char *signal, QObject *receiver,

@@ -390,9 +390,16 @@ void TstSplitPages::waveSplitTiling()
             store(30, {ushort(i)}, unsigned(stored[i]));
     --m_container->m_signalCounter;
     m_container->lock();
+    resetLog();
     nuv::test::bindPage(page, m_container);
-    if (editSplit >= 0)
+    // Each range update writes both keys of the sixteen splits once; the columns showing
+    // the new upper keys write nothing more.
+    QCOMPARE(sentCount(), 32);
+    if (editSplit >= 0) {
+        resetLog();
         page->units()[editSplit]->form()->keyRangeHigh->setValue(unsigned(editValue));
+        QCOMPARE(sentCount(), 1 + 32);
+    }
 
     QCOMPARE(page->form()->keySplitView->splitHighKeys, highs);
     for (int k = 0; k < 16; ++k) {

@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -31,6 +33,7 @@ using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 using tonebuilder::drumValue;
+using tonebuilder::selectOnly;
 using tonebuilder::toneValue;
 
 } // namespace
@@ -39,6 +42,58 @@ using tonebuilder::toneValue;
 class TestToneEditorFiles : public tonebuilder::PageTest
 {
     Q_OBJECT
+
+    static void showLayer(Page &page, int layer)
+    {
+        page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                ->click();
+    }
+
+    // Three waves with values of their own, all but the second in folder; on a hex-layer
+    // tone the first two on layer 2, the third on layer 5.
+    void buildAroundOneStayingWave(Page &page, WaveLayout::TimbreType type, const QString &folder)
+    {
+        QRadioButton *choice = type == WaveLayout::Drum ? page.form()->drumRadioButton
+                : type == WaveLayout::HexLayer          ? page.form()->hexLayerRadioButton
+                                                        : page.form()->melodyRadioButton;
+        choose(page, choice);
+        const struct { int low, high, layer; } places[3][3] = {
+                {{0, 39, 0}, {40, 79, 0}, {80, 127, 0}},
+                {{36, 36, 0}, {38, 38, 0}, {40, 40, 0}},
+                {{0, 40, 1}, {41, 90, 1}, {60, 127, 4}}};
+        for (int i = 0; i < 3; ++i) {
+            const auto &at = places[int(type)][i];
+            if (type == WaveLayout::HexLayer)
+                showLayer(page, at.layer);
+            const QString name = QStringLiteral("Wave%1.wav").arg(i + 1);
+            QUrl url = QUrl::fromLocalFile(
+                    i == 1 ? wave(name, quint32(i + 1))
+                           : tonebuilder::fixtureWave(folder, name, quint32(i + 1)));
+            WaveArea::KeyVelocityRange range {at.low, at.high,
+                                              type == WaveLayout::Melody ? 0 : 116, 127};
+            WaveArea *area = page.form()->waveLayout->addWaveArea(range, url);
+            QVERIFY(area);
+            // The selection gives the area its values, as a drop does.
+            selectOnly(page, {area});
+            if (type == WaveLayout::Melody)
+                page.form()->waveVolumeSpinBox->setValue(90 + i);
+            else if (type == WaveLayout::HexLayer)
+                page.findChild<QSpinBox *>(QStringLiteral("layerWaveVolumeSpinBox"))->setValue(90 + i);
+        }
+    }
+
+    // The wave entries of the last edit status, as text.
+    static QMap<QString, QString> storedWaveEntries()
+    {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                        QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"));
+        const QRegularExpression entry(QStringLiteral("^(layer\\d)?wave\\d+[A-Za-z]"));
+        QMap<QString, QString> entries;
+        for (const QString &key : store.allKeys())
+            if (entry.match(key).hasMatch())
+                entries.insert(key, store.value(key).toString());
+        return entries;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -167,6 +222,111 @@ private Q_SLOTS:
                  QStringList {QStringLiteral("Waveform files does not exist.\n")
                               + QDir::toNativeSeparators(waves[0])});
         closeBoxes(&next);
+    }
+
+    void wavesMissingAtAStartComeBackWithTheirFiles_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("melody") << int(WaveLayout::Melody);
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
+    }
+
+    // A start while the folder of most waves is away (a drive not plugged in yet) names
+    // them; after OK and a quit, with the folder back, the next start has the whole
+    // layout again: ranges, original keys and wave values, under their entry numbers.
+    void wavesMissingAtAStartComeBackWithTheirFiles()
+    {
+        QFETCH(int, type);
+        const QString away = QDir(m_session.waves.path()).filePath(QStringLiteral("stick"));
+        const QString unplugged = away + QStringLiteral(".unplugged");
+        QVERIFY(QDir().mkpath(away));
+        const auto count = [type](Page &page) {
+            if (type != WaveLayout::HexLayer)
+                return areas(page).size();
+            int n = 0;
+            for (int layer : {1, 4}) {
+                showLayer(page, layer);
+                n += areas(page).size();
+            }
+            return n;
+        };
+        {
+            Page page;
+            buildAroundOneStayingWave(page, WaveLayout::TimbreType(type), away);
+            QCOMPARE(count(page), 3);
+        }
+        const QMap<QString, QString> stored = storedWaveEntries();
+        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 3);
+
+        QVERIFY(QDir().rename(away, unplugged));
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            const QStringList texts = boxTexts(&page);
+            QCOMPARE(texts.size(), 1);
+            QCOMPARE(texts.first().count(QDir::toNativeSeparators(away)), 2);
+            closeBoxes(&page);
+            QCOMPARE(count(page), 1);
+        }
+        QCOMPARE(storedWaveEntries(), stored);
+
+        QVERIFY(QDir().rename(unplugged, away));
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            QCOMPARE(boxTexts(&page), QStringList());
+            QCOMPARE(count(page), 3);
+        }
+        QCOMPARE(storedWaveEntries(), stored);
+        QVERIFY(QDir(away).removeRecursively());
+    }
+
+    // The held entries give way to the user's own: a changed layout or another tone.
+    void wavesMissingAtAStartGoWithAChangedLayout()
+    {
+        const QString away = QDir(m_session.waves.path()).filePath(QStringLiteral("drive"));
+        QVERIFY(QDir().mkpath(away));
+        {
+            Page page;
+            buildAroundOneStayingWave(page, WaveLayout::Melody, away);
+        }
+        const QString unplugged = away + QStringLiteral(".unplugged");
+        QVERIFY(QDir().rename(away, unplugged));
+        const QString other = wave(QStringLiteral("Other.wav"), 9);
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            closeBoxes(&page);
+            // A click that moves nothing is no change.
+            selectOnly(page, areas(page));
+            page.form()->waveLayout->onWaveAreaChanged();
+            WaveArea::KeyVelocityRange range {0, 20, 0, 127};
+            QUrl url = QUrl::fromLocalFile(other);
+            QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
+        }
+        QMap<QString, QString> stored = storedWaveEntries();
+        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 2);
+        QCOMPARE(stored.value(QStringLiteral("wave2DataPath")), QUrl::fromLocalFile(other).toString());
+
+        QVERIFY(QDir().rename(unplugged, away));
+        QVERIFY(QDir(away).removeRecursively());
+        QVERIFY(QDir().mkpath(away));
+        {
+            Page page;
+            buildAroundOneStayingWave(page, WaveLayout::Melody, away);
+        }
+        QVERIFY(QDir().rename(away, unplugged));
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            closeBoxes(&page);
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+            choose(page, page.form()->melodyRadioButton);
+        }
+        QCOMPARE(storedWaveEntries(), (QMap<QString, QString>()));
+        QVERIFY(QDir(unplugged).removeRecursively());
     }
 
     void openShowsTheWavesAndMarksTheBaseDrumsInstruments()

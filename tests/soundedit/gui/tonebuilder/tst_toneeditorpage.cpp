@@ -15,6 +15,7 @@
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -208,6 +209,10 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(page.get()),
                  QStringList {"The procedure completed successfully.\nLoad the file into HVK by "
                               "using USB Flash drive."});
+        // The note blocks nothing: the user goes on working while the load is awaited.
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        for (QMessageBox *box : page->findChildren<QMessageBox *>())
+            QCOMPARE(box->windowModality(), Qt::NonModal);
         closeBoxes(page.get());
         nuv::test::settleVelk();
         QTRY_VERIFY(lockWritten());
