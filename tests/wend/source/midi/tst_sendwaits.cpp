@@ -3,6 +3,7 @@
 #include "KeyboardSimulator.h"
 #include "VirtualMidiService.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -118,6 +119,10 @@ private Q_SLOTS:
         std::thread sender([&handler] {
             handler.send(DeviceSearcher::probeMessage());
             handler.send(DeviceSearcher::probeMessage());
+        });
+        const auto joinSender = qScopeGuard([&sender] {
+            if (sender.joinable())
+                sender.join();
         });
         QTRY_COMPARE(sent.load(), 1);
         QTest::qWait(50); // the second send is waiting by now
