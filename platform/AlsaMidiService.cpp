@@ -1,12 +1,19 @@
 #include "AlsaMidiService.h"
 
+#include "DeveloperLog.h"
+
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace nuv::platform {
@@ -146,55 +153,96 @@ void OutputPacer::answered(quint64 nth, qint64 nowUs)
     m_drainedAtUs = qMin(m_drainedAtUs, nowUs + durationUs(after));
 }
 
+SerialWorker::SerialWorker()
+    : m_state(std::make_shared<State>())
+{ }
+
 SerialWorker::~SerialWorker()
 {
+    if (!m_state)
+        return; // abandoned
     finish();
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stop = true;
     }
-    m_wake.notify_all();
+    m_state->wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void SerialWorker::post(std::function<void()> job, Clock::duration delay)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_jobs.push_back({std::move(job), Clock::now() + delay});
+    if (!m_state)
+        return;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->jobs.emplace_back(std::move(job), Clock::now() + delay);
     if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
-    m_wake.notify_all();
+        m_thread = std::thread(run, m_state);
+    m_state->wake.notify_all();
 }
 
 void SerialWorker::finish()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_hurry = true;
-    m_wake.notify_all();
-    m_done.wait(lock, [this] { return m_jobs.empty() && !m_running; });
-    m_hurry = false;
+    finish(Clock::duration::max());
 }
 
-void SerialWorker::run()
+bool SerialWorker::finish(Clock::duration limit)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_state)
+        return false;
+    State &state = *m_state;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.hurry = true;
+    state.wake.notify_all();
+    const auto idle = [&state] { return state.jobs.empty() && !state.running; };
+    bool done;
+    if (limit == Clock::duration::max()) {
+        state.done.wait(lock, idle);
+        done = true;
+    } else {
+        done = state.done.wait_for(lock, limit, idle);
+    }
+    state.hurry = false;
+    return done;
+}
+
+void SerialWorker::abandon()
+{
+    if (!m_state)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->hurry = true;
+        m_state->stop = true;
+    }
+    m_state->wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.detach();
+    m_state.reset();
+}
+
+void SerialWorker::run(const std::shared_ptr<State> &shared)
+{
+    State &state = *shared;
+    std::unique_lock<std::mutex> lock(state.mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-        if (m_jobs.empty())
+        state.wake.wait(lock, [&state] { return state.stop || !state.jobs.empty(); });
+        if (state.jobs.empty())
             return; // stopped, and nothing is left to do
-        if (!m_hurry && m_jobs.front().due > Clock::now()) {
-            m_wake.wait_until(lock, m_jobs.front().due);
+        if (!state.hurry && state.jobs.front().second > Clock::now()) {
+            state.wake.wait_until(lock, state.jobs.front().second);
             continue;
         }
-        std::function<void()> job = std::move(m_jobs.front().run);
-        m_jobs.pop_front();
-        m_running = true;
+        std::function<void()> job = std::move(state.jobs.front().first);
+        state.jobs.pop_front();
+        state.running = true;
         lock.unlock();
         job();
+        job = nullptr; // what it holds goes on this thread, outside the lock
         lock.lock();
-        m_running = false;
-        m_done.notify_all();
+        state.running = false;
+        state.done.notify_all();
     }
 }
 
@@ -340,6 +388,50 @@ AnnounceTracker::announcement(const snd_seq_event_t &event,
     }
 }
 
+namespace {
+
+void logLibError(const char *file, int line, const char *function, int err, const char *fmt, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    QString message = QStringLiteral("MIDI: ALSA lib %1:%2 (%3): %4")
+                              .arg(QString::fromUtf8(file ? file : "?"))
+                              .arg(line)
+                              .arg(QString::fromUtf8(function ? function : "?"),
+                                   QString::fromUtf8(text));
+    if (err != 0)
+        message += QStringLiteral(": ") + QString::fromUtf8(snd_strerror(err));
+    // Kept past the static destructors: alsa-lib may fail as the process winds down.
+    static QMutex *const mutex = new QMutex;
+    static QSet<QString> *const seen = new QSet<QString>;
+    bool first;
+    {
+        QMutexLocker lock(mutex);
+        const QString kind = QString::fromUtf8(file ? file : "") + QLatin1Char(':')
+                + QString::number(line);
+        first = !seen->contains(kind);
+        seen->insert(kind);
+    }
+    if (first)
+        qDebug().noquote() << message;
+    else
+        qCDebug(developerLog).noquote() << message;
+}
+
+} // namespace
+
+void routeLibErrors()
+{
+    static const bool routed = [] {
+        snd_lib_error_set_handler(logLibError);
+        return true;
+    }();
+    Q_UNUSED(routed)
+}
+
 } // namespace alsa
 
 namespace {
@@ -407,14 +499,61 @@ private:
     int m_port;
 };
 
+// The closer's own sequencer client, opened on first use on the closer's thread. A
+// subscription of ours may be ended by another client of ours (the kernel lets a third
+// client end one whose ports both allow it), and the drain then holds that client's
+// lock in the kernel, not the application's.
+struct AlsaMidiService::CloserClient
+{
+    Opener opener;
+    snd_seq_t *seq = nullptr;
+    bool tried = false;
+
+    ~CloserClient()
+    {
+        if (seq)
+            snd_seq_close(seq);
+    }
+
+    void unsubscribe(snd_seq_t *own, int ownClient, int port, MidiEndpointRef destination,
+                     const QByteArray &name)
+    {
+        if (!tried) {
+            tried = true;
+            if (opener(&seq) < 0)
+                seq = nullptr;
+            if (seq && !name.isEmpty())
+                snd_seq_set_client_name(seq, name.constData());
+        }
+        if (seq) {
+            snd_seq_addr_t sender;
+            sender.client = static_cast<unsigned char>(ownClient);
+            sender.port = static_cast<unsigned char>(port);
+            snd_seq_addr_t dest;
+            dest.client = static_cast<unsigned char>(alsa::endpointClient(destination));
+            dest.port = static_cast<unsigned char>(alsa::endpointPort(destination));
+            snd_seq_port_subscribe_t *subscription;
+            snd_seq_port_subscribe_alloca(&subscription);
+            snd_seq_port_subscribe_set_sender(subscription, &sender);
+            snd_seq_port_subscribe_set_dest(subscription, &dest);
+            if (snd_seq_unsubscribe_port(seq, subscription) >= 0)
+                return;
+        }
+        // Through our own client, which the drain then holds.
+        snd_seq_disconnect_to(own, port, alsa::endpointClient(destination),
+                              alsa::endpointPort(destination));
+    }
+};
+
 // Unsubscribing the last connection to a device's output makes the kernel drain the
 // device's buffer first (up to seconds when the keyboard reads slowly or not at all),
-// and deleting a subscribed port unsubscribes it. Both therefore run on the closer,
-// outside the sequencer lock: like subscribing, they are plain requests on the sequencer
-// handle that share no state with the calls made under the lock. The caller, often the
-// GUI thread, and every send go on meanwhile. The unsubscription waits out a grace
-// period, so that the search's next pair and the reopen after a search find the device
-// still open rather than draining.
+// and deleting a subscribed port unsubscribes it. The kernel serialises every call and
+// write of one client under one lock, which the drain holds for its whole length, so
+// the closer unsubscribes through a client of its own (CloserClient) and deletes the
+// port, through ours, only once it is unsubscribed; both off the caller's thread. The
+// caller, often the GUI thread, and every call on our client go on meanwhile. The
+// unsubscription waits out a grace period, so that the search's next pair and the
+// reopen after a search find the device still open rather than draining.
 class AlsaMidiService::OutputPort : public MidiOutputPort
 {
 public:
@@ -425,30 +564,43 @@ public:
 
     ~OutputPort() override
     {
+        if (m_destination)
+            disconnectDestination(m_destination);
         snd_seq_t *seq = m_service->m_seq;
         const int port = m_port;
         m_service->m_closer.post([seq, port] { snd_seq_delete_simple_port(seq, port); });
     }
 
     // The kernel's MIDI client opens a device's output only while a port of ours is
-    // subscribed to it; unsubscribed, every message is refused. Outside the lock as
-    // well: opening the output waits while a drain of that device runs.
+    // subscribed to it; unsubscribed, every message is refused. Outside the lock:
+    // opening the output waits while a drain of that device runs.
     int connectDestination(MidiEndpointRef destination) override
     {
         const int err
                 = snd_seq_connect_to(m_service->m_seq, m_port, alsa::endpointClient(destination),
                                      alsa::endpointPort(destination));
+        if (err >= 0)
+            m_destination = destination;
         return err < 0 ? err : 0;
     }
 
     void disconnectDestination(MidiEndpointRef destination) override
     {
+        if (destination == m_destination)
+            m_destination = 0;
         snd_seq_t *seq = m_service->m_seq;
         const int port = m_port;
+        const std::shared_ptr<CloserClient> closer = m_service->m_closerClient;
+        QByteArray name;
+        int client;
+        {
+            QMutexLocker lock(&m_service->m_seqMutex);
+            name = m_service->m_clientName.toUtf8();
+            client = m_service->m_clientId;
+        }
         m_service->m_closer.post(
-                [seq, port, destination] {
-                    snd_seq_disconnect_to(seq, port, alsa::endpointClient(destination),
-                                          alsa::endpointPort(destination));
+                [seq, closer, client, port, destination, name] {
+                    closer->unsubscribe(seq, client, port, destination, name);
                 },
                 UnsubscribeGrace);
     }
@@ -490,9 +642,16 @@ public:
         m_pacer.answered(nth, steadyUs());
     }
 
+    qint64 sendDelayUs(int bytes) override
+    {
+        std::lock_guard<std::mutex> pace(m_paceMutex);
+        return m_pacer.waitFor(bytes, steadyUs());
+    }
+
 private:
     AlsaMidiService *m_service;
     int m_port;
+    MidiEndpointRef m_destination = 0;
     std::mutex m_paceMutex;
     alsa::OutputPacer m_pacer;
     RateLimit m_failureLog {5000};
@@ -501,14 +660,22 @@ private:
 AlsaMidiService::AlsaMidiService(Opener opener, Clock clock)
     : m_opener(opener ? std::move(opener) : Opener(openDefaultSequencer))
     , m_clock(clock ? std::move(clock) : Clock(steadyMs))
-{ }
+    , m_closerClient(std::make_shared<CloserClient>())
+{
+    alsa::routeLibErrors();
+    m_closerClient->opener = m_opener;
+}
 
 AlsaMidiService::~AlsaMidiService()
 {
     stopReader();
-    m_closer.finish();
-    if (m_stopFd >= 0)
-        ::close(m_stopFd);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+    if (!m_closer.finish(QuitWait)) {
+        // A drain goes on: its jobs keep the sequencer, which the process's end closes.
+        m_closer.abandon();
+        return;
+    }
     if (m_seq)
         snd_seq_close(m_seq);
 }
@@ -518,8 +685,8 @@ void AlsaMidiService::stopReader()
     if (!m_reader.joinable())
         return;
     m_stop = true;
-    const char byte = 0;
-    [[maybe_unused]] const auto written = ::write(m_stopFd, &byte, 1);
+    readerStopping();
+    [[maybe_unused]] const int written = ::eventfd_write(m_wakeFd, 1);
     m_reader.join();
 }
 
@@ -586,14 +753,10 @@ void AlsaMidiService::setUpClient()
         for (const alsa::ClientPorts::Port &port : client.ports)
             m_tracker.remember(client.client, port.port, port.caps);
 
-    int fds[2];
-    if (::pipe(fds) == 0) {
-        m_stopFd = fds[1];
-        const int wakeFd = fds[0];
-        m_reader = std::thread([this, wakeFd] {
-            readLoop(wakeFd);
-            ::close(wakeFd);
-        });
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd >= 0) {
+        const int wakeFd = m_wakeFd;
+        m_reader = std::thread([this, wakeFd] { readLoop(wakeFd); });
     }
 }
 
@@ -679,8 +842,9 @@ std::unique_ptr<MidiOutputPort> AlsaMidiService::createOutputPort(const QString 
     if (!ensureOpen())
         return nullptr;
     QMutexLocker lock(&m_seqMutex);
+    // Open to subscription by others: the closer's client ends its subscription.
     const int port = snd_seq_create_simple_port(
-            m_seq, name.toUtf8().constData(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_NO_EXPORT,
+            m_seq, name.toUtf8().constData(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0)
         return nullptr;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -116,13 +117,13 @@ private:
 // with the first job; a job waits for its delay, and the jobs behind it with it. For
 // sequencer calls that may wait long (an unsubscribed output drains the device's buffer
 // first): the caller goes on at once. Destruction runs the jobs left without their
-// delays.
+// delays, unless the worker was abandoned.
 class SerialWorker
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    SerialWorker() = default;
+    SerialWorker();
     ~SerialWorker();
     SerialWorker(const SerialWorker &) = delete;
     SerialWorker &operator=(const SerialWorker &) = delete;
@@ -130,22 +131,28 @@ public:
     void post(std::function<void()> job, Clock::duration delay = {});
     // Blocks until every job posted so far has run, skipping what is left of delays.
     void finish();
+    // The same, for at most `limit`; false when jobs were left.
+    bool finish(Clock::duration limit);
+    // The jobs left run on by themselves, without their delays, and their thread ends
+    // after them; nothing waits for them any more, the destructor included. What they
+    // use must outlive them.
+    void abandon();
 
 private:
-    struct Job
+    struct State
     {
-        std::function<void()> run;
-        Clock::time_point due;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable done;
+        std::deque<std::pair<std::function<void()>, Clock::time_point>> jobs;
+        bool running = false; // a job is being run
+        bool hurry = false;
+        bool stop = false;
     };
-    void run();
+    static void run(const std::shared_ptr<State> &state);
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    std::deque<Job> m_jobs;
-    bool m_running = false; // a job is being run
-    bool m_hurry = false;
-    bool m_stop = false;
+    // Shared with the thread, which may outlive the worker once abandoned.
+    std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
 
@@ -226,6 +233,12 @@ private:
                           MidiEndpointRef ref, unsigned int caps);
 };
 
+// alsa-lib reports its own failures through a handler of its own, on the terminal by
+// default. Routed into our log instead: the first failure of each kind (each place in
+// alsa-lib that fails) is shown, its repeats (every refresh that finds no sequencer)
+// go to the developer category. Installed once per process, by the first service.
+void routeLibErrors();
+
 } // namespace alsa
 
 class AlsaMidiService : public MidiService
@@ -243,6 +256,10 @@ public:
     // to the device meanwhile (the search's next pair, the reopen after it) keeps the
     // device's output open, and the unsubscription then drains nothing.
     static constexpr std::chrono::milliseconds UnsubscribeGrace {1000};
+    // Quitting waits this long at most for the closes still under way: a drain lasts
+    // until the keyboard has read what it was sent, up to seconds when it stopped
+    // reading. The process then ends with the drain still running.
+    static constexpr std::chrono::milliseconds QuitWait {1000};
 
     explicit AlsaMidiService(Opener opener = {}, Clock clock = {});
     ~AlsaMidiService() override;
@@ -255,11 +272,17 @@ public:
     std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) override;
     void stop() override;
 
+protected:
+    // Between the reader's stop flag and its wake-up: the reader may wake on an event
+    // of its own in between and be gone before the wake-up is written.
+    virtual void readerStopping() { }
+
 private:
     class InputPort;
     class OutputPort;
     friend class InputPort;
     friend class OutputPort;
+    struct CloserClient;
 
     bool ensureOpen();
     void setUpClient();
@@ -274,7 +297,9 @@ private:
 
     Opener m_opener;
     Clock m_clock;
-    QMutex m_seqMutex; // serialises every sequencer call but event input
+    // Serialises every sequencer call on m_seq but event input. The kernel serialises
+    // them too, under a lock of each client: a call on m_seq waits for any other.
+    QMutex m_seqMutex;
     snd_seq_t *m_seq = nullptr;
     RateLimit m_openRetry {OpenRetryMs};
     bool m_unavailableSaid = false;
@@ -282,12 +307,18 @@ private:
     QString m_clientName;
     int m_clientId = -1;
     int m_announcePort = -1;
-    int m_stopFd = -1;
+    // An eventfd: writing it raises no signal, and it is closed only after the reader
+    // has been joined.
+    int m_wakeFd = -1;
     std::thread m_reader;
     std::atomic<bool> m_stop {false};
     RateLimit m_lostLog {5000};
     RateLimit m_stuckLog {5000};
-    // Unsubscribing and deleting output ports, off the caller's thread and the lock.
+    // Unsubscribing and deleting output ports, off the caller's thread and the lock. A
+    // drain holds the kernel's lock of the client that asked for it, so the closer
+    // unsubscribes through a client of its own, and m_seq stays free for every other
+    // call. Shared with the closer's jobs, which may outlive the service at quit.
+    std::shared_ptr<CloserClient> m_closerClient;
     alsa::SerialWorker m_closer;
 
     // Held while a read or notify procedure runs, so that disconnecting waits for it.

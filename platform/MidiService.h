@@ -92,6 +92,9 @@ public:
     // first): it has taken that message and every one before it. A pacing service may
     // then send sooner.
     virtual void answered(quint64 /*nth*/) { }
+    // Microseconds that send() would wait now before a message of `bytes` goes: a
+    // caller may wait them out itself, holding none of its locks. 0 without pacing.
+    virtual qint64 sendDelayUs(int /*bytes*/) { return 0; }
 };
 
 class MidiService

@@ -38,9 +38,10 @@ KeyboardCommunicatorVelk::KeyboardCommunicatorVelk(QObject *parent)
 {
     qRegisterMetaType<WaitLoadCompletedCommand::LoadResult>(
             "nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult");
-    // Direct: the unplug must end a load wait even while the GUI thread is blocked.
+    // Queued from the MIDI service's thread: the load waits are this thread's, and the
+    // communication thread may be deleting one of them meanwhile.
     connect(lodge::midi::MidiClient::client(), SIGNAL(disconnected()), this,
-            SLOT(cancelLoadWaitsOnUnplug()), Qt::DirectConnection);
+            SLOT(cancelLoadWaitsOnUnplug()));
     PS::PsUtility::setKeyboardLink(m_link.get());
 }
 
@@ -408,8 +409,7 @@ void KeyboardCommunicatorVelk::waitLoadCompleted()
     connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
             Qt::QueuedConnection);
     connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);
-    // Direct: cancel() only sets flags, and the request may come from the unplug
-    // notification while the GUI thread is blocked.
+    // Direct: cancel() only sets flags and wakes the wait, on the thread that asks.
     connect(this, SIGNAL(waitLoadCompletedCanceled()), wait, SLOT(cancel()), Qt::DirectConnection);
     m_loadWaits.erase(
             std::remove_if(m_loadWaits.begin(), m_loadWaits.end(),

@@ -129,7 +129,7 @@ protected:
     void setReceiveLockBypass(bool bypass) { m_receiveLockBypass = bypass; }
 
 private Q_SLOTS:
-    // Runs on whichever thread reports the unplug; cancel() only sets flags.
+    // On this object's thread, queued there from the thread that reports the unplug.
     void cancelLoadWaitsOnUnplug();
     void loadWaitDiscarded();
 

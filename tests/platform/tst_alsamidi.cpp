@@ -617,6 +617,42 @@ private Q_SLOTS:
         QCOMPARE(attempts, 3);
     }
 
+    void libraryErrorsReachTheLogOnceThenTheDeveloper()
+    {
+        static QList<QPair<QString, QString>> logged; // category, text
+        logged.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("brimlet.developer.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                    logged.append({QString::fromUtf8(context.category), text});
+                });
+        AlsaMidiService service;
+        for (int i = 0; i < 3; ++i) {
+            snd_seq_t *seq = nullptr;
+            QVERIFY(snd_seq_open(&seq, "brimlet-no-such-sequencer", SND_SEQ_OPEN_DUPLEX,
+                                 SND_SEQ_NONBLOCK)
+                    < 0);
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(!logged.isEmpty());
+        const QString first = logged.first().second;
+        QVERIFY2(first.startsWith("MIDI: ALSA lib ") && first.contains("brimlet-no-such-sequencer"),
+                 qPrintable(first));
+        QCOMPARE(logged.first().first, QStringLiteral("default"));
+        // Each later report of the same failure goes to the developer only.
+        int repeats = 0;
+        for (const auto &entry : qAsConst(logged))
+            if (entry.second == first && entry.first == QLatin1String("brimlet.developer"))
+                ++repeats;
+        QCOMPARE(repeats, 2);
+        int shown = 0;
+        for (const auto &entry : qAsConst(logged))
+            if (entry.first == QLatin1String("default"))
+                ++shown;
+        QCOMPARE(shown * 3, logged.size());
+    }
+
     void withoutSequencerTheServiceFailsSoftly()
     {
         if (QFile::exists("/dev/snd/seq"))

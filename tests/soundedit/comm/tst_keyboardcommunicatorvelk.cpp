@@ -101,8 +101,8 @@ private Q_SLOTS:
     void loadWaitSeesOnlyTheReport();
     void loadWaitIgnoresEarlierReport();
     void loadWaitCanceled();
-    void loadWaitEndsWithoutGuiThread_data();
     void loadWaitEndsWithoutGuiThread();
+    void unplugReachesTheCommunicatorOnItsThread();
     void loadWaitDroppedReportsCanceled();
     void syncReadDoesNotQueueBehindLoadWait();
     void destroyingEndsARunningLoadWait();
@@ -401,18 +401,8 @@ void TestKeyboardCommunicatorVelk::loadWaitCanceled()
              WaitLoadCompletedCommand::Canceled);
 }
 
-void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread_data()
-{
-    QTest::addColumn<bool>("unplug");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("keyboard unplugged") << true << int(WaitLoadCompletedCommand::Canceled);
-    QTest::newRow("device closed") << false << int(WaitLoadCompletedCommand::Failed);
-}
-
 void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
 {
-    QFETCH(bool, unplug);
-    QFETCH(int, expected);
     QSignalSpy loaded(
             m_communicator,
             SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
@@ -429,12 +419,7 @@ void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
     QVERIFY(!behindRan);
     {
         // This thread processes no events meanwhile.
-        Later later(20, [this, unplug] {
-            if (unplug)
-                m_keyboard.unplug();
-            else
-                m_communicator->close();
-        });
+        Later later(20, [this] { m_communicator->close(); });
         QElapsedTimer timer;
         timer.start();
         while (!behindRan && timer.elapsed() < 2000)
@@ -442,7 +427,28 @@ void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
         QVERIFY(behindRan);
     }
     QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(int(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>()), expected);
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Failed);
+}
+
+void TestKeyboardCommunicatorVelk::unplugReachesTheCommunicatorOnItsThread()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->waitLoadCompleted();
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    std::atomic<QThread *> canceledOn {nullptr};
+    connect(
+            m_communicator, &KeyboardCommunicatorVelk::waitLoadCompletedCanceled, this,
+            [&canceledOn] { canceledOn = QThread::currentThread(); }, Qt::DirectConnection);
+    // Reported on a thread of the service's, as the sequencer's reader reports it.
+    Later(0, [this] { m_keyboard.unplug(); });
+    QVERIFY(test::waitForSignal(loaded, 2000));
+    disconnect(m_communicator, &KeyboardCommunicatorVelk::waitLoadCompletedCanceled, this, nullptr);
+    QCOMPARE(canceledOn.load(), m_communicator->thread());
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Canceled);
 }
 
 void TestKeyboardCommunicatorVelk::loadWaitDroppedReportsCanceled()

@@ -6,9 +6,9 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QStringList>
-#include <QThread>
 
 #include <chrono>
+#include <thread>
 
 namespace nuv::lodge::midi {
 
@@ -118,6 +118,7 @@ bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
 {
     QMutexLocker lock(&m_mutex);
     close();
+    ++m_connection;
     m_inDevice = new InDevice(in, this);
     m_outDevice = new OutDevice(out, this);
     const bool inOpened = m_inDevice->open();
@@ -225,15 +226,26 @@ void DeviceHandler::clear()
 
 quint64 DeviceHandler::send(const QByteArray &msg) const
 {
+    QMutexLocker sending(&m_sendMutex);
     QMutexLocker lock(&m_mutex);
     if (!m_outDevice)
         return 0;
-    for (qint64 left = m_minimumInterval - (monotonicMs() - m_lastSendTime); left > 0;
-         left = m_minimumInterval - (monotonicMs() - m_lastSendTime))
-        QThread::msleep(static_cast<unsigned long>(left));
+    const quint64 connection = m_connection;
+    for (;;) {
+        const qint64 intervalUs = (m_minimumInterval - (monotonicMs() - m_lastSendTime)) * 1000;
+        const qint64 waitUs = qMax(intervalUs, m_outDevice->sendDelayUs(msg.size()));
+        if (waitUs <= 0)
+            break;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
+        lock.relock();
+        if (!m_outDevice || m_connection != connection)
+            return 0;
+    }
     const bool delivered = m_outDevice->send(msg);
     const quint64 number = delivered ? m_sentBefore + m_outDevice->sentCount() : 0;
     m_lastSendTime = monotonicMs();
+    lock.unlock();
     Q_EMIT const_cast<DeviceHandler *>(this)->sent(msg);
     return number;
 }

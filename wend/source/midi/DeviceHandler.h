@@ -19,7 +19,8 @@ namespace nuv::lodge::midi {
 // the keyboard (by search, by endpoint names or by records), hands incoming messages
 // out one at a time, and sends with a minimum interval between messages so that the
 // keyboard keeps up. Open, close, get, clear and send are serialised by one recursive
-// lock and may be called from the GUI and the communication thread.
+// lock and may be called from the GUI and the communication thread; a send waits for
+// its turn outside that lock.
 class DeviceHandler : public QObject
 {
     Q_OBJECT
@@ -61,8 +62,10 @@ public:
     // Drops every message received and not yet taken.
     void clear();
     // Waits until the minimum interval has passed since the end of the previous send
-    // (from any thread), then sends. Without a connection the message is dropped.
-    // Returns the message's number for answered(), or 0 when it went nowhere.
+    // (from any thread) and the output's pace lets the message go, then sends. Sends
+    // go one at a time, in order; their waits hold up no other operation. Without a
+    // connection, or when the connection closes during the wait, the message is
+    // dropped. Returns the message's number for answered(), or 0 when it went nowhere.
     quint64 send(const QByteArray &msg) const;
     // The keyboard's reply to message `sent` (a number send() returned) has arrived: it
     // has taken that message and all before it, so the output need not hold back what
@@ -99,6 +102,10 @@ private:
     mutable quint64 m_sentBefore = 0;
     platform::RateLimit m_searchLog {SearchLogIntervalMs};
     mutable QRecursiveMutex m_mutex;
+    // Taken before m_mutex: orders the sends and covers their waits.
+    mutable QRecursiveMutex m_sendMutex;
+    // Counts the connections opened: a send that waited knows whether its own is open.
+    quint64 m_connection = 0;
     // Apart from m_mutex: a waiter must hold up neither sends nor the GUI thread.
     QMutex m_arrivalMutex;
     QWaitCondition m_arrival;

@@ -46,12 +46,17 @@ bool DeviceSearcher::search(const InDeviceInfoList &inList, const OutDeviceInfoL
 bool DeviceSearcher::checkCommunicatable(AbstractInDevice *in, AbstractOutDevice *out)
 {
     m_replied = false;
+    m_requestSent = false;
+    // The handler is in place before the input opens, so that every message that
+    // arrives is told and taken, the ones at connect included.
+    {
+        QMutexLocker lock(&m_mutex);
+        m_deviceUnderTest = in;
+    }
+    in->setMidiInHandler(this);
     if (in->open() && out->open()) {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_deviceUnderTest = in;
-        }
-        in->setMidiInHandler(this);
+        in->clear();
+        m_requestSent = true;
         out->send(probeMessage());
         const QDeadlineTimer deadline(ReplyTimeoutMs, Qt::PreciseTimer);
         QMutexLocker replyLock(&m_replyMutex);
@@ -85,17 +90,19 @@ void DeviceSearcher::midiInCallback()
 
 void DeviceSearcher::midiInCallbackInternal()
 {
-    const QByteArray msg = m_deviceUnderTest->get();
-    if (msg.isEmpty())
-        return;
-    sysex::IPSDecoder decoder;
-    try {
-        decoder.decode(msg);
-    } catch (const sysex::msg_error &) {
-        return;
+    for (QByteArray msg = m_deviceUnderTest->get(); !msg.isEmpty();
+         msg = m_deviceUnderTest->get()) {
+        if (!m_requestSent || m_replied)
+            continue;
+        sysex::IPSDecoder decoder;
+        try {
+            decoder.decode(msg);
+        } catch (const sysex::msg_error &) {
+            continue;
+        }
+        if (!decoder.getData().isEmpty())
+            m_replied = true;
     }
-    if (!decoder.getData().isEmpty())
-        m_replied = true;
 }
 
 } // namespace nuv::lodge::midi

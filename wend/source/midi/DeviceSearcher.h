@@ -27,6 +27,8 @@ public:
     // On the MIDI read thread. Only tries the searcher lock: the cleanup of a check
     // takes it before the input device's handler lock, the opposite order.
     void midiInCallback() override;
+    // Takes every queued message: one queued without a callback of its own must not
+    // leave the reply behind it unread.
     virtual void midiInCallbackInternal();
 
     // The model-name request every check sends.
@@ -35,6 +37,8 @@ public:
 private:
     AbstractInDevice *m_deviceUnderTest = nullptr;
     std::atomic<bool> m_replied {false};
+    // Input taken before the request went out cannot answer it.
+    std::atomic<bool> m_requestSent {false};
     QRecursiveMutex m_mutex;
     QMutex m_replyMutex;
     QWaitCondition m_replyArrived;

@@ -59,6 +59,11 @@ bool OutDevice::send(const QByteArray &msg) const
     return m_port->send(m_info.endpoint(), msg) == 0;
 }
 
+qint64 OutDevice::sendDelayUs(int bytes) const
+{
+    return m_opened ? m_port->sendDelayUs(bytes) : 0;
+}
+
 void OutDevice::answered(quint64 nth)
 {
     if (m_opened)

@@ -23,6 +23,12 @@ public:
     virtual quint64 sentCount() const { return 0; }
     // The keyboard has answered the `nth` of them (1 for the first).
     virtual void answered(quint64 nth) { Q_UNUSED(nth) }
+    // Microseconds a send of `bytes` would wait now for the output's pace.
+    virtual qint64 sendDelayUs(int bytes) const
+    {
+        Q_UNUSED(bytes)
+        return 0;
+    }
 
     const OutDeviceInfo &info() const { return m_info; }
 
@@ -44,6 +50,7 @@ public:
     bool mayKavroDevice() override;
     quint64 sentCount() const override { return m_sent; }
     void answered(quint64 nth) override;
+    qint64 sendDelayUs(int bytes) const override;
 
 public Q_SLOTS:
     bool send(const QByteArray &msg) const override;

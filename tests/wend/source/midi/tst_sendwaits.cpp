@@ -1,0 +1,143 @@
+#include "DeviceHandler.h"
+#include "DeviceSearcher.h"
+#include "KeyboardSimulator.h"
+#include "VirtualMidiService.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+using namespace nuv::lodge::midi;
+using nuv::platform::MidiEndpointRef;
+using nuv::platform::MidiOutputPort;
+using nuv::platform::VirtualMidiService;
+using nuv::test::KeyboardSimulator;
+
+namespace {
+
+std::atomic<int> s_paceMs {0};
+
+// An output that lets one message go per s_paceMs and holds a sooner one back in its
+// send, as the sequencer's output does for a device that cannot queue.
+class PacedPort : public MidiOutputPort
+{
+public:
+    explicit PacedPort(std::unique_ptr<MidiOutputPort> port)
+        : m_port(std::move(port))
+    { }
+
+    int connectDestination(MidiEndpointRef destination) override
+    {
+        return m_port->connectDestination(destination);
+    }
+    void disconnectDestination(MidiEndpointRef destination) override
+    {
+        m_port->disconnectDestination(destination);
+    }
+    qint64 sendDelayUs(int) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto due = m_last + std::chrono::milliseconds(s_paceMs.load());
+        return std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()).count();
+    }
+    int send(MidiEndpointRef destination, const QByteArray &message) override
+    {
+        const qint64 waitUs = sendDelayUs(message.size());
+        if (waitUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_last = Clock::now();
+        }
+        return m_port->send(destination, message);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::unique_ptr<MidiOutputPort> m_port;
+    std::mutex m_mutex;
+    Clock::time_point m_last;
+};
+
+class PacedService : public VirtualMidiService
+{
+public:
+    std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) override
+    {
+        return std::make_unique<PacedPort>(VirtualMidiService::createOutputPort(name));
+    }
+};
+
+PacedService *service()
+{
+    static PacedService *const s = [] {
+        auto owned = std::make_unique<PacedService>();
+        PacedService *raw = owned.get();
+        return nuv::platform::MidiService::install(std::move(owned)) ? raw : nullptr;
+    }();
+    return s;
+}
+
+} // namespace
+
+class TestSendWaits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(service()); }
+    void cleanup() { s_paceMs = 0; }
+
+    void waitingSendHoldsUpNoOtherCaller_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("pace");
+        QTest::newRow("minimum interval") << 1500 << 0;
+        QTest::newRow("output pace") << 0 << 1500;
+    }
+
+    void waitingSendHoldsUpNoOtherCaller()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, pace);
+        const QString name = KeyboardSimulator::defaultName();
+        KeyboardSimulator keyboard(name, service());
+        keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+        keyboard.plug();
+        DeviceHandler handler;
+        QVERIFY(handler.open(name, name));
+        handler.setMinimumInterval(interval);
+        s_paceMs = pace;
+        std::atomic<int> sent {0};
+        connect(
+                &handler, &DeviceHandler::sent, this, [&sent] { ++sent; }, Qt::DirectConnection);
+
+        std::thread sender([&handler] {
+            handler.send(DeviceSearcher::probeMessage());
+            handler.send(DeviceSearcher::probeMessage());
+        });
+        const auto joinSender = qScopeGuard([&sender] {
+            if (sender.joinable())
+                sender.join();
+        });
+        QTRY_COMPARE(sent.load(), 1);
+        QTest::qWait(50); // the second send is waiting by now
+        // Answered while the second message waits, not after it went.
+        QVERIFY(handler.isOpen());
+        QCOMPARE(sent.load(), 1);
+        // A message that waited through a reopen belongs to the closed connection.
+        handler.close();
+        QVERIFY(handler.open(name, name));
+        sender.join();
+        QCOMPARE(sent.load(), 1);
+        service()->flush();
+        QCOMPARE(keyboard.receivedMessages().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSendWaits)
+#include "tst_sendwaits.moc"
