@@ -62,6 +62,25 @@ private:
     std::vector<int> m_numbers;
 };
 
+// The body's size is known before the first sample is read: every image's size, and
+// every wave's digest and announced samples, one byte more for a count that reading
+// rounds up to whole samples. The body is never grown beyond it.
+int bodyCapacity(const std::vector<PS::Category> &categories,
+                 const UserWaveToneGenerator::ContainerMap &containers,
+                 const std::vector<UserWaveToneGenerator::WaveEntry> &waves)
+{
+    qint64 total = 0;
+    for (PS::Category category : categories) {
+        const auto found = containers.find(category);
+        if (found != containers.end())
+            for (const auto &container : found->second)
+                total += PsStructSizeHandler::get(container->category());
+    }
+    for (const auto &wave : waves)
+        total += qint64(wave.header->size) + 1;
+    return total < qint64(INT_MAX) ? int(total) : 0;
+}
+
 } // namespace
 
 const char UserWaveToneGenerator::ModelId[4] = "K26";
@@ -203,6 +222,8 @@ void UserWaveToneGenerator::generate(const QString &path)
     checkInputs();
     setCategoryList();
     try {
+        setWaveDataHeaders();
+        m_body.reserve(bodyCapacity(m_categoryList, m_containers, m_waves));
         setPsBinary();
         setWaveDataBinary();
     } catch (const generate_error &) {
@@ -285,12 +306,6 @@ void UserWaveToneGenerator::setWaveDataHeader(const WavePlacement &placement,
 
 void UserWaveToneGenerator::setWaveDataBinary()
 {
-    setWaveDataHeaders();
-    qint64 total = m_body.size();
-    for (const WaveEntry &entry : m_waves)
-        total += entry.header->size;
-    if (total < qint64(INT_MAX))
-        m_body.reserve(int(total));
     m_bodyCrc = CRC32::crc32(m_body.constData(), m_body.size());
     m_bodyCrcLength = m_body.size();
     const ContainerList &waveParams = m_containers[PS::WAVEPARAM];

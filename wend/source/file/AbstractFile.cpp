@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#include <climits>
+
 namespace nuv::lodge::file {
 
 AbstractFile::~AbstractFile() = default;
@@ -33,9 +35,28 @@ AbstractFile::Error::E AbstractFile::loadFromFile(QIODevice *device)
 {
     if (!device->open(QIODevice::ReadOnly))
         return Error::ReadError;
-    const Error::E result = load(device->readAll());
+    // A device that cannot tell its size (a pipe, a file made as it is read) is read
+    // to its end.
+    const qint64 size = device->isSequential() ? 0 : device->size();
+    if (size <= 0 || size >= qint64(INT_MAX)) {
+        const Error::E result = load(device->readAll());
+        device->close();
+        return result;
+    }
+    // The image goes into one buffer of the size the device announces; a device that
+    // ends before it (a file cut while it is read) is a read error, not a short image.
+    QByteArray image(int(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = device->read(image.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
     device->close();
-    return result;
+    if (got != size)
+        return Error::ReadError;
+    return load(image);
 }
 
 AbstractFile::Error::E AbstractFile::loadFromFile(const QString &path)

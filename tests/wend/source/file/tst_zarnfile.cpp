@@ -59,6 +59,13 @@ protected:
     }
 };
 
+// Ends before the size it announces, as a file cut while it is read.
+class ShrinkingDevice : public QBuffer
+{
+public:
+    qint64 size() const override { return QBuffer::size() + 3; }
+};
+
 class TestCommonFile : public CommonFormatFile
 {
 public:
@@ -334,6 +341,24 @@ private Q_SLOTS:
         QBuffer buffer;
         QCOMPARE(file.saveToFile(&buffer), AbstractFile::Error::NoError);
         QCOMPARE(buffer.data().size(), 32);
+    }
+
+    void shortReadReported()
+    {
+        ZarnMelodyDataFile file;
+        file.initialize();
+        file.setBody(hex("01020304"));
+        QByteArray image;
+        file.save(image);
+        ShrinkingDevice shrinking;
+        shrinking.setData(image);
+        ZarnMelodyDataFile loaded;
+        QCOMPARE(loaded.loadFromFile(&shrinking), AbstractFile::Error::ReadError);
+        QVERIFY(!shrinking.isOpen());
+        QBuffer whole;
+        whole.setData(image);
+        QCOMPARE(loaded.loadFromFile(&whole), AbstractFile::Error::NoError);
+        QCOMPARE(loaded.body(), hex("01020304"));
     }
 
     void commonFormatLayout()
