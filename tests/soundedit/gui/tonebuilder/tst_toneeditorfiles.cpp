@@ -240,6 +240,7 @@ private Q_SLOTS:
         QFETCH(int, type);
         const QString away = QDir(m_session.waves.path()).filePath(QStringLiteral("stick"));
         const QString unplugged = away + QStringLiteral(".unplugged");
+        QDir(unplugged).removeRecursively();
         QVERIFY(QDir().mkpath(away));
         const auto count = [type](Page &page) {
             if (type != WaveLayout::HexLayer)
