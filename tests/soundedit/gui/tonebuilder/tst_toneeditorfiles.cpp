@@ -136,8 +136,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("toneName");
         QTest::newRow("dot") << "Piano v1.2" << "Piano v1.2.ztn" << QByteArray("Piano v1.2");
-        QTest::newRow("several dots")
-                << "Strings.old.new" << "Strings.old.new.ztn" << QByteArray("Strings.old.new");
+        QTest::newRow("several dots") << "Str.old.new" << "Str.old.new.ztn" << QByteArray("Str.old.new");
         QTest::newRow("a wave's name") << "Bell.wav" << "Bell.ztn" << QByteArray("Bell.wav");
         QTest::newRow("a tone file's name") << "Bell.ztn" << "Bell.ztn" << QByteArray("Bell.ztn");
         QTest::newRow("foreign letters")
@@ -148,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, file);
         QFETCH(QByteArray, toneName);
-        const QDir data(m_session.data.path());
+        QDir data(m_session.data.path());
         for (const QString &old : data.entryList({QStringLiteral("*.ztn")}, QDir::Files))
             QVERIFY(data.remove(old));
         const QString neighbour = data.filePath(QStringLiteral("Piano v1.ztn"));
