@@ -26,6 +26,11 @@ BRIMLET_FUZZ_TARGET(waveheader)(const uint8_t *data, size_t size)
     file::WavFileHeader wav;
     if (wav.parseData(image) == file::WaveFileHeader::Ok)
         inspect(wav);
+    // As the tone builder reads a recording cut short.
+    file::WavFileHeader shortData;
+    shortData.setShortDataAccepted(true);
+    if (shortData.parseData(image) == file::WaveFileHeader::Ok)
+        inspect(shortData);
     file::AifFileHeader aif;
     if (aif.parseData(image) == file::WaveFileHeader::Ok) {
         inspect(aif);

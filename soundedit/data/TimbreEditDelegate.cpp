@@ -1,6 +1,5 @@
 #include "TimbreEditDelegate.h"
 
-#include "AifFileHeader.h"
 #include "AvailableFileName.h"
 #include "DirectoryManager.h"
 #include "HvkFile.h"
@@ -241,14 +240,13 @@ void TimbreEditDelegate::setToneName(const QString &name)
     ContainerPtr tone = container(PS::TONE, 0);
     if (!tone)
         return;
-    QString text = name;
+    // The keyboard shows printable ASCII only; a letter beyond it would be stored as a
+    // code of 0 and end the name there.
+    QString text = nuv::lodge::etc::AvailableFileName::toAvailableDataName(name);
     if (text.size() < 16)
         text.append(QString(16 - text.size(), QChar(0)));
-    for (int i = 0; i < text.size(); ++i) {
-        const ushort code = text[i].unicode();
-        const uint value = code > 255 ? 0u : uint(int(qint8(quint8(code))));
-        tone->setData(value, ToneName, {}, uint(i), m_sysExEnabled);
-    }
+    for (int i = 0; i < text.size(); ++i)
+        tone->setData(uint(text[i].unicode()), ToneName, {}, uint(i), m_sysExEnabled);
 }
 
 uint TimbreEditDelegate::getToneNumber()
@@ -466,15 +464,9 @@ void TimbreEditDelegate::set_wave(const WavePlacement &placement, uint baseNumbe
     ContainerList &list = m_containers[PS::WAVEPARAM];
     if (list.size() > waveIndex)
         return;
-    const WaveFileInfo info(placement.getWaveFilePath());
-    std::unique_ptr<WaveFileHeader> header;
-    if (info.getFormat() == WaveFileInfo::Wav)
-        header = std::make_unique<nuv::lodge::file::WavFileHeader>();
-    else if (info.getFormat() == WaveFileInfo::Aiff)
-        header = std::make_unique<nuv::lodge::file::AifFileHeader>();
-    else
-        return;
-    if (header->parse(placement.getWaveFilePath()) != WaveFileHeader::Ok)
+    const std::unique_ptr<WaveFileHeader> header
+            = WaveFileInfo(placement.getWaveFilePath()).readHeader();
+    if (!header)
         return;
 
     ContainerPtr set = ContainerPtr::create(PS::WAVEPARAM);

@@ -157,10 +157,19 @@ std::size_t UserWaveToneGenerator::find_index_of(const std::vector<unsigned int>
     return std::size_t(std::find(values.begin(), values.end(), value) - values.begin());
 }
 
+// A tone's name may hold dots ("Piano v1.2"): only an extension that names a wave or a
+// tone file is taken off, so two names never meet in one file.
 QString UserWaveToneGenerator::setFileExt(const QString &path)
 {
+    static const QStringList replaced = {QStringLiteral("wav"), QStringLiteral("aif"),
+                                         QStringLiteral("aiff"), QStringLiteral("ztn"),
+                                         QStringLiteral("zdr"), QStringLiteral("zlt")};
     const QFileInfo info(path);
-    return info.dir().filePath(info.baseName() + getFileExt());
+    QString name = info.fileName();
+    const QString base = info.completeBaseName();
+    if (!base.isEmpty() && replaced.contains(info.suffix(), Qt::CaseInsensitive))
+        name = base;
+    return info.dir().filePath(name + getFileExt());
 }
 
 unsigned int UserWaveToneGenerator::firstUserSerial(Category category)

@@ -96,7 +96,8 @@ public:
     static void unique(std::vector<unsigned int> &values);
     static std::size_t find_index_of(const std::vector<unsigned int> &values,
                                      const unsigned int &value);
-    // The output path: the directory and base name of `path` with getFileExt().
+    // The output path: `path` with getFileExt() in place of a wave or tone file
+    // extension, or after the whole name.
     QString setFileExt(const QString &path);
 
     // Renumbers references of `id` at `blocks` into the user space starting at `top`:

@@ -64,16 +64,33 @@ WaveFileInfo::WaveFileInfo(const QString &path)
     const QFileInfo info(path);
     fileSize = info.exists() ? info.size() : 0;
     get_file_format(info);
-    std::unique_ptr<WaveFileHeader> header;
-    if (format == Wav)
-        header = std::make_unique<WavFileHeader>();
-    else if (format == Aiff)
-        header = std::make_unique<AifFileHeader>();
-    if (header)
+    if (const std::unique_ptr<WaveFileHeader> header = newHeader(format))
         get_wave_info(info, header.get());
 }
 
 WaveFileInfo::~WaveFileInfo() = default;
+
+// A WAV whose data chunk was cut short is taken with its tail as silence, as an AIFF
+// whose frames outnumber its samples is.
+std::unique_ptr<WaveFileHeader> WaveFileInfo::newHeader(qint32 format)
+{
+    if (format == Wav) {
+        auto header = std::make_unique<WavFileHeader>();
+        header->setShortDataAccepted(true);
+        return header;
+    }
+    if (format == Aiff)
+        return std::make_unique<AifFileHeader>();
+    return nullptr;
+}
+
+std::unique_ptr<WaveFileHeader> WaveFileInfo::readHeader() const
+{
+    std::unique_ptr<WaveFileHeader> header = newHeader(format);
+    if (header && header->parse(filePath) != WaveFileHeader::Ok)
+        header.reset();
+    return header;
+}
 
 quint64 WaveFileInfo::getDataSize() const
 {
@@ -107,6 +124,9 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
         loadableFlags |= Unreadable;
     channel = channels;
     dataSize = header->waveDataSize();
+    // Without one whole frame there is nothing to play and no place for the loop points.
+    if (getDataSize() < 2)
+        loadableFlags |= Unreadable;
     if (getDataSize() > MaxBytesPerChannel)
         loadableFlags |= TooLong;
     if (header->bitsPerSample() != 16)

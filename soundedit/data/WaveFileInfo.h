@@ -6,6 +6,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <memory>
+
 class QFile;
 class QFileInfo;
 
@@ -43,6 +45,9 @@ public:
     qint32 getChannel() const { return channel; }
     qint32 getFormat() const { return format; }
     qint32 getSamplingRate() const { return samplingRate; }
+    // The header read anew, with the leniency of the inspection; null when the file is
+    // of neither format or its header does not parse.
+    std::unique_ptr<nuv::lodge::file::WaveFileHeader> readHeader() const;
 
     // MD5 of the mixed samples, or of whatever raw() extracted last.
     QByteArray getHash() const { return get_hash(); }
@@ -63,6 +68,7 @@ public:
     bool operator!=(const WaveFileInfo &other) const { return !(*this == other); }
 
 private:
+    static std::unique_ptr<nuv::lodge::file::WaveFileHeader> newHeader(qint32 format);
     void get_file_format(const QFileInfo &info);
     void get_wave_info(const QFileInfo &info, nuv::lodge::file::WaveFileHeader *header);
     QByteArray get_hash() const;

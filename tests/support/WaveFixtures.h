@@ -81,6 +81,17 @@ inline QByteArray wavFile(const QByteArray &data, quint16 channels = 1, quint32 
     return out;
 }
 
+// A wavFile() whose last `missing` bytes are gone, as a copy or recording broken off
+// leaves it: the RIFF size fits what is left, the data chunk still announces them all.
+inline QByteArray cutShort(const QByteArray &wav, int missing)
+{
+    QByteArray out = wav.left(wav.size() - missing);
+    QByteArray riffSize;
+    putLe(riffSize, quint32(out.size() - 8), 4);
+    out.replace(4, 4, riffSize);
+    return out;
+}
+
 // 80-bit IEEE extended form of a whole positive number.
 inline QByteArray extended80(quint32 value)
 {

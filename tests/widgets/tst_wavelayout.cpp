@@ -205,6 +205,8 @@ void TestWaveLayout::dropMessages_data()
     QTest::newRow("not a wave") << "text" << "File Format Error" << false;
     QTest::newRow("8 bits") << "8bit" << "File Format Error" << false;
     QTest::newRow("unloadable and too large") << "8bitlarge" << "File Format Error" << false;
+    QTest::newRow("no sample frames") << "empty" << "File Format Error" << false;
+    QTest::newRow("AIFF without sample frames") << "emptyAiff" << "File Format Error" << false;
     QTest::newRow("too large") << "large" << "File Too Large" << false;
     QTest::newRow("too large at 48 kHz") << "large48" << "File Too Large" << false;
     QTest::newRow("48 kHz") << "48" << "Warning:\nUnsupported Sampling Rate" << true;
@@ -223,6 +225,10 @@ void TestWaveLayout::dropMessages()
         path = wav(dir(), "eight.wav", 44100, 400, 8);
     else if (kind == "8bitlarge")
         path = wav(dir(), "eightlarge.wav", 44100, large, 8);
+    else if (kind == "empty")
+        path = wav(dir(), "empty.wav", 44100, 0);
+    else if (kind == "emptyAiff")
+        path = aiff(dir(), "empty.aif", 44100, 0, 2);
     else if (kind == "large")
         path = wav(dir(), "large.wav", 44100, large);
     else if (kind == "large48")

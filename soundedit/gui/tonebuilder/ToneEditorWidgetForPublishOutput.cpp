@@ -524,7 +524,7 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
 
     ui->waveLayout->setTimbreType(type);
     setupTimbreUI(type);
-    ui->toneFileNameLineEdit->setText(QFileInfo(path).baseName());
+    ui->toneFileNameLineEdit->setText(QFileInfo(path).completeBaseName());
     loadToneFile();
     if (type == WaveLayout::Drum)
         for (int key = 0; key < 128; ++key)

@@ -156,14 +156,38 @@ private Q_SLOTS:
         QVERIFY(!tone->getParameter(v, PS::SPLIT, 0, 29, Block {0}, true));
     }
 
+    // The keyboard shows printable ASCII: any other letter becomes "_", never a code 0
+    // that would end the name early.
+    void toneName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("ASCII") << "Bell" << QByteArray("Bell");
+        QTest::newRow("other scripts") << "ピアノ音色 Ré" << QByteArray("_____ R_");
+        QTest::newRow("Latin-1") << "Café ñ" << QByteArray("Caf_ _");
+        QTest::newRow("control and NUL")
+                << QString("A\tB" + QString(QChar(0)) + "C") << QByteArray("A_B C");
+        QTest::newRow("sixteen") << "0123456789ABCDEF" << QByteArray("0123456789ABCDEF");
+    }
     void toneName()
     {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, stored);
+        const QByteArray padded = stored.leftJustified(16, '\0');
         auto tone = mono();
-        tone->setToneName(QStringLiteral("Bell"));
+        tone->setSysExEnabled(true);
+        tone->setToneName(name);
+        nuv::test::settleVelk();
         const auto &set = tone->containers(PS::TONE)[0];
-        const QList<uint> bell {'B', 'e', 'l', 'l'};
-        for (uint e = 0; e < 16; ++e)
-            QCOMPARE(set->getDataAsPsValue(0, {}, e), e < 4 ? bell[int(e)] : 0u);
+        KeyboardSimulator::Address sent;
+        sent.category = PS::TONE;
+        sent.memType = PS::Work;
+        const QVector<unsigned> shown = m_keyboard.parameter(sent);
+        QCOMPARE(shown.size(), 16);
+        for (uint e = 0; e < 16; ++e) {
+            QCOMPARE(set->getDataAsPsValue(0, {}, e), uint(uchar(padded[int(e)])));
+            QCOMPARE(shown[int(e)], uint(uchar(padded[int(e)])));
+        }
     }
 
     void saveResults()
@@ -276,15 +300,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("loops");
-        QTest::newRow("mono, no loop") << 1 << 0;
-        QTest::newRow("stereo, no loop") << 2 << 0;
-        QTest::newRow("one loop") << 1 << 1;
-        QTest::newRow("three loops, two kept") << 1 << 3;
+        QTest::addColumn<int>("missing");
+        QTest::newRow("mono, no loop") << 1 << 0 << 0;
+        QTest::newRow("stereo, no loop") << 2 << 0 << 0;
+        QTest::newRow("one loop") << 1 << 1 << 0;
+        QTest::newRow("three loops, two kept") << 1 << 3 << 0;
+        // The data chunk keeps its announced length, as the samples written do.
+        QTest::newRow("mono, cut short") << 1 << 0 << 1000;
+        QTest::newRow("stereo, cut short") << 2 << 0 << 1000;
     }
     void waveParameterSet()
     {
         QFETCH(int, channels);
         QFETCH(int, loops);
+        QFETCH(int, missing);
         QList<nuv::lodge::file::WaveFileHeader::Loop> list;
         for (int k = 0; k < loops; ++k) {
             nuv::lodge::file::WaveFileHeader::Loop l;
@@ -296,6 +325,9 @@ private Q_SLOTS:
         const QString path = writeWav(QDir(m_waves.path()),
                                       QStringLiteral("w%1%2.wav").arg(channels).arg(loops),
                                       nuv::test::noise16(bytes / 2, 3), quint16(channels), list);
+        if (missing > 0)
+            QVERIFY(nuv::test::writeFile(
+                    path, nuv::test::cutShort(nuv::test::tone::readAll(path), missing)));
         auto tone = mono();
         WavePlacement p = place(path, 0, 0);
         p.originalKey = 130;

@@ -224,13 +224,39 @@ private slots:
         QCOMPARE(p.extend, QByteArray("first/M\n")); // the first placement names it
     }
 
+    // A recording broken off keeps its announced length: the missing tail is silence.
+    void shortDataChunkIsPadded_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::newRow("mono") << 1;
+        QTest::newRow("stereo") << 2;
+    }
+    void shortDataChunkIsPadded()
+    {
+        QFETCH(int, channels);
+        const QByteArray data = noise16(500 * channels, 21);
+        const int missing = 600;
+        const QString cut = path(QStringLiteral("cut.wav"));
+        QVERIFY(writeFile(cut, nuv::test::cutShort(wavFile(data, quint16(channels)), missing)));
+        UserWaveZtnGenerator writer;
+        feed(writer, melodyTone({place(0, cut, QStringLiteral("Cut"), ConvertLeft)}, 1));
+        writer.generate(path(QStringLiteral("cut.ztn")));
+        const Parsed p = parse(readAll(path(QStringLiteral("cut.ztn"))));
+        const QByteArray present = data.left(data.size() - missing);
+        const QByteArray expected = channels == 1
+                ? present + QByteArray(missing, 0)
+                : channelOf(present, 0) + QByteArray(missing / 2, 0);
+        QCOMPARE(p.headers.back(), std::make_pair(15u, quint32(expected.size() + 16)));
+        QCOMPARE(unscramble(p.records.back().mid(16)), expected);
+    }
+
     void drumExtendData()
     {
         Inputs in = drumTone({place(0, m_mono, QStringLiteral("Kick"))}, 1);
         UserWaveZdrGenerator writer;
         feed(writer, in);
         writer.generate(path(QStringLiteral("a.b.c")));
-        const QByteArray file = readAll(path(QStringLiteral("a.zdr")));
+        const QByteArray file = readAll(path(QStringLiteral("a.b.c.zdr")));
         const Parsed p = parse(file);
         QCOMPARE(p.fileId, QByteArray("\x01ZDRFK26", 8));
         const QByteArray image = PsAllParameterHandler::psDataToBinary(in.baseDrum.data());
@@ -252,13 +278,30 @@ private slots:
         QCOMPARE(file.size(), 24 + 16 + 416 + 548);
     }
 
+    // Names that differ after a dot are different tones: none may land in another's file.
+    void outputName_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no dot") << "Piano v1" << "Piano v1.ztn";
+        QTest::newRow("dot") << "Piano v1.2" << "Piano v1.2.ztn";
+        QTest::newRow("several dots") << "Strings.old.new" << "Strings.old.new.ztn";
+        QTest::newRow("a wave's path") << "My.tone.wav" << "My.tone.ztn";
+        QTest::newRow("an AIFF's path") << "Kick.AIFF" << "Kick.ztn";
+        QTest::newRow("a tone file's path") << "Bell.ztn" << "Bell.ztn";
+        QTest::newRow("another type's tone file") << "Kit.zdr" << "Kit.ztn";
+        QTest::newRow("foreign letters") << "ピアノ音色 Ré" << "ピアノ音色 Ré.ztn";
+        QTest::newRow("hidden wave") << ".wav" << ".wav.ztn";
+    }
     void outputName()
     {
+        QFETCH(QString, given);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
         UserWaveZtnGenerator writer;
         feed(writer, melodyTone({}, 0));
-        writer.generate(path(QStringLiteral("My.tone.wav")));
-        QVERIFY(QFile::exists(path(QStringLiteral("My.ztn"))));
-        QVERIFY(!QFile::exists(path(QStringLiteral("My.tone.ztn"))));
+        writer.generate(dir.filePath(given));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {written});
     }
 
     void refusedBeforeAnythingIsWritten_data()
@@ -271,6 +314,8 @@ private slots:
         QTest::newRow("folder missing") << "noFolder" << 0;
         QTest::newRow("wave gone since the drop") << "waveGone" << 1;
         QTest::newRow("wave too long now") << "waveTooLong" << 1;
+        QTest::newRow("wave emptied") << "waveEmpty" << 1;
+        QTest::newRow("AIFF wave emptied") << "aiffEmpty" << 1;
         QTest::newRow("channel without a letter") << "badChannel" << 1;
     }
     void refusedBeforeAnythingIsWritten()
@@ -301,6 +346,10 @@ private slots:
             QVERIFY(QFile::remove(gone));
         if (kind == QLatin1String("waveTooLong"))
             QVERIFY(writeFile(tooLong, wavFile(QByteArray(0xC0002, 0))));
+        if (kind == QLatin1String("waveEmpty"))
+            QVERIFY(writeFile(gone, wavFile(QByteArray())));
+        if (kind == QLatin1String("aiffEmpty"))
+            QVERIFY(writeFile(gone, nuv::test::aiffFile(QByteArray(), 2)));
         if (kind == QLatin1String("badChannel"))
             in.placements[0].convertChannel = ConvertChannel(7);
         const unsigned int toneBefore

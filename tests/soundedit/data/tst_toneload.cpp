@@ -328,6 +328,7 @@ private Q_SLOTS:
         QTest::newRow("wave data without a placement") << 3;
         QTest::newRow("temporary wave not writable") << 4;
         QTest::newRow("no melody set") << 5;
+        QTest::newRow("wave record without samples") << 6;
     }
     void brokenReferences()
     {
@@ -363,6 +364,13 @@ private Q_SLOTS:
         case 5: {
             const int at = file.recordOf(PS::MELODY);
             file.parsed.headers[std::size_t(at)].first = PS::SPLIT;
+            break;
+        }
+        case 6: {
+            const int at = file.recordOf(PS::WAVEDATA, 1);
+            QVERIFY(at >= 0);
+            file.parsed.records[std::size_t(at)].truncate(16);
+            file.parsed.headers[std::size_t(at)].second = 16;
             break;
         }
         }

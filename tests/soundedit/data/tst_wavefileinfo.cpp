@@ -101,6 +101,29 @@ void TestWaveFileInfo::inspection_data()
                                             << 2 << quint64(limit + 2) << 44100;
     QTest::newRow("aiff 22050 Hz")
             << aiffFile(QByteArray(64, 0), 1, 22050) << 4u << 1 << 1 << quint64(64) << 22050;
+    // Without a whole sample frame there is no wave.
+    QTest::newRow("no frames") << wavFile(QByteArray()) << 1u << 0 << 1 << quint64(0) << 44100;
+    QTest::newRow("mono, one byte")
+            << wavFile(QByteArray(1, 1)) << 1u << 0 << 1 << quint64(1) << 44100;
+    QTest::newRow("stereo, half a frame")
+            << wavFile(QByteArray(2, 1), 2) << 1u << 0 << 2 << quint64(1) << 44100;
+    QTest::newRow("stereo, one frame")
+            << wavFile(QByteArray(4, 1), 2) << 0u << 0 << 2 << quint64(2) << 44100;
+    QTest::newRow("aiff no frames") << aiffFile(QByteArray()) << 1u << 1 << 1 << quint64(0) << 44100;
+    QTest::newRow("aiff stereo no frames")
+            << aiffFile(QByteArray(), 2) << 1u << 1 << 2 << quint64(0) << 44100;
+    // A data chunk cut short is taken at its announced length; no other chunk may be.
+    QTest::newRow("data cut short")
+            << nuv::test::cutShort(wavFile(QByteArray(400, 1)), 300) << 0u << 0 << 1
+            << quint64(400) << 44100;
+    QTest::newRow("stereo data cut short")
+            << nuv::test::cutShort(wavFile(QByteArray(400, 1), 2), 300) << 0u << 0 << 2
+            << quint64(200) << 44100;
+    QByteArray list = wavFile(QByteArray(400, 1)) + "LIST";
+    nuv::test::putLe(list, 100, 4);
+    QTest::newRow("chunk after the data cut short")
+            << nuv::test::cutShort(list + QByteArray(100, 'x'), 90) << 1u << 0 << 1
+            << quint64(400) << 44100;
     QTest::newRow("AIFC") << aiffFile(QByteArray(64, 0), 1, 44100, 16, "AIFC") << 1u << 2 << 1
                           << quint64(0) << 44100;
 }
@@ -252,7 +275,8 @@ void TestWaveFileInfo::digestWithParameters()
 
 void TestWaveFileInfo::shortDataIsPaddedWithSilence()
 {
-    // The file shrinks after inspection: extraction still gives the announced length.
+    // The file shrinks after inspection, or was cut short before: extraction still gives
+    // the announced length.
     const QByteArray mono = noise16(100, 9);
     const QByteArray stereo = noise16(200, 10);
     struct Case
@@ -265,6 +289,9 @@ void TestWaveFileInfo::shortDataIsPaddedWithSilence()
             {wavFile(mono), 100, mono.left(100) + QByteArray(100, 0)},
             {aiffFile(mono), 100, mono.left(100) + QByteArray(100, 0)},
             {wavFile(stereo, 2), 200, channelOf(stereo.left(200), 0) + QByteArray(100, 0)},
+            {nuv::test::cutShort(wavFile(mono), 100), 0, mono.left(100) + QByteArray(100, 0)},
+            {nuv::test::cutShort(wavFile(stereo, 2), 200), 0,
+             channelOf(stereo.left(200), 0) + QByteArray(100, 0)},
     };
     for (const Case &c : cases) {
         const QString path = put(QStringLiteral("short.bin"), c.file);

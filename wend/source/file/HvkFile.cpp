@@ -132,6 +132,9 @@ AbstractFile::Error::E HvkFile::load(const QByteArray &file)
         QByteArray piece;
         qint64 expected = size;
         if (entry.first == PS::WAVEDATA) {
+            // A wave record is its digest and at least one sample.
+            if (size < DigestSize + 2)
+                return Error::FormatError;
             piece = decrypt_wave(view);
             expected = size - DigestSize;
         } else {

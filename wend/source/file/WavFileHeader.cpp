@@ -67,7 +67,7 @@ WaveFileHeader::ParseResult WavFileHeader::parse(QIODevice *device)
         if (id.isEmpty() || in.status() != QDataStream::Ok)
             return FormatMismatch;
         const qint64 body = file.pos();
-        if (body + qint64(size) > fileSize)
+        if (body + qint64(size) > fileSize && !(id == "data" && m_shortDataAccepted))
             return FormatMismatch;
 
         if (id == "fmt ") {

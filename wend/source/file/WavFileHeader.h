@@ -16,12 +16,19 @@ public:
     QByteArray toByteArray() override;
     quint32 waveDataSize() const override { return m_dataSize; }
 
+    // Whether a data chunk may run past the end of the file, as in a recording cut
+    // short; its reader takes the missing tail as silence. Any other chunk must be whole.
+    void setShortDataAccepted(bool accepted) { m_shortDataAccepted = accepted; }
+
     static QByteArray createHeader(unsigned int dataSize, unsigned int samplingRate,
                                    unsigned short bitsPerSample, unsigned short channels);
     static QByteArray createHeader(unsigned int dataSize, unsigned int samplingRate,
                                    unsigned short bitsPerSample, unsigned short channels,
                                    const QList<WaveFileHeader::Loop> &loops);
     static QByteArray riffHeader(unsigned int totalSize);
+
+private:
+    bool m_shortDataAccepted = false;
 };
 
 } // namespace file

@@ -183,6 +183,54 @@ private Q_SLOTS:
         }
     }
 
+    // The name as typed names the file, dots and all, so no tone replaces another; the
+    // name the keyboard shows is made of the letters it can show.
+    void convertKeepsTheWholeName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("toneName");
+        QTest::newRow("dot") << "Piano v1.2" << "Piano v1.2.ztn" << QByteArray("Piano v1.2");
+        QTest::newRow("several dots") << "Str.old.new" << "Str.old.new.ztn" << QByteArray("Str.old.new");
+        QTest::newRow("a wave's name") << "Bell.wav" << "Bell.ztn" << QByteArray("Bell.wav");
+        QTest::newRow("a tone file's name") << "Bell.ztn" << "Bell.ztn" << QByteArray("Bell.ztn");
+        QTest::newRow("foreign letters")
+                << "ピアノ音色 Ré" << "ピアノ音色 Ré.ztn" << QByteArray("_____ R_");
+    }
+    void convertKeepsTheWholeName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, toneName);
+        QDir data(m_session.data.path());
+        for (const QString &old : data.entryList({QStringLiteral("*.ztn")}, QDir::Files))
+            QVERIFY(data.remove(old));
+        const QString neighbour = data.filePath(QStringLiteral("Piano v1.ztn"));
+        QVERIFY(nuv::test::writeFile(neighbour, "another tone"));
+
+        Page page;
+        melodyPage(page);
+        convert(page, typed);
+        QStringList written = data.entryList({QStringLiteral("*.ztn")}, QDir::Files);
+        written.sort();
+        QStringList expected {file, QStringLiteral("Piano v1.ztn")};
+        expected.sort();
+        QCOMPARE(written, expected);
+        QCOMPARE(nuv::test::tone::readAll(neighbour), QByteArray("another tone"));
+        const QByteArray padded = toneName.leftJustified(16, '\0');
+        for (uchar e = 0; e < 16; ++e) {
+            uint letter = 0xdead;
+            QVERIFY(page.toneModel().getParameter(letter, PS::TONE, 0, 0, e, false));
+            QCOMPARE(letter, uint(uchar(padded[e])));
+        }
+
+        // Opened again, the tone keeps its name, dots and all.
+        Page other;
+        choose(other, other.form()->melodyRadioButton);
+        QCOMPARE(open(other, data.filePath(file)), QStringList());
+        QCOMPARE(other.form()->toneFileNameLineEdit->text(), QFileInfo(file).completeBaseName());
+    }
+
     // The last edit of an opened tone points at the waves the tone file gave: a logout,
     // which empties the runtime folder, must not take them. A wave gone all the same is
     // named once and the others come back.

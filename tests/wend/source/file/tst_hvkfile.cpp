@@ -247,8 +247,13 @@ private slots:
         QTest::newRow("cut in the id") << valid.left(5) << 3;
         QTest::newRow("empty") << QByteArray() << 3;
         QTest::newRow("no data") << craft("ZTNF", {}, {}) << 0;
-        QTest::newRow("wave record of 16 bytes")
-                << craft("ZTNF", {{15, QByteArray(16, 1)}}, {}) << 0;
+        // A wave record is its digest and at least one sample.
+        QTest::newRow("wave record of one sample")
+                << craft("ZTNF", {{15, QByteArray(18, 1)}}, {}) << 0;
+        QTest::newRow("wave record of a digest and a byte")
+                << craft("ZTNF", {{15, QByteArray(17, 1)}}, {}) << 3;
+        QTest::newRow("wave record without samples")
+                << craft("ZTNF", {{15, QByteArray(16, 1)}}, {}) << 3;
         QTest::newRow("wave record of 15 bytes")
                 << craft("ZTNF", {{15, QByteArray(15, 1)}}, {}) << 3;
         QByteArray past = valid;

@@ -264,6 +264,43 @@ private Q_SLOTS:
         QCOMPARE(int(header.dataEnd()), dataOffset + dataSize - 1);
     }
 
+    // The tone builder takes a recording whose data chunk was cut short; the card audio
+    // copies, which copy the data as announced, do not. Other chunks must be whole.
+    void wavShortData_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("strict");
+        QTest::addColumn<int>("lenient");
+        const QByteArray pcm(400, '\x11');
+        const QByteArray stereoFmt = wavChunk("fmt ", fmtBody(1, 2, 44100, 16));
+        QTest::newRow("data cut short") << riff(stereoFmt + wavChunk("data", pcm).left(108)) << 1
+                                        << 0;
+        QTest::newRow("data header only") << riff(stereoFmt + wavChunk("data", pcm).left(8)) << 1
+                                          << 0;
+        QTest::newRow("chunk after the data cut short")
+                << riff(stereoFmt + wavChunk("data", pcm) + wavChunk("LIST", pcm).left(20)) << 1
+                << 1;
+        QTest::newRow("chunk before the data cut short")
+                << riff(stereoFmt + wavChunk("LIST", pcm).left(20)) << 1 << 1;
+        QTest::newRow("data before fmt cut short")
+                << riff(wavChunk("data", pcm).left(108) + stereoFmt) << 1 << 1;
+        QTest::newRow("riff size too large")
+                << riff(stereoFmt + wavChunk("data", pcm).left(108), 1) << 1 << 1;
+    }
+    void wavShortData()
+    {
+        QFETCH(QByteArray, bytes);
+        WavFileHeader strict;
+        QTEST(int(strict.parseData(bytes)), "strict");
+        WavFileHeader lenient;
+        lenient.setShortDataAccepted(true);
+        QTEST(int(lenient.parseData(bytes)), "lenient");
+        if (lenient.parseData(bytes) == WaveFileHeader::Ok) {
+            QCOMPARE(lenient.dataSize(), 400u);
+            QCOMPARE(lenient.dataOffset(), 44u);
+        }
+    }
+
     void wavExtensible_data()
     {
         QTest::addColumn<QByteArray>("bytes");
