@@ -145,12 +145,16 @@ private Q_SLOTS:
         QVERIFY(!handler.isOpen());
         QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
         QVERIFY(keyboard.receivedMessages().isEmpty()); // no search
-        QSignalSpy received(&handler, SIGNAL(received()));
+        // Counted on the delivery thread: a signal spy there would race with its reader.
+        std::atomic<int> received {0};
+        connect(
+                &handler, &DeviceHandler::received, this, [&received] { ++received; },
+                Qt::DirectConnection);
         handler.send(probe);
-        QVERIFY(nuv::test::waitForSignal(received, 2000));
+        QTRY_COMPARE_WITH_TIMEOUT(received.load(), 1, 2000);
         QVERIFY(!handler.get().isEmpty());
         handler.send(probe);
-        QTRY_COMPARE(received.count(), 2);
+        QTRY_COMPARE(received.load(), 2);
         handler.clear();
         QVERIFY(handler.get().isEmpty());
         handler.close();
