@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test build-release build-test bench fuzz deps format clean
+.PHONY: run test build-release build-test tsan bench fuzz deps format clean
 
 deps:
 	@tools/install-deps.sh
@@ -21,6 +21,12 @@ build-test: deps
 
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The transport and command tests under ThreadSanitizer; too slow for `make test`.
+tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIMLET_TESTS=ON -DBRIMLET_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target brimlet_tsan_tests
+	cd build/tsan && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIMLET_BENCH=ON

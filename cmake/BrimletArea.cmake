@@ -143,7 +143,13 @@ function(brimlet_test name)
     set_target_properties(${name} PROPERTIES AUTOUIC OFF)
     # The sanitizers' settings are built in (brimlet_sanitizer_defaults), not set
     # here, so that the test says the same when started by hand.
+    # Under ThreadSanitizer the annotations of Qt's locks come first, so that they stand
+    # in for Qt's own functions wherever our code calls them.
+    if(TARGET brimlet_tsan_qt)
+        target_link_libraries(${name} PRIVATE brimlet_tsan_qt)
+    endif()
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS} brimlet_sanitizer_defaults)
+    set_property(GLOBAL APPEND PROPERTY BRIMLET_TEST_TARGETS ${name})
     set_property(TARGET ${name} PROPERTY BRIMLET_PCH test)
     add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)

@@ -1,6 +1,7 @@
 #include "DeviceHandler.h"
 
 #include "MidiClient.h"
+#include "PacingClock.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -32,12 +33,21 @@ qint64 steadyNs()
             .count();
 }
 
+std::atomic<PacingClock> s_pacingClock {nullptr};
+
 // Monotonic milliseconds; far from 0, so the first send never waits.
 qint64 monotonicMs()
 {
+    if (const PacingClock clock = s_pacingClock.load(std::memory_order_relaxed))
+        return clock();
     return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
 }
 } // namespace
+
+void setPacingClock(PacingClock clock)
+{
+    s_pacingClock.store(clock);
+}
 
 DeviceHandler::DeviceHandler(QObject *parent)
     : QObject(parent)

@@ -3,16 +3,19 @@
 #include "DeviceSearcher.h"
 #include "KeyboardSimulator.h"
 #include "OutDevice.h"
+#include "PacingClock.h"
 #include "SignalWait.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 using namespace nuv::lodge::midi;
 using nuv::test::KeyboardSimulator;
@@ -23,21 +26,28 @@ namespace {
 const QByteArray probe = QByteArray("\xF0\x44\x17\x02\x7F\x00\x00\x03", 8) + QByteArray(16, '\0')
         + QByteArray("\xF7", 1);
 
-// Records when each send ended, on the sending thread.
-class SendClock : public QObject
+// While it lives, the handler paces its sends on a time that only the test moves. It
+// counts its reads, so that a test can wait until the pacer has looked at a new time.
+class ManualPacingClock
 {
-    Q_OBJECT
 public:
-    QElapsedTimer clock;
-    QMutex mutex;
-    QVector<qint64> ends;
-    SendClock() { clock.start(); }
-public Q_SLOTS:
-    void sent(QByteArray)
+    // Far from 0, as the steady clock is: the first send never waits.
+    ManualPacingClock()
     {
-        QMutexLocker lock(&mutex);
-        ends.append(clock.nsecsElapsed());
+        s_nowMs.store(1000000);
+        s_reads.store(0);
+        setPacingClock([] {
+            s_reads.fetch_add(1);
+            return s_nowMs.load();
+        });
     }
+    ~ManualPacingClock() { setPacingClock(nullptr); }
+    void advance(int milliseconds) { s_nowMs.fetch_add(milliseconds); }
+    int reads() const { return s_reads.load(); }
+
+private:
+    static inline std::atomic<qint64> s_nowMs {0};
+    static inline std::atomic<int> s_reads {0};
 };
 
 } // namespace
@@ -135,12 +145,16 @@ private Q_SLOTS:
         QVERIFY(!handler.isOpen());
         QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
         QVERIFY(keyboard.receivedMessages().isEmpty()); // no search
-        QSignalSpy received(&handler, SIGNAL(received()));
+        // Counted on the delivery thread: a signal spy there would race with its reader.
+        std::atomic<int> received {0};
+        connect(
+                &handler, &DeviceHandler::received, this, [&received] { ++received; },
+                Qt::DirectConnection);
         handler.send(probe);
-        QVERIFY(nuv::test::waitForSignal(received, 2000));
+        QTRY_COMPARE_WITH_TIMEOUT(received.load(), 1, 2000);
         QVERIFY(!handler.get().isEmpty());
         handler.send(probe);
-        QTRY_COMPARE(received.count(), 2);
+        QTRY_COMPARE(received.load(), 2);
         handler.clear();
         QVERIFY(handler.get().isEmpty());
         handler.close();
@@ -248,6 +262,8 @@ private Q_SLOTS:
         QTest::newRow("none") << 0;
     }
 
+    // Two threads send at once; the main thread moves the pacing clock, one interval at
+    // a time, and each interval lets exactly one more send go.
     void sendsArePacedAcrossThreads()
     {
         QFETCH(int, interval);
@@ -257,36 +273,40 @@ private Q_SLOTS:
         DeviceHandler handler;
         QVERIFY(handler.open(KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName()));
         handler.setMinimumInterval(interval);
-        SendClock clock;
-        connect(&handler, SIGNAL(sent(QByteArray)), &clock, SLOT(sent(QByteArray)),
-                Qt::DirectConnection);
+        ManualPacingClock clock;
+        std::atomic<int> sent {0};
+        connect(
+                &handler, &DeviceHandler::sent, this, [&sent] { ++sent; }, Qt::DirectConnection);
 
         constexpr int perThread = 4;
-        QElapsedTimer total;
-        total.start();
-        std::unique_ptr<QThread> other(QThread::create([&] {
-            for (int i = 0; i < perThread; ++i)
-                handler.send(probe);
-        }));
-        other->start();
-        for (int i = 0; i < perThread; ++i)
-            handler.send(probe);
-        other->wait();
-
-        QCOMPARE(clock.ends.size(), 2 * perThread);
-        // The clock reads each send a little after the handler stamped it, and a loaded
-        // machine may stretch that delay: allow it per gap, and check the whole run, where
-        // only the first delay counts.
-        constexpr qint64 slackMs = 10;
-        for (int i = 1; i < clock.ends.size(); ++i) {
-            const qint64 gapMs = (clock.ends[i] - clock.ends[i - 1]) / 1000000;
-            QVERIFY2(gapMs >= interval - slackMs, qPrintable(QString("gap %1 ms").arg(gapMs)));
+        std::vector<std::unique_ptr<QThread>> senders;
+        // However the test ends: time runs again and the senders end before they go.
+        const auto joinSenders = qScopeGuard([&senders] {
+            setPacingClock(nullptr);
+            for (const auto &sender : senders)
+                sender->wait();
+        });
+        for (int t = 0; t < 2; ++t) {
+            senders.emplace_back(QThread::create([&handler] {
+                for (int i = 0; i < perThread; ++i)
+                    handler.send(probe);
+            }));
+            senders.back()->start();
         }
-        const qint64 runMs = (clock.ends.last() - clock.ends.first()) / 1000000;
-        QVERIFY2(runMs >= (clock.ends.size() - 1) * interval - slackMs,
-                 qPrintable(QString("run %1 ms").arg(runMs)));
-        if (interval == 0)
-            QVERIFY(total.elapsed() < 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.load(), interval == 0 ? 2 * perThread : 1, 5000);
+        for (int expected = 2; interval > 0 && expected <= 2 * perThread; ++expected) {
+            clock.advance(interval - 1);
+            // Looked at by the waiting send, stamped by a send that went, and looked at
+            // again by the next: one not due has not gone by then.
+            const int reads = clock.reads();
+            QTRY_VERIFY_WITH_TIMEOUT(clock.reads() >= reads + 3, 5000);
+            QCOMPARE(sent.load(), expected - 1);
+            clock.advance(1);
+            QTRY_COMPARE_WITH_TIMEOUT(sent.load(), expected, 5000);
+        }
+        for (const auto &sender : senders)
+            QVERIFY(sender->wait(5000));
+        QCOMPARE(sent.load(), 2 * perThread);
         nuv::test::virtualMidiService()->flush();
         QCOMPARE(keyboard.receivedMessages().size(), 2 * perThread);
     }
