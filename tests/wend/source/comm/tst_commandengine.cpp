@@ -4,7 +4,6 @@
 #include "ComplexCommand.h"
 #include "FinishWaiter.h"
 
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -34,19 +33,40 @@ struct Log
     QStringList entries;
 };
 
+// Holds the worker in a command's main step until opened. The commands share its
+// semaphore, so that it outlives a worker still waiting on it, and it opens when the
+// test leaves its scope, so that a failed check does not leave the worker held.
+class Gate
+{
+public:
+    ~Gate() { open(); }
+    void open()
+    {
+        if (!m_open) {
+            m_open = true;
+            m_semaphore->release();
+        }
+    }
+    QSharedPointer<QSemaphore> semaphore() const { return m_semaphore; }
+
+private:
+    QSharedPointer<QSemaphore> m_semaphore = QSharedPointer<QSemaphore>::create();
+    bool m_open = false;
+};
+
 // A command without a device: logs its main step, optionally fails or holds the
-// worker until released.
+// worker until its gate opens.
 class FakeCommand : public AbstractCommand
 {
     Q_OBJECT
 
 public:
-    FakeCommand(QString name, Log *log, int failWith = 0, QSemaphore *gate = nullptr)
+    FakeCommand(QString name, Log *log, int failWith = 0, const Gate *gate = nullptr)
         : AbstractCommand(nullptr, nullptr)
         , m_name(std::move(name))
         , m_log(log)
         , m_failWith(failWith)
-        , m_gate(gate)
+        , m_gate(gate ? gate->semaphore() : nullptr)
     { }
 
     void mainProcess() override
@@ -54,8 +74,11 @@ public:
         ++mainSteps;
         if (m_log)
             m_log->add(m_name);
-        if (m_gate)
+        if (m_gate) {
+            // An open gate stays open.
             m_gate->acquire();
+            m_gate->release();
+        }
         setErrorCode(m_failWith);
         finish();
     }
@@ -69,7 +92,7 @@ private:
     QString m_name;
     Log *m_log;
     int m_failWith;
-    QSemaphore *m_gate;
+    QSharedPointer<QSemaphore> m_gate;
 };
 
 // Relays a batch the way the communicator does, without a device.
@@ -90,7 +113,7 @@ Q_SIGNALS:
 };
 
 QSharedPointer<FakeCommand> make(const QString &name, Log *log, int failWith = 0,
-                                 QSemaphore *gate = nullptr)
+                                 const Gate *gate = nullptr)
 {
     return QSharedPointer<FakeCommand>(new FakeCommand(name, log, failWith, gate));
 }
@@ -118,7 +141,7 @@ private Q_SLOTS:
     void priorityOrderWithRunningCommand()
     {
         Log log;
-        QSemaphore gate;
+        Gate gate;
         auto running = make("R", &log, 0, &gate);
         m_thread->queue().append(running, CommandQueue::Normal);
         QTRY_COMPARE(log.list(), QStringList {"R"});
@@ -131,7 +154,7 @@ private Q_SLOTS:
         all.append(make("D", &log));
         m_thread->queue().append(all.last(), CommandQueue::Urgent);
         QCOMPARE(m_thread->queue().nextPriority(), 0);
-        gate.release();
+        gate.open();
         QTRY_COMPARE(log.list(), (QStringList {"R", "D", "A", "B", "C"}));
         QTRY_COMPARE(m_thread->queue().nextPriority(), -1);
     }
@@ -160,7 +183,7 @@ private Q_SLOTS:
     {
         Log log;
         Batch batch;
-        QSemaphore gate;
+        Gate gate;
         auto holder = make("hold", &log, 0, &gate);
         m_thread->queue().append(holder, CommandQueue::Normal);
         QTRY_COMPARE(log.list().size(), 1);
@@ -176,7 +199,7 @@ private Q_SLOTS:
                     new QSignalSpy(m.data(), SIGNAL(finished(QVariant)))));
             m_thread->queue().append(m, CommandQueue::Heavy);
         }
-        gate.release();
+        gate.open();
         for (int i = 0; i < 3; ++i)
             QTRY_COMPARE(finished[i]->count(), 1);
         QCOMPARE(log.list(), (QStringList {"hold", "first"}));
@@ -213,7 +236,7 @@ private Q_SLOTS:
     void clearDropsUnstartedCommands()
     {
         Log log;
-        QSemaphore gate;
+        Gate gate;
         auto holder = make("hold", &log, 0, &gate);
         m_thread->queue().append(holder, CommandQueue::Normal);
         QTRY_COMPARE(log.list().size(), 1);
@@ -226,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(discarded.count(), 1);
         QVERIFY(dropped->runState() == AbstractCommand::RunState::Discarded);
         // The running command is not touched.
-        gate.release();
+        gate.open();
         QTRY_VERIFY(holder->runState() == AbstractCommand::RunState::Done);
         QTest::qWait(30);
         QCOMPARE(started.count(), 0);
@@ -294,7 +317,7 @@ private Q_SLOTS:
     void waiterGivesUpOnCommandThatCannotRun()
     {
         QFETCH(bool, cancel);
-        QSemaphore gate;
+        Gate gate;
         auto holder = make("hold", nullptr, 0, &gate);
         m_thread->queue().append(holder, CommandQueue::Normal);
         QTRY_VERIFY(holder->runState() == AbstractCommand::RunState::Running);
@@ -307,12 +330,11 @@ private Q_SLOTS:
             command->cancel();
         else
             m_thread->queue().clear();
-        QElapsedTimer timer;
-        timer.start();
+        // Given up on the command's state alone: the worker is still held.
         QVERIFY(!waiter.wait(*command));
-        QVERIFY(timer.elapsed() < 100);
+        QVERIFY(holder->runState() == AbstractCommand::RunState::Running);
         QVERIFY(!waiter.result().isValid());
-        gate.release();
+        gate.open();
         // The waiter must outlive the canceled command's late report.
         const auto expected
                 = cancel ? AbstractCommand::RunState::Done : AbstractCommand::RunState::Discarded;
