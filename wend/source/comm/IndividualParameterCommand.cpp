@@ -2,8 +2,7 @@
 
 #include "DeviceHandler.h"
 #include "IndividualParameterMessage.h"
-
-#include <QElapsedTimer>
+#include "ReplyTimer.h"
 
 namespace nuv::lodge::comm {
 
@@ -36,13 +35,13 @@ QVector<unsigned int> IndividualParameterCommand::request(sysex::IPREncoder &enc
 
 QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request, quint64 sent)
 {
-    QElapsedTimer timer;
+    ReplyTimer timer;
     timer.start();
     sysex::IPSDecoder decoder;
     if (!request.isEmpty())
         decoder.setIPRInfo(request);
     for (;;) {
-        const QByteArray msg = deviceHandler()->get(replyDeadline(timer, replyTimeout()));
+        const QByteArray msg = deviceHandler()->get(timer.deadline(replyTimeout()));
         if (!msg.isEmpty()) {
             try {
                 decoder.decode(msg);

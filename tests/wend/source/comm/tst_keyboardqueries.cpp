@@ -6,6 +6,7 @@
 #include "KeyboardSimulator.h"
 #include "SignalWait.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ManualReplyClock.h"
 #include "ParameterCommands.h"
 
 #include <QElapsedTimer>
@@ -278,10 +279,10 @@ void TestKeyboardQueries::dataSizes()
     m_areas.setArea(PS::DRUM, PS::User, 2, {"C", 300});
     QSharedPointer<DataSizesGetCommand> command(new DataSizesGetCommand(
             m_communicator->deviceHandler(), PS::DRUM, first, last, nullptr));
-    QElapsedTimer timer;
-    timer.start();
+    // The reply time-outs stand still: a request left unanswered would hold the command
+    // past run()'s wait, so every size comes from a reply and none waits for a time-out.
+    test::ManualReplyClock clock;
     QCOMPARE(run(command).value<QList<unsigned>>(), sizes);
-    QVERIFY(timer.elapsed() < 1000);
     QCOMPARE(command->errorCode(), 0);
     QCOMPARE(requestedIds().size(), sizes.size());
 }

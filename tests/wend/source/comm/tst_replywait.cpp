@@ -6,16 +6,59 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardQueryCommands.h"
 #include "KeyboardSimulator.h"
+#include "ManualReplyClock.h"
 #include "SignalWait.h"
 #include "WaitLoadCompletedCommand.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
 using nuv::test::KeyboardSimulator;
+
+namespace {
+
+// While holding, the keyboard keeps the requests it is sent unanswered, so that the
+// test says when a reply goes: a kept request, sent again, is answered as usual; a
+// dropped one is never answered.
+struct HeldRequests
+{
+    QMutex mutex;
+    bool holding = false;
+    QList<QByteArray> requests;
+
+    void hold()
+    {
+        QMutexLocker lock(&mutex);
+        holding = true;
+    }
+    int count()
+    {
+        QMutexLocker lock(&mutex);
+        return requests.size();
+    }
+    QList<QByteArray> stop()
+    {
+        QMutexLocker lock(&mutex);
+        holding = false;
+        QList<QByteArray> kept;
+        kept.swap(requests);
+        return kept;
+    }
+    void release(lodge::midi::DeviceHandler *handler)
+    {
+        for (const QByteArray &request : stop())
+            handler->send(request);
+    }
+    void drop() { stop(); }
+};
+
+} // namespace
 
 class TestReplyWait : public QObject
 {
@@ -27,6 +70,12 @@ private Q_SLOTS:
         test::virtualMidiService();
         m_keyboard.plug();
         m_keyboard.setModelName("HVK-7000");
+        m_keyboard.addResponder([held = m_held](KeyboardSimulator &, const QByteArray &msg) {
+            QMutexLocker lock(&held->mutex);
+            if (held->holding)
+                held->requests.append(msg);
+            return held->holding;
+        });
         m_communicator = KeyboardCommunicator::instance();
         QVERIFY(m_communicator && m_communicator->isConnected());
     }
@@ -38,32 +87,47 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { delete m_communicator; }
 
-    // The parameter read's bound is 1500 ms from its request.
+    // The parameter read's bound is 1500 ms from its request, on the reply clock: the
+    // test moves that clock itself, and holds the reply until the command has looked at
+    // the time, so a slow machine changes neither side of the bound.
     void replyAroundTheDeadline_data()
     {
-        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("replyMs");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("errorCode");
-        QTest::newRow("just before") << 1400 << QStringLiteral("HVK-7000") << 0;
-        QTest::newRow("just after") << 1620 << QString() << 1;
+        QTest::newRow("well before") << 1400 << QStringLiteral("HVK-7000") << 0;
+        QTest::newRow("at the bound") << 1500 << QStringLiteral("HVK-7000") << 0;
+        QTest::newRow("just after") << 1501 << QString() << 1;
     }
     void replyAroundTheDeadline()
     {
-        QFETCH(int, delayMs);
+        QFETCH(int, replyMs);
         QFETCH(QString, name);
         QFETCH(int, errorCode);
-        m_keyboard.injectFault({KeyboardSimulator::Fault::Delay, delayMs});
-        QSharedPointer<ModelNameCommand> command(
-                new ModelNameCommand(m_communicator->deviceHandler(), nullptr));
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(run(command).toString(), name);
+        lodge::midi::DeviceHandler *handler = m_communicator->deviceHandler();
+        test::ManualReplyClock clock;
+        m_held->hold();
+        QSharedPointer<ModelNameCommand> command(new ModelNameCommand(handler, nullptr));
+        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        m_communicator->commandQueue().append(command, CommandQueue::Normal);
+        // The request has come and the command's time runs.
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->count() == 1 && clock.reads() > 0, 5000);
+
+        // The command wakes to the new time and looks at it before the reply comes.
+        const int reads = clock.reads();
+        clock.advance(replyMs);
+        handler->wakeWaiters();
+        QTRY_VERIFY_WITH_TIMEOUT(clock.reads() > reads, 5000);
+        if (errorCode == 0) {
+            m_held->release(handler);
+        } else {
+            // Given up before any reply: a reply sent now would be past the bound.
+            QVERIFY(test::waitForSignal(finished, 5000));
+            m_held->drop();
+        }
+        QVERIFY(test::waitForSignal(finished, 5000));
+        QCOMPARE(finished.first().first().toString(), name);
         QCOMPARE(command->errorCode(), errorCode);
-        // Taken on arrival, or given up at the bound, not later.
-        QVERIFY(timer.elapsed() < qMin(delayMs, 1500) + 300);
-        // A reply past the bound still comes; it must not meet the next case.
-        QTest::qWait(qMax(0, delayMs - int(timer.elapsed())) + 50);
-        m_communicator->deviceHandler()->clear();
     }
 
     void waitingGetReturnsOnArrivalAndAtTheDeadline()
@@ -74,14 +138,15 @@ private Q_SLOTS:
         timer.start();
         QVERIFY(handler->get(QDeadlineTimer(150, Qt::PreciseTimer)).isEmpty());
         QVERIFY(timer.elapsed() >= 149);
+        // Woken by the arrival, long before a deadline no machine is that slow to reach.
         const QByteArray msg = QByteArray("\xF0\x44\x17\x01\xF7", 5);
         m_keyboard.emitPackets({msg}, 100);
-        timer.start();
+        const QDeadlineTimer deadline(60000, Qt::PreciseTimer);
         QByteArray got;
-        while (got.isEmpty() && timer.elapsed() < 2000)
-            got = handler->get(QDeadlineTimer(2000, Qt::PreciseTimer));
+        while (got.isEmpty() && !deadline.hasExpired())
+            got = handler->get(deadline);
         QCOMPARE(got, msg);
-        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(!deadline.hasExpired());
     }
 
     // The load wait sleeps until a message comes; its cancel must still end it at once.
@@ -104,15 +169,7 @@ private Q_SLOTS:
     }
 
 private:
-    QVariant run(const QSharedPointer<AbstractCommand> &command)
-    {
-        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
-        m_communicator->commandQueue().append(command, CommandQueue::Normal);
-        if (!test::waitForSignal(finished, 5000))
-            return QVariant();
-        return finished.first().first();
-    }
-
+    std::shared_ptr<HeldRequests> m_held = std::make_shared<HeldRequests>();
     KeyboardSimulator m_keyboard;
     KeyboardCommunicator *m_communicator = nullptr;
 };
