@@ -5,9 +5,10 @@
 #include "MidiClient.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace nuv::lodge::midi;
 using namespace nuv::lodge::sysex;
@@ -200,11 +201,17 @@ private Q_SLOTS:
 
     void unplugMidExchange()
     {
-        QSignalSpy disconnected(MidiClient::client(), SIGNAL(disconnected()));
+        // Counted on the delivery thread: a signal spy there would race with its reader.
+        // The connection ends with the count, even when a check returns early.
+        std::atomic<int> disconnected {0};
+        QObject counting;
+        connect(
+                MidiClient::client(), &MidiClient::disconnected, &counting,
+                [&disconnected] { ++disconnected; }, Qt::DirectConnection);
         keyboard->injectFault({Fault::UnplugMidExchange});
         handler->send(request(0, 7));
         QVERIFY(waitForMessage(*handler, 100).isEmpty());
-        QTRY_COMPARE(disconnected.count(), 1);
+        QTRY_COMPARE(disconnected.load(), 1);
         QVERIFY(!keyboard->isPlugged());
         QCOMPARE(keyboard->receivedCount(IPR), 1);
     }
