@@ -1,8 +1,9 @@
 #include "AbstractFile.h"
 
+#include "DirectoryManager.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <climits>
@@ -95,18 +96,8 @@ AbstractFile::Error::E AbstractFile::writeWhole(const QString &path, const QByte
     if (volume.isValid() && volume.bytesAvailable() < image.size())
         return Error::WriteError;
 
-    QSaveFile file(path);
-    // Unbuffered, a short write (full disk, size limit) shows in write()'s count; a
-    // buffered flush would drop the rest unseen and commit a cut file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Error::WriteError;
-    if (file.write(image) != image.size()) {
-        file.cancelWriting();
-        return Error::WriteError;
-    }
-    if (!file.commit())
-        return Error::WriteError;
-    return Error::NoError;
+    // A link at the name is replaced, never written through; a replaced file keeps its mode.
+    return etc::FileReplacement::write(path, image) ? Error::NoError : Error::WriteError;
 }
 
 } // namespace nuv::lodge::file

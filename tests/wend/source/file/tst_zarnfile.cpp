@@ -327,6 +327,23 @@ private Q_SLOTS:
         QCOMPARE(loaded.loadFromFile(path), AbstractFile::Error::NoError);
         QCOMPARE(loaded.body(), hex("01"));
 
+        // A replaced file keeps its mode; a link at the name is replaced, its target untouched.
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(file.saveToFile(path), AbstractFile::Error::NoError);
+        const QFile::Permissions rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+            | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFileInfo(path).permissions() & rights, QFile::ReadOwner | QFile::WriteOwner);
+        const QString elsewhere = dir.filePath("elsewhere");
+        QFile target(elsewhere);
+        QVERIFY(target.open(QIODevice::WriteOnly) && target.write("keep") == 4);
+        target.close();
+        const QString linked = dir.filePath("b.ZTN");
+        QVERIFY(QFile::link(elsewhere, linked));
+        QCOMPARE(file.saveToFile(linked), AbstractFile::Error::NoError);
+        QVERIFY(!QFileInfo(linked).isSymLink());
+        QCOMPARE(QFileInfo(linked).size(), 29);
+        QCOMPARE(QFileInfo(elsewhere).size(), 4);
+
         QCOMPARE(file.saveToFile(dir.filePath("missing/a.ZTN")), AbstractFile::Error::WriteError);
         QCOMPARE(file.saveToFile(dir.path()), AbstractFile::Error::WriteError);
         QVERIFY(QFileInfo(dir.path()).isDir());
