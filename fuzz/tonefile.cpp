@@ -5,6 +5,10 @@
 #include "HvkFile.h"
 #include "LittleEndian.h"
 
+#include <QBuffer>
+
+#include <cstdlib>
+
 using namespace nuv::lodge;
 
 namespace {
@@ -27,9 +31,31 @@ QByteArray withMatchingBodyCrc(const file::HvkFile &file, QByteArray image)
     return image;
 }
 
+// Read from a device record by record, a file must give what its image gives.
+void compareWithDeviceRead(const file::HvkFile &file, file::AbstractFile::Error::E result,
+                           const QByteArray &image)
+{
+    const auto read = file::HvkFile::create(file.psCategory());
+    QBuffer device;
+    device.setData(image);
+    if (read->loadFromFile(&device) != result)
+        std::abort();
+    if (result != file::AbstractFile::Error::NoError)
+        return;
+    const QList<file::ZarnFileBody> a = file.dataList();
+    const QList<file::ZarnFileBody> b = read->dataList();
+    if (a.size() != b.size() || file.waveNames() != read->waveNames())
+        std::abort();
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].category != b[i].category || a[i].data != b[i].data)
+            std::abort();
+}
+
 void loadAndRead(file::HvkFile &file, const QByteArray &image)
 {
-    if (file.load(image) != file::AbstractFile::Error::NoError)
+    const auto result = file.load(image);
+    compareWithDeviceRead(file, result, image);
+    if (result != file::AbstractFile::Error::NoError)
         return;
     file.waveNames();
     file.extendData();

@@ -44,20 +44,30 @@ AbstractFile::Error::E AbstractFile::loadFromFile(QIODevice *device)
         device->close();
         return result;
     }
-    // The image goes into one buffer of the size the device announces; a device that
-    // ends before it (a file cut while it is read) is a read error, not a short image.
-    QByteArray image(int(size), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = device->read(image.data() + got, size - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
+    const Error::E result = loadFromDevice(device, size);
     device->close();
-    if (got != size)
+    return result;
+}
+
+AbstractFile::Error::E AbstractFile::loadFromDevice(QIODevice *device, qint64 size)
+{
+    // A file cut while it is read is a read error, not a short image.
+    QByteArray image(int(size), Qt::Uninitialized);
+    if (!readFully(device, image.data(), size))
         return Error::ReadError;
     return load(image);
+}
+
+bool AbstractFile::readFully(QIODevice *device, char *to, qint64 size)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = device->read(to + got, size - got);
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return true;
 }
 
 AbstractFile::Error::E AbstractFile::loadFromFile(const QString &path)

@@ -48,6 +48,12 @@ public:
     static Error::E writeWhole(const QString &path, const QByteArray &image);
 
 protected:
+    // Parses a device of known size, open for reading. The default reads it into one
+    // buffer of that size; a device that ends before it is a read error.
+    virtual Error::E loadFromDevice(QIODevice *device, qint64 size);
+    // Reads exactly size bytes; false when the device ends or fails first.
+    static bool readFully(QIODevice *device, char *to, qint64 size);
+
     QByteArray m_body;
 };
 

@@ -77,18 +77,46 @@ uint HvkFile::extractDataSize(const QByteArray &file, unsigned long i) const
     return at < file.size() ? readUnsigned(file, int(at)) : 0;
 }
 
+namespace {
+
+void unscramble(char *samples, qint64 size)
+{
+    nuv::velk::data::Encrypter scrambler(nuv::velk::data::scrambler::KeyIndex,
+                                         nuv::velk::data::scrambler::KeyValue);
+    scrambler.generate(reinterpret_cast<unsigned char *>(samples), ulong(size));
+}
+
+} // namespace
+
 QByteArray HvkFile::decrypt_wave(const QByteArray &record) const
 {
     QByteArray samples = record.mid(int(DigestSize));
-    nuv::velk::data::Encrypter scrambler(nuv::velk::data::scrambler::KeyIndex,
-                                         nuv::velk::data::scrambler::KeyValue);
-    scrambler.generate(reinterpret_cast<unsigned char *>(samples.data()), ulong(samples.size()));
+    unscramble(samples.data(), samples.size());
     return samples;
 }
 
 AbstractFile::Error::E HvkFile::load(const QByteArray &file)
 {
-    QByteArray id = extractFileId(file);
+    return parse(file.size(), [&file](qint64 at, char *to, qint64 n) {
+        memcpy(to, file.constData() + at, size_t(n));
+        return true;
+    });
+}
+
+AbstractFile::Error::E HvkFile::loadFromDevice(QIODevice *device, qint64 size)
+{
+    return parse(size, [device](qint64 at, char *to, qint64 n) {
+        return (device->pos() == at || device->seek(at)) && readFully(device, to, n);
+    });
+}
+
+// Reads only inside [0, size). Nothing of the object changes unless the whole file is taken.
+AbstractFile::Error::E HvkFile::parse(qint64 size, const ReadAt &readAt)
+{
+    QByteArray head(int(qMin(size, FixedHeaderSize)), Qt::Uninitialized);
+    if (!readAt(0, head.data(), head.size()))
+        return Error::ReadError;
+    QByteArray id = extractFileId(head);
     const char lead = id.isEmpty() ? '\0' : id[0];
     if (!id.isEmpty())
         id[0] = '\x01';
@@ -96,56 +124,57 @@ AbstractFile::Error::E HvkFile::load(const QByteArray &file)
         return Error::FormatError;
     if (lead != '\x01')
         return Error::MarkerMismatch;
-    if (extractHeaderFormatId(file) != uint(headerFormatId()))
+    if (extractHeaderFormatId(head) != uint(headerFormatId()))
         return Error::FormatError;
 
-    const uint storedCrc = extractCrc32(file);
-    setFileVersion(extractFileVersion(file));
-    const qint64 count = extractDataNum(file);
+    const uint storedCrc = extractCrc32(head);
+    const uint version = extractFileVersion(head);
+    const qint64 count = extractDataNum(head);
     // A count whose header table would pass the end of the file is refused before
     // anything is allocated for it.
     const qint64 bodyStart = FixedHeaderSize + DataHeaderEntrySize * count;
-    if (bodyStart > file.size())
+    if (bodyStart > size)
         return Error::FormatError;
+    head.resize(int(bodyStart));
+    if (!readAt(FixedHeaderSize, head.data() + FixedHeaderSize, bodyStart - FixedHeaderSize))
+        return Error::ReadError;
     QVector<QPair<uint, quint32>> table;
     table.reserve(int(count));
-    qint64 total = 0;
-    for (qint64 i = 0; i < count; ++i) {
-        const quint32 size = extractDataSize(file, ulong(i));
-        table.append({extractPsCategory(file, ulong(i)), size});
-        total += size;
-    }
-    const qint64 bodyLength = qMin(total, file.size() - bodyStart);
-    // Views into the file: each wave is copied once, by its unscrambling.
-    const QByteArray body = QByteArray::fromRawData(file.constData() + bodyStart, int(bodyLength));
-    if (crc32(body) != storedCrc)
-        return Error::FormatError;
+    for (qint64 i = 0; i < count; ++i)
+        table.append({extractPsCategory(head, ulong(i)), extractDataSize(head, ulong(i))});
 
-    m_dataList.clear();
-    m_dataList.reserve(int(count));
-    qint64 offset = 0;
+    // Each record is read into a buffer of its own size, checksummed, and a wave
+    // unscrambled there while it is still in the cache.
+    QList<ZarnFileBody> records;
+    records.reserve(int(count));
+    uint crc = 0;
+    qint64 at = bodyStart;
     for (const auto &entry : table) {
-        const qint64 size = entry.second;
-        const qint64 available = qBound<qint64>(0, body.size() - offset, size);
-        const QByteArray view = QByteArray::fromRawData(
-                body.constData() + qMin<qint64>(offset, body.size()), int(available));
-        QByteArray piece;
-        qint64 expected = size;
-        if (entry.first == PS::WAVEDATA) {
-            // A wave record is its digest and at least one sample.
-            if (size < DigestSize + 2)
-                return Error::FormatError;
-            piece = decrypt_wave(view);
-            expected = size - DigestSize;
-        } else {
-            piece = QByteArray(view.constData(), view.size());
-        }
-        if (piece.size() != expected)
+        const qint64 recordSize = entry.second;
+        const bool wave = entry.first == PS::WAVEDATA;
+        // A wave record is its digest and at least one sample.
+        if ((wave && recordSize < DigestSize + 2) || recordSize > size - at)
             return Error::FormatError;
-        m_dataList.append({PS::Category(entry.first), piece});
-        offset += size;
+        const qint64 skip = wave ? DigestSize : 0;
+        char digest[DigestSize];
+        QByteArray piece(int(recordSize - skip), Qt::Uninitialized);
+        if (!readAt(at, digest, skip) || !readAt(at + skip, piece.data(), piece.size()))
+            return Error::ReadError;
+        crc = crc32(crc32(crc, digest, skip), piece.constData(), piece.size());
+        if (wave)
+            unscramble(piece.data(), piece.size());
+        records.append({PS::Category(entry.first), piece});
+        at += recordSize;
     }
-    loadExtendData(file, int(bodyStart + total));
+    if (crc != storedCrc)
+        return Error::FormatError;
+    QByteArray extend(int(size - at), Qt::Uninitialized);
+    if (!readAt(at, extend.data(), extend.size()))
+        return Error::ReadError;
+
+    setFileVersion(version);
+    m_dataList = records;
+    loadExtendData(extend, 0);
     return Error::NoError;
 }
 

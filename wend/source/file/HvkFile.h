@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace nuv::lodge::file {
 
 // A user tone file (".ztn", ".zdr", ".zlt") read back: its parameter-set records, its
@@ -50,7 +52,15 @@ public:
     QByteArray decrypt_wave(const QByteArray &record) const;
     void setWaveNames(const QByteArray &text);
 
+private:
+    // Copies n bytes at a file offset into to; false when they cannot be read.
+    using ReadAt = std::function<bool(qint64 at, char *to, qint64 n)>;
+    Error::E parse(qint64 size, const ReadAt &readAt);
+
 protected:
+    // Reads each record straight into its own buffer: no image of the whole file.
+    Error::E loadFromDevice(QIODevice *device, qint64 size) override;
+
     QList<ZarnFileBody> m_extendData;
     QList<ZarnFileBody> m_dataList;
     QStringList m_waveNames;

@@ -60,8 +60,12 @@ QByteArray ZarnFile::makeCommonHeader(const QByteArray &data) const
 
 uint ZarnFile::crc32(const QByteArray &bytes) const
 {
-    return uint(
-            ::crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    return crc32(0, bytes.constData(), bytes.size());
+}
+
+uint ZarnFile::crc32(uint crc, const char *data, qint64 size) const
+{
+    return uint(::crc32_z(crc, reinterpret_cast<const Bytef *>(data), z_size_t(size)));
 }
 
 QByteArray ZarnFile::extractFileId(const QByteArray &image) const

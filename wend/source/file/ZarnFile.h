@@ -41,6 +41,8 @@ public:
     QByteArray makeFileId() const;
     QByteArray makeCommonHeader(const QByteArray &data) const;
     uint crc32(const QByteArray &bytes) const;
+    // The CRC-32 of bytes that follow those whose CRC-32 is crc.
+    uint crc32(uint crc, const char *data, qint64 size) const;
     QByteArray extractFileId(const QByteArray &image) const;
     uint extractHeaderFormatId(const QByteArray &image) const;
     uint extractCrc32(const QByteArray &image) const;

@@ -7,6 +7,7 @@
 #include "ToneFixtures.h"
 #include "WaveFixtures.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,6 +85,28 @@ QByteArray setCrc(QByteArray file)
     nuv::test::putLe(crc, zlibCrc(file.mid(int(start), int(qMin(total, file.size() - start)))), 4);
     file.replace(12, 4, crc);
     return file;
+}
+
+// Announces a size of its own, as a file cut while it is read does.
+class CutDevice : public QBuffer
+{
+public:
+    CutDevice(const QByteArray &held, qint64 announced) : m_announced(announced) { setData(held); }
+    qint64 size() const override { return m_announced; }
+
+private:
+    qint64 m_announced;
+};
+
+void compareLoaded(const HvkFile &a, const HvkFile &b)
+{
+    QCOMPARE(a.dataList().size(), b.dataList().size());
+    for (int i = 0; i < a.dataList().size(); ++i) {
+        QCOMPARE(a.dataList()[i].category, b.dataList()[i].category);
+        QCOMPARE(a.dataList()[i].data, b.dataList()[i].data);
+    }
+    QCOMPARE(a.waveNames(), b.waveNames());
+    QCOMPARE(a.fileVersion(), b.fileVersion());
 }
 
 } // namespace
@@ -273,6 +296,34 @@ private slots:
         QFETCH(QByteArray, file);
         HvkMelodyFile melody;
         QTEST(int(melody.load(file)), "result");
+        // Read from a device record by record, the file gives what its image gives.
+        QBuffer device;
+        device.setData(file);
+        HvkMelodyFile read;
+        QTEST(int(read.loadFromFile(&device)), "result");
+        compareLoaded(read, melody);
+    }
+
+    void fileCutWhileReadIsAReadError_data()
+    {
+        QTest::addColumn<int>("held");
+        const int size = craft("ZTNF", {{3, "tone"}, wave(m_mono.left(64))}, "Bell/M\n").size();
+        QTest::newRow("in the header") << 12;
+        QTest::newRow("in the data headers") << 30;
+        QTest::newRow("in a wave's digest") << 24 + 16 + 4 + 8;
+        QTest::newRow("in a wave's samples") << 24 + 16 + 4 + 16 + 20;
+        QTest::newRow("in the wave names") << size - 2;
+        QTest::newRow("whole") << size;
+    }
+    void fileCutWhileReadIsAReadError()
+    {
+        QFETCH(int, held);
+        const QByteArray valid = craft("ZTNF", {{3, "tone"}, wave(m_mono.left(64))}, "Bell/M\n");
+        CutDevice device(valid.left(held), valid.size());
+        HvkMelodyFile file;
+        QCOMPARE(file.loadFromFile(&device),
+                 held == valid.size() ? Error::NoError : Error::ReadError);
+        QVERIFY(!device.isOpen());
     }
 
     void missingFile()
@@ -291,6 +342,11 @@ private slots:
         QCOMPARE(melody.load(bad), Error::MarkerMismatch);
         QCOMPARE(melody.dataList().size(), before.size());
         QCOMPARE(melody.waveNames().size(), 2);
+        // A record refused after others were taken leaves them all where they were.
+        QCOMPARE(melody.load(craft("ZTNF", {{3, "tone"}, {15, QByteArray(16, 1)}}, {})),
+                 Error::FormatError);
+        QCOMPARE(melody.dataList().size(), before.size());
+        QCOMPARE(melody.dataList()[0].data, before[0].data);
     }
 
     void emptyDataStartsExtendAt24()
