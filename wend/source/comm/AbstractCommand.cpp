@@ -2,7 +2,6 @@
 
 #include "DeviceHandler.h"
 
-#include <QElapsedTimer>
 #include <QMetaType>
 
 namespace nuv::lodge::comm {
@@ -19,14 +18,6 @@ AbstractCommand::~AbstractCommand() = default;
 bool AbstractCommand::isConnectionOpen(const midi::DeviceHandler *handler)
 {
     return handler && handler->isOpen();
-}
-
-QDeadlineTimer AbstractCommand::replyDeadline(const QElapsedTimer &timer, int timeoutMs)
-{
-    const qint64 left = (qint64(timeoutMs) + 1) * 1000000 - timer.nsecsElapsed();
-    QDeadlineTimer deadline(Qt::PreciseTimer);
-    deadline.setPreciseRemainingTime(0, qMax<qint64>(0, left), Qt::PreciseTimer);
-    return deadline;
 }
 
 void AbstractCommand::execute()

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <atomic>
-
-class QElapsedTimer;
 
 namespace nuv::lodge::midi {
 class DeviceHandler;
@@ -56,10 +53,6 @@ public:
 
     // Called by the queue when it drops the command unstarted.
     void markDiscarded();
-
-    // The first moment at which `timer.elapsed()` exceeds `timeoutMs`: a reply loop that
-    // runs while elapsed() <= timeoutMs waits for messages up to it.
-    static QDeadlineTimer replyDeadline(const QElapsedTimer &timer, int timeoutMs);
 
     // Whether the handler has both an input and an output device open.
     static bool isConnectionOpen(const midi::DeviceHandler *handler);

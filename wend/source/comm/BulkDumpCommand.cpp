@@ -82,7 +82,7 @@ QByteArray BulkDumpCommand::waitSysEx(const QList<Action> &accepted, Action *rec
     midi::DeviceHandler *handler = deviceHandler();
     while (m_replyTimer.elapsed() <= m_timeout) {
         // Sleeps until a message is queued: the reply is taken as soon as it arrives.
-        const QByteArray msg = handler->get(replyDeadline(m_replyTimer, m_timeout));
+        const QByteArray msg = handler->get(m_replyTimer.deadline(m_timeout));
         if (msg.isEmpty())
             continue;
         // Another device's message (a universal one, say) is no reply, whatever its
@@ -120,7 +120,7 @@ QByteArray BulkDumpCommand::waitSysEx()
     if (!m_replyTimer.isValid())
         m_replyTimer.start();
     while (m_replyTimer.elapsed() <= m_timeout) {
-        const QByteArray msg = deviceHandler()->get(replyDeadline(m_replyTimer, m_timeout));
+        const QByteArray msg = deviceHandler()->get(m_replyTimer.deadline(m_timeout));
         if (!msg.isEmpty())
             return msg;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CommandResults.h"
+#include "ReplyTimer.h"
 #include "SysExMessage.h"
 #include "SystemParameterCommand.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QRecursiveMutex>
 
@@ -128,7 +128,7 @@ protected:
     QIODevice *m_device;
     Status::T m_status = Status::Initial;
     bool m_statusLocked = false;
-    QElapsedTimer m_replyTimer;
+    ReplyTimer m_replyTimer;
     int m_timeout = 2500;
     int m_retryCount = 0;
     bool m_waitFailed = false;
