@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 
-#include <atomic>
-
 namespace nuv::lodge::midi {
 
 // Storage for messages handed to another thread, used again once that thread has let
@@ -18,9 +16,7 @@ public:
     QByteArray &take(int size)
     {
         for (QByteArray &buffer : m_buffers) {
-            if (buffer.capacity() >= size && buffer.isDetached()) {
-                // Whatever the last holder did with the bytes comes before this use.
-                std::atomic_thread_fence(std::memory_order_acquire);
+            if (buffer.capacity() >= size && heldHereOnly(buffer)) {
                 buffer.resize(0); // keeps the reserved storage
                 return buffer;
             }
@@ -34,6 +30,14 @@ public:
     }
 
 private:
+    // No copy is held elsewhere, and whatever the last holder did with the bytes comes
+    // before this use: its letting go was a release of this count, read here with
+    // acquire (a plain check and a fence would do, but a thread checker sees no fence).
+    static bool heldHereOnly(QByteArray &buffer)
+    {
+        return buffer.data_ptr()->ref.atomic.loadAcquire() == 1;
+    }
+
     QByteArray m_buffers[N];
     int m_next = 0;
 };

@@ -224,7 +224,7 @@ private Q_SLOTS:
 private:
     QVariant run(const QSharedPointer<AbstractCommand> &command, int timeout = 10000)
     {
-        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Heavy);
         if (!test::waitForSignal(finished, timeout))
             return QVariant();

@@ -3,6 +3,7 @@
 #include "CommunicationThread.h"
 #include "ComplexCommand.h"
 #include "FinishWaiter.h"
+#include "SignalWait.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -190,13 +191,14 @@ private Q_SLOTS:
 
         QList<QSharedPointer<FakeCommand>> members {make("first", &log, 1), make("second", &log),
                                                     make("third", &log)};
-        QList<QSharedPointer<QSignalSpy>> started, finished;
+        // The commands run on the communication thread, which fills the spies.
+        QList<QSharedPointer<nuv::test::LockedSignalSpy>> started, finished;
         for (const auto &m : members) {
             batch.join(m.data());
-            started.append(QSharedPointer<QSignalSpy>(
-                    new QSignalSpy(m.data(), SIGNAL(started(QVariant)))));
-            finished.append(QSharedPointer<QSignalSpy>(
-                    new QSignalSpy(m.data(), SIGNAL(finished(QVariant)))));
+            started.append(QSharedPointer<nuv::test::LockedSignalSpy>(
+                    new nuv::test::LockedSignalSpy(m.data(), SIGNAL(started(QVariant)))));
+            finished.append(QSharedPointer<nuv::test::LockedSignalSpy>(
+                    new nuv::test::LockedSignalSpy(m.data(), SIGNAL(finished(QVariant)))));
             m_thread->queue().append(m, CommandQueue::Heavy);
         }
         gate.open();
@@ -223,8 +225,8 @@ private Q_SLOTS:
 
         // A queued canceled command still announces start and end, without its step.
         auto queued = make("Q", nullptr);
-        QSignalSpy started(queued.data(), SIGNAL(started(QVariant)));
-        QSignalSpy finished(queued.data(), SIGNAL(finished(QVariant)));
+        nuv::test::LockedSignalSpy started(queued.data(), SIGNAL(started(QVariant)));
+        nuv::test::LockedSignalSpy finished(queued.data(), SIGNAL(finished(QVariant)));
         queued->cancel();
         m_thread->queue().append(queued, CommandQueue::Normal);
         QTRY_COMPARE(finished.count(), 1);
@@ -241,7 +243,7 @@ private Q_SLOTS:
         m_thread->queue().append(holder, CommandQueue::Normal);
         QTRY_COMPARE(log.list().size(), 1);
         auto dropped = make("dropped", &log);
-        QSignalSpy started(dropped.data(), SIGNAL(started(QVariant)));
+        nuv::test::LockedSignalSpy started(dropped.data(), SIGNAL(started(QVariant)));
         QSignalSpy discarded(dropped.data(), SIGNAL(discarded()));
         m_thread->queue().append(dropped, CommandQueue::Heavy);
         m_thread->queue().clear();

@@ -148,7 +148,7 @@ private Q_SLOTS:
 private:
     QVariant run(const QSharedPointer<AbstractCommand> &command)
     {
-        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
         if (!test::waitForSignal(finished, 5000))
             return QVariant();
@@ -172,7 +172,7 @@ void TestKeyboardQueries::modelName()
 {
     QSharedPointer<ModelNameCommand> command(
             new ModelNameCommand(m_communicator->deviceHandler(), nullptr));
-    QSignalSpy text(command.data(), SIGNAL(finished(QString)));
+    test::LockedSignalSpy text(command.data(), SIGNAL(finished(QString)));
     QCOMPARE(run(command).toString(), QStringLiteral("HVK-7000"));
     QCOMPARE(text.count(), 1);
     QCOMPARE(command->errorCode(), 0);
@@ -249,7 +249,7 @@ void TestKeyboardQueries::categoryMemory()
     info.areaCount = 100;
     QSharedPointer<CategoryMemoryCommand> command(
             new CategoryMemoryCommand(m_communicator->deviceHandler(), info, nullptr));
-    QSignalSpy started(command.data(), SIGNAL(started(QVariant)));
+    test::LockedSignalSpy started(command.data(), SIGNAL(started(QVariant)));
     const auto memory = run(command).value<CategoryMemoryCommandResult>();
     QCOMPARE(int(memory.errorCode), 0);
     QCOMPARE(memory.usedSize, 750);
@@ -291,7 +291,7 @@ void TestKeyboardQueries::closedConnection()
 {
     m_communicator->close();
     QSharedPointer<CountingCommand> command(new CountingCommand(m_communicator->deviceHandler()));
-    QSignalSpy started(command.data(), SIGNAL(started(QVariant)));
+    test::LockedSignalSpy started(command.data(), SIGNAL(started(QVariant)));
     QCOMPARE(run(command).toInt(), 1);
     QCOMPARE(started.count(), 1);
     QCOMPARE(command->steps.load(), 0);
@@ -313,8 +313,8 @@ void TestKeyboardQueries::batchCancelThroughCommunicator()
             QSharedPointer<CountingCommand>(new CountingCommand(nullptr, 1)),
             QSharedPointer<CountingCommand>(new CountingCommand(nullptr)),
             QSharedPointer<CountingCommand>(new CountingCommand(nullptr))};
-    QSignalSpy first(batch.first().data(), SIGNAL(finished(QVariant)));
-    QSignalSpy last(batch.last().data(), SIGNAL(finished(QVariant)));
+    test::LockedSignalSpy first(batch.first().data(), SIGNAL(finished(QVariant)));
+    test::LockedSignalSpy last(batch.last().data(), SIGNAL(finished(QVariant)));
     for (const auto &command : batch) {
         m_communicator->connectInternalCancelSystem(command.data());
         m_communicator->commandQueue().append(command, CommandQueue::Heavy);

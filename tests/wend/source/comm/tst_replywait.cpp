@@ -108,7 +108,7 @@ private Q_SLOTS:
         test::ManualReplyClock clock;
         m_held->hold();
         QSharedPointer<ModelNameCommand> command(new ModelNameCommand(handler, nullptr));
-        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
         // The request has come and the command's time runs.
         QTRY_VERIFY_WITH_TIMEOUT(m_held->count() == 1 && clock.reads() > 0, 5000);
@@ -154,8 +154,8 @@ private Q_SLOTS:
     {
         QSharedPointer<WaitLoadCompletedCommand> command(
                 new WaitLoadCompletedCommand(m_communicator->deviceHandler(), nullptr));
-        QSignalSpy started(command.data(), SIGNAL(started(QVariant)));
-        QSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        test::LockedSignalSpy started(command.data(), SIGNAL(started(QVariant)));
+        test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
         QVERIFY(test::waitForSignal(started, 2000));
         QTest::qWait(50);
