@@ -233,3 +233,42 @@ bool QThread::wait(unsigned long time)
     ORIGINAL(bool (*)(QThread *, unsigned long), "_ZN7QThread4waitEm");
     return acquiring(real, this, this, time);
 }
+
+// Posted events (queued signals among them) are handed from thread to thread in a list
+// that Qt guards inside itself, and glib's wake-up that follows each post is left out
+// of the check. The post is handed on where Qt wakes the receiving thread's event loop
+// (a call from Qt into glib, which this library stands in for), and taken before each
+// event that thread delivers.
+namespace {
+
+using GMainContext = void;
+
+GMainContext *currentContext()
+{
+    static const auto threadDefault = reinterpret_cast<GMainContext *(*)()>(
+            dlsym(RTLD_DEFAULT, "g_main_context_get_thread_default"));
+    static const auto mainDefault = reinterpret_cast<GMainContext *(*)()>(
+            dlsym(RTLD_DEFAULT, "g_main_context_default"));
+    GMainContext *context = threadDefault ? threadDefault() : nullptr;
+    return context || !mainDefault ? context : mainDefault();
+}
+
+bool beforeDelivery(void **)
+{
+    if (GMainContext *context = currentContext())
+        __tsan_acquire(context);
+    return false; // the event is delivered as always
+}
+
+[[maybe_unused]] const bool deliveryHooked = QInternal::registerCallback(QInternal::EventNotifyCallback,
+                                                        beforeDelivery);
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void g_main_context_wakeup(GMainContext *context)
+{
+    static const auto real = reinterpret_cast<void (*)(GMainContext *)>(
+            dlsym(RTLD_NEXT, "g_main_context_wakeup"));
+    __tsan_release(context);
+    real(context);
+}

@@ -556,8 +556,9 @@ void TestBulkDump::overwriteQuestion()
     QCOMPARE(checker.asked.size(), 1);
     QCOMPARE(int(checker.asked.first().errorCode), 13);
     QCOMPARE(checker.asked.first().number, 8u);
-    // The question keeps the keyboard's session alive.
-    QCOMPARE(m_keyboard.receivedCount(EXI), answer ? 4 : 3);
+    // The question keeps the keyboard's session alive. The command lives on this thread,
+    // so its keep-alives may go out from here once this thread handles its events.
+    QTRY_COMPARE(m_keyboard.receivedCount(EXI), answer ? 4 : 3);
     QCOMPARE(m_keyboard.receivedCount(SBS), answer ? 1 : 0);
     QCOMPARE(m_areas.area(PS::PATCH, PS::User, 8).data, answer ? pattern(20, 11) : pattern(10, 0));
 }
