@@ -110,7 +110,7 @@ AbstractFile::Error::E HvkFile::loadFromDevice(QIODevice *device, qint64 size)
     });
 }
 
-// Reads only inside [0, size). Nothing of the object changes unless the whole file is taken.
+// Reads only inside [0, size). The data list changes only once the body's checksum passes.
 AbstractFile::Error::E HvkFile::parse(qint64 size, const ReadAt &readAt)
 {
     QByteArray head(int(qMin(size, FixedHeaderSize)), Qt::Uninitialized);
@@ -128,7 +128,7 @@ AbstractFile::Error::E HvkFile::parse(qint64 size, const ReadAt &readAt)
         return Error::FormatError;
 
     const uint storedCrc = extractCrc32(head);
-    const uint version = extractFileVersion(head);
+    setFileVersion(extractFileVersion(head));
     const qint64 count = extractDataNum(head);
     // A count whose header table would pass the end of the file is refused before
     // anything is allocated for it.
@@ -140,8 +140,12 @@ AbstractFile::Error::E HvkFile::parse(qint64 size, const ReadAt &readAt)
         return Error::ReadError;
     QVector<QPair<uint, quint32>> table;
     table.reserve(int(count));
-    for (qint64 i = 0; i < count; ++i)
+    qint64 total = 0;
+    for (qint64 i = 0; i < count; ++i) {
         table.append({extractPsCategory(head, ulong(i)), extractDataSize(head, ulong(i))});
+        total += table.last().second;
+    }
+    const qint64 bodyEnd = bodyStart + qMin(total, size - bodyStart);
 
     // Each record is read into a buffer of its own size, checksummed, and a wave
     // unscrambled there while it is still in the cache.
@@ -153,8 +157,16 @@ AbstractFile::Error::E HvkFile::parse(qint64 size, const ReadAt &readAt)
         const qint64 recordSize = entry.second;
         const bool wave = entry.first == PS::WAVEDATA;
         // A wave record is its digest and at least one sample.
-        if ((wave && recordSize < DigestSize + 2) || recordSize > size - at)
+        if ((wave && recordSize < DigestSize + 2) || recordSize > size - at) {
+            // The checksum over the whole body still comes first: only a body that
+            // passes it leaves the records taken before the refused one loaded.
+            QByteArray rest(int(bodyEnd - at), Qt::Uninitialized);
+            if (!readAt(at, rest.data(), rest.size()))
+                return Error::ReadError;
+            if (crc32(crc, rest.constData(), rest.size()) == storedCrc)
+                m_dataList = records;
             return Error::FormatError;
+        }
         const qint64 skip = wave ? DigestSize : 0;
         char digest[DigestSize];
         QByteArray piece(int(recordSize - skip), Qt::Uninitialized);
@@ -172,7 +184,6 @@ AbstractFile::Error::E HvkFile::parse(qint64 size, const ReadAt &readAt)
     if (!readAt(at, extend.data(), extend.size()))
         return Error::ReadError;
 
-    setFileVersion(version);
     m_dataList = records;
     loadExtendData(extend, 0);
     return Error::NoError;

@@ -342,11 +342,16 @@ private slots:
         QCOMPARE(melody.load(bad), Error::MarkerMismatch);
         QCOMPARE(melody.dataList().size(), before.size());
         QCOMPARE(melody.waveNames().size(), 2);
-        // A record refused after others were taken leaves them all where they were.
+        // A body whose checksum fails leaves the records where they were; one that passes
+        // it keeps the records taken before a refused one.
+        QByteArray badCrc = craft("ZTNF", {{3, "tone"}, {15, QByteArray(16, 1)}}, {});
+        badCrc[12] = char(badCrc[12] ^ 1);
+        QCOMPARE(melody.load(badCrc), Error::FormatError);
+        QCOMPARE(melody.dataList().size(), before.size());
         QCOMPARE(melody.load(craft("ZTNF", {{3, "tone"}, {15, QByteArray(16, 1)}}, {})),
                  Error::FormatError);
-        QCOMPARE(melody.dataList().size(), before.size());
-        QCOMPARE(melody.dataList()[0].data, before[0].data);
+        QCOMPARE(melody.dataList().size(), 1);
+        QCOMPARE(melody.dataList()[0].data, QByteArray("tone"));
     }
 
     void emptyDataStartsExtendAt24()
