@@ -4,6 +4,7 @@
 #include "MessageDialog.h"
 #include "MidiService.h"
 #include "MultipleRunDetector.h"
+#include "QuitSignals.h"
 #include "StartupMark.h"
 #include "Styles.h"
 #include "WidgetOnlyDefaults.h"
@@ -20,6 +21,13 @@ int main(int argc, char *argv[])
     nuv::platform::applyWidgetOnlyDefaults();
     nuv::platform::dropHandWiredSlotWarnings();
     auto app = std::make_unique<QApplication>(argc, argv);
+    // A logout or a kill quits as the user's Quit does: the pages keep their last edit
+    // and let the keyboard go.
+    auto quitSignals = std::make_unique<nuv::platform::QuitSignals>();
+    QObject::connect(quitSignals.get(), &nuv::platform::QuitSignals::quitRequested,
+                     [](int signo) {
+                         QCoreApplication::exit(nuv::platform::QuitSignals::exitStatus(signo));
+                     });
     // A box without a title of its own shows the product's name in its title bar, not
     // the binary's.
     MessageDialog::setUntitledBoxTitle(nuv::lodge::gui::MainWindow::applicationTitle());
@@ -43,11 +51,14 @@ int main(int argc, char *argv[])
         startupMark("window constructed");
         window.show();
         nuv::lodge::etc::StartupShownMark::watch(window.windowHandle());
-        code = QApplication::exec();
+        // A signal taken while the window was built asked for a quit no loop has seen.
+        const int early = nuv::platform::QuitSignals::caught();
+        code = early ? nuv::platform::QuitSignals::exitStatus(early) : QApplication::exec();
         // No MIDI notification may reach the window while it is torn down.
         nuv::platform::MidiService::shutdown();
     }
     pool.reset();
+    quitSignals.reset();
     app.reset();
     return code;
 }

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDial>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -126,6 +128,12 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->createNewToneButton->setEnabled(false);
     ui->keyScaleMinusPushButton->setEnabled(false);
 
+    // A desktop logout asks before the display goes; the application may not be quit
+    // normally after it.
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::commitDataRequest, this,
+                &ToneEditorWidgetForPublish::saveLastEditStatus, Qt::DirectConnection);
+
     const QString version = lastEditStatus.value(QStringLiteral("version"), QString()).toString();
     ui->waveLayout->setTimbreType(WaveLayout::TimbreType(
             lastEditStatus.value(QStringLiteral("timbreType"), 0).toInt()));
@@ -151,6 +159,10 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 
 ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
 {
+    // The controls' signals while they are destroyed must reach no timer of a page
+    // that is gone.
+    delete storeWriteTimer;
+    storeWriteTimer = nullptr;
     on_releaseWavePushButton_clicked();
     saveLastEditStatus();
     if (mediaPlayer)
@@ -742,6 +754,8 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
     editInitialize(true);
     checkDataSize();
     resetTimbreUI();
+    // The store named the waves just deleted.
+    saveLastEditStatus();
 }
 
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)

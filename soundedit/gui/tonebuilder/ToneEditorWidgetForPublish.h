@@ -543,6 +543,10 @@ public:
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
     QSettings &store() { return lastEditStatus; }
+    // How long after the last change of a burst the store is written again, for an end
+    // that no handler sees (a lost display, kill -9). Tests may shorten it.
+    static int storeWriteDelay() { return s_storeWriteDelay; }
+    static void setStoreWriteDelay(int milliseconds) { s_storeWriteDelay = milliseconds; }
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
@@ -561,6 +565,9 @@ private:
     void saveMelodyLastEditStatus();
     void saveDrumLastEditStatus();
     void saveHexLayerLastEditStatus();
+    // From the restore on, every change the store records writes it again a short
+    // time after the burst it belongs to.
+    void watchStoredChanges();
     QString toneFilePath();
     QList<WaveArea *> waveAreas() const;
     WaveArea *singleSelectedArea() const;
@@ -647,6 +654,9 @@ private:
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.
     QTimer *refreshTimer = nullptr;
+    // Restarted by each recorded change; made once the restore has run.
+    QTimer *storeWriteTimer = nullptr;
+    static int s_storeWriteDelay;
 
     // Hex-layer fill, last edit status and file loading.
     void makeLayer1Current();

@@ -433,6 +433,7 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
     updateDwlAreaSize();
     startRefreshTimer();
     checkDataSize();
+    watchStoredChanges();
 }
 
 void ToneEditorWidgetForPublish::startRefreshTimer()
@@ -530,6 +531,8 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
         for (int key = 0; key < 128; ++key)
             ui->waveLayout->setInstExisting(key, toneEditDelegate.isInstAssigned(uchar(key)));
     checkDataSize();
+    // The load replaced the previous tone's waves, which the store still named.
+    saveLastEditStatus();
 }
 
 void ToneEditorWidgetForPublish::loadToneFile()

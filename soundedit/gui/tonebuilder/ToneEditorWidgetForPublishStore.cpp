@@ -5,11 +5,15 @@
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace nuv::velk::gui {
 
@@ -134,13 +138,50 @@ void ToneEditorWidgetForPublish::fillThroughHandlers(bool fromStore,
     fill(fromStore);
 }
 
+int ToneEditorWidgetForPublish::s_storeWriteDelay = 2000;
+
+void ToneEditorWidgetForPublish::watchStoredChanges()
+{
+    if (storeWriteTimer)
+        return;
+    storeWriteTimer = new QTimer(this);
+    storeWriteTimer->setSingleShot(true);
+    storeWriteTimer->setInterval(s_storeWriteDelay);
+    connect(storeWriteTimer, &QTimer::timeout, this,
+            &ToneEditorWidgetForPublish::saveLastEditStatus);
+    // Every value the store keeps is shown by one of these controls or by the layout;
+    // a write for a change that it does not keep costs one more write only.
+    const auto restart = QOverload<>::of(&QTimer::start);
+    for (QSpinBox *spin : findChildren<QSpinBox *>())
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), storeWriteTimer, restart);
+    for (QComboBox *combo : findChildren<QComboBox *>())
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), storeWriteTimer,
+                restart);
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (button->isCheckable())
+            connect(button, &QAbstractButton::toggled, storeWriteTimer, restart);
+    connect(ui->toneFileNameLineEdit, &QLineEdit::textChanged, storeWriteTimer, restart);
+    connect(ui->waveLayout, &WaveLayout::waveLayoutChanged, storeWriteTimer, restart);
+    connect(ui->waveLayout, &WaveLayout::waveAreaDeleted, storeWriteTimer, restart);
+    connect(ui->waveLayout, &WaveLayout::instWaveCopied, storeWriteTimer, restart);
+}
+
 void ToneEditorWidgetForPublish::saveLastEditStatus()
 {
+    // This write takes in the changes a pending one waited for, and those that reading
+    // the page makes.
+    const auto written = qScopeGuard([this] {
+        if (storeWriteTimer)
+            storeWriteTimer->stop();
+    });
     lastEditStatus.clear();
     lastEditStatus.setValue(QStringLiteral("version"), QStringLiteral("1.1.0.0"));
     lastEditStatus.setValue(QStringLiteral("toneFileName"), ui->toneFileNameLineEdit->text());
-    if (!timbreUiSetUp)
+    if (!timbreUiSetUp) {
+        // On disk at once: an end that no handler sees may follow.
+        lastEditStatus.sync();
         return;
+    }
     const int type = int(ui->waveLayout->getTimbreType());
     lastEditStatus.setValue(QStringLiteral("timbreType"), type);
     if (type == WaveLayout::Drum)

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSessionManager>
 #include <QSettings>
 #include <QSpinBox>
 #include <QtTest>
@@ -125,7 +126,8 @@ private Q_SLOTS:
                 return rects;
             }();
 
-            // Another tone edited meanwhile is what the store keeps.
+            // Another tone edited meanwhile gives way to the opened one in the store too:
+            // the opened tone's waves replaced the temporary ones it may have named.
             page.form()->melodyCutoffSpinBox->setValue(-5);
             QCOMPARE(open(page, file), QStringList());
             QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Melody);
@@ -140,7 +142,7 @@ private Q_SLOTS:
                 after << area->sceneBoundingRect();
             std::sort(after.begin(), after.end(), [](const QRectF &a, const QRectF &b) { return a.x() < b.x(); });
             QCOMPARE(after.size(), before.size());
-            QCOMPARE(page.store().value(QStringLiteral("melodyCutoff")).toInt(), -5);
+            QCOMPARE(page.store().value(QStringLiteral("melodyCutoff")).toInt(), 17);
             for (WaveArea *area : areas(page))
                 QVERIFY(page.waveParameters().contains(area));
 
@@ -376,6 +378,25 @@ private Q_SLOTS:
         }
         QCOMPARE(storedWaveEntries(), (QMap<QString, QString>()));
         QVERIFY(QDir(unplugged).removeRecursively());
+    }
+
+    // A desktop logout asks the application to save before the display goes, and may end
+    // it without a quit.
+    void logoutRequestWritesTheStore()
+    {
+        Page page;
+        melodyPage(page);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Logout Pad 2.0"));
+        page.form()->melodyReverbSendSpinBox->setValue(77);
+        auto *manager = qApp->findChild<QSessionManager *>();
+        QVERIFY(manager);
+        Q_EMIT qApp->commitDataRequest(*manager);
+        QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                        QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"));
+        QCOMPARE(store.value(QStringLiteral("toneFileName")).toString(),
+                 QStringLiteral("Logout Pad 2.0"));
+        QCOMPARE(store.value(QStringLiteral("melodyReverbSend")).toInt(), 77);
+        QVERIFY(store.contains(QStringLiteral("wave2DataPath")));
     }
 
     void openShowsTheWavesAndMarksTheBaseDrumsInstruments()

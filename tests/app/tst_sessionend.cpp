@@ -1,0 +1,279 @@
+#include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+#include <memory>
+
+namespace PS = nuv::lodge::sysex::PS;
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+
+// The application ended as a Linux session ends it, and started again: a signal, a kill
+// that no handler sees, each after edits and tone files opened. The application runs
+// with homes of its own and the tone builder driven by a preloaded helper.
+class TestSessionEnd : public QObject
+{
+    Q_OBJECT
+
+    tonebuilder::PageSession m_session;
+    nuv::test::SimulatedAreas m_areas;
+    // The tone files opened, built here by the tone builder's Convert.
+    QHash<QString, QString> m_files;
+    // The application's homes, new for each test.
+    std::unique_ptr<QTemporaryDir> m_home;
+
+    struct Run
+    {
+        std::unique_ptr<QProcess> process;
+        QStringList lines;
+    };
+
+    // The application started and driven through steps; back once they ran.
+    Run start(const QStringList &steps, int storeWriteDelay = 600000)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path() + QStringLiteral("/run"));
+        QDir().mkpath(m_home->path() + QStringLiteral("/run"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A display session of its own: a copy of the application that another test runs
+        // is no second copy of this one.
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(70000 + ::getpid() % 10000));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TONE_DRIVER));
+        // The driver is loaded ahead of the sanitizer runtime.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+        env.insert(QStringLiteral("BRIMLET_DRIVE"), steps.join(QLatin1Char('|')));
+        // Long unless a test wants the delayed write: the other ends are seen without it.
+        if (storeWriteDelay > 0)
+            env.insert(QStringLiteral("BRIMLET_STORE_WRITE_DELAY"),
+                       QString::number(storeWriteDelay));
+        Run run;
+        run.process = std::make_unique<QProcess>();
+        run.process->setProcessEnvironment(env);
+        run.process->start(QStringLiteral(APPLICATION), QStringList());
+        if (!run.process->waitForStarted())
+            return run;
+        QByteArray buffer;
+        QElapsedTimer clock;
+        clock.start();
+        while (!run.lines.contains(QStringLiteral("driven")) && clock.elapsed() < 90000
+               && run.process->state() == QProcess::Running) {
+            run.process->waitForReadyRead(500);
+            buffer += run.process->readAllStandardError();
+            int end;
+            while ((end = buffer.indexOf('\n')) >= 0) {
+                run.lines << QString::fromLocal8Bit(buffer.left(end));
+                buffer.remove(0, end + 1);
+            }
+        }
+        return run;
+    }
+
+    static bool driven(const Run &run) { return run.lines.contains(QStringLiteral("driven")); }
+
+    static void end(Run &run, int signo)
+    {
+        ::kill(pid_t(run.process->processId()), signo);
+        run.process->waitForFinished(60000);
+    }
+
+    static QStringList linesOf(const Run &run, const QString &head)
+    {
+        QStringList found;
+        for (const QString &line : run.lines)
+            if (line.startsWith(head))
+                found << line.mid(head.size());
+        return found;
+    }
+
+    // What the next start shows; the run is ended with kill -9 once it has told.
+    Run restart(const QStringList &spins = {})
+    {
+        Run run = start({QStringLiteral("report=") + spins.join(QLatin1Char(','))});
+        end(run, SIGKILL);
+        return run;
+    }
+
+    QSettings *store() const
+    {
+        return new QSettings(
+                m_home->path() + QStringLiteral("/config/KAVRO/ZIB/BrimletHVK/last_edit_status.ini"),
+                QSettings::IniFormat);
+    }
+
+    // The waves the store on disk names that are gone.
+    QStringList missingStoredWaves() const
+    {
+        const std::unique_ptr<QSettings> settings(store());
+        QStringList missing;
+        for (const QString &key : settings->allKeys())
+            if (key.endsWith(QLatin1String("DataPath"))) {
+                const QString path = settings->value(key).toUrl().toLocalFile();
+                if (!QFileInfo::exists(path))
+                    missing << path;
+            }
+        return missing;
+    }
+
+    static QStringList missingWaveBoxes(const Run &run)
+    {
+        return linesOf(run, QStringLiteral("box=")).filter(QStringLiteral("does not exist"));
+    }
+
+    QString convert(Page &page, const QString &name)
+    {
+        return tonebuilder::convertTone(page, name, m_session.data.path());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_session.start(nuv::test::SimulatedToneEditor::StandardUserArea));
+        m_areas.install(m_session.keyboard);
+        m_areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
+        const QString waves = m_session.waves.path();
+        {
+            Page page;
+            tonebuilder::melodyPageOfTwoWaves(page, waves);
+            m_files.insert(QStringLiteral("melody"), convert(page, QStringLiteral("Piano 1.2")));
+        }
+        {
+            Page page;
+            tonebuilder::drumPageOn36And38(page, waves);
+            m_files.insert(QStringLiteral("drum"), convert(page, QStringLiteral("Kit 1.0")));
+        }
+        {
+            Page page;
+            tonebuilder::chooseType(page, page.form()->hexLayerRadioButton);
+            for (const auto &r : {std::pair<int, int> {0, 59}, std::pair<int, int> {60, 127}}) {
+                WaveArea::KeyVelocityRange range {r.first, r.second, 116, 127};
+                QUrl url = QUrl::fromLocalFile(tonebuilder::fixtureWave(
+                        waves, QStringLiteral("Pad%1.wav").arg(r.first), quint32(r.first + 7)));
+                WaveArea *area = page.form()->waveLayout->addWaveArea(range, url);
+                QVERIFY(area);
+                // The selection gives the area its values, as a drop does.
+                tonebuilder::selectOnly(page, {area});
+            }
+            m_files.insert(QStringLiteral("hex"), convert(page, QStringLiteral("Hex Pad 1.5")));
+        }
+        for (const QString &file : qAsConst(m_files))
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    }
+
+    void cleanupTestCase() { m_session.stop(); }
+
+    void init() { m_home = std::make_unique<QTemporaryDir>(); }
+
+    // A logout's or a terminal's signal quits as Quit does: the edit is there at the
+    // next start.
+    void signalQuitsAsQuitDoes_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalQuitsAsQuitDoes()
+    {
+        QFETCH(int, signo);
+        Run run = start({QStringLiteral("open=") + m_files.value(QStringLiteral("melody")),
+                         QStringLiteral("name=Piano 1.3"),
+                         QStringLiteral("spin=melodyReverbSendSpinBox:77")});
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        end(run, signo);
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 128 + signo);
+
+        const Run next = restart({QStringLiteral("melodyReverbSendSpinBox")});
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("name=")), QStringList {QStringLiteral("Piano 1.3")});
+        QCOMPARE(linesOf(next, QStringLiteral("spin=")),
+                 QStringList {QStringLiteral("melodyReverbSendSpinBox:77")});
+        QCOMPARE(linesOf(next, QStringLiteral("wave=exists ")).size(), 2);
+        QCOMPARE(linesOf(next, QStringLiteral("box=")), QStringList());
+    }
+
+    // An Open replaces the waves of the tone opened before: a kill right after it must
+    // not leave a store that names them.
+    void killAfterTwoOpensRestoresTheSecond_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("type");
+        QTest::newRow("drum, then hex layer") << "drum" << "hex" << int(WaveLayout::HexLayer);
+        QTest::newRow("hex layer, then melody") << "hex" << "melody" << int(WaveLayout::Melody);
+        QTest::newRow("melody, then drum") << "melody" << "drum" << int(WaveLayout::Drum);
+    }
+    void killAfterTwoOpensRestoresTheSecond()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, type);
+        Run run = start({QStringLiteral("open=") + m_files.value(first),
+                         QStringLiteral("open=") + m_files.value(second)});
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        end(run, SIGKILL);
+        QCOMPARE(missingStoredWaves(), QStringList());
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(missingWaveBoxes(next), QStringList());
+        QCOMPARE(linesOf(next, QStringLiteral("name=")),
+                 QStringList {QFileInfo(m_files.value(second)).completeBaseName()});
+        QCOMPARE(linesOf(next, QStringLiteral("type=")), QStringList {QString::number(type)});
+        QCOMPARE(linesOf(next, QStringLiteral("wave=missing ")), QStringList());
+        QCOMPARE(linesOf(next, QStringLiteral("wave=exists ")).size(), 2);
+    }
+
+    // New removes the opened tone's waves: the store must not keep naming them.
+    void killAfterNewNamesNoMissingWave()
+    {
+        Run run = start({QStringLiteral("open=") + m_files.value(QStringLiteral("drum")),
+                         QStringLiteral("new")});
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        end(run, SIGKILL);
+        QCOMPARE(missingStoredWaves(), QStringList());
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(missingWaveBoxes(next), QStringList());
+        QCOMPARE(linesOf(next, QStringLiteral("type=")), QStringList {QStringLiteral("-1")});
+        QCOMPARE(linesOf(next, QStringLiteral("wave=")), QStringList());
+    }
+
+    // An end that no handler sees (kill -9, a lost display) keeps an edit once the
+    // page's own delay after it has passed.
+    void killAfterTheDelayKeepsTheEdit()
+    {
+        Run run = start({QStringLiteral("open=") + m_files.value(QStringLiteral("hex")),
+                         QStringLiteral("name=Hex Pad 1.6"),
+                         QStringLiteral("spin=hexReverbSendSpinBox:77")},
+                        0);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(std::unique_ptr<QSettings>(store())
+                                                 ->value(QStringLiteral("toneFileName"))
+                                                 .toString()
+                                         == QLatin1String("Hex Pad 1.6"),
+                                 10000);
+        QCOMPARE(run.process->state(), QProcess::Running);
+        end(run, SIGKILL);
+
+        const Run next = restart({QStringLiteral("hexReverbSendSpinBox")});
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("name=")), QStringList {QStringLiteral("Hex Pad 1.6")});
+        QCOMPARE(linesOf(next, QStringLiteral("spin=")),
+                 QStringList {QStringLiteral("hexReverbSendSpinBox:77")});
+        QCOMPARE(missingWaveBoxes(next), QStringList());
+    }
+};
+
+QTEST_MAIN(TestSessionEnd)
+#include "tst_sessionend.moc"
