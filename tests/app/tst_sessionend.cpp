@@ -103,12 +103,12 @@ class TestSessionEnd : public QObject
         return run;
     }
 
-    QSettings *store() const
+    QString storePath() const
     {
-        return new QSettings(
-                m_home->path() + QStringLiteral("/config/KAVRO/ZIB/BrimletHVK/last_edit_status.ini"),
-                QSettings::IniFormat);
+        return m_home->path() + QStringLiteral("/config/KAVRO/ZIB/BrimletHVK/last_edit_status.ini");
     }
+
+    QSettings *store() const { return new QSettings(storePath(), QSettings::IniFormat); }
 
     // The waves the store on disk names that are gone.
     QStringList missingStoredWaves() const
@@ -258,10 +258,12 @@ private Q_SLOTS:
                          QStringLiteral("spin=hexReverbSendSpinBox:77")},
                         0);
         QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        QTRY_VERIFY_WITH_TIMEOUT(std::unique_ptr<QSettings>(store())
-                                                 ->value(QStringLiteral("toneFileName"))
-                                                 .toString()
-                                         == QLatin1String("Hex Pad 1.6"),
+        // Read as text: this process's settings objects share what they read of a file.
+        const auto storeText = [this] {
+            QFile file(storePath());
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(storeText().contains(QStringLiteral("toneFileName=Hex Pad 1.6\n")),
                                  10000);
         QCOMPARE(run.process->state(), QProcess::Running);
         end(run, SIGKILL);

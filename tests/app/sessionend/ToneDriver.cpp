@@ -58,9 +58,9 @@ void answerBoxes()
 void report(ToneEditorWidgetForPublish &page, const QString &spins)
 {
     say(QStringLiteral("name=") + page.form()->toneFileNameLineEdit->text());
-    say(QStringLiteral("type=%1").arg(page.form()->toneEditWidget->isVisible()
-                                              ? int(page.form()->waveLayout->getTimbreType())
-                                              : -1));
+    say(QStringLiteral("type=%1").arg(page.form()->toneEditWidget->isHidden()
+                                              ? -1
+                                              : int(page.form()->waveLayout->getTimbreType())));
     for (QGraphicsItem *item : page.form()->waveLayout->scene()->items(Qt::AscendingOrder))
         if (auto *area = dynamic_cast<WaveArea *>(item)) {
             const QString path = area->DataPath().toLocalFile();

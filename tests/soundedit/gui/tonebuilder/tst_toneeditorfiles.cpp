@@ -386,7 +386,7 @@ private Q_SLOTS:
     {
         Page page;
         melodyPage(page);
-        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Logout Pad 2.0"));
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Pad 2.0"));
         page.form()->melodyReverbSendSpinBox->setValue(77);
         auto *manager = qApp->findChild<QSessionManager *>();
         QVERIFY(manager);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QSettings store(QSettings::IniFormat, QSettings::UserScope,
                         QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"));
         QCOMPARE(store.value(QStringLiteral("toneFileName")).toString(),
-                 QStringLiteral("Logout Pad 2.0"));
+                 QStringLiteral("Pad 2.0"));
         QCOMPARE(store.value(QStringLiteral("melodyReverbSend")).toInt(), 77);
         QVERIFY(store.contains(QStringLiteral("wave2DataPath")));
     }
