@@ -263,8 +263,8 @@ private Q_SLOTS:
             QFile file(storePath());
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(storeText().contains(QStringLiteral("toneFileName=Hex Pad 1.6\n")),
-                                 10000);
+        const QString editedName = QStringLiteral("toneFileName=Hex Pad 1.6\n");
+        QTRY_VERIFY_WITH_TIMEOUT(storeText().contains(editedName), 10000);
         QCOMPARE(run.process->state(), QProcess::Running);
         end(run, SIGKILL);
 
