@@ -41,6 +41,8 @@ class TestSessionEnd : public QObject
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path() + QStringLiteral("/run"));
         QDir().mkpath(m_home->path() + QStringLiteral("/run"));
+        QFile::setPermissions(m_home->path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // A display session of its own: a copy of the application that another test runs
         // is no second copy of this one.
