@@ -266,33 +266,37 @@ void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun()
     if (what == 2)
         m_communicator->close();
     test::ManualReplyClock clock;
-    // However the test ends, the wait does.
-    const auto endWait = qScopeGuard([&clock] { clock.advance(1000000); });
     // Holds the worker so that the read stays queued.
     m_communicator->registerWaitCommand(800, CommandQueue::Normal);
+    std::atomic<bool> returned {false};
+    std::atomic<bool> returnedWhileHeld {false};
     bool ok = true;
     unsigned int value = 1;
     {
-        Later later(0, [this, what, &clock] {
-            if (what == 2)
-                return;
+        Later later(0, [this, what, &clock, &returned, &returnedWhileHeld] {
             // The wait holds the worker (its time runs) and the read is queued behind it.
-            eventually([this, &clock] {
-                return clock.reads() > 0 && m_communicator->commandQueue().nextPriority() != -1;
-            });
+            if (what != 2)
+                eventually([this, &clock] {
+                    return clock.reads() > 0
+                            && m_communicator->commandQueue().nextPriority() != -1;
+                });
             if (what == 0)
                 m_communicator->commandQueue().clear();
-            else
+            else if (what == 1)
                 m_communicator->close();
+            returnedWhileHeld = eventually([&returned] { return returned.load(); });
+            // The wait ends, in any case.
+            clock.advance(800);
         });
         value = m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);
+        returned = true;
     }
     QCOMPARE(value, 0u);
     QVERIFY(!ok);
+    QVERIFY(returnedWhileHeld);
     QTRY_COMPARE(m_communicator->commandQueue().nextPriority(), -1);
 
-    // The wait ends; what is queued after it runs next, and the read is not among it.
-    clock.advance(800);
+    // What is queued after the wait runs next, and the read is not among it.
     std::atomic<bool> behindRan {false};
     QSharedPointer<lodge::comm::AbstractCommand> behind(new velk::comm::WaitCommand(0, nullptr));
     connect(
