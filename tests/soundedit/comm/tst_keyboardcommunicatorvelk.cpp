@@ -285,7 +285,8 @@ void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun()
             else if (what == 1)
                 m_communicator->close();
             returnedWhileHeld = eventually([&returned] { return returned.load(); });
-            // The wait ends, in any case.
+            // The wait ends, in any case, once its time runs.
+            eventually([&clock] { return clock.reads() > 0; });
             clock.advance(800);
         });
         value = m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);

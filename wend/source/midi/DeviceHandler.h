@@ -20,8 +20,9 @@ namespace nuv::lodge::midi {
 // out one at a time, and sends with a minimum interval between messages so that the
 // keyboard keeps up. Open, close, get, clear and send are serialised by one recursive
 // lock and may be called from the GUI and the communication thread; a send waits for
-// its turn outside that lock, and so does an open for the search and the connections
-// (an output's connection waits while the keyboard's output drains).
+// its turn outside that lock, and an open holds it only to close the previous pair and
+// to publish its own: its search and connections run outside it (an output's
+// connection waits while the keyboard's output drains).
 class DeviceHandler : public QObject
 {
     Q_OBJECT
