@@ -138,6 +138,8 @@ private Q_SLOTS:
         // A message that waited through a reopen belongs to the closed connection.
         handler.close();
         QVERIFY(handler.open(name, name));
+        // Due now, but on the reopened connection: it is dropped, not sent.
+        clock.advance(interval + pace);
         sender.join();
         QCOMPARE(sent.load(), 1);
         service()->flush();
