@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -499,15 +500,23 @@ private:
     int m_port;
 };
 
-// The closer's own sequencer client, opened on first use on the closer's thread. A
-// subscription of ours may be ended by another client of ours (the kernel lets a third
-// client end one whose ports both allow it), and the drain then holds that client's
-// lock in the kernel, not the application's.
+// The closer's own sequencer client (the drain client), opened on first use. A
+// subscription of ours may be made and ended by another client of ours (the kernel lets
+// a third client do both when the ports of both ends allow it), and a wait for a drain
+// in the kernel then holds that client's lock, not the application's: the drain of the
+// unsubscription that ends a device's last connection, and a subscription to that
+// device meanwhile, which waits for the drain under the lock of the client that
+// subscribes (the device port's subscription lock is held while it drains). A client
+// that cannot be opened is said once and tried again at the next connection or close;
+// until then, both go through the application's client.
+//
+// One call at a time goes through it, or through the application's client in its place:
+// a connection that meets a drain of ours waits for it here, for ConnectWait at most, and
+// then fails; a quit ends that wait at once. The closer's own calls wait as long as it
+// takes.
 struct AlsaMidiService::CloserClient
 {
     Opener opener;
-    snd_seq_t *seq = nullptr;
-    bool tried = false;
 
     ~CloserClient()
     {
@@ -515,34 +524,131 @@ struct AlsaMidiService::CloserClient
             snd_seq_close(seq);
     }
 
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(callMutex);
+            stopping = true;
+        }
+        callDone.notify_all();
+    }
+
+    int subscribe(snd_seq_t *own, int ownClient, int port, MidiEndpointRef destination,
+                  const QByteArray &name)
+    {
+        const Call call(*this, ConnectWait);
+        if (call.error < 0)
+            return call.error;
+        if (snd_seq_t *closer = client(name)) {
+            snd_seq_port_subscribe_t *subscription;
+            snd_seq_port_subscribe_alloca(&subscription);
+            fill(subscription, ownClient, port, destination);
+            if (snd_seq_subscribe_port(closer, subscription) >= 0)
+                return 0;
+        }
+        return snd_seq_connect_to(own, port, alsa::endpointClient(destination),
+                                  alsa::endpointPort(destination));
+    }
+
     void unsubscribe(snd_seq_t *own, int ownClient, int port, MidiEndpointRef destination,
                      const QByteArray &name)
     {
-        if (!tried) {
-            tried = true;
-            if (opener(&seq) < 0)
-                seq = nullptr;
-            if (seq && !name.isEmpty())
-                snd_seq_set_client_name(seq, name.constData());
-        }
-        if (seq) {
-            snd_seq_addr_t sender;
-            sender.client = static_cast<unsigned char>(ownClient);
-            sender.port = static_cast<unsigned char>(port);
-            snd_seq_addr_t dest;
-            dest.client = static_cast<unsigned char>(alsa::endpointClient(destination));
-            dest.port = static_cast<unsigned char>(alsa::endpointPort(destination));
+        const Call call(*this, std::chrono::milliseconds::max());
+        if (snd_seq_t *closer = client(name)) {
             snd_seq_port_subscribe_t *subscription;
             snd_seq_port_subscribe_alloca(&subscription);
-            snd_seq_port_subscribe_set_sender(subscription, &sender);
-            snd_seq_port_subscribe_set_dest(subscription, &dest);
-            if (snd_seq_unsubscribe_port(seq, subscription) >= 0)
+            fill(subscription, ownClient, port, destination);
+            if (snd_seq_unsubscribe_port(closer, subscription) >= 0)
                 return;
         }
         // Through our own client, which the drain then holds.
         snd_seq_disconnect_to(own, port, alsa::endpointClient(destination),
                               alsa::endpointPort(destination));
     }
+
+private:
+    // The turn of one call; `error` is 0 when it was had.
+    struct Call
+    {
+        Call(CloserClient &owner, std::chrono::milliseconds limit)
+            : closer(owner)
+        {
+            std::unique_lock<std::mutex> lock(closer.callMutex);
+            if (limit == std::chrono::milliseconds::max()) {
+                closer.callDone.wait(lock, [this] { return !closer.calling; });
+            } else {
+                const auto free = [this] { return !closer.calling || closer.stopping; };
+                if (!closer.callDone.wait_for(lock, limit, free))
+                    error = -ETIMEDOUT;
+                else if (closer.stopping)
+                    error = -ESHUTDOWN;
+            }
+            if (error == 0)
+                closer.calling = true;
+        }
+        ~Call()
+        {
+            if (error < 0)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(closer.callMutex);
+                closer.calling = false;
+            }
+            closer.callDone.notify_all();
+        }
+        Call(const Call &) = delete;
+        Call &operator=(const Call &) = delete;
+
+        CloserClient &closer;
+        int error = 0;
+    };
+
+    static void fill(snd_seq_port_subscribe_t *subscription, int ownClient, int port,
+                     MidiEndpointRef destination)
+    {
+        snd_seq_addr_t sender;
+        sender.client = static_cast<unsigned char>(ownClient);
+        sender.port = static_cast<unsigned char>(port);
+        snd_seq_addr_t dest;
+        dest.client = static_cast<unsigned char>(alsa::endpointClient(destination));
+        dest.port = static_cast<unsigned char>(alsa::endpointPort(destination));
+        snd_seq_port_subscribe_set_sender(subscription, &sender);
+        snd_seq_port_subscribe_set_dest(subscription, &dest);
+    }
+
+    // Null while the client cannot be opened; each call tries again.
+    snd_seq_t *client(const QByteArray &name)
+    {
+        std::lock_guard<std::mutex> lock(openMutex);
+        if (seq)
+            return seq;
+        snd_seq_t *opened = nullptr;
+        const int err = opener(&opened);
+        if (err < 0 || !opened) {
+            if (!failureSaid)
+                qWarning().noquote()
+                        << "MIDI: the second sequencer client, which opens and closes outputs, "
+                           "cannot be opened ("
+                                + QString::fromUtf8(snd_strerror(err < 0 ? err : -ENOMEM))
+                                + "); until it opens, a keyboard that drains its output holds "
+                                  "up every MIDI call meanwhile";
+            failureSaid = true;
+            return nullptr;
+        }
+        seq = opened;
+        if (!name.isEmpty())
+            snd_seq_set_client_name(seq, name.constData());
+        return seq;
+    }
+
+    std::mutex openMutex;
+    snd_seq_t *seq = nullptr;
+    bool failureSaid = false;
+
+    std::mutex callMutex;
+    std::condition_variable callDone;
+    bool calling = false;
+    bool stopping = false;
 };
 
 // Unsubscribing the last connection to a device's output makes the kernel drain the
@@ -553,7 +659,9 @@ struct AlsaMidiService::CloserClient
 // port, through ours, only once it is unsubscribed; both off the caller's thread. The
 // caller, often the GUI thread, and every call on our client go on meanwhile. The
 // unsubscription waits out a grace period, so that the search's next pair and the
-// reopen after a search find the device still open rather than draining.
+// reopen after a search find the device still open rather than draining. A connection
+// to a device that drains waits for the drain in the kernel, so it is made through the
+// closer's client as well, and waits for a drain of ours only so long (CloserClient).
 class AlsaMidiService::OutputPort : public MidiOutputPort
 {
 public:
@@ -572,13 +680,21 @@ public:
     }
 
     // The kernel's MIDI client opens a device's output only while a port of ours is
-    // subscribed to it; unsubscribed, every message is refused. Outside the lock:
-    // opening the output waits while a drain of that device runs.
+    // subscribed to it; unsubscribed, every message is refused. Outside the lock and
+    // through the closer's client: opening the output waits while a drain of that
+    // device runs. -ETIMEDOUT when a drain of ours outlasted ConnectWait, -ESHUTDOWN when
+    // the service stopped meanwhile.
     int connectDestination(MidiEndpointRef destination) override
     {
-        const int err
-                = snd_seq_connect_to(m_service->m_seq, m_port, alsa::endpointClient(destination),
-                                     alsa::endpointPort(destination));
+        const std::shared_ptr<CloserClient> closer = m_service->m_closerClient;
+        QByteArray name;
+        int client;
+        {
+            QMutexLocker lock(&m_service->m_seqMutex);
+            name = m_service->m_clientName.toUtf8();
+            client = m_service->m_clientId;
+        }
+        const int err = closer->subscribe(m_service->m_seq, client, m_port, destination, name);
         if (err >= 0)
             m_destination = destination;
         return err < 0 ? err : 0;
@@ -668,6 +784,7 @@ AlsaMidiService::AlsaMidiService(Opener opener, Clock clock)
 
 AlsaMidiService::~AlsaMidiService()
 {
+    m_closerClient->stop();
     stopReader();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
@@ -692,6 +809,8 @@ void AlsaMidiService::stopReader()
 
 void AlsaMidiService::stop()
 {
+    // A connection waiting for a drain gives up: the quit waits for the drain only so long.
+    m_closerClient->stop();
     stopReader();
     std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
     QMutexLocker lock(&m_seqMutex);

@@ -260,6 +260,11 @@ public:
     // until the keyboard has read what it was sent, up to seconds when it stopped
     // reading. The process then ends with the drain still running.
     static constexpr std::chrono::milliseconds QuitWait {1000};
+    // A connection to a device waits this long at most for a drain of ours (of that
+    // device or another) and then fails: a keyboard that reads what it was sent drains in
+    // well under it, one that stopped reading takes up to the kernel's 10 s, which the
+    // caller (the search, on the GUI thread) would otherwise wait out.
+    static constexpr std::chrono::milliseconds ConnectWait {1000};
 
     explicit AlsaMidiService(Opener opener = {}, Clock clock = {});
     ~AlsaMidiService() override;
@@ -315,9 +320,10 @@ private:
     RateLimit m_lostLog {5000};
     RateLimit m_stuckLog {5000};
     // Unsubscribing and deleting output ports, off the caller's thread and the lock. A
-    // drain holds the kernel's lock of the client that asked for it, so the closer
-    // unsubscribes through a client of its own, and m_seq stays free for every other
-    // call. Shared with the closer's jobs, which may outlive the service at quit.
+    // drain holds the kernel's lock of the client that asked for it, and so does a
+    // subscription that waits for one, so the closer unsubscribes and the output ports
+    // subscribe through a client of its own, and m_seq stays free for every other call.
+    // Shared with the closer's jobs, which may outlive the service at quit.
     std::shared_ptr<CloserClient> m_closerClient;
     alsa::SerialWorker m_closer;
 

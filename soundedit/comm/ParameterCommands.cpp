@@ -1,6 +1,7 @@
 #include "ParameterCommands.h"
 
 #include "DeviceHandler.h"
+#include "ReplyTimer.h"
 
 #include <QThread>
 
@@ -67,7 +68,12 @@ WaitCommand::WaitCommand(unsigned int milliseconds, QObject *parent)
 
 void WaitCommand::mainProcess()
 {
-    QThread::msleep(m_milliseconds);
+    // On the commands' clock, which a test may run itself; on the steady clock this is
+    // one sleep of the whole wait.
+    lodge::comm::ReplyTimer timer;
+    timer.start();
+    for (qint64 left = m_milliseconds; left > 0; left = qint64(m_milliseconds) - timer.elapsed())
+        QThread::msleep(static_cast<unsigned long>(left));
     finish();
 }
 

@@ -61,7 +61,8 @@ private:
     QByteArray m_message;
 };
 
-// Holds the communication thread, to give the keyboard time between steps.
+// Holds the communication thread, to give the keyboard time between steps; the time is
+// measured on the reply clock (ReplyTimer).
 class WaitCommand : public lodge::comm::AbstractCommand
 {
     Q_OBJECT

@@ -42,10 +42,18 @@ struct World
     std::vector<std::unique_ptr<_snd_seq>> handles; // kept: a quitting service leaves its own
     int nextClient = 128;
 
+    // The subscription lock of each port as a destination (the kernel's list lock of
+    // the port's c_dest group): a subscription and an unsubscription of the port hold
+    // it, and the drain on the last unsubscription runs under it, so a new subscription
+    // to a draining port waits for the drain, in the subscriber's call and so under its
+    // client's lock. The port as a source has a lock of its own, which no drain holds.
+    std::map<Address, std::shared_ptr<std::mutex>> subscriptionLocks;
+
     std::mutex drainMutex;
     std::condition_variable drainChanged;
     bool holdDrains = false;
     int drains = 0;
+    int waitingSubscriptions = 0; // subscriptions that met a port's subscription lock held
 
     World()
     {
@@ -118,9 +126,39 @@ int permitted(int issuer, const Address &sender, const Address &dest)
     return 0;
 }
 
+std::shared_ptr<std::mutex> subscriptionLock(const Address &dest)
+{
+    World &w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    std::shared_ptr<std::mutex> &slot = w.subscriptionLocks[dest];
+    if (!slot)
+        slot = std::make_shared<std::mutex>();
+    return slot;
+}
+
+// Takes the destination's subscription lock; a subscription that has to wait for it
+// is counted first, so that a test can tell it is waiting.
+std::unique_lock<std::mutex> lockSubscriptions(const std::shared_ptr<std::mutex> &mutex,
+                                               bool subscribing)
+{
+    std::unique_lock<std::mutex> lock(*mutex, std::try_to_lock);
+    if (lock.owns_lock())
+        return lock;
+    if (subscribing) {
+        World &w = world();
+        std::lock_guard<std::mutex> drain(w.drainMutex);
+        ++w.waitingSubscriptions;
+        w.drainChanged.notify_all();
+    }
+    lock.lock();
+    return lock;
+}
+
 int subscribe(int issuer, const Address &sender, const Address &dest)
 {
     World &w = world();
+    const std::shared_ptr<std::mutex> mutex = subscriptionLock(dest);
+    const std::unique_lock<std::mutex> subscriptions = lockSubscriptions(mutex, true);
     std::lock_guard<std::mutex> lock(w.mutex);
     if (const int err = permitted(issuer, sender, dest))
         return err;
@@ -128,7 +166,7 @@ int subscribe(int issuer, const Address &sender, const Address &dest)
 }
 
 // The device's output closes with its last subscriber: the kernel drains what it was
-// sent first, with the caller's lock held.
+// sent first, with the caller's lock and the port's subscription lock held.
 void drainIfLast(const Address &dest)
 {
     World &w = world();
@@ -149,6 +187,8 @@ void drainIfLast(const Address &dest)
 int unsubscribe(int issuer, const Address &sender, const Address &dest)
 {
     World &w = world();
+    const std::shared_ptr<std::mutex> mutex = subscriptionLock(dest);
+    const std::unique_lock<std::mutex> subscriptions = lockSubscriptions(mutex, false);
     {
         std::lock_guard<std::mutex> lock(w.mutex);
         if (const int err = permitted(issuer, sender, dest))
@@ -160,27 +200,35 @@ int unsubscribe(int issuer, const Address &sender, const Address &dest)
     return 0;
 }
 
+// Ends the port's subscriptions, each as an unsubscription does, then the port.
 int deletePort(int client, int port)
 {
     World &w = world();
-    std::vector<Address> ended;
+    const Address self {client, port};
+    std::vector<std::pair<Address, Address>> subscribed;
     {
         std::lock_guard<std::mutex> lock(w.mutex);
-        const Address self {client, port};
-        for (auto it = w.subscriptions.begin(); it != w.subscriptions.end();) {
-            if (it->first == self || it->second == self) {
-                ended.push_back(it->second);
-                it = w.subscriptions.erase(it);
-            } else {
-                ++it;
-            }
-        }
         const auto c = w.clients.find(client);
-        if (c == w.clients.end() || c->second->ports.erase(port) == 0)
+        if (c == w.clients.end() || c->second->ports.count(port) == 0)
             return -ENOENT;
+        for (const auto &s : w.subscriptions)
+            if (s.first == self || s.second == self)
+                subscribed.push_back(s);
     }
-    for (const Address &dest : ended)
-        drainIfLast(dest);
+    for (const auto &s : subscribed) {
+        const std::shared_ptr<std::mutex> mutex = subscriptionLock(s.second);
+        const std::unique_lock<std::mutex> subscriptions = lockSubscriptions(mutex, false);
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            if (w.subscriptions.erase(s) == 0)
+                continue;
+        }
+        drainIfLast(s.second);
+    }
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const auto c = w.clients.find(client);
+    if (c != w.clients.end())
+        c->second->ports.erase(port);
     return 0;
 }
 
@@ -236,6 +284,20 @@ bool waitForDrain(int seen, int timeoutMs)
     std::unique_lock<std::mutex> lock(w.drainMutex);
     return w.drainChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                    [&w, seen] { return w.drains > seen; });
+}
+
+int waitingSubscriptions()
+{
+    std::lock_guard<std::mutex> lock(world().drainMutex);
+    return world().waitingSubscriptions;
+}
+
+bool waitForWaitingSubscription(int seen, int timeoutMs)
+{
+    World &w = world();
+    std::unique_lock<std::mutex> lock(w.drainMutex);
+    return w.drainChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&w, seen] { return w.waitingSubscriptions > seen; });
 }
 
 void announce()
@@ -344,6 +406,15 @@ int snd_seq_disconnect_to(snd_seq_t *seq, int myPort, int destClient, int destPo
 {
     return request(seq, [=](Client &) {
         return unsubscribe(seq->client, {seq->client, myPort}, {destClient, destPort});
+    });
+}
+
+int snd_seq_subscribe_port(snd_seq_t *seq, snd_seq_port_subscribe_t *sub)
+{
+    const snd_seq_addr_t *sender = snd_seq_port_subscribe_get_sender(sub);
+    const snd_seq_addr_t *dest = snd_seq_port_subscribe_get_dest(sub);
+    return request(seq, [=](Client &) {
+        return subscribe(seq->client, {sender->client, sender->port}, {dest->client, dest->port});
     });
 }
 

@@ -6,15 +6,19 @@
 #include "KeyboardSimulator.h"
 #include "SignalWait.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ManualReplyClock.h"
 #include "ParameterCommands.h"
 #include "PsUtility.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace nuv;
@@ -55,6 +59,18 @@ struct Later
     ~Later() { thread.join(); }
     std::thread thread;
 };
+
+// Polls `condition` for up to 5 s.
+bool eventually(const std::function<bool()> &condition)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -164,16 +180,37 @@ void TestKeyboardCommunicatorVelk::readRequestBytes()
     m_keyboard.setModelName("HVK-7000");
 }
 
+// The bound is the reply time-out, 1500 ms from the request on the reply clock, which
+// the test moves itself: at 1500 ms the read still waits, past them it gives up.
 void TestKeyboardCommunicatorVelk::readWithoutAnswerTimesOut()
 {
     m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
-    QElapsedTimer timer;
-    timer.start();
+    lodge::midi::DeviceHandler *handler = m_communicator->deviceHandler();
+    test::ManualReplyClock clock;
+    std::atomic<bool> returned {false};
+    std::atomic<bool> waitedAtTheBound {false};
     bool ok = true;
-    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume), 0u);
+    unsigned int value = 1;
+    {
+        // Moves the clock while this thread waits in the read.
+        Later mover(0, [&] {
+            // The request is out and the read's time runs.
+            const bool started = eventually([&clock] { return clock.reads() > 0; });
+            clock.advance(started ? 1500 : 1000000);
+            const int reads = clock.reads();
+            handler->wakeWaiters();
+            // Looked at by the read after the move: the bound is reached, not passed.
+            if (started && eventually([&clock, reads] { return clock.reads() > reads; }))
+                waitedAtTheBound = !returned;
+            clock.advance(1);
+            handler->wakeWaiters();
+        });
+        value = m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);
+        returned = true;
+    }
+    QCOMPARE(value, 0u);
     QVERIFY(!ok);
-    QVERIFY2(timer.elapsed() >= 1500 && timer.elapsed() < 2500,
-             QByteArray::number(timer.elapsed()));
+    QVERIFY(waitedAtTheBound);
 }
 
 void TestKeyboardCommunicatorVelk::receiveLock()
@@ -221,31 +258,54 @@ void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun_data()
     QTest::newRow("device closed before the call") << 2;
 }
 
+// The wait that holds the worker runs on the reply clock, which stands still until the
+// read has returned: the read gives up on its own account, not when the worker is free.
 void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun()
 {
     QFETCH(int, what);
     if (what == 2)
         m_communicator->close();
+    test::ManualReplyClock clock;
     // Holds the worker so that the read stays queued.
     m_communicator->registerWaitCommand(800, CommandQueue::Normal);
-    QElapsedTimer timer;
-    timer.start();
+    std::atomic<bool> returned {false};
+    std::atomic<bool> returnedWhileHeld {false};
     bool ok = true;
     unsigned int value = 1;
     {
-        Later later(what == 2 ? 0 : 100, [this, what] {
+        Later later(0, [this, what, &clock, &returned, &returnedWhileHeld] {
+            // The wait holds the worker (its time runs) and the read is queued behind it.
+            if (what != 2)
+                eventually([this, &clock] {
+                    return clock.reads() > 0
+                            && m_communicator->commandQueue().nextPriority() != -1;
+                });
             if (what == 0)
                 m_communicator->commandQueue().clear();
             else if (what == 1)
                 m_communicator->close();
+            returnedWhileHeld = eventually([&returned] { return returned.load(); });
+            // The wait ends, in any case, once its time runs.
+            eventually([&clock] { return clock.reads() > 0; });
+            clock.advance(800);
         });
         value = m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);
+        returned = true;
     }
     QCOMPARE(value, 0u);
     QVERIFY(!ok);
-    QVERIFY2(timer.elapsed() < 500, QByteArray::number(timer.elapsed()));
+    QVERIFY(returnedWhileHeld);
     QTRY_COMPARE(m_communicator->commandQueue().nextPriority(), -1);
-    QTest::qWait(800);
+
+    // What is queued after the wait runs next, and the read is not among it.
+    std::atomic<bool> behindRan {false};
+    QSharedPointer<lodge::comm::AbstractCommand> behind(new velk::comm::WaitCommand(0, nullptr));
+    connect(
+            behind.data(), qOverload<QVariant>(&lodge::comm::AbstractCommand::finished), this,
+            [&behindRan] { behindRan = true; }, Qt::DirectConnection);
+    m_communicator->commandQueue().append(behind, CommandQueue::Normal);
+    QTRY_VERIFY_WITH_TIMEOUT(behindRan.load(), 5000);
+    test::virtualMidiService()->flush();
     QCOMPARE(received(IPR).size(), 0);
 }
 
@@ -472,15 +532,20 @@ void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
             m_communicator,
             SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
     m_communicator->waitLoadCompleted();
-    QElapsedTimer timer;
-    timer.start();
-    bool ok = true;
-    QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume), 0u);
-    QVERIFY(!ok);
-    QVERIFY(timer.elapsed() < 100);
+    // Returns while the wait runs on: it ends only when canceled, below.
+    auto reading = std::async(std::launch::async, [this] {
+        bool ok = true;
+        return m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume) == 0 && !ok;
+    });
+    auto cancel = qScopeGuard([this] { m_communicator->cancelToWaitLoadCompleted(); });
+    QCOMPARE(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    QVERIFY(reading.get());
+    QVERIFY(m_communicator->isWaitingLoadCompleted());
     QCOMPARE(received(IPR).size(), 0);
     // As on unplug: cancel the wait, then read at once; the read runs after the wait.
+    cancel.dismiss();
     m_communicator->cancelToWaitLoadCompleted();
+    bool ok = false;
     QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0), unsigned('H'));
     QVERIFY(ok);
     QVERIFY(test::waitForSignal(loaded, 2000));

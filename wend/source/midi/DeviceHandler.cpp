@@ -7,8 +7,10 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QThread>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace nuv::lodge::midi {
@@ -55,11 +57,14 @@ DeviceHandler::DeviceHandler(QObject *parent)
 
 DeviceHandler::~DeviceHandler()
 {
+    // An open under way on another thread fails at its end, which is waited for.
     close();
+    QMutexLocker opening(&m_openMutex);
 }
 
 void DeviceHandler::reloadDeviceInfoList()
 {
+    QMutexLocker lock(&m_mutex);
     rebuildLists();
 }
 
@@ -72,22 +77,47 @@ void DeviceHandler::rebuildLists()
     m_outList.construct();
 }
 
+// Opening waits: the search for each pair's reply, the output's connection for a drain
+// of the keyboard's output. Neither holds the handler's lock, so no call of another
+// thread waits behind an open; the pair is published under it at the end, unless the
+// handler was closed (or opened anew) meanwhile, when the open fails.
 bool DeviceHandler::open()
+{
+    QMutexLocker opening(&m_openMutex);
+    InDeviceInfoList inList;
+    OutDeviceInfoList outList;
+    const quint64 connection = beginOpen(&inList, &outList);
+    const InDeviceInfo *in = nullptr;
+    const OutDeviceInfo *out = nullptr;
+    const auto closed = [this, connection] { return !isCurrent(connection); };
+    if (!m_searcher.search(inList, outList, &in, &out, closed)) {
+        if (!closed())
+            logSearchFailure(inList, outList);
+        return false;
+    }
+    return openPair(*in, *out, connection);
+}
+
+quint64 DeviceHandler::beginOpen(InDeviceInfoList *inList, OutDeviceInfoList *outList)
 {
     QMutexLocker lock(&m_mutex);
     close();
-    rebuildLists();
-    const InDeviceInfo *in = nullptr;
-    const OutDeviceInfo *out = nullptr;
-    if (!m_searcher.search(m_inList, m_outList, &in, &out)) {
-        logSearchFailure();
-        return false;
+    if (inList) {
+        rebuildLists();
+        *inList = m_inList;
+        *outList = m_outList;
     }
-    // Copies: the record overload must not depend on the lists staying as they are.
-    return open(InDeviceInfo(*in), OutDeviceInfo(*out));
+    return m_connection;
 }
 
-void DeviceHandler::logSearchFailure()
+bool DeviceHandler::isCurrent(quint64 connection) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connection == connection;
+}
+
+void DeviceHandler::logSearchFailure(const InDeviceInfoList &inList,
+                                     const OutDeviceInfoList &outList)
 {
     // A keyboard whose ports are named otherwise than expected is found by reading this.
     if (!m_searchLog.allow(monotonicMs()))
@@ -98,44 +128,66 @@ void DeviceHandler::logSearchFailure()
             out << QLatin1Char('"') + info.name() + QLatin1Char('"');
         return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
     };
-    qInfo().noquote() << "MIDI: no keyboard found; sources: " + names(m_inList)
-                    + "; destinations: " + names(m_outList);
+    qInfo().noquote() << "MIDI: no keyboard found; sources: " + names(inList)
+                    + "; destinations: " + names(outList);
 }
 
 bool DeviceHandler::open(const QString &inName, const QString &outName)
 {
-    QMutexLocker lock(&m_mutex);
-    close();
-    rebuildLists();
+    QMutexLocker opening(&m_openMutex);
+    InDeviceInfoList inList;
+    OutDeviceInfoList outList;
+    const quint64 connection = beginOpen(&inList, &outList);
     const InDeviceInfo *in = nullptr;
     const OutDeviceInfo *out = nullptr;
-    for (const InDeviceInfo &info : qAsConst(m_inList))
+    for (const InDeviceInfo &info : qAsConst(inList))
         if (info.name() == inName) {
             in = &info;
             break;
         }
-    for (const OutDeviceInfo &info : qAsConst(m_outList))
+    for (const OutDeviceInfo &info : qAsConst(outList))
         if (info.name() == outName) {
             out = &info;
             break;
         }
     if (!in || !out)
         return false;
-    return open(InDeviceInfo(*in), OutDeviceInfo(*out));
+    return openPair(*in, *out, connection);
 }
 
 bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
 {
+    QMutexLocker opening(&m_openMutex);
+    // Copies: the records must not depend on the caller's lists staying as they are.
+    const InDeviceInfo inInfo(in);
+    const OutDeviceInfo outInfo(out);
+    return openPair(inInfo, outInfo, beginOpen(nullptr, nullptr));
+}
+
+bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, quint64 connection)
+{
+    auto inDevice = std::make_unique<InDevice>(in);
+    auto outDevice = std::make_unique<OutDevice>(out);
+    const bool inOpened = inDevice->open();
+    const bool outOpened = outDevice->open();
     QMutexLocker lock(&m_mutex);
-    close();
-    ++m_connection;
-    m_inDevice = new InDevice(in, this);
-    m_outDevice = new OutDevice(out, this);
-    const bool inOpened = m_inDevice->open();
-    const bool outOpened = m_outDevice->open();
-    if (!inOpened || !outOpened) {
-        close();
+    if (!inOpened || !outOpened || m_connection != connection) {
+        // Closed without the lock: the devices were never the handler's.
+        lock.unlock();
+        inDevice->close();
+        outDevice->close();
         return false;
+    }
+    m_inDevice = inDevice.release();
+    m_outDevice = outDevice.release();
+    // The handler's children when opened on its thread; the devices live on its thread
+    // either way.
+    if (thread() == QThread::currentThread()) {
+        m_inDevice->setParent(this);
+        m_outDevice->setParent(this);
+    } else {
+        m_inDevice->moveToThread(thread());
+        m_outDevice->moveToThread(thread());
     }
     // Direct: waiters wake on the read thread, as soon as the message is queued.
     connect(m_inDevice, &AbstractInDevice::received, this, &DeviceHandler::wakeWaiters,
@@ -143,7 +195,6 @@ bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
     // Direct as well: each receiver's own connection decides where it runs, and without
     // receivers no event is posted to this object's thread for every message.
     connect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()), Qt::DirectConnection);
-    disconnect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)));
     if (m_thru)
         connect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)),
                 Qt::QueuedConnection);
@@ -153,6 +204,8 @@ bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
 void DeviceHandler::close()
 {
     QMutexLocker lock(&m_mutex);
+    // An open under way fails rather than publish its pair after this close.
+    ++m_connection;
     if (m_inDevice) {
         m_inDevice->close();
         disconnect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()));

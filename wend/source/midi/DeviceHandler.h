@@ -20,7 +20,9 @@ namespace nuv::lodge::midi {
 // out one at a time, and sends with a minimum interval between messages so that the
 // keyboard keeps up. Open, close, get, clear and send are serialised by one recursive
 // lock and may be called from the GUI and the communication thread; a send waits for
-// its turn outside that lock.
+// its turn outside that lock, and an open holds it only to close the previous pair and
+// to publish its own: its search and connections run outside it (an output's
+// connection waits while the keyboard's output drains).
 class DeviceHandler : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ public:
     const OutDeviceInfoList &outDeviceInfoList() const { return m_outList; }
 
     // Every open closes the previous connection first; a failed open leaves the
-    // handler closed.
+    // handler closed. Opens run one at a time; a close meanwhile (from another thread)
+    // makes the open under way fail, and a search under way stops at its next pair.
     // By search: the first keyboard pair that answers a model-name request.
     bool open();
     // By endpoint names: the first input and the first output carrying them exactly.
@@ -87,7 +90,13 @@ Q_SIGNALS:
 
 private:
     void rebuildLists();
-    void logSearchFailure();
+    void logSearchFailure(const InDeviceInfoList &inList, const OutDeviceInfoList &outList);
+    // Under the lock: closes, copies the rebuilt lists when asked, and returns the
+    // connection's number, which a close or another open changes.
+    quint64 beginOpen(InDeviceInfoList *inList, OutDeviceInfoList *outList);
+    bool isCurrent(quint64 connection) const;
+    // Opens the pair outside the lock and publishes it under it, if still current.
+    bool openPair(const InDeviceInfo &in, const OutDeviceInfo &out, quint64 connection);
 
     bool m_thru = false;
     InDeviceInfoList m_inList;
@@ -104,8 +113,11 @@ private:
     mutable QRecursiveMutex m_mutex;
     // Taken before m_mutex: orders the sends and covers their waits.
     mutable QRecursiveMutex m_sendMutex;
-    // Counts the connections opened: a send that waited knows whether its own is open.
+    // Counts the closes (every open closes first): a send that waited, and an open that
+    // connected, know whether their connection is still the current one.
     quint64 m_connection = 0;
+    // Taken by the opens alone, before m_mutex: one open runs at a time.
+    QMutex m_openMutex;
     // Apart from m_mutex: a waiter must hold up neither sends nor the GUI thread.
     QMutex m_arrivalMutex;
     QWaitCondition m_arrival;

@@ -23,7 +23,8 @@ QByteArray DeviceSearcher::probeMessage()
 }
 
 bool DeviceSearcher::search(const InDeviceInfoList &inList, const OutDeviceInfoList &outList,
-                            const InDeviceInfo **foundIn, const OutDeviceInfo **foundOut)
+                            const InDeviceInfo **foundIn, const OutDeviceInfo **foundOut,
+                            const std::function<bool()> &stopped)
 {
     for (const OutDeviceInfo &outInfo : outList) {
         auto out = std::make_unique<OutDevice>(outInfo);
@@ -33,6 +34,8 @@ bool DeviceSearcher::search(const InDeviceInfoList &inList, const OutDeviceInfoL
             auto in = std::make_unique<InDevice>(inInfo);
             if (!in->mayKavroDevice())
                 continue;
+            if (stopped && stopped())
+                return false;
             if (checkCommunicatable(in.get(), out.get())) {
                 *foundIn = &inInfo;
                 *foundOut = &outInfo;

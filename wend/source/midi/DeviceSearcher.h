@@ -9,6 +9,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 namespace nuv::lodge::midi {
 
@@ -20,8 +21,10 @@ class DeviceSearcher : public IMidiInHandler
 public:
     static constexpr int ReplyTimeoutMs = 500;
 
+    // `stopped`, when given, is asked before each pair: true ends the search, unfound.
     bool search(const InDeviceInfoList &inList, const OutDeviceInfoList &outList,
-                const InDeviceInfo **foundIn, const OutDeviceInfo **foundOut);
+                const InDeviceInfo **foundIn, const OutDeviceInfo **foundOut,
+                const std::function<bool()> &stopped = {});
     bool checkCommunicatable(AbstractInDevice *in, AbstractOutDevice *out);
 
     // On the MIDI read thread. Only tries the searcher lock: the cleanup of a check

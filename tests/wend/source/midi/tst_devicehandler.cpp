@@ -2,6 +2,7 @@
 #include "DeviceHandler.h"
 #include "DeviceSearcher.h"
 #include "KeyboardSimulator.h"
+#include "ManualPacingClock.h"
 #include "OutDevice.h"
 #include "PacingClock.h"
 #include "SignalWait.h"
@@ -26,29 +27,7 @@ namespace {
 const QByteArray probe = QByteArray("\xF0\x44\x17\x02\x7F\x00\x00\x03", 8) + QByteArray(16, '\0')
         + QByteArray("\xF7", 1);
 
-// While it lives, the handler paces its sends on a time that only the test moves. It
-// counts its reads, so that a test can wait until the pacer has looked at a new time.
-class ManualPacingClock
-{
-public:
-    // Far from 0, as the steady clock is: the first send never waits.
-    ManualPacingClock()
-    {
-        s_nowMs.store(1000000);
-        s_reads.store(0);
-        setPacingClock([] {
-            s_reads.fetch_add(1);
-            return s_nowMs.load();
-        });
-    }
-    ~ManualPacingClock() { setPacingClock(nullptr); }
-    void advance(int milliseconds) { s_nowMs.fetch_add(milliseconds); }
-    int reads() const { return s_reads.load(); }
-
-private:
-    static inline std::atomic<qint64> s_nowMs {0};
-    static inline std::atomic<int> s_reads {0};
-};
+using nuv::test::ManualPacingClock;
 
 } // namespace
 

@@ -1,13 +1,14 @@
 #include "DeviceHandler.h"
 #include "DeviceSearcher.h"
 #include "KeyboardSimulator.h"
+#include "ManualPacingClock.h"
 #include "VirtualMidiService.h"
 
 #include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 
@@ -16,13 +17,15 @@ using nuv::platform::MidiEndpointRef;
 using nuv::platform::MidiOutputPort;
 using nuv::platform::VirtualMidiService;
 using nuv::test::KeyboardSimulator;
+using nuv::test::ManualPacingClock;
 
 namespace {
 
 std::atomic<int> s_paceMs {0};
 
 // An output that lets one message go per s_paceMs and holds a sooner one back in its
-// send, as the sequencer's output does for a device that cannot queue.
+// send, as the sequencer's output does for a device that cannot queue; on the pacing
+// clock, which the test keeps standing still.
 class PacedPort : public MidiOutputPort
 {
 public:
@@ -41,26 +44,24 @@ public:
     qint64 sendDelayUs(int) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto due = m_last + std::chrono::milliseconds(s_paceMs.load());
-        return std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()).count();
+        return (m_lastMs + s_paceMs.load() - ManualPacingClock::read()) * 1000;
     }
     int send(MidiEndpointRef destination, const QByteArray &message) override
     {
         const qint64 waitUs = sendDelayUs(message.size());
         if (waitUs > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
+            return -EAGAIN; // the handler waits for the delay before it sends
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_last = Clock::now();
+            m_lastMs = ManualPacingClock::read();
         }
         return m_port->send(destination, message);
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
     std::unique_ptr<MidiOutputPort> m_port;
     std::mutex m_mutex;
-    Clock::time_point m_last;
+    qint64 m_lastMs = 0;
 };
 
 class PacedService : public VirtualMidiService
@@ -100,10 +101,13 @@ private Q_SLOTS:
         QTest::newRow("output pace") << 0 << 1500;
     }
 
+    // The pacing clock stands still: the second send waits for as long as the test
+    // takes, however slow the machine, and is still waiting at the reopen.
     void waitingSendHoldsUpNoOtherCaller()
     {
         QFETCH(int, interval);
         QFETCH(int, pace);
+        ManualPacingClock clock;
         const QString name = KeyboardSimulator::defaultName();
         KeyboardSimulator keyboard(name, service());
         keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
@@ -125,13 +129,17 @@ private Q_SLOTS:
                 sender.join();
         });
         QTRY_COMPARE(sent.load(), 1);
-        QTest::qWait(50); // the second send is waiting by now
+        // The second send has looked at the time, which no longer moves: it waits.
+        const int reads = clock.reads();
+        QTRY_VERIFY(clock.reads() > reads);
         // Answered while the second message waits, not after it went.
         QVERIFY(handler.isOpen());
         QCOMPARE(sent.load(), 1);
         // A message that waited through a reopen belongs to the closed connection.
         handler.close();
         QVERIFY(handler.open(name, name));
+        // Due now, but on the reopened connection: it is dropped, not sent.
+        clock.advance(interval + pace);
         sender.join();
         QCOMPARE(sent.load(), 1);
         service()->flush();
