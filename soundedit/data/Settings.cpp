@@ -119,11 +119,12 @@ QString Settings::outputFolder()
     if (s_current)
         folder = s_current->m_values.value(QStringLiteral("SourceOutputPath")).toString();
     // Unset, the outputs go to a folder of this user's own, not one under whatever the
-    // current directory is (a shared one, perhaps).
+    // current directory is (a shared one, perhaps); a relative value (an earlier default
+    // stored "Source") counts from that same folder, an absolute one stays as it is.
+    const QDir local = lodge::etc::DirectoryManager::getLocalDataDirectory();
     if (folder.isEmpty())
-        return lodge::etc::DirectoryManager::getLocalDataDirectory().absoluteFilePath(
-                QStringLiteral("Source"));
-    return QDir(folder).absolutePath();
+        return local.absoluteFilePath(QStringLiteral("Source"));
+    return QDir::cleanPath(local.absoluteFilePath(folder));
 }
 
 Settings::Settings(const QString &name, bool enabled)

@@ -46,7 +46,8 @@ public:
     // The folder the list-file defaults are taken from.
     static QString sharedListFolder();
     // Where the developer editors write their generated files ("SourceOutputPath"; while
-    // none is set, "Source" in the application's local data folder), as an absolute path.
+    // none is set, "Source" in the application's local data folder; a relative value
+    // counts from that folder, never from the current directory), as an absolute path.
     static QString outputFolder();
 
     QHash<QString, QVariant> m_values;

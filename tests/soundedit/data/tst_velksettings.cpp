@@ -48,20 +48,52 @@ private Q_SLOTS:
     }
 
     // Unset, the generated files go to the application's own folder, whatever the current
-    // directory; a relative setting still counts from the current directory.
+    // directory; a relative setting counts from that folder too, an absolute one stays.
     void outputFolder()
     {
         Settings *before = Settings::s_current;
         Settings s(existingFile(QStringLiteral("out.ini")), true);
         Settings::s_current = &s;
-        const QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                + QStringLiteral("/Source");
+        const QString local
+                = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        const QString own = local + QStringLiteral("/Source");
         QCOMPARE(Settings::outputFolder(), own);
         s.m_values[QStringLiteral("SourceOutputPath")] = QStringLiteral("out");
-        QCOMPARE(Settings::outputFolder(), QDir::current().absoluteFilePath(QStringLiteral("out")));
+        QCOMPARE(Settings::outputFolder(), local + QStringLiteral("/out"));
+        s.m_values[QStringLiteral("SourceOutputPath")] = QStringLiteral("out/../gen/");
+        QCOMPARE(Settings::outputFolder(), local + QStringLiteral("/gen"));
+        s.m_values[QStringLiteral("SourceOutputPath")] = m_dir.filePath(QStringLiteral("abs"));
+        QCOMPARE(Settings::outputFolder(), m_dir.filePath(QStringLiteral("abs")));
         Settings::s_current = nullptr;
         QCOMPARE(Settings::outputFolder(), own);
         Settings::s_current = before;
+    }
+
+    // The value an earlier default stored, "Source", read back with the current directory
+    // somewhere else: still the local data folder's "Source", never the current directory's.
+    void storedRelativeOutputFolderIgnoresCurrentDirectory()
+    {
+        Settings *before = Settings::s_current;
+        const QString named = existingFile(QStringLiteral("stored.ini"));
+        {
+            QSettings user(m_dir.filePath(QStringLiteral("stored.user.ini")), QSettings::IniFormat);
+            user.setValue(QStringLiteral("SourceOutputPath"), QStringLiteral("Source"));
+        }
+        Settings s(named, true);
+        QCOMPARE(s.m_values.value(QStringLiteral("SourceOutputPath")).toString(),
+                 QStringLiteral("Source"));
+        const QString previous = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        Settings::s_current = &s;
+        const QString folder = Settings::outputFolder();
+        Settings::s_current = before;
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(folder,
+                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                         + QStringLiteral("/Source"));
+        QVERIFY(!folder.startsWith(QDir(elsewhere.path()).absolutePath()));
     }
 
     void existingFileNamesBothFiles()

@@ -11,13 +11,22 @@ const QSet<QChar> &AvailableFileName::unavailableFileNameCharSet()
 
 namespace {
 
-// Controls (C0, DEL, C1) and the bidirectional marks, embeddings, overrides and isolates:
-// a name from the keyboard must not break a line or turn its text around on screen.
-bool isControl(QChar c)
+// Controls (C0, DEL, C1), line and paragraph separators and the invisible format
+// characters (bidirectional marks, embeddings, overrides and isolates, zero-width
+// characters, the byte-order mark, ...): a name from the keyboard or a package must not
+// break a line, hide a character or turn its text around on screen.
+bool isControl(uint u)
 {
-    const ushort u = c.unicode();
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F
-        || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+        return true;
+    switch (QChar::category(u)) {
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -66,12 +75,39 @@ QString AvailableFileName::get(const QString &name)
     QString result = name;
     if (result.startsWith(QLatin1Char('.')))
         result[0] = QLatin1Char('_');
+    return mapCharacters(result);
+}
+
+QString AvailableFileName::mapCharacters(const QString &text)
+{
     const QSet<QChar> &unavailable = unavailableFileNameCharSet();
-    for (QChar &c : result) {
-        if (unavailable.contains(c) || isControl(c))
-            c = QLatin1Char('_');
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A format character beyond the first plane (a tag, say) is one "_", not two.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const uint code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            if (isControl(code)) {
+                result += QLatin1Char('_');
+            } else {
+                result += c;
+                result += text.at(i + 1);
+            }
+            ++i;
+            continue;
+        }
+        result += unavailable.contains(c) || isControl(c.unicode()) ? QChar(QLatin1Char('_')) : c;
     }
     return result;
+}
+
+QString AvailableFileName::getFileName(const QString &fileName)
+{
+    const int dot = fileName.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return get(fileName);
+    return get(fileName.left(dot)) + QLatin1Char('.') + mapCharacters(fileName.mid(dot + 1));
 }
 
 QString AvailableFileName::toAvailableDataName(const QString &name)

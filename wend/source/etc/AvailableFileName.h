@@ -17,9 +17,19 @@ public:
     static const QSet<QString> &unavailableFileBaseNameSet();
     static const QString &availableDataNameCharSet();
 
-    // A base name usable on the common desktop file systems, controls and bidirectional
-    // marks replaced; never shortened.
+    // A base name usable on the common desktop file systems: "." and ".." and the
+    // reserved device names changed, a leading dot, the characters of
+    // unavailableFileNameCharSet(), controls, line and paragraph separators and the
+    // invisible format characters (Unicode Cc, Zl, Zp, Cf: bidirectional marks,
+    // zero-width characters, the byte-order mark...) each become one "_"; nothing is
+    // cut off.
     static QString get(const QString &name);
+    // A whole file name: the base name (up to the first dot) as get() gives it, every
+    // character after that dot mapped as mapCharacters() does, so a suffix carries no
+    // control, separator or format character either.
+    static QString getFileName(const QString &fileName);
+    // Each character get() never keeps as "_", nothing else changed.
+    static QString mapCharacters(const QString &text);
     // A name of the keyboard's printable characters, of the same length.
     static QString toAvailableDataName(const QString &name);
 };

@@ -39,30 +39,73 @@ bool ZipHandler::getCurrentUnzipInfo(void *unzip, unz_file_info_s &info, QString
     return true;
 }
 
-bool ZipHandler::unzipCurrent(void *unzip, QByteArray &data)
+namespace {
+
+// Inflates the current member chunk by chunk, handing each chunk to `take`; the archive's
+// announced size only refuses early and is checked against what came. False when the
+// member is announced or runs above `limit`, ends short of or beyond its announced size,
+// fails its CRC, or `take` refuses a chunk.
+template<typename Take>
+bool readCurrent(void *unzip, unsigned long limit, Take take)
 {
     unz_file_info info;
     QString name;
-    if (!getCurrentUnzipInfo(unzip, info, name))
+    if (!ZipHandler::getCurrentUnzipInfo(unzip, info, name) || info.uncompressed_size > limit)
         return false;
-    if (info.uncompressed_size > MaxMemberSize)
-        return false;
-    QByteArray buffer(int(info.uncompressed_size), '\0');
     if (unzOpenCurrentFile(unzip) != UNZ_OK)
         return false;
-    const int read = unzReadCurrentFile(unzip, buffer.data(), unsigned(buffer.size()));
-    if (read != buffer.size())
-        return false;
-    if (unzCloseCurrentFile(unzip) != UNZ_OK)
+    QByteArray chunk(ZipHandler::ReadChunkSize, Qt::Uninitialized);
+    unsigned long total = 0;
+    bool ok = true;
+    for (;;) {
+        const int read = unzReadCurrentFile(unzip, chunk.data(), unsigned(chunk.size()));
+        if (read < 0) {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+            break;
+        if (static_cast<unsigned long>(read) > limit - total || !take(chunk.constData(), read)) {
+            ok = false;
+            break;
+        }
+        total += static_cast<unsigned long>(read);
+    }
+    // Closing checks the CRC once the announced size was read whole.
+    const bool closed = unzCloseCurrentFile(unzip) == UNZ_OK;
+    return ok && closed && total == info.uncompressed_size;
+}
+
+} // namespace
+
+bool ZipHandler::unzipCurrent(void *unzip, QByteArray &data, unsigned long limit)
+{
+    QByteArray buffer;
+    if (!readCurrent(unzip, limit, [&](const char *chunk, int size) {
+            buffer.append(chunk, size);
+            return true;
+        }))
         return false;
     data = buffer;
     return true;
 }
 
-ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &outputPath)
+qint64 ZipHandler::measureCurrent(void *unzip, unsigned long limit)
+{
+    qint64 size = 0;
+    if (!readCurrent(unzip, limit, [&](const char *, int read) {
+            size += read;
+            return true;
+        }))
+        return -1;
+    return size;
+}
+
+ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &outputPath,
+                                              unsigned long limit)
 {
     QByteArray data;
-    if (!unzipCurrent(unzip, data))
+    if (!unzipCurrent(unzip, data, limit))
         return Error::Read;
     QFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -73,25 +116,25 @@ ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &output
 }
 
 ZipHandler::Error::T ZipHandler::unzipOne(const QString &archivePath, const QString &memberName,
-                                          const QString &outputPath)
+                                          const QString &outputPath, unsigned long limit)
 {
     void *unzip = openArchive(archivePath);
     if (!unzip)
         return Error::Read;
-    const Error::T result = locate(unzip, memberName) ? unzipCurrent(unzip, outputPath)
-                                                      : Error::Read;
+    const Error::T result
+            = locate(unzip, memberName) ? unzipCurrent(unzip, outputPath, limit) : Error::Read;
     if (unzClose(unzip) != UNZ_OK)
         return Error::Read;
     return result;
 }
 
 ZipHandler::Error::T ZipHandler::unzipOne(const QString &archivePath, const QString &memberName,
-                                          QByteArray &data)
+                                          QByteArray &data, unsigned long limit)
 {
     void *unzip = openArchive(archivePath);
     if (!unzip)
         return Error::Read;
-    const Error::T result = locate(unzip, memberName) && unzipCurrent(unzip, data)
+    const Error::T result = locate(unzip, memberName) && unzipCurrent(unzip, data, limit)
             ? Error::None
             : Error::Read;
     if (unzClose(unzip) != UNZ_OK)

@@ -23,18 +23,28 @@ public:
         };
     };
 
-    // Far above any user-data file; a member declaring more is refused unread, so a
-    // forged size never decides how much memory is taken.
+    // Far above any user-data file; a member declaring more is refused unread, and none
+    // is ever read past it.
     static constexpr unsigned long MaxMemberSize = 64ul * 1024ul * 1024ul;
     static constexpr int NameBufferSize = 600;
+    // What the inflate gives at a time: the most a read takes beyond the data it found.
+    static constexpr int ReadChunkSize = 64 * 1024;
 
     static bool getCurrentUnzipInfo(void *unzip, unz_file_info_s &info, QString &name);
-    static bool unzipCurrent(void *unzip, QByteArray &data);
-    static Error::T unzipCurrent(void *unzip, const QString &outputPath);
+    // The current member whole. The size the archive announces allocates nothing: the
+    // buffer grows with the data the inflate gives, never past `limit` (the package cap
+    // of the member's kind). A member announced above `limit`, one whose data runs past
+    // it or ends anywhere but at its announced size, or one failing its CRC is refused.
+    static bool unzipCurrent(void *unzip, QByteArray &data, unsigned long limit = MaxMemberSize);
+    static Error::T unzipCurrent(void *unzip, const QString &outputPath,
+                                 unsigned long limit = MaxMemberSize);
+    // The current member's size as read: inflated through one chunk and counted, kept
+    // nowhere, refused as unzipCurrent refuses. -1 when refused.
+    static qint64 measureCurrent(void *unzip, unsigned long limit = MaxMemberSize);
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
-                             const QString &outputPath);
+                             const QString &outputPath, unsigned long limit = MaxMemberSize);
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
-                             QByteArray &data);
+                             QByteArray &data, unsigned long limit = MaxMemberSize);
 
     // Opens the archive at the absolute form of the path; null when it cannot.
     static void *openArchive(const QString &archivePath);

@@ -352,6 +352,17 @@ int CardAudioControlFile::searchIndexByFileName(const QString &path) const
     return -1;
 }
 
+int CardAudioControlFile::searchIndexByReadBytes(const CardAudioInfo &info) const
+{
+    if (info.readBytes.size() != CardAudioInfo::recordSize)
+        return -1;
+    for (int i = 0; i < cardAudioInfos.size(); ++i) {
+        if (cardAudioInfos.at(i).readBytes == info.readBytes)
+            return i;
+    }
+    return -1;
+}
+
 std::optional<CardAudioInfo> CardAudioControlFile::searchByFileName(const QString &path) const
 {
     return getData(searchIndexByFileName(path));
@@ -370,8 +381,9 @@ bool CardAudioControlFile::deleteDataFile(const QDir &dir, int globalIndex)
     const std::optional<CardAudioInfo> info = getData(globalIndex);
     if (!info || !info->isPlayOnly())
         return false;
+    // A linked folder (the card's MUSICDAT) would lead the removal anywhere.
     const QString path = recordFilePath(dir, *info);
-    if (path.isEmpty() || isLink(path))
+    if (path.isEmpty() || isLink(path) || isLink(dir.absolutePath()))
         return false;
     etc::SdAudioFileAttribute::detach(path);
     return QFile::remove(path);

@@ -129,10 +129,15 @@ public:
 
     // Exact, case-sensitive match of base name and suffix; directories are ignored.
     int searchIndexByFileName(const QString &path) const;
+    // The first record read from the same 32 bytes as `info` was; -1 when there is none
+    // or `info` was not read from a file. A record of another card under the same file
+    // name differs in its bytes.
+    int searchIndexByReadBytes(const CardAudioInfo &info) const;
     std::optional<CardAudioInfo> searchByFileName(const QString &path) const;
 
     // Removes the card file of a play-only record; the list itself is not changed. A
-    // record file that is a symbolic link is neither unprotected nor removed.
+    // record file that is a symbolic link, or one in a folder that is a symbolic link,
+    // is neither unprotected nor removed.
     bool deleteDataFile(const QDir &dir, int globalIndex);
     bool deletePlayOnlyDataFile(const QDir &dir, int n);
     // Drops play-only records whose file is gone from the card.

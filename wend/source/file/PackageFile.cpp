@@ -133,12 +133,12 @@ QByteArray PackageFile::loadFileFromPackage(void *zip, const QString &memberName
 
 QByteArray PackageFile::loadPackageControllerBinary(void *zip)
 {
-    unz_file_info info;
-    QString name;
-    if (!ZipHandler::locate(zip, controlFileName) || !ZipHandler::getCurrentUnzipInfo(zip, info, name)
-        || info.uncompressed_size > unsigned(MaxControlFileSize))
+    // Read under the control file's own cap, whatever size the archive announces.
+    QByteArray data;
+    if (!ZipHandler::locate(zip, controlFileName)
+        || !ZipHandler::unzipCurrent(zip, data, unsigned(MaxControlFileSize)))
         return QByteArray();
-    return loadFileFromPackage(zip, controlFileName);
+    return data;
 }
 
 QByteArray PackageFile::loadPackageControllerBinary(const QString &path)
@@ -226,12 +226,12 @@ bool PackageFile::updateFileSizeInfoFromZip()
     bool all = true;
     for (PackageFileDataCategory &category : categories) {
         for (PackageFileElement &element : category.elements) {
-            unz_file_info info;
-            QString name;
-            if (ZipHandler::locate(zip, element.archiveFileName)
-                && ZipHandler::getCurrentUnzipInfo(zip, info, name)
-                && info.uncompressed_size <= ZipHandler::MaxMemberSize)
-                element.fileSize = int(info.uncompressed_size);
+            // The size shown is the one read, never the one the archive announces.
+            const qint64 size = ZipHandler::locate(zip, element.archiveFileName)
+                    ? ZipHandler::measureCurrent(zip)
+                    : -1;
+            if (size >= 0)
+                element.fileSize = int(size);
             else
                 all = false;
         }

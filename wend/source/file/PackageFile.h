@@ -59,6 +59,8 @@ public:
     // False (a format error) for a control file over MaxControlFileSize, a category with
     // more slots than the model has areas, or a member named by two slots.
     bool load(const QString &path);
+    // Each archive member's size as read whole (inflated and counted, at most
+    // ZipHandler::MaxMemberSize); false when one cannot be read so.
     bool updateFileSizeInfoFromZip();
     // Writes beside `path` and moves the result over it only when every member went in
     // whole; on false the file at `path` is as it was.

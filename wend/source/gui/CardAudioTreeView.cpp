@@ -61,8 +61,16 @@ QDir CardAudioTreeView::musicDatDir() const
     return getMusicDatDir(m_sdDir.absolutePath());
 }
 
+bool CardAudioTreeView::isLinkedMusicDat(const QString &root)
+{
+    return QFileInfo(QDir(root).absoluteFilePath(data::Common::musicDatDirName)).isSymLink();
+}
+
 AbstractFile::Error::E CardAudioTreeView::loadCardAudioControlFile(const QString &root)
 {
+    // A MUSICDAT that is a link names a folder anywhere: it is no card's folder.
+    if (isLinkedMusicDat(root))
+        return AbstractFile::Error::ReadError;
     return m_controlFile.loadFromFile(
             getMusicDatDir(root).absoluteFilePath(CardAudioControlFile::controlFileName()));
 }
@@ -259,7 +267,11 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
     }
     if (chosen.isEmpty())
         return;
-    {
+    if (isLinkedMusicDat(m_sdDir.absolutePath())) {
+        // The card's folder was swapped for a link: nothing is deleted through it.
+        MessageDialog::request(MessageDialog::Type::FileWriteError,
+                               QDir::toNativeSeparators(musicDatDir().absolutePath()));
+    } else {
         // A copy to the card rewrites the same file from the communication thread.
         QMutexLocker lock(&CardAudioControlFile::updateMutex());
         const AbstractFile::Error::E loaded = loadCardAudioControlFile(m_sdDir.absolutePath());
@@ -267,11 +279,13 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
             // The rows no longer name what the card holds: delete and write nothing.
             MessageDialog::request(loaded);
         } else {
-            // Rows are matched to the list just read by their file, never by position:
-            // another program or a card swap may have reordered it since it was shown.
+            // Rows are matched to the list just read by the 32 bytes they were read
+            // from, never by position or file name alone: another program may have
+            // reordered the list since it was shown, and another card may hold other
+            // audio under the same file name.
             QList<int> indexes;
             for (const CardAudioInfo &info : chosen) {
-                const int index = m_controlFile.searchIndexByFileName(info.fileName());
+                const int index = m_controlFile.searchIndexByReadBytes(info);
                 if (index < 0 || !m_controlFile.cardAudioInfos.at(index).isPlayOnly()) {
                     // What the user chose is gone: delete and write nothing.
                     MessageDialog::request(MessageDialog::Type::FileWriteError,
@@ -279,7 +293,8 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
                     indexes.clear();
                     break;
                 }
-                indexes.append(index);
+                if (!indexes.contains(index))
+                    indexes.append(index);
             }
             if (!indexes.isEmpty()) {
                 bool deleteFailed = false;

@@ -26,6 +26,8 @@ public:
     explicit CardAudioTreeView(QWidget *parent = nullptr);
 
     QDir getMusicDatDir(const QString &root) const;
+    // A card whose MUSICDAT is a symbolic link: it is neither read nor changed.
+    static bool isLinkedMusicDat(const QString &root);
     QDir musicDatDir() const;
     file::AbstractFile::Error::E loadCardAudioControlFile(const QString &root);
     file::CardAudioControlFile &loadCardAudioControlFile();

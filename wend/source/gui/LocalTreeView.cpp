@@ -395,9 +395,13 @@ void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
             MessageDialog::request(MessageDialog::Type::FileReadError, display.fileName());
             continue;
         }
-        if (folder.writeUniqueFile(etc::AvailableFileName::get(display.baseName()),
-                                   QLatin1Char('.') + display.completeSuffix(), data)
-                    .isEmpty())
+        // The whole name passes the rule, suffix included: a package's display name is
+        // the package writer's text, controls and format characters and all.
+        const QString name = etc::AvailableFileName::getFileName(display.fileName());
+        const int dot = name.indexOf(QLatin1Char('.'));
+        const QString base = dot < 0 ? name : name.left(dot);
+        const QString suffix = dot < 0 ? QString() : name.mid(dot);
+        if (folder.writeUniqueFile(base, suffix, data).isEmpty())
             MessageDialog::request(MessageDialog::Type::FileWriteError);
     }
 }

@@ -67,6 +67,21 @@ private Q_SLOTS:
                 << "a_b_c_d_e_f_g_";
         QTest::newRow("letters kept") << QString::fromUtf8("Caf\u00e9 \u00a0\u05d0")
                                       << QString::fromUtf8("Caf\u00e9 \u00a0\u05d0");
+        // Line and paragraph separators and the invisible format characters (Zl, Zp, Cf)
+        // go as the controls do: no line broken, no character hidden.
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << "a_b";
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << "a_b";
+        QTest::newRow("zero-width space and joiners")
+                << QStringLiteral("a\u200Bb\u200Cc\u200Dd\u2060e") << "a_b_c_d_e";
+        QTest::newRow("byte-order mark") << QStringLiteral("\uFEFFTone") << "_Tone";
+        QTest::newRow("soft hyphen and Arabic number sign")
+                << QStringLiteral("a\u00ADb\u0600c") << "a_b_c";
+        QTest::newRow("format character beyond the first plane, one for one")
+                << QString::fromUcs4(U"a\U000E0041b") << "a_b";
+        QTest::newRow("other characters beyond the first plane kept")
+                << QString::fromUcs4(U"a\U0001F3B9b") << QString::fromUcs4(U"a\U0001F3B9b");
+        QTest::newRow("spaces kept")
+                << QStringLiteral("a\u2003b\u3000c") << QStringLiteral("a\u2003b\u3000c");
     }
 
     void fileNames()
@@ -74,6 +89,35 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         QCOMPARE(AvailableFileName::get(name), expected);
+    }
+
+    // A whole file name: the base name as get() gives it, the rest after the first dot
+    // with the same characters mapped, nothing else changed.
+    void wholeFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("line feed in the suffix") << QStringLiteral("b.Z\nTN") << "b.Z_TN";
+        QTest::newRow("escape sequence after the dot")
+                << QStringLiteral("c.\x1b[2J.ZTN") << "c._[2J.ZTN";
+        QTest::newRow("override after the dot")
+                << QStringLiteral("song.\u202Egnp.ZTN") << "song._gnp.ZTN";
+        QTest::newRow("separators and format characters in the suffix")
+                << QStringLiteral("t.Z\u2028T\u2029N\u200B\uFEFF") << "t.Z_T_N__";
+        QTest::newRow("unavailable characters in the suffix")
+                << QStringLiteral("s.Z/T:N") << "s.Z_T_N";
+        QTest::newRow("reserved base name") << QStringLiteral("con.ZTN") << "con_.ZTN";
+        QTest::newRow("no base name") << QStringLiteral(".ZTN") << "_.ZTN";
+        QTest::newRow("dots kept") << QStringLiteral("My.Song.ZSQ") << "My.Song.ZSQ";
+        QTest::newRow("no dot") << QStringLiteral("nul") << "nul_";
+        QTest::newRow("empty") << QString() << "_";
+    }
+
+    void wholeFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(AvailableFileName::getFileName(name), expected);
     }
 
     void dataNames()

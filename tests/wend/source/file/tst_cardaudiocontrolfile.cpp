@@ -599,6 +599,43 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(target));
     }
 
+    // A record is found by the 32 bytes it was read from: the same file name with other
+    // bytes (another card's recording) is no match, nor is a record made here.
+    void lookupByReadBytes()
+    {
+        QByteArray other = rawRecord("_A000003", "WV7");
+        other.replace(20, 12, QByteArray("Other take  "));
+        const QByteArray shown = rawRecord("_A000003", "WV7");
+        CardAudioControlFile card;
+        QCOMPARE(card.load(rawRecord("_A000001", "WV7") + other + shown + plainEnd()),
+                 CardAudioControlFile::Error::NoError);
+        CardAudioInfo row;
+        QVERIFY(row.fromByteArray(shown));
+        QCOMPARE(card.searchIndexByFileName(row.fileName()), 1);
+        QCOMPARE(card.searchIndexByReadBytes(row), 2);
+
+        CardAudioControlFile swapped;
+        QCOMPARE(swapped.load(other + plainEnd()), CardAudioControlFile::Error::NoError);
+        QCOMPARE(swapped.searchIndexByFileName(row.fileName()), 0);
+        QCOMPARE(swapped.searchIndexByReadBytes(row), -1);
+        QCOMPARE(swapped.searchIndexByReadBytes(record("_A000003", 2)), -1);
+    }
+
+    // A folder that is a link (a MUSICDAT swapped for one) is never deleted through.
+    void deleteRefusesALinkedFolder()
+    {
+        QTemporaryDir tmp;
+        const QDir root(tmp.path());
+        QVERIFY(root.mkpath("elsewhere") && root.mkpath("card"));
+        QVERIFY(QFile::link(root.filePath("elsewhere"), root.filePath("card/MUSICDAT")));
+        const QDir dir(root.filePath("card/MUSICDAT"));
+        Sentinel sentinel(root.filePath("elsewhere/P0.WV7"));
+        CardAudioControlFile file;
+        file.append(record("P0", 2));
+        QVERIFY(!file.deleteDataFile(dir, 0));
+        QVERIFY(sentinel.untouched());
+    }
+
     void loadFromFileRoundTrip()
     {
         QTemporaryDir dir;

@@ -6,7 +6,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
 
@@ -88,6 +93,57 @@ int centralRecord(const QByteArray &zip)
     return zip.indexOf(QByteArray("PK\x01\x02", 4));
 }
 
+// Offset of the record of the named member: the central one or the local one.
+int memberRecord(const QByteArray &zip, const QByteArray &name, bool central)
+{
+    const QByteArray signature
+            = central ? QByteArray("PK\x01\x02", 4) : QByteArray("PK\x03\x04", 4);
+    const int nameOffset = central ? 46 : 30;
+    for (int at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
+        if (zip.mid(at + nameOffset, name.size()) == name)
+            return at;
+    }
+    return -1;
+}
+
+void putLe32(QByteArray &bytes, int offset, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// How much the peak resident size grows while `work` runs, in KiB, or -1. Measured in a
+// child of its own: its peak starts at what it holds when forked, so no earlier peak of
+// this process can hide the growth.
+long peakGrowthKiB(const std::function<void()> &work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        ::close(fds[0]);
+        rusage before = {};
+        ::getrusage(RUSAGE_SELF, &before);
+        work();
+        rusage after = {};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long growth = after.ru_maxrss - before.ru_maxrss;
+        const bool sent = ::write(fds[1], &growth, sizeof growth) == ssize_t(sizeof growth);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long growth = -1;
+    if (::read(fds[0], &growth, sizeof growth) != ssize_t(sizeof growth))
+        growth = -1;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+}
+
 } // namespace
 
 class TestPackageFile : public QObject
@@ -114,6 +170,9 @@ private Q_SLOTS:
 
     void zipOneCases();
     void zipRefusesForgedSize();
+    void announcedSizeIsNeverAllocated_data();
+    void announcedSizeIsNeverAllocated();
+    void membersReadAcrossChunksAndUnderTheirCap();
     void mutatedPackageNeverCrashes();
 
 private:
@@ -517,6 +576,92 @@ void TestPackageFile::zipRefusesForgedSize()
     QVERIFY(!package.load(zpk));
     QByteArray data;
     QCOMPARE(ZipHandler::unzipOne(zpk, QStringLiteral("package.dat"), data), ZipHandler::Error::Read);
+}
+
+void TestPackageFile::announcedSizeIsNeverAllocated_data()
+{
+    QTest::addColumn<bool>("localHeaderToo");
+    QTest::newRow("central directory announces 60 MB") << false;
+    QTest::newRow("both headers announce 60 MB") << true;
+}
+
+// A few hundred bytes announcing a 60 MB member: reading it takes no memory of that size,
+// the read fails (its data ends far short of what was announced), and the size the
+// package view shows is none, not the announced one.
+void TestPackageFile::announcedSizeIsNeverAllocated()
+{
+    QFETCH(bool, localHeaderToo);
+    const quint32 announced = 60u * 1024u * 1024u;
+    QVERIFY(announced <= ZipHandler::MaxMemberSize);
+    const QString zpk = path(QStringLiteral("announced.ZPK"));
+    QFile::remove(zpk);
+    QVERIFY(writeZip(zpk,
+                     {{"package.dat", header() + "PHRASE:0.ZPH:612e5a5048\n"},
+                      {"0.ZPH", QByteArray(300, 'a')}}));
+    QByteArray bytes = readFile(zpk);
+    QVERIFY2(bytes.size() < 1000, qPrintable(QString::number(bytes.size())));
+    const int central = memberRecord(bytes, "0.ZPH", true);
+    QVERIFY(central > 0);
+    putLe32(bytes, central + 24, announced);
+    if (localHeaderToo) {
+        const int local = memberRecord(bytes, "0.ZPH", false);
+        QVERIFY(local > 0);
+        putLe32(bytes, local + 22, announced);
+    }
+    writeFile(zpk, bytes);
+
+    QByteArray data = "before";
+    QCOMPARE(ZipHandler::unzipOne(zpk, QStringLiteral("0.ZPH"), data), ZipHandler::Error::Read);
+    QCOMPARE(data, QByteArray("before"));
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    QVERIFY(!package.updateFileSizeInfoFromZip());
+    QCOMPARE(package.categories.value("PHRASE").elements.at(0).fileSize, -1);
+    QCOMPARE(package.getData(QStringLiteral("PHRASE"), 0, data), int(ZipHandler::Error::Read));
+
+    // The peak memory of the same reads stays far below the announced size.
+    const long growth = peakGrowthKiB([&] {
+        QByteArray read;
+        ZipHandler::unzipOne(zpk, QStringLiteral("0.ZPH"), read);
+        PackageFile again;
+        if (again.load(zpk)) {
+            again.updateFileSizeInfoFromZip();
+            again.getData(QStringLiteral("PHRASE"), 0, read);
+        }
+    });
+    QVERIFY(growth >= 0);
+    QVERIFY2(growth < 20 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(growth)));
+}
+
+// A member larger than one read chunk comes whole; the cap the caller gives is the ceiling.
+void TestPackageFile::membersReadAcrossChunksAndUnderTheirCap()
+{
+    QByteArray big;
+    quint32 state = 12345;
+    for (int i = 0; i < 5 * ZipHandler::ReadChunkSize / 2; ++i) {
+        state = state * 1103515245u + 12345u;
+        big.append(char(state >> 24));
+    }
+    const QString zip = path(QStringLiteral("chunks.zip"));
+    QFile::remove(zip);
+    QVERIFY(writeZip(zip, {{"big.bin", big}, {"small.bin", QByteArray(300, 's')}}));
+    QByteArray data;
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("big.bin"), data), ZipHandler::Error::None);
+    QCOMPARE(data, big);
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("small.bin"), data, 300),
+             ZipHandler::Error::None);
+    QCOMPARE(data, QByteArray(300, 's'));
+    data = "kept";
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("small.bin"), data, 299),
+             ZipHandler::Error::Read);
+    QCOMPARE(data, QByteArray("kept"));
+
+    void *unzip = ZipHandler::openArchive(zip);
+    QVERIFY(unzip);
+    QVERIFY(ZipHandler::locate(unzip, QStringLiteral("big.bin")));
+    QCOMPARE(ZipHandler::measureCurrent(unzip), qint64(big.size()));
+    QCOMPARE(ZipHandler::measureCurrent(unzip, ZipHandler::ReadChunkSize), qint64(-1));
+    unzClose(unzip);
 }
 
 void TestPackageFile::mutatedPackageNeverCrashes()

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void trashWithUnreadableControlFile();
     void deletionRacingCopyKeepsBoth();
     void trashAfterTheCardChanged();
+    void trashAfterACardSwapWithEqualFileNames();
+    void trashRefusesALinkedMusicDat();
     void trashKeepsRecordingTitlesByteExact();
     void computerListHidesRegisteredFiles();
     void computerListDispatchesByType();
@@ -468,6 +470,81 @@ void TestCardAudio::trashAfterTheCardChanged()
     QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
     QCOMPARE(test::readFile(test::controlFilePath(card())), changed);
     QCOMPARE(reload.size(), 1);
+}
+
+// Another card under the same mount point holds another recording under the same file
+// name: the row deletes only the record it showed, here none.
+void TestCardAudio::trashAfterACardSwapWithEqualFileNames()
+{
+    const CardRecord a {"_A000003", "WV7", 2, 400, 0, "Track A"};
+    QVERIFY(test::makeCard(card(), {a}));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    QCOMPARE(column(list.model(), 1), QStringList {"Track A     "});
+
+    // The swap: the other card's _A000003 is another recording.
+    QVERIFY(QDir(card()).removeRecursively());
+    const CardRecord other {"_A000003", "WV7", 2, 800, 4, "Other take"};
+    const QByteArray otherAudio = playable(800);
+    QVERIFY(test::makeCard(card(), {other}, otherAudio));
+    const QByteArray otherList = test::readFile(test::controlFilePath(card()));
+    selectRows(list, {0});
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.sendToTrash();
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
+    QCOMPARE(m_messages.details, QStringList {"Track A"});
+    QCOMPARE(test::readFile(QDir(musicDat()).filePath("_A000003.WV7")), otherAudio);
+    QCOMPARE(test::readFile(test::controlFilePath(card())), otherList);
+    QCOMPARE(reload.size(), 1);
+
+    // Only one field differs (the size): still another record, still nothing deleted.
+    QVERIFY(QDir(card()).removeRecursively());
+    const CardRecord resized {"_A000003", "WV7", 2, 401, 0, "Track A"};
+    QVERIFY(test::makeCard(card(), {resized}));
+    m_messages.types.clear();
+    m_messages.details.clear();
+    list.sendToTrash();
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
+    QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
+    QCOMPARE(control().cardAudioInfos.size(), 1);
+
+    // The card that was shown is back: its row deletes its record.
+    QVERIFY(QDir(card()).removeRecursively());
+    QVERIFY(test::makeCard(card(), {a}));
+    m_messages.types.clear();
+    list.sendToTrash();
+    QVERIFY(m_messages.types.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
+    QVERIFY(control().cardAudioInfos.isEmpty());
+}
+
+// A MUSICDAT that is itself a link is refused: nothing is deleted through it, not even a
+// record equal to the one the row showed, and the card is not listed.
+void TestCardAudio::trashRefusesALinkedMusicDat()
+{
+    const CardRecord a {"_A000001", "WV7", 2, 400, 0, "Track A"};
+    QVERIFY(test::makeCard(card(), {a}));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    selectRows(list, {0});
+
+    // The same folder, moved elsewhere and linked back in its place.
+    const QString elsewhere = pc("elsewhere");
+    QVERIFY(QDir().rename(musicDat(), elsewhere));
+    QVERIFY(QFile::link(elsewhere, musicDat()));
+    const QByteArray listBytes = test::readFile(QDir(elsewhere).filePath("KAVROWAV.DIR"));
+    QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
+    list.sendToTrash();
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
+    QCOMPARE(m_messages.details, QStringList {QDir::toNativeSeparators(musicDat())});
+    QVERIFY(QFileInfo::exists(QDir(elsewhere).filePath("_A000001.WV7")));
+    QCOMPARE(test::readFile(QDir(elsewhere).filePath("KAVROWAV.DIR")), listBytes);
+    QCOMPARE(reload.size(), 1);
+
+    QSignalSpy failed(&list, SIGNAL(cardLoadFailed()));
+    list.reload();
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!list.isEnabled());
 }
 
 void TestCardAudio::trashKeepsRecordingTitlesByteExact()

@@ -65,6 +65,22 @@ QStringList folderNames(const QString &path)
     return names;
 }
 
+// Drops a package whose one song slot holds the file at `path` on a computer song list.
+void dropPackagedSong(const QString &path)
+{
+    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
+            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
+    package.setLocalFileData(QStringLiteral("SONG"), 0, path);
+    PcTreeView view;
+    view.reload(lodge::data::songDataCategory());
+    lodge::gui::DataPackageContentsTreeView contents;
+    MimeData mime(&contents);
+    mime.packageFile = &package;
+    mime.category = lodge::data::songDataCategory();
+    mime.areas = {0};
+    view.dropEventProc(QModelIndex(), &mime);
+}
+
 } // namespace
 
 class TestLocalTreeView : public QObject
@@ -89,6 +105,8 @@ private Q_SLOTS:
     void cancelledReceiveLeavesNothing();
     void dropsOfFilesAndPackageElements();
     void packageDropSkipsAPlantedLink();
+    void packageDropCleansTheWholeName_data();
+    void packageDropCleansTheWholeName();
     void trashReselectsNextRow();
 
 private:
@@ -406,22 +424,47 @@ void TestLocalTreeView::packageDropSkipsAPlantedLink()
     const QString planted = outside.filePath(QStringLiteral("planted"));
     QFile::remove(planted);
     QVERIFY(QFile::link(planted, QDir(dataPath()).filePath(QStringLiteral("Song.ZSQ"))));
-    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
-            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
-    package.setLocalFileData(QStringLiteral("SONG"), 0, outside.filePath(QStringLiteral("Song.ZSQ")));
-    PcTreeView view;
-    view.reload(lodge::data::songDataCategory());
-    lodge::gui::DataPackageContentsTreeView contents;
-    MimeData mime(&contents);
-    mime.packageFile = &package;
-    mime.category = lodge::data::songDataCategory();
-    mime.areas = {0};
-    view.dropEventProc(QModelIndex(), &mime);
+    dropPackagedSong(outside.filePath(QStringLiteral("Song.ZSQ")));
     QVERIFY(!QFileInfo::exists(planted));
     QCOMPARE(folderNames(dataPath()), QStringList {"Song(2).ZSQ"});
     QFile written(QDir(dataPath()).filePath(QStringLiteral("Song(2).ZSQ")));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("song-data"));
+}
+
+void TestLocalTreeView::packageDropCleansTheWholeName_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("line feed in the suffix")
+            << QStringLiteral("b.Z\nTN") << QStringLiteral("b.Z_TN");
+    QTest::newRow("escape sequence after the dot")
+            << QStringLiteral("c.\x1b[2J.ZTN") << QStringLiteral("c._[2J.ZTN");
+    QTest::newRow("right-to-left override after the dot")
+            << QStringLiteral("song.\u202Egnp.ZTN") << QStringLiteral("song._gnp.ZTN");
+    QTest::newRow("line separator and zero-width space")
+            << QStringLiteral("d.\u2028Z\u200BTN") << QStringLiteral("d._Z_TN");
+    QTest::newRow("byte-order mark and paragraph separator")
+            << QStringLiteral("\uFEFFe.ZTN\u2029") << QStringLiteral("_e.ZTN_");
+    QTest::newRow("plain dotted name kept")
+            << QStringLiteral("My.Song.ZSQ") << QStringLiteral("My.Song.ZSQ");
+}
+
+// A package member's name is another writer's text: the file made of it carries no
+// control, separator or format character, in the base name or after its dot.
+void TestLocalTreeView::packageDropCleansTheWholeName()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, created);
+    QDir outside(m_root.filePath(QStringLiteral("hostile")));
+    QVERIFY(outside.removeRecursively() && outside.mkpath(QStringLiteral(".")));
+    writeFile(outside.filePath(member), "member-data");
+    dropPackagedSong(outside.filePath(member));
+    QCOMPARE(m_messages.types, QList<int>());
+    QCOMPARE(folderNames(dataPath()), QStringList {created});
+    QFile written(QDir(dataPath()).filePath(created));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("member-data"));
 }
 
 void TestLocalTreeView::trashReselectsNextRow()

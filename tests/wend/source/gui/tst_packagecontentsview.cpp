@@ -63,6 +63,7 @@ private Q_SLOTS:
     void drops();
     void dropsThatDoNothing();
     void phraseMemory();
+    void sizesShownAreTheOnesRead();
     void nameShownCutAt20_data();
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
@@ -185,6 +186,45 @@ void TestPackageContentsView::phraseMemory()
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::MemoryFull});
     const int placed = names(view).size() - 1;
     QCOMPARE(placed, (1044572 - (44000 - 44 + 100)) / (8226 - 44));
+}
+
+// A member whose central directory announces 60 MB but holds a phrase of a few bytes:
+// the view shows no size for it (it cannot be read whole), never the announced one; the
+// member beside it shows the size read.
+void TestPackageContentsView::sizesShownAreTheOnesRead()
+{
+    file::PackageFile package = file::PackageFile::createInitialData(
+            KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
+    const QString good = phrase("good.ZPH", 60);
+    package.setLocalFileData(QStringLiteral("PHRASE"), 0, good);
+    package.setLocalFileData(QStringLiteral("PHRASE"), 1, phrase("forged.ZPH", 60));
+    const QString zpk = path("announced.ZPK");
+    QVERIFY(package.save(zpk));
+    QFile archive(zpk);
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    QByteArray bytes = archive.readAll();
+    archive.close();
+    const QByteArray central("PK\x01\x02", 4);
+    int record = -1;
+    for (int at = bytes.indexOf(central); at >= 0; at = bytes.indexOf(central, at + 1)) {
+        if (bytes.mid(at + 46, 5) == "1.ZPH")
+            record = at;
+    }
+    QVERIFY(record > 0);
+    const quint32 announced = 60u * 1024u * 1024u;
+    for (int i = 0; i < 4; ++i)
+        bytes[record + 24 + i] = char((announced >> (8 * i)) & 0xFF);
+    QVERIFY(fixtures::writeFile(zpk, bytes));
+
+    DataPackageContentsTreeView view;
+    view.openSpecifiedFile(zpk);
+    view.reload(data::phraseDataCategory());
+    QCOMPARE(view.itemModel()->item(0, 1)->text(), QStringLiteral("good.ZPH"));
+    QCOMPARE(view.itemModel()->item(0, 2)->text(),
+             view.dataSizeString(quint64(QFileInfo(good).size())));
+    QCOMPARE(view.itemModel()->item(1, 1)->text(), QStringLiteral("forged.ZPH"));
+    QCOMPARE(view.itemModel()->item(1, 2)->text(), QString());
+    QVERIFY(view.itemModel()->item(1, 2)->text() != view.dataSizeString(announced));
 }
 
 void TestPackageContentsView::nameShownCutAt20_data()
