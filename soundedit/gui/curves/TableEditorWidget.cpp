@@ -2,7 +2,7 @@
 
 #include "AvailableFileName.h"
 #include "CurveTableGraph.h"
-#include "DirectoryManager.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsDataContainer.h"
 #include "Settings.h"

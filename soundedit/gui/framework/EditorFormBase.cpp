@@ -2,10 +2,10 @@
 
 #include "BitPlaceCsvHandler.h"
 #include "CSourceGenerator.h"
-#include "DirectoryManager.h"
 #include "EditorWidgetBase.h"
 #include "ErrorLogForm.h"
 #include "ExtTblEditorWidget.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"

@@ -1,6 +1,6 @@
 #include "DspRamMonitorRamUnitWidget.h"
 
-#include "DirectoryManager.h"
+#include "FileReplacement.h"
 #include "MemoryMonitorSupport.h"
 #include "Settings.h"
 #include "Styles.h"

@@ -1,6 +1,6 @@
 #include "AbstractFile.h"
 
-#include "DirectoryManager.h"
+#include "FileReplacement.h"
 
 #include <QFile>
 #include <QFileInfo>

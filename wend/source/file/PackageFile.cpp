@@ -1,6 +1,6 @@
 #include "PackageFile.h"
 
-#include "DirectoryManager.h"
+#include "FileReplacement.h"
 #include "KeyboardInfo.h"
 #include "ZipHandler.h"
 
