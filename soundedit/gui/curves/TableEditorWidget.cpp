@@ -267,7 +267,7 @@ void TableEditorWidget::on_outarrangeButton_clicked()
     text += psData()->getData(id, {0}, VolumeIndex) + QStringLiteral(";\n");
     // Replaced whole, as the other generated files are, never through a planted link.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    lodge::etc::FileReplacement::write(path, text.toUtf8());
+    lodge::etc::FileReplacement::save(path, text.toUtf8());
 }
 
 void TableEditorWidget::setPsDataValueFromGraph(QList<QPoint> curve, QList<QPoint> nodes)

@@ -89,7 +89,7 @@ void writeGenerated(const QString &path, Fn &&generate)
     QBuffer buffer(&bytes);
     generate(&buffer);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!lodge::etc::FileReplacement::write(path, bytes))
+    if (!lodge::etc::FileReplacement::save(path, bytes))
         throw path;
 }
 
