@@ -17,7 +17,8 @@ public:
     // (index of the group's first name, group name), in file order.
     QList<QPair<int, QString>> groups;
 
-    // Throw a QFileDevice::FileError value: ReadError, WriteError.
+    // Throw a QFileDevice::FileError value: ReadError, WriteError. A save replaces the
+    // file whole (etc::FileReplacement); a failed one leaves the old file.
     void load(const QString &filePath);
     void save(const QString &filePath) const;
     void appendNa(int count);
