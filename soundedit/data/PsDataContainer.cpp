@@ -548,6 +548,7 @@ void PsDataContainer::save(const QString &filePath) const
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         out << it.key() << '\t' << it.value() << '\n';
     out.flush();
+    // Replaced whole: a failed save leaves the old file, a link at the name is replaced.
     if (!nuv::lodge::etc::FileReplacement::save(filePath, bytes))
         throw QFileDevice::WriteError;
 }

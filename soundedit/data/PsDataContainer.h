@@ -119,8 +119,7 @@ public:
     int lockCount() const { return m_lockCount; }
     void changeLoadingState(bool loading);
 
-    // Files. Both throw a QFileDevice::FileError value: ReadError, WriteError. A save
-    // replaces the file whole (etc::FileReplacement); a failed one leaves the old file.
+    // Files. Both throw a QFileDevice::FileError value: ReadError, WriteError.
     void load(const QString &filePath, const QString &name, MemType memType, int psNumber);
     void save(const QString &filePath) const;
     void setInitialData(const QString &filePath);

@@ -44,6 +44,7 @@ void PsDataList::save(const QString &filePath) const
     for (const QString &name : names)
         out << name << '\n';
     out.flush();
+    // Replaced whole: a failed save leaves the old file, a link at the name is replaced.
     if (!nuv::lodge::etc::FileReplacement::save(filePath, bytes))
         throw QFileDevice::WriteError;
 }

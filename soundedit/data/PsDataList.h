@@ -17,8 +17,7 @@ public:
     // (index of the group's first name, group name), in file order.
     QList<QPair<int, QString>> groups;
 
-    // Throw a QFileDevice::FileError value: ReadError, WriteError. A save replaces the
-    // file whole (etc::FileReplacement); a failed one leaves the old file.
+    // Throw a QFileDevice::FileError value: ReadError, WriteError.
     void load(const QString &filePath);
     void save(const QString &filePath) const;
     void appendNa(int count);

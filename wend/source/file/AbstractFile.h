@@ -44,7 +44,7 @@ public:
     // The old file survives any failure: the image goes to a new file that replaces
     // the old one only once it is written whole.
     Error::E saveToFile(const QString &path) const;
-    // The same for an image made elsewhere, through etc::FileReplacement::save.
+    // The same for an image made elsewhere: committed only when every byte went in.
     static Error::E writeWhole(const QString &path, const QByteArray &image);
 
 protected:
