@@ -1,5 +1,6 @@
 #include "PsDataContainer.h"
 
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsAllParameterHandler.h"
 #include "PsItemStringTable.h"
@@ -542,12 +543,14 @@ void PsDataContainer::load(const QString &filePath, const QString &name, MemType
 void PsDataContainer::save(const QString &filePath) const
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw QFileDevice::WriteError;
-    QTextStream out(&file);
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         out << it.key() << '\t' << it.value() << '\n';
+    out.flush();
+    // Replaced whole: a failed save leaves the old file, a link at the name is replaced.
+    if (!nuv::lodge::etc::FileReplacement::save(filePath, bytes))
+        throw QFileDevice::WriteError;
 }
 
 void PsDataContainer::setInitialData(const QString &filePath)

@@ -1,5 +1,7 @@
 #include "PsDataList.h"
 
+#include "FileReplacement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,12 +39,14 @@ void PsDataList::save(const QString &filePath) const
     if (readOnly)
         return;
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw QFileDevice::WriteError;
-    QTextStream out(&file);
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
     for (const QString &name : names)
         out << name << '\n';
+    out.flush();
+    // Replaced whole: a failed save leaves the old file, a link at the name is replaced.
+    if (!nuv::lodge::etc::FileReplacement::save(filePath, bytes))
+        throw QFileDevice::WriteError;
 }
 
 void PsDataList::appendNa(int count)

@@ -6,7 +6,9 @@
 #include "Settings.h"
 
 #include "DirectoryManager.h"
+#include "FileReplacement.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -145,12 +147,15 @@ void WaveDataGenerator::execute(QStringList waveParamFiles, QString waveDataDire
                                 QString imageDirectory, QString sourceFilePath,
                                 QString listFilePath, HeavyProcessMessenger *messenger)
 {
-    // 1. Image files, all created before any wave is read.
-    std::vector<std::unique_ptr<QFile>> images;
+    using nuv::lodge::etc::FileReplacement;
+
+    // 1. Image files, all created before any wave is read; each takes the place of the
+    // one there once it is whole.
+    std::vector<std::unique_ptr<FileReplacement>> images;
     const QDir imageDir(imageDirectory);
     for (const WaveDataDivisionInfo &division : s_waveDataDivisions) {
-        auto file = std::make_unique<QFile>(imageDir.absoluteFilePath(division.fileName));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        auto file = std::make_unique<FileReplacement>(imageDir.absoluteFilePath(division.fileName));
+        if (!file->open())
             throw 1;
         images.push_back(std::move(file));
     }
@@ -201,13 +206,13 @@ void WaveDataGenerator::execute(QStringList waveParamFiles, QString waveDataDire
         const unsigned long long size = quint64(data.size());
 
         // Division step.
-        QFile *image = images[current].get();
+        QIODevice *image = images[current]->device();
         quint32 divisionFill = 0;
         const unsigned long long maxSize = s_waveDataDivisions.at(int(current)).maxSize;
         if (current + 1 < images.size() && maxSize < quint64(image->pos()) + size) {
             divisionFill = quint32(maxSize - quint64(image->pos()));
             writeFill(image, divisionFill);
-            image = images[++current].get();
+            image = images[++current]->device();
         }
 
         // Bank step: the end just past the last byte is tested, so a wave ending on a
@@ -253,23 +258,28 @@ void WaveDataGenerator::execute(QStringList waveParamFiles, QString waveDataDire
             Q_EMIT messenger->progressSignal(double(i) / double(n));
     }
 
-    // 5.
-    for (auto &image : images)
-        image->close();
+    // 5. A write that failed anywhere in an image fails it here.
+    for (auto &image : images) {
+        if (!image->commit())
+            throw 1;
+    }
 
     // 6. Fill report.
     {
-        QFile list(listFilePath);
-        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw 3;
+        QByteArray bytes;
         for (const QString &l : qAsConst(report))
-            list.write(l.toUtf8() + '\n');
+            bytes += l.toUtf8() + '\n';
+        if (!FileReplacement::save(listFilePath, bytes))
+            throw 3;
     }
 
     // 7. C source.
     {
-        QFile source(sourceFilePath);
+        QByteArray bytes;
+        QBuffer source(&bytes);
         CSourceGenerator::generate(PS::WAVEDATA, PS::Preset, temporaryFiles, &source, 1);
+        if (!FileReplacement::save(sourceFilePath, bytes))
+            throw sourceFilePath;
     }
 
     // 8.

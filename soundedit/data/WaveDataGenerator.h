@@ -60,8 +60,10 @@ public:
 
 // Builds the keyboard's wave memory image from WAVEPARAM files and their wave data
 // files: no wave straddles a 64 MiB bank, the placements go out as a C source of
-// WAVEDATA sets, and the fill bytes inserted are listed in a report. Failures are thrown:
-// int 1 an image file cannot be created, int 3 the report cannot be written; the
+// WAVEDATA sets, and the fill bytes inserted are listed in a report. Each output replaces
+// its file whole (etc::FileReplacement), never through a link at its name. Failures are
+// thrown: int 1 an image file cannot be created or written whole, int 3 the report cannot
+// be written, the C source's path as a QString when it cannot be written; the
 // parameter-set layer's and the C-source writer's own exceptions pass through.
 class WaveDataGenerator
 {

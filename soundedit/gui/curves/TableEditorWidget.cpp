@@ -2,9 +2,11 @@
 
 #include "AvailableFileName.h"
 #include "CurveTableGraph.h"
-#include "DirectoryManager.h"
+#include "ErrorLogForm.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsDataContainer.h"
+#include "PsUtility.h"
 #include "Settings.h"
 #include "ui_TableEditorWidget.h"
 
@@ -267,7 +269,9 @@ void TableEditorWidget::on_outarrangeButton_clicked()
     text += psData()->getData(id, {0}, VolumeIndex) + QStringLiteral(";\n");
     // Replaced whole, as the other generated files are, never through a planted link.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    lodge::etc::FileReplacement::write(path, text.toUtf8());
+    if (!lodge::etc::FileReplacement::save(path, text.toUtf8()))
+        ErrorLogForm::append(PS::PsUtility::categoryInfo(category()).name,
+                             "File Write Error: " + path);
 }
 
 void TableEditorWidget::setPsDataValueFromGraph(QList<QPoint> curve, QList<QPoint> nodes)

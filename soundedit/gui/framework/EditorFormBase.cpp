@@ -2,10 +2,10 @@
 
 #include "BitPlaceCsvHandler.h"
 #include "CSourceGenerator.h"
-#include "DirectoryManager.h"
 #include "EditorWidgetBase.h"
 #include "ErrorLogForm.h"
 #include "ExtTblEditorWidget.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
@@ -89,7 +89,7 @@ void writeGenerated(const QString &path, Fn &&generate)
     QBuffer buffer(&bytes);
     generate(&buffer);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!lodge::etc::FileReplacement::write(path, bytes))
+    if (!lodge::etc::FileReplacement::save(path, bytes))
         throw path;
 }
 

@@ -1,6 +1,6 @@
 #include "DspRamMonitorRamUnitWidget.h"
 
-#include "DirectoryManager.h"
+#include "FileReplacement.h"
 #include "MemoryMonitorSupport.h"
 #include "Settings.h"
 #include "Styles.h"
@@ -253,7 +253,7 @@ void DspRamMonitorRamUnitWidget::on_saveButton_clicked()
     out.flush();
     // Replaced whole, never through a link planted at the name.
     const bool written = folder.mkpath(QStringLiteral("."))
-            && nuv::lodge::etc::FileReplacement::write(
+            && nuv::lodge::etc::FileReplacement::save(
                     folder.absoluteFilePath(QStringLiteral("DSP_%1.txt").arg(ramName())), bytes);
     if (!written)
         caution(this, tr("File Write Error"));

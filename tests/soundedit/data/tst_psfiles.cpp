@@ -1,7 +1,9 @@
+#include "FileSizeLimit.h"
 #include "PsDataContainer.h"
 #include "PsDataList.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -165,6 +167,63 @@ private Q_SLOTS:
             thrown = e == QFileDevice::ReadError;
         }
         QVERIFY(thrown);
+    }
+
+    // A save cut short throws and leaves the old file whole; a link planted at the name is
+    // replaced, its target untouched.
+    void savesWhole_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::newRow("parameter set") << false;
+        QTest::newRow("name list") << true;
+    }
+    void savesWhole()
+    {
+        QFETCH(bool, list);
+        const QByteArray text(3000, 'x');
+        PsDataContainer set(PS::TONE);
+        set.load(write(QStringLiteral("long.tone"), "|TONE_TONE_DSP_ALGORITHM|0\t" + text + "\n"),
+                 QString(), PS::Work, 0);
+        PsDataList names;
+        names.names << QString::fromLatin1(text);
+        const auto save = [&](const QString &path) {
+            list ? names.save(path) : set.save(path);
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("whole"));
+        save(path);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray whole = saved.readAll();
+        saved.close();
+        QVERIFY(whole.endsWith(text + "\n"));
+
+        bool thrown = false;
+        {
+            const nuv::test::FileSizeLimit limit(100);
+            QVERIFY(limit.isSet());
+            try {
+                save(path);
+            } catch (QFileDevice::FileError e) {
+                thrown = e == QFileDevice::WriteError;
+            }
+        }
+        QVERIFY(thrown);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), whole);
+
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        QFile target(outside);
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        target.write("outside");
+        target.close();
+        const QString linked = dir.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(outside, linked));
+        save(linked);
+        QVERIFY(!QFileInfo(linked).isSymLink());
+        QCOMPARE(QFileInfo(linked).size(), whole.size());
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("outside"));
     }
 
     void appendsNa_data()

@@ -5,6 +5,7 @@
 #include "WaveDataGenerator.h"
 
 #include "DirectoryManager.h"
+#include "FileSizeLimit.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -269,6 +270,65 @@ private Q_SLOTS:
             values << args.at(0).toDouble();
         QCOMPARE(values, (QList<double>{0.0, 0.5, 1.0}));
         QCOMPARE(workDirs(), before);
+    }
+
+    // An output cut short throws and leaves the file there whole.
+    void cutOutputKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("waveSize");
+        QTest::addColumn<int>("code");
+        QTest::newRow("image") << image() << 3000 << 1;
+        QTest::newRow("C source") << source() << 4 << 0;
+    }
+    void cutOutputKeepsTheOldFile()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, waveSize);
+        QFETCH(int, code);
+        const QStringList files {addWave(QStringLiteral("cut"), QStringLiteral("Store"),
+                                         bytes(waveSize))};
+        run(files);
+        const QByteArray whole = readAll(output);
+        const qint64 limitSize = whole.size() / 2;
+        for (const QString &other : {image(), source(), list()})
+            QVERIFY(other == output || QFileInfo(other).size() < limitSize);
+        int thrown = -1;
+        {
+            const nuv::test::FileSizeLimit limit {rlim_t(limitSize)};
+            QVERIFY(limit.isSet());
+            try {
+                run(files);
+            } catch (int c) {
+                thrown = c;
+            } catch (const QString &) {
+                thrown = 0;
+            }
+        }
+        QCOMPARE(thrown, code);
+        QCOMPARE(readAll(output), whole);
+    }
+
+    // A link planted at an output's name is replaced, and what it points at stays.
+    void plantedLinksAreReplaced()
+    {
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        QFile target(outside);
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        target.write("outside");
+        target.close();
+        for (const QString &output : {image(), source(), list()}) {
+            QFile::remove(output);
+            QVERIFY(QFile::link(outside, output));
+        }
+        setOffset(QStringLiteral("3FFFE00"));
+        run({addWave(QStringLiteral("la"), QStringLiteral("Store"), bytes(412)),
+             addWave(QStringLiteral("lb"), QStringLiteral("Store"), bytes(100))});
+        for (const QString &output : {image(), source(), list()})
+            QVERIFY2(!QFileInfo(output).isSymLink(), qPrintable(output));
+        QCOMPARE(QFileInfo(image()).size(), 620);
+        QCOMPARE(readAll(list()), QByteArray("lb\tbyBank\t108\n"));
+        QCOMPARE(readAll(outside), QByteArray("outside"));
     }
 
     void codes()

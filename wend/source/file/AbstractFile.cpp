@@ -1,10 +1,9 @@
 #include "AbstractFile.h"
 
-#include "DirectoryManager.h"
+#include "FileReplacement.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <climits>
 
@@ -102,12 +101,7 @@ AbstractFile::Error::E AbstractFile::saveToFile(const QString &path) const
 
 AbstractFile::Error::E AbstractFile::writeWhole(const QString &path, const QByteArray &image)
 {
-    const QStorageInfo volume(QFileInfo(path).absolutePath());
-    if (volume.isValid() && volume.bytesAvailable() < image.size())
-        return Error::WriteError;
-
-    // A link at the name is replaced, never written through; a replaced file keeps its mode.
-    return etc::FileReplacement::write(path, image) ? Error::NoError : Error::WriteError;
+    return etc::FileReplacement::save(path, image) ? Error::NoError : Error::WriteError;
 }
 
 } // namespace nuv::lodge::file

@@ -1,6 +1,6 @@
 #include "PackageFile.h"
 
-#include "DirectoryManager.h"
+#include "FileReplacement.h"
 #include "KeyboardInfo.h"
 #include "ZipHandler.h"
 
@@ -309,8 +309,7 @@ bool PackageFile::save(const QString &path)
     etc::FileReplacement replacement(path);
     if (!replacement.open())
         return false;
-    replacement.file().close();
-    zipFile zip = zipOpen(QFile::encodeName(replacement.file().fileName()).constData(),
+    zipFile zip = zipOpen(QFile::encodeName(replacement.writerPath()).constData(),
                           APPEND_STATUS_CREATE);
     if (!zip)
         return false;

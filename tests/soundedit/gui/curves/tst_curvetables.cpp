@@ -9,6 +9,7 @@
 #include "ui_ExtTblEditorWidget.h"
 #include "ui_TableEditorWidget.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void tableLoad();
     void tableSetWithNodesResends();
     void arrangeFile();
+    void arrangeFileFailureIsReported();
     void oddNodeData_data();
     void oddNodeData();
 
@@ -591,6 +593,41 @@ void TstCurveTables::arrangeFile()
     QVERIFY(m_table->midiArrangeFilePath().isEmpty());
     m_table->form()->outarrangeButton->click();
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files).size(), 2);
+    m_table->setPsData(m_tableData.get());
+    nuv::velk::data::Settings::s_current = before;
+}
+
+// A file that cannot be replaced is logged as the window's other write errors are, and
+// stays as it was.
+void TstCurveTables::arrangeFileFailureIsReported()
+{
+    QTemporaryDir dir;
+    nuv::velk::data::Settings settings(QStringLiteral("curves"), false);
+    settings.m_values.insert(QStringLiteral("SourceOutputPath"), dir.filePath("out"));
+    nuv::velk::data::Settings *before = nuv::velk::data::Settings::s_current;
+    nuv::velk::data::Settings::s_current = &settings;
+
+    openTable(0);
+    const QString saved = dir.filePath("set.txt");
+    m_tableData->save(saved);
+    PsDataContainer set(PS::TABLE);
+    set.load(saved, "Left", PS::Work, 2);
+    unlocked(&set);
+    m_table->setPsData(&set);
+    const QString path = m_table->midiArrangeFilePath();
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression("File Write Error: " + QRegularExpression::escape(path)));
+    m_table->form()->outarrangeButton->click();
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
     m_table->setPsData(m_tableData.get());
     nuv::velk::data::Settings::s_current = before;
 }

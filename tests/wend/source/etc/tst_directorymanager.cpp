@@ -6,9 +6,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace nuv::lodge::etc;
 
 namespace {
@@ -202,46 +199,6 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList {"Stage.ZPF"});
         QVERIFY(DirectoryManager(dir.filePath("none")).writeUniqueFile("a", ".b", "c").isEmpty());
-    }
-
-    // A file at a fixed name is replaced whole: a link there is replaced, not written
-    // through; the replaced file's mode is kept; a failed write leaves the old file.
-    void fileReplacement()
-    {
-        QTemporaryDir dir;
-        const QDir folder(dir.path());
-        const QString outside = folder.filePath("outside.csv");
-        touch(outside, "outside");
-        const QString linked = folder.filePath("linked.csv");
-        QVERIFY(QFile::link(outside, linked));
-        QVERIFY(FileReplacement::write(linked, "new"));
-        QVERIFY(!QFileInfo(linked).isSymLink());
-        QCOMPARE(contentOf(linked), QByteArray("new"));
-        QCOMPARE(contentOf(outside), QByteArray("outside"));
-
-        const QString kept = folder.filePath("kept.csv");
-        touch(kept, "old");
-        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
-        // A second name for the old file sees the old content: it is not rewritten in place.
-        QVERIFY(::link(QFile::encodeName(kept).constData(),
-                       QFile::encodeName(folder.filePath("second.csv")).constData())
-                == 0);
-        QVERIFY(FileReplacement::write(kept, "replaced"));
-        QCOMPARE(contentOf(kept), QByteArray("replaced"));
-        QCOMPARE(contentOf(folder.filePath("second.csv")), QByteArray("old"));
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 0777), 0600);
-
-        {
-            const nuv::test::FileSizeLimit limit(4);
-            QVERIFY(limit.isSet());
-            QVERIFY(!FileReplacement::write(kept, "too long"));
-        }
-        QCOMPARE(contentOf(kept), QByteArray("replaced"));
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System),
-                 (QStringList {"kept.csv", "linked.csv", "outside.csv", "second.csv"}));
-        QVERIFY(!FileReplacement::write(folder.filePath("none/x.csv"), "x"));
     }
 
     void copies()

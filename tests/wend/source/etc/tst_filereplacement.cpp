@@ -1,0 +1,278 @@
+#include "FileReplacement.h"
+#include "FileSizeLimit.h"
+
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace nuv::lodge::etc;
+
+namespace {
+
+void touch(const QString &path, const QByteArray &content = QByteArray())
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The replacement's calls as they are made, opening and closing left out; the first call
+// of the kind named in `failing` fails. `unnamed` false: a file system without unnamed
+// files, as FAT.
+class RecordedCalls : public FileSystemCalls
+{
+public:
+    RecordedCalls() { set(this); }
+    ~RecordedCalls() override { set(nullptr); }
+
+    QStringList calls;
+    QString failing;
+    bool unnamed = true;
+
+    int openat(int folder, const char *path, int flags, mode_t mode) override
+    {
+        const bool tmpfile = (flags & O_TMPFILE) == O_TMPFILE;
+        if (tmpfile && !unnamed) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        const int fd = FileSystemCalls::openat(folder, path, flags, mode);
+        m_folders[fd] = !tmpfile && (flags & O_DIRECTORY);
+        return fd;
+    }
+    ssize_t write(int fd, const void *data, size_t size) override
+    {
+        return fails("write", ENOSPC) ? -1 : FileSystemCalls::write(fd, data, size);
+    }
+    int fsync(int fd) override
+    {
+        return fails(m_folders.value(fd) ? "fsync folder" : "fsync file", EIO)
+                ? -1
+                : FileSystemCalls::fsync(fd);
+    }
+    int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) override
+    {
+        return fails("link", EIO) ? -1 : FileSystemCalls::linkat(fromFolder, from, toFolder, to, flags);
+    }
+    int renameat(int fromFolder, const char *from, int toFolder, const char *to) override
+    {
+        return fails("rename", EIO) ? -1 : FileSystemCalls::renameat(fromFolder, from, toFolder, to);
+    }
+    int unlinkat(int folder, const char *path, int flags) override
+    {
+        return fails("unlink", EIO) ? -1 : FileSystemCalls::unlinkat(folder, path, flags);
+    }
+
+private:
+    bool fails(const QString &call, int error)
+    {
+        calls << call;
+        if (call != failing)
+            return false;
+        failing.clear();
+        errno = error;
+        return true;
+    }
+
+    QHash<int, bool> m_folders;
+};
+
+} // namespace
+
+class TestFileReplacement : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A file at a fixed name is replaced whole: a link there is replaced, not written
+    // through; the replaced file's mode is kept; a failed write leaves the old file.
+    void fileReplacement()
+    {
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        const QString outside = folder.filePath("outside.csv");
+        touch(outside, "outside");
+        const QString linked = folder.filePath("linked.csv");
+        QVERIFY(QFile::link(outside, linked));
+        QVERIFY(FileReplacement::save(linked, "new"));
+        QVERIFY(!QFileInfo(linked).isSymLink());
+        QCOMPARE(contentOf(linked), QByteArray("new"));
+        QCOMPARE(contentOf(outside), QByteArray("outside"));
+
+        const QString kept = folder.filePath("kept.csv");
+        touch(kept, "old");
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+        // A second name for the old file sees the old content: it is not rewritten in place.
+        QVERIFY(::link(QFile::encodeName(kept).constData(),
+                       QFile::encodeName(folder.filePath("second.csv")).constData())
+                == 0);
+        QVERIFY(FileReplacement::save(kept, "replaced"));
+        QCOMPARE(contentOf(kept), QByteArray("replaced"));
+        QCOMPARE(contentOf(folder.filePath("second.csv")), QByteArray("old"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+
+        {
+            const nuv::test::FileSizeLimit limit(4);
+            QVERIFY(limit.isSet());
+            QVERIFY(!FileReplacement::save(kept, "too long"));
+        }
+        QCOMPARE(contentOf(kept), QByteArray("replaced"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList {"kept.csv", "linked.csv", "outside.csv", "second.csv"}));
+        QVERIFY(!FileReplacement::save(folder.filePath("none/x.csv"), "x"));
+    }
+
+    // The data is on the disk before it takes the name, and the name after; any failed
+    // step is a failed save, and a failure before the rename leaves the old file alone.
+    void steps_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QByteArray>("content");
+        const QStringList unnamed {"write", "fsync file", "link", "rename", "fsync folder"};
+        const QStringList named {"write", "fsync file", "rename", "fsync folder"};
+        QTest::newRow("unnamed") << true << "" << unnamed << true << QByteArray("new");
+        QTest::newRow("named") << false << "" << named << true << QByteArray("new");
+        QTest::newRow("write fails") << true << "write" << QStringList {"write"} << false
+                                     << QByteArray("old");
+        QTest::newRow("file sync fails") << true << "fsync file"
+                                         << QStringList {"write", "fsync file"} << false
+                                         << QByteArray("old");
+        QTest::newRow("named file sync fails")
+                << false << "fsync file" << QStringList {"write", "fsync file", "unlink"} << false
+                << QByteArray("old");
+        QTest::newRow("rename fails") << true << "rename"
+                                      << QStringList {"write", "fsync file", "link", "rename",
+                                                      "unlink"}
+                                      << false << QByteArray("old");
+        QTest::newRow("folder sync fails") << true << "fsync folder" << unnamed << false
+                                           << QByteArray("new");
+    }
+    void steps()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(QString, failing);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, saved);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("KAVROWAV.DIR");
+        touch(path, "old");
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        recorded.failing = failing;
+        QCOMPARE(FileReplacement::save(path, "new"), saved);
+        QCOMPARE(recorded.calls, calls);
+        QCOMPARE(contentOf(path), content);
+        QCOMPARE(entries(dir), QStringList {"KAVROWAV.DIR"});
+    }
+
+    // A write that failed is not forgotten when later writes go in.
+    void failedWriteIsKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        touch(path, "old");
+        RecordedCalls recorded;
+        recorded.failing = "write";
+        FileReplacement replacement(path);
+        QVERIFY(replacement.open());
+        QCOMPARE(replacement.device()->write("first "), qint64(-1));
+        recorded.failing.clear();
+        replacement.device()->write("second");
+        QVERIFY(replacement.failed());
+        QVERIFY(!replacement.commit());
+        QCOMPARE(contentOf(path), QByteArray("old"));
+        QCOMPARE(entries(dir), QStringList {"list.txt"});
+    }
+
+    // A file the user may not write stays as it is, for root too.
+    void protectedTarget()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("KAVROWAV.DIR");
+        touch(path, "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(!FileReplacement::save(path, "new"));
+        QCOMPARE(contentOf(path), QByteArray("old"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0444);
+        QCOMPARE(entries(dir), QStringList {"KAVROWAV.DIR"});
+    }
+
+    // A save killed before its commit shows nothing where the file system makes unnamed
+    // files; elsewhere its hidden file goes at the next save into the folder, while one a
+    // save still writes stays.
+    void killedSave_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed") << true;
+        QTest::newRow("named") << false;
+    }
+    void killedSave()
+    {
+        QFETCH(bool, unnamed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("KAVROWAV.DIR");
+        touch(path, "old");
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            FileReplacement replacement(path);
+            if (replacement.open())
+                replacement.write("half");
+            ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(contentOf(path), QByteArray("old"));
+        const QStringList left = entries(dir).filter(QRegularExpression("^\\."));
+        QCOMPARE(left.size(), unnamed ? 0 : 1);
+        if (!unnamed)
+            QCOMPARE(contentOf(dir.filePath(left.first())), QByteArray("half"));
+
+        FileReplacement running(dir.filePath("other.txt"));
+        QVERIFY(running.open());
+        QVERIFY(running.write("other"));
+        QVERIFY(FileReplacement::save(path, "new"));
+        // The child's names may come again: it drew them from the same random state.
+        const QStringList hidden = entries(dir).filter(QRegularExpression("^\\."));
+        QCOMPARE(hidden.size(), unnamed ? 0 : 1);
+        if (!unnamed)
+            QCOMPARE(contentOf(dir.filePath(hidden.first())), QByteArray("other"));
+        QVERIFY(running.commit());
+        QCOMPARE(entries(dir), (QStringList {"KAVROWAV.DIR", "other.txt"}));
+        QCOMPARE(contentOf(path), QByteArray("new"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileReplacement)
+#include "tst_filereplacement.moc"

@@ -1,0 +1,370 @@
+#include "FileReplacement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <atomic>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuv::lodge::etc {
+
+namespace {
+
+std::atomic<FileSystemCalls *> g_calls {nullptr};
+
+FileSystemCalls &calls()
+{
+    return FileSystemCalls::current();
+}
+
+QByteArray randomTemporaryName()
+{
+    const QByteArray digits
+            = QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+    return QByteArrayLiteral(".kavro-") + digits.toUpper() + QByteArrayLiteral(".tmp");
+}
+
+// An unnamed file is reached by name through the process's own descriptors only.
+QByteArray descriptorPath(int fd)
+{
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+bool sameFile(int folder, const char *name, int fd)
+{
+    struct stat byName {};
+    struct stat byFd {};
+    return ::fstatat(folder, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &byFd) == 0
+        && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
+// The file systems that cannot make a file without a name (FAT on a card, older kernels).
+bool noUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Positions count as in a file, so that writers may align by pos().
+class ReplacementDevice : public QIODevice
+{
+public:
+    ReplacementDevice(FileReplacement &replacement, int fd)
+        : m_replacement(replacement)
+        , m_fd(fd)
+    { }
+
+    bool isSequential() const override { return false; }
+    bool seek(qint64 pos) override
+    {
+        return ::lseek(m_fd, off_t(pos), SEEK_SET) == off_t(pos) && QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        return m_replacement.write(data, size) ? size : -1;
+    }
+
+private:
+    FileReplacement &m_replacement;
+    int m_fd;
+};
+
+} // namespace
+
+FileSystemCalls::~FileSystemCalls() = default;
+
+int FileSystemCalls::openat(int folder, const char *path, int flags, mode_t mode)
+{
+    return ::openat(folder, path, flags, mode);
+}
+
+ssize_t FileSystemCalls::write(int fd, const void *data, size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+int FileSystemCalls::fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileSystemCalls::linkat(int fromFolder, const char *from, int toFolder, const char *to,
+                            int flags)
+{
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int FileSystemCalls::renameat(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+int FileSystemCalls::unlinkat(int folder, const char *path, int flags)
+{
+    return ::unlinkat(folder, path, flags);
+}
+
+int FileSystemCalls::close(int fd)
+{
+    return ::close(fd);
+}
+
+FileSystemCalls &FileSystemCalls::current()
+{
+    static FileSystemCalls real;
+    FileSystemCalls *set = g_calls.load();
+    return set ? *set : real;
+}
+
+void FileSystemCalls::set(FileSystemCalls *calls)
+{
+    g_calls.store(calls);
+}
+
+FileReplacement::FileReplacement(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    m_folder = info.absolutePath();
+    m_name = QFile::encodeName(info.fileName());
+}
+
+FileReplacement::~FileReplacement()
+{
+    abandon();
+}
+
+bool FileReplacement::isTemporaryName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("^\\.(kavro-[0-9A-F]{8}|[0-9A-F]{7})\\.tmp$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+bool FileReplacement::open(qint64 expectedSize)
+{
+    if (m_fd >= 0 || m_folderFd >= 0 || m_name.isEmpty())
+        return false;
+    if (expectedSize > 0) {
+        const QStorageInfo volume(m_folder);
+        if (volume.isValid() && volume.bytesAvailable() < expectedSize)
+            return false;
+    }
+    m_folderFd = calls().openat(AT_FDCWD, QFile::encodeName(m_folder).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (m_folderFd < 0)
+        return false;
+    if (refusesTarget()) {
+        abandon();
+        return false;
+    }
+    sweepLeftovers();
+    const Unnamed unnamed = openUnnamed();
+    if (unnamed == Unnamed::Refused || (unnamed == Unnamed::Unsupported && !openNamed())) {
+        abandon();
+        return false;
+    }
+    if (m_keepsMode) {
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0
+            || ((info.st_mode & 0777) != m_keptMode && ::fchmod(m_fd, m_keptMode) != 0)) {
+            abandon();
+            return false;
+        }
+    }
+    m_device = std::make_unique<ReplacementDevice>(*this, m_fd);
+    m_device->open(QIODevice::WriteOnly);
+    return true;
+}
+
+bool FileReplacement::refusesTarget()
+{
+    struct stat info {};
+    if (::fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno != ENOENT;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    if (!S_ISREG(info.st_mode))
+        return false;
+    // access() grants root everything; a file's own owner without the write bit is a file
+    // protected on purpose.
+    if (::faccessat(m_folderFd, m_name.constData(), W_OK, AT_EACCESS) != 0
+        || (info.st_uid == ::geteuid() && !(info.st_mode & S_IWUSR)))
+        return true;
+    m_keepsMode = true;
+    m_keptMode = info.st_mode & 0777;
+    return false;
+}
+
+FileReplacement::Unnamed FileReplacement::openUnnamed()
+{
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return Unnamed::Unsupported;
+    const int fd = calls().openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return noUnnamedFiles(errno) ? Unnamed::Unsupported : Unnamed::Refused;
+    ::flock(fd, LOCK_EX);
+    m_fd = fd;
+    m_unnamed = true;
+    return Unnamed::Opened;
+}
+
+bool FileReplacement::openNamed()
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QByteArray name = randomTemporaryName();
+        const int fd = calls().openat(m_folderFd, name.constData(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        // Held while this save lives, so that no other save sweeps it as a leftover. A sweep
+        // that came between the creation and the lock has removed it: another name.
+        ::flock(fd, LOCK_EX);
+        if (!sameFile(m_folderFd, name.constData(), fd)) {
+            calls().close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_temporaryName = name;
+        return true;
+    }
+    return false;
+}
+
+// A temporary file that no writer holds is a killed save's; the one being written is
+// locked by its writer.
+void FileReplacement::sweepLeftovers() const
+{
+    const int listing = ::openat(m_folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *folder = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!folder) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(folder)) {
+        if (isTemporaryName(QFile::decodeName(entry->d_name)))
+            names << QByteArray(entry->d_name);
+    }
+    ::closedir(folder);
+    for (const QByteArray &name : qAsConst(names)) {
+        const int fd = calls().openat(m_folderFd, name.constData(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(m_folderFd, name.constData(), fd))
+            calls().unlinkat(m_folderFd, name.constData(), 0);
+        calls().close(fd);
+    }
+}
+
+QIODevice *FileReplacement::device()
+{
+    return m_device.get();
+}
+
+QString FileReplacement::writerPath() const
+{
+    if (m_fd < 0)
+        return QString();
+    if (m_unnamed)
+        return QFile::decodeName(descriptorPath(m_fd));
+    return m_folder + QLatin1Char('/') + QFile::decodeName(m_temporaryName);
+}
+
+bool FileReplacement::write(const char *data, qint64 size)
+{
+    if (m_fd < 0 || m_failed) {
+        m_failed = true;
+        return false;
+    }
+    while (size > 0) {
+        const ssize_t n = calls().write(m_fd, data, size_t(qMin<qint64>(size, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_failed = true;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool FileReplacement::linkUnnamed()
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QByteArray name = randomTemporaryName();
+        // linkat cannot replace a name: the file gets one of its own first.
+        if (calls().linkat(AT_FDCWD, descriptorPath(m_fd).constData(), m_folderFd,
+                           name.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
+            m_temporaryName = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool FileReplacement::commit()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_failed || calls().fsync(m_fd) != 0 || (m_unnamed && !linkUnnamed())
+        || calls().renameat(m_folderFd, m_temporaryName.constData(), m_folderFd,
+                            m_name.constData())
+                != 0) {
+        abandon();
+        return false;
+    }
+    m_temporaryName.clear();
+    // Without it the new name may not survive a power cut; a file system that has no sync
+    // for folders says EINVAL.
+    const bool synced = calls().fsync(m_folderFd) == 0 || errno == EINVAL;
+    abandon();
+    return synced;
+}
+
+void FileReplacement::abandon()
+{
+    if (m_fd >= 0) {
+        // Still locked while the name goes, so that nobody takes it for a leftover first.
+        if (!m_temporaryName.isEmpty())
+            calls().unlinkat(m_folderFd, m_temporaryName.constData(), 0);
+        calls().close(m_fd);
+        m_fd = -1;
+    }
+    m_temporaryName.clear();
+    if (m_folderFd >= 0) {
+        calls().close(m_folderFd);
+        m_folderFd = -1;
+    }
+}
+
+bool FileReplacement::save(const QString &path, const QByteArray &bytes)
+{
+    FileReplacement replacement(path);
+    return replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
+}
+
+} // namespace nuv::lodge::etc

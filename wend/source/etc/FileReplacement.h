@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <memory>
+
+namespace nuv::lodge::etc {
+
+// The file-system calls a replacement makes, in one place: a test puts its own in, to see
+// their order or make one fail. The real calls unless set.
+class FileSystemCalls
+{
+public:
+    virtual ~FileSystemCalls();
+    virtual int openat(int folder, const char *path, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void *data, size_t size);
+    virtual int fsync(int fd);
+    virtual int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags);
+    virtual int renameat(int fromFolder, const char *from, int toFolder, const char *to);
+    virtual int unlinkat(int folder, const char *path, int flags);
+    virtual int close(int fd);
+
+    static FileSystemCalls &current();
+    // nullptr puts the real calls back.
+    static void set(FileSystemCalls *calls);
+};
+
+// The one way a file at a fixed name is saved whole: in place of the one there, never in
+// it. The content goes to a new file beside it that has no name where the file system
+// allows, else a hidden one (".kavro-XXXXXXXX.tmp") that the next save into the folder
+// removes once no writer holds it. Only when every byte went in and reached the disk does
+// the new file take the name, in one rename, and the folder is synced after.
+// Refused: a target the user may not write (a file of the user's own that lacks its
+// owner's write bit included, so that a protected file stays protected for root too), a
+// folder that takes no new file, a volume with less room than a known size, a failed or
+// short write, a failed sync. A link at the name is replaced, never written through; a
+// replaced file keeps its mode, a new one gets 0666 less the umask. Unless committed,
+// nothing of the new file stays.
+class FileReplacement
+{
+public:
+    explicit FileReplacement(const QString &path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+
+    // Creates the new file. A size, when known, is checked against the volume's room.
+    bool open(qint64 expectedSize = -1);
+    // Every byte, or false; a failure stays recorded, and no commit follows it.
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    bool failed() const { return m_failed; }
+    // The new file as a device, for writers that stream or look at the position; it
+    // writes through write(). Valid while the replacement lives.
+    QIODevice *device();
+    // A name under which a writer that opens files itself (an archive library) reaches the
+    // new file; what it writes there is its own to check.
+    QString writerPath() const;
+    // Syncs the new file, moves it over the name, syncs the folder.
+    bool commit();
+
+    // The whole save for bytes in memory: the entry point of every whole-file save.
+    static bool save(const QString &path, const QByteArray &bytes);
+
+    // Whether a name is one of the replacement's temporary files (this one's or the
+    // earlier ".XXXXXXX.tmp"), which a killed save may have left.
+    static bool isTemporaryName(const QString &fileName);
+
+private:
+    enum class Unnamed { Opened, Unsupported, Refused };
+
+    bool refusesTarget();
+    Unnamed openUnnamed();
+    bool openNamed();
+    bool linkUnnamed();
+    void sweepLeftovers() const;
+    void abandon();
+
+    QString m_folder;
+    QByteArray m_name;
+    int m_folderFd = -1;
+    int m_fd = -1;
+    // Empty while the new file has no name.
+    QByteArray m_temporaryName;
+    bool m_unnamed = false;
+    bool m_failed = false;
+    mode_t m_keptMode = 0;
+    bool m_keepsMode = false;
+    std::unique_ptr<QIODevice> m_device;
+};
+
+} // namespace nuv::lodge::etc
