@@ -1,6 +1,7 @@
 #include "UserWaveToneGenerator.h"
 
 #include "BulkDumpMessage.h"
+#include "FileReplacement.h"
 #include "Encrypter.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -242,22 +242,23 @@ void UserWaveToneGenerator::generate(const QString &path)
     setFileHeader();
     setDataHeader1();
 
-    QSaveFile file(setFileExt(path));
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The body is nearly the whole file: the room check needs no more.
+    nuv::lodge::etc::FileReplacement replacement(setFileExt(path));
+    if (!replacement.open(m_body.size())) {
         init_variables();
         throw generate_error(0);
     }
     try {
+        QIODevice &file = *replacement.device();
         output_file_header(file);
         output_data_header1(file);
         output_data_attr_headers(file);
         output_wave_data_headers(file);
         output_bin_data(file);
         outputExtendData(file);
-        if (!file.commit())
+        if (!replacement.commit())
             throw generate_error(1);
     } catch (...) {
-        file.cancelWriting();
         init_variables();
         throw generate_error(1);
     }
@@ -379,23 +380,23 @@ void UserWaveToneGenerator::init_variables()
     m_waves.clear();
 }
 
-void UserWaveToneGenerator::writeChecked(QFileDevice &file, const QByteArray &bytes)
+void UserWaveToneGenerator::writeChecked(QIODevice &file, const QByteArray &bytes)
 {
     if (file.write(bytes) != bytes.size())
         throw generate_error(1);
 }
 
-void UserWaveToneGenerator::output_file_header(QFileDevice &file)
+void UserWaveToneGenerator::output_file_header(QIODevice &file)
 {
     writeChecked(file, m_fileHeader);
 }
 
-void UserWaveToneGenerator::output_data_header1(QFileDevice &file)
+void UserWaveToneGenerator::output_data_header1(QIODevice &file)
 {
     writeChecked(file, m_dataHeader1);
 }
 
-void UserWaveToneGenerator::output_data_attr_headers(QFileDevice &file)
+void UserWaveToneGenerator::output_data_attr_headers(QIODevice &file)
 {
     QByteArray out;
     for (const auto &h : m_psHeaders) {
@@ -405,7 +406,7 @@ void UserWaveToneGenerator::output_data_attr_headers(QFileDevice &file)
     writeChecked(file, out);
 }
 
-void UserWaveToneGenerator::output_wave_data_headers(QFileDevice &file)
+void UserWaveToneGenerator::output_wave_data_headers(QIODevice &file)
 {
     QByteArray out;
     for (const WaveEntry &w : m_waves) {
@@ -415,17 +416,17 @@ void UserWaveToneGenerator::output_wave_data_headers(QFileDevice &file)
     writeChecked(file, out);
 }
 
-void UserWaveToneGenerator::output_bin_data(QFileDevice &file)
+void UserWaveToneGenerator::output_bin_data(QIODevice &file)
 {
     writeChecked(file, m_body);
 }
 
-void UserWaveToneGenerator::outputExtendData(QFileDevice &file)
+void UserWaveToneGenerator::outputExtendData(QIODevice &file)
 {
     output_wave_file_names(file);
 }
 
-void UserWaveToneGenerator::output_wave_file_names(QFileDevice &file)
+void UserWaveToneGenerator::output_wave_file_names(QIODevice &file)
 {
     static const std::map<int, QString> letters = {{ConvertLeft, QStringLiteral("L")},
                                                    {ConvertRight, QStringLiteral("R")},

@@ -16,7 +16,7 @@
 
 class QDataStream;
 class QFile;
-class QFileDevice;
+class QIODevice;
 
 namespace nuv::velk::data {
 
@@ -85,8 +85,8 @@ public:
     virtual void rewritePsNumber(ContainerList &list, const Category &category) = 0;
 
     virtual void setUINumber(ContainerPtr &container);
-    virtual void outputExtendData(QFileDevice &file);
-    virtual void output_wave_file_names(QFileDevice &file);
+    virtual void outputExtendData(QIODevice &file);
+    virtual void output_wave_file_names(QIODevice &file);
 
     // CRC-32 of the body of the last file header built.
     unsigned int getCRC32() const;
@@ -161,7 +161,7 @@ protected:
     virtual bool hasExtendData() const { return true; }
 
     void rewriteTimbreNumber(ContainerList &list);
-    void writeChecked(QFileDevice &file, const QByteArray &bytes);
+    void writeChecked(QIODevice &file, const QByteArray &bytes);
 
     ContainerMap m_containers;
     std::vector<WavePlacement> m_placements;
@@ -188,11 +188,11 @@ private:
     void setFileHeader();
     void setDataHeader1();
     void init_variables();
-    void output_file_header(QFileDevice &file);
-    void output_data_header1(QFileDevice &file);
-    void output_data_attr_headers(QFileDevice &file);
-    void output_wave_data_headers(QFileDevice &file);
-    void output_bin_data(QFileDevice &file);
+    void output_file_header(QIODevice &file);
+    void output_data_header1(QIODevice &file);
+    void output_data_attr_headers(QIODevice &file);
+    void output_wave_data_headers(QIODevice &file);
+    void output_bin_data(QIODevice &file);
     void prepareBinary(ContainerPtr &container);
     void resetNameLists();
 };

@@ -3,7 +3,7 @@
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 
-#include <QFileDevice>
+#include <QIODevice>
 
 namespace nuv::velk::data {
 
@@ -115,7 +115,7 @@ void UserWaveZdrGenerator::setExtendData(const ContainerPtr &container)
 
 void UserWaveZdrGenerator::setUINumber(ContainerPtr &) { }
 
-void UserWaveZdrGenerator::outputExtendData(QFileDevice &file)
+void UserWaveZdrGenerator::outputExtendData(QIODevice &file)
 {
     writeChecked(file, PsAllParameterHandler::psDataToBinary(m_baseDrum.data()));
     output_wave_file_names(file);

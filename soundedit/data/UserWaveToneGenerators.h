@@ -40,7 +40,7 @@ public:
     void rewritePsNumber(ContainerList &list, const Category &category) override;
     void setExtendData(const ContainerPtr &container) override;
     void setUINumber(ContainerPtr &container) override;
-    void outputExtendData(QFileDevice &file) override;
+    void outputExtendData(QIODevice &file) override;
     void loadSplitLayer(ContainerList &list, unsigned long &index,
                         const nuv::lodge::sysex::PS::MemType &memType) override;
     void getWave(const unsigned long &index, const QStringList &names, ContainerList &list,

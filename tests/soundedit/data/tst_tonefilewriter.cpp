@@ -4,6 +4,7 @@
 #include "ScramblerKey.h"
 #include "UserWaveToneGenerators.h"
 
+#include "FileSizeLimit.h"
 #include "ToneFixtures.h"
 #include "WaveFixtures.h"
 
@@ -276,6 +277,49 @@ private slots:
         QCOMPARE(p.count, 2u);
         QVERIFY(p.extend.isEmpty());
         QCOMPARE(file.size(), 24 + 16 + 416 + 548);
+    }
+
+    // A tone file is replaced whole or not at all: a protected file stays, a link at the
+    // name is replaced rather than written through, a cut write keeps the old file.
+    void replacedWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        QTest::newRow("write-protected") << "protected" << 0;
+        QTest::newRow("link at the name") << "link" << -1;
+        QTest::newRow("cut write") << "cut" << 1;
+    }
+    void replacedWhole()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Tone.ztn"));
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        const QByteArray old("old tone");
+        QVERIFY(writeFile(kind == QLatin1String("link") ? outside : target, old));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(outside, target));
+        if (kind == QLatin1String("protected"))
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+        UserWaveZtnGenerator writer;
+        feed(writer, melodyTone({place(0, m_mono, QStringLiteral("Bell"))}, 1));
+        int result = -2;
+        {
+            const nuv::test::FileSizeLimit limit(kind == QLatin1String("cut") ? 100 : RLIM_INFINITY);
+            result = generateCode(writer, target);
+        }
+        QCOMPARE(result, code);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(!QFileInfo(target).isSymLink());
+            const Parsed p = parse(readAll(target));
+            QCOMPARE(p.crc, zlibCrc(p.body));
+            QCOMPARE(readAll(outside), old);
+        } else {
+            QCOMPARE(readAll(target), old);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                 kind == QLatin1String("link") ? 2 : 1);
     }
 
     // Names that differ after a dot are different tones: none may land in another's file.
