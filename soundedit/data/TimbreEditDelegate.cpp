@@ -535,7 +535,7 @@ std::vector<ushort> TimbreEditDelegate::unique(const std::vector<ushort> &number
 
 // Loading.
 
-int TimbreEditDelegate::load(const QString &path)
+int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &accepts)
 {
     const QSharedPointer<nuv::lodge::file::HvkFile> reader
             = nuv::lodge::file::HvkFile::create(type2category());
@@ -556,6 +556,8 @@ int TimbreEditDelegate::load(const QString &path)
         set_wave_placements(numbers, names);
         if (!loaded_tone_resolves(bodies, names))
             throw std::runtime_error("references do not resolve");
+        if (accepts && !accepts())
+            throw std::runtime_error("refused by its reader");
         set_wave_psnumber(numbers[PS::WAVEPARAM]);
         create_wavs(bodies);
         set_extend_data(reader->extendData());

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -89,8 +90,10 @@ public:
     void reset();
     SaveResult save(const QString &path);
     // 0 loaded; 1 the reader reported error 6; 2 any other error, including a file whose
-    // references do not resolve. On 1 and 2 the tone stays as it was.
-    int load(const QString &path);
+    // references do not resolve or whose sets the caller refuses (`accepts`, asked once
+    // the sets are read and before any wave is placed). On 1 and 2 the tone stays as it
+    // was, its temporary waves included.
+    int load(const QString &path, const std::function<bool()> &accepts = {});
     uint getCRC32();
     Category type2category() const;
     TimbreType timbreType() const { return m_timbreType; }

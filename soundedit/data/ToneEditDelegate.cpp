@@ -381,9 +381,9 @@ SaveResult ToneEditDelegate::save(const QString &path)
     return m_strategy ? m_strategy->save(path) : SaveNoData;
 }
 
-int ToneEditDelegate::load(const QString &path)
+int ToneEditDelegate::load(const QString &path, const std::function<bool()> &accepts)
 {
-    return m_strategy ? m_strategy->load(path) : 2;
+    return m_strategy ? m_strategy->load(path, accepts) : 2;
 }
 
 void ToneEditDelegate::deleteTempWavs()

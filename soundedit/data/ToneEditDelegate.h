@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,7 +100,7 @@ public:
     // SaveNoData without a strategy.
     SaveResult save(const QString &path);
     // 0 loaded, 1 the reader reported error 6, 2 any other error or no strategy.
-    int load(const QString &path);
+    int load(const QString &path, const std::function<bool()> &accepts = {});
     void deleteTempWavs();
     // False without a strategy.
     bool getBaseDrum();

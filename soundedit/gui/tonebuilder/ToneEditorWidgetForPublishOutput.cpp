@@ -502,14 +502,13 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
     if (type == WaveLayout::Melody)
         toneEditDelegate.setChannelMode(toneEditDelegate.checkChannelMode(path));
 
-    int result = toneEditDelegate.load(path);
-    uint algorithm = 0;
     // An algorithm the page does not know cannot be shown; such a file does not hold
-    // together.
-    if (result == 0
-        && (!toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false)
-            || int(algorithm) >= dspAlgorithmList.algorithms.size()))
-        result = 2;
+    // together. Refused before its waves replace the ones the last edit names.
+    const int result = toneEditDelegate.load(path, [this] {
+        uint algorithm = 0;
+        return toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false)
+            && int(algorithm) < dspAlgorithmList.algorithms.size();
+    });
     if (result != 0) {
         showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
         if (lastEditStatus.contains(QStringLiteral("timbreType"))) {

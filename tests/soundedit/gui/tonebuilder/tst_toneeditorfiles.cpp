@@ -399,6 +399,31 @@ private Q_SLOTS:
         QVERIFY(store.contains(QStringLiteral("wave2DataPath")));
     }
 
+    // An Open refused after its waves were placed has replaced the opened tone's waves:
+    // the store, refilled from, must not go on naming them.
+    void refusedOpenLeavesNoStoreOfGoneWaves()
+    {
+        QString refused;
+        {
+            // The writer stores what the tone holds: an algorithm the page cannot show.
+            Page writer;
+            melodyPage(writer);
+            writer.toneModel().setParameter(25, PS::TONE, 0, 78);
+            refused = convert(writer, QStringLiteral("ALGO"));
+        }
+        Page page;
+        drumPage(page);
+        page.openToneFile(convert(page, QStringLiteral("KIT")));
+        QCOMPARE(boxTexts(&page), QStringList());
+        QCOMPARE(open(page, refused), QStringList {QStringLiteral("File Format Error")});
+        closeBoxes(&page);
+        const QMap<QString, QString> stored = storedWaveEntries();
+        QVERIFY(!stored.isEmpty());
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            if (it.key().endsWith(QLatin1String("DataPath")))
+                QVERIFY2(QFileInfo::exists(QUrl(it.value()).toLocalFile()), qPrintable(it.value()));
+    }
+
     void openShowsTheWavesAndMarksTheBaseDrumsInstruments()
     {
         // Waves on keys 36 and 37; the drum the tone was built on has instruments on keys
