@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "WaveFixtures.h"
 
 #include <QDir>
 #include <QHash>
@@ -15,21 +16,10 @@
 #include <unistd.h>
 
 using namespace nuv::lodge::etc;
+using nuv::test::readFile;
+using nuv::test::writeFile;
 
 namespace {
-
-void touch(const QString &path, const QByteArray &content = QByteArray())
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entries(const QTemporaryDir &dir)
 {
@@ -111,24 +101,24 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QDir folder(dir.path());
         const QString outside = folder.filePath("outside.csv");
-        touch(outside, "outside");
+        QVERIFY(writeFile(outside, "outside"));
         const QString linked = folder.filePath("linked.csv");
         QVERIFY(QFile::link(outside, linked));
         QVERIFY(FileReplacement::save(linked, "new"));
         QVERIFY(!QFileInfo(linked).isSymLink());
-        QCOMPARE(contentOf(linked), QByteArray("new"));
-        QCOMPARE(contentOf(outside), QByteArray("outside"));
+        QCOMPARE(readFile(linked), QByteArray("new"));
+        QCOMPARE(readFile(outside), QByteArray("outside"));
 
         const QString kept = folder.filePath("kept.csv");
-        touch(kept, "old");
+        QVERIFY(writeFile(kept, "old"));
         QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
         // A second name for the old file sees the old content: it is not rewritten in place.
         QVERIFY(::link(QFile::encodeName(kept).constData(),
                        QFile::encodeName(folder.filePath("second.csv")).constData())
                 == 0);
         QVERIFY(FileReplacement::save(kept, "replaced"));
-        QCOMPARE(contentOf(kept), QByteArray("replaced"));
-        QCOMPARE(contentOf(folder.filePath("second.csv")), QByteArray("old"));
+        QCOMPARE(readFile(kept), QByteArray("replaced"));
+        QCOMPARE(readFile(folder.filePath("second.csv")), QByteArray("old"));
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(kept).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0600);
@@ -138,7 +128,7 @@ private Q_SLOTS:
             QVERIFY(limit.isSet());
             QVERIFY(!FileReplacement::save(kept, "too long"));
         }
-        QCOMPARE(contentOf(kept), QByteArray("replaced"));
+        QCOMPARE(readFile(kept), QByteArray("replaced"));
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System),
                  (QStringList {"kept.csv", "linked.csv", "outside.csv", "second.csv"}));
         QVERIFY(!FileReplacement::save(folder.filePath("none/x.csv"), "x"));
@@ -181,13 +171,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString path = dir.filePath("KAVROWAV.DIR");
-        touch(path, "old");
+        QVERIFY(writeFile(path, "old"));
         RecordedCalls recorded;
         recorded.unnamed = unnamed;
         recorded.failing = failing;
         QCOMPARE(FileReplacement::save(path, "new"), saved);
         QCOMPARE(recorded.calls, calls);
-        QCOMPARE(contentOf(path), content);
+        QCOMPARE(readFile(path), content);
         QCOMPARE(entries(dir), QStringList {"KAVROWAV.DIR"});
     }
 
@@ -196,7 +186,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("list.txt");
-        touch(path, "old");
+        QVERIFY(writeFile(path, "old"));
         RecordedCalls recorded;
         recorded.failing = "write";
         FileReplacement replacement(path);
@@ -206,7 +196,7 @@ private Q_SLOTS:
         replacement.device()->write("second");
         QVERIFY(replacement.failed());
         QVERIFY(!replacement.commit());
-        QCOMPARE(contentOf(path), QByteArray("old"));
+        QCOMPARE(readFile(path), QByteArray("old"));
         QCOMPARE(entries(dir), QStringList {"list.txt"});
     }
 
@@ -215,10 +205,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("KAVROWAV.DIR");
-        touch(path, "old");
+        QVERIFY(writeFile(path, "old"));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(!FileReplacement::save(path, "new"));
-        QCOMPARE(contentOf(path), QByteArray("old"));
+        QCOMPARE(readFile(path), QByteArray("old"));
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0444);
@@ -239,7 +229,7 @@ private Q_SLOTS:
         QFETCH(bool, unnamed);
         QTemporaryDir dir;
         const QString path = dir.filePath("KAVROWAV.DIR");
-        touch(path, "old");
+        QVERIFY(writeFile(path, "old"));
         RecordedCalls recorded;
         recorded.unnamed = unnamed;
         const pid_t child = ::fork();
@@ -253,11 +243,11 @@ private Q_SLOTS:
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(contentOf(path), QByteArray("old"));
+        QCOMPARE(readFile(path), QByteArray("old"));
         const QStringList left = entries(dir).filter(QRegularExpression("^\\."));
         QCOMPARE(left.size(), unnamed ? 0 : 1);
         if (!unnamed)
-            QCOMPARE(contentOf(dir.filePath(left.first())), QByteArray("half"));
+            QCOMPARE(readFile(dir.filePath(left.first())), QByteArray("half"));
 
         FileReplacement running(dir.filePath("other.txt"));
         QVERIFY(running.open());
@@ -267,10 +257,10 @@ private Q_SLOTS:
         const QStringList hidden = entries(dir).filter(QRegularExpression("^\\."));
         QCOMPARE(hidden.size(), unnamed ? 0 : 1);
         if (!unnamed)
-            QCOMPARE(contentOf(dir.filePath(hidden.first())), QByteArray("other"));
+            QCOMPARE(readFile(dir.filePath(hidden.first())), QByteArray("other"));
         QVERIFY(running.commit());
         QCOMPARE(entries(dir), (QStringList {"KAVROWAV.DIR", "other.txt"}));
-        QCOMPARE(contentOf(path), QByteArray("new"));
+        QCOMPARE(readFile(path), QByteArray("new"));
     }
 };
 
