@@ -2,11 +2,13 @@
 
 #include "BulkDumpMessage.h"
 #include "Encrypter.h"
+#include "FileReplacement.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsStructSizeHandler.h"
 #include "ScramblerKey.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
@@ -39,7 +41,7 @@ void UserWaveFileGenerator::clear()
     m_waves.clear();
 }
 
-void UserWaveFileGenerator::generate(const MemType &memType, const QStringList &names,
+bool UserWaveFileGenerator::generate(const MemType &memType, const QStringList &names,
                                      QString &path)
 {
     // Each run is its own file: nothing of an earlier run may leak into this one.
@@ -53,23 +55,23 @@ void UserWaveFileGenerator::generate(const MemType &memType, const QStringList &
                         .arg(containers.size() - MaxData),
                 QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Abort);
         if (answer != QMessageBox::Ignore)
-            return;
+            return false;
     }
     setPsBinary(containers);
     if (!setWaveDataBinary())
-        return;
+        return false;
     setFileHeader();
     setDataHeader1();
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     output_file_header(file);
     output_data_header1(file);
     output_data_attr_headers(file);
     output_wave_data_headers(file);
     output_bin_data(file);
-    file.close();
+    return nuv::lodge::etc::FileReplacement::save(path, bytes);
 }
 
 void UserWaveFileGenerator::loadPsData(ContainerList &containers, const MemType &memType,
@@ -189,12 +191,12 @@ void UserWaveFileGenerator::setFileID(const QByteArray &bytes, unsigned int posi
     m_fileHeader.replace(int(position), bytes.size(), bytes);
 }
 
-void UserWaveFileGenerator::output_file_header(QFile &file)
+void UserWaveFileGenerator::output_file_header(QIODevice &file)
 {
     file.write(m_fileHeader);
 }
 
-void UserWaveFileGenerator::output_data_header1(QFile &file)
+void UserWaveFileGenerator::output_data_header1(QIODevice &file)
 {
     QByteArray b;
     putU32(b, m_fileVersion);
@@ -202,7 +204,7 @@ void UserWaveFileGenerator::output_data_header1(QFile &file)
     file.write(b);
 }
 
-void UserWaveFileGenerator::output_data_attr_headers(QFile &file)
+void UserWaveFileGenerator::output_data_attr_headers(QIODevice &file)
 {
     QByteArray b;
     for (const auto &h : m_psHeaders) {
@@ -212,7 +214,7 @@ void UserWaveFileGenerator::output_data_attr_headers(QFile &file)
     file.write(b);
 }
 
-void UserWaveFileGenerator::output_wave_data_headers(QFile &file)
+void UserWaveFileGenerator::output_wave_data_headers(QIODevice &file)
 {
     QByteArray b;
     for (const WaveEntry &e : m_waves) {
@@ -222,7 +224,7 @@ void UserWaveFileGenerator::output_wave_data_headers(QFile &file)
     file.write(b);
 }
 
-void UserWaveFileGenerator::output_bin_data(QFile &file)
+void UserWaveFileGenerator::output_bin_data(QIODevice &file)
 {
     file.write(m_body);
 }

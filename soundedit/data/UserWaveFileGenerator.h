@@ -12,6 +12,7 @@
 #include <vector>
 
 class QFile;
+class QIODevice;
 
 namespace nuv::velk::data {
 
@@ -21,6 +22,7 @@ class PsDataContainer;
 // its parameter-set file, and the wave data file beside it, in list order. Nothing is
 // renumbered, sorted or merged. A parameter-set file that cannot be read throws the
 // container's file error; a wave data file that cannot be read ends the run unwritten.
+// True only when the file was written whole, in place of any file at the name.
 class UserWaveFileGenerator
 {
 public:
@@ -36,7 +38,7 @@ public:
     UserWaveFileGenerator() = default;
     virtual ~UserWaveFileGenerator() = default;
 
-    void generate(const MemType &memType, const QStringList &names, QString &path);
+    bool generate(const MemType &memType, const QStringList &names, QString &path);
 
     void loadPsData(ContainerList &containers, const MemType &memType, const QStringList &names);
     static void getPsFilePathList(const QStringList &names,
@@ -53,11 +55,11 @@ public:
     void setFileHeader();
     unsigned int setDataHeader1();
     void setFileID(const QByteArray &bytes, unsigned int position);
-    void output_file_header(QFile &file);
-    void output_data_header1(QFile &file);
-    void output_data_attr_headers(QFile &file);
-    void output_wave_data_headers(QFile &file);
-    void output_bin_data(QFile &file);
+    void output_file_header(QIODevice &file);
+    void output_data_header1(QIODevice &file);
+    void output_data_attr_headers(QIODevice &file);
+    void output_wave_data_headers(QIODevice &file);
+    void output_bin_data(QIODevice &file);
     static QStringList getPsNameList(const Category &category, const MemType &memType);
 
 private:

@@ -517,11 +517,12 @@ void EditorFormBase::saveUnsavedFile(QString baseName)
     if (!source.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = source.readAll();
-    QFile target(getPsFileFullPath(baseName));
-    if (!target.open(QIODevice::WriteOnly))
+    // Still unsaved unless the file took the edit whole.
+    const QString path = getPsFileFullPath(baseName);
+    if (!lodge::etc::FileReplacement::save(path, bytes)) {
+        logFileError(path);
         return;
-    target.write(bytes);
-    target.close();
+    }
     removeFromUnsavedBuffer(baseName);
 }
 

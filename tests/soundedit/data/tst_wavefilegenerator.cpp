@@ -1,6 +1,7 @@
 #include "ModalAnswerer.h"
 
 #include "Encrypter.h"
+#include "FileSizeLimit.h"
 #include "HvkFile.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
@@ -126,6 +127,36 @@ private Q_SLOTS:
         QCOMPARE(body, samples);
         nuv::lodge::file::HvkMelodyFile reader;
         QCOMPARE(int(reader.load(f)), 6);
+    }
+
+    // The file is replaced whole: a cut write keeps the old file and says so, a link at
+    // the name is replaced and its target left alone.
+    void replacedWhole()
+    {
+        addWave(QStringLiteral("whole"), QStringLiteral("PCM"), QByteArray(400, '\x11'));
+        const QString path = outPath();
+        const QByteArray old("old file");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        UserWaveFileGenerator g;
+        QString target = path;
+        bool written = true;
+        {
+            const nuv::test::FileSizeLimit limit(100);
+            QVERIFY(limit.isSet());
+            written = g.generate(PS::User, {QStringLiteral("whole")}, target);
+        }
+        QVERIFY(!written);
+        QCOMPARE(readAll(path), old);
+
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        QVERIFY(QFile::rename(path, outside));
+        QVERIFY(QFile::link(outside, path));
+        QVERIFY(g.generate(PS::User, {QStringLiteral("whole")}, target));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(readAll(path).size() > 400);
+        QCOMPARE(readAll(outside), old);
     }
 
     void missingWaveData()

@@ -1,4 +1,5 @@
 #include "ZipHandler.h"
+#include "FileReplacement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,12 +108,7 @@ ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &output
     QByteArray data;
     if (!unzipCurrent(unzip, data, limit))
         return Error::Read;
-    QFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Error::Write;
-    const qint64 written = file.write(data);
-    file.close();
-    return written == data.size() ? Error::None : Error::Write;
+    return FileReplacement::save(outputPath, data) ? Error::None : Error::Write;
 }
 
 ZipHandler::Error::T ZipHandler::unzipOne(const QString &archivePath, const QString &memberName,

@@ -320,6 +320,45 @@ private Q_SLOTS:
         QCOMPARE(w.tree()->currentItem(), w.tree()->topLevelItem(4));
     }
 
+    // The unsaved-files dialog's save: a file that cannot take the edit stays as it was,
+    // the edit stays unsaved, and the failure is logged.
+    void unsavedFileSaveRefusedKeepsTheEdit()
+    {
+        writeLines(listPath(), { "a" });
+        makePsFile("a");
+        Window w;
+        w.form.initialize();
+        w.form.unlockPsData();
+        const QString key = PsAllKeys();
+        PsDataContainer probe(PS::TONE);
+        const QString one = probe.psValueToString(PS::TONE, key, 1);
+        const QString value = w.form.currentPsData()->getData(key) == one
+                ? probe.psValueToString(PS::TONE, key, 0)
+                : one;
+        w.form.currentPsData()->setData(key, value);
+        QCOMPARE(w.form.unsavedFileList(), QStringList { "a" });
+        const QString path = w.form.getPsFileFullPath("a");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        g_log.clear();
+        w.form.saveUnsavedFile("a");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(w.form.unsavedFileList(), QStringList { "a" });
+        QCOMPARE(g_log.filter("File Write Error: " + path).size(), 1);
+
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        w.form.saveUnsavedFile("a");
+        QCOMPARE(w.form.unsavedFileList(), QStringList());
+        PsDataContainer reread(PS::TONE);
+        reread.load(path, "a", PS::Preset, 0);
+        QCOMPARE(reread.getData(key), value);
+    }
+
     static QString PsAllKeys()
     {
         return nuv::velk::data::PsAllParameterHandler::makeAllKeyList(PS::TONE).first();

@@ -549,6 +549,17 @@ void TestPackageFile::zipOneCases()
     QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("b.txt"), path(QStringLiteral("b.out"))),
              ZipHandler::Error::None);
     QCOMPARE(readFile(path(QStringLiteral("b.out"))), QByteArray("b"));
+    // A link at the output name is replaced, its target left as it was.
+    const QString outside = path(QStringLiteral("outside.txt"));
+    const QString linked = path(QStringLiteral("linked.out"));
+    QFile::remove(outside);
+    QFile::remove(linked);
+    writeFile(outside, "outside");
+    QVERIFY(QFile::link(outside, linked));
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("b.txt"), linked), ZipHandler::Error::None);
+    QVERIFY(!QFileInfo(linked).isSymLink());
+    QCOMPARE(readFile(linked), QByteArray("b"));
+    QCOMPARE(readFile(outside), QByteArray("outside"));
 
     // A stored CRC that does not match its data.
     QByteArray bytes = readFile(zip);
