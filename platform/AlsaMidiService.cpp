@@ -686,15 +686,9 @@ public:
     // the service stopped meanwhile.
     int connectDestination(MidiEndpointRef destination) override
     {
-        const std::shared_ptr<CloserClient> closer = m_service->m_closerClient;
-        QByteArray name;
-        int client;
-        {
-            QMutexLocker lock(&m_service->m_seqMutex);
-            name = m_service->m_clientName.toUtf8();
-            client = m_service->m_clientId;
-        }
-        const int err = closer->subscribe(m_service->m_seq, client, m_port, destination, name);
+        const auto [client, name] = ownClient();
+        const int err = m_service->m_closerClient->subscribe(m_service->m_seq, client, m_port,
+                                                             destination, name);
         if (err >= 0)
             m_destination = destination;
         return err < 0 ? err : 0;
@@ -707,16 +701,10 @@ public:
         snd_seq_t *seq = m_service->m_seq;
         const int port = m_port;
         const std::shared_ptr<CloserClient> closer = m_service->m_closerClient;
-        QByteArray name;
-        int client;
-        {
-            QMutexLocker lock(&m_service->m_seqMutex);
-            name = m_service->m_clientName.toUtf8();
-            client = m_service->m_clientId;
-        }
+        const std::pair<int, QByteArray> own = ownClient();
         m_service->m_closer.post(
-                [seq, closer, client, port, destination, name] {
-                    closer->unsubscribe(seq, client, port, destination, name);
+                [seq, closer, own, port, destination] {
+                    closer->unsubscribe(seq, own.first, port, destination, own.second);
                 },
                 UnsubscribeGrace);
     }
@@ -765,6 +753,13 @@ public:
     }
 
 private:
+    // The application's client, which the closer's client acts for.
+    std::pair<int, QByteArray> ownClient() const
+    {
+        QMutexLocker lock(&m_service->m_seqMutex);
+        return {m_service->m_clientId, m_service->m_clientName.toUtf8()};
+    }
+
     AlsaMidiService *m_service;
     int m_port;
     MidiEndpointRef m_destination = 0;

@@ -6,7 +6,6 @@
 #include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsDataContainer.h"
-#include "PsUtility.h"
 #include "Settings.h"
 #include "ui_TableEditorWidget.h"
 
@@ -270,8 +269,7 @@ void TableEditorWidget::on_outarrangeButton_clicked()
     // Replaced whole, as the other generated files are, never through a planted link.
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!lodge::etc::FileReplacement::save(path, text.toUtf8()))
-        ErrorLogForm::append(PS::PsUtility::categoryInfo(category()).name,
-                             "File Write Error: " + path);
+        ErrorLogForm::appendFileWriteError(category(), path);
 }
 
 void TableEditorWidget::setPsDataValueFromGraph(QList<QPoint> curve, QList<QPoint> nodes)

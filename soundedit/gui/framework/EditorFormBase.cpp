@@ -228,7 +228,7 @@ QString EditorFormBase::getCurrentPsName() const
 
 void EditorFormBase::logFileError(const QString &path) const
 {
-    ErrorLogForm::append(categoryName(m_category), "File Write Error: " + path);
+    ErrorLogForm::appendFileWriteError(m_category, path);
 }
 
 void EditorFormBase::reloadPsList()
@@ -806,7 +806,7 @@ void EditorFormBase::getAllParameterBitPlacement(Category category)
                 device->write((line + "\n").toUtf8());
         });
     } catch (const QString &) {
-        ErrorLogForm::append(categoryName(category), "File Write Error: " + path);
+        ErrorLogForm::appendFileWriteError(category, path);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ErrorLogForm.h"
 
+#include "PsUtility.h"
 #include "ui_ErrorLogForm.h"
 
 #include <QApplication>
@@ -26,6 +27,13 @@ ErrorLogForm::~ErrorLogForm()
 void ErrorLogForm::append(const QString &place, const QString &message)
 {
     append(QList<QPair<QString, QString>> {qMakePair(place, message)});
+}
+
+void ErrorLogForm::appendFileWriteError(nuv::lodge::sysex::PS::Category category,
+                                        const QString &path)
+{
+    append(nuv::lodge::sysex::PS::PsUtility::categoryInfo(category).name,
+           QStringLiteral("File Write Error: ") + path);
 }
 
 void ErrorLogForm::append(const QList<QPair<QString, QString>> &records)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PsTypes.h"
+
 #include <QList>
 #include <QPair>
 #include <QSharedPointer>
@@ -23,6 +25,8 @@ public:
 
     static void append(const QString &place, const QString &message);
     static void append(const QList<QPair<QString, QString>> &records);
+    // "File Write Error: <path>", placed under the category's name.
+    static void appendFileWriteError(nuv::lodge::sysex::PS::Category category, const QString &path);
     static void showForm();
     static ErrorLogForm *instance();
 

@@ -13,7 +13,6 @@
 #include <QDial>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>

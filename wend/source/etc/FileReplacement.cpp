@@ -34,6 +34,15 @@ QByteArray randomTemporaryName()
     return QByteArrayLiteral(".kavro-") + digits.toUpper() + QByteArrayLiteral(".tmp");
 }
 
+// One of the replacement's temporary files (this one's or the earlier ".XXXXXXX.tmp"),
+// which a killed save may have left.
+bool isTemporaryName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+            QStringLiteral("^\\.(kavro-[0-9A-F]{8}|[0-9A-F]{7})\\.tmp$"));
+    return pattern.match(fileName).hasMatch();
+}
+
 // An unnamed file is reached by name through the process's own descriptors only.
 QByteArray descriptorPath(int fd)
 {
@@ -143,13 +152,6 @@ FileReplacement::FileReplacement(const QString &path)
 FileReplacement::~FileReplacement()
 {
     abandon();
-}
-
-bool FileReplacement::isTemporaryName(const QString &fileName)
-{
-    static const QRegularExpression pattern(
-            QStringLiteral("^\\.(kavro-[0-9A-F]{8}|[0-9A-F]{7})\\.tmp$"));
-    return pattern.match(fileName).hasMatch();
 }
 
 bool FileReplacement::open(qint64 expectedSize)

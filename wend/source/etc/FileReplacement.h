@@ -66,10 +66,6 @@ public:
     // The whole save for bytes in memory: the entry point of every whole-file save.
     static bool save(const QString &path, const QByteArray &bytes);
 
-    // Whether a name is one of the replacement's temporary files (this one's or the
-    // earlier ".XXXXXXX.tmp"), which a killed save may have left.
-    static bool isTemporaryName(const QString &fileName);
-
 private:
     enum class Unnamed { Opened, Unsupported, Refused };
 
