@@ -2,6 +2,7 @@
 
 #include "AvailableFileName.h"
 #include "DirectoryManager.h"
+#include "FileReplacement.h"
 #include "HvkFile.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsAllParameterHandler.h"
@@ -14,6 +15,7 @@
 #include "WavePlacementLayout.h"
 
 #include <QDebug>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <stdexcept>
@@ -63,7 +65,6 @@ enum SplitParameter : uint {
 
 constexpr ushort WaveSplits = 16; // the wave splits of one split set
 constexpr ushort PatchPartToneNum = 228; // PATCH_PART_TONE_NUM
-const QString StagingSuffix = QStringLiteral(".new");
 
 // The waves of an opened tone outlive the session: the last edit points at them.
 QDir tempWavRoot()
@@ -74,6 +75,7 @@ QDir tempWavRoot()
 } // namespace
 
 const QString TimbreEditDelegate::TempWavDirName = QStringLiteral(".temp_wav");
+const QString TimbreEditDelegate::TempWavFolderTemplate = QStringLiteral("tone-XXXXXX");
 
 TimbreEditDelegate::TimbreEditDelegate(const TimbreType &type,
                                        std::shared_ptr<UserWaveToneGenerator> &generator)
@@ -549,6 +551,7 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
     const QStringList names = reader->waveNames();
     const ContainerMap previousContainers = m_containers;
     const std::vector<WavePlacement> previousPlacements = m_placements;
+    const QList<std::shared_ptr<QFile>> previousTempWavs = m_tempWavs;
     try {
         set_ps_data_containers(bodies);
         RankMap numbers;
@@ -567,6 +570,9 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
         qDebug() << "tone: cannot load" << path << e.what();
         m_containers = previousContainers;
         m_placements = previousPlacements;
+        if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty())
+            QDir(QFileInfo(m_tempWavs.first()->fileName()).absolutePath()).removeRecursively();
+        m_tempWavs = previousTempWavs;
         return 2;
     }
     return 0;
@@ -682,32 +688,46 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
 {
     if (!nuv::lodge::etc::DirectoryManager::ensureLocalDataDirectory())
         throw std::runtime_error("no private data directory");
-    QDir root = tempWavRoot();
-    const QString stagingName = TempWavDirName + StagingSuffix;
-    QDir staging(root.filePath(stagingName));
-    if (staging.exists() && !staging.removeRecursively())
-        throw std::runtime_error("stale staging folder");
-    if (!root.mkdir(stagingName)
-        || !nuv::lodge::etc::DirectoryManager::ensurePrivateDirectory(staging.absolutePath()))
-        throw std::runtime_error("staging folder not made");
+    // A folder of their own, beside the previous tone's: the last edit names those until
+    // it is written again, so they stay until then (dropReplacedTempWavs).
+    const QDir base = get_temp_wav_dir();
+    if (!base.exists())
+        throw std::runtime_error("no temporary folder");
+    QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
+    if (!folder.isValid())
+        throw std::runtime_error("temporary folder not made");
+    QList<std::shared_ptr<QFile>> installed;
     for (const auto &entry : files) {
-        QFile file(staging.filePath(entry.first));
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-                && file.write(entry.second) == entry.second.size() && file.flush();
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            staging.removeRecursively();
+        const QString path = QDir(folder.path()).filePath(entry.first);
+        // Whole and on disk before the last edit may name it.
+        if (!nuv::lodge::etc::FileReplacement::save(path, entry.second))
             throw std::runtime_error("temporary wave not written");
-        }
+        installed.append(std::make_shared<QFile>(path));
     }
-    deleteTempWavs();
-    if (!root.rename(stagingName, TempWavDirName)) {
-        staging.removeRecursively();
-        throw std::runtime_error("temporary folder not replaced");
+    folder.setAutoRemove(false);
+    m_tempWavs = installed;
+}
+
+void TimbreEditDelegate::dropReplacedTempWavs()
+{
+    const QDir base(tempWavRoot().filePath(TempWavDirName));
+    if (!base.exists())
+        return;
+    const QString kept = m_tempWavs.isEmpty()
+            ? QString()
+            : QFileInfo(m_tempWavs.first()->fileName()).absolutePath();
+    // Everything else: earlier tones' folders, one an Open killed half-way left, the
+    // loose files of earlier versions.
+    const QFileInfoList entries = base.entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.absoluteFilePath() == kept)
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(entry.absoluteFilePath());
     }
-    const QDir dir(root.filePath(TempWavDirName));
-    for (const auto &entry : files)
-        m_tempWavs.append(std::make_shared<QFile>(dir.filePath(entry.first)));
 }
 
 QDir TimbreEditDelegate::get_temp_wav_dir()

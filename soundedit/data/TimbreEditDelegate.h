@@ -45,6 +45,8 @@ public:
     using Bodies = QList<nuv::lodge::file::ZarnFileBody>;
 
     static const QString TempWavDirName;
+    // Each loaded tone's waves have a folder of this pattern inside it.
+    static const QString TempWavFolderTemplate;
 
     TimbreEditDelegate(const TimbreType &type, std::shared_ptr<UserWaveToneGenerator> &generator);
     // Shares the containers; has no writer, layout, DSP catalogue or temporary files.
@@ -128,6 +130,9 @@ public:
     // The private ".temp_wav" directory, created when missing.
     QDir get_temp_wav_dir();
     void deleteTempWavs();
+    // Removes every temporary wave but this tone's: for once the last edit no longer
+    // names the ones an Open replaced.
+    void dropReplacedTempWavs();
     virtual void set_wave_names(const QStringList &waveNames);
 
     virtual void set_wave_info() = 0;
@@ -156,9 +161,9 @@ public:
     ContainerPtr container(const Category &category, ushort index);
     // The WAVEDATA bodies in order: the n-th is wave n.
     static std::vector<const QByteArray *> wave_bodies(const Bodies &bodies);
-    // Writes the named files into a fresh staging folder and, once every one is written,
-    // replaces the previous temporary folder with it; throws std::runtime_error (leaving
-    // the previous files) when a file cannot be written.
+    // Writes the named files into a new folder of the temporary WAV directory, each one
+    // whole and synced, and makes them the tone's temporary files; the previous ones stay.
+    // Throws std::runtime_error, leaving nothing new, when one cannot be written.
     void install_temp_wavs(const QList<QPair<QString, QByteArray>> &files);
     // "%1_%2.wav", the name reduced to one file name of this folder.
     static QString temp_wav_name(const QString &name, int number);

@@ -25,6 +25,12 @@ QDir tempWavDir()
             TimbreEditDelegate::TempWavDirName));
 }
 
+// The temporary WAV directory a tone's wave is in: each tone has a folder of its own there.
+QString tempWavDirOf(const QString &wave)
+{
+    return QFileInfo(QFileInfo(wave).absolutePath()).absolutePath();
+}
+
 QList<WaveFileHeader::Loop> loop(quint32 start, quint32 end)
 {
     WaveFileHeader::Loop l;
@@ -181,7 +187,7 @@ private Q_SLOTS:
             QVERIFY2(got[i] == expected[i], qPrintable(QString::number(i)));
             QCOMPARE(got[i].name, expected[i].name);
             QCOMPARE(got[i].convertChannel, expected[i].convertChannel);
-            QCOMPARE(QFileInfo(got[i].waveFilePath).absolutePath(), tempWavDir().absolutePath());
+            QCOMPARE(tempWavDirOf(got[i].waveFilePath), tempWavDir().absolutePath());
         }
         QCOMPARE(got[0].name, QStringLiteral("Piano"));
 
@@ -203,7 +209,8 @@ private Q_SLOTS:
         // Kept under the user's data home, where a logout does not empty it, and private.
         QVERIFY(tempWavDir().absolutePath().startsWith(m_dataHome.path() + "/"));
         for (const QString &folder :
-             {tempWavDir().absolutePath(),
+             {QFileInfo(loaded->tempWavs()[0]->fileName()).absolutePath(),
+              tempWavDir().absolutePath(),
               nuv::lodge::etc::DirectoryManager::getLocalDataDirectory().absolutePath()})
             QCOMPARE(QFile::permissions(folder) & 0x0077, QFile::Permissions());
 
@@ -291,9 +298,17 @@ private Q_SLOTS:
         QVERIFY(monoTone(&path));
         auto tone = mono();
         QCOMPARE(tone->load(path), 0);
+        const QString firstFolder = QFileInfo(tone->tempWavs()[0]->fileName()).absolutePath();
         QVERIFY(nuv::test::writeFile(tempWavDir().filePath("stray.wav"), "x"));
         QCOMPARE(tone->load(path), 0);
-        QCOMPARE(tempWavDir().entryList(QDir::Files).size(), 2);
+        const QString secondFolder = QFileInfo(tone->tempWavs()[0]->fileName()).absolutePath();
+        // The first tone's waves stay until nothing names them.
+        QVERIFY(secondFolder != firstFolder);
+        QCOMPARE(QDir(firstFolder).entryList(QDir::Files).size(), 2);
+        tone->dropReplacedTempWavs();
+        QCOMPARE(tempWavDir().entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QFileInfoList {QFileInfo(secondFolder)});
+        QCOMPARE(QDir(secondFolder).entryList(QDir::Files).size(), 2);
         tone->deleteTempWavs();
         QVERIFY(!tempWavDir().exists());
         QVERIFY(tone->tempWavs().isEmpty());
@@ -314,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->load(path), 0);
         QCOMPARE(loaded->tempWavs().size(), 1);
         const QFileInfo info(loaded->tempWavs()[0]->fileName());
-        QCOMPARE(info.absolutePath(), tempWavDir().absolutePath());
+        QCOMPARE(tempWavDirOf(info.filePath()), tempWavDir().absolutePath());
         QVERIFY(info.exists());
         QCOMPARE(loaded->storedPlacements()[0].waveFilePath, info.filePath());
     }
