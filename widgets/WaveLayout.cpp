@@ -57,6 +57,10 @@ WaveLayout::~WaveLayout()
 
 void WaveLayout::showProblem(const QString &text)
 {
+    if (problemShower) {
+        problemShower(text);
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

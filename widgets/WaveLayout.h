@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QUrl>
 
+#include <functional>
+
 class QAction;
 class WaveLayoutKeyboard;
 
@@ -70,6 +72,13 @@ public:
 
     static bool nonStandardFsWaveExist;
 
+    // Where the layout's problems are told; a box of its own unless set. Its owner may
+    // need to place the box, above a window still being built.
+    void setProblemShower(std::function<void(const QString &)> shower)
+    {
+        problemShower = std::move(shower);
+    }
+
 public Q_SLOTS:
     void copyWave(bool checked);
     void pasteWave(bool checked);
@@ -92,6 +101,7 @@ private:
     void showProblem(const QString &text);
     int splitLimit() const;
 
+    std::function<void(const QString &)> problemShower;
     QGraphicsScene layoutScene;
     WaveLayout::MelodyInfo melodySplitList;
     WaveLayout::TimbreType timbreType = Melody;

@@ -70,6 +70,8 @@ ToneEditDelegate::~ToneEditDelegate()
 void ToneEditDelegate::setParameter(uint value, const Category &category, ushort index,
                                     ushort psId, const Block &block, uchar element)
 {
+    // Every control's change passes here, the ones set in silence behind a knob too.
+    Q_EMIT edited();
     if (m_editMode == EditNone || !m_strategy)
         return;
     m_strategy->setSysExEnabled(is_enable_sysex());
@@ -390,6 +392,12 @@ void ToneEditDelegate::deleteTempWavs()
 {
     if (m_strategy)
         m_strategy->deleteTempWavs();
+}
+
+void ToneEditDelegate::dropReplacedTempWavs()
+{
+    if (m_strategy)
+        m_strategy->dropReplacedTempWavs();
 }
 
 bool ToneEditDelegate::getBaseDrum()

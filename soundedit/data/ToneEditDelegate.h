@@ -102,6 +102,8 @@ public:
     // 0 loaded, 1 the reader reported error 6, 2 any other error or no strategy.
     int load(const QString &path, const std::function<bool()> &accepts = {});
     void deleteTempWavs();
+    // The temporary waves of tones opened before this one; for once nothing names them.
+    void dropReplacedTempWavs();
     // False without a strategy.
     bool getBaseDrum();
     void resetInstParameters(uchar key);
@@ -113,6 +115,8 @@ public:
     std::shared_ptr<TimbreEditDelegate> strategy() const { return m_strategy; }
 
 Q_SIGNALS:
+    // A parameter was set, whether or not the edit mode lets it reach the tone.
+    void edited();
     void loadCompleted();
     void loadInvalid();
     void instParametersGot(int key);

@@ -97,10 +97,11 @@ class TestSessionEnd : public QObject
         return found;
     }
 
-    // What the next start shows; the run is ended with kill -9 once it has told.
-    Run restart(const QStringList &spins = {})
+    // What the next start shows, after steps of its own; the run is ended with kill -9
+    // once it has told.
+    Run restart(const QStringList &spins = {}, const QStringList &steps = {})
     {
-        Run run = start({QStringLiteral("report=") + spins.join(QLatin1Char(','))});
+        Run run = start(QStringList(steps) << QStringLiteral("report=") + spins.join(QLatin1Char(',')));
         end(run, SIGKILL);
         return run;
     }
@@ -124,6 +125,14 @@ class TestSessionEnd : public QObject
                     missing << path;
             }
         return missing;
+    }
+
+    // The store as it is on disk, read as text: this process's settings objects share
+    // what they read of a file.
+    QString storeText() const
+    {
+        QFile file(storePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     static QStringList missingWaveBoxes(const Run &run)
@@ -260,11 +269,6 @@ private Q_SLOTS:
                          QStringLiteral("spin=hexReverbSendSpinBox:77")},
                         0);
         QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        // Read as text: this process's settings objects share what they read of a file.
-        const auto storeText = [this] {
-            QFile file(storePath());
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
         const QString editedName = QStringLiteral("toneFileName=Hex Pad 1.6\n");
         QTRY_VERIFY_WITH_TIMEOUT(storeText().contains(editedName), 10000);
         QCOMPARE(run.process->state(), QProcess::Running);
@@ -276,6 +280,101 @@ private Q_SLOTS:
         QCOMPARE(linesOf(next, QStringLiteral("spin=")),
                  QStringList {QStringLiteral("hexReverbSendSpinBox:77")});
         QCOMPARE(missingWaveBoxes(next), QStringList());
+    }
+
+    // A gesture on a value the store keeps is on disk a short time after it, whatever
+    // the control: a knob or a slider sets its twin box in silence, a corner its two
+    // boxes, and a detached tab's controls are not the page's children. `keys` hold the
+    // store's line for each box, %1 its value.
+    void killAfterAGestureKeepsIt_data()
+    {
+        QTest::addColumn<QStringList>("gesture");
+        QTest::addColumn<QStringList>("spins");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("before");
+        QTest::newRow("dial turned")
+                << QStringList {"slide=melodyCutoffDial:-7"} << QStringList {"melodyCutoffSpinBox"}
+                << QStringList {"melodyCutoff=%1"} << QStringList();
+        QTest::newRow("slider moved")
+                << QStringList {"select=0", "slide=waveVolumeVerticalSlider:9"}
+                << QStringList {"waveVolumeSpinBox"} << QStringList {"wave\\dVolume=%1"}
+                << QStringList {"select=0"};
+        QTest::newRow("envelope corner dragged")
+                << QStringList {"drag=melodyFilterGraphicalEnvelopeAdjuster:1:24,12"}
+                << QStringList {"melodyFilterEnvAttackTimeSpinBox", "melodyFilterEnvAttackLevelSpinBox"}
+                << QStringList {"melodyFilterEnvAttackTime=%1", "melodyFilterEnvAttackLevel=%1"}
+                << QStringList();
+        QTest::newRow("value typed in a detached tab")
+                << QStringList {"detach=1", "spin=melodyResonanceSpinBox:9"}
+                << QStringList {"melodyResonanceSpinBox"} << QStringList {"melodyResonance=%1"}
+                << QStringList();
+        QTest::newRow("dial turned in a detached tab")
+                << QStringList {"detach=1", "slide=melodyOctaveShiftDial:2"}
+                << QStringList {"melodyOctaveShiftSpinBox"} << QStringList {"melodyOctaveShift=%1"}
+                << QStringList();
+    }
+    void killAfterAGestureKeepsIt()
+    {
+        QFETCH(QStringList, gesture);
+        QFETCH(QStringList, spins);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, before);
+        const QString report = QStringLiteral("report=") + spins.join(QLatin1Char(','));
+        QStringList steps {QStringLiteral("open=") + m_files.value(QStringLiteral("melody"))};
+        steps << before << report << gesture << report;
+        Run run = start(steps, 0);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        const QStringList shown = linesOf(run, QStringLiteral("spin="));
+        QCOMPARE(shown.size(), 2 * spins.size());
+        const QStringList edited = shown.mid(spins.size());
+        QVERIFY2(edited != shown.mid(0, spins.size()), qPrintable(run.lines.join('\n')));
+        for (int i = 0; i < spins.size(); ++i) {
+            const QRegularExpression line(
+                    QLatin1Char('^') + keys[i].arg(edited[i].section(QLatin1Char(':'), 1)) + QLatin1Char('$'),
+                    QRegularExpression::MultilineOption);
+            QTRY_VERIFY2_WITH_TIMEOUT(line.match(storeText()).hasMatch(),
+                                      qPrintable(line.pattern()), 10000);
+        }
+        QCOMPARE(run.process->state(), QProcess::Running);
+        end(run, SIGKILL);
+
+        const Run next = restart(spins, before);
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("spin=")), edited);
+        QCOMPARE(missingWaveBoxes(next), QStringList());
+    }
+
+    // The boxes the start-up restore shows belong to the main window and open above it,
+    // not before it is on screen.
+    void startUpBoxesShowAboveTheWindow()
+    {
+        const QString rate = QDir(m_session.waves.path()).filePath(QStringLiteral("Rate48.wav"));
+        QVERIFY(nuv::test::writeFile(rate, nuv::test::wavFile(nuv::test::noise16(4000, 5), 1, 48000)));
+        {
+            QDir().mkpath(QFileInfo(storePath()).path());
+            QSettings settings(storePath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("version"), QStringLiteral("1.1.0.0"));
+            settings.setValue(QStringLiteral("toneFileName"), QStringLiteral("Rates"));
+            settings.setValue(QStringLiteral("timbreType"), 0);
+            const QList<std::pair<QString, int>> waves {
+                    {rate, 0}, {m_session.waves.path() + QStringLiteral("/Gone.wav"), 60}};
+            for (int i = 0; i < waves.size(); ++i) {
+                const QString prefix = QStringLiteral("wave%1").arg(i + 1);
+                settings.setValue(prefix + QStringLiteral("DataPath"),
+                                  QUrl::fromLocalFile(waves[i].first));
+                settings.setValue(prefix + QStringLiteral("KeyLow"), waves[i].second);
+                settings.setValue(prefix + QStringLiteral("KeyHigh"), waves[i].second + 59);
+                settings.setValue(prefix + QStringLiteral("VelocityLow"), 0);
+                settings.setValue(prefix + QStringLiteral("VelocityHigh"), 127);
+            }
+        }
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        const QStringList boxes = linesOf(next, QStringLiteral("box="));
+        QVERIFY2(boxes.contains(QStringLiteral("Warning: Unsupported Sampling Rate")),
+                 qPrintable(boxes.join('\n')));
+        QCOMPARE(missingWaveBoxes(next).size(), 1);
+        QCOMPARE(linesOf(next, QStringLiteral("box-behind=")), QStringList());
     }
 };
 

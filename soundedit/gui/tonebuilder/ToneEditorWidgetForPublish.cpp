@@ -29,6 +29,32 @@ using nuv::velk::data::ToneEditDelegate;
 
 namespace {
 
+// Shows a box once its window has shown, as a transient of a window that is there.
+class ShowWithWindow : public QObject
+{
+public:
+    ShowWithWindow(QWidget *box, QWidget *window)
+        : QObject(box)
+        , m_box(box)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            // After the window's own show has run to its end.
+            QTimer::singleShot(0, m_box, &QWidget::show);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_box;
+};
+
 const char *const StoreOrganisation = "KAVRO/ZIB/BrimletHVK";
 const char *const StoreApplication = "last_edit_status";
 
@@ -77,6 +103,11 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             SLOT(onWaveAreaDeleted(WaveArea *, bool)));
     connect(ui->waveLayout, SIGNAL(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)), this,
             SLOT(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)));
+    // The layout's boxes are the page's: they wait for the main window as the page's do,
+    // and stay with it when the wave tab is detached.
+    ui->waveLayout->setProblemShower([this](const QString &text) {
+        showBox(QMessageBox::Critical, text, Qt::NonModal);
+    });
     ui->waveLayout->setFixedHeight(int(ui->waveLayout->scene()->sceneRect().height()) + 2);
     fitWaveColumn();
 
@@ -86,12 +117,12 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 
     for (int n = 1; n <= 16; ++n) {
         const QString number = QString::number(n);
-        dspParameterLabels << findChild<QLabel *>(QStringLiteral("dspParameter%1Label").arg(number));
+        dspParameterLabels << pageChild<QLabel *>(QStringLiteral("dspParameter%1Label").arg(number));
         dspParameterSpinBoxes
-                << findChild<QSpinBox *>(QStringLiteral("dspParameter%1SpinBox").arg(number));
-        dspParameterDials << findChild<QDial *>(QStringLiteral("dspParameter%1Dial").arg(number));
+                << pageChild<QSpinBox *>(QStringLiteral("dspParameter%1SpinBox").arg(number));
+        dspParameterDials << pageChild<QDial *>(QStringLiteral("dspParameter%1Dial").arg(number));
         dspParameterComboBoxes
-                << findChild<QComboBox *>(QStringLiteral("dspParameter%1ComboBox").arg(number));
+                << pageChild<QComboBox *>(QStringLiteral("dspParameter%1ComboBox").arg(number));
     }
     for (int n = 0; n < 16; ++n) {
         const QByteArray slot = QByteArray("1on_dspParameter") + QByteArray::number(n + 1)
@@ -112,7 +143,7 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             "lfoFilterRise", "lfoFilterModDepth", "lfoAmpDepth",      "lfoAmpDelay",
             "lfoAmpRise",    "lfoAmpModDepth"};
     for (const char *name : lfoControls) {
-        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        QDial *dial = pageChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
         const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
         connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
     }
@@ -183,7 +214,7 @@ void ToneEditorWidgetForPublish::initMelodyEditor()
             "melodyOctaveShift", "melodyCutoff", "melodyResonance", "melodyFilterVelocitySence",
             "melodyFilterEnvDepth", "melodyAmpVolume", "melodyAmpVelocitySence"};
     for (const char *name : partners) {
-        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        QDial *dial = pageChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
         const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
         connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
     }
@@ -208,21 +239,21 @@ void ToneEditorWidgetForPublish::initDrumEditor()
             "instChorusSend", "instDelaySend", "instCoarseTune", "instFineTune", "instCutoff",
             "instResonance", "instFilterEnvDepth", "instAmpVolume", "instAmpPan"};
     for (const char *name : partners) {
-        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        QDial *dial = pageChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
         if (!dial)
             continue;
         const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
         connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
     }
-    addCorners(findChild<GraphicalEnvelopeAdjuster *>(
+    addCorners(pageChild<GraphicalEnvelopeAdjuster *>(
                        QStringLiteral("instPitchGraphicalEnvelopeAdjuster")),
                {corner(0, 0, -64, 63), corner(-64, 63, 0, 0), corner(-64, 0, 0, 0, true),
                 corner(-64, 0, 0, 0, true)});
-    addCorners(findChild<GraphicalEnvelopeAdjuster *>(
+    addCorners(pageChild<GraphicalEnvelopeAdjuster *>(
                        QStringLiteral("instFilterGraphicalEnvelopeAdjuster")),
                {corner(0, 0, -64, 63), corner(-64, 63, -64, 63), corner(-64, 63, -64, 63),
                 corner(-64, 0, 0, 0, true)});
-    addCorners(findChild<GraphicalEnvelopeAdjuster *>(
+    addCorners(pageChild<GraphicalEnvelopeAdjuster *>(
                        QStringLiteral("instAmpGraphicalEnvelopeAdjuster")),
                {corner(0, 0, -64, 63), corner(-64, 63, -64, 63), corner(-64, 63, -64, 63),
                 corner(-64, 0, 0, 0, true, -64)});
@@ -250,7 +281,7 @@ void ToneEditorWidgetForPublish::initHexLayerEditor()
             "layerAmpLFOLayerDepth", "hexVolume", "hexReverbSend", "hexChorusSend",
             "hexDelaySend", "hexDetune", "hexPortamentoTime"};
     for (const char *name : partners) {
-        QDial *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
+        QDial *dial = pageChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"));
         const QByteArray slot = QByteArray("1on_") + name + "SpinBox_valueChanged(int)";
         connect(dial, SIGNAL(valueChanged(int)), this, slot.constData());
     }
@@ -268,7 +299,16 @@ void ToneEditorWidgetForPublish::initHexLayerEditor()
 
 QWidget *ToneEditorWidgetForPublish::formWidget(const char *name) const
 {
-    return findChild<QWidget *>(QLatin1String(name));
+    return pageChild<QWidget *>(QLatin1String(name));
+}
+
+QList<QWidget *> ToneEditorWidgetForPublish::controlRoots() const
+{
+    QList<QWidget *> roots {const_cast<ToneEditorWidgetForPublish *>(this)};
+    for (int i = 0; i < ui->tabWidget->count(); ++i)
+        if (ui->tabWidget->isDetached(i))
+            roots << ui->tabWidget->getWidget(i);
+    return roots;
 }
 
 int ToneEditorWidgetForPublish::getEnvelopeData(int step, unsigned int type, bool level)
@@ -508,9 +548,9 @@ void ToneEditorWidgetForPublish::setLfoRange(int minimum, int maximum, int depth
         const bool depth = QByteArray(name).endsWith("Depth") && !QByteArray(name).endsWith("ModDepth");
         const int low = depth ? depthMinimum : minimum;
         const int high = depth ? depthMaximum : maximum;
-        if (auto *spin = findChild<QSpinBox *>(QLatin1String(name) + QLatin1String("SpinBox")))
+        if (auto *spin = pageChild<QSpinBox *>(QLatin1String(name) + QLatin1String("SpinBox")))
             spin->setRange(low, high);
-        if (auto *dial = findChild<QDial *>(QLatin1String(name) + QLatin1String("Dial")))
+        if (auto *dial = pageChild<QDial *>(QLatin1String(name) + QLatin1String("Dial")))
             dial->setRange(low, high);
     }
 }
@@ -654,7 +694,7 @@ void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)
     ui->waveLayout->clearInstExisting();
 
     if (hex) {
-        if (auto *layer1 = findChild<QRadioButton *>(QStringLiteral("layer1SelectRadioButton"))) {
+        if (auto *layer1 = pageChild<QRadioButton *>(QStringLiteral("layer1SelectRadioButton"))) {
             const bool blocked = layer1->blockSignals(true);
             layer1->click();
             layer1->blockSignals(blocked);
@@ -749,12 +789,13 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
                     QMessageBox::Yes | QMessageBox::No, this);
     if (box.exec() != QMessageBox::Yes)
         return;
-    toneEditDelegate.deleteTempWavs();
     editInitialize(true);
     checkDataSize();
     resetTimbreUI();
-    // The store named the waves just deleted.
+    // The opened tone's waves go once the store no longer names them.
     saveLastEditStatus();
+    if (lastEditStatus.status() == QSettings::NoError)
+        toneEditDelegate.deleteTempWavs();
 }
 
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
@@ -828,7 +869,13 @@ void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(modality);
-    box->show();
+    // A box shown while its window is still being built (the start-up restore) has no
+    // window to stay above and is mapped first: the window would cover it.
+    QWidget *host = window();
+    if (host == this || host->isVisible())
+        box->show();
+    else
+        new ShowWithWindow(box, host);
 }
 
 } // namespace nuv::velk::gui

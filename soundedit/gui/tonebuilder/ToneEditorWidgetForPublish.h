@@ -568,6 +568,7 @@ private:
     // From the restore on, every change the store records writes it again a short
     // time after the burst it belongs to.
     void watchStoredChanges();
+    void storedValueChanged();
     QString toneFilePath();
     QList<WaveArea *> waveAreas() const;
     WaveArea *singleSelectedArea() const;
@@ -576,6 +577,19 @@ private:
     void setOriginalKey(WaveArea *area, int name, int octave, QComboBox *nameBox,
                         QComboBox *octaveBox, int waveParamNumber);
     QWidget *formWidget(const char *name) const;
+    // The page's controls wherever their tab is shown: a detached tab's are in a window
+    // of their own, outside the page.
+    QList<QWidget *> controlRoots() const;
+    template <typename T>
+    T pageChild(const QString &name) const
+    {
+        for (QWidget *root : controlRoots())
+            if (T found = root->template findChild<T>(name))
+                return found;
+        return nullptr;
+    }
+    // A wave's own values, about to change: the store keeps them.
+    UIWaveParameter &editedWaveParameter(WaveArea *area);
     // A box of the page, opened without waiting; a modal one keeps the page from input
     // until it is answered.
     void showBox(int icon, const QString &text,

@@ -393,7 +393,7 @@ void ToneEditorWidgetForPublish::resetDrumUIValue(int key)
             toneEditDelegate.getParameter(stored, PS::DRUM, 0, row.psId,
                                           ToneEditDelegate::Block {ushort(key), ushort(row.step)}, false);
         const int value = instControlValue(row.rule, stored);
-        QWidget *control = findChild<QWidget *>(QLatin1String(row.control));
+        QWidget *control = pageChild<QWidget *>(QLatin1String(row.control));
         if (auto *spin = qobject_cast<QSpinBox *>(control))
             spin->setValue(value);
         else if (auto *combo = qobject_cast<QComboBox *>(control))

@@ -522,13 +522,13 @@ void ToneEditorWidgetForPublish::layerEnvelopeCorner(int envelope, int index, in
     QList<QSpinBox *> spins;
     for (const QString &step : steps)
         for (const char *part : {"Level", "Time"})
-            if (auto *spin = findChild<QSpinBox *>(prefix + step + QLatin1String(part)
+            if (auto *spin = pageChild<QSpinBox *>(prefix + step + QLatin1String(part)
                                                    + QStringLiteral("SpinBox")))
                 spins << spin;
     for (QSpinBox *spin : spins)
         spin->blockSignals(true);
-    auto *levelSpin = findChild<QSpinBox *>(prefix + steps[index] + QStringLiteral("LevelSpinBox"));
-    auto *timeSpin = findChild<QSpinBox *>(prefix + steps[index] + QStringLiteral("TimeSpinBox"));
+    auto *levelSpin = pageChild<QSpinBox *>(prefix + steps[index] + QStringLiteral("LevelSpinBox"));
+    auto *timeSpin = pageChild<QSpinBox *>(prefix + steps[index] + QStringLiteral("TimeSpinBox"));
     if (index > 0 && timeSpin)
         timeSpin->setValue(time);
     if (levelSpin)
@@ -753,7 +753,7 @@ void ToneEditorWidgetForPublish::on_layerWaveVolumeSpinBox_valueChanged(int valu
     WaveArea *area = singleSelectedArea();
     if (!area)
         return;
-    uiWaveParameters[area].volume = qint16(value);
+    editedWaveParameter(area).volume = qint16(value);
     if (toneEditDelegate.getEditMode() != ToneEditDelegate::EditWithKeyboard)
         return;
     const int split = layerSplitNumbers[currentLayer].value(area->keyVelocityRange().keyLow, 0);
@@ -784,7 +784,7 @@ void ToneEditorWidgetForPublish::on_layerWaveFineTuneSpinBox_valueChanged(int va
     WaveArea *area = singleSelectedArea();
     if (!area)
         return;
-    uiWaveParameters[area].cent = qint16(value);
+    editedWaveParameter(area).cent = qint16(value);
     if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard)
         toneEditDelegate.setParameter(
                 unsigned(quint16(qint16(TGFineTune(value)))), PS::WAVEPARAM,
@@ -795,7 +795,7 @@ void ToneEditorWidgetForPublish::on_layerWaveFineTuneSpinBox_valueChanged(int va
 void ToneEditorWidgetForPublish::on_layerWaveImportChannelComboBox_currentIndexChanged(int index)
 {
     if (WaveArea *area = singleSelectedArea())
-        uiWaveParameters[area].importChannel = qint8(index);
+        editedWaveParameter(area).importChannel = qint8(index);
 }
 
 void ToneEditorWidgetForPublish::on_layerListenButton_clicked() { listenWave(); }

@@ -252,9 +252,9 @@ QString layerPrefix(int layer) { return QStringLiteral("layer") + QString::numbe
 QWidget *ToneEditorWidgetForPublish::layerControl(const QString &name) const
 {
     const QString stem = QStringLiteral("layer") + name;
-    if (auto *spin = findChild<QSpinBox *>(stem + QLatin1String("SpinBox")))
+    if (auto *spin = pageChild<QSpinBox *>(stem + QLatin1String("SpinBox")))
         return spin;
-    return findChild<QComboBox *>(stem + QLatin1String("ComboBox"));
+    return pageChild<QComboBox *>(stem + QLatin1String("ComboBox"));
 }
 
 void ToneEditorWidgetForPublish::fillHexRows(bool fromLastEditStatus, bool lfo)
@@ -269,7 +269,7 @@ void ToneEditorWidgetForPublish::fillHexRows(bool fromLastEditStatus, bool lfo)
         int value = shownValue(row, held);
         if (fromLastEditStatus)
             value = lastEditStatus.value(QLatin1String(row.key), value).toInt();
-        showInControl(findChild<QWidget *>(QLatin1String(row.control)), value);
+        showInControl(pageChild<QWidget *>(QLatin1String(row.control)), value);
     };
     if (lfo)
         for (const HexRow &row : lfoRows)
@@ -281,7 +281,7 @@ void ToneEditorWidgetForPublish::fillHexRows(bool fromLastEditStatus, bool lfo)
 
 void ToneEditorWidgetForPublish::makeLayer1Current()
 {
-    if (auto *layer1 = findChild<QRadioButton *>(QStringLiteral("layer1SelectRadioButton"))) {
+    if (auto *layer1 = pageChild<QRadioButton *>(QStringLiteral("layer1SelectRadioButton"))) {
         const QSignalBlocker block(layer1);
         layer1->setChecked(true);
     }
@@ -295,15 +295,15 @@ void ToneEditorWidgetForPublish::resetHexLayerParameters(bool fromLastEditStatus
     makeLayer1Current();
 
     const WavePlacement defaults;
-    if (auto *w = findChild<QSpinBox *>(QStringLiteral("layerWaveVolumeSpinBox")))
+    if (auto *w = pageChild<QSpinBox *>(QStringLiteral("layerWaveVolumeSpinBox")))
         w->setValue(defaults.ampOffset);
-    if (auto *w = findChild<QComboBox *>(QStringLiteral("layerWaveOriginalKeyNameComboBox")))
+    if (auto *w = pageChild<QComboBox *>(QStringLiteral("layerWaveOriginalKeyNameComboBox")))
         w->setCurrentIndex(defaults.originalKey % 12);
-    if (auto *w = findChild<QComboBox *>(QStringLiteral("layerWaveOriginalKeyOctaveComboBox")))
+    if (auto *w = pageChild<QComboBox *>(QStringLiteral("layerWaveOriginalKeyOctaveComboBox")))
         w->setCurrentIndex(defaults.originalKey / 12);
-    if (auto *w = findChild<QSpinBox *>(QStringLiteral("layerWaveFineTuneSpinBox")))
+    if (auto *w = pageChild<QSpinBox *>(QStringLiteral("layerWaveFineTuneSpinBox")))
         w->setValue(Cent(qint16(defaults.pitchKeyCent)));
-    if (auto *w = findChild<QComboBox *>(QStringLiteral("layerWaveImportChannelComboBox")))
+    if (auto *w = pageChild<QComboBox *>(QStringLiteral("layerWaveImportChannelComboBox")))
         w->setCurrentIndex(int(defaults.convertChannel));
 
     fillThroughHandlers(fromLastEditStatus,
@@ -354,8 +354,8 @@ void ToneEditorWidgetForPublish::resetHexUIValue(int layer)
         readLayerItem(*this, *item, layer, first, second);
         if (item->shape == LayerItem::Key) {
             const QString stem = QStringLiteral("layer") + QLatin1String(name);
-            showInControl(findChild<QComboBox *>(stem + QLatin1String("NameComboBox")), first);
-            showInControl(findChild<QComboBox *>(stem + QLatin1String("OctaveComboBox")), second);
+            showInControl(pageChild<QComboBox *>(stem + QLatin1String("NameComboBox")), first);
+            showInControl(pageChild<QComboBox *>(stem + QLatin1String("OctaveComboBox")), second);
         } else {
             showInControl(layerControl(QLatin1String(name)), first);
         }
@@ -389,7 +389,7 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
     const auto storeControls = [this](const HexRow *rows, int count) {
         for (int i = 0; i < count; ++i) {
             int value = 0;
-            if (controlValue(findChild<QWidget *>(QLatin1String(rows[i].control)), value))
+            if (controlValue(pageChild<QWidget *>(QLatin1String(rows[i].control)), value))
                 lastEditStatus.setValue(QLatin1String(rows[i].key), value);
         }
     };

@@ -462,7 +462,7 @@ void ToneEditorWidgetForPublish::fillMelodyControls(bool fromLastEditStatus)
         int value = controlValue(row, stored);
         if (fromLastEditStatus)
             value = lastEditStatus.value(QLatin1String(row.key), value).toInt();
-        QWidget *control = findChild<QWidget *>(QLatin1String(row.control));
+        QWidget *control = pageChild<QWidget *>(QLatin1String(row.control));
         if (auto *spin = qobject_cast<QSpinBox *>(control))
             spin->setValue(value);
         else if (auto *combo = qobject_cast<QComboBox *>(control))
@@ -695,7 +695,7 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
         break;
     case WaveLayout::Drum: {
         QWidget *group = formWidget("instGroupBox");
-        auto *label = findChild<QLabel *>(QStringLiteral("instWaveFileNameLabel"));
+        auto *label = pageChild<QLabel *>(QStringLiteral("instWaveFileNameLabel"));
         if (area) {
             if (group)
                 group->setEnabled(true);
@@ -762,7 +762,7 @@ void ToneEditorWidgetForPublish::on_waveVolumeSpinBox_valueChanged(int value)
     WaveArea *area = singleSelectedArea();
     if (!area)
         return;
-    uiWaveParameters[area].volume = qint16(value);
+    editedWaveParameter(area).volume = qint16(value);
     if (toneEditDelegate.getEditMode() != ToneEditDelegate::EditWithKeyboard)
         return;
     for (const QPair<int, int> &place : ui->waveLayout->wavePlacesInfo(area))
@@ -782,7 +782,7 @@ void ToneEditorWidgetForPublish::setOriginalKey(WaveArea *area, int name, int oc
         name = 7;
         octave = 10;
     }
-    UIWaveParameter &parameter = uiWaveParameters[area];
+    UIWaveParameter &parameter = editedWaveParameter(area);
     parameter.originalKeyName = qint8(name);
     parameter.originalKeyOctave = qint8(octave);
     if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard)
@@ -812,7 +812,7 @@ void ToneEditorWidgetForPublish::on_waveFineTuneSpinBox_valueChanged(int value)
     WaveArea *area = singleSelectedArea();
     if (!area)
         return;
-    uiWaveParameters[area].cent = qint16(value);
+    editedWaveParameter(area).cent = qint16(value);
     if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard)
         toneEditDelegate.setParameter(unsigned(quint16(qint16(TGFineTune(value)))), PS::WAVEPARAM,
                                       ushort(waveParamNumbers.value(area, 0)), 1);
@@ -880,7 +880,7 @@ void ToneEditorWidgetForPublish::on_mediaPlayer_stateChanged(QMediaPlayer::State
     const QString caption = state == QMediaPlayer::PlayingState ? QStringLiteral("Stop")
                                                                 : QStringLiteral("Listen");
     for (const char *name : {"melodyListenButton", "instListenButton", "layerListenButton"})
-        if (auto *button = findChild<QAbstractButton *>(QLatin1String(name)))
+        if (auto *button = pageChild<QAbstractButton *>(QLatin1String(name)))
             button->setText(caption);
 }
 

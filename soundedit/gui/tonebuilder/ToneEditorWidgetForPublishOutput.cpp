@@ -530,8 +530,11 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
         for (int key = 0; key < 128; ++key)
             ui->waveLayout->setInstExisting(key, toneEditDelegate.isInstAssigned(uchar(key)));
     checkDataSize();
-    // The load replaced the previous tone's waves, which the store still named.
+    // The previous tone's waves stay until the store names the new ones: at no instant
+    // does it name a wave that is gone.
     saveLastEditStatus();
+    if (lastEditStatus.status() == QSettings::NoError)
+        toneEditDelegate.dropReplacedTempWavs();
 }
 
 void ToneEditorWidgetForPublish::loadToneFile()

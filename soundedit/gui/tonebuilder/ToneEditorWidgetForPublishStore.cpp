@@ -5,11 +5,9 @@
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -149,21 +147,30 @@ void ToneEditorWidgetForPublish::watchStoredChanges()
     storeWriteTimer->setInterval(s_storeWriteDelay);
     connect(storeWriteTimer, &QTimer::timeout, this,
             &ToneEditorWidgetForPublish::saveLastEditStatus);
-    // Every value the store keeps is shown by one of these controls or by the layout;
-    // a write for a change that it does not keep costs one more write only.
+    // What the store keeps changes through the tone's parameters, the name, the layout and
+    // the waves' own values. Following those rather than the controls counts every control:
+    // a knob or an envelope corner sets its twin in silence, and a detached tab's controls
+    // are not the page's children.
     const auto restart = QOverload<>::of(&QTimer::start);
-    for (QSpinBox *spin : findChildren<QSpinBox *>())
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), storeWriteTimer, restart);
-    for (QComboBox *combo : findChildren<QComboBox *>())
-        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), storeWriteTimer,
-                restart);
-    for (QAbstractButton *button : findChildren<QAbstractButton *>())
-        if (button->isCheckable())
-            connect(button, &QAbstractButton::toggled, storeWriteTimer, restart);
+    connect(&toneEditDelegate, &nuv::velk::data::ToneEditDelegate::edited, storeWriteTimer,
+            restart);
     connect(ui->toneFileNameLineEdit, &QLineEdit::textChanged, storeWriteTimer, restart);
     connect(ui->waveLayout, &WaveLayout::waveLayoutChanged, storeWriteTimer, restart);
     connect(ui->waveLayout, &WaveLayout::waveAreaDeleted, storeWriteTimer, restart);
     connect(ui->waveLayout, &WaveLayout::instWaveCopied, storeWriteTimer, restart);
+}
+
+void ToneEditorWidgetForPublish::storedValueChanged()
+{
+    if (storeWriteTimer)
+        storeWriteTimer->start();
+}
+
+ToneEditorWidgetForPublish::UIWaveParameter &
+ToneEditorWidgetForPublish::editedWaveParameter(WaveArea *area)
+{
+    storedValueChanged();
+    return uiWaveParameters[area];
 }
 
 void ToneEditorWidgetForPublish::saveLastEditStatus()
@@ -324,7 +331,7 @@ void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
     numbers.finish();
     for (const char *name : melodyKeys) {
         int value = 0;
-        if (controlValue(findChild<QObject *>(QLatin1String(name)), value))
+        if (controlValue(pageChild<QObject *>(QLatin1String(name)), value))
             lastEditStatus.setValue(storeKey(QLatin1String(name)), value);
     }
 }
@@ -341,7 +348,7 @@ void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
     numbers.finish();
     for (const char *name : drumKeys) {
         int value = 0;
-        if (controlValue(findChild<QObject *>(QLatin1String(name)), value))
+        if (controlValue(pageChild<QObject *>(QLatin1String(name)), value))
             lastEditStatus.setValue(storeKey(QLatin1String(name)), value);
     }
     for (int instrument = 0; instrument < 128; ++instrument) {

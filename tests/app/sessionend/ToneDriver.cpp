@@ -4,17 +4,29 @@
 //   type=melody|drum|hex   the tone type chosen with OK
 //   name=TEXT              the name field
 //   spin=OBJECT:VALUE      a spin box of the page
+//   slide=OBJECT:STEPS     a dial or slider moved by STEPS single steps (negative: down),
+//                          as its arrow keys or wheel move it
+//   drag=OBJECT:CORNER:DX,DY  an envelope corner dragged with the mouse
+//   select=N               the N-th wave area alone selected
+//   detach=N               the tone builder's tab N torn off into its window
 //   open=PATH              Open of a tone file
 //   new                    New, with its question answered Yes
 //   report=OBJECT,...      the page's name, tone type (-1: the choice is shown), waves and
-//                          the spin boxes named, and every box's text, one line each
+//                          the spin boxes named, and every box's text, one line each;
+//                          "box-behind=TEXT" for a box that was shown before the main
+//                          window or that does not stay above it
 // BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
 // Every message box is answered (Yes where it has one).
 
+#include "DetachableTabWidget.h"
+#include "GraphicalEnvelopeAdjuster.h"
+#include "GraphicalEnvelopeCorner.h"
+#include "SyntheticInput.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGraphicsItem>
@@ -26,6 +38,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -34,6 +47,56 @@ using nuv::velk::gui::ToneEditorWidgetForPublish;
 namespace {
 
 QStringList s_boxTexts;
+// Boxes shown while no main window was on screen, or not as its transient.
+QStringList s_boxesBehind;
+
+QMainWindow *mainWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<QMainWindow *>(top))
+            return window;
+    return nullptr;
+}
+
+// Sees every box as it shows, from the first moment of the application.
+class BoxWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                QMainWindow *window = mainWindow();
+                const bool above = window && window->isVisible() && box->windowHandle()
+                        && window->windowHandle()
+                        && box->windowHandle()->transientParent() == window->windowHandle();
+                if (!above)
+                    s_boxesBehind << box->text();
+            }
+        return false;
+    }
+};
+
+// A control of the page wherever its tab is: a detached tab's are in a window of their own.
+template <typename T>
+T control(ToneEditorWidgetForPublish &page, const QString &name)
+{
+    if (T found = page.findChild<T>(name))
+        return found;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (T found = top->findChild<T>(name))
+            return found;
+    return nullptr;
+}
+
+QList<WaveArea *> areasOf(ToneEditorWidgetForPublish &page)
+{
+    QList<WaveArea *> areas;
+    for (QGraphicsItem *item : page.form()->waveLayout->scene()->items(Qt::AscendingOrder))
+        if (auto *area = dynamic_cast<WaveArea *>(item))
+            areas << area;
+    return areas;
+}
 
 void say(const QString &line)
 {
@@ -61,21 +124,23 @@ void report(ToneEditorWidgetForPublish &page, const QString &spins)
     say(QStringLiteral("type=%1").arg(page.form()->toneEditWidget->isHidden()
                                               ? -1
                                               : int(page.form()->waveLayout->getTimbreType())));
-    for (QGraphicsItem *item : page.form()->waveLayout->scene()->items(Qt::AscendingOrder))
-        if (auto *area = dynamic_cast<WaveArea *>(item)) {
-            const QString path = area->DataPath().toLocalFile();
-            say(QStringLiteral("wave=%1 %2").arg(QFileInfo::exists(path) ? "exists" : "missing",
-                                                 path));
-        }
+    for (WaveArea *area : areasOf(page)) {
+        const QString path = area->DataPath().toLocalFile();
+        say(QStringLiteral("wave=%1 %2").arg(QFileInfo::exists(path) ? "exists" : "missing", path));
+    }
     for (const QString &name : spins.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (auto *spin = page.findChild<QSpinBox *>(name))
+        if (auto *spin = control<QSpinBox *>(page, name))
             say(QStringLiteral("spin=%1:%2").arg(name).arg(spin->value()));
+    const auto oneLine = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
     QStringList texts = s_boxTexts;
-    for (QMessageBox *box : page.findChildren<QMessageBox *>())
-        if (box->isVisible() && !texts.contains(box->text()))
-            texts << box->text();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top))
+            if (box->isVisible() && !texts.contains(box->text()))
+                texts << box->text();
     for (const QString &text : qAsConst(texts))
-        say(QStringLiteral("box=") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        say(QStringLiteral("box=") + oneLine(text));
+    for (const QString &text : qAsConst(s_boxesBehind))
+        say(QStringLiteral("box-behind=") + oneLine(text));
 }
 
 void drive(ToneEditorWidgetForPublish &page)
@@ -94,10 +159,44 @@ void drive(ToneEditorWidgetForPublish &page)
         } else if (verb == QLatin1String("name")) {
             page.form()->toneFileNameLineEdit->setText(argument);
         } else if (verb == QLatin1String("spin")) {
-            if (auto *spin = page.findChild<QSpinBox *>(argument.section(QLatin1Char(':'), 0, 0)))
+            if (auto *spin = control<QSpinBox *>(page, argument.section(QLatin1Char(':'), 0, 0)))
                 spin->setValue(argument.section(QLatin1Char(':'), 1).toInt());
             else
                 say(QStringLiteral("no spin box ") + argument);
+        } else if (verb == QLatin1String("slide")) {
+            const QString name = argument.section(QLatin1Char(':'), 0, 0);
+            const int steps = argument.section(QLatin1Char(':'), 1).toInt();
+            if (auto *slider = control<QAbstractSlider *>(page, name))
+                for (int i = 0; i < qAbs(steps); ++i)
+                    slider->triggerAction(steps > 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                    : QAbstractSlider::SliderSingleStepSub);
+            else
+                say(QStringLiteral("no slider ") + argument);
+        } else if (verb == QLatin1String("drag")) {
+            const QStringList parts = argument.split(QLatin1Char(':'));
+            auto *view = control<GraphicalEnvelopeAdjuster *>(page, parts.value(0));
+            const int corner = parts.value(1).toInt();
+            if (!view || corner < 0 || corner >= view->cornerItems().size()) {
+                say(QStringLiteral("no envelope corner ") + argument);
+                continue;
+            }
+            const QPoint by(parts.value(2).section(QLatin1Char(','), 0, 0).toInt(),
+                            parts.value(2).section(QLatin1Char(','), 1).toInt());
+            QWidget *viewport = view->viewport();
+            QPoint at = view->mapFromScene(view->cornerItems().at(corner)->currentPos());
+            SyntheticInput::press(viewport, at);
+            // In small moves, as a hand makes them.
+            for (int i = 1; i <= 4; ++i)
+                SyntheticInput::move(viewport, at + by * i / 4);
+            SyntheticInput::release(viewport, at + by);
+        } else if (verb == QLatin1String("select")) {
+            const QList<WaveArea *> areas = areasOf(page);
+            const int n = argument.toInt();
+            for (int i = 0; i < areas.size(); ++i)
+                areas[i]->setSelected(i == n);
+        } else if (verb == QLatin1String("detach")) {
+            if (auto *tabs = page.findChild<nuv::lodge::gui::DetachableTabWidget *>())
+                tabs->detachTab(argument.toInt(), true);
         } else if (verb == QLatin1String("open")) {
             page.openToneFile(argument);
         } else if (verb == QLatin1String("new")) {
@@ -117,6 +216,7 @@ void installDriver()
     const int delay = qEnvironmentVariableIntValue("BRIMLET_STORE_WRITE_DELAY", &delayOk);
     if (delayOk)
         ToneEditorWidgetForPublish::setStoreWriteDelay(delay);
+    qApp->installEventFilter(new BoxWatch);
     auto *answerer = new QTimer(qApp);
     QObject::connect(answerer, &QTimer::timeout, &answerBoxes);
     answerer->start(20);

@@ -1,4 +1,6 @@
 #include "../../../../wend/source/etc/Settings.h"
+#include "DetachableTabWidget.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
@@ -19,6 +21,7 @@
 #include <QSessionManager>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -43,6 +46,8 @@ using tonebuilder::toneValue;
 class TestToneEditorFiles : public tonebuilder::PageTest
 {
     Q_OBJECT
+
+    nuv::test::SimulatedAreas m_areas;
 
     static void showLayer(Page &page, int layer)
     {
@@ -96,10 +101,71 @@ class TestToneEditorFiles : public tonebuilder::PageTest
         return entries;
     }
 
+    // The store as another process reads it from disk: this process's settings objects
+    // share what they read of a file, a copy under another name is read anew.
+    static QVariantMap storeOnDisk()
+    {
+        const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("KAVRO/ZIB/BrimletHVK"),
+                                       QStringLiteral("last_edit_status"))
+                                     .fileName();
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("store.ini"));
+        if (!QFile::copy(path, copy))
+            return {};
+        QSettings read(copy, QSettings::IniFormat);
+        QVariantMap values;
+        for (const QString &key : read.allKeys())
+            values.insert(key, read.value(key));
+        return values;
+    }
+
+    // The waves the store on disk names, in order.
+    static QStringList storedWavesOnDisk()
+    {
+        const QVariantMap store = storeOnDisk();
+        QStringList waves;
+        for (auto it = store.cbegin(); it != store.cend(); ++it)
+            if (it.key().endsWith(QLatin1String("DataPath")))
+                waves << it.value().toUrl().toLocalFile();
+        waves.sort();
+        return waves;
+    }
+
+    static QStringList gone(const QStringList &paths)
+    {
+        QStringList missing;
+        for (const QString &path : paths)
+            if (!QFileInfo::exists(path))
+                missing << path;
+        return missing;
+    }
+
+    // Every wave written fails, as on a full volume.
+    static void types()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("melody") << int(WaveLayout::Melody);
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
+    }
+
+    struct FailingWrites : nuv::lodge::etc::FileSystemCalls
+    {
+        ssize_t write(int, const void *, size_t) override
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+    };
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_session.start());
+        // Hex-layer tones are converted too.
+        m_areas.install(m_session.keyboard);
+        m_areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
     }
 
     void cleanupTestCase()
@@ -274,13 +340,7 @@ private Q_SLOTS:
         closeBoxes(&next);
     }
 
-    void wavesMissingAtAStartComeBackWithTheirFiles_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("melody") << int(WaveLayout::Melody);
-        QTest::newRow("drum") << int(WaveLayout::Drum);
-        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
-    }
+    void wavesMissingAtAStartComeBackWithTheirFiles_data() { types(); }
 
     // A start while the folder of most waves is away (a drive not plugged in yet) names
     // them; after OK and a quit, with the folder back, the next start has the whole
@@ -382,21 +442,94 @@ private Q_SLOTS:
 
     // A desktop logout asks the application to save before the display goes, and may end
     // it without a quit.
+    // With the tone tab detached, as the next start shows it after a Quit that left it so.
     void logoutRequestWritesTheStore()
     {
         Page page;
         melodyPage(page);
+        page.form()->tabWidget->detachTab(page.form()->tabWidget->indexOf(page.form()->tabTone),
+                                          false);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Pad 2.0"));
         page.form()->melodyReverbSendSpinBox->setValue(77);
+        page.form()->melodyCutoffSpinBox->setValue(-12);
         auto *manager = qApp->findChild<QSessionManager *>();
         QVERIFY(manager);
         Q_EMIT qApp->commitDataRequest(*manager);
-        QSettings store(QSettings::IniFormat, QSettings::UserScope,
-                        QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"));
+        const QVariantMap store = storeOnDisk();
         QCOMPARE(store.value(QStringLiteral("toneFileName")).toString(),
                  QStringLiteral("Pad 2.0"));
         QCOMPARE(store.value(QStringLiteral("melodyReverbSend")).toInt(), 77);
+        QCOMPARE(store.value(QStringLiteral("melodyCutoff")).toInt(), -12);
         QVERIFY(store.contains(QStringLiteral("wave2DataPath")));
+    }
+
+    // An Open writes the opened tone's waves beside the previous ones and lets those go
+    // only once the store names the new: at no instant of it, nor after an Open that
+    // fails, does the store on disk name a wave that is gone.
+    void openKeepsTheStoredWavesUntilTheStoreNamesOthers_data() { types(); }
+    void openKeepsTheStoredWavesUntilTheStoreNamesOthers()
+    {
+        QFETCH(int, type);
+        QString first;
+        QString second;
+        {
+            Page writer;
+            buildAroundOneStayingWave(writer, WaveLayout::TimbreType(type), m_session.waves.path());
+            first = convert(writer, QStringLiteral("FIRST"));
+        }
+        {
+            // Waves of other names: the two tones' temporary waves do not share a name.
+            Page writer;
+            if (type == WaveLayout::Drum) {
+                drumPage(writer);
+            } else if (type == WaveLayout::Melody) {
+                melodyPage(writer);
+            } else {
+                choose(writer, writer.form()->hexLayerRadioButton);
+                WaveArea::KeyVelocityRange range {0, 127, 116, 127};
+                QUrl url = QUrl::fromLocalFile(wave(QStringLiteral("Pad.wav"), 7));
+                WaveArea *area = writer.form()->waveLayout->addWaveArea(range, url);
+                QVERIFY(area);
+                selectOnly(writer, {area});
+            }
+            second = convert(writer, QStringLiteral("SECOND"));
+        }
+        WaveLayout::nonStandardFsWaveExist = true;
+        Page page;
+        page.openToneFile(first);
+        QVERIFY2(boxTexts(&page).isEmpty(), qPrintable(boxTexts(&page).join(QLatin1Char('|'))));
+        const QStringList firstWaves = storedWavesOnDisk();
+        QVERIFY(!firstWaves.isEmpty());
+        QCOMPARE(gone(firstWaves), QStringList());
+
+        // A kill may come at any instant; the name shown half-way through stands for one.
+        QStringList goneHalfWay;
+        bool looked = false;
+        const auto look = connect(page.form()->toneFileNameLineEdit, &QLineEdit::textChanged,
+                                  [&] {
+                                      looked = true;
+                                      goneHalfWay << gone(storedWavesOnDisk());
+                                  });
+        page.openToneFile(second);
+        disconnect(look);
+        QVERIFY(looked);
+        QCOMPARE(goneHalfWay, QStringList());
+        QCOMPARE(boxTexts(&page), QStringList());
+        const QStringList secondWaves = storedWavesOnDisk();
+        QVERIFY(!secondWaves.isEmpty());
+        QCOMPARE(gone(secondWaves), QStringList());
+        // Nothing names the first tone's waves any more.
+        QCOMPARE(gone(firstWaves), firstWaves);
+
+        FailingWrites failing;
+        nuv::lodge::etc::FileSystemCalls::set(&failing);
+        page.openToneFile(first);
+        nuv::lodge::etc::FileSystemCalls::set(nullptr);
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Format Error")});
+        closeBoxes(&page);
+        QCOMPARE(storedWavesOnDisk(), secondWaves);
+        QCOMPARE(gone(secondWaves), QStringList());
+        QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("SECOND"));
     }
 
     // An Open refused after its waves were placed has replaced the opened tone's waves:
