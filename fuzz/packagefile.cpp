@@ -10,9 +10,10 @@ BRIMLET_FUZZ_TARGET(packagefile)(const uint8_t *data, size_t size)
 {
     const QString path = fuzz::scratchFile(fuzz::inputBytes(data, size), QStringLiteral("in.ZPK"));
     file::PackageFile package;
-    if (!package.load(path))
+    // As the package pages take it: a refused package is read no further.
+    if (!package.load(path)
+        || package.updateFileSizeInfoFromZip() == file::PackageFile::Sizes::Refused)
         return;
-    package.updateFileSizeInfoFromZip();
     QByteArray bytes;
     for (auto it = package.categories.cbegin(); it != package.categories.cend(); ++it) {
         for (int i = 0; i < it->elements.size(); ++i) {

@@ -63,9 +63,9 @@ int PackageSender::loadPackageFile(QString path, file::PackageFile &package)
     if (!m_packageCopy.resize(0) || !m_packageCopy.seek(0)
         || m_packageCopy.write(bytes) != bytes.size() || !m_packageCopy.flush())
         return ReadError;
-    if (!package.load(m_packageCopy.fileName()))
+    if (!package.load(m_packageCopy.fileName())
+        || package.updateFileSizeInfoFromZip() == file::PackageFile::Sizes::Refused)
         return NotAPackage;
-    package.updateFileSizeInfoFromZip();
     return Done;
 }
 

@@ -6,12 +6,16 @@
 
 #include <unzip.h>
 
+#include <atomic>
+
 namespace nuv::lodge::etc {
 
 namespace {
 
 // minizip's case-insensitive comparison; 0 would mean case-sensitive on this platform.
 constexpr int IgnoreCase = 2;
+
+std::atomic<quint64> inflated {0};
 
 } // namespace
 
@@ -44,15 +48,19 @@ namespace {
 
 // Inflates the current member chunk by chunk, handing each chunk to `take`; the archive's
 // announced size only refuses early and is checked against what came. False when the
-// member is announced or runs above `limit`, ends short of or beyond its announced size,
-// fails its CRC, or `take` refuses a chunk.
+// member is announced or runs above `limit` or what is left of `budget` (given), ends
+// short of or beyond its announced size, fails its CRC, or `take` refuses a chunk.
 template<typename Take>
-bool readCurrent(void *unzip, unsigned long limit, Take take)
+bool readCurrent(void *unzip, unsigned long limit, ZipHandler::Budget *budget, Take take)
 {
     unz_file_info info;
     QString name;
     if (!ZipHandler::getCurrentUnzipInfo(unzip, info, name) || info.uncompressed_size > limit)
         return false;
+    if (budget && info.uncompressed_size > budget->left) {
+        budget->exceeded = true;
+        return false;
+    }
     if (unzOpenCurrentFile(unzip) != UNZ_OK)
         return false;
     QByteArray chunk(ZipHandler::ReadChunkSize, Qt::Uninitialized);
@@ -66,6 +74,16 @@ bool readCurrent(void *unzip, unsigned long limit, Take take)
         }
         if (read == 0)
             break;
+        inflated += quint64(read);
+        if (budget) {
+            if (quint64(read) > budget->left) {
+                budget->left = 0;
+                budget->exceeded = true;
+                ok = false;
+                break;
+            }
+            budget->left -= quint64(read);
+        }
         if (static_cast<unsigned long>(read) > limit - total || !take(chunk.constData(), read)) {
             ok = false;
             break;
@@ -82,7 +100,7 @@ bool readCurrent(void *unzip, unsigned long limit, Take take)
 bool ZipHandler::unzipCurrent(void *unzip, QByteArray &data, unsigned long limit)
 {
     QByteArray buffer;
-    if (!readCurrent(unzip, limit, [&](const char *chunk, int size) {
+    if (!readCurrent(unzip, limit, nullptr, [&](const char *chunk, int size) {
             buffer.append(chunk, size);
             return true;
         }))
@@ -91,15 +109,35 @@ bool ZipHandler::unzipCurrent(void *unzip, QByteArray &data, unsigned long limit
     return true;
 }
 
-qint64 ZipHandler::measureCurrent(void *unzip, unsigned long limit)
+qint64 ZipHandler::measureCurrent(void *unzip, unsigned long limit, Budget *budget)
 {
     qint64 size = 0;
-    if (!readCurrent(unzip, limit, [&](const char *, int read) {
+    if (!readCurrent(unzip, limit, budget, [&](const char *, int read) {
             size += read;
             return true;
         }))
         return -1;
     return size;
+}
+
+bool ZipHandler::storedRange(void *unzip, quint64 &offset, quint64 &size)
+{
+    unz_file_info info;
+    QString name;
+    if (!getCurrentUnzipInfo(unzip, info, name))
+        return false;
+    // Opened raw, the member's local header is read and checked against its central
+    // record, and no inflate is set up.
+    if (unzOpenCurrentFile2(unzip, nullptr, nullptr, 1) != UNZ_OK)
+        return false;
+    offset = unzGetCurrentFileZStreamPos64(unzip);
+    size = info.compressed_size;
+    return unzCloseCurrentFile(unzip) == UNZ_OK;
+}
+
+quint64 ZipHandler::inflatedBytes()
+{
+    return inflated;
 }
 
 ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &outputPath,

@@ -30,6 +30,15 @@ public:
     // What the inflate gives at a time: the most a read takes beyond the data it found.
     static constexpr int ReadChunkSize = 64 * 1024;
 
+    // What the reads of several members may still inflate in all: every byte the inflate
+    // gives is taken from it, refused member or not.
+    struct Budget
+    {
+        quint64 left = 0;
+        // Set once a member announced or running above what was left is refused.
+        bool exceeded = false;
+    };
+
     static bool getCurrentUnzipInfo(void *unzip, unz_file_info_s &info, QString &name);
     // The current member whole. The size the archive announces allocates nothing: the
     // buffer grows with the data the inflate gives, never past `limit` (the package cap
@@ -39,8 +48,16 @@ public:
     static Error::T unzipCurrent(void *unzip, const QString &outputPath,
                                  unsigned long limit = MaxMemberSize);
     // The current member's size as read: inflated through one chunk and counted, kept
-    // nowhere, refused as unzipCurrent refuses. -1 when refused.
-    static qint64 measureCurrent(void *unzip, unsigned long limit = MaxMemberSize);
+    // nowhere, refused as unzipCurrent refuses and past what is left of `budget` (given).
+    // -1 when refused.
+    static qint64 measureCurrent(void *unzip, unsigned long limit = MaxMemberSize,
+                                 Budget *budget = nullptr);
+    // Where the current member's stored data lies in the archive file, from its local
+    // header: nothing is inflated. False when that header cannot be read.
+    static bool storedRange(void *unzip, quint64 &offset, quint64 &size);
+    // Bytes the inflate has given to every read of this process, refused ones included:
+    // what reading has cost.
+    static quint64 inflatedBytes();
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
                              const QString &outputPath, unsigned long limit = MaxMemberSize);
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,

@@ -31,7 +31,15 @@ WaveFileHeader::ParseResult AifFileHeader::parse(QIODevice *device)
             result = FormatMismatch;
     }
 
+    // Bytes after the form (a tag some tools append) belong to no chunk: once the chunks
+    // the file is read for have come whole, the walk ends there. A form size past the
+    // file's end is not trusted, and the walk goes to the file's end.
+    const qint64 formEnd = 8 + qint64(formSize);
+    bool common = false;
+    bool sound = false;
     while (result == Ok && !in.atEnd()) {
+        if (common && sound && formEnd <= fileSize && file.pos() >= formEnd)
+            break;
         quint32 size = 0;
         if (in.readRawData(tag, 4) != 4) {
             result = FormatMismatch;
@@ -56,6 +64,8 @@ WaveFileHeader::ParseResult AifFileHeader::parse(QIODevice *device)
             result = FormatMismatch;
             break;
         }
+        common = common || id == "COMM";
+        sound = sound || id == "SSND";
         // Chunks are padded to even sizes; a missing pad at the end is tolerated.
         if (!file.seek(qMin(body + qint64(size) + (size & 1), fileSize))) {
             result = FormatMismatch;

@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QVector>
+
+#include <algorithm>
 
 #include <unzip.h>
 #include <zip.h>
@@ -65,6 +68,32 @@ bool slotsValid(const QMap<QString, PackageFileDataCategory> &categories,
                 return false;
             members.insert(key);
         }
+    }
+    return true;
+}
+
+// Entries of one stored stream would inflate it once each; the package's members (its
+// control file with them) must each store their data in bytes of their own. Names that
+// match with letter case ignored are one member.
+bool storedApart(void *zip, const QMap<QString, PackageFileDataCategory> &categories)
+{
+    QMap<QString, QString> members {{PackageFile::controlFileName, PackageFile::controlFileName}};
+    for (const PackageFileDataCategory &category : categories) {
+        for (const PackageFileElement &element : category.elements)
+            members.insert(element.archiveFileName.toLower(), element.archiveFileName);
+    }
+    QVector<QPair<quint64, quint64>> ranges;
+    for (const QString &member : qAsConst(members)) {
+        quint64 offset = 0;
+        quint64 size = 0;
+        if (ZipHandler::locate(zip, member) && ZipHandler::storedRange(zip, offset, size)
+            && size > 0)
+            ranges.append({offset, size});
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (int i = 1; i < ranges.size(); ++i) {
+        if (ranges.at(i).first - ranges.at(i - 1).first < ranges.at(i - 1).second)
+            return false;
     }
     return true;
 }
@@ -218,26 +247,35 @@ bool PackageFile::loadController(const QString &controlFilePath)
     return loadController(file.readAll());
 }
 
-bool PackageFile::updateFileSizeInfoFromZip()
+PackageFile::Sizes PackageFile::updateFileSizeInfoFromZip()
 {
     void *zip = ZipHandler::openArchive(filePath);
     if (!zip)
-        return false;
-    bool all = true;
-    for (PackageFileDataCategory &category : categories) {
-        for (PackageFileElement &element : category.elements) {
+        return Sizes::NotAllRead;
+    QMap<QString, PackageFileDataCategory> measured = categories;
+    Sizes result = storedApart(zip, measured) ? Sizes::AllRead : Sizes::Refused;
+    ZipHandler::Budget budget {MaxDataSize};
+    for (auto category = measured.begin(); category != measured.end() && result != Sizes::Refused;
+         ++category) {
+        for (PackageFileElement &element : category->elements) {
             // The size shown is the one read, never the one the archive announces.
             const qint64 size = ZipHandler::locate(zip, element.archiveFileName)
-                    ? ZipHandler::measureCurrent(zip)
+                    ? ZipHandler::measureCurrent(zip, ZipHandler::MaxMemberSize, &budget)
                     : -1;
-            if (size >= 0)
+            if (size >= 0) {
                 element.fileSize = int(size);
-            else
-                all = false;
+            } else if (budget.exceeded) {
+                result = Sizes::Refused;
+                break;
+            } else {
+                result = Sizes::NotAllRead;
+            }
         }
     }
     unzClose(zip);
-    return all;
+    if (result != Sizes::Refused)
+        categories = measured;
+    return result;
 }
 
 // Writing.

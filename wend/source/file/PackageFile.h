@@ -55,13 +55,26 @@ public:
     // Far above any real list (a full model's list takes some tens of KB): a larger control
     // file is no package.
     static constexpr int MaxControlFileSize = 1024 * 1024;
+    // Far above a full model's user data (a few MB): the members of one package inflate to
+    // no more in all, or it is no package.
+    static constexpr quint64 MaxDataSize = 64ull * 1024ull * 1024ull;
+
+    // Outcomes of updateFileSizeInfoFromZip.
+    enum class Sizes {
+        AllRead,
+        // A slot without a member that reads whole (every empty slot is one).
+        NotAllRead,
+        // Members store their data in shared bytes, or inflate past MaxDataSize in all.
+        Refused,
+    };
 
     // False (a format error) for a control file over MaxControlFileSize, a category with
     // more slots than the model has areas, or a member named by two slots.
     bool load(const QString &path);
     // Each archive member's size as read whole (inflated and counted, at most
-    // ZipHandler::MaxMemberSize); false when one cannot be read so.
-    bool updateFileSizeInfoFromZip();
+    // ZipHandler::MaxMemberSize). A refused package keeps the sizes it had; its callers
+    // take it as no package.
+    Sizes updateFileSizeInfoFromZip();
     // Writes beside `path` and moves the result over it only when every member went in
     // whole; on false the file at `path` is as it was.
     bool save(const QString &path);

@@ -141,9 +141,10 @@ void DataPackageContentsTreeView::reload(QString filePath)
     packageFilePath = filePath;
     const QString copyPath
             = QDir(etc::Settings::get()->mainDataDirectory()).absoluteFilePath(packageCopy.fileName());
-    if (package.load(copyPath)) {
-        package.updateFileSizeInfoFromZip();
-    } else {
+    // A package whose members cannot be read within bounds is no package: nothing of it
+    // stays.
+    if (!package.load(copyPath)
+        || package.updateFileSizeInfoFromZip() == file::PackageFile::Sizes::Refused) {
         initialize();
         MessageDialog::request(AbstractFile::Error::FormatError,
                                QVariant(QFileInfo(filePath).fileName()));

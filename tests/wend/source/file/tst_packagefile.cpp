@@ -1,4 +1,5 @@
 #include "PackageFile.h"
+#include "ZipFixtures.h"
 #include "ZipHandler.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ using nuv::lodge::etc::ZipHandler;
 using nuv::lodge::file::PackageFile;
 using nuv::lodge::file::PackageFileDataCategory;
 using nuv::lodge::file::PackageFileElement;
+using nuv::test::memberRecord;
+using nuv::test::putLe32;
 
 namespace {
 
@@ -93,25 +96,6 @@ int centralRecord(const QByteArray &zip)
     return zip.indexOf(QByteArray("PK\x01\x02", 4));
 }
 
-// Offset of the record of the named member: the central one or the local one.
-int memberRecord(const QByteArray &zip, const QByteArray &name, bool central)
-{
-    const QByteArray signature
-            = central ? QByteArray("PK\x01\x02", 4) : QByteArray("PK\x03\x04", 4);
-    const int nameOffset = central ? 46 : 30;
-    for (int at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
-        if (zip.mid(at + nameOffset, name.size()) == name)
-            return at;
-    }
-    return -1;
-}
-
-void putLe32(QByteArray &bytes, int offset, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
-}
-
 // How much the peak resident size grows while `work` runs, in KiB, or -1. Measured in a
 // child of its own: its peak starts at what it holds when forked, so no earlier peak of
 // this process can hide the growth.
@@ -173,6 +157,9 @@ private Q_SLOTS:
     void announcedSizeIsNeverAllocated_data();
     void announcedSizeIsNeverAllocated();
     void membersReadAcrossChunksAndUnderTheirCap();
+    void membersSharingDataRefusedUnread();
+    void wholePackageBound_data();
+    void wholePackageBound();
     void mutatedPackageNeverCrashes();
 
 private:
@@ -503,14 +490,14 @@ void TestPackageFile::sizesFromZip()
     const QString zpk = makeFixture();
     PackageFile package;
     QVERIFY(package.load(zpk));
-    QVERIFY(!package.updateFileSizeInfoFromZip());
+    QCOMPARE(package.updateFileSizeInfoFromZip(), PackageFile::Sizes::NotAllRead);
     const auto &phrase = package.categories.value("PHRASE").elements;
     QCOMPARE(phrase.at(0).fileSize, 300);
     QCOMPARE(phrase.at(1).fileSize, -1);
     QCOMPARE(phrase.at(2).fileSize, 40);
     QCOMPARE(package.categories.value("SONG").elements.at(0).fileSize, 5);
     package.filePath = path(QStringLiteral("missing.ZPK"));
-    QVERIFY(!package.updateFileSizeInfoFromZip());
+    QCOMPARE(package.updateFileSizeInfoFromZip(), PackageFile::Sizes::NotAllRead);
 }
 
 void TestPackageFile::isEmptyAndLocalFiles()
@@ -626,7 +613,7 @@ void TestPackageFile::announcedSizeIsNeverAllocated()
     QCOMPARE(data, QByteArray("before"));
     PackageFile package;
     QVERIFY(package.load(zpk));
-    QVERIFY(!package.updateFileSizeInfoFromZip());
+    QCOMPARE(package.updateFileSizeInfoFromZip(), PackageFile::Sizes::NotAllRead);
     QCOMPARE(package.categories.value("PHRASE").elements.at(0).fileSize, -1);
     QCOMPARE(package.getData(QStringLiteral("PHRASE"), 0, data), int(ZipHandler::Error::Read));
 
@@ -673,6 +660,95 @@ void TestPackageFile::membersReadAcrossChunksAndUnderTheirCap()
     QCOMPARE(ZipHandler::measureCurrent(unzip), qint64(big.size()));
     QCOMPARE(ZipHandler::measureCurrent(unzip, ZipHandler::ReadChunkSize), qint64(-1));
     unzClose(unzip);
+}
+
+// The small package that froze the window: every entry points at one large stream, which
+// each would inflate again. It is refused before anything is inflated and keeps its sizes.
+void TestPackageFile::membersSharingDataRefusedUnread()
+{
+    const int big = 4 * 1024 * 1024;
+    QByteArray text = header() + "PHRASE";
+    QList<Member> members {{"package.dat", {}}};
+    for (int i = 0; i < 10; ++i) {
+        text += ":" + QByteArray::number(i) + ".ZPH:61";
+        members.append({QByteArray::number(i) + ".ZPH", i == 0 ? QByteArray(big, 'a') : "b"});
+    }
+    members[0].data = text + "\n";
+    const QString zpk = path(QStringLiteral("shared.ZPK"));
+    QFile::remove(zpk);
+    QVERIFY(writeZip(zpk, members));
+    QByteArray bytes = readFile(zpk);
+    QVERIFY(nuv::test::shareData(bytes, "0.ZPH"));
+    writeFile(zpk, bytes);
+
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    // Each entry alone reads whole: the stream they share.
+    QByteArray data;
+    QCOMPARE(package.getData(QStringLiteral("PHRASE"), 7, data), 0);
+    QCOMPARE(data.size(), big);
+
+    const quint64 before = ZipHandler::inflatedBytes();
+    QCOMPARE(package.updateFileSizeInfoFromZip(), PackageFile::Sizes::Refused);
+    QCOMPARE(ZipHandler::inflatedBytes() - before, quint64(0));
+    for (const PackageFileElement &element : package.categories.value("PHRASE").elements)
+        QCOMPARE(element.fileSize, -1);
+}
+
+void TestPackageFile::wholePackageBound_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<quint32>("lastAnnounces"); // 0: its true size
+    QTest::addColumn<bool>("refused");
+    const int half = int(PackageFile::MaxDataSize / 2);
+    QTest::newRow("members filling the bound") << QList<int> {half, half} << 0u << false;
+    QTest::newRow("one byte past it") << QList<int> {half, half, 1} << 0u << true;
+    // Refused on what it announces, uninflated.
+    QTest::newRow("a member announcing past what is left")
+            << QList<int> {half, 300} << quint32(half + 1) << true;
+}
+
+// The members of one package inflate to MaxDataSize in all, whatever their number or
+// what they announce; past it the package is refused and keeps the sizes it had.
+void TestPackageFile::wholePackageBound()
+{
+    QFETCH(QList<int>, sizes);
+    QFETCH(quint32, lastAnnounces);
+    QFETCH(bool, refused);
+    QByteArray text = header() + "SONG";
+    QList<Member> members {{"package.dat", {}}};
+    for (int i = 0; i < sizes.size(); ++i) {
+        text += ":" + QByteArray::number(i) + ".ZSQ:61";
+        members.append({QByteArray::number(i) + ".ZSQ", QByteArray(sizes.at(i), '\0')});
+    }
+    members[0].data = text + "\n";
+    const QString zpk = path(QStringLiteral("bound.ZPK"));
+    QFile::remove(zpk);
+    QVERIFY(writeZip(zpk, members));
+    if (lastAnnounces) {
+        QByteArray bytes = readFile(zpk);
+        const QByteArray name = QByteArray::number(sizes.size() - 1) + ".ZSQ";
+        putLe32(bytes, memberRecord(bytes, name, true) + 24, lastAnnounces);
+        putLe32(bytes, memberRecord(bytes, name, false) + 22, lastAnnounces);
+        writeFile(zpk, bytes);
+    }
+
+    PackageFile package;
+    QVERIFY(package.load(zpk));
+    const quint64 before = ZipHandler::inflatedBytes();
+    const PackageFile::Sizes result = package.updateFileSizeInfoFromZip();
+    const quint64 inflated = ZipHandler::inflatedBytes() - before;
+    QVERIFY2(inflated <= PackageFile::MaxDataSize, qPrintable(QString::number(inflated)));
+    const auto &elements = package.categories.value("SONG").elements;
+    if (refused) {
+        QCOMPARE(result, PackageFile::Sizes::Refused);
+        for (const PackageFileElement &element : elements)
+            QCOMPARE(element.fileSize, -1);
+    } else {
+        QCOMPARE(result, PackageFile::Sizes::AllRead);
+        for (int i = 0; i < sizes.size(); ++i)
+            QCOMPARE(elements.at(i).fileSize, sizes.at(i));
+    }
 }
 
 void TestPackageFile::mutatedPackageNeverCrashes()

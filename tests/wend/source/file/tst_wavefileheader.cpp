@@ -555,6 +555,58 @@ private Q_SLOTS:
         QCOMPARE(fromMemory.dataSize(), h.dataSize());
     }
 
+    // Bytes after the form's end: the file reads as it does without them, from a file and
+    // from memory. A form size past the file's end leaves nothing to end the walk early.
+    void aifBytesAfterTheForm_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("formSizeExcess");
+        QTest::addColumn<int>("result");
+        const QByteArray id3 = QByteArray("TAG") + QByteArray("Title").leftJustified(30, '\0')
+                + QByteArray("Artist").leftJustified(30, '\0')
+                + QByteArray("Album").leftJustified(30, '\0') + "2024"
+                + QByteArray("Comment").leftJustified(30, '\0') + char(12);
+        QCOMPARE(id3.size(), 128);
+        QTest::newRow("one byte") << QByteArray("\n") << 0 << 0;
+        QTest::newRow("three bytes") << QByteArray("abc") << 0 << 0;
+        QTest::newRow("ID3v1 tag") << id3 << 0 << 0;
+        QTest::newRow("eight zero bytes") << QByteArray(8, '\0') << 0 << 0;
+        QTest::newRow("a chunk running past the end")
+                << Bytes(QDataStream::BigEndian).tag("APPL").u32(1000).raw("xy").data() << 0 << 0;
+        QTest::newRow("form size past the file's end") << QByteArray("abc") << 100 << 1;
+    }
+
+    void aifBytesAfterTheForm()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, formSizeExcess);
+        const QByteArray ssnd
+                = Bytes(QDataStream::BigEndian).u32(4).u32(0).raw(QByteArray(4004, 0)).data();
+        const QByteArray plain = form("AIFF",
+                                      chunks({aifChunk("COMM", commBody(2, 1000, 16, 44100)),
+                                              aifChunk("NAME", "odd"), aifChunk("SSND", ssnd)}));
+        AifFileHeader expected;
+        QCOMPARE(expected.parseData(plain), WaveFileHeader::Ok);
+        QByteArray bytes = plain + tail;
+        const quint32 formSize = quint32(plain.size() - 8 + formSizeExcess);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char(formSize >> (24 - 8 * i));
+        AifFileHeader fromFile;
+        AifFileHeader fromMemory;
+        const int result = fromFile.parse(write(bytes));
+        QTEST(result, "result");
+        QTEST(int(fromMemory.parseData(bytes)), "result");
+        if (result != WaveFileHeader::Ok)
+            return;
+        for (const AifFileHeader *h : {&fromFile, &fromMemory}) {
+            QCOMPARE(h->channels(), expected.channels());
+            QCOMPARE(h->bitsPerSample(), expected.bitsPerSample());
+            QCOMPARE(h->samplingRate(), 44100);
+            QCOMPARE(h->dataSize(), 2000u);
+            QCOMPARE(h->dataOffset(), expected.dataOffset());
+        }
+    }
+
     void deviceForms()
     {
         const QByteArray bytes = form("AIFF", aifChunk("COMM", commBody(2, 10, 16, 44100)));

@@ -8,11 +8,15 @@
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "MessageDialog.h"
+#include "PackageFile.h"
 #include "WaitingNotifierWindow.h"
 #include "ZarnFile.h"
+#include "ZipFixtures.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QVariantList>
 
@@ -39,6 +43,48 @@ inline bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// A package of the current model that cannot be read within bounds, written at `zpk` with
+// its files beside it: ten phrases whose entries all store their data in the first one's
+// bytes (`sharedData`), or a phrase beside two songs that inflate past the bound in all.
+// Each of its members reads whole on its own.
+inline bool writeRefusedPackage(const QString &zpk, bool sharedData)
+{
+    using nuv::lodge::file::PackageFile;
+    PackageFile package = PackageFile::createInitialData(
+            nuv::lodge::data::KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(),
+            QStringLiteral("QJ-7T"));
+    const QDir folder = QFileInfo(zpk).dir();
+    const auto put = [&](const QString &key, int slot, const QString &name,
+                         const QByteArray &image) {
+        const QString file = folder.filePath(name);
+        if (!writeFile(file, image))
+            return false;
+        package.setLocalFileData(key, slot, file);
+        return true;
+    };
+    bool written = true;
+    if (sharedData) {
+        for (int i = 0; i < 10; ++i)
+            written = written && put(QStringLiteral("PHRASE"), i, QStringLiteral("s%1.ZPH").arg(i),
+                                     phraseImage(60 + i));
+    } else {
+        const QByteArray song(int(PackageFile::MaxDataSize / 2), '\0');
+        written = put(QStringLiteral("PHRASE"), 0, QStringLiteral("p.ZPH"), phraseImage(60))
+                && put(QStringLiteral("SONG"), 0, QStringLiteral("a.ZSQ"), song)
+                && put(QStringLiteral("SONG"), 1, QStringLiteral("b.ZSQ"), song);
+    }
+    if (!written || !package.save(zpk))
+        return false;
+    if (!sharedData)
+        return true;
+    QFile archive(zpk);
+    if (!archive.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = archive.readAll();
+    archive.close();
+    return nuv::test::shareData(bytes, "0.ZPH") && writeFile(zpk, bytes);
 }
 
 // The message service's requests, in order: kind and detail.

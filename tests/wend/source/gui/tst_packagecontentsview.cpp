@@ -64,6 +64,8 @@ private Q_SLOTS:
     void dropsThatDoNothing();
     void phraseMemory();
     void sizesShownAreTheOnesRead();
+    void refusedPackageLeavesNothing_data();
+    void refusedPackageLeavesNothing();
     void nameShownCutAt20_data();
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
@@ -225,6 +227,31 @@ void TestPackageContentsView::sizesShownAreTheOnesRead()
     QCOMPARE(view.itemModel()->item(1, 1)->text(), QStringLiteral("forged.ZPH"));
     QCOMPARE(view.itemModel()->item(1, 2)->text(), QString());
     QVERIFY(view.itemModel()->item(1, 2)->text() != view.dataSizeString(announced));
+}
+
+void TestPackageContentsView::refusedPackageLeavesNothing_data()
+{
+    QTest::addColumn<bool>("sharedData");
+    QTest::newRow("entries sharing their data") << true;
+    QTest::newRow("members past the bound in all") << false;
+}
+
+// The format error names the file, and the view shows a new package: none of the refused
+// one's rows.
+void TestPackageContentsView::refusedPackageLeavesNothing()
+{
+    QFETCH(bool, sharedData);
+    const QString zpk = path("refused.ZPK");
+    QVERIFY(fixtures::writeRefusedPackage(zpk, sharedData));
+    DataPackageContentsTreeView view;
+    view.openSpecifiedFile(zpk);
+    view.reload(data::phraseDataCategory());
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
+    QCOMPARE(m_messages.details.first().toString(), QStringLiteral("refused.ZPK"));
+    QCOMPARE(view.itemModel()->rowCount(), 1000);
+    QCOMPARE(names(view), QStringList());
+    view.reload(data::songDataCategory());
+    QCOMPARE(names(view), QStringList());
 }
 
 void TestPackageContentsView::nameShownCutAt20_data()

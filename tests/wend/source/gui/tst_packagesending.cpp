@@ -42,6 +42,8 @@ private Q_SLOTS:
     void sendsInOrderAndEndsTheBatchOnce();
     void firstFailureIsTheOnlyOneShown();
     void refusalsAskNothing();
+    void refusedPackageSendsNothing_data();
+    void refusedPackageSendsNothing();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -245,6 +247,33 @@ void TestPackageSending::refusalsAskNothing()
         QCOMPARE(m_messages.types.last(), int(MessageDialog::Type::ModelNameMismatch));
     }
     QCOMPARE(registered.size(), 0);
+}
+
+void TestPackageSending::refusedPackageSendsNothing_data()
+{
+    QTest::addColumn<bool>("sharedData");
+    QTest::newRow("entries sharing their data") << true;
+    QTest::newRow("members past the bound in all") << false;
+}
+
+// The send button's format error names the package, and none of its phrases goes out.
+void TestPackageSending::refusedPackageSendsNothing()
+{
+    QFETCH(bool, sharedData);
+    const QString zpk = path("refused.ZPK");
+    QVERIFY(fixtures::writeRefusedPackage(zpk, sharedData));
+    PackageDataSendButton button;
+    button.communicator = m_communicator;
+    QSignalSpy registered(&button, SIGNAL(newCommandRegistered()));
+    MessageDialog::setEnabled(true);
+    ModalAnswerer answerer(QMessageBox::Yes);
+    button.beginSend(zpk);
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
+    QCOMPARE(m_messages.details.first().toString(), QStringLiteral("refused.ZPK"));
+    QCOMPARE(registered.size(), 0);
+    QVERIFY(m_communicator->commandQueue().isEmpty(comm::CommandQueue::Heavy));
+    PackageSender sender(m_communicator, nullptr);
+    QCOMPARE(sender.checkPackageFile(zpk), int(PackageSender::NotAPackage));
 }
 
 QTEST_MAIN(TestPackageSending)
