@@ -246,7 +246,8 @@ void UserWaveToneGenerator::generate(const QString &path)
     nuv::lodge::etc::FileReplacement replacement(setFileExt(path));
     if (!replacement.open(m_body.size())) {
         init_variables();
-        throw generate_error(0);
+        // A full volume is a failed write, not a file that cannot be opened.
+        throw generate_error(replacement.lacksRoom() ? 1 : 0);
     }
     try {
         QIODevice &file = *replacement.device();

@@ -34,7 +34,8 @@ public:
     using ContainerList = std::vector<ContainerPtr>;
     using ContainerMap = std::map<Category, ContainerList>;
 
-    // 0 the file could not be opened, 1 a write failed, 2 no data.
+    // 0 the file could not be opened, 1 a write failed (a volume without room for it
+    // included), 2 no data.
     class generate_error : public std::exception
     {
     public:

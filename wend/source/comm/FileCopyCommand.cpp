@@ -170,6 +170,7 @@ void WaveFileCopyToSdCommand::mainProcess()
             if (!source.open(QIODevice::ReadOnly))
                 throw CommandErrorCode::FileReadError;
         }
+        refuseForeignCardFolder();
         {
             QTemporaryFile probe(destinationDirectory().absoluteFilePath(QStringLiteral("qt_temp.XXXXXX")));
             if (!probe.open())
@@ -227,6 +228,13 @@ quint64 WaveFileCopyToSdCommand::convertedFileSize(const WaveFileHeader &source)
             ? frames
             : audio::SamplingFormatConverter::outputFrames(frames, source.samplingRate(), cardRate);
     return quint64(converted) * 2 * 16 / 8 + 44;
+}
+
+void WaveFileCopyToSdCommand::refuseForeignCardFolder()
+{
+    // Asked again before each write: the folder may be swapped while the conversion runs.
+    if (usesControlFile() && CardAudioControlFile::isForeignCardFolder(m_cardDirectory))
+        throw CommandErrorCode::FileWriteError;
 }
 
 bool WaveFileCopyToSdCommand::checkControlFileCount()
@@ -387,6 +395,7 @@ void WaveFileCopyToSdCommand::convertWaveFile()
 
 void WaveFileCopyToSdCommand::copyWaveFile()
 {
+    refuseForeignCardFolder();
     QFile out;
     m_destinationPath = etc::DirectoryManager(m_cardDirectory.absolutePath())
                                 .createRandomUniqueFile(out, QStringLiteral("WV7"),
@@ -422,6 +431,7 @@ void WaveFileCopyToSdCommand::updateControlFile(WaveFileHeader &header)
 {
     // The card list's deletion rewrites the same file from the GUI thread.
     QMutexLocker lock(&CardAudioControlFile::updateMutex());
+    refuseForeignCardFolder();
     CardAudioControlFile file = loadCacf();
     const QString name = etc::AvailableFileName::toAvailableDataName(
                                  QFileInfo(m_firstSourcePath).baseName())

@@ -103,6 +103,8 @@ protected:
         return "WaveFileCopyToSdCommand::relayConvertProgressInfo";
     }
 
+    // Throws 7 for a card folder that is a link or no folder of the card's own.
+    void refuseForeignCardFolder();
     bool checkControlFileCount();
     file::CardAudioControlFile loadCacf();
     void saveCacf(file::CardAudioControlFile &file);

@@ -22,6 +22,10 @@ namespace {
 
 std::atomic<FileSystemCalls *> g_calls {nullptr};
 
+// The new file is its writer's alone until it is whole: on a volume that keeps modes
+// another user could otherwise read it while it is written.
+constexpr mode_t writerOnly = 0600;
+
 FileSystemCalls &calls()
 {
     return FileSystemCalls::current();
@@ -41,6 +45,29 @@ bool isTemporaryName(const QString &fileName)
     static const QRegularExpression pattern(
             QStringLiteral("^\\.(kavro-[0-9A-F]{8}|[0-9A-F]{7})\\.tmp$"));
     return pattern.match(fileName).hasMatch();
+}
+
+// Read where the kernel tells it, not set: umask() changes it for every thread for a
+// moment.
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QByteArray text = status.readAll();
+        const QByteArray tag("\nUmask:");
+        const int at = text.indexOf(tag);
+        if (at >= 0) {
+            const int from = at + tag.size();
+            bool ok = false;
+            const uint mask
+                    = text.mid(from, text.indexOf('\n', from) - from).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 // An unnamed file is reached by name through the process's own descriptors only.
@@ -97,6 +124,11 @@ FileSystemCalls::~FileSystemCalls() = default;
 int FileSystemCalls::openat(int folder, const char *path, int flags, mode_t mode)
 {
     return ::openat(folder, path, flags, mode);
+}
+
+int FileSystemCalls::fstatat(int folder, const char *path, struct stat *info, int flags)
+{
+    return ::fstatat(folder, path, info, flags);
 }
 
 ssize_t FileSystemCalls::write(int fd, const void *data, size_t size)
@@ -158,33 +190,23 @@ bool FileReplacement::open(qint64 expectedSize)
 {
     if (m_fd >= 0 || m_folderFd >= 0 || m_name.isEmpty())
         return false;
+    m_error = 0;
+    m_keepsMode = false;
     if (expectedSize > 0) {
         const QStorageInfo volume(m_folder);
-        if (volume.isValid() && volume.bytesAvailable() < expectedSize)
-            return false;
+        if (volume.isValid() && volume.bytesAvailable() < expectedSize) {
+            errno = ENOSPC;
+            return fail();
+        }
     }
     m_folderFd = calls().openat(AT_FDCWD, QFile::encodeName(m_folder).constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (m_folderFd < 0)
-        return false;
-    if (refusesTarget()) {
-        abandon();
-        return false;
-    }
+    if (m_folderFd < 0 || refusesTarget())
+        return fail();
     sweepLeftovers();
     const Unnamed unnamed = openUnnamed();
-    if (unnamed == Unnamed::Refused || (unnamed == Unnamed::Unsupported && !openNamed())) {
-        abandon();
-        return false;
-    }
-    if (m_keepsMode) {
-        struct stat info {};
-        if (::fstat(m_fd, &info) != 0
-            || ((info.st_mode & 0777) != m_keptMode && ::fchmod(m_fd, m_keptMode) != 0)) {
-            abandon();
-            return false;
-        }
-    }
+    if (unnamed == Unnamed::Refused || (unnamed == Unnamed::Unsupported && !openNamed()))
+        return fail();
     m_device = std::make_unique<ReplacementDevice>(*this, m_fd);
     m_device->open(QIODevice::WriteOnly);
     return true;
@@ -193,19 +215,28 @@ bool FileReplacement::open(qint64 expectedSize)
 bool FileReplacement::refusesTarget()
 {
     struct stat info {};
-    if (::fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno != ENOENT;
-    if (S_ISDIR(info.st_mode))
-        return true;
-    if (!S_ISREG(info.st_mode))
+    if (S_ISLNK(info.st_mode))
         return false;
-    // access() grants root everything; a file's own owner without the write bit is a file
-    // protected on purpose.
-    if (::faccessat(m_folderFd, m_name.constData(), W_OK, AT_EACCESS) != 0
-        || (info.st_uid == ::geteuid() && !(info.st_mode & S_IWUSR)))
+    // A FIFO or a device at the name is no file to replace: a save there is refused as
+    // a protected file is.
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         return true;
+    }
+    if (::faccessat(m_folderFd, m_name.constData(), W_OK, AT_EACCESS) != 0)
+        return true;
+    // access() grants root everything: a file without a write bit for anyone, or a file
+    // of the user's own without its owner's, is protected on purpose.
+    if (!(info.st_mode & 0222) || (info.st_uid == ::geteuid() && !(info.st_mode & S_IWUSR))) {
+        errno = EACCES;
+        return true;
+    }
     m_keepsMode = true;
     m_keptMode = info.st_mode & 0777;
+    m_keptOwner = info.st_uid;
+    m_keptGroup = info.st_gid;
     return false;
 }
 
@@ -213,7 +244,7 @@ FileReplacement::Unnamed FileReplacement::openUnnamed()
 {
     if (::access("/proc/self/fd", X_OK) != 0)
         return Unnamed::Unsupported;
-    const int fd = calls().openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = calls().openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, writerOnly);
     if (fd < 0)
         return noUnnamedFiles(errno) ? Unnamed::Unsupported : Unnamed::Refused;
     ::flock(fd, LOCK_EX);
@@ -227,7 +258,8 @@ bool FileReplacement::openNamed()
     for (int attempt = 0; attempt < 64; ++attempt) {
         const QByteArray name = randomTemporaryName();
         const int fd = calls().openat(m_folderFd, name.constData(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                      writerOnly);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -302,6 +334,7 @@ bool FileReplacement::write(const char *data, qint64 size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            m_error = n < 0 ? errno : EIO;
             m_failed = true;
             return false;
         }
@@ -328,23 +361,54 @@ bool FileReplacement::linkUnnamed()
     return false;
 }
 
+// What the replaced file had, or what a new file gets, given only now that the content
+// is whole.
+bool FileReplacement::takeTargetAttributes()
+{
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return false;
+    if (m_keepsMode && (info.st_uid != m_keptOwner || info.st_gid != m_keptGroup)) {
+        // Only root gives a file away: else the group where the user is in it, else the
+        // saver's own stay.
+        const bool given = ::fchown(m_fd, m_keptOwner, m_keptGroup) == 0
+                || ::fchown(m_fd, uid_t(-1), m_keptGroup) == 0;
+        Q_UNUSED(given)
+    }
+    const mode_t mode = m_keepsMode ? m_keptMode : (0666 & ~processUmask());
+    // After the owner, whose change may clear bits. A volume that sets every file's mode
+    // itself (FAT) may refuse a new one; that file keeps what the volume gave it.
+    return (info.st_mode & 0777) == mode || ::fchmod(m_fd, mode) == 0 || !m_keepsMode;
+}
+
 bool FileReplacement::commit()
 {
     if (m_fd < 0)
         return false;
-    if (m_failed || calls().fsync(m_fd) != 0 || (m_unnamed && !linkUnnamed())
-        || calls().renameat(m_folderFd, m_temporaryName.constData(), m_folderFd,
-                            m_name.constData())
-                != 0) {
+    if (m_failed) {
         abandon();
         return false;
     }
+    if (!takeTargetAttributes() || calls().fsync(m_fd) != 0 || (m_unnamed && !linkUnnamed())
+        || calls().renameat(m_folderFd, m_temporaryName.constData(), m_folderFd,
+                            m_name.constData())
+                != 0)
+        return fail();
     m_temporaryName.clear();
     // Without it the new name may not survive a power cut; a file system that has no sync
     // for folders says EINVAL.
-    const bool synced = calls().fsync(m_folderFd) == 0 || errno == EINVAL;
+    if (calls().fsync(m_folderFd) != 0 && errno != EINVAL)
+        return fail();
     abandon();
-    return synced;
+    return true;
+}
+
+bool FileReplacement::fail()
+{
+    m_error = errno;
+    abandon();
+    errno = m_error;
+    return false;
 }
 
 void FileReplacement::abandon()

@@ -4,8 +4,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace nuv::lodge::etc {
@@ -17,6 +19,7 @@ class FileSystemCalls
 public:
     virtual ~FileSystemCalls();
     virtual int openat(int folder, const char *path, int flags, mode_t mode);
+    virtual int fstatat(int folder, const char *path, struct stat *info, int flags);
     virtual ssize_t write(int fd, const void *data, size_t size);
     virtual int fsync(int fd);
     virtual int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags);
@@ -34,12 +37,14 @@ public:
 // allows, else a hidden one (".kavro-XXXXXXXX.tmp") that the next save into the folder
 // removes once no writer holds it. Only when every byte went in and reached the disk does
 // the new file take the name, in one rename, and the folder is synced after.
-// Refused: a target the user may not write (a file of the user's own that lacks its
-// owner's write bit included, so that a protected file stays protected for root too), a
-// folder that takes no new file, a volume with less room than a known size, a failed or
-// short write, a failed sync. A link at the name is replaced, never written through; a
-// replaced file keeps its mode, a new one gets 0666 less the umask. Unless committed,
-// nothing of the new file stays.
+// Refused: a target the user may not write (one without a write bit for anyone, or a file
+// of the user's own that lacks its owner's write bit, is protected for root too), anything
+// at the name but a regular file or a link (a folder, a FIFO, a device), a folder that
+// takes no new file, a volume with less room than a known size, a failed or short write,
+// a failed sync. A link at the name is replaced, never written through. The new file is
+// its writer's alone (0600) until the commit gives it the replaced file's mode, and its
+// owner and group where the process may; a new name gets 0666 less the umask. Unless
+// committed, nothing of the new file stays.
 class FileReplacement
 {
 public:
@@ -54,6 +59,8 @@ public:
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
     bool failed() const { return m_failed; }
+    // The last failure was the volume's lack of room (the check of a known size included).
+    bool lacksRoom() const { return m_error == ENOSPC || m_error == EDQUOT; }
     // The new file as a device, for writers that stream or look at the position; it
     // writes through write(). Valid while the replacement lives.
     QIODevice *device();
@@ -73,6 +80,9 @@ private:
     Unnamed openUnnamed();
     bool openNamed();
     bool linkUnnamed();
+    bool takeTargetAttributes();
+    // Keeps errno as the failure's cause and gives false.
+    bool fail();
     void sweepLeftovers() const;
     void abandon();
 
@@ -84,7 +94,10 @@ private:
     QByteArray m_temporaryName;
     bool m_unnamed = false;
     bool m_failed = false;
+    int m_error = 0;
     mode_t m_keptMode = 0;
+    uid_t m_keptOwner = 0;
+    gid_t m_keptGroup = 0;
     bool m_keepsMode = false;
     std::unique_ptr<QIODevice> m_device;
 };

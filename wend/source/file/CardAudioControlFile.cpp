@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace nuv::lodge::file {
 
 namespace {
@@ -269,6 +273,19 @@ AbstractFile::Error::E CardAudioControlFile::saveToFileWithPermissionControl(con
     return result;
 }
 
+bool CardAudioControlFile::isForeignCardFolder(const QDir &dir)
+{
+    const QFileInfo folder(QDir::cleanPath(dir.absolutePath()));
+    struct stat own {};
+    struct stat card {};
+    if (::lstat(QFile::encodeName(folder.absoluteFilePath()).constData(), &own) != 0)
+        return errno != ENOENT;
+    // The card itself may be reached through a link: that one the user chose.
+    return !S_ISDIR(own.st_mode)
+            || ::stat(QFile::encodeName(folder.absolutePath()).constData(), &card) != 0
+            || card.st_dev != own.st_dev;
+}
+
 QMutex &CardAudioControlFile::updateMutex()
 {
     static QMutex mutex;
@@ -383,7 +400,7 @@ bool CardAudioControlFile::deleteDataFile(const QDir &dir, int globalIndex)
         return false;
     // A linked folder (the card's MUSICDAT) would lead the removal anywhere.
     const QString path = recordFilePath(dir, *info);
-    if (path.isEmpty() || isLink(path) || isLink(dir.absolutePath()))
+    if (path.isEmpty() || isLink(path) || isForeignCardFolder(dir))
         return false;
     etc::SdAudioFileAttribute::detach(path);
     return QFile::remove(path);

@@ -108,6 +108,10 @@ public:
     // The record's file directly inside the folder; empty when the record's name would
     // lead anywhere else. The file itself may be missing or a link: callers check.
     static QString recordFilePath(const QDir &dir, const CardAudioInfo &info);
+    // A card folder that is a link, or none of the card's own (a file, another volume
+    // mounted at its name): nothing is read, written or deleted through it. Every card
+    // command that writes or deletes asks this first; a missing folder is not foreign.
+    static bool isForeignCardFolder(const QDir &dir);
     // Writers (a card list's deletion, a copy to the card) hold this from loading the
     // card's file to saving it, so that one does not overwrite the other's change.
     static QMutex &updateMutex();
@@ -136,8 +140,8 @@ public:
     std::optional<CardAudioInfo> searchByFileName(const QString &path) const;
 
     // Removes the card file of a play-only record; the list itself is not changed. A
-    // record file that is a symbolic link, or one in a folder that is a symbolic link,
-    // is neither unprotected nor removed.
+    // record file that is a symbolic link, or one in a foreign card folder, is neither
+    // unprotected nor removed.
     bool deleteDataFile(const QDir &dir, int globalIndex);
     bool deletePlayOnlyDataFile(const QDir &dir, int n);
     // Drops play-only records whose file is gone from the card.

@@ -61,15 +61,16 @@ QDir CardAudioTreeView::musicDatDir() const
     return getMusicDatDir(m_sdDir.absolutePath());
 }
 
-bool CardAudioTreeView::isLinkedMusicDat(const QString &root)
+bool CardAudioTreeView::isForeignMusicDat(const QString &root)
 {
-    return QFileInfo(QDir(root).absoluteFilePath(data::Common::musicDatDirName)).isSymLink();
+    return CardAudioControlFile::isForeignCardFolder(
+            QDir(QDir(root).absoluteFilePath(data::Common::musicDatDirName)));
 }
 
 AbstractFile::Error::E CardAudioTreeView::loadCardAudioControlFile(const QString &root)
 {
     // A MUSICDAT that is a link names a folder anywhere: it is no card's folder.
-    if (isLinkedMusicDat(root))
+    if (isForeignMusicDat(root))
         return AbstractFile::Error::ReadError;
     return m_controlFile.loadFromFile(
             getMusicDatDir(root).absoluteFilePath(CardAudioControlFile::controlFileName()));
@@ -267,8 +268,9 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
     }
     if (chosen.isEmpty())
         return;
-    if (isLinkedMusicDat(m_sdDir.absolutePath())) {
-        // The card's folder was swapped for a link: nothing is deleted through it.
+    if (isForeignMusicDat(m_sdDir.absolutePath())) {
+        // The card's folder was swapped for a link or another volume: nothing is deleted
+        // through it.
         MessageDialog::request(MessageDialog::Type::FileWriteError,
                                QDir::toNativeSeparators(musicDatDir().absolutePath()));
     } else {

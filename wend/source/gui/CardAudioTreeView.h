@@ -26,8 +26,9 @@ public:
     explicit CardAudioTreeView(QWidget *parent = nullptr);
 
     QDir getMusicDatDir(const QString &root) const;
-    // A card whose MUSICDAT is a symbolic link: it is neither read nor changed.
-    static bool isLinkedMusicDat(const QString &root);
+    // A card whose MUSICDAT is a link or no folder of its own: it is neither read nor
+    // changed.
+    static bool isForeignMusicDat(const QString &root);
     QDir musicDatDir() const;
     file::AbstractFile::Error::E loadCardAudioControlFile(const QString &root);
     file::CardAudioControlFile &loadCardAudioControlFile();

@@ -24,7 +24,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -39,6 +43,44 @@ using tonebuilder::closeBoxes;
 using tonebuilder::drumValue;
 using tonebuilder::selectOnly;
 using tonebuilder::toneValue;
+
+// The data folder's volume full: no file can be made in it, or, with `whileWritten`,
+// the bytes of a file made there do not go in.
+class FullVolume : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    FullVolume(const QString &folder, bool whileWritten)
+        : m_folder(QFileInfo(folder).canonicalFilePath())
+        , m_whileWritten(whileWritten)
+    {
+        set(this);
+    }
+    ~FullVolume() override { set(nullptr); }
+
+    int openat(int folder, const char *path, int flags, mode_t mode) override
+    {
+        const bool creates = (flags & O_TMPFILE) == O_TMPFILE || (flags & O_CREAT);
+        if (!m_whileWritten && creates
+            && QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget()
+                    == m_folder) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileSystemCalls::openat(folder, path, flags, mode);
+    }
+    ssize_t write(int fd, const void *data, size_t size) override
+    {
+        if (m_whileWritten) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileSystemCalls::write(fd, data, size);
+    }
+
+private:
+    QString m_folder;
+    bool m_whileWritten;
+};
 
 } // namespace
 
@@ -297,6 +339,48 @@ private Q_SLOTS:
         choose(other, other.form()->melodyRadioButton);
         QCOMPARE(open(other, data.filePath(file)), QStringList());
         QCOMPARE(other.form()->toneFileNameLineEdit->text(), QFileInfo(file).completeBaseName());
+    }
+
+    // A Convert the volume has no room for is a failed write; only a folder that cannot
+    // be opened is called missing. The tone file there before stays whole.
+    void convertRefusalSaysWhy_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("text");
+        const QString writeError = QStringLiteral("File Write Error");
+        QTest::newRow("no room for the file") << "room" << writeError;
+        QTest::newRow("full while written") << "write" << writeError;
+        QTest::newRow("folder missing")
+                << "folder"
+                << QStringLiteral("File Write Error:\nData File Folder Path does not exist.");
+    }
+    void convertRefusalSaysWhy()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, text);
+        const QDir data(m_session.data.path());
+        QVERIFY(nuv::test::writeFile(data.filePath(QStringLiteral("FULL.ztn")), "previous tone"));
+        const QStringList before = data.entryList(QDir::Files | QDir::Hidden);
+        auto *settings = nuv::lodge::etc::Settings::get();
+        Page page;
+        melodyPage(page);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("FULL"));
+        {
+            // A folder under a file cannot be made.
+            if (failure == QLatin1String("folder"))
+                settings->m_mainDataDirectory = data.filePath(QStringLiteral("FULL.ztn/tones"));
+            std::unique_ptr<FullVolume> full;
+            if (failure != QLatin1String("folder"))
+                full = std::make_unique<FullVolume>(data.path(), failure == QLatin1String("write"));
+            page.form()->outputEditTargetToneFileButton->click();
+        }
+        settings->m_mainDataDirectory = data.path();
+        QCOMPARE(boxTexts(&page), QStringList {text});
+        closeBoxes(&page);
+        QCOMPARE(data.entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(nuv::test::tone::readAll(data.filePath(QStringLiteral("FULL.ztn"))),
+                 QByteArray("previous tone"));
+        QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
     }
 
     // The last edit of an opened tone points at the waves the tone file gave: a logout,

@@ -44,6 +44,15 @@ QByteArray sine16(int frames, int channels, double peak)
     return test::pcm16(s);
 }
 
+// Every file of a folder, hidden ones included, with its bytes.
+QMap<QString, QByteArray> folderImage(const QString &path)
+{
+    QMap<QString, QByteArray> image;
+    for (const QString &name : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        image.insert(name, readAll(QDir(path).filePath(name)));
+    return image;
+}
+
 int peak16(const QByteArray &data)
 {
     int peak = 0;
@@ -155,6 +164,8 @@ private Q_SLOTS:
     void convertedSizeIsAtTheCardRate();
     void waveToCardReplacesOldFile();
     void replaceWhoseSaveFailsKeepsOldFileAndRecord();
+    void linkedCardFolderIsRefused_data();
+    void linkedCardFolderIsRefused();
     void waveToCardCancelDuringResampling();
     void failureAfterProtectionLiftsIt();
     void exportResamplesAndNormalises_data();
@@ -434,6 +445,36 @@ void TestFileCopyCommands::replaceWhoseSaveFailsKeepsOldFileAndRecord()
     QCOMPARE(readAll(controlPath), before);
     QCOMPARE(cardFiles(), QStringList {"_OLD0001.WV7"});
     QCOMPARE(readAll(QDir(musicDat()).filePath("_OLD0001.WV7")), oldAudio);
+}
+
+void TestFileCopyCommands::linkedCardFolderIsRefused_data()
+{
+    QTest::addColumn<int>("replaceIndex");
+    QTest::newRow("append") << -1;
+    QTest::newRow("replace") << 0;
+}
+
+void TestFileCopyCommands::linkedCardFolderIsRefused()
+{
+    QFETCH(int, replaceIndex);
+    // The card's MUSICDAT swapped for a link to a card-like folder elsewhere.
+    const QString elsewhere = m_dir->filePath("elsewhere");
+    QVERIFY(test::makeCard(elsewhere, {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"},
+                                       {"_OLD0001", "WV7", 2, 400, 0, "Old"}}));
+    QVERIFY(QDir(musicDat()).removeRecursively());
+    QVERIFY(QFile::link(test::musicDat(elsewhere), musicDat()));
+    const QMap<QString, QByteArray> before = folderImage(test::musicDat(elsewhere));
+    QCOMPARE(before.size(), 3);
+    const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), replaceIndex, ~0ULL, nullptr);
+    QSignalSpy progress(&command, SIGNAL(progress2(int, int)));
+    command.execute();
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode,
+             CommandErrorCode::FileWriteError);
+    QCOMPARE(folderImage(test::musicDat(elsewhere)), before);
+    // Refused before any work, and nothing there was unprotected.
+    QVERIFY(progress.isEmpty());
+    QVERIFY(m_log.isEmpty());
 }
 
 void TestFileCopyCommands::waveToCardCancelDuringResampling()

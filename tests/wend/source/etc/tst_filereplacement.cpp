@@ -26,9 +26,10 @@ QStringList entries(const QTemporaryDir &dir)
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-// The replacement's calls as they are made, opening and closing left out; the first call
-// of the kind named in `failing` fails. `unnamed` false: a file system without unnamed
-// files, as FAT.
+// The replacement's calls as they are made, opening, closing and looking left out; the
+// first call of the kind named in `failing` fails. `unnamed` false: a file system without
+// unnamed files, as FAT. The modes new files are created with are kept; a creation fails
+// with `createError` when set; `device` names a file that looks like a character device.
 class RecordedCalls : public FileSystemCalls
 {
 public:
@@ -38,6 +39,9 @@ public:
     QStringList calls;
     QString failing;
     bool unnamed = true;
+    QList<int> createdModes;
+    int createError = 0;
+    QByteArray device;
 
     int openat(int folder, const char *path, int flags, mode_t mode) override
     {
@@ -46,9 +50,23 @@ public:
             errno = EOPNOTSUPP;
             return -1;
         }
+        if (tmpfile || (flags & O_CREAT)) {
+            createdModes << int(mode);
+            if (createError) {
+                errno = createError;
+                return -1;
+            }
+        }
         const int fd = FileSystemCalls::openat(folder, path, flags, mode);
         m_folders[fd] = !tmpfile && (flags & O_DIRECTORY);
         return fd;
+    }
+    int fstatat(int folder, const char *path, struct stat *info, int flags) override
+    {
+        const int result = FileSystemCalls::fstatat(folder, path, info, flags);
+        if (result == 0 && path == device)
+            info->st_mode = S_IFCHR | 0666;
+        return result;
     }
     ssize_t write(int fd, const void *data, size_t size) override
     {
@@ -85,6 +103,25 @@ private:
     }
 
     QHash<int, bool> m_folders;
+};
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_ino = 0;
+    return info;
+}
+
+// Sets the umask while it lives.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) { }
+    ~Umask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
 };
 
 } // namespace
@@ -200,19 +237,159 @@ private Q_SLOTS:
         QCOMPARE(entries(dir), QStringList {"list.txt"});
     }
 
-    // A file the user may not write stays as it is, for root too.
-    void protectedTarget()
+    // A file the user may not write, and anything at the name that is no regular file,
+    // stays as it is, for root too; the save is refused.
+    void refusedTarget_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("own, no write bit") << "own";
+        QTest::newRow("another user's, no write bit") << "another";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+    }
+    void refusedTarget()
+    {
+        QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath("KAVROWAV.DIR");
-        QVERIFY(writeFile(path, "old"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+        } else {
+            QVERIFY(writeFile(path, "old"));
+            if (kind != "device")
+                QCOMPARE(::chmod(name.constData(), 0444), 0);
+        }
+        if (kind == "another") {
+            if (::geteuid() != 0)
+                QSKIP("only root gives a file to another user");
+            QCOMPARE(::chown(name.constData(), 4321, 4321), 0);
+        }
+        RecordedCalls recorded;
+        if (kind == "device")
+            recorded.device = "KAVROWAV.DIR";
+        const struct stat before = statOf(path);
         QVERIFY(!FileReplacement::save(path, "new"));
-        QCOMPARE(readFile(path), QByteArray("old"));
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 0777), 0444);
+        const struct stat after = statOf(path);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        if (kind != "fifo")
+            QCOMPARE(readFile(path), QByteArray("old"));
         QCOMPARE(entries(dir), QStringList {"KAVROWAV.DIR"});
+        QCOMPARE(recorded.createdModes, QList<int>());
+    }
+
+    // The replaced file's owner and group stay where the process may give them (root).
+    void replacedKeepsOwner_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed") << true;
+        QTest::newRow("named") << false;
+    }
+    void replacedKeepsOwner()
+    {
+        QFETCH(bool, unnamed);
+        if (::geteuid() != 0)
+            QSKIP("only root gives a file to another user");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(writeFile(path, "old"));
+        QCOMPARE(::chown(name.constData(), 4321, 8765), 0);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        const ino_t old = statOf(path).st_ino;
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        QVERIFY(FileReplacement::save(path, "new"));
+        QCOMPARE(readFile(path), QByteArray("new"));
+        const struct stat info = statOf(path);
+        QVERIFY(info.st_ino != old);
+        QCOMPARE(int(info.st_uid), 4321);
+        QCOMPARE(int(info.st_gid), 8765);
+        QCOMPARE(int(info.st_mode & 07777), 0640);
+    }
+
+    // While it is written the new file is the writer's alone; the commit gives it the
+    // replaced file's mode, or 0666 less the umask.
+    void newFileIsPrivateUntilCommitted_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<int>("targetMode");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("committed");
+        QTest::newRow("named, replacing 0604") << false << 0604 << 022 << 0604;
+        QTest::newRow("named, new, umask 022") << false << -1 << 022 << 0644;
+        QTest::newRow("named, new, umask 027") << false << -1 << 027 << 0640;
+        QTest::newRow("unnamed, replacing 0660") << true << 0660 << 022 << 0660;
+        QTest::newRow("unnamed, new, umask 002") << true << -1 << 002 << 0664;
+    }
+    void newFileIsPrivateUntilCommitted()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(int, targetMode);
+        QFETCH(int, mask);
+        QFETCH(int, committed);
+        const Umask masked {mode_t(mask)};
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        if (targetMode >= 0) {
+            QVERIFY(writeFile(path, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(targetMode)), 0);
+        }
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        FileReplacement replacement(path);
+        QVERIFY(replacement.open());
+        QVERIFY(replacement.write("new"));
+        QCOMPARE(recorded.createdModes, QList<int> {0600});
+        const QStringList hidden = entries(dir).filter(QRegularExpression("^\\."));
+        QCOMPARE(hidden.size(), unnamed ? 0 : 1);
+        if (!unnamed)
+            QCOMPARE(int(statOf(dir.filePath(hidden.first())).st_mode & 0777), 0600);
+        QVERIFY(replacement.commit());
+        QCOMPARE(readFile(path), QByteArray("new"));
+        QCOMPARE(int(statOf(path).st_mode & 07777), committed);
+    }
+
+    // A volume without room is told apart from the other failures.
+    void lacksRoom_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("room");
+        QTest::newRow("more than the volume's room") << "size" << true;
+        QTest::newRow("no room for a new file") << "create" << true;
+        QTest::newRow("full while written") << "write" << true;
+        QTest::newRow("folder missing") << "folder" << false;
+        QTest::newRow("protected target") << "protected" << false;
+    }
+    void lacksRoom()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, room);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(failure == "folder" ? "none/list.txt" : "list.txt");
+        if (failure != "folder")
+            QVERIFY(writeFile(path, "old"));
+        if (failure == "protected")
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        RecordedCalls recorded;
+        recorded.unnamed = false;
+        if (failure == "create")
+            recorded.createError = ENOSPC;
+        if (failure == "write")
+            recorded.failing = "write";
+        FileReplacement replacement(path);
+        if (replacement.open(failure == "size" ? qint64(1) << 62 : -1)) {
+            QCOMPARE(failure, QString("write"));
+            QVERIFY(!replacement.write("new"));
+            QVERIFY(!replacement.commit());
+        }
+        QCOMPARE(replacement.lacksRoom(), room);
+        if (failure != "folder")
+            QCOMPARE(readFile(path), QByteArray("old"));
+        QCOMPARE(entries(dir).filter(QRegularExpression("^\\.")), QStringList());
     }
 
     // A save killed before its commit shows nothing where the file system makes unnamed
