@@ -192,14 +192,6 @@ class TestToneEditorFiles : public tonebuilder::PageTest
         QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
     }
 
-    struct FailingWrites : nuv::lodge::etc::FileSystemCalls
-    {
-        ssize_t write(int, const void *, size_t) override
-        {
-            errno = ENOSPC;
-            return -1;
-        }
-    };
 
 private Q_SLOTS:
     void initTestCase()
@@ -605,10 +597,11 @@ private Q_SLOTS:
         // Nothing names the first tone's waves any more.
         QCOMPARE(gone(firstWaves), firstWaves);
 
-        FailingWrites failing;
-        nuv::lodge::etc::FileSystemCalls::set(&failing);
-        page.openToneFile(first);
-        nuv::lodge::etc::FileSystemCalls::set(nullptr);
+        {
+            // The temporary waves' volume full.
+            const FullVolume full(m_session.data.path(), true);
+            page.openToneFile(first);
+        }
         QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Format Error")});
         closeBoxes(&page);
         QCOMPARE(storedWavesOnDisk(), secondWaves);
