@@ -54,6 +54,10 @@ int main(int argc, char *argv[])
         // A signal taken while the window was built asked for a quit no loop has seen.
         const int early = nuv::platform::QuitSignals::caught();
         code = early ? nuv::platform::QuitSignals::exitStatus(early) : QApplication::exec();
+        // A quit that did not come through the window's close (a signal, the session
+        // manager's end) closes it now as the user's close does, with nobody to ask.
+        if (window.isVisible())
+            window.closeWithoutQuestions();
         // No MIDI notification may reach the window while it is torn down.
         nuv::platform::MidiService::shutdown();
     }

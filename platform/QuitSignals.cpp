@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ const int quitSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 int s_pipe[2] = {-1, -1};
 std::atomic<int> s_caught {0};
+// What each signal did before, given back at the end; only the signals taken over.
+struct sigaction s_previous[std::size(quitSignals)];
+bool s_takenOver[std::size(quitSignals)];
 
 // Async-signal-safe calls only.
 extern "C" void onQuitSignal(int signo)
@@ -55,16 +59,25 @@ QuitSignals::QuitSignals(QObject *parent)
     // A system call that the signal broke goes on: the event loop and the file and
     // MIDI code around it need not expect EINTR.
     action.sa_flags = SA_RESTART;
-    for (int signo : quitSignals)
-        sigaction(signo, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(quitSignals); ++i) {
+        s_takenOver[i] = false;
+        if (sigaction(quitSignals[i], nullptr, &s_previous[i]) != 0)
+            continue;
+        // Whoever started us chose that this signal does nothing (nohup, a background
+        // job's SIGINT): it is not ours to turn into a quit.
+        if (s_previous[i].sa_handler == SIG_IGN)
+            continue;
+        s_takenOver[i] = sigaction(quitSignals[i], &action, nullptr) == 0;
+    }
 }
 
 QuitSignals::~QuitSignals()
 {
     if (s_pipe[0] < 0)
         return;
-    for (int signo : quitSignals)
-        std::signal(signo, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(quitSignals); ++i)
+        if (s_takenOver[i])
+            sigaction(quitSignals[i], &s_previous[i], nullptr);
     delete m_notifier;
     ::close(s_pipe[0]);
     ::close(s_pipe[1]);

@@ -9,8 +9,9 @@ namespace nuv::platform {
 // Turns SIGTERM, SIGHUP and SIGINT, the ways a Linux session ends a program, into an
 // orderly quit: the handler only wakes the event loop through a pipe, and quitRequested
 // follows there. A second of these signals, while the first one's quit is still under
-// way, ends the process at once. One instance at a time; the signals are back at their
-// default when it goes.
+// way, ends the process at once. A signal already ignored when it is made stays
+// ignored. One instance at a time; each signal does again what it did before when it
+// goes.
 class QuitSignals : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,9 @@
 #include "../../wend/source/etc/Settings.h"
+#include "../wend/source/gui/UserDataFixtures.h"
 #include "ModalAnswerer.h"
 #include "CommandProgressIndicator.h"
+#include "DataCategory.h"
+#include "DataPackageContentsTreeView.h"
 #include "DeveloperLog.h"
 #include "DeviceHandler.h"
 #include "KeyboardCommunicator.h"
@@ -30,10 +33,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <memory>
 
 using namespace nuv;
@@ -84,6 +89,22 @@ protected:
 private:
     bool m_hooked = false;
 };
+
+// Qt's own entry for a session manager's save request, which the desktop's session
+// manager reaches through the platform: commitDataRequest, then, when the manager allows
+// interaction, every window's close, all with isSavingSession() true. Qt GUI exports it
+// without declaring it in a public header.
+bool commitSessionData()
+{
+    auto *const *self = static_cast<void *const *>(
+            dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate4selfE"));
+    auto *const commitData = reinterpret_cast<void (*)(void *)>(
+            dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate10commitDataEv"));
+    if (!self || !*self || !commitData)
+        return false;
+    commitData(*self);
+    return true;
+}
 
 } // namespace
 
@@ -384,6 +405,55 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(maximized->close());
         QCOMPARE(Settings::get()->m_windowGeometry, before);
+    }
+
+    // A quit nobody is there to answer closes without a box, keeping what Quit keeps and
+    // cancelling the command in progress: a quit signal, and a logout, whose session
+    // manager closes the windows while it saves the session.
+    void closingWithNobodyToAsk_data()
+    {
+        QTest::addColumn<bool>("logout");
+        QTest::newRow("quit signal") << false;
+        QTest::newRow("logout") << true;
+    }
+    void closingWithNobodyToAsk()
+    {
+        QFETCH(bool, logout);
+        m_keyboard.plug();
+        auto window = makeWindow();
+        window->setGeometry(110, 130, 700, 500);
+        // Of the data version of the model connected.
+        QTemporaryDir data;
+        const QString phrase = QDir(data.path()).filePath(QStringLiteral("q.ZPH"));
+        QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(60)));
+        lodge::gui::DataPackageContentsTreeView *package = window->treeViewPackageContents;
+        package->initialize();
+        package->reload(lodge::data::phraseDataCategory());
+        lodge::data::MimeData dropped(nullptr);
+        dropped.filePaths = QStringList {phrase};
+        package->dropEventProc(package->itemModel()->index(0, 1), &dropped);
+        QVERIFY(package->modified);
+        window->commandProgressIndicator->start(QStringLiteral("Sending"));
+        QSignalSpy cancelled(window->commandProgressIndicator, SIGNAL(cancelRequested()));
+
+        ModalAnswerer no(QMessageBox::No);
+        if (logout) {
+            // The offscreen platform's session manager allows no interaction, so Qt
+            // leaves out the windows' close it makes on a desktop: made here in its place.
+            bool closed = false;
+            const QMetaObject::Connection fallback = connect(
+                    qApp, &QGuiApplication::commitDataRequest, this,
+                    [&] { closed = window->close(); }, Qt::DirectConnection);
+            QVERIFY(commitSessionData());
+            disconnect(fallback);
+            QVERIFY(closed);
+        } else {
+            window->closeWithoutQuestions();
+        }
+        QVERIFY(!window->isVisible());
+        QCOMPARE(no.texts, QStringList());
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(Settings::get()->m_windowGeometry, QRect(110, 130, 700, 500));
     }
 
     // The pages a user meets first, in the application's font: no text cut, every combo

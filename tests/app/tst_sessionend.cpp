@@ -32,8 +32,15 @@ class TestSessionEnd : public QObject
         QStringList lines;
     };
 
+    // Started as nohup starts a program: SIGHUP ignored from the first instruction on.
+    class HangUpIgnoredProcess : public QProcess
+    {
+    protected:
+        void setupChildProcess() override { ::signal(SIGHUP, SIG_IGN); }
+    };
+
     // The application started and driven through steps; back once they ran.
-    Run start(const QStringList &steps, int storeWriteDelay = 600000)
+    Run start(const QStringList &steps, int storeWriteDelay = 600000, bool hangUpIgnored = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home->path());
@@ -59,7 +66,10 @@ class TestSessionEnd : public QObject
             env.insert(QStringLiteral("BRIMLET_STORE_WRITE_DELAY"),
                        QString::number(storeWriteDelay));
         Run run;
-        run.process = std::make_unique<QProcess>();
+        if (hangUpIgnored)
+            run.process = std::make_unique<HangUpIgnoredProcess>();
+        else
+            run.process = std::make_unique<QProcess>();
         run.process->setProcessEnvironment(env);
         run.process->start(QStringLiteral(APPLICATION), QStringList());
         if (!run.process->waitForStarted())
@@ -375,6 +385,42 @@ private Q_SLOTS:
                  qPrintable(boxes.join('\n')));
         QCOMPARE(missingWaveBoxes(next).size(), 1);
         QCOMPARE(linesOf(next, QStringLiteral("box-behind=")), QStringList());
+    }
+
+    // A signal closes the window as Quit does: the next start shows the window and a
+    // torn-off tab where they were.
+    void signalKeepsWhereTheWindowsWere()
+    {
+        Run run = start({QStringLiteral("detach=2:30,40"), QStringLiteral("move=40,50,700,500"),
+                         QStringLiteral("windows")});
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        const QStringList window = linesOf(run, QStringLiteral("window="));
+        const QStringList detached = linesOf(run, QStringLiteral("detached="));
+        QCOMPARE(window, QStringList {QStringLiteral("40,50,700,500")});
+        QCOMPARE(detached.size(), 1);
+        QVERIFY2(detached.first().startsWith(QLatin1String("2 30,40,")),
+                 qPrintable(detached.first()));
+        end(run, SIGTERM);
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 128 + SIGTERM);
+
+        Run next = start({QStringLiteral("windows")});
+        end(next, SIGKILL);
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("window=")), window);
+        QCOMPARE(linesOf(next, QStringLiteral("detached=")), detached);
+    }
+
+    // Started under nohup, the application lets a hang-up go by; SIGTERM still quits it.
+    // A hang-up taken would be the first of two signals, and the second one a crash.
+    void hangUpIgnoredAtStartStaysIgnored()
+    {
+        Run run = start({}, 600000, true);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        ::kill(pid_t(run.process->processId()), SIGHUP);
+        end(run, SIGTERM);
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process->exitCode(), 128 + SIGTERM);
     }
 };
 

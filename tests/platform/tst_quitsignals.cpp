@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <iterator>
 
 using nuv::platform::QuitSignals;
 
@@ -23,11 +24,20 @@ int secondSignalChild(int argc, char **argv)
     return 0;
 }
 
-bool handledByDefault(int signo)
+using Handler = void (*)(int);
+
+Handler currentHandler(int signo)
 {
     struct sigaction current = {};
     sigaction(signo, nullptr, &current);
-    return current.sa_handler == SIG_DFL;
+    return current.sa_handler;
+}
+
+volatile std::sig_atomic_t s_callersSignal = 0;
+
+extern "C" void callersHandler(int signo)
+{
+    s_callersSignal = signo;
 }
 
 } // namespace
@@ -47,6 +57,11 @@ private Q_SLOTS:
     void signalAsksTheEventLoopToQuit()
     {
         QFETCH(int, signo);
+        const int all[] = {SIGTERM, SIGHUP, SIGINT};
+        // The test library's crash handlers, or the default.
+        Handler before[std::size(all)];
+        for (std::size_t i = 0; i < std::size(all); ++i)
+            before[i] = currentHandler(all[i]);
         {
             QuitSignals quitSignals;
             QSignalSpy asked(&quitSignals, &QuitSignals::quitRequested);
@@ -59,8 +74,40 @@ private Q_SLOTS:
             QCOMPARE(asked.first().first().toInt(), signo);
             QCOMPARE(QuitSignals::exitStatus(signo), 128 + signo);
         }
-        for (int s : {SIGTERM, SIGHUP, SIGINT})
-            QVERIFY(handledByDefault(s));
+        for (std::size_t i = 0; i < std::size(all); ++i)
+            QVERIFY(currentHandler(all[i]) == before[i]);
+    }
+
+    // Started under nohup, or as a shell's background job, a signal does nothing: it stays
+    // so. A handler of the caller's is back once the quit signals go.
+    void earlierDispositionComesBack_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::addColumn<bool>("ignored");
+        QTest::newRow("SIGHUP ignored") << int(SIGHUP) << true;
+        QTest::newRow("SIGINT ignored") << int(SIGINT) << true;
+        QTest::newRow("SIGTERM, the caller's handler") << int(SIGTERM) << false;
+    }
+    void earlierDispositionComesBack()
+    {
+        QFETCH(int, signo);
+        QFETCH(bool, ignored);
+        struct sigaction own = {};
+        sigaction(signo, nullptr, &own);
+        const Handler earlier = ignored ? SIG_IGN : callersHandler;
+        std::signal(signo, earlier);
+        {
+            QuitSignals quitSignals;
+            QSignalSpy asked(&quitSignals, &QuitSignals::quitRequested);
+            std::raise(signo);
+            QCOMPARE(QuitSignals::caught(), ignored ? 0 : signo);
+            QTRY_COMPARE(asked.count(), ignored ? 0 : 1);
+        }
+        QVERIFY(currentHandler(signo) == earlier);
+        s_callersSignal = 0;
+        std::raise(signo);
+        QCOMPARE(int(s_callersSignal), ignored ? 0 : signo);
+        sigaction(signo, &own, nullptr);
     }
 
     void secondSignalEndsAtOnce()

@@ -8,13 +8,16 @@
 //                          as its arrow keys or wheel move it
 //   drag=OBJECT:CORNER:DX,DY  an envelope corner dragged with the mouse
 //   select=N               the N-th wave area alone selected
-//   detach=N               the tone builder's tab N torn off into its window
 //   open=PATH              Open of a tone file
 //   new                    New, with its question answered Yes
 //   report=OBJECT,...      the page's name, tone type (-1: the choice is shown), waves and
 //                          the spin boxes named, and every box's text, one line each;
 //                          "box-behind=TEXT" for a box that was shown before the main
 //                          window or that does not stay above it
+//   detach=INDEX[:X,Y]     a tab of the page torn off, its window placed at X,Y
+//   move=X,Y,W,H           the main window's geometry (smaller than the offscreen screen,
+//                          or the next start moves it back inside)
+//   windows                the main window's geometry and each torn-off tab's window's
 // BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
 // Every message box is answered (Yes where it has one).
 
@@ -42,6 +45,7 @@
 
 #include <cstdio>
 
+using nuv::lodge::gui::DetachableTabWidget;
 using nuv::velk::gui::ToneEditorWidgetForPublish;
 
 namespace {
@@ -143,6 +147,21 @@ void report(ToneEditorWidgetForPublish &page, const QString &spins)
         say(QStringLiteral("box-behind=") + oneLine(text));
 }
 
+QString placeOf(const QWidget *window)
+{
+    const QRect r = window->geometry();
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+void reportWindows(ToneEditorWidgetForPublish &page)
+{
+    say(QStringLiteral("window=") + placeOf(page.window()));
+    const DetachableTabWidget *tabs = page.form()->tabWidget;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isDetached(i))
+            say(QStringLiteral("detached=%1 ").arg(i) + placeOf(tabs->getWidget(i)));
+}
+
 void drive(ToneEditorWidgetForPublish &page)
 {
     const QStringList steps = qEnvironmentVariable("BRIMLET_DRIVE")
@@ -194,15 +213,27 @@ void drive(ToneEditorWidgetForPublish &page)
             const int n = argument.toInt();
             for (int i = 0; i < areas.size(); ++i)
                 areas[i]->setSelected(i == n);
-        } else if (verb == QLatin1String("detach")) {
-            if (auto *tabs = page.findChild<nuv::lodge::gui::DetachableTabWidget *>())
-                tabs->detachTab(argument.toInt(), true);
         } else if (verb == QLatin1String("open")) {
             page.openToneFile(argument);
         } else if (verb == QLatin1String("new")) {
             page.form()->createNewToneButton->click();
         } else if (verb == QLatin1String("report")) {
             report(page, argument);
+        } else if (verb == QLatin1String("detach")) {
+            const int index = argument.section(QLatin1Char(':'), 0, 0).toInt();
+            page.form()->tabWidget->detachTab(index, true);
+            const QStringList at = argument.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
+            QWidget *window = page.form()->tabWidget->getWidget(index);
+            if (window && at.size() == 2)
+                window->setGeometry(QRect(QPoint(at.at(0).toInt(), at.at(1).toInt()),
+                                          window->size()));
+        } else if (verb == QLatin1String("move")) {
+            const QStringList at = argument.split(QLatin1Char(','));
+            if (at.size() == 4)
+                page.window()->setGeometry(at.at(0).toInt(), at.at(1).toInt(), at.at(2).toInt(),
+                                           at.at(3).toInt());
+        } else if (verb == QLatin1String("windows")) {
+            reportWindows(page);
         } else {
             say(QStringLiteral("unknown step ") + step);
         }

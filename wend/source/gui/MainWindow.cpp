@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -676,6 +677,12 @@ void MainWindow::changeEvent(QEvent *event)
         retranslateUi(this);
 }
 
+void MainWindow::closeWithoutQuestions()
+{
+    const QScopedValueRollback<bool> unasked(m_closeUnasked, true);
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
@@ -683,12 +690,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!treeViewPackageContents->confirmModifiedPackageSave()) {
+    // Nobody answers at a quit signal, nor at a logout: the session manager closes the
+    // windows while it saves the session, and a box waiting holds up the logout.
+    const bool ask = !m_closeUnasked && !qGuiApp->isSavingSession();
+    if (ask && !treeViewPackageContents->confirmModifiedPackageSave()) {
         event->ignore();
         return;
     }
     if (commandProgressIndicator->isVisible()) {
-        if (!MessageDialog::confirmExitAppOnProcessing()) {
+        if (ask && !MessageDialog::confirmExitAppOnProcessing()) {
             event->ignore();
             return;
         }

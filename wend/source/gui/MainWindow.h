@@ -43,6 +43,9 @@ public:
     void setProgressToSplash(InitalizePhase phase, double x);
     void moveToInsideOfScreen(QWidget *window) const;
     void setLock(bool locked);
+    // The close of a quit nobody is there to answer (a quit signal): what the user's
+    // close keeps is kept, no box asks, a command in progress is cancelled.
+    void closeWithoutQuestions();
     bool isLocked() const { return m_closeLock; }
     bool isKeyboardConnected() const { return m_connected; }
     int retryCount() const { return m_retryCount; }
@@ -123,6 +126,7 @@ private:
     QPointer<SplashWindow> m_splash;
     bool m_firstResult = false;
     bool m_closeLock = false;
+    bool m_closeUnasked = false;
     comm::KeyboardCommunicator *m_communicator = nullptr;
     DataReplaceUserConfirmChecker *m_replaceChecker = nullptr;
     std::unique_ptr<velk::data::AreaSwitchLinkAdapter> m_areaSwitchLink;
