@@ -571,7 +571,7 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
         m_containers = previousContainers;
         m_placements = previousPlacements;
         if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty())
-            QDir(QFileInfo(m_tempWavs.first()->fileName()).absolutePath()).removeRecursively();
+            QDir(tempWavFolder()).removeRecursively();
         m_tempWavs = previousTempWavs;
         return 2;
     }
@@ -708,14 +708,18 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
     m_tempWavs = installed;
 }
 
+QString TimbreEditDelegate::tempWavFolder() const
+{
+    return m_tempWavs.isEmpty() ? QString()
+                                : QFileInfo(m_tempWavs.first()->fileName()).absolutePath();
+}
+
 void TimbreEditDelegate::dropReplacedTempWavs()
 {
     const QDir base(tempWavRoot().filePath(TempWavDirName));
     if (!base.exists())
         return;
-    const QString kept = m_tempWavs.isEmpty()
-            ? QString()
-            : QFileInfo(m_tempWavs.first()->fileName()).absolutePath();
+    const QString kept = tempWavFolder();
     // Everything else: earlier tones' folders, one an Open killed half-way left, the
     // loose files of earlier versions.
     const QFileInfoList entries = base.entryInfoList(

@@ -133,6 +133,8 @@ public:
     // Removes every temporary wave but this tone's: for once the last edit no longer
     // names the ones an Open replaced.
     void dropReplacedTempWavs();
+    // The folder of this tone's temporary waves; empty without any.
+    QString tempWavFolder() const;
     virtual void set_wave_names(const QStringList &waveNames);
 
     virtual void set_wave_info() = 0;

@@ -371,9 +371,8 @@ bool FileReplacement::takeTargetAttributes()
     if (m_keepsMode && (info.st_uid != m_keptOwner || info.st_gid != m_keptGroup)) {
         // Only root gives a file away: else the group where the user is in it, else the
         // saver's own stay.
-        const bool given = ::fchown(m_fd, m_keptOwner, m_keptGroup) == 0
-                || ::fchown(m_fd, uid_t(-1), m_keptGroup) == 0;
-        Q_UNUSED(given)
+        if (::fchown(m_fd, m_keptOwner, m_keptGroup) != 0)
+            ::fchown(m_fd, uid_t(-1), m_keptGroup);
     }
     const mode_t mode = m_keepsMode ? m_keptMode : (0666 & ~processUmask());
     // After the owner, whose change may clear bits. A volume that sets every file's mode
