@@ -12,7 +12,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,11 @@ int FileSystemCalls::close(int fd)
     return ::close(fd);
 }
 
+int FileSystemCalls::ioctl(int fd, unsigned long request, int *value)
+{
+    return ::ioctl(fd, request, value);
+}
+
 FileSystemCalls &FileSystemCalls::current()
 {
     static FileSystemCalls real;
@@ -214,6 +221,14 @@ bool FileReplacement::open(qint64 expectedSize)
 
 bool FileReplacement::refusesTarget()
 {
+    // Such a folder takes the new file but neither its rename over the name nor the
+    // clean-up's delete: the whole content would stay under a hidden name.
+    int folderFlags = 0;
+    if (calls().ioctl(m_folderFd, FS_IOC_GETFLAGS, &folderFlags) == 0
+        && (folderFlags & (FS_APPEND_FL | FS_IMMUTABLE_FL))) {
+        errno = EPERM;
+        return true;
+    }
     struct stat info {};
     if (calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno != ENOENT;

@@ -11,6 +11,8 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +44,8 @@ public:
     QList<int> createdModes;
     int createError = 0;
     QByteArray device;
+    // The inode flags every folder answers with, when set.
+    int folderFlags = 0;
 
     int openat(int folder, const char *path, int flags, mode_t mode) override
     {
@@ -90,6 +94,13 @@ public:
     {
         return fails("unlink", EIO) ? -1 : FileSystemCalls::unlinkat(folder, path, flags);
     }
+    int ioctl(int fd, unsigned long request, int *value) override
+    {
+        if (request != FS_IOC_GETFLAGS || !folderFlags || !m_folders.value(fd))
+            return FileSystemCalls::ioctl(fd, request, value);
+        *value = folderFlags;
+        return 0;
+    }
 
 private:
     bool fails(const QString &call, int error)
@@ -112,6 +123,33 @@ struct stat statOf(const QString &path)
         info.st_ino = 0;
     return info;
 }
+
+// Adds to a folder's inode flags while it lives, so that the temporary folder can go
+// after.
+class FolderFlags
+{
+public:
+    FolderFlags(const QString &folder, int flags)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_set = m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &m_old) == 0;
+        int added = m_old | flags;
+        m_set = m_set && ::ioctl(m_fd, FS_IOC_SETFLAGS, &added) == 0;
+    }
+    ~FolderFlags()
+    {
+        if (m_set)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_old);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    int m_fd;
+    int m_old = 0;
+    bool m_set = false;
+};
 
 // Sets the umask while it lives.
 class Umask
@@ -351,6 +389,43 @@ private Q_SLOTS:
         QVERIFY(replacement.commit());
         QCOMPARE(readFile(path), QByteArray("new"));
         QCOMPARE(int(statOf(path).st_mode & 07777), committed);
+    }
+
+    // A folder that refuses the rename over the name or a delete is refused before
+    // anything goes into it, as a protected file is.
+    void refusedFolder_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("real");
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("append-only, unnamed") << int(FS_APPEND_FL) << true << true;
+        QTest::newRow("append-only, named") << int(FS_APPEND_FL) << true << false;
+        QTest::newRow("append-only, as answered") << int(FS_APPEND_FL) << false << true;
+        QTest::newRow("immutable, as answered") << int(FS_IMMUTABLE_FL) << false << false;
+    }
+    void refusedFolder()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, real);
+        QFETCH(bool, unnamed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("KAVROWAV.DIR");
+        QVERIFY(writeFile(path, "old"));
+        const FolderFlags set(dir.path(), real ? flags : 0);
+        if (real && !set.isSet())
+            QSKIP("a folder's attributes are set by root only, on a volume that keeps them");
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        if (!real)
+            recorded.folderFlags = flags;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            FileReplacement replacement(path);
+            QVERIFY(!replacement.open() || !replacement.write("new") || !replacement.commit());
+            QVERIFY(!replacement.lacksRoom());
+        }
+        QCOMPARE(recorded.createdModes, QList<int>());
+        QCOMPARE(readFile(path), QByteArray("old"));
+        QCOMPARE(entries(dir), QStringList {"KAVROWAV.DIR"});
     }
 
     // A volume without room is told apart from the other failures.
