@@ -133,6 +133,8 @@ bool readAttributes(int fd, bool byProc, QList<QPair<QByteArray, QByteArray>> *a
                           : ::fgetxattr(fd, name.constData(), bytes, size);
         };
         QByteArray value;
+        // Of those the process may not read (a user attribute of a file it only writes)
+        // the new file has none; the ACL needs no right, and without it the save is refused.
         if (readSized(get, &value))
             *attributes << qMakePair(name, value);
         else if (errno != ENODATA && name == accessAcl)
