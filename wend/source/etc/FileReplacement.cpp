@@ -296,6 +296,15 @@ FileReplacement::FileReplacement(const QString &path)
     m_name = QFile::encodeName(info.fileName());
 }
 
+FileReplacement::FileReplacement(int folder, const QString &name)
+    : m_folder(QFile::decodeName(descriptorPath(folder)))
+    , m_heldFolder(folder)
+{
+    if (folder >= 0 && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+        && name != QLatin1String(".."))
+        m_name = QFile::encodeName(name);
+}
+
 FileReplacement::~FileReplacement()
 {
     abandon();
@@ -315,8 +324,10 @@ bool FileReplacement::open(qint64 expectedSize)
             return fail();
         }
     }
-    m_folderFd = calls().openat(AT_FDCWD, QFile::encodeName(m_folder).constData(),
-                                O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    m_folderFd = m_heldFolder >= 0
+            ? ::fcntl(m_heldFolder, F_DUPFD_CLOEXEC, 0)
+            : calls().openat(AT_FDCWD, QFile::encodeName(m_folder).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (m_folderFd < 0 || refusesTarget())
         return fail();
     sweepLeftovers();
@@ -598,6 +609,12 @@ void FileReplacement::abandon()
 bool FileReplacement::save(const QString &path, const QByteArray &bytes)
 {
     FileReplacement replacement(path);
+    return replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
+}
+
+bool FileReplacement::save(int folder, const QString &name, const QByteArray &bytes)
+{
+    FileReplacement replacement(folder, name);
     return replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
 }
 

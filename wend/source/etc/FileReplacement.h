@@ -55,6 +55,10 @@ class FileReplacement
 {
 public:
     explicit FileReplacement(const QString &path);
+    // The same at a name directly inside a folder the caller holds open: the folder is not
+    // looked up by a path again, so one swapped after the caller checked it is not written.
+    // The descriptor must stay open while the replacement lives.
+    FileReplacement(int folder, const QString &name);
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
@@ -78,6 +82,7 @@ public:
 
     // The whole save for bytes in memory: the entry point of every whole-file save.
     static bool save(const QString &path, const QByteArray &bytes);
+    static bool save(int folder, const QString &name, const QByteArray &bytes);
 
 private:
     enum class Unnamed { Opened, Unsupported, Refused };
@@ -96,6 +101,8 @@ private:
 
     QString m_folder;
     QByteArray m_name;
+    // The caller's open folder, when given one.
+    int m_heldFolder = -1;
     int m_folderFd = -1;
     int m_fd = -1;
     // Empty while the new file has no name.
