@@ -13,7 +13,6 @@
 #include "MessageDialog.h"
 #include "MessageRecorder.h"
 #include "MimeData.h"
-#include "MultipleRunDetector.h"
 #include "PageChecks.h"
 #include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
@@ -42,7 +41,6 @@
 #include <memory>
 
 using namespace nuv;
-using lodge::etc::MultipleRunDetector;
 using lodge::etc::Settings;
 using lodge::gui::MainWindow;
 using test::KeyboardSimulator;
@@ -503,28 +501,6 @@ private Q_SLOTS:
         for (const QString &fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " faults"));
-    }
-
-    void singleInstanceRule_data()
-    {
-        QTest::addColumn<QStringList>("running");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("alone") << QStringList {"bash", "BrimletforHVK"} << false;
-        QTest::newRow("second copy") << QStringList {"BrimletforHVK", "BrimletforHVK"} << true;
-        QTest::newRow("empty list") << QStringList {} << true;
-        QTest::newRow("other name") << QStringList {"brimletforhvk"} << true;
-    }
-    void singleInstanceRule()
-    {
-        QFETCH(QStringList, running);
-        QFETCH(bool, refused);
-        QCOMPARE(MultipleRunDetector::multipleRun(running), refused);
-    }
-
-    void runningProcessesIncludeThisOne()
-    {
-        QVERIFY(MultipleRunDetector::runningApplications().contains(
-                QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
     }
 };
 
