@@ -878,4 +878,16 @@ void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
         new ShowWithWindow(box, host);
 }
 
+std::optional<bool> ToneEditorWidgetForPublish::askYesNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.exec();
+    // Escape and the title bar's close count as No; a box ended from outside has no button.
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked)
+        return std::nullopt;
+    return box.standardButton(clicked) == QMessageBox::Yes;
+}
+
 } // namespace nuv::velk::gui
