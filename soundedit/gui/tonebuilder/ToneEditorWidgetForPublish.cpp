@@ -784,10 +784,7 @@ void ToneEditorWidgetForPublish::resetTimbreUI()
 
 void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
 {
-    QMessageBox box(QMessageBox::Question, QString(),
-                    QStringLiteral("Do you want to discard the applied changes?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    if (box.exec() != QMessageBox::Yes)
+    if (!askYesNo(QStringLiteral("Do you want to discard the applied changes?")).value_or(false))
         return;
     editInitialize(true);
     checkDataSize();
