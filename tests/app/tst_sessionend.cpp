@@ -165,7 +165,8 @@ class TestSessionEnd : public QObject
                 wavePaths.insert(wave.captured(1), value.toUrl().fileName());
         }
         for (const QString &wave : waveKeys.keys())
-            state << QStringLiteral("wave %1 on %2").arg(wavePaths.value(wave), waveKeys.value(wave));
+            state << QStringLiteral("wave %1 on %2")
+                             .arg(wavePaths.value(wave), waveKeys.value(wave));
         state.sort();
         return state;
     }
@@ -456,7 +457,8 @@ private Q_SLOTS:
         QVERIFY2(driven(untouched), qPrintable(untouched.lines.join('\n')));
         end(untouched, SIGTERM);
         const QStringList expected = storeState();
-        QCOMPARE(expected.filter(QRegularExpression(QStringLiteral("^inst\\d+ReverbSend=77$"))).size(), 1);
+        const QRegularExpression edit(QStringLiteral("^inst\\d+ReverbSend=77$"));
+        QCOMPARE(expected.filter(edit).size(), 1);
         QCOMPARE(expected.filter(QStringLiteral("wave ")).size(), 2);
 
         m_home = std::make_unique<QTemporaryDir>();
