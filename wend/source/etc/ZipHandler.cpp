@@ -16,6 +16,7 @@ namespace {
 constexpr int IgnoreCase = 2;
 
 std::atomic<quint64> inflated {0};
+std::atomic<quint64> recordsRead {0};
 
 } // namespace
 
@@ -28,7 +29,16 @@ bool ZipHandler::locate(void *unzip, const QString &memberName)
 {
     if (memberName.isEmpty())
         return false;
-    return unzLocateFile(unzip, QFile::encodeName(memberName).constData(), IgnoreCase) == UNZ_OK;
+    const bool found
+            = unzLocateFile(unzip, QFile::encodeName(memberName).constData(), IgnoreCase) == UNZ_OK;
+    // minizip walks the directory from its first record to the match, or to its end.
+    unz64_file_pos position = {};
+    unz_global_info64 global = {};
+    if (found && unzGetFilePos64(unzip, &position) == UNZ_OK)
+        recordsRead += position.num_of_file + 1;
+    else if (!found && unzGetGlobalInfo64(unzip, &global) == UNZ_OK)
+        recordsRead += global.number_entry;
+    return found;
 }
 
 bool ZipHandler::getCurrentUnzipInfo(void *unzip, unz_file_info_s &info, QString &name)
@@ -138,6 +148,11 @@ bool ZipHandler::storedRange(void *unzip, quint64 &offset, quint64 &size)
 quint64 ZipHandler::inflatedBytes()
 {
     return inflated;
+}
+
+quint64 ZipHandler::centralRecordsRead()
+{
+    return recordsRead;
 }
 
 ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &outputPath,

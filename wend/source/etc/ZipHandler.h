@@ -58,6 +58,9 @@ public:
     // Bytes the inflate has given to every read of this process, refused ones included:
     // what reading has cost.
     static quint64 inflatedBytes();
+    // Central-directory records every look-up of this process has read: what finding
+    // members by name has cost.
+    static quint64 centralRecordsRead();
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
                              const QString &outputPath, unsigned long limit = MaxMemberSize);
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
