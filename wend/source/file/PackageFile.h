@@ -5,10 +5,15 @@
 #include <QMap>
 #include <QMetaType>
 #include <QPair>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 class QFile;
+
+namespace nuv::lodge::etc {
+class ZipArchive;
+}
 
 namespace nuv::lodge::file {
 
@@ -69,7 +74,9 @@ public:
     };
 
     // False (a format error) for a control file over MaxControlFileSize, a category with
-    // more slots than the model has areas, or a member named by two slots.
+    // more slots than the model has areas, or a member named by two slots. The archive stays
+    // open for the reads that follow (copies share it), so that they find their members
+    // through one index of its names.
     bool load(const QString &path);
     // Each archive member's size as read whole (inflated and counted, at most
     // ZipHandler::MaxMemberSize). A refused package keeps the sizes it had; its callers
@@ -95,8 +102,7 @@ public:
     QByteArray getControlFileByteArray() const;
 
     static QByteArray loadPackageControllerBinary(const QString &path);
-    static QByteArray loadPackageControllerBinary(void *zip);
-    static QByteArray loadFileFromPackage(void *zip, const QString &memberName);
+    static QByteArray loadPackageControllerBinary(etc::ZipArchive &archive);
     bool loadController(const QByteArray &text);
     bool loadController(const QString &controlFilePath);
     static QStringList byteArrayToStringList(const QByteArray &text);
@@ -107,6 +113,14 @@ public:
     bool appendFileToZip(void *zip, const QString &memberName, const QString &localFile) const;
     bool appendFilesToZip(void *zip, const QStringList &memberNames,
                           const QStringList &localFiles) const;
+
+private:
+    // The archive at filePath: the one load opened, else opened now; null when it cannot be.
+    etc::ZipArchive *archive() const;
+    bool readMember(const QString &memberName, QByteArray &data) const;
+
+    mutable QSharedPointer<etc::ZipArchive> m_archive;
+    mutable QString m_archivePath;
 };
 
 } // namespace nuv::lodge::file

@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
+#include "ZipHandler.h"
 
 #include <QDate>
 #include <QFileDialog>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void sizesShownAreTheOnesRead();
     void refusedPackageLeavesNothing_data();
     void refusedPackageLeavesNothing();
+    void lookUpsOfOneOpen_data();
+    void lookUpsOfOneOpen();
     void nameShownCutAt20_data();
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
@@ -252,6 +255,36 @@ void TestPackageContentsView::refusedPackageLeavesNothing()
     QCOMPARE(names(view), QStringList());
     view.reload(data::songDataCategory());
     QCOMPARE(names(view), QStringList());
+}
+
+void TestPackageContentsView::lookUpsOfOneOpen_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("slotCount");
+    QTest::newRow("few records, few slots") << 40 << 20;
+    QTest::newRow("many records, few slots") << 2000 << 20;
+    QTest::newRow("many records, a slot of every area") << 2000 << 1560;
+}
+
+// An Open and the phrases shown read each central record once and one more per look-up
+// (a few per slot): linear in the package, whatever its records and slots.
+void TestPackageContentsView::lookUpsOfOneOpen()
+{
+    QFETCH(int, records);
+    QFETCH(int, slotCount);
+    const QString zpk = path("many.ZPK");
+    QVERIFY(fixtures::writeManyRecordsPackage(zpk, records, slotCount));
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    const quint64 before = etc::ZipHandler::centralRecordsRead();
+    DialogAnswerer dialog {zpk};
+    view.openFileWithConfirm();
+    view.reload(data::phraseDataCategory());
+    const quint64 read = etc::ZipHandler::centralRecordsRead() - before;
+    QCOMPARE(m_messages.types, QList<int>());
+    QCOMPARE(names(view).size(), qMin(slotCount, 1000));
+    QVERIFY2(read <= quint64(records + 4 * (slotCount + 1)),
+             qPrintable(QStringLiteral("%1 records read").arg(read)));
 }
 
 void TestPackageContentsView::nameShownCutAt20_data()
