@@ -5,6 +5,7 @@
 #include "MimeData.h"
 #include "ModalAnswerer.h"
 #include "UserDataFixtures.h"
+#include "WaveFixtures.h"
 #include "WaitingNotifierWindow.h"
 #include "ZipHandler.h"
 
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace nuv::lodge;
 using data::KeyboardInfo;
 using gui::DataPackageContentsTreeView;
@@ -22,12 +25,17 @@ using gui::MessageDialog;
 
 namespace {
 
-// Answers the next file dialog with `path` (empty: cancels), and records its proposal.
+// Answers the next file dialog with `path` (empty: cancels; Proposal: takes what it
+// proposes), records its proposal, then runs `afterChoice` before the caller goes on. The
+// dialog's own question (to replace a file) is answered Yes.
 class DialogAnswerer : public QObject
 {
 public:
-    explicit DialogAnswerer(QString path)
+    static inline const QString Proposal = QStringLiteral("<proposal>");
+
+    explicit DialogAnswerer(QString path, std::function<void()> afterChoice = {})
         : m_path(std::move(path))
+        , m_afterChoice(std::move(afterChoice))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -37,18 +45,34 @@ public:
             proposed = dialog->selectedFiles().value(0);
             if (m_path.isEmpty()) {
                 dialog->reject();
-            } else {
-                dialog->selectFile(m_path);
-                QMetaObject::invokeMethod(dialog, "accept");
+                return;
             }
+            // Typed into the name box, as selectFile leaves it alone once it has the focus.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (m_path != Proposal && name)
+                name->setText(m_path);
+            else if (m_path != Proposal)
+                dialog->selectFile(m_path);
+            QMetaObject::invokeMethod(dialog, "accept");
+            if (m_afterChoice)
+                m_afterChoice();
         });
         m_timer.start(20);
+        // The question opens inside the accept above: a timer of its own answers it.
+        connect(&m_questions, &QTimer::timeout, this, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && qobject_cast<QFileDialog *>(box->parentWidget()) && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
+        });
+        m_questions.start(20);
     }
     QString proposed;
 
 private:
     QString m_path;
+    std::function<void()> m_afterChoice;
     QTimer m_timer;
+    QTimer m_questions;
 };
 
 } // namespace
@@ -69,6 +93,8 @@ private Q_SLOTS:
     void refusedPackageLeavesNothing();
     void lookUpsOfOneOpen_data();
     void lookUpsOfOneOpen();
+    void saveAfterAFailedOpen_data();
+    void saveAfterAFailedOpen();
     void nameShownCutAt20_data();
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
@@ -285,6 +311,59 @@ void TestPackageContentsView::lookUpsOfOneOpen()
     QCOMPARE(names(view).size(), qMin(slotCount, 1000));
     QVERIFY2(read <= quint64(records + 4 * (slotCount + 1)),
              qPrintable(QStringLiteral("%1 records read").arg(read)));
+}
+
+void TestPackageContentsView::saveAfterAFailedOpen_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("refused package") << true;
+    QTest::newRow("package that cannot be read") << false;
+}
+
+// The user opens a package, then another that fails, then saves what is proposed, Yes to a
+// replace question: the failed one's name is never proposed nor written. A refused package
+// leaves a new package, one that cannot be read the package opened before and its path.
+void TestPackageContentsView::saveAfterAFailedOpen()
+{
+    QFETCH(bool, readable);
+    file::PackageFile first = file::PackageFile::createInitialData(
+            KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
+    first.setLocalFileData(QStringLiteral("PHRASE"), 3, phrase("first.ZPH"));
+    const QString firstPath = path("data/first.ZPK");
+    QVERIFY(first.save(firstPath));
+    const QString failing = path("data/failing.ZPK");
+    QVERIFY(fixtures::writeRefusedPackage(failing, true));
+    const QByteArray before = nuv::test::readFile(failing);
+
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    {
+        DialogAnswerer dialog {firstPath};
+        view.openFileWithConfirm();
+    }
+    QCOMPARE(names(view), QStringList {"3:first.ZPH"});
+    m_messages.clear();
+    {
+        // The file goes between its choice and its read.
+        DialogAnswerer dialog {failing, [&] {
+                                   if (!readable)
+                                       QFile::remove(failing);
+                               }};
+        view.openFileWithConfirm();
+    }
+    QCOMPARE(m_messages.types, QList<int> {readable ? MessageDialog::Type::FileFormatError
+                                                   : MessageDialog::Type::FileReadError});
+    QCOMPARE(names(view), readable ? QStringList() : QStringList {"3:first.ZPH"});
+    QCOMPARE(view.packageFilePath, readable ? QString() : firstPath);
+
+    DialogAnswerer dialog {DialogAnswerer::Proposal};
+    QVERIFY(view.save());
+    QVERIFY(dialog.proposed != failing);
+    QCOMPARE(QFileInfo(dialog.proposed).dir(), QDir(path("data")));
+    if (readable)
+        QCOMPARE(nuv::test::readFile(failing), before);
+    else
+        QVERIFY(!QFileInfo::exists(failing));
 }
 
 void TestPackageContentsView::nameShownCutAt20_data()
