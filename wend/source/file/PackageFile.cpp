@@ -360,7 +360,8 @@ bool PackageFile::save(const QString &path)
         return false;
 
     bool complete = appendFileToZip(zip, controlFileName, getControlFileByteArray());
-    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+    quint64 total = 0;
+    for (auto it = categories.cbegin(); it != categories.cend() && total <= MaxDataSize; ++it) {
         const PackageFileDataCategory &category = it.value();
         for (int i = 0; i < category.elements.size(); ++i) {
             const PackageFileElement &e = category.elements.at(i);
@@ -384,6 +385,12 @@ bool PackageFile::save(const QString &path)
                 if (!file.isOpen() || content.size() != file.size())
                     complete = false;
             }
+            // Past the bound of reading, the package written would not open.
+            total += quint64(content.size());
+            if (total > MaxDataSize) {
+                complete = false;
+                break;
+            }
             if (!appendFileToZip(zip, category.getFileNameForArchive(i), content))
                 complete = false;
         }
@@ -391,6 +398,19 @@ bool PackageFile::save(const QString &path)
     if (zipClose(zip, nullptr) != ZIP_OK)
         complete = false;
     return complete && replacement.commit();
+}
+
+bool PackageFile::fitsDataSize(const QString &categoryName, int slot, qint64 size) const
+{
+    quint64 total = quint64(qMax<qint64>(size, 0));
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+        for (int i = 0; i < it->elements.size(); ++i) {
+            const PackageFileElement &e = it->elements.at(i);
+            if (e.isOccupied() && !(it.key() == categoryName && i == slot))
+                total += quint64(e.fileSize);
+        }
+    }
+    return total <= MaxDataSize;
 }
 
 // The model in memory.

@@ -61,7 +61,7 @@ public:
     // file is no package.
     static constexpr int MaxControlFileSize = 1024 * 1024;
     // Far above a full model's user data (a few MB): the members of one package inflate to
-    // no more in all, or it is no package.
+    // no more in all, or it is no package; a package holding more is never written.
     static constexpr quint64 MaxDataSize = 64ull * 1024ull * 1024ull;
 
     // Outcomes of updateFileSizeInfoFromZip.
@@ -83,8 +83,12 @@ public:
     // take it as no package.
     Sizes updateFileSizeInfoFromZip();
     // Writes beside `path` and moves the result over it only when every member went in
-    // whole; on false the file at `path` is as it was.
+    // whole and all of them stay within MaxDataSize; on false the file at `path` is as it
+    // was.
     bool save(const QString &path);
+    // Whether the members, with `size` bytes in the slot in place of what it holds, stay
+    // within MaxDataSize in all, so that the package written reads back.
+    bool fitsDataSize(const QString &categoryName, int slot, qint64 size) const;
     static PackageFile createInitialData(const QList<QPair<QString, int>> &categoryAreaCounts,
                                          const QString &modelName);
     void setLocalFileData(const QString &categoryName, int slot, const QString &filePathOnComputer);

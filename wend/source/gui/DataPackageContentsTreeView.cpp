@@ -303,6 +303,12 @@ void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeDa
         }
         if (area >= m_items->rowCount())
             break;
+        // A package past the bound of reading would be written and then refused.
+        if (!package.fitsDataSize(currentCategory->keyName(), area, QFileInfo(paths.at(i)).size())) {
+            MessageDialog::request(AbstractFile::Error::FileTooLarge,
+                                   QVariant(QFileInfo(paths.at(i)).fileName()));
+            break;
+        }
         if (currentCategory->hasPackageSizeLimit()) {
             const quint32 limit = quint32(model->entireDataSizeForPackage(currentCategory));
             const quint32 total = quint32(getCurrentMemory(currentCategory)

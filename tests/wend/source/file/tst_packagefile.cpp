@@ -370,6 +370,8 @@ void TestPackageFile::saveFailsAndKeepsOldFile_data()
     QTest::newRow("unreadable local file") << 1;
     QTest::newRow("old package gone") << 2;
     QTest::newRow("destination folder missing") << 3;
+    // A local file grown since it was added: the package written would not open.
+    QTest::newRow("members past the bound in all") << 4;
 }
 
 void TestPackageFile::saveFailsAndKeepsOldFile()
@@ -399,6 +401,12 @@ void TestPackageFile::saveFailsAndKeepsOldFile()
     case 3:
         target = path(QStringLiteral("nowhere/target.ZPK"));
         break;
+    case 4: {
+        const QString song = path(QStringLiteral("large.ZSQ"));
+        writeFile(song, QByteArray(int(PackageFile::MaxDataSize) - 300 - 40, 's'));
+        package.setLocalFileData(QStringLiteral("SONG"), 1, song);
+        break;
+    }
     }
     QVERIFY(!package.save(target));
     if (fault != 3)

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void lookUpsOfOneOpen();
     void saveAfterAFailedOpen_data();
     void saveAfterAFailedOpen();
+    void memberPastTheBoundRefusedAtTheAdd();
     void nameShownCutAt20_data();
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
@@ -364,6 +365,46 @@ void TestPackageContentsView::saveAfterAFailedOpen()
         QCOMPARE(nuv::test::readFile(failing), before);
     else
         QVERIFY(!QFileInfo::exists(failing));
+}
+
+// A drop that would take the package past what reading it back accepts is refused as a file
+// too large, so that no Save writes a package the program then refuses; a drop in place of
+// a member counts that member no more.
+void TestPackageContentsView::memberPastTheBoundRefusedAtTheAdd()
+{
+    const auto song = [&](const QString &name, int fileSize) {
+        QByteArray image = fixtures::zarnImage<file::ZarnSongDataFile>(fileSize);
+        image = fixtures::zarnImage<file::ZarnSongDataFile>(2 * fileSize - image.size());
+        fixtures::writeFile(path(name), image);
+        return path(name);
+    };
+    const int half = int(file::PackageFile::MaxDataSize / 2);
+    const QString big = song("big.ZSQ", half);
+    QCOMPARE(QFileInfo(big).size(), qint64(half));
+    const QString small = song("small.ZSQ", 100);
+
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    view.reload(data::songDataCategory());
+    drop(view, 0, {big, big, small});
+    QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:big.ZSQ"}));
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileTooLarge});
+    QCOMPARE(MessageDialog::errorText(MessageDialog::Type::FileTooLarge, m_messages.details.first()),
+             QStringLiteral("File Too Large\nsmall.ZSQ"));
+    m_messages.clear();
+    drop(view, 1, {small});
+    QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:small.ZSQ"}));
+    QCOMPARE(m_messages.types, QList<int>());
+
+    // What was written opens again whole.
+    const QString zpk = path("data/songs.ZPK");
+    {
+        DialogAnswerer dialog {zpk};
+        QVERIFY(view.save());
+    }
+    QCOMPARE(m_messages.types, QList<int>());
+    QCOMPARE(view.packageFilePath, zpk);
+    QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:small.ZSQ"}));
 }
 
 void TestPackageContentsView::nameShownCutAt20_data()
