@@ -19,8 +19,7 @@ struct ZipMember
 
 // A zip written member by member, as any tool might write it: deflated, or stored with
 // method 0.
-inline bool writeZip(const QString &path, const QList<ZipMember> &members,
-                     int method = Z_DEFLATED)
+inline bool writeZip(const QString &path, const QList<ZipMember> &members, int method = Z_DEFLATED)
 {
     zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip)

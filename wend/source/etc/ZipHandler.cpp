@@ -49,8 +49,7 @@ ZipArchive::ZipArchive(const QString &archivePath)
                     != UNZ_OK
             || unzGetFilePos64(m_unzip, &position) != UNZ_OK)
             break;
-        const QByteArray key
-                = foldedName(name, int(qMin<uLong>(info.size_filename, sizeof name)));
+        const QByteArray key = foldedName(name, int(qMin<uLong>(info.size_filename, sizeof name)));
         if (!key.isEmpty() && !m_records.contains(key))
             m_records.insert(key, {position.pos_in_zip_directory, position.num_of_file});
     }
@@ -211,9 +210,8 @@ ZipHandler::Error::T ZipHandler::unzipOne(const QString &archivePath, const QStr
                                           QByteArray &data, unsigned long limit)
 {
     ZipArchive archive(archivePath);
-    return archive.locate(memberName) && unzipCurrent(archive.handle(), data, limit)
-            ? Error::None
-            : Error::Read;
+    return archive.locate(memberName) && unzipCurrent(archive.handle(), data, limit) ? Error::None
+                                                                                     : Error::Read;
 }
 
 } // namespace nuv::lodge::etc

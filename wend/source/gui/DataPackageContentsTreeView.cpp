@@ -304,9 +304,9 @@ void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeDa
         if (area >= m_items->rowCount())
             break;
         // A package past the bound of reading would be written and then refused.
-        if (!package.fitsDataSize(currentCategory->keyName(), area, QFileInfo(paths.at(i)).size())) {
-            MessageDialog::request(AbstractFile::Error::FileTooLarge,
-                                   QVariant(QFileInfo(paths.at(i)).fileName()));
+        const QFileInfo dropped(paths.at(i));
+        if (!package.fitsDataSize(currentCategory->keyName(), area, dropped.size())) {
+            MessageDialog::request(AbstractFile::Error::FileTooLarge, QVariant(dropped.fileName()));
             break;
         }
         if (currentCategory->hasPackageSizeLimit()) {

@@ -511,10 +511,11 @@ void TestPackageFile::zipOneCases()
     const QString zip = path(QStringLiteral("z.zip"));
     QFile::remove(zip);
     // A second record of a name, its letter case aside, is never the one found.
-    QVERIFY(writeZip(zip, {{"Empty.bin", QByteArray()},
-                           {"sub/inner.txt", "in"},
-                           {"b.txt", "b"},
-                           {"B.TXT", "second"}}));
+    QVERIFY(writeZip(zip,
+                     {{"Empty.bin", QByteArray()},
+                      {"sub/inner.txt", "in"},
+                      {"b.txt", "b"},
+                      {"B.TXT", "second"}}));
     QByteArray data = "x";
     QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("EMPTY.BIN"), data), ZipHandler::Error::None);
     QVERIFY(data.isEmpty());

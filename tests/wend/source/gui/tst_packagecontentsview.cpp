@@ -5,8 +5,8 @@
 #include "MimeData.h"
 #include "ModalAnswerer.h"
 #include "UserDataFixtures.h"
-#include "WaveFixtures.h"
 #include "WaitingNotifierWindow.h"
+#include "WaveFixtures.h"
 #include "ZipHandler.h"
 
 #include <QDate>
@@ -61,7 +61,8 @@ public:
         // The question opens inside the accept above: a timer of its own answers it.
         connect(&m_questions, &QTimer::timeout, this, [] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box && qobject_cast<QFileDialog *>(box->parentWidget()) && box->button(QMessageBox::Yes))
+            if (box && qobject_cast<QFileDialog *>(box->parentWidget())
+                && box->button(QMessageBox::Yes))
                 box->button(QMessageBox::Yes)->click();
         });
         m_questions.start(20);
@@ -352,8 +353,9 @@ void TestPackageContentsView::saveAfterAFailedOpen()
                                }};
         view.openFileWithConfirm();
     }
-    QCOMPARE(m_messages.types, QList<int> {readable ? MessageDialog::Type::FileFormatError
-                                                   : MessageDialog::Type::FileReadError});
+    QCOMPARE(m_messages.types,
+             QList<int> {readable ? MessageDialog::Type::FileFormatError
+                                  : MessageDialog::Type::FileReadError});
     QCOMPARE(names(view), readable ? QStringList() : QStringList {"3:first.ZPH"});
     QCOMPARE(view.packageFilePath, readable ? QString() : firstPath);
 
@@ -389,8 +391,9 @@ void TestPackageContentsView::memberPastTheBoundRefusedAtTheAdd()
     drop(view, 0, {big, big, small});
     QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:big.ZSQ"}));
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileTooLarge});
-    QCOMPARE(MessageDialog::errorText(MessageDialog::Type::FileTooLarge, m_messages.details.first()),
-             QStringLiteral("File Too Large\nsmall.ZSQ"));
+    QCOMPARE(
+            MessageDialog::errorText(MessageDialog::Type::FileTooLarge, m_messages.details.first()),
+            QStringLiteral("File Too Large\nsmall.ZSQ"));
     m_messages.clear();
     drop(view, 1, {small});
     QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:small.ZSQ"}));
