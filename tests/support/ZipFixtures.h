@@ -3,8 +3,39 @@
 // Zip archives bent as a crafted file bends them, for the package tests.
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <zip.h>
 
 namespace nuv::test {
+
+struct ZipMember
+{
+    QByteArray name;
+    QByteArray data;
+};
+
+// A zip written member by member, as any tool might write it: deflated, or stored with
+// method 0.
+inline bool writeZip(const QString &path, const QList<ZipMember> &members, int method = Z_DEFLATED)
+{
+    zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool written = true;
+    for (const ZipMember &m : members) {
+        zip_fileinfo info = {};
+        written = written
+                && zipOpenNewFileInZip(zip, m.name.constData(), &info, nullptr, 0, nullptr, 0,
+                                       nullptr, method, method ? Z_DEFAULT_COMPRESSION : 0)
+                        == ZIP_OK
+                && zipWriteInFileInZip(zip, m.data.constData(), unsigned(m.data.size())) == ZIP_OK
+                && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && written;
+}
 
 // Offset of the record of the named member: the central one or the local one; -1 when none.
 inline int memberRecord(const QByteArray &zip, const QByteArray &name, bool central)

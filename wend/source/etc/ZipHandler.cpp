@@ -12,23 +12,67 @@ namespace nuv::lodge::etc {
 
 namespace {
 
-// minizip's case-insensitive comparison; 0 would mean case-sensitive on this platform.
-constexpr int IgnoreCase = 2;
-
 std::atomic<quint64> inflated {0};
+std::atomic<quint64> recordsRead {0};
+
+// minizip's own look-up finds no name this long or longer.
+constexpr int NameLimit = 256;
+
+// A name as minizip compares it: up to a NUL, ASCII letters folded; empty when no name of
+// that length is ever found.
+QByteArray foldedName(const char *name, int size)
+{
+    QByteArray folded(name, int(qstrnlen(name, uint(size))));
+    if (folded.size() >= NameLimit)
+        return QByteArray();
+    for (char &c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return folded;
+}
 
 } // namespace
 
-void *ZipHandler::openArchive(const QString &archivePath)
+ZipArchive::ZipArchive(const QString &archivePath)
+    : m_unzip(unzOpen(QFile::encodeName(QFileInfo(archivePath).absoluteFilePath()).constData()))
 {
-    return unzOpen(QFile::encodeName(QFileInfo(archivePath).absoluteFilePath()).constData());
+    if (!m_unzip)
+        return;
+    // One walk; a record that cannot be read ends it, as it would end minizip's own.
+    char name[ZipHandler::NameBufferSize];
+    for (int r = unzGoToFirstFile(m_unzip); r == UNZ_OK; r = unzGoToNextFile(m_unzip)) {
+        ++recordsRead;
+        unz_file_info info;
+        unz64_file_pos position;
+        if (unzGetCurrentFileInfo(m_unzip, &info, name, sizeof name, nullptr, 0, nullptr, 0)
+                    != UNZ_OK
+            || unzGetFilePos64(m_unzip, &position) != UNZ_OK)
+            break;
+        const QByteArray key = foldedName(name, int(qMin<uLong>(info.size_filename, sizeof name)));
+        if (!key.isEmpty() && !m_records.contains(key))
+            m_records.insert(key, {position.pos_in_zip_directory, position.num_of_file});
+    }
 }
 
-bool ZipHandler::locate(void *unzip, const QString &memberName)
+ZipArchive::~ZipArchive()
 {
-    if (memberName.isEmpty())
+    if (m_unzip)
+        unzClose(m_unzip);
+}
+
+bool ZipArchive::locate(const QString &memberName)
+{
+    const QByteArray encoded = QFile::encodeName(memberName);
+    const QByteArray key = foldedName(encoded.constData(), encoded.size());
+    if (!m_unzip || key.isEmpty())
         return false;
-    return unzLocateFile(unzip, QFile::encodeName(memberName).constData(), IgnoreCase) == UNZ_OK;
+    const auto found = m_records.constFind(key);
+    if (found == m_records.cend())
+        return false;
+    ++recordsRead;
+    const unz64_file_pos position {found->first, found->second};
+    return unzGoToFilePos64(m_unzip, &position) == UNZ_OK;
 }
 
 bool ZipHandler::getCurrentUnzipInfo(void *unzip, unz_file_info_s &info, QString &name)
@@ -140,6 +184,11 @@ quint64 ZipHandler::inflatedBytes()
     return inflated;
 }
 
+quint64 ZipHandler::centralRecordsRead()
+{
+    return recordsRead;
+}
+
 ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &outputPath,
                                               unsigned long limit)
 {
@@ -152,28 +201,17 @@ ZipHandler::Error::T ZipHandler::unzipCurrent(void *unzip, const QString &output
 ZipHandler::Error::T ZipHandler::unzipOne(const QString &archivePath, const QString &memberName,
                                           const QString &outputPath, unsigned long limit)
 {
-    void *unzip = openArchive(archivePath);
-    if (!unzip)
-        return Error::Read;
-    const Error::T result
-            = locate(unzip, memberName) ? unzipCurrent(unzip, outputPath, limit) : Error::Read;
-    if (unzClose(unzip) != UNZ_OK)
-        return Error::Read;
-    return result;
+    ZipArchive archive(archivePath);
+    return archive.locate(memberName) ? unzipCurrent(archive.handle(), outputPath, limit)
+                                      : Error::Read;
 }
 
 ZipHandler::Error::T ZipHandler::unzipOne(const QString &archivePath, const QString &memberName,
                                           QByteArray &data, unsigned long limit)
 {
-    void *unzip = openArchive(archivePath);
-    if (!unzip)
-        return Error::Read;
-    const Error::T result = locate(unzip, memberName) && unzipCurrent(unzip, data, limit)
-            ? Error::None
-            : Error::Read;
-    if (unzClose(unzip) != UNZ_OK)
-        return Error::Read;
-    return result;
+    ZipArchive archive(archivePath);
+    return archive.locate(memberName) && unzipCurrent(archive.handle(), data, limit) ? Error::None
+                                                                                     : Error::Read;
 }
 
 } // namespace nuv::lodge::etc

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QPair>
 #include <QString>
 
 struct unz_file_info_s;
 
 namespace nuv::lodge::etc {
 
-// Extraction of single zip archive members, into memory or a named file. Stateless:
-// every call opens and closes its own archive handle.
+// Extraction of single zip archive members, into memory or a named file, from an archive
+// opened with ZipArchive; unzipOne opens one for a single member.
 class ZipHandler
 {
 public:
@@ -58,15 +60,37 @@ public:
     // Bytes the inflate has given to every read of this process, refused ones included:
     // what reading has cost.
     static quint64 inflatedBytes();
+    // Central-directory records the archives of this process have read, to index their
+    // names and to find members: what finding members by name has cost.
+    static quint64 centralRecordsRead();
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
                              const QString &outputPath, unsigned long limit = MaxMemberSize);
     static Error::T unzipOne(const QString &archivePath, const QString &memberName,
                              QByteArray &data, unsigned long limit = MaxMemberSize);
+};
 
-    // Opens the archive at the absolute form of the path; null when it cannot.
-    static void *openArchive(const QString &archivePath);
-    // Makes the member current, ASCII letter case ignored.
-    static bool locate(void *unzip, const QString &memberName);
+// One archive opened once, its central directory read once into an index by name: a
+// look-up reads one record, whatever the number of records. One thread at a time.
+class ZipArchive
+{
+public:
+    // Opens the archive at the absolute form of the path.
+    explicit ZipArchive(const QString &archivePath);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    // Null when the archive cannot be opened; else the handle ZipHandler reads the current
+    // member of.
+    void *handle() const { return m_unzip; }
+    // Makes the member current, ASCII letter case ignored; of records sharing a name, the
+    // first.
+    bool locate(const QString &memberName);
+
+private:
+    void *m_unzip = nullptr;
+    // Folded name: the record's place in the central directory.
+    QHash<QByteArray, QPair<quint64, quint64>> m_records;
 };
 
 } // namespace nuv::lodge::etc

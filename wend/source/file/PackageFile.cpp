@@ -14,7 +14,6 @@
 
 #include <algorithm>
 
-#include <unzip.h>
 #include <zip.h>
 
 namespace nuv::lodge::file {
@@ -75,7 +74,7 @@ bool slotsValid(const QMap<QString, PackageFileDataCategory> &categories,
 // Entries of one stored stream would inflate it once each; the package's members (its
 // control file with them) must each store their data in bytes of their own. Names that
 // match with letter case ignored are one member.
-bool storedApart(void *zip, const QMap<QString, PackageFileDataCategory> &categories)
+bool storedApart(etc::ZipArchive &zip, const QMap<QString, PackageFileDataCategory> &categories)
 {
     QMap<QString, QString> members {{PackageFile::controlFileName, PackageFile::controlFileName}};
     for (const PackageFileDataCategory &category : categories) {
@@ -86,8 +85,7 @@ bool storedApart(void *zip, const QMap<QString, PackageFileDataCategory> &catego
     for (const QString &member : qAsConst(members)) {
         quint64 offset = 0;
         quint64 size = 0;
-        if (ZipHandler::locate(zip, member) && ZipHandler::storedRange(zip, offset, size)
-            && size > 0)
+        if (zip.locate(member) && ZipHandler::storedRange(zip.handle(), offset, size) && size > 0)
             ranges.append({offset, size});
     }
     std::sort(ranges.begin(), ranges.end());
@@ -152,40 +150,50 @@ void PackageFileDataCategory::assign(int slot, const PackageFileElement &element
 
 // Reading.
 
-QByteArray PackageFile::loadFileFromPackage(void *zip, const QString &memberName)
+etc::ZipArchive *PackageFile::archive() const
 {
-    QByteArray data;
-    if (!ZipHandler::locate(zip, memberName) || !ZipHandler::unzipCurrent(zip, data))
-        return QByteArray();
-    return data;
+    if (!m_archive || m_archivePath != filePath) {
+        m_archive = QSharedPointer<etc::ZipArchive>::create(filePath);
+        m_archivePath = filePath;
+    }
+    if (!m_archive->handle()) {
+        m_archive.reset();
+        return nullptr;
+    }
+    return m_archive.data();
 }
 
-QByteArray PackageFile::loadPackageControllerBinary(void *zip)
+bool PackageFile::readMember(const QString &memberName, QByteArray &data) const
+{
+    etc::ZipArchive *zip = archive();
+    return zip && zip->locate(memberName) && ZipHandler::unzipCurrent(zip->handle(), data);
+}
+
+QByteArray PackageFile::loadPackageControllerBinary(etc::ZipArchive &archive)
 {
     // Read under the control file's own cap, whatever size the archive announces.
     QByteArray data;
-    if (!ZipHandler::locate(zip, controlFileName)
-        || !ZipHandler::unzipCurrent(zip, data, unsigned(MaxControlFileSize)))
+    if (!archive.locate(controlFileName)
+        || !ZipHandler::unzipCurrent(archive.handle(), data, unsigned(MaxControlFileSize)))
         return QByteArray();
     return data;
 }
 
 QByteArray PackageFile::loadPackageControllerBinary(const QString &path)
 {
-    void *zip = ZipHandler::openArchive(path);
-    if (!zip)
-        return QByteArray();
-    const QByteArray data = loadPackageControllerBinary(zip);
-    unzClose(zip);
-    return data;
+    etc::ZipArchive archive(path);
+    return loadPackageControllerBinary(archive);
 }
 
 bool PackageFile::load(const QString &path)
 {
-    const QByteArray bytes = loadPackageControllerBinary(path);
+    const auto opened = QSharedPointer<etc::ZipArchive>::create(path);
+    const QByteArray bytes = loadPackageControllerBinary(*opened);
     if (bytes.isEmpty())
         return false;
     filePath = path;
+    m_archive = opened;
+    m_archivePath = path;
     return loadController(bytes);
 }
 
@@ -249,18 +257,18 @@ bool PackageFile::loadController(const QString &controlFilePath)
 
 PackageFile::Sizes PackageFile::updateFileSizeInfoFromZip()
 {
-    void *zip = ZipHandler::openArchive(filePath);
+    etc::ZipArchive *zip = archive();
     if (!zip)
         return Sizes::NotAllRead;
     QMap<QString, PackageFileDataCategory> measured = categories;
-    Sizes result = storedApart(zip, measured) ? Sizes::AllRead : Sizes::Refused;
+    Sizes result = storedApart(*zip, measured) ? Sizes::AllRead : Sizes::Refused;
     ZipHandler::Budget budget {MaxDataSize};
     for (auto category = measured.begin(); category != measured.end() && result != Sizes::Refused;
          ++category) {
         for (PackageFileElement &element : category->elements) {
             // The size shown is the one read, never the one the archive announces.
-            const qint64 size = ZipHandler::locate(zip, element.archiveFileName)
-                    ? ZipHandler::measureCurrent(zip, ZipHandler::MaxMemberSize, &budget)
+            const qint64 size = zip->locate(element.archiveFileName)
+                    ? ZipHandler::measureCurrent(zip->handle(), ZipHandler::MaxMemberSize, &budget)
                     : -1;
             if (size >= 0) {
                 element.fileSize = int(size);
@@ -272,7 +280,6 @@ PackageFile::Sizes PackageFile::updateFileSizeInfoFromZip()
             }
         }
     }
-    unzClose(zip);
     if (result != Sizes::Refused)
         categories = measured;
     return result;
@@ -353,7 +360,8 @@ bool PackageFile::save(const QString &path)
         return false;
 
     bool complete = appendFileToZip(zip, controlFileName, getControlFileByteArray());
-    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+    quint64 total = 0;
+    for (auto it = categories.cbegin(); it != categories.cend() && total <= MaxDataSize; ++it) {
         const PackageFileDataCategory &category = it.value();
         for (int i = 0; i < category.elements.size(); ++i) {
             const PackageFileElement &e = category.elements.at(i);
@@ -366,8 +374,7 @@ bool PackageFile::save(const QString &path)
                 const PackageFileElement source = getSamePosElement(&old, it.key(), i);
                 if (source.archiveFileName.isEmpty())
                     continue;
-                if (ZipHandler::unzipOne(filePath, source.archiveFileName, content)
-                    != ZipHandler::Error::None)
+                if (!old.readMember(source.archiveFileName, content))
                     complete = false;
             } else {
                 if (e.localFilePath.isEmpty())
@@ -378,6 +385,12 @@ bool PackageFile::save(const QString &path)
                 if (!file.isOpen() || content.size() != file.size())
                     complete = false;
             }
+            // Past the bound of reading, the package written would not open.
+            total += quint64(content.size());
+            if (total > MaxDataSize) {
+                complete = false;
+                break;
+            }
             if (!appendFileToZip(zip, category.getFileNameForArchive(i), content))
                 complete = false;
         }
@@ -385,6 +398,19 @@ bool PackageFile::save(const QString &path)
     if (zipClose(zip, nullptr) != ZIP_OK)
         complete = false;
     return complete && replacement.commit();
+}
+
+bool PackageFile::fitsDataSize(const QString &categoryName, int slot, qint64 size) const
+{
+    quint64 total = quint64(qMax<qint64>(size, 0));
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+        for (int i = 0; i < it->elements.size(); ++i) {
+            const PackageFileElement &e = it->elements.at(i);
+            if (e.isOccupied() && !(it.key() == categoryName && i == slot))
+                total += quint64(e.fileSize);
+        }
+    }
+    return total <= MaxDataSize;
 }
 
 // The model in memory.
@@ -468,7 +494,7 @@ int PackageFile::getData(const QString &categoryName, int slot, QByteArray &data
     }
     if (e.archiveFileName.isEmpty())
         return 1;
-    return ZipHandler::unzipOne(filePath, e.archiveFileName, data);
+    return readMember(e.archiveFileName, data) ? 0 : int(ZipHandler::Error::Read);
 }
 
 QString PackageFile::getDisplayFileName(const QString &categoryName, int slot) const

@@ -5,10 +5,15 @@
 #include <QMap>
 #include <QMetaType>
 #include <QPair>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 class QFile;
+
+namespace nuv::lodge::etc {
+class ZipArchive;
+}
 
 namespace nuv::lodge::file {
 
@@ -56,7 +61,7 @@ public:
     // file is no package.
     static constexpr int MaxControlFileSize = 1024 * 1024;
     // Far above a full model's user data (a few MB): the members of one package inflate to
-    // no more in all, or it is no package.
+    // no more in all, or it is no package; a package holding more is never written.
     static constexpr quint64 MaxDataSize = 64ull * 1024ull * 1024ull;
 
     // Outcomes of updateFileSizeInfoFromZip.
@@ -69,15 +74,21 @@ public:
     };
 
     // False (a format error) for a control file over MaxControlFileSize, a category with
-    // more slots than the model has areas, or a member named by two slots.
+    // more slots than the model has areas, or a member named by two slots. The archive stays
+    // open for the reads that follow (copies share it), so that they find their members
+    // through one index of its names.
     bool load(const QString &path);
     // Each archive member's size as read whole (inflated and counted, at most
     // ZipHandler::MaxMemberSize). A refused package keeps the sizes it had; its callers
     // take it as no package.
     Sizes updateFileSizeInfoFromZip();
     // Writes beside `path` and moves the result over it only when every member went in
-    // whole; on false the file at `path` is as it was.
+    // whole and all of them stay within MaxDataSize; on false the file at `path` is as it
+    // was.
     bool save(const QString &path);
+    // Whether the members, with `size` bytes in the slot in place of what it holds, stay
+    // within MaxDataSize in all, so that the package written reads back.
+    bool fitsDataSize(const QString &categoryName, int slot, qint64 size) const;
     static PackageFile createInitialData(const QList<QPair<QString, int>> &categoryAreaCounts,
                                          const QString &modelName);
     void setLocalFileData(const QString &categoryName, int slot, const QString &filePathOnComputer);
@@ -95,8 +106,7 @@ public:
     QByteArray getControlFileByteArray() const;
 
     static QByteArray loadPackageControllerBinary(const QString &path);
-    static QByteArray loadPackageControllerBinary(void *zip);
-    static QByteArray loadFileFromPackage(void *zip, const QString &memberName);
+    static QByteArray loadPackageControllerBinary(etc::ZipArchive &archive);
     bool loadController(const QByteArray &text);
     bool loadController(const QString &controlFilePath);
     static QStringList byteArrayToStringList(const QByteArray &text);
@@ -107,6 +117,14 @@ public:
     bool appendFileToZip(void *zip, const QString &memberName, const QString &localFile) const;
     bool appendFilesToZip(void *zip, const QStringList &memberNames,
                           const QStringList &localFiles) const;
+
+private:
+    // The archive at filePath: the one load opened, else opened now; null when it cannot be.
+    etc::ZipArchive *archive() const;
+    bool readMember(const QString &memberName, QByteArray &data) const;
+
+    mutable QSharedPointer<etc::ZipArchive> m_archive;
+    mutable QString m_archivePath;
 };
 
 } // namespace nuv::lodge::file

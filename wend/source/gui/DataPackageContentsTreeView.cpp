@@ -121,13 +121,18 @@ void DataPackageContentsTreeView::reload()
 
 void DataPackageContentsTreeView::reload(QString filePath)
 {
+    openSpecifiedFile(filePath);
+}
+
+bool DataPackageContentsTreeView::openSpecifiedFile(QString filePath)
+{
     WaitingNotifierWindow wait(nullptr);
     wait.display();
     QFile source(filePath);
     if (!source.open(QIODevice::ReadOnly)) {
         MessageDialog::request(AbstractFile::Error::ReadError,
                                QVariant(QFileInfo(filePath).fileName()));
-        return;
+        return false;
     }
     const QByteArray bytes = source.readAll();
     source.close();
@@ -142,9 +147,10 @@ void DataPackageContentsTreeView::reload(QString filePath)
     const QString copyPath
             = QDir(etc::Settings::get()->mainDataDirectory()).absoluteFilePath(packageCopy.fileName());
     // A package whose members cannot be read within bounds is no package: nothing of it
-    // stays.
-    if (!package.load(copyPath)
-        || package.updateFileSizeInfoFromZip() == file::PackageFile::Sizes::Refused) {
+    // stays, its name neither, so that no Save proposes to write over it.
+    const bool loaded = package.load(copyPath)
+            && package.updateFileSizeInfoFromZip() != file::PackageFile::Sizes::Refused;
+    if (!loaded) {
         initialize();
         MessageDialog::request(AbstractFile::Error::FormatError,
                                QVariant(QFileInfo(filePath).fileName()));
@@ -152,12 +158,7 @@ void DataPackageContentsTreeView::reload(QString filePath)
     dataSizeCache.clear();
     reload();
     Q_EMIT allReloadRequired();
-}
-
-void DataPackageContentsTreeView::openSpecifiedFile(QString path)
-{
-    reload(path);
-    packageFilePath = path;
+    return loaded;
 }
 
 void DataPackageContentsTreeView::initialize()
@@ -185,8 +186,8 @@ void DataPackageContentsTreeView::openFile()
             QDir(etc::Settings::get()->mainDataDirectory()).absolutePath(), packageFilter());
     if (path.isEmpty())
         return;
-    openSpecifiedFile(path);
-    modified = false;
+    if (openSpecifiedFile(path))
+        modified = false;
 }
 
 void DataPackageContentsTreeView::openFileWithConfirm()
@@ -216,8 +217,8 @@ bool DataPackageContentsTreeView::save()
         MessageDialog::request(AbstractFile::Error::WriteError, QVariant());
         return false;
     }
-    openSpecifiedFile(path);
-    modified = false;
+    if (openSpecifiedFile(path))
+        modified = false;
     return true;
 }
 
@@ -302,6 +303,12 @@ void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeDa
         }
         if (area >= m_items->rowCount())
             break;
+        // A package past the bound of reading would be written and then refused.
+        const QFileInfo dropped(paths.at(i));
+        if (!package.fitsDataSize(currentCategory->keyName(), area, dropped.size())) {
+            MessageDialog::request(AbstractFile::Error::FileTooLarge, QVariant(dropped.fileName()));
+            break;
+        }
         if (currentCategory->hasPackageSizeLimit()) {
             const quint32 limit = quint32(model->entireDataSizeForPackage(currentCategory));
             const quint32 total = quint32(getCurrentMemory(currentCategory)

@@ -36,7 +36,9 @@ public:
     virtual void overwriteElement(const data::DataCategory *, int, QString) { }
 
     bool confirmModifiedPackageSave();
-    void openSpecifiedFile(QString path);
+    // False when the package did not load: the view is then as it was (a file that cannot
+    // be read) or a new package without a path (a refused one).
+    bool openSpecifiedFile(QString path);
     void setLocalFileDataToPackage(const data::DataCategory *category, int area,
                                    QString localPath);
     int getCurrentMemory(const data::DataCategory *category);

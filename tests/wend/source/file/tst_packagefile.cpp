@@ -22,32 +22,10 @@ using nuv::lodge::file::PackageFileDataCategory;
 using nuv::lodge::file::PackageFileElement;
 using nuv::test::memberRecord;
 using nuv::test::putLe32;
+using nuv::test::writeZip;
+using Member = nuv::test::ZipMember;
 
 namespace {
-
-struct Member
-{
-    QByteArray name;
-    QByteArray data;
-};
-
-// A zip written member by member, as any tool might write it.
-bool writeZip(const QString &path, const QList<Member> &members)
-{
-    zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zip)
-        return false;
-    for (const Member &m : members) {
-        zip_fileinfo info = {};
-        if (zipOpenNewFileInZip(zip, m.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, Z_DEFAULT_COMPRESSION)
-            != ZIP_OK)
-            return false;
-        zipWriteInFileInZip(zip, m.data.constData(), unsigned(m.data.size()));
-        zipCloseFileInZip(zip);
-    }
-    return zipClose(zip, nullptr) == ZIP_OK;
-}
 
 QByteArray control(const QStringList &lines)
 {
@@ -392,6 +370,8 @@ void TestPackageFile::saveFailsAndKeepsOldFile_data()
     QTest::newRow("unreadable local file") << 1;
     QTest::newRow("old package gone") << 2;
     QTest::newRow("destination folder missing") << 3;
+    // A local file grown since it was added: the package written would not open.
+    QTest::newRow("members past the bound in all") << 4;
 }
 
 void TestPackageFile::saveFailsAndKeepsOldFile()
@@ -421,6 +401,12 @@ void TestPackageFile::saveFailsAndKeepsOldFile()
     case 3:
         target = path(QStringLiteral("nowhere/target.ZPK"));
         break;
+    case 4: {
+        const QString song = path(QStringLiteral("large.ZSQ"));
+        writeFile(song, QByteArray(int(PackageFile::MaxDataSize) - 300 - 40, 's'));
+        package.setLocalFileData(QStringLiteral("SONG"), 1, song);
+        break;
+    }
     }
     QVERIFY(!package.save(target));
     if (fault != 3)
@@ -524,7 +510,12 @@ void TestPackageFile::zipOneCases()
 {
     const QString zip = path(QStringLiteral("z.zip"));
     QFile::remove(zip);
-    QVERIFY(writeZip(zip, {{"Empty.bin", QByteArray()}, {"sub/inner.txt", "in"}, {"b.txt", "b"}}));
+    // A second record of a name, its letter case aside, is never the one found.
+    QVERIFY(writeZip(zip,
+                     {{"Empty.bin", QByteArray()},
+                      {"sub/inner.txt", "in"},
+                      {"b.txt", "b"},
+                      {"B.TXT", "second"}}));
     QByteArray data = "x";
     QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("EMPTY.BIN"), data), ZipHandler::Error::None);
     QVERIFY(data.isEmpty());
@@ -533,7 +524,7 @@ void TestPackageFile::zipOneCases()
              ZipHandler::Error::Read);
     QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("b.txt"), path(QStringLiteral("no/dir/b"))),
              ZipHandler::Error::Write);
-    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("b.txt"), path(QStringLiteral("b.out"))),
+    QCOMPARE(ZipHandler::unzipOne(zip, QStringLiteral("B.Txt"), path(QStringLiteral("b.out"))),
              ZipHandler::Error::None);
     QCOMPARE(readFile(path(QStringLiteral("b.out"))), QByteArray("b"));
     // A link at the output name is replaced, its target left as it was.
@@ -654,12 +645,10 @@ void TestPackageFile::membersReadAcrossChunksAndUnderTheirCap()
              ZipHandler::Error::Read);
     QCOMPARE(data, QByteArray("kept"));
 
-    void *unzip = ZipHandler::openArchive(zip);
-    QVERIFY(unzip);
-    QVERIFY(ZipHandler::locate(unzip, QStringLiteral("big.bin")));
-    QCOMPARE(ZipHandler::measureCurrent(unzip), qint64(big.size()));
-    QCOMPARE(ZipHandler::measureCurrent(unzip, ZipHandler::ReadChunkSize), qint64(-1));
-    unzClose(unzip);
+    nuv::lodge::etc::ZipArchive archive(zip);
+    QVERIFY(archive.locate(QStringLiteral("big.bin")));
+    QCOMPARE(ZipHandler::measureCurrent(archive.handle()), qint64(big.size()));
+    QCOMPARE(ZipHandler::measureCurrent(archive.handle(), ZipHandler::ReadChunkSize), qint64(-1));
 }
 
 // The small package that froze the window: every entry points at one large stream, which

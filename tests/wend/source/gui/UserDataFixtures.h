@@ -20,6 +20,10 @@
 #include <QObject>
 #include <QVariantList>
 
+#include <algorithm>
+
+#include <zip.h>
+
 namespace fixtures {
 
 // A phrase, song or arpeggio file with a body of `bodySize` bytes of `fill`.
@@ -56,12 +60,14 @@ inline bool writeRefusedPackage(const QString &zpk, bool sharedData)
             nuv::lodge::data::KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(),
             QStringLiteral("QJ-7T"));
     const QDir folder = QFileInfo(zpk).dir();
+    QList<nuv::test::ZipMember> members {{"package.dat", {}}};
     const auto put = [&](const QString &key, int slot, const QString &name,
                          const QByteArray &image) {
         const QString file = folder.filePath(name);
         if (!writeFile(file, image))
             return false;
         package.setLocalFileData(key, slot, file);
+        members.append({package.getCategoryData(key)->getFileNameForArchive(slot).toUtf8(), image});
         return true;
     };
     bool written = true;
@@ -75,7 +81,9 @@ inline bool writeRefusedPackage(const QString &zpk, bool sharedData)
                 && put(QStringLiteral("SONG"), 0, QStringLiteral("a.ZSQ"), song)
                 && put(QStringLiteral("SONG"), 1, QStringLiteral("b.ZSQ"), song);
     }
-    if (!written || !package.save(zpk))
+    members.first().data = package.getControlFileByteArray();
+    // Written as another tool might: the program itself writes no package past the bound.
+    if (!written || !nuv::test::writeZip(zpk, members))
         return false;
     if (!sharedData)
         return true;
@@ -85,6 +93,40 @@ inline bool writeRefusedPackage(const QString &zpk, bool sharedData)
     QByteArray bytes = archive.readAll();
     archive.close();
     return nuv::test::shareData(bytes, "0.ZPH") && writeFile(zpk, bytes);
+}
+
+// A package of the current model whose central directory holds `records` records: the
+// control file, empty fillers, then the one-byte members of its first `slotCount` slots, the
+// phrase slots first, which the control file names. A look-up that walks the directory
+// walks every filler for every slot. False when the model has fewer slots.
+inline bool writeManyRecordsPackage(const QString &zpk, int records, int slotCount)
+{
+    QList<QPair<QString, int>> areas
+            = nuv::lodge::data::KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList();
+    std::stable_sort(areas.begin(), areas.end(), [](const auto &a, const auto &b) {
+        return a.first == QLatin1String("PHRASE") && b.first != QLatin1String("PHRASE");
+    });
+    QByteArray text = "KAVRO NUV QUILLOMATIC PACKAGE FILE\nVERSION:1\nMODELNAME:QJ-7T\n";
+    QList<QByteArray> members;
+    for (const auto &category : qAsConst(areas)) {
+        if (members.size() == slotCount)
+            break;
+        text += category.first.toLatin1();
+        for (int i = 0; i < category.second && members.size() < slotCount; ++i) {
+            members.append(category.first.toLatin1() + QByteArray::number(i) + ".bin");
+            text += ":" + members.last() + ":" + members.last().toHex();
+        }
+        text += "\n";
+    }
+    const int fillers = records - 1 - slotCount;
+    if (members.size() < slotCount || fillers < 0)
+        return false;
+    QList<nuv::test::ZipMember> written {{"package.dat", text}};
+    for (int i = 0; i < fillers; ++i)
+        written.append({"f" + QByteArray::number(i), QByteArray()});
+    for (const QByteArray &name : qAsConst(members))
+        written.append({name, "x"});
+    return nuv::test::writeZip(zpk, written, 0);
 }
 
 // The message service's requests, in order: kind and detail.

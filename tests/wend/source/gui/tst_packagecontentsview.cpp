@@ -6,6 +6,8 @@
 #include "ModalAnswerer.h"
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
+#include "WaveFixtures.h"
+#include "ZipHandler.h"
 
 #include <QDate>
 #include <QFileDialog>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace nuv::lodge;
 using data::KeyboardInfo;
 using gui::DataPackageContentsTreeView;
@@ -21,12 +25,17 @@ using gui::MessageDialog;
 
 namespace {
 
-// Answers the next file dialog with `path` (empty: cancels), and records its proposal.
+// Answers the next file dialog with `path` (empty: cancels; Proposal: takes what it
+// proposes), records its proposal, then runs `afterChoice` before the caller goes on. The
+// dialog's own question (to replace a file) is answered Yes.
 class DialogAnswerer : public QObject
 {
 public:
-    explicit DialogAnswerer(QString path)
+    static inline const QString Proposal = QStringLiteral("<proposal>");
+
+    explicit DialogAnswerer(QString path, std::function<void()> afterChoice = {})
         : m_path(std::move(path))
+        , m_afterChoice(std::move(afterChoice))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -36,18 +45,35 @@ public:
             proposed = dialog->selectedFiles().value(0);
             if (m_path.isEmpty()) {
                 dialog->reject();
-            } else {
-                dialog->selectFile(m_path);
-                QMetaObject::invokeMethod(dialog, "accept");
+                return;
             }
+            // Typed into the name box, as selectFile leaves it alone once it has the focus.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (m_path != Proposal && name)
+                name->setText(m_path);
+            else if (m_path != Proposal)
+                dialog->selectFile(m_path);
+            QMetaObject::invokeMethod(dialog, "accept");
+            if (m_afterChoice)
+                m_afterChoice();
         });
         m_timer.start(20);
+        // The question opens inside the accept above: a timer of its own answers it.
+        connect(&m_questions, &QTimer::timeout, this, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && qobject_cast<QFileDialog *>(box->parentWidget())
+                && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
+        });
+        m_questions.start(20);
     }
     QString proposed;
 
 private:
     QString m_path;
+    std::function<void()> m_afterChoice;
     QTimer m_timer;
+    QTimer m_questions;
 };
 
 } // namespace
@@ -66,6 +92,11 @@ private Q_SLOTS:
     void sizesShownAreTheOnesRead();
     void refusedPackageLeavesNothing_data();
     void refusedPackageLeavesNothing();
+    void lookUpsOfOneOpen_data();
+    void lookUpsOfOneOpen();
+    void saveAfterAFailedOpen_data();
+    void saveAfterAFailedOpen();
+    void memberPastTheBoundRefusedAtTheAdd();
     void nameShownCutAt20_data();
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
@@ -252,6 +283,131 @@ void TestPackageContentsView::refusedPackageLeavesNothing()
     QCOMPARE(names(view), QStringList());
     view.reload(data::songDataCategory());
     QCOMPARE(names(view), QStringList());
+}
+
+void TestPackageContentsView::lookUpsOfOneOpen_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("slotCount");
+    QTest::newRow("few records, few slots") << 40 << 20;
+    QTest::newRow("many records, few slots") << 2000 << 20;
+    QTest::newRow("many records, a slot of every area") << 2000 << 1560;
+}
+
+// An Open and the phrases shown read each central record once and one more per look-up
+// (a few per slot): linear in the package, whatever its records and slots.
+void TestPackageContentsView::lookUpsOfOneOpen()
+{
+    QFETCH(int, records);
+    QFETCH(int, slotCount);
+    const QString zpk = path("many.ZPK");
+    QVERIFY(fixtures::writeManyRecordsPackage(zpk, records, slotCount));
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    const quint64 before = etc::ZipHandler::centralRecordsRead();
+    DialogAnswerer dialog {zpk};
+    view.openFileWithConfirm();
+    view.reload(data::phraseDataCategory());
+    const quint64 read = etc::ZipHandler::centralRecordsRead() - before;
+    QCOMPARE(m_messages.types, QList<int>());
+    QCOMPARE(names(view).size(), qMin(slotCount, 1000));
+    QVERIFY2(read <= quint64(records + 4 * (slotCount + 1)),
+             qPrintable(QStringLiteral("%1 records read").arg(read)));
+}
+
+void TestPackageContentsView::saveAfterAFailedOpen_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("refused package") << true;
+    QTest::newRow("package that cannot be read") << false;
+}
+
+// The user opens a package, then another that fails, then saves what is proposed, Yes to a
+// replace question: the failed one's name is never proposed nor written. A refused package
+// leaves a new package, one that cannot be read the package opened before and its path.
+void TestPackageContentsView::saveAfterAFailedOpen()
+{
+    QFETCH(bool, readable);
+    file::PackageFile first = file::PackageFile::createInitialData(
+            KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
+    first.setLocalFileData(QStringLiteral("PHRASE"), 3, phrase("first.ZPH"));
+    const QString firstPath = path("data/first.ZPK");
+    QVERIFY(first.save(firstPath));
+    const QString failing = path("data/failing.ZPK");
+    QVERIFY(fixtures::writeRefusedPackage(failing, true));
+    const QByteArray before = nuv::test::readFile(failing);
+
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    {
+        DialogAnswerer dialog {firstPath};
+        view.openFileWithConfirm();
+    }
+    QCOMPARE(names(view), QStringList {"3:first.ZPH"});
+    m_messages.clear();
+    {
+        // The file goes between its choice and its read.
+        DialogAnswerer dialog {failing, [&] {
+                                   if (!readable)
+                                       QFile::remove(failing);
+                               }};
+        view.openFileWithConfirm();
+    }
+    QCOMPARE(m_messages.types,
+             QList<int> {readable ? MessageDialog::Type::FileFormatError
+                                  : MessageDialog::Type::FileReadError});
+    QCOMPARE(names(view), readable ? QStringList() : QStringList {"3:first.ZPH"});
+    QCOMPARE(view.packageFilePath, readable ? QString() : firstPath);
+
+    DialogAnswerer dialog {DialogAnswerer::Proposal};
+    QVERIFY(view.save());
+    QVERIFY(dialog.proposed != failing);
+    QCOMPARE(QFileInfo(dialog.proposed).dir(), QDir(path("data")));
+    if (readable)
+        QCOMPARE(nuv::test::readFile(failing), before);
+    else
+        QVERIFY(!QFileInfo::exists(failing));
+}
+
+// A drop that would take the package past what reading it back accepts is refused as a file
+// too large, so that no Save writes a package the program then refuses; a drop in place of
+// a member counts that member no more.
+void TestPackageContentsView::memberPastTheBoundRefusedAtTheAdd()
+{
+    const auto song = [&](const QString &name, int fileSize) {
+        QByteArray image = fixtures::zarnImage<file::ZarnSongDataFile>(fileSize);
+        image = fixtures::zarnImage<file::ZarnSongDataFile>(2 * fileSize - image.size());
+        fixtures::writeFile(path(name), image);
+        return path(name);
+    };
+    const int half = int(file::PackageFile::MaxDataSize / 2);
+    const QString big = song("big.ZSQ", half);
+    QCOMPARE(QFileInfo(big).size(), qint64(half));
+    const QString small = song("small.ZSQ", 100);
+
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    view.reload(data::songDataCategory());
+    drop(view, 0, {big, big, small});
+    QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:big.ZSQ"}));
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileTooLarge});
+    QCOMPARE(
+            MessageDialog::errorText(MessageDialog::Type::FileTooLarge, m_messages.details.first()),
+            QStringLiteral("File Too Large\nsmall.ZSQ"));
+    m_messages.clear();
+    drop(view, 1, {small});
+    QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:small.ZSQ"}));
+    QCOMPARE(m_messages.types, QList<int>());
+
+    // What was written opens again whole.
+    const QString zpk = path("data/songs.ZPK");
+    {
+        DialogAnswerer dialog {zpk};
+        QVERIFY(view.save());
+    }
+    QCOMPARE(m_messages.types, QList<int>());
+    QCOMPARE(view.packageFilePath, zpk);
+    QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:small.ZSQ"}));
 }
 
 void TestPackageContentsView::nameShownCutAt20_data()
