@@ -66,7 +66,9 @@ QVariant BulkSendCommand::result()
 
 bool BulkSendCommand::canceled()
 {
-    while (isSuspended()) {
+    // A cancel ends the pause: a quit while the user is asked must still reach the
+    // keyboard.
+    while (isSuspended() && !isCanceledFlagSet()) {
         m_wasSuspended = true;
         sendExi();
         QThread::msleep(256);
