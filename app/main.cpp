@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
         if (window.isVisible())
             window.closeWithoutQuestions();
         // A command the quit cancelled sends its RJC while the service still carries it.
-        nuv::lodge::comm::BaseKeyboardCommunicator::endCommandsAtQuit();
+        nuv::lodge::comm::BaseKeyboardCommunicator::awaitCommandEndAtQuit();
         // No MIDI notification may reach the window while it is torn down.
         nuv::platform::MidiService::shutdown();
     }

@@ -46,7 +46,7 @@ void BaseKeyboardCommunicator::cancelAll()
     m_thread->cancelAll();
 }
 
-void BaseKeyboardCommunicator::endCommandsAtQuit()
+void BaseKeyboardCommunicator::awaitCommandEndAtQuit()
 {
     BaseKeyboardCommunicator *communicator = nullptr;
     {
@@ -55,7 +55,6 @@ void BaseKeyboardCommunicator::endCommandsAtQuit()
     }
     if (!communicator)
         return;
-    communicator->cancelAll();
     // The reply awaited when the cancel came, then the RJC, and the pause a suspended
     // transfer takes before it goes on.
     communicator->m_thread->waitForRunningEnd(

@@ -66,9 +66,7 @@ QVariant BulkSendCommand::result()
 
 bool BulkSendCommand::canceled()
 {
-    // A cancel ends the pause: a quit while the user is asked must still reach the
-    // keyboard.
-    while (isSuspended() && !isCanceledFlagSet()) {
+    while (isSuspended()) {
         m_wasSuspended = true;
         sendExi();
         QThread::msleep(256);
