@@ -119,15 +119,18 @@ private Q_SLOTS:
         QCOMPARE(yes.texts, QStringList {QStringLiteral("Cancel?")});
         QVERIFY(test::waitForSignal(finished, 10000));
         QVERIFY2(ping.longest() < 500, qPrintable(QString::number(ping.longest()) + " ms"));
-        QCOMPARE(keyboard.receivedCount(lodge::sysex::RJC), 1);
+        // Sent before the end was reported, it may still be on its way.
+        QTRY_COMPARE(keyboard.receivedCount(lodge::sysex::RJC), 1);
         QVERIFY(!areas.hasArea(PS::PHRASEDIR, PS::User, 3));
         bulk.setReplyDelay(0);
     }
 
     // A quit signal while the command cannot act on its cancel at once, and one that
-    // comes before the strip shows the command: the keyboard gets the RJC that ends its
-    // session, and the application ends within the reply time-out of the session's
-    // pending request (2.5 s) and a second and a half for its own end.
+    // comes before the strip shows the command: the transfer is cancelled, a session the
+    // keyboard had opened ends with an RJC (a cancel before the session's start sends
+    // the RJC in its place, or stops the command before it), and the application ends
+    // within the reply time-out of the session's pending request (2.5 s) and a second
+    // and a half for its own end.
     void quitEndsTheKeyboardSession_data()
     {
         QTest::addColumn<QString>("moment");
@@ -172,7 +175,13 @@ private Q_SLOTS:
         QVERIFY(app.waitForFinished(30000));
         const qint64 ended = clock.elapsed();
         read();
-        QVERIFY2(lines.contains(QStringLiteral("keyboard: RJC")), qPrintable(lines.join('\n')));
+        const QString said = lines.join('\n');
+        QVERIFY2(!lines.contains(QStringLiteral("keyboard: stored")), qPrintable(said));
+        QVERIFY2(lines.count(QStringLiteral("keyboard: RJC"))
+                         >= lines.count(QStringLiteral("keyboard: SBS")),
+                 qPrintable(said));
+        if (moment != QLatin1String("queued"))
+            QVERIFY2(lines.contains(QStringLiteral("keyboard: SBS")), qPrintable(said));
         QVERIFY2(ended < 4000, qPrintable(QString::number(ended) + " ms"));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 128 + SIGTERM);

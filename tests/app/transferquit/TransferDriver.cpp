@@ -9,7 +9,8 @@
 //   queued   at once; the send is queued only as the quit ends the event loop, and the
 //            worker has taken it before the window closes, so the strip never shows it
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
-// these messages it receives.
+// these messages it receives, and "keyboard: stored" at the end of the process when the
+// phrase came whole.
 
 #include "../../wend/source/gui/UserDataFixtures.h"
 #include "BulkDumpCommand.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::lodge::gui::MainWindow;
@@ -87,6 +89,10 @@ void plugKeyboard()
     s_areas->setBulkEnabled(true);
     s_bulk = new SimulatedBulkKeyboard(*s_keyboard, *s_areas);
     s_keyboard->plug();
+    std::atexit([] {
+        if (s_areas->hasArea(PS::PHRASEDIR, PS::User, 3))
+            say("keyboard: stored");
+    });
 }
 
 void send(MainWindow &window)
