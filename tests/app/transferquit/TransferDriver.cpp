@@ -2,10 +2,9 @@
 // virtual MIDI service before the main window looks for one, and once the window shows,
 // sends the phrase file BRIMLET_TRANSFER_FILE to Phrase 3 through the keyboard list, as
 // a drop does. BRIMLET_TRANSFER says when "ready" is written on standard error:
-//   box      the transfer under way (each packet answered 60 ms late) and its "Cancel?"
-//            box open, left unanswered
 //   slow     the keyboard answering each packet 800 ms late, the first packet's answer
 //            awaited
+//   box      the same, and the transfer's "Cancel?" box open, left unanswered
 //   queued   at once; the send is queued only as the quit ends the event loop, and the
 //            worker has taken it before the window closes, so the strip never shows it
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
@@ -131,31 +130,39 @@ void drive(MainWindow &window)
         say("ready");
         return;
     }
-    // A few seconds of transfer, or a reply that takes most of a second.
-    s_bulk->setReplyDelay(mode == QLatin1String("slow") ? 800 : 60);
+    // A reply that takes most of a second.
+    s_bulk->setReplyDelay(800);
     const int before = s_bulk->replyCount();
     send(window);
     auto *strip = window.commandProgressIndicator;
-    poll([&window, strip, mode, before] {
+    poll([strip, mode, before] {
         // The session under way: its start and a packet answered, the next one sent.
         if (!strip->isVisible() || s_bulk->replyCount() < before + 2)
             return false;
-        if (mode == QLatin1String("slow")) {
-            say("ready");
-            return true;
-        }
-        QMetaObject::invokeMethod(strip->findChild<QPushButton *>(QStringLiteral("cancelPushButton")),
-                                  "click", Qt::QueuedConnection);
-        poll([] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->text() != QLatin1String("Cancel?"))
+        // Right after a reply the next one is most of a second away: the quit comes while
+        // the transfer still waits for it.
+        const int replies = s_bulk->replyCount();
+        poll([strip, mode, replies] {
+            if (s_bulk->replyCount() == replies)
                 return false;
-            say("ready");
+            if (mode == QLatin1String("slow")) {
+                say("ready");
+                return true;
+            }
+            QMetaObject::invokeMethod(
+                    strip->findChild<QPushButton *>(QStringLiteral("cancelPushButton")), "click",
+                    Qt::QueuedConnection);
+            poll([] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || box->text() != QLatin1String("Cancel?"))
+                    return false;
+                say("ready");
+                return true;
+            });
             return true;
         });
         return true;
     });
-    Q_UNUSED(window);
 }
 
 void installDriver()
