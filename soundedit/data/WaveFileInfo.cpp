@@ -45,14 +45,16 @@ inline void putSample(char *p, qint16 v)
     p[1] = char(quint16(v) >> 8);
 }
 
-// Reads length bytes onto the end of out, a missing tail as zeros.
-void readOnto(QByteArray &out, QFile &file, qint64 length)
+// Reads length bytes onto the end of out, a missing tail as zeros; nothing at or past end
+// is read.
+void readOnto(QByteArray &out, QFile &file, qint64 length, qint64 end)
 {
     const int at = out.size();
     if (length <= 0 || length > qint64(INT_MAX) - at)
         return;
     out.resize(at + int(length));
-    const qint64 got = qMax<qint64>(0, file.read(out.data() + at, length));
+    const qint64 readable = qBound<qint64>(0, end - file.pos(), length);
+    const qint64 got = qMax<qint64>(0, file.read(out.data() + at, readable));
     std::memset(out.data() + at + got, 0, std::size_t(length - got));
 }
 
@@ -132,6 +134,8 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
     if (header->bitsPerSample() != 16)
         loadableFlags |= Unreadable;
     dataOffset = header->dataOffset();
+    // A WAV's data size is its chunk's; an AIFF's counts the frames COMM announces.
+    dataChunkEnd = format == Aiff ? quint64(header->dataEnd()) + 1 : ULLONG_MAX;
     samplingRate = header->samplingRate();
     if (samplingRate != StandardRate)
         loadableFlags |= NotStandardRate;
@@ -210,25 +214,31 @@ void WaveFileInfo::appendSamples(QByteArray &out, const ConvertChannel &ch) cons
 
 // The input bytes to read for an announced length: what the header says, the missing
 // tail read as zeros. A header announcing far more than any loadable wave and more than
-// the file holds is taken at the file's length, so a forged size cannot exhaust memory.
+// the samples' chunk holds is taken at the chunk's length, so a forged size cannot exhaust
+// memory.
 qint64 WaveFileInfo::extractionLength(qint64 announced, const QFile &file) const
 {
-    const qint64 available = qMax<qint64>(0, file.size() - file.pos());
+    const qint64 available = qMax<qint64>(0, chunkEnd(file) - file.pos());
     if (announced > qint64(2 * MaxBytesPerChannel) && announced > available)
         return available;
     return announced;
 }
 
+qint64 WaveFileInfo::chunkEnd(const QFile &file) const
+{
+    return qint64(qMin<quint64>(dataChunkEnd, quint64(file.size())));
+}
+
 void WaveFileInfo::get_binary_from_wav(QByteArray &out, QFile &file, const ConvertChannel &ch) const
 {
     if (channel < 2) {
-        readOnto(out, file, extractionLength(qint64(dataSize), file));
+        readOnto(out, file, extractionLength(qint64(dataSize), file), chunkEnd(file));
         return;
     }
     // Whole frames of four bytes until dataSize / 2 output bytes are there.
     const qint64 frames = (qint64(dataSize / 2) + 1) / 2;
     QByteArray in;
-    readOnto(in, file, extractionLength(frames * 4, file) & ~qint64(3));
+    readOnto(in, file, extractionLength(frames * 4, file) & ~qint64(3), chunkEnd(file));
     get_stereo_data(out, in, false, ch);
 }
 
@@ -238,7 +248,7 @@ void WaveFileInfo::get_binary_from_aiff(QByteArray &out, QFile &file,
     if (channel < 2) {
         const qint64 samples = (qint64(dataSize) + 1) / 2;
         QByteArray in;
-        readOnto(in, file, extractionLength(samples * 2, file) & ~qint64(1));
+        readOnto(in, file, extractionLength(samples * 2, file) & ~qint64(1), chunkEnd(file));
         const int at = out.size();
         out.resize(at + in.size());
         const char *src = in.constData();
@@ -249,7 +259,7 @@ void WaveFileInfo::get_binary_from_aiff(QByteArray &out, QFile &file,
     }
     const qint64 frames = (qint64(dataSize / 2) + 1) / 2;
     QByteArray in;
-    readOnto(in, file, extractionLength(frames * 4, file) & ~qint64(3));
+    readOnto(in, file, extractionLength(frames * 4, file) & ~qint64(3), chunkEnd(file));
     get_stereo_data(out, in, true, ch);
 }
 

@@ -79,6 +79,8 @@ private:
     void get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,
                          const ConvertChannel &channel) const;
     qint64 extractionLength(qint64 announced, const QFile &file) const;
+    // Where reading the samples stops: the end of their chunk or of the file.
+    qint64 chunkEnd(const QFile &file) const;
     void update_md5(const QByteArray &samples) const;
 
     QString filePath;
@@ -86,6 +88,8 @@ private:
     qint64 fileSize = 0;
     quint64 dataSize = 0;
     quint64 dataOffset = 0;
+    // One past the last byte of an AIFF's sound chunk: what follows it is never a sample.
+    quint64 dataChunkEnd = 0;
     qint32 channel = 1;
     qint32 format = Unknown;
     qint32 samplingRate = StandardRate;

@@ -13,7 +13,6 @@
 #include "MessageDialog.h"
 #include "MessageRecorder.h"
 #include "MimeData.h"
-#include "MultipleRunDetector.h"
 #include "PageChecks.h"
 #include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
@@ -32,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSessionManager>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -42,7 +42,6 @@
 #include <memory>
 
 using namespace nuv;
-using lodge::etc::MultipleRunDetector;
 using lodge::etc::Settings;
 using lodge::gui::MainWindow;
 using test::KeyboardSimulator;
@@ -106,7 +105,16 @@ bool commitSessionData()
     return true;
 }
 
+// A logout stopped by the application. The offscreen platform's session manager does
+// nothing with it; the window's call reaches this one.
+int s_logoutsCancelled = 0;
+
 } // namespace
+
+void QSessionManager::cancel()
+{
+    ++s_logoutsCancelled;
+}
 
 class TestMainWindow : public QObject
 {
@@ -120,6 +128,21 @@ private:
         auto window = std::make_unique<MainWindow>();
         window->show();
         return window;
+    }
+
+    // The package view holds a phrase dropped on it and not saved.
+    static void modifyPackage(MainWindow &window, const QTemporaryDir &data)
+    {
+        // Of the data version of the model connected.
+        const QString phrase = QDir(data.path()).filePath(QStringLiteral("q.ZPH"));
+        QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(60)));
+        lodge::gui::DataPackageContentsTreeView *package = window.treeViewPackageContents;
+        package->initialize();
+        package->reload(lodge::data::phraseDataCategory());
+        lodge::data::MimeData dropped(nullptr);
+        dropped.filePaths = QStringList {phrase};
+        package->dropEventProc(package->itemModel()->index(0, 1), &dropped);
+        QVERIFY(package->modified);
     }
 
 private Q_SLOTS:
@@ -407,53 +430,80 @@ private Q_SLOTS:
         QCOMPARE(Settings::get()->m_windowGeometry, before);
     }
 
-    // A quit nobody is there to answer closes without a box, keeping what Quit keeps and
-    // cancelling the command in progress: a quit signal, and a logout, whose session
-    // manager closes the windows while it saves the session.
-    void closingWithNobodyToAsk_data()
-    {
-        QTest::addColumn<bool>("logout");
-        QTest::newRow("quit signal") << false;
-        QTest::newRow("logout") << true;
-    }
+    // A quit signal, which nobody is there to answer, closes without a box, keeping what
+    // Quit keeps and cancelling the command in progress.
     void closingWithNobodyToAsk()
     {
-        QFETCH(bool, logout);
         m_keyboard.plug();
         auto window = makeWindow();
         window->setGeometry(110, 130, 700, 500);
-        // Of the data version of the model connected.
         QTemporaryDir data;
-        const QString phrase = QDir(data.path()).filePath(QStringLiteral("q.ZPH"));
-        QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(60)));
-        lodge::gui::DataPackageContentsTreeView *package = window->treeViewPackageContents;
-        package->initialize();
-        package->reload(lodge::data::phraseDataCategory());
-        lodge::data::MimeData dropped(nullptr);
-        dropped.filePaths = QStringList {phrase};
-        package->dropEventProc(package->itemModel()->index(0, 1), &dropped);
-        QVERIFY(package->modified);
+        modifyPackage(*window, data);
         window->commandProgressIndicator->start(QStringLiteral("Sending"));
         QSignalSpy cancelled(window->commandProgressIndicator, SIGNAL(cancelRequested()));
 
         ModalAnswerer no(QMessageBox::No);
-        if (logout) {
-            // The offscreen platform's session manager allows no interaction, so Qt
-            // leaves out the windows' close it makes on a desktop: made here in its place.
-            bool closed = false;
-            const QMetaObject::Connection fallback = connect(
-                    qApp, &QGuiApplication::commitDataRequest, this,
-                    [&] { closed = window->close(); }, Qt::DirectConnection);
-            QVERIFY(commitSessionData());
-            disconnect(fallback);
-            QVERIFY(closed);
-        } else {
-            window->closeWithoutQuestions();
-        }
+        window->closeWithoutQuestions();
         QVERIFY(!window->isVisible());
         QCOMPARE(no.texts, QStringList());
         QCOMPARE(cancelled.count(), 1);
         QCOMPARE(Settings::get()->m_windowGeometry, QRect(110, 130, 700, 500));
+    }
+
+    // A logout closes the window while the session manager saves the session, which it
+    // does only when the manager lets the application ask: the window asks as at Quit,
+    // and a window that stays open stops the logout.
+    void logoutAsksAsQuitDoes_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("closes");
+        const QString save = QStringLiteral("Package Data has Changed.\nSave Changes?");
+        const QString exit = QStringLiteral("Exit?");
+        QTest::newRow("unsaved package, Cancel")
+                << true << false << int(QMessageBox::Cancel) << save << false;
+        QTest::newRow("unsaved package, No") << true << false << int(QMessageBox::No) << save
+                                             << true;
+        QTest::newRow("command running, No") << false << true << int(QMessageBox::No) << exit
+                                             << false;
+        QTest::newRow("command running, Yes") << false << true << int(QMessageBox::Yes) << exit
+                                              << true;
+    }
+    void logoutAsksAsQuitDoes()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, running);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(bool, closes);
+        m_keyboard.plug();
+        auto window = makeWindow();
+        QTemporaryDir data;
+        if (modified)
+            modifyPackage(*window, data);
+        if (running)
+            window->commandProgressIndicator->start(QStringLiteral("Sending"));
+        QSignalSpy cancelled(window->commandProgressIndicator, SIGNAL(cancelRequested()));
+
+        ModalAnswerer answerer {QMessageBox::StandardButton(answer)};
+        s_logoutsCancelled = 0;
+        // The offscreen platform's session manager allows no interaction, so Qt leaves out
+        // the windows' close it makes on a desktop that does: made here in its place.
+        bool closed = false;
+        const QMetaObject::Connection fallback = connect(
+                qApp, &QGuiApplication::commitDataRequest, this,
+                [&] { closed = window->close(); }, Qt::DirectConnection);
+        QVERIFY(commitSessionData());
+        disconnect(fallback);
+        QCOMPARE(answerer.texts, QStringList {asked});
+        QCOMPARE(closed, closes);
+        QCOMPARE(window->isVisible(), !closes);
+        QCOMPARE(s_logoutsCancelled, closes ? 0 : 1);
+        // Nothing saved behind the user's back, nothing dropped while the window stays.
+        QCOMPARE(window->treeViewPackageContents->modified, modified);
+        QCOMPARE(cancelled.count(), running && closes ? 1 : 0);
     }
 
     // The pages a user meets first, in the application's font: no text cut, every combo
@@ -503,28 +553,6 @@ private Q_SLOTS:
         for (const QString &fault : faults)
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " faults"));
-    }
-
-    void singleInstanceRule_data()
-    {
-        QTest::addColumn<QStringList>("running");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("alone") << QStringList {"bash", "BrimletforHVK"} << false;
-        QTest::newRow("second copy") << QStringList {"BrimletforHVK", "BrimletforHVK"} << true;
-        QTest::newRow("empty list") << QStringList {} << true;
-        QTest::newRow("other name") << QStringList {"brimletforhvk"} << true;
-    }
-    void singleInstanceRule()
-    {
-        QFETCH(QStringList, running);
-        QFETCH(bool, refused);
-        QCOMPARE(MultipleRunDetector::multipleRun(running), refused);
-    }
-
-    void runningProcessesIncludeThisOne()
-    {
-        QVERIFY(MultipleRunDetector::runningApplications().contains(
-                QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
     }
 };
 

@@ -1,55 +1,124 @@
 #include "MultipleRunDetector.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Starts the application binary while a process of the same name runs, the way a
-// user starts it twice.
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+// The application binary started twice on one home, as a user starts it on two displays
+// of one account, with message boxes answered by a preloaded helper.
 class TestSecondCopy : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void secondCopyIsRefused()
-    {
-        QProcess first;
-        first.start(QStringLiteral("bash"),
-                    {QStringLiteral("-c"), QStringLiteral("exec -a BrimletforHVK sleep 60")});
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-                nuv::lodge::etc::MultipleRunDetector::runningApplications().contains(
-                        QStringLiteral("BrimletforHVK")),
-                5000);
+    QTemporaryDir m_home;
 
-        QTemporaryDir home;
+    std::unique_ptr<QProcess> start(int display)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/run"));
+        env.insert(QStringLiteral("DISPLAY"),
+                   QStringLiteral(":%1").arg(60000 + 10 * (::getpid() % 1000) + display));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(BOX_ANSWERER));
         // The answerer is loaded ahead of the sanitizer runtime.
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS"))
                            + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(QStringLiteral(APPLICATION), QStringList());
-        const bool finished = second.waitForFinished(30000);
-        first.kill();
-        first.waitForFinished();
-        const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+        auto copy = std::make_unique<QProcess>();
+        copy->setProcessEnvironment(env);
+        copy->start(QStringLiteral(APPLICATION), QStringList());
+        return copy;
+    }
+
+    // Whether a copy holds the run lock; a free lock is let go again at once.
+    static bool lockHeld()
+    {
+        const QString path = nuv::lodge::etc::MultipleRunDetector::lockFilePath();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    }
+
+    QStringList homeEntries() const
+    {
+        QStringList entries;
+        QDirIterator it(m_home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next();
+        entries.sort();
+        return entries;
+    }
+
+    static void stop(QProcess &copy)
+    {
+        copy.kill();
+        copy.waitForFinished();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY(QDir().mkpath(m_home.path() + QStringLiteral("/run")));
+        QFile::setPermissions(m_home.path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The lock the copies take, seen from here.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/config")));
+    }
+
+    // One copy per home whatever the display; a copy killed with kill -9 leaves no lock
+    // behind, even to a start made before the system has taken it down.
+    void secondCopyOnAnotherDisplayIsRefused()
+    {
+        std::unique_ptr<QProcess> first = start(1);
+        QVERIFY(first->waitForStarted());
+        QByteArray firstErrors;
+        QTRY_VERIFY_WITH_TIMEOUT((firstErrors += first->readAllStandardError())
+                                         .contains("main window shown\n"),
+                                 60000);
+        const QStringList entries = homeEntries();
+
+        std::unique_ptr<QProcess> second = start(2);
+        const bool finished = second->waitForFinished(30000);
+        if (!finished)
+            stop(*second);
+        const QString errors = QString::fromLocal8Bit(second->readAllStandardError());
         QVERIFY2(finished, qPrintable(errors));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 255); // -1
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 255); // -1
         QCOMPARE(errors.count(QStringLiteral("message box: ")), 1);
         QVERIFY2(errors.contains(QStringLiteral("message box: Error: Already Running "
                                                 "(title bar: Error)")),
                  qPrintable(errors));
-        // Nothing was read or written: no settings, no data folder.
-        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList());
+        // The refused copy wrote nothing into the home.
+        QCOMPARE(homeEntries(), entries);
+
+        ::kill(pid_t(first->processId()), SIGKILL);
+        std::unique_ptr<QProcess> third = start(2);
+        QVERIFY(third->waitForStarted());
+        QVERIFY(first->waitForFinished(30000));
+        // Held now by the third copy alone.
+        QTRY_VERIFY_WITH_TIMEOUT(lockHeld() || third->state() != QProcess::Running, 60000);
+        const bool running = third->state() == QProcess::Running;
+        stop(*third);
+        const QString thirdErrors = QString::fromLocal8Bit(third->readAllStandardError());
+        QVERIFY2(running, qPrintable(thirdErrors));
+        QVERIFY2(!thirdErrors.contains(QStringLiteral("Already Running")), qPrintable(thirdErrors));
     }
 };
 

@@ -145,6 +145,32 @@ class TestSessionEnd : public QObject
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The store by its meaning: each key with its value, the waves as file name and key
+    // in no order (an Open puts the waves in a folder of its own).
+    QStringList storeState() const
+    {
+        const std::unique_ptr<QSettings> settings(store());
+        const QRegularExpression waveKey(QStringLiteral("^(wave\\d+)(DataPath|Key)$"));
+        QHash<QString, QString> wavePaths;
+        QHash<QString, QString> waveKeys;
+        QStringList state;
+        for (const QString &key : settings->allKeys()) {
+            const QVariant value = settings->value(key);
+            const QRegularExpressionMatch wave = waveKey.match(key);
+            if (!wave.hasMatch())
+                state << key + QLatin1Char('=') + value.toString();
+            else if (wave.captured(2) == QLatin1String("Key"))
+                waveKeys.insert(wave.captured(1), value.toString());
+            else
+                wavePaths.insert(wave.captured(1), value.toUrl().fileName());
+        }
+        for (const QString &wave : waveKeys.keys())
+            state << QStringLiteral("wave %1 on %2")
+                             .arg(wavePaths.value(wave), waveKeys.value(wave));
+        state.sort();
+        return state;
+    }
+
     static QStringList missingWaveBoxes(const Run &run)
     {
         return linesOf(run, QStringLiteral("box=")).filter(QStringLiteral("does not exist"));
@@ -409,6 +435,40 @@ private Q_SLOTS:
         QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
         QCOMPARE(linesOf(next, QStringLiteral("window=")), window);
         QCOMPARE(linesOf(next, QStringLiteral("detached=")), detached);
+    }
+
+    // A quit while the drum page asks about a delete or a move answers nothing: the page
+    // and its store are left as a quit just before the gesture leaves them.
+    void quitDuringAQuestionChangesNothing_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("wave deleted") << "key=Delete" << "Do you want to reset inst parameters?";
+        QTest::newRow("wave moved") << "key=Right" << "Do you want to shift with inst parameters?";
+    }
+    void quitDuringAQuestionChangesNothing()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, question);
+        const QStringList edited {QStringLiteral("open=") + m_files.value(QStringLiteral("drum")),
+                                  QStringLiteral("select=0"),
+                                  QStringLiteral("spin=instReverbSendSpinBox:77")};
+        Run untouched = start(edited);
+        QVERIFY2(driven(untouched), qPrintable(untouched.lines.join('\n')));
+        end(untouched, SIGTERM);
+        const QStringList expected = storeState();
+        const QRegularExpression edit(QStringLiteral("^inst\\d+ReverbSend=77$"));
+        QCOMPARE(expected.filter(edit).size(), 1);
+        QCOMPARE(expected.filter(QStringLiteral("wave ")).size(), 2);
+
+        m_home = std::make_unique<QTemporaryDir>();
+        Run asked = start(QStringList(edited) << QStringLiteral("hold") << gesture);
+        QVERIFY2(driven(asked), qPrintable(asked.lines.join('\n')));
+        QCOMPARE(linesOf(asked, QStringLiteral("asking=")), QStringList {question});
+        end(asked, SIGTERM);
+        QCOMPARE(asked.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(asked.process->exitCode(), 128 + SIGTERM);
+        QCOMPARE(storeState(), expected);
     }
 
     // Started under nohup, the application lets a hang-up go by; SIGTERM still quits it.

@@ -7,8 +7,13 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QList>
+#include <QMap>
 #include <QString>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace nuv::test {
 
@@ -75,6 +80,25 @@ inline bool makeCard(const QString &root, const QList<CardRecord> &records,
             return false;
     }
     return true;
+}
+
+// Every file of a folder, hidden ones included, with its bytes.
+inline QMap<QString, QByteArray> folderImage(const QString &path)
+{
+    QMap<QString, QByteArray> image;
+    for (const QString &name : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        image.insert(name, readFile(QDir(path).filePath(name)));
+    return image;
+}
+
+// Puts a link to `target` at a folder's name in one atomic exchange, as a swap racing a
+// write to the card does; the folder goes on under `aside`.
+inline bool exchangeForLink(const QString &folder, const QString &target, const QString &aside)
+{
+    return QFile::link(target, aside)
+        && ::renameat2(AT_FDCWD, QFile::encodeName(folder).constData(), AT_FDCWD,
+                       QFile::encodeName(aside).constData(), RENAME_EXCHANGE)
+               == 0;
 }
 
 } // namespace nuv::test

@@ -784,10 +784,7 @@ void ToneEditorWidgetForPublish::resetTimbreUI()
 
 void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
 {
-    QMessageBox box(QMessageBox::Question, QString(),
-                    QStringLiteral("Do you want to discard the applied changes?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    if (box.exec() != QMessageBox::Yes)
+    if (!askYesNo(QStringLiteral("Do you want to discard the applied changes?")).value_or(false))
         return;
     editInitialize(true);
     checkDataSize();
@@ -876,6 +873,18 @@ void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
         box->show();
     else
         new ShowWithWindow(box, host);
+}
+
+std::optional<bool> ToneEditorWidgetForPublish::askYesNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.exec();
+    // Escape and the title bar's close count as No; a box ended from outside has no button.
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked)
+        return std::nullopt;
+    return box.standardButton(clicked) == QMessageBox::Yes;
 }
 
 } // namespace nuv::velk::gui

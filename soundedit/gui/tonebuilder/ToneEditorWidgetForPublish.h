@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Ui_ToneEditorWidgetForPublish;
 class QAbstractSlider;
@@ -594,6 +595,9 @@ private:
     // until it is answered.
     void showBox(int icon, const QString &text,
                  Qt::WindowModality modality = Qt::ApplicationModal);
+    // A Yes or No question of the page, waited for; no answer when the box ended without
+    // one, as a quit ends every box open then. A gesture that asked changes nothing then.
+    std::optional<bool> askYesNo(const QString &text);
     void setDataSizeColour(const QString &colour);
     void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
     void dspParameterChanged(int n, int value);
@@ -663,7 +667,7 @@ private:
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;
     bool instResetAsked = false;
-    bool instResetAnswer = true;
+    std::optional<bool> instResetAnswer = true;
     int currentLayer = 0;
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDial>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -736,18 +735,22 @@ void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool las
         instKeys.remove(wave_area);
         const int key = wave_area->keyVelocityRange().keyLow;
         if (!instResetAsked) {
-            QMessageBox box(QMessageBox::Question, QString(),
-                            QStringLiteral("Do you want to reset inst parameters?"),
-                            QMessageBox::Yes | QMessageBox::No, this);
-            instResetAnswer = box.exec() != QMessageBox::No;
+            instResetAnswer = askYesNo(QStringLiteral("Do you want to reset inst parameters?"));
             instResetAsked = true;
         }
-        if (instResetAnswer)
-            toneEditDelegate.resetInstParameters(uchar(key));
+        const std::optional<bool> reset = instResetAnswer;
         if (last) {
             instResetAsked = false;
             instResetAnswer = true;
         }
+        if (!reset) {
+            // Not answered: the delete is taken back, every area of it.
+            ui->waveLayout->scene()->addItem(wave_area);
+            instKeys.insert(wave_area, key);
+            return;
+        }
+        if (*reset)
+            toneEditDelegate.resetInstParameters(uchar(key));
         break;
     }
     }

@@ -325,10 +325,19 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
             }
         }
         if (!moves.isEmpty()) {
-            QMessageBox box(QMessageBox::Question, QString(),
-                            QStringLiteral("Do you want to shift with inst parameters?"),
-                            QMessageBox::Yes | QMessageBox::No, this);
-            if (box.exec() == QMessageBox::Yes) {
+            const std::optional<bool> shifted =
+                    askYesNo(QStringLiteral("Do you want to shift with inst parameters?"));
+            if (!shifted) {
+                // Not answered: the waves go back to the keys they had.
+                for (WaveArea *area : areas) {
+                    if (!instKeys.contains(area))
+                        continue;
+                    WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+                    range.keyHigh += instKeys.value(area) - range.keyLow;
+                    range.keyLow = instKeys.value(area);
+                    area->setArea(range);
+                }
+            } else if (*shifted) {
                 const auto shift = [&](int key) {
                     if (!moves.contains(key))
                         return;

@@ -1,8 +1,10 @@
 // Preloaded into the application under test: answers every message box as soon as it
 // shows and reports its title, its text and what its title bar says on standard error,
-// so that a run that ends in a box can be driven to its end without a user.
+// so that a run that ends in a box can be driven to its end without a user. Says
+// "main window shown" once the main window is on screen.
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +18,13 @@ void installAnswerer()
 {
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [] {
+        static bool shown = false;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (!shown && qobject_cast<QMainWindow *>(top) && top->isVisible()) {
+                shown = true;
+                std::fprintf(stderr, "main window shown\n");
+                std::fflush(stderr);
+            }
         static QPointer<QMessageBox> answered;
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || box == answered.data())

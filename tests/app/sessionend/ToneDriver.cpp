@@ -18,6 +18,9 @@
 //   move=X,Y,W,H           the main window's geometry (smaller than the offscreen screen,
 //                          or the next start moves it back inside)
 //   windows                the main window's geometry and each torn-off tab's window's
+//   key=Delete|Left|Right  a key pressed on the wave layout
+//   hold                   boxes from here on are left open: the first to show is told as
+//                          "asking=TEXT" and followed by "driven"
 // BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
 // Every message box is answered (Yes where it has one).
 
@@ -34,6 +37,7 @@
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,6 +55,8 @@ using nuv::velk::gui::ToneEditorWidgetForPublish;
 namespace {
 
 QStringList s_boxTexts;
+// Boxes are left open, for an end to come while one waits.
+bool s_holding = false;
 // Boxes shown while no main window was on screen, or not as its transient.
 QStringList s_boxesBehind;
 
@@ -115,6 +121,11 @@ void answerBoxes()
     if (!box || box == answered.data())
         return;
     answered = box;
+    if (s_holding) {
+        say(QStringLiteral("asking=") + box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        say(QStringLiteral("driven"));
+        return;
+    }
     s_boxTexts << box->text();
     if (QAbstractButton *yes = box->button(QMessageBox::Yes))
         yes->click();
@@ -234,6 +245,14 @@ void drive(ToneEditorWidgetForPublish &page)
                                            at.at(3).toInt());
         } else if (verb == QLatin1String("windows")) {
             reportWindows(page);
+        } else if (verb == QLatin1String("key")) {
+            const int key = argument == QLatin1String("Left")    ? Qt::Key_Left
+                    : argument == QLatin1String("Right")         ? Qt::Key_Right
+                                                                 : Qt::Key_Delete;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(page.form()->waveLayout, &press);
+        } else if (verb == QLatin1String("hold")) {
+            s_holding = true;
         } else {
             say(QStringLiteral("unknown step ") + step);
         }

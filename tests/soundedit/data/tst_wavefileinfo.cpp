@@ -51,6 +51,8 @@ private slots:
     void digests();
     void digestWithParameters();
     void shortDataIsPaddedWithSilence();
+    void framesPastTheSoundChunkAreSilence_data();
+    void framesPastTheSoundChunkAreSilence();
     void forgedLengthIsNotAllocated();
 };
 
@@ -301,6 +303,42 @@ void TestWaveFileInfo::shortDataIsPaddedWithSilence()
         QVERIFY(f.resize(c.file.size() - c.cut));
         QCOMPARE(info.raw(ConvertLeft), c.expected);
     }
+}
+
+void TestWaveFileInfo::framesPastTheSoundChunkAreSilence_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("inTheForm");
+    QByteArray appl("APPL");
+    nuv::test::putBe(appl, 40, 4);
+    appl.append(QByteArray(40, '\x5A'));
+    const QByteArray tag = QByteArray("TAG") + QByteArray("Title").leftJustified(125, '\x7F');
+    QTest::newRow("mono, a tag after the form") << 1 << tag << false;
+    QTest::newRow("stereo, a tag after the form") << 2 << tag << false;
+    QTest::newRow("mono, a chunk after the sound chunk") << 1 << appl << true;
+}
+
+void TestWaveFileInfo::framesPastTheSoundChunkAreSilence()
+{
+    // COMM announces four times the frames SSND holds: as in a file cut short, the
+    // missing frames are silence, never the bytes that follow the chunk.
+    QFETCH(int, channels);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, inTheForm);
+    const int frames = 100;
+    const QByteArray samples = noise16(frames * channels, 11);
+    QByteArray file = aiffFile(samples, quint16(channels), 44100, 16, "AIFF", 4 * frames) + after;
+    if (inTheForm) {
+        QByteArray formSize;
+        nuv::test::putBe(formSize, quint64(file.size() - 8), 4);
+        file.replace(4, 4, formSize);
+    }
+    const WaveFileInfo info(put(QStringLiteral("frames.aif"), file));
+    QCOMPARE(info.checkLoadable(), 0u);
+    QCOMPARE(info.getDataSize(), quint64(4 * frames * 2));
+    const QByteArray left = channels == 1 ? samples : channelOf(samples, 0);
+    QCOMPARE(info.raw(ConvertLeft), left + QByteArray(3 * frames * 2, 0));
 }
 
 void TestWaveFileInfo::forgedLengthIsNotAllocated()

@@ -2,6 +2,7 @@
 
 #include "AvailableFileName.h"
 #include "CardAudioControlFile.h"
+#include "CardFolder.h"
 #include "DirectoryManager.h"
 #include "DiskInformation.h"
 #include "ErrorConverter.h"
@@ -24,6 +25,7 @@ namespace nuv::lodge::comm {
 using file::AbstractFile;
 using file::CardAudioControlFile;
 using file::CardAudioInfo;
+using file::CardFolder;
 using file::WavFileHeader;
 using file::WaveFileHeader;
 
@@ -128,7 +130,8 @@ CommandErrorCode::T FileCopyCommand::copyToNewFile(const QString &from, QFile &o
     }
     in.close();
     out.close();
-    if (code != CommandErrorCode::NoError)
+    // A file opened through its folder has no name here: its caller removes it.
+    if (code != CommandErrorCode::NoError && !out.fileName().isEmpty())
         QFile::remove(out.fileName());
     return code;
 }
@@ -170,8 +173,11 @@ void WaveFileCopyToSdCommand::mainProcess()
             if (!source.open(QIODevice::ReadOnly))
                 throw CommandErrorCode::FileReadError;
         }
-        refuseForeignCardFolder();
-        {
+        openCardFolder();
+        if (usesControlFile()) {
+            if (!m_cardFolder->acceptsNewFiles())
+                throw CommandErrorCode::FileWriteError;
+        } else {
             QTemporaryFile probe(destinationDirectory().absoluteFilePath(QStringLiteral("qt_temp.XXXXXX")));
             if (!probe.open())
                 throw CommandErrorCode::FileWriteError;
@@ -208,12 +214,15 @@ void WaveFileCopyToSdCommand::mainProcess()
     } catch (...) {
         code = CommandErrorCode::OtherFileError;
     }
-    if (code != CommandErrorCode::NoError && !m_destinationPath.isEmpty()) {
+    if (code != CommandErrorCode::NoError) {
         // A protected card file cannot be removed: lift the protection first, or a
         // hidden file that no record names would stay on the card.
-        if (usesControlFile())
-            etc::SdAudioFileAttribute::detach(m_destinationPath);
-        QFile::remove(m_destinationPath);
+        if (usesControlFile()) {
+            if (!m_cardFileName.isEmpty())
+                removeCardFile(m_cardFileName);
+        } else if (!m_destinationPath.isEmpty()) {
+            QFile::remove(m_destinationPath);
+        }
     }
     setErrorCode(code);
     finish();
@@ -230,11 +239,23 @@ quint64 WaveFileCopyToSdCommand::convertedFileSize(const WaveFileHeader &source)
     return quint64(converted) * 2 * 16 / 8 + 44;
 }
 
-void WaveFileCopyToSdCommand::refuseForeignCardFolder()
+void WaveFileCopyToSdCommand::openCardFolder()
 {
-    // Asked again before each write: the folder may be swapped while the conversion runs.
-    if (usesControlFile() && CardAudioControlFile::isForeignCardFolder(m_cardDirectory))
+    // Judged once, by what was opened: a folder swapped while the conversion runs is never
+    // reached, as every later change goes through this one.
+    if (!usesControlFile())
+        return;
+    m_cardFolder = std::make_unique<CardFolder>(m_cardDirectory);
+    if (!m_cardFolder->isUsable())
         throw CommandErrorCode::FileWriteError;
+}
+
+void WaveFileCopyToSdCommand::removeCardFile(const QString &name)
+{
+    if (!m_cardFolder)
+        return;
+    etc::SdAudioFileAttribute::detach(m_cardFolder->reachablePath(name));
+    m_cardFolder->remove(name);
 }
 
 bool WaveFileCopyToSdCommand::checkControlFileCount()
@@ -248,8 +269,9 @@ CardAudioControlFile WaveFileCopyToSdCommand::loadCacf()
 {
     CardAudioControlFile file;
     file.sentinel.setFormat(file::CardAudioInfoSentinel::Plain, 255);
-    const AbstractFile::Error::E error = file.loadFromFile(
-            m_cardDirectory.absoluteFilePath(CardAudioControlFile::controlFileName()));
+    if (!m_cardFolder)
+        throw CommandErrorCode::FileReadError;
+    const AbstractFile::Error::E error = file.loadFromFolder(*m_cardFolder);
     if (error != AbstractFile::Error::NoError)
         throw etc::ErrorConverter::AbstractFileErrorToCommandErrorCode(error);
     return file;
@@ -257,8 +279,9 @@ CardAudioControlFile WaveFileCopyToSdCommand::loadCacf()
 
 void WaveFileCopyToSdCommand::saveCacf(CardAudioControlFile &file)
 {
-    const AbstractFile::Error::E error = file.saveToFileWithPermissionControl(
-            m_cardDirectory.absoluteFilePath(CardAudioControlFile::controlFileName()));
+    if (!m_cardFolder)
+        throw CommandErrorCode::FileWriteError;
+    const AbstractFile::Error::E error = file.saveToFolderWithPermissionControl(*m_cardFolder);
     if (error != AbstractFile::Error::NoError)
         throw etc::ErrorConverter::AbstractFileErrorToCommandErrorCode(error);
 }
@@ -395,21 +418,20 @@ void WaveFileCopyToSdCommand::convertWaveFile()
 
 void WaveFileCopyToSdCommand::copyWaveFile()
 {
-    refuseForeignCardFolder();
     QFile out;
-    m_destinationPath = etc::DirectoryManager(m_cardDirectory.absolutePath())
-                                .createRandomUniqueFile(out, QStringLiteral("WV7"),
-                                                        QIODevice::WriteOnly, QStringLiteral("_"));
-    if (m_destinationPath.isEmpty()) {
+    m_cardFileName = m_cardFolder ? m_cardFolder->createRandomFile(out, QStringLiteral("_"),
+                                                                   QStringLiteral("WV7"))
+                                  : QString();
+    if (m_cardFileName.isEmpty()) {
         setErrorCode(CommandErrorCode::FileWriteError);
         throw CommandErrorCode::FileWriteError;
     }
-    m_cardFileName = QFileInfo(m_destinationPath).fileName();
+    m_destinationPath = m_cardFolder->filePath(m_cardFileName);
     const CommandErrorCode::T code = copyToNewFile(m_sourcePath, out, m_byteLimit);
     setErrorCode(code);
     if (code != CommandErrorCode::NoError)
         throw code;
-    etc::SdAudioFileAttribute::attach(m_destinationPath);
+    etc::SdAudioFileAttribute::attach(m_cardFolder->reachablePath(m_cardFileName));
 }
 
 void WaveFileCopyToSdCommand::setupCardAudioInfo(CardAudioInfo &info, const QString &displayName,
@@ -431,7 +453,6 @@ void WaveFileCopyToSdCommand::updateControlFile(WaveFileHeader &header)
 {
     // The card list's deletion rewrites the same file from the GUI thread.
     QMutexLocker lock(&CardAudioControlFile::updateMutex());
-    refuseForeignCardFolder();
     CardAudioControlFile file = loadCacf();
     const QString name = etc::AvailableFileName::toAvailableDataName(
                                  QFileInfo(m_firstSourcePath).baseName())
@@ -447,11 +468,9 @@ void WaveFileCopyToSdCommand::updateControlFile(WaveFileHeader &header)
     // Only once the card's list names the new file: a failed save leaves the old track
     // and its record as they were, and the new copy is removed.
     if (old) {
-        const QString oldPath = CardAudioControlFile::recordFilePath(m_cardDirectory, *old);
-        if (!oldPath.isEmpty() && oldPath != m_destinationPath && !QFileInfo(oldPath).isSymLink()) {
-            etc::SdAudioFileAttribute::detach(oldPath);
-            QFile::remove(oldPath);
-        }
+        const QString oldName = CardAudioControlFile::recordFileName(*old);
+        if (!oldName.isEmpty() && oldName != m_cardFileName && !m_cardFolder->isLink(oldName))
+            removeCardFile(oldName);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QFile;
 class QTemporaryFile;
 
@@ -15,6 +17,7 @@ namespace nuv::lodge::file {
 class WaveFileHeader;
 class CardAudioControlFile;
 class CardAudioInfo;
+class CardFolder;
 }
 
 namespace nuv::lodge::comm {
@@ -103,8 +106,11 @@ protected:
         return "WaveFileCopyToSdCommand::relayConvertProgressInfo";
     }
 
-    // Throws 7 for a card folder that is a link or no folder of the card's own.
-    void refuseForeignCardFolder();
+    // Opens the card folder that every later change of the card goes through; throws 7
+    // for one that is a link or no folder of the card's own.
+    void openCardFolder();
+    // Lifts the protection of a card file and removes it, through the open folder.
+    void removeCardFile(const QString &name);
     bool checkControlFileCount();
     file::CardAudioControlFile loadCacf();
     void saveCacf(file::CardAudioControlFile &file);
@@ -124,6 +130,7 @@ protected:
 
     QList<QTemporaryFile *> m_temporaryFiles;
     QDir m_cardDirectory;
+    std::unique_ptr<file::CardFolder> m_cardFolder;
     QString m_cardFileName;
     int m_replaceIndex;
     QString m_firstSourcePath;

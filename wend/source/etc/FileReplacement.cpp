@@ -6,14 +6,21 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace nuv::lodge::etc {
@@ -74,6 +81,109 @@ mode_t processUmask()
 QByteArray descriptorPath(int fd)
 {
     return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+constexpr char accessAcl[] = "system.posix_acl_access";
+constexpr char defaultAcl[] = "system.posix_acl_default";
+
+// What protects the file and what its owner gave it: the new file fails without them.
+// The rest (a security label, trusted attributes) only where the process may set them.
+bool mustKeep(const QByteArray &attribute)
+{
+    return attribute == accessAcl || attribute.startsWith("user.");
+}
+
+// An attribute's value or a list of names: its size is asked first, and again where it
+// grew meanwhile. False with errno.
+template<typename Get>
+bool readSized(Get get, QByteArray *bytes)
+{
+    for (;;) {
+        const ssize_t size = get(nullptr, size_t(0));
+        if (size < 0)
+            return false;
+        bytes->resize(int(size));
+        const ssize_t got = get(bytes->data(), size_t(size));
+        if (got >= 0) {
+            bytes->resize(int(got));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Read by a path where /proc is there: a descriptor that only points at the file will do,
+// and the ACL needs no right to the content.
+bool readAttributes(int fd, bool byProc, QList<QPair<QByteArray, QByteArray>> *attributes)
+{
+    const QByteArray path = descriptorPath(fd);
+    QByteArray names;
+    const auto list = [&](char *bytes, size_t size) {
+        return byProc ? ::listxattr(path.constData(), bytes, size) : ::flistxattr(fd, bytes, size);
+    };
+    if (!readSized(list, &names))
+        return errno == ENOTSUP;
+    for (const QByteArray &name : names.split('\0')) {
+        // File capabilities were given to the old content, and a write drops them.
+        if (name.isEmpty() || name == "security.capability")
+            continue;
+        const auto get = [&](char *bytes, size_t size) {
+            return byProc ? ::getxattr(path.constData(), name.constData(), bytes, size)
+                          : ::fgetxattr(fd, name.constData(), bytes, size);
+        };
+        QByteArray value;
+        // Of those the process may not read (a user attribute of a file it only writes)
+        // the new file has none; the ACL needs no right, and without it the save is refused.
+        if (readSized(get, &value))
+            *attributes << qMakePair(name, value);
+        else if (errno != ENODATA && name == accessAcl)
+            return false;
+    }
+    return true;
+}
+
+// The mode the kernel gives a file created with 0666 in a folder with this default ACL
+// (the umask left out); -1 for no ACL. The new file took the ACL's named entries when it
+// was created; this mode gives it the owner's, the mask's and the others' entries.
+int modeUnderDefaultAcl(const QByteArray &acl)
+{
+    const int header = int(sizeof(posix_acl_xattr_header));
+    const int entrySize = int(sizeof(posix_acl_xattr_entry));
+    if (acl.size() <= header || (acl.size() - header) % entrySize != 0
+        || qFromLittleEndian<quint32>(acl.constData()) != POSIX_ACL_XATTR_VERSION)
+        return -1;
+    int owner = -1;
+    int group = -1;
+    int mask = -1;
+    int others = -1;
+    for (int at = header; at < acl.size(); at += entrySize) {
+        const int tag = qFromLittleEndian<quint16>(acl.constData() + at);
+        const int permissions = qFromLittleEndian<quint16>(acl.constData() + at + 2) & 06;
+        if (tag == ACL_USER_OBJ)
+            owner = permissions;
+        else if (tag == ACL_GROUP_OBJ)
+            group = permissions;
+        else if (tag == ACL_MASK)
+            mask = permissions;
+        else if (tag == ACL_OTHER)
+            others = permissions;
+    }
+    if (owner < 0 || group < 0 || others < 0)
+        return -1;
+    return owner << 6 | (mask >= 0 ? mask : group) << 3 | others;
+}
+
+// What a plain create (0666) gives a file in the folder. A default ACL leaves the umask
+// out.
+mode_t createdMode(int folder)
+{
+    const auto get = [folder](char *bytes, size_t size) {
+        return ::fgetxattr(folder, defaultAcl, bytes, size);
+    };
+    QByteArray acl;
+    const int inherited = readSized(get, &acl) ? modeUnderDefaultAcl(acl) : -1;
+    return inherited >= 0 ? mode_t(inherited) : (0666 & ~processUmask());
 }
 
 bool sameFile(int folder, const char *name, int fd)
@@ -162,6 +272,11 @@ int FileSystemCalls::close(int fd)
     return ::close(fd);
 }
 
+int FileSystemCalls::ioctl(int fd, unsigned long request, int *value)
+{
+    return ::ioctl(fd, request, value);
+}
+
 FileSystemCalls &FileSystemCalls::current()
 {
     static FileSystemCalls real;
@@ -181,6 +296,15 @@ FileReplacement::FileReplacement(const QString &path)
     m_name = QFile::encodeName(info.fileName());
 }
 
+FileReplacement::FileReplacement(int folder, const QString &name)
+    : m_folder(QFile::decodeName(descriptorPath(folder)))
+    , m_heldFolder(folder)
+{
+    if (folder >= 0 && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+        && name != QLatin1String(".."))
+        m_name = QFile::encodeName(name);
+}
+
 FileReplacement::~FileReplacement()
 {
     abandon();
@@ -192,6 +316,7 @@ bool FileReplacement::open(qint64 expectedSize)
         return false;
     m_error = 0;
     m_keepsMode = false;
+    m_keptAttributes.clear();
     if (expectedSize > 0) {
         const QStorageInfo volume(m_folder);
         if (volume.isValid() && volume.bytesAvailable() < expectedSize) {
@@ -199,8 +324,10 @@ bool FileReplacement::open(qint64 expectedSize)
             return fail();
         }
     }
-    m_folderFd = calls().openat(AT_FDCWD, QFile::encodeName(m_folder).constData(),
-                                O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    m_folderFd = m_heldFolder >= 0
+            ? ::fcntl(m_heldFolder, F_DUPFD_CLOEXEC, 0)
+            : calls().openat(AT_FDCWD, QFile::encodeName(m_folder).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (m_folderFd < 0 || refusesTarget())
         return fail();
     sweepLeftovers();
@@ -214,6 +341,14 @@ bool FileReplacement::open(qint64 expectedSize)
 
 bool FileReplacement::refusesTarget()
 {
+    // Such a folder takes the new file but neither its rename over the name nor the
+    // clean-up's delete: the whole content would stay under a hidden name.
+    int folderFlags = 0;
+    if (calls().ioctl(m_folderFd, FS_IOC_GETFLAGS, &folderFlags) == 0
+        && (folderFlags & (FS_APPEND_FL | FS_IMMUTABLE_FL))) {
+        errno = EPERM;
+        return true;
+    }
     struct stat info {};
     if (calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno != ENOENT;
@@ -237,7 +372,31 @@ bool FileReplacement::refusesTarget()
     m_keptMode = info.st_mode & 0777;
     m_keptOwner = info.st_uid;
     m_keptGroup = info.st_gid;
-    return false;
+    return !readTargetAttributes(info);
+}
+
+bool FileReplacement::readTargetAttributes(const struct stat &info)
+{
+    const bool byProc = ::access("/proc/self/fd", X_OK) == 0;
+    const int fd = calls().openat(m_folderFd, m_name.constData(),
+                                  (byProc ? O_PATH : O_RDONLY | O_NONBLOCK | O_NOCTTY)
+                                          | O_NOFOLLOW | O_CLOEXEC,
+                                  0);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    // Another file took the name since it was looked at: its attributes are not the ones
+    // the checks were made for.
+    bool read = ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev
+             && opened.st_ino == info.st_ino;
+    if (!read)
+        errno = EAGAIN;
+    else
+        read = readAttributes(fd, byProc, &m_keptAttributes);
+    const int error = errno;
+    calls().close(fd);
+    errno = error;
+    return read;
 }
 
 FileReplacement::Unnamed FileReplacement::openUnnamed()
@@ -361,6 +520,24 @@ bool FileReplacement::linkUnnamed()
     return false;
 }
 
+bool FileReplacement::takeExtendedAttributes()
+{
+    // The new file took the folder's default ACL, if any, when it was created.
+    const bool keepsAcl = std::any_of(m_keptAttributes.cbegin(), m_keptAttributes.cend(),
+                                      [](const auto &kept) { return kept.first == accessAcl; });
+    if (!keepsAcl && ::fremovexattr(m_fd, accessAcl) != 0 && errno != ENODATA
+        && errno != ENOTSUP)
+        return false;
+    for (const auto &kept : qAsConst(m_keptAttributes)) {
+        if (::fsetxattr(m_fd, kept.first.constData(), kept.second.constData(),
+                        size_t(kept.second.size()), 0)
+                    != 0
+            && mustKeep(kept.first))
+            return false;
+    }
+    return true;
+}
+
 // What the replaced file had, or what a new file gets, given only now that the content
 // is whole.
 bool FileReplacement::takeTargetAttributes()
@@ -374,7 +551,10 @@ bool FileReplacement::takeTargetAttributes()
         if (::fchown(m_fd, m_keptOwner, m_keptGroup) != 0)
             ::fchown(m_fd, uid_t(-1), m_keptGroup);
     }
-    const mode_t mode = m_keepsMode ? m_keptMode : (0666 & ~processUmask());
+    // The ACL sets the mode's bits too: the mode comes after.
+    if (m_keepsMode && (!takeExtendedAttributes() || ::fstat(m_fd, &info) != 0))
+        return false;
+    const mode_t mode = m_keepsMode ? m_keptMode : createdMode(m_folderFd);
     // After the owner, whose change may clear bits. A volume that sets every file's mode
     // itself (FAT) may refuse a new one; that file keeps what the volume gave it.
     return (info.st_mode & 0777) == mode || ::fchmod(m_fd, mode) == 0 || !m_keepsMode;
@@ -429,6 +609,12 @@ void FileReplacement::abandon()
 bool FileReplacement::save(const QString &path, const QByteArray &bytes)
 {
     FileReplacement replacement(path);
+    return replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
+}
+
+bool FileReplacement::save(int folder, const QString &name, const QByteArray &bytes)
+{
+    FileReplacement replacement(folder, name);
     return replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
 }
 

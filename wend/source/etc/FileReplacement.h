@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <sys/stat.h>
@@ -26,6 +28,8 @@ public:
     virtual int renameat(int fromFolder, const char *from, int toFolder, const char *to);
     virtual int unlinkat(int folder, const char *path, int flags);
     virtual int close(int fd);
+    // Only the requests whose value is an int, as the inode flags.
+    virtual int ioctl(int fd, unsigned long request, int *value);
 
     static FileSystemCalls &current();
     // nullptr puts the real calls back.
@@ -41,14 +45,20 @@ public:
 // of the user's own that lacks its owner's write bit, is protected for root too), anything
 // at the name but a regular file or a link (a folder, a FIFO, a device), a folder that
 // takes no new file, a volume with less room than a known size, a failed or short write,
-// a failed sync. A link at the name is replaced, never written through. The new file is
-// its writer's alone (0600) until the commit gives it the replaced file's mode, and its
-// owner and group where the process may; a new name gets 0666 less the umask. Unless
-// committed, nothing of the new file stays.
+// a failed sync, a folder whose attributes refuse a rename over the name or a delete
+// (append-only, immutable). A link at the name is replaced, never written through. The
+// new file is its writer's alone (0600) until the commit gives it the replaced file's
+// mode, ACL and extended attributes, and its owner and group where the process may; a
+// new name gets what a plain create in the folder gives (its default ACL, else 0666 less
+// the umask). Unless committed, nothing of the new file stays.
 class FileReplacement
 {
 public:
     explicit FileReplacement(const QString &path);
+    // The same at a name directly inside a folder the caller holds open: the folder is not
+    // looked up by a path again, so one swapped after the caller checked it is not written.
+    // The descriptor must stay open while the replacement lives.
+    FileReplacement(int folder, const QString &name);
     ~FileReplacement();
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
@@ -72,6 +82,7 @@ public:
 
     // The whole save for bytes in memory: the entry point of every whole-file save.
     static bool save(const QString &path, const QByteArray &bytes);
+    static bool save(int folder, const QString &name, const QByteArray &bytes);
 
 private:
     enum class Unnamed { Opened, Unsupported, Refused };
@@ -81,6 +92,8 @@ private:
     bool openNamed();
     bool linkUnnamed();
     bool takeTargetAttributes();
+    bool readTargetAttributes(const struct stat &info);
+    bool takeExtendedAttributes();
     // Keeps errno as the failure's cause and gives false.
     bool fail();
     void sweepLeftovers() const;
@@ -88,6 +101,8 @@ private:
 
     QString m_folder;
     QByteArray m_name;
+    // The caller's open folder, when given one.
+    int m_heldFolder = -1;
     int m_folderFd = -1;
     int m_fd = -1;
     // Empty while the new file has no name.
@@ -99,6 +114,8 @@ private:
     uid_t m_keptOwner = 0;
     gid_t m_keptGroup = 0;
     bool m_keepsMode = false;
+    // The replaced file's extended attributes (its ACL among them), by name.
+    QList<QPair<QByteArray, QByteArray>> m_keptAttributes;
     std::unique_ptr<QIODevice> m_device;
 };
 

@@ -1,9 +1,16 @@
 #include "MultipleRunDetector.h"
 
+#include "Settings.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace nuv {
@@ -12,85 +19,47 @@ namespace etc {
 
 namespace {
 
-// The graphical session a process shows its windows in.
-struct Session
-{
-    QByteArray display;
-    QByteArray waylandDisplay;
-    bool operator==(const Session &o) const
-    {
-        return display == o.display && waylandDisplay == o.waylandDisplay;
-    }
-};
-
-Session ownSession()
-{
-    return {qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")};
-}
-
-// False when the process's environment cannot be read.
-bool sessionOf(const QString &processDir, Session *session)
-{
-    QFile file(processDir + QStringLiteral("/environ"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray environment = file.readAll();
-    if (environment.isEmpty())
-        return false;
-    *session = Session();
-    for (const QByteArray &entry : environment.split('\0')) {
-        if (entry.startsWith("DISPLAY="))
-            session->display = entry.mid(8);
-        else if (entry.startsWith("WAYLAND_DISPLAY="))
-            session->waylandDisplay = entry.mid(16);
-    }
-    return true;
-}
+// A copy killed a moment ago holds its lock until the system has taken the process
+// down: a start right after the kill waits that long before it gives up.
+const int DyingCopyWait = 2000;
 
 } // namespace
 
+QString MultipleRunDetector::lockFilePath()
+{
+    // Beside the settings and the tone builder's last edit.
+    return QDir(Settings::folderPath()).absoluteFilePath(QStringLiteral("run.lock"));
+}
+
 bool MultipleRunDetector::multipleRun()
 {
-    return multipleRun(runningApplications());
-}
-
-bool MultipleRunDetector::multipleRun(const QStringList &runningApplications)
-{
-    if (runningApplications.isEmpty())
-        return true;
-    return runningApplications.count(applicationName()) != 1;
-}
-
-QStringList MultipleRunDetector::runningApplications()
-{
-    QStringList names;
-    const uint user = getuid();
-    const Session ours = ownSession();
-    const QDir proc(QStringLiteral("/proc"));
-    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        const QString dir = proc.absoluteFilePath(entry);
-        if (QFileInfo(dir).ownerId() != user)
-            continue;
-        // Copies in other login or display sessions are not this session's applications.
-        Session session;
-        if (!sessionOf(dir, &session) || !(session == ours))
-            continue;
-        // The name the process was started under; "comm" would cut it to 15 characters.
-        QFile cmdline(dir + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray arguments = cmdline.readAll();
-        const QByteArray program = arguments.left(arguments.indexOf('\0'));
-        if (program.isEmpty())
-            continue;
-        names << QFileInfo(QString::fromLocal8Bit(program)).fileName();
+    static int held = -1;
+    if (held >= 0)
+        return false;
+    const QString path = lockFilePath();
+    // Without a folder to lock in there is nothing to share either; the start goes on.
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    // Not inherited: a program this copy starts must not keep the lock after it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(fd);
+            return false;
+        }
+        if (waited.elapsed() >= DyingCopyWait) {
+            ::close(fd);
+            return true;
+        }
+        QThread::msleep(50);
     }
-    return names;
+    held = fd;
+    return false;
 }
 
 } // namespace etc

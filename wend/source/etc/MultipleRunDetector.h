@@ -1,24 +1,23 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
 namespace nuv {
 namespace lodge {
 namespace etc {
 
-// Whether this copy of the application must stop because it is not the only one.
+// Whether this copy of the application must stop because another copy uses the same
+// user folders: two copies on one home delete each other's temporary waves and mix
+// their last edits, whatever display each shows on.
 class MultipleRunDetector
 {
 public:
-    // True unless exactly one running application carries the application's name.
+    // Takes the run lock for the rest of this process's life; true when another copy
+    // holds it. The system lets a lock go with its process, so a copy ended by kill -9
+    // leaves its file but never a lock.
     static bool multipleRun();
-    // The decision on a given list of running application names.
-    static bool multipleRun(const QStringList &runningApplications);
-    // The names of the current user's running processes in this graphical session (the
-    // same DISPLAY and WAYLAND_DISPLAY).
-    static QStringList runningApplications();
-
-    static QString applicationName() { return QStringLiteral("BrimletforHVK"); }
+    // The lock's file, in the settings folder.
+    static QString lockFilePath();
 };
 
 } // namespace etc

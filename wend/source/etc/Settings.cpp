@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace nuv {
 namespace lodge {
@@ -48,6 +49,13 @@ Settings *Settings::get()
     if (!m_self)
         m_self = new Settings();
     return m_self;
+}
+
+QString Settings::folderPath()
+{
+    // Where QSettings puts a user-scope file of the organisation.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .absoluteFilePath(organisation);
 }
 
 Settings::Settings()

@@ -33,6 +33,8 @@ class Settings : public QObject
 
 public:
     static Settings *get();
+    // The folder of the settings file, read without opening it.
+    static QString folderPath();
 
     bool setupDir(const QString &path);
     QString mainDataDirectory()

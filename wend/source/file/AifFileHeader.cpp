@@ -118,10 +118,14 @@ void AifFileHeader::readInstrumentChunk(QDataStream &stream)
 
 void AifFileHeader::readSoundDataChunk(QDataStream &stream, unsigned int chunkSize)
 {
+    const qint64 body = stream.device()->pos();
     quint32 offset = 0;
     quint32 blockSize = 0;
     stream >> offset >> blockSize;
     m_dataOffset = quint32(stream.device()->pos()) + offset;
+    // The samples end with the chunk whatever the frame count says: a chunk or a tag may
+    // follow it, and frames the chunk lacks are silence, as in a file cut short.
+    m_dataEnd = quint32(body + qint64(chunkSize) - 1);
     if (chunkSize > 8)
         stream.skipRawData(int(chunkSize - 8));
 }

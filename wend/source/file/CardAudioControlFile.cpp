@@ -1,14 +1,11 @@
 #include "CardAudioControlFile.h"
 
+#include "CardFolder.h"
 #include "DirectoryManager.h"
 #include "SdAudioFileAttribute.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-
-#include <sys/stat.h>
 
 namespace nuv::lodge::file {
 
@@ -273,17 +270,34 @@ AbstractFile::Error::E CardAudioControlFile::saveToFileWithPermissionControl(con
     return result;
 }
 
+AbstractFile::Error::E CardAudioControlFile::loadFromFolder(const CardFolder &folder)
+{
+    QByteArray image;
+    if (folder.isLink(controlFileName()) || !folder.read(controlFileName(), image))
+        return Error::ReadError;
+    return load(image);
+}
+
+AbstractFile::Error::E CardAudioControlFile::saveToFolderWithPermissionControl(
+        const CardFolder &folder) const
+{
+    const QString name = controlFileName();
+    if (!folder.isUsable() || folder.isLink(name))
+        return Error::WriteError;
+    QByteArray image;
+    Error::E result = save(image);
+    if (result != Error::NoError)
+        return result;
+    const QString protectedPath = folder.reachablePath(name);
+    etc::SdAudioFileAttribute::detach(protectedPath);
+    result = folder.replace(name, image) ? Error::NoError : Error::WriteError;
+    etc::SdAudioFileAttribute::attach(protectedPath);
+    return result;
+}
+
 bool CardAudioControlFile::isForeignCardFolder(const QDir &dir)
 {
-    const QFileInfo folder(QDir::cleanPath(dir.absolutePath()));
-    struct stat own {};
-    struct stat card {};
-    if (::lstat(QFile::encodeName(folder.absoluteFilePath()).constData(), &own) != 0)
-        return errno != ENOENT;
-    // The card itself may be reached through a link: that one the user chose.
-    return !S_ISDIR(own.st_mode)
-            || ::stat(QFile::encodeName(folder.absolutePath()).constData(), &card) != 0
-            || card.st_dev != own.st_dev;
+    return CardFolder(dir).isForeign();
 }
 
 QMutex &CardAudioControlFile::updateMutex()
@@ -385,25 +399,37 @@ std::optional<CardAudioInfo> CardAudioControlFile::searchByFileName(const QStrin
     return getData(searchIndexByFileName(path));
 }
 
-QString CardAudioControlFile::recordFilePath(const QDir &dir, const CardAudioInfo &info)
+QString CardAudioControlFile::recordFileName(const CardAudioInfo &info)
 {
     const QString name = info.fileName();
     if (!info.verifyData() || !etc::DirectoryManager::isPlainFileName(name))
         return QString();
-    return QDir(dir.absolutePath()).absoluteFilePath(name);
+    return name;
+}
+
+QString CardAudioControlFile::recordFilePath(const QDir &dir, const CardAudioInfo &info)
+{
+    const QString name = recordFileName(info);
+    return name.isEmpty() ? QString() : QDir(dir.absolutePath()).absoluteFilePath(name);
 }
 
 bool CardAudioControlFile::deleteDataFile(const QDir &dir, int globalIndex)
 {
+    return deleteDataFile(CardFolder(dir), globalIndex);
+}
+
+bool CardAudioControlFile::deleteDataFile(const CardFolder &folder, int globalIndex)
+{
     const std::optional<CardAudioInfo> info = getData(globalIndex);
     if (!info || !info->isPlayOnly())
         return false;
-    // A linked folder (the card's MUSICDAT) would lead the removal anywhere.
-    const QString path = recordFilePath(dir, *info);
-    if (path.isEmpty() || isLink(path) || isForeignCardFolder(dir))
+    // Through the folder held open: a MUSICDAT swapped for a link since would lead the
+    // removal anywhere.
+    const QString name = recordFileName(*info);
+    if (name.isEmpty() || !folder.isUsable() || folder.isLink(name))
         return false;
-    etc::SdAudioFileAttribute::detach(path);
-    return QFile::remove(path);
+    etc::SdAudioFileAttribute::detach(folder.reachablePath(name));
+    return folder.remove(name);
 }
 
 bool CardAudioControlFile::deletePlayOnlyDataFile(const QDir &dir, int n)
@@ -414,11 +440,18 @@ bool CardAudioControlFile::deletePlayOnlyDataFile(const QDir &dir, int n)
 
 void CardAudioControlFile::clearNoExistPlayOnlyFileInfos(const QDir &dir)
 {
+    clearNoExistPlayOnlyFileInfos(CardFolder(dir));
+}
+
+void CardAudioControlFile::clearNoExistPlayOnlyFileInfos(const CardFolder &folder)
+{
+    if (!folder.isUsable())
+        return;
     int n = 0;
     for (int index = getGlobalIndex(n, false); index >= 0; index = getGlobalIndex(n, false)) {
         // A link keeps its record: its deletion was refused, so it is still there.
-        const QString path = recordFilePath(dir, cardAudioInfos.at(index));
-        if (!path.isEmpty() && (QFileInfo::exists(path) || isLink(path)))
+        const QString name = recordFileName(cardAudioInfos.at(index));
+        if (!name.isEmpty() && (folder.exists(name) || folder.isLink(name)))
             ++n;
         else
             cardAudioInfos.removeAt(index);

@@ -13,6 +13,8 @@
 
 namespace nuv::lodge::file {
 
+class CardFolder;
+
 // One 32-byte record of the card's audio list.
 class CardAudioInfo
 {
@@ -104,10 +106,16 @@ public:
     Error::E saveToFile(const QString &path) const;
     // The file on the card is protected except while it is rewritten.
     Error::E saveToFileWithPermissionControl(const QString &path) const;
+    // The same for the control file of a card folder held open, read and replaced
+    // through it.
+    Error::E loadFromFolder(const CardFolder &folder);
+    Error::E saveToFolderWithPermissionControl(const CardFolder &folder) const;
 
     // The record's file directly inside the folder; empty when the record's name would
     // lead anywhere else. The file itself may be missing or a link: callers check.
     static QString recordFilePath(const QDir &dir, const CardAudioInfo &info);
+    // The record's file name; empty when it would name anything but a file of the folder.
+    static QString recordFileName(const CardAudioInfo &info);
     // A card folder that is a link, or none of the card's own (a file, another volume
     // mounted at its name): nothing is read, written or deleted through it. Every card
     // command that writes or deletes asks this first; a missing folder is not foreign.
@@ -143,9 +151,12 @@ public:
     // record file that is a symbolic link, or one in a foreign card folder, is neither
     // unprotected nor removed.
     bool deleteDataFile(const QDir &dir, int globalIndex);
+    bool deleteDataFile(const CardFolder &folder, int globalIndex);
     bool deletePlayOnlyDataFile(const QDir &dir, int n);
-    // Drops play-only records whose file is gone from the card.
+    // Drops play-only records whose file is gone from the card; nothing in a folder that
+    // is foreign or missing.
     void clearNoExistPlayOnlyFileInfos(const QDir &dir);
+    void clearNoExistPlayOnlyFileInfos(const CardFolder &folder);
 
     // Trailing white space does not count.
     bool isExistSameDisplayName(const QString &text) const;

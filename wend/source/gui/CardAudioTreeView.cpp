@@ -1,5 +1,6 @@
 #include "CardAudioTreeView.h"
 
+#include "CardFolder.h"
 #include "Common.h"
 #include "DiskInformation.h"
 #include "IconProvider.h"
@@ -21,6 +22,7 @@ namespace nuv::lodge::gui {
 using file::AbstractFile;
 using file::CardAudioControlFile;
 using file::CardAudioInfo;
+using file::CardFolder;
 
 namespace {
 
@@ -70,10 +72,10 @@ bool CardAudioTreeView::isForeignMusicDat(const QString &root)
 AbstractFile::Error::E CardAudioTreeView::loadCardAudioControlFile(const QString &root)
 {
     // A MUSICDAT that is a link names a folder anywhere: it is no card's folder.
-    if (isForeignMusicDat(root))
+    const CardFolder folder(getMusicDatDir(root));
+    if (folder.isForeign())
         return AbstractFile::Error::ReadError;
-    return m_controlFile.loadFromFile(
-            getMusicDatDir(root).absoluteFilePath(CardAudioControlFile::controlFileName()));
+    return m_controlFile.loadFromFolder(folder);
 }
 
 CardAudioControlFile &CardAudioTreeView::loadCardAudioControlFile()
@@ -84,8 +86,7 @@ CardAudioControlFile &CardAudioTreeView::loadCardAudioControlFile()
 
 AbstractFile::Error::E CardAudioTreeView::saveCardAudioControlFile(CardAudioControlFile &file) const
 {
-    return file.saveToFileWithPermissionControl(
-            musicDatDir().absoluteFilePath(CardAudioControlFile::controlFileName()));
+    return file.saveToFolderWithPermissionControl(CardFolder(musicDatDir()));
 }
 
 std::optional<CardAudioInfo> CardAudioTreeView::getCardAudioInfo(int row) const
@@ -268,7 +269,10 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
     }
     if (chosen.isEmpty())
         return;
-    if (isForeignMusicDat(m_sdDir.absolutePath())) {
+    // Opened once: the list is read, its files deleted and the list written through this
+    // folder, so one swapped for a link meanwhile is never reached.
+    const CardFolder folder(musicDatDir());
+    if (folder.isForeign()) {
         // The card's folder was swapped for a link or another volume: nothing is deleted
         // through it.
         MessageDialog::request(MessageDialog::Type::FileWriteError,
@@ -276,7 +280,7 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
     } else {
         // A copy to the card rewrites the same file from the communication thread.
         QMutexLocker lock(&CardAudioControlFile::updateMutex());
-        const AbstractFile::Error::E loaded = loadCardAudioControlFile(m_sdDir.absolutePath());
+        const AbstractFile::Error::E loaded = m_controlFile.loadFromFolder(folder);
         if (loaded != AbstractFile::Error::NoError) {
             // The rows no longer name what the card holds: delete and write nothing.
             MessageDialog::request(loaded);
@@ -301,13 +305,14 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
             if (!indexes.isEmpty()) {
                 bool deleteFailed = false;
                 for (int index : indexes) {
-                    if (!m_controlFile.deleteDataFile(musicDatDir(), index)) {
+                    if (!m_controlFile.deleteDataFile(folder, index)) {
                         deleteFailed = true;
                         break;
                     }
                 }
-                m_controlFile.clearNoExistPlayOnlyFileInfos(musicDatDir());
-                const AbstractFile::Error::E saved = saveCardAudioControlFile(m_controlFile);
+                m_controlFile.clearNoExistPlayOnlyFileInfos(folder);
+                const AbstractFile::Error::E saved
+                        = m_controlFile.saveToFolderWithPermissionControl(folder);
                 if (deleteFailed)
                     MessageDialog::request(MessageDialog::Type::FileWriteError);
                 else if (saved != AbstractFile::Error::NoError)

@@ -37,8 +37,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -58,6 +60,9 @@ MainWindow::MainWindow(QWidget *parent)
     , m_reconnectTimer(new QTimer())
 {
     s_mainWindow = this;
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager &manager) { m_sessionManager = &manager; },
+            Qt::DirectConnection);
     WaitingNotifierWindow::setMainWindowLock([](bool locked) {
         if (s_mainWindow)
             s_mainWindow->setLock(locked);
@@ -687,13 +692,18 @@ void MainWindow::closeWithoutQuestions()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
+    // A window that stays open at a logout stops the logout.
+    const auto logoutCancelled = qScopeGuard([this, event] {
+        if (!event->isAccepted() && qGuiApp->isSavingSession() && m_sessionManager)
+            m_sessionManager->cancel();
+    });
     if (m_closeLock) {
         event->ignore();
         return;
     }
-    // Nobody answers at a quit signal, nor at a logout: the session manager closes the
-    // windows while it saves the session, and a box waiting holds up the logout.
-    const bool ask = !m_closeUnasked && !qGuiApp->isSavingSession();
+    // Nobody answers at a quit signal. A logout asks as Quit does: the session manager's
+    // save request closes the windows only when the manager lets the application ask.
+    const bool ask = !m_closeUnasked;
     if (ask && !treeViewPackageContents->confirmModifiedPackageSave()) {
         event->ignore();
         return;

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QSessionManager;
+
 namespace nuv::velk::data {
 class AreaSwitchLinkAdapter;
 }
@@ -127,6 +129,8 @@ private:
     bool m_firstResult = false;
     bool m_closeLock = false;
     bool m_closeUnasked = false;
+    // The manager of the desktop session, known from its first save request.
+    QPointer<QSessionManager> m_sessionManager;
     comm::KeyboardCommunicator *m_communicator = nullptr;
     DataReplaceUserConfirmChecker *m_replaceChecker = nullptr;
     std::unique_ptr<velk::data::AreaSwitchLinkAdapter> m_areaSwitchLink;

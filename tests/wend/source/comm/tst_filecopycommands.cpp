@@ -44,15 +44,6 @@ QByteArray sine16(int frames, int channels, double peak)
     return test::pcm16(s);
 }
 
-// Every file of a folder, hidden ones included, with its bytes.
-QMap<QString, QByteArray> folderImage(const QString &path)
-{
-    QMap<QString, QByteArray> image;
-    for (const QString &name : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        image.insert(name, readAll(QDir(path).filePath(name)));
-    return image;
-}
-
 int peak16(const QByteArray &data)
 {
     int peak = 0;
@@ -166,6 +157,8 @@ private Q_SLOTS:
     void replaceWhoseSaveFailsKeepsOldFileAndRecord();
     void linkedCardFolderIsRefused_data();
     void linkedCardFolderIsRefused();
+    void cardFolderSwappedAfterTheCheck_data();
+    void cardFolderSwappedAfterTheCheck();
     void waveToCardCancelDuringResampling();
     void failureAfterProtectionLiftsIt();
     void exportResamplesAndNormalises_data();
@@ -428,7 +421,7 @@ void TestFileCopyCommands::replaceWhoseSaveFailsKeepsOldFileAndRecord()
     // until the file is protected again.
     const QString aside = controlPath + ".aside";
     m_protection->onAttributes = [&](const QString &path, quint32 attributes) {
-        if (path != controlPath)
+        if (QFileInfo(path).fileName() != QFileInfo(controlPath).fileName())
             return;
         if (attributes == CardFileProtection::FatHidden) {
             QVERIFY(QFile::rename(controlPath, aside));
@@ -463,7 +456,7 @@ void TestFileCopyCommands::linkedCardFolderIsRefused()
                                        {"_OLD0001", "WV7", 2, 400, 0, "Old"}}));
     QVERIFY(QDir(musicDat()).removeRecursively());
     QVERIFY(QFile::link(test::musicDat(elsewhere), musicDat()));
-    const QMap<QString, QByteArray> before = folderImage(test::musicDat(elsewhere));
+    const QMap<QString, QByteArray> before = test::folderImage(test::musicDat(elsewhere));
     QCOMPARE(before.size(), 3);
     const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
     WaveFileCopyToSdCommand command(from, QDir(musicDat()), replaceIndex, ~0ULL, nullptr);
@@ -471,10 +464,48 @@ void TestFileCopyCommands::linkedCardFolderIsRefused()
     command.execute();
     QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode,
              CommandErrorCode::FileWriteError);
-    QCOMPARE(folderImage(test::musicDat(elsewhere)), before);
+    QCOMPARE(test::folderImage(test::musicDat(elsewhere)), before);
     // Refused before any work, and nothing there was unprotected.
     QVERIFY(progress.isEmpty());
     QVERIFY(m_log.isEmpty());
+}
+
+void TestFileCopyCommands::cardFolderSwappedAfterTheCheck_data()
+{
+    linkedCardFolderIsRefused_data();
+}
+
+void TestFileCopyCommands::cardFolderSwappedAfterTheCheck()
+{
+    // MUSICDAT is exchanged for a link to a card-like folder just as the control file is
+    // about to be rewritten, long after the folder was judged: the rest of the copy goes on
+    // in the folder judged, and the linked one stays as it was.
+    QFETCH(int, replaceIndex);
+    const QList<CardRecord> records {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"},
+                                     {"_OLD0001", "WV7", 2, 400, 0, "Old"}};
+    QVERIFY(test::makeCard(card(), records));
+    const QString elsewhere = m_dir->filePath("elsewhere");
+    QVERIFY(test::makeCard(elsewhere, records));
+    const QMap<QString, QByteArray> before = test::folderImage(test::musicDat(elsewhere));
+    const QString held = musicDat() + ".held";
+    bool swapped = false;
+    m_protection->onAttributes = [&](const QString &path, quint32 attributes) {
+        if (!swapped && attributes == CardFileProtection::FatHidden
+            && QFileInfo(path).fileName() == CardAudioControlFile::controlFileName())
+            swapped = test::exchangeForLink(musicDat(), test::musicDat(elsewhere), held);
+    };
+    const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), replaceIndex, ~0ULL, nullptr);
+    command.execute();
+    QVERIFY(swapped);
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode, CommandErrorCode::NoError);
+    QCOMPARE(test::folderImage(test::musicDat(elsewhere)), before);
+    CardAudioControlFile list;
+    QCOMPARE(int(list.loadFromFile(QDir(held).filePath(CardAudioControlFile::controlFileName()))), 0);
+    QCOMPARE(list.cardAudioInfos.size(), replaceIndex < 0 ? 3 : 2);
+    QCOMPARE(list.cardAudioInfos.last().fileName(), command.cardFileName());
+    QVERIFY(QFileInfo::exists(QDir(held).filePath(command.cardFileName())));
+    QCOMPARE(QFileInfo::exists(QDir(held).filePath("_OLD0001.WV7")), replaceIndex < 0);
 }
 
 void TestFileCopyCommands::waveToCardCancelDuringResampling()

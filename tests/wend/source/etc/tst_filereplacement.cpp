@@ -11,7 +11,12 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +47,8 @@ public:
     QList<int> createdModes;
     int createError = 0;
     QByteArray device;
+    // The inode flags every folder answers with, when set.
+    int folderFlags = 0;
 
     int openat(int folder, const char *path, int flags, mode_t mode) override
     {
@@ -90,6 +97,13 @@ public:
     {
         return fails("unlink", EIO) ? -1 : FileSystemCalls::unlinkat(folder, path, flags);
     }
+    int ioctl(int fd, unsigned long request, int *value) override
+    {
+        if (request != FS_IOC_GETFLAGS || !folderFlags || !m_folders.value(fd))
+            return FileSystemCalls::ioctl(fd, request, value);
+        *value = folderFlags;
+        return 0;
+    }
 
 private:
     bool fails(const QString &call, int error)
@@ -112,6 +126,85 @@ struct stat statOf(const QString &path)
         info.st_ino = 0;
     return info;
 }
+
+// An ACL in the form the kernel keeps in its attribute, from a short text as
+// "u::rw-,u:65534:---,g::r--,m::r--,o::r--".
+QByteArray aclValue(const QString &text)
+{
+    QByteArray value;
+    nuv::test::putLe(value, POSIX_ACL_XATTR_VERSION, 4);
+    const QHash<QString, int> tags {{"u", ACL_USER_OBJ}, {"g", ACL_GROUP_OBJ},
+                                   {"m", ACL_MASK}, {"o", ACL_OTHER}};
+    for (const QString &entry : text.split(',')) {
+        const QStringList parts = entry.split(':');
+        const bool named = !parts.at(1).isEmpty();
+        int permissions = 0;
+        for (int i = 0; i < 3; ++i)
+            permissions |= parts.at(2).at(i) == '-' ? 0 : 4 >> i;
+        nuv::test::putLe(value, named ? (parts.at(0) == "u" ? ACL_USER : ACL_GROUP)
+                                      : tags.value(parts.at(0)), 2);
+        nuv::test::putLe(value, quint64(permissions), 2);
+        nuv::test::putLe(value, named ? parts.at(1).toUInt() : quint32(ACL_UNDEFINED_ID), 4);
+    }
+    return value;
+}
+
+// 0, or the errno of the failure.
+int setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                      size_t(value.size()), 0)
+                    == 0
+            ? 0
+            : errno;
+}
+
+// A null array where the file has no such attribute.
+QByteArray attribute(const QString &path, const char *name)
+{
+    QByteArray value(4096, '\0');
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), name, value.data(),
+                                    size_t(value.size()));
+    return size < 0 ? QByteArray() : value.left(int(size));
+}
+
+QStringList attributeNames(const QString &path)
+{
+    QByteArray names(4096, '\0');
+    const ssize_t size = ::listxattr(QFile::encodeName(path).constData(), names.data(),
+                                     size_t(names.size()));
+    QStringList list = QString::fromLatin1(names.left(int(qMax<ssize_t>(size, 0))))
+                               .split(QChar(0), Qt::SkipEmptyParts);
+    list.sort();
+    return list;
+}
+
+// Adds to a folder's inode flags while it lives, so that the temporary folder can go
+// after.
+class FolderFlags
+{
+public:
+    FolderFlags(const QString &folder, int flags)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_set = m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &m_old) == 0;
+        int added = m_old | flags;
+        m_set = m_set && ::ioctl(m_fd, FS_IOC_SETFLAGS, &added) == 0;
+    }
+    ~FolderFlags()
+    {
+        if (m_set)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_old);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    int m_fd;
+    int m_old = 0;
+    bool m_set = false;
+};
 
 // Sets the umask while it lives.
 class Umask
@@ -351,6 +444,129 @@ private Q_SLOTS:
         QVERIFY(replacement.commit());
         QCOMPARE(readFile(path), QByteArray("new"));
         QCOMPARE(int(statOf(path).st_mode & 07777), committed);
+    }
+
+    // The replaced file's ACL and extended attributes come back as they were, and no more:
+    // a new file under a folder's default ACL takes it when created, a replaced file
+    // without an ACL must not keep it.
+    void replacedKeepsAcl_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<QString>("fileAcl");
+        QTest::addColumn<QString>("folderAcl");
+        QTest::addColumn<int>("mode");
+        const QString deny = "u::rw-,u:65534:---,g::r--,m::r--,o::r--";
+        const QString grant = "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---";
+        QTest::newRow("deny entry, unnamed") << true << deny << "" << 0644;
+        QTest::newRow("deny entry, named") << false << deny << "" << 0644;
+        QTest::newRow("no ACL under a default one, unnamed") << true << "" << grant << 0640;
+        QTest::newRow("no ACL under a default one, named") << false << "" << grant << 0640;
+    }
+    void replacedKeepsAcl()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(QString, fileAcl);
+        QFETCH(QString, folderAcl);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        QVERIFY(writeFile(path, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        if (const int error = setAttribute(path, "user.kavro.origin", "keyboard"))
+            QSKIP(qPrintable("the volume keeps no user attributes: " + qt_error_string(error)));
+        if (!fileAcl.isEmpty()
+            && setAttribute(path, "system.posix_acl_access", aclValue(fileAcl)) != 0)
+            QSKIP("the volume keeps no ACLs");
+        if (!folderAcl.isEmpty()
+            && setAttribute(dir.path(), "system.posix_acl_default", aclValue(folderAcl)) != 0)
+            QSKIP("the volume keeps no ACLs");
+        const QByteArray acl = attribute(path, "system.posix_acl_access");
+        const QStringList names = attributeNames(path);
+        const ino_t old = statOf(path).st_ino;
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        QVERIFY(FileReplacement::save(path, "new"));
+        QCOMPARE(readFile(path), QByteArray("new"));
+        QVERIFY(statOf(path).st_ino != old);
+        QCOMPARE(attributeNames(path), names);
+        QCOMPARE(attribute(path, "system.posix_acl_access"), acl);
+        QCOMPARE(acl.isNull(), fileAcl.isEmpty());
+        QCOMPARE(attribute(path, "user.kavro.origin"), QByteArray("keyboard"));
+        QCOMPARE(int(statOf(path).st_mode & 07777), mode);
+    }
+
+    // A new name ends with the mode and ACL a plain create in its folder gives: the
+    // folder's default ACL, which leaves the umask out.
+    void newFileTakesDefaultAcl_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<QString>("folderAcl");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("others denied, unnamed") << true << "u::rw-,g::---,o::---" << 022;
+        QTest::newRow("named user, unnamed") << true << "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---"
+                                             << 022;
+        QTest::newRow("named user, named") << false << "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---"
+                                           << 022;
+        QTest::newRow("wider than the umask") << true << "u::rw-,g::rw-,o::r--" << 077;
+    }
+    void newFileTakesDefaultAcl()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(QString, folderAcl);
+        QFETCH(int, mask);
+        const Umask masked {mode_t(mask)};
+        QTemporaryDir dir;
+        if (setAttribute(dir.path(), "system.posix_acl_default", aclValue(folderAcl)) != 0)
+            QSKIP("the volume keeps no ACLs");
+        const QString plain = dir.filePath("plain.txt");
+        const int fd = ::open(QFile::encodeName(plain).constData(), O_WRONLY | O_CREAT, 0666);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const QString path = dir.filePath("list.txt");
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        QVERIFY(FileReplacement::save(path, "new"));
+        QCOMPARE(readFile(path), QByteArray("new"));
+        QCOMPARE(int(statOf(path).st_mode & 07777), int(statOf(plain).st_mode & 07777));
+        QCOMPARE(attribute(path, "system.posix_acl_access"),
+                 attribute(plain, "system.posix_acl_access"));
+    }
+
+    // A folder that refuses the rename over the name or a delete is refused before
+    // anything goes into it, as a protected file is.
+    void refusedFolder_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("real");
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("append-only, unnamed") << int(FS_APPEND_FL) << true << true;
+        QTest::newRow("append-only, named") << int(FS_APPEND_FL) << true << false;
+        QTest::newRow("append-only, as answered") << int(FS_APPEND_FL) << false << true;
+        QTest::newRow("immutable, as answered") << int(FS_IMMUTABLE_FL) << false << false;
+    }
+    void refusedFolder()
+    {
+        QFETCH(int, flags);
+        QFETCH(bool, real);
+        QFETCH(bool, unnamed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("KAVROWAV.DIR");
+        QVERIFY(writeFile(path, "old"));
+        const FolderFlags set(dir.path(), real ? flags : 0);
+        if (real && !set.isSet())
+            QSKIP("a folder's attributes are set by root only, on a volume that keeps them");
+        RecordedCalls recorded;
+        recorded.unnamed = unnamed;
+        if (!real)
+            recorded.folderFlags = flags;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            FileReplacement replacement(path);
+            QVERIFY(!replacement.open() || !replacement.write("new") || !replacement.commit());
+            QVERIFY(!replacement.lacksRoom());
+        }
+        QCOMPARE(recorded.createdModes, QList<int>());
+        QCOMPARE(readFile(path), QByteArray("old"));
+        QCOMPARE(entries(dir), QStringList {"KAVROWAV.DIR"});
     }
 
     // A volume without room is told apart from the other failures.

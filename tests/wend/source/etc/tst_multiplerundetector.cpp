@@ -1,83 +1,83 @@
 #include "MultipleRunDetector.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using nuv::lodge::etc::MultipleRunDetector;
 
-// Stand-in copies of the application (a sleeping program under the application's name)
-// in this and in other graphical sessions.
+// The run lock against stand-in copies: a shell that takes the lock as a copy does and
+// then sleeps in its place, on a display of its own.
 class TestMultipleRunDetector : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString m_program;
-    QByteArray m_ours;
-    QByteArray m_other;
+    QTemporaryDir m_config;
+    QString m_lock;
+
+    // Whether a process holds the lock; a free lock is let go again at once.
+    bool lockHeld() const
+    {
+        const int fd = ::open(QFile::encodeName(m_lock).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    }
+
+    void startCopy(QProcess &copy)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(50000 + getpid() % 10000));
+        copy.setProcessEnvironment(env);
+        copy.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("exec 9>>\"$0\" && flock -x 9 && exec sleep 60"), m_lock});
+        QVERIFY(copy.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(lockHeld(), 5000);
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_program = m_dir.filePath(MultipleRunDetector::applicationName());
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), m_program));
-        // Displays no real session of the machine uses.
-        m_ours = ':' + QByteArray::number(40000 + getpid() % 10000);
-        m_other = ':' + QByteArray::number(50000 + getpid() % 10000);
-        qputenv("DISPLAY", m_ours);
-        qunsetenv("WAYLAND_DISPLAY");
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        m_lock = MultipleRunDetector::lockFilePath();
+        QVERIFY2(m_lock.startsWith(m_config.path() + QLatin1Char('/')), qPrintable(m_lock));
+        QVERIFY(QDir().mkpath(QFileInfo(m_lock).path()));
     }
 
-    void countsOnlyThisSession_data()
+    // In this order: a refused copy takes nothing, the one let in keeps the lock.
+    void refusedWhileAnotherCopyRuns()
     {
-        QTest::addColumn<QList<QByteArrayList>>("standIns"); // environment of each copy
-        QTest::addColumn<int>("counted");
-        QTest::addColumn<bool>("refused");
-        const QByteArray ours = "DISPLAY=" + m_ours;
-        const QByteArray other = "DISPLAY=" + m_other;
-        QTest::newRow("another display only") << QList<QByteArrayList> {{other}} << 0 << true;
-        QTest::newRow("this one and one on another display")
-                << QList<QByteArrayList> {{ours}, {other}} << 1 << false;
-        QTest::newRow("two on this display") << QList<QByteArrayList> {{ours}, {ours}} << 2
-                                             << true;
-        QTest::newRow("same display, another wayland session")
-                << QList<QByteArrayList> {{ours}, {ours, "WAYLAND_DISPLAY=wayland-77"}} << 1
-                << false;
-        QTest::newRow("no display") << QList<QByteArrayList> {{ours}, {"HOME=/"}} << 1 << false;
+        QProcess copy;
+        startCopy(copy);
+        QVERIFY(MultipleRunDetector::multipleRun());
+        copy.kill();
+        copy.waitForFinished();
+        QVERIFY(!lockHeld());
     }
-    void countsOnlyThisSession()
+
+    // Started the moment after the other copy got kill -9, before anyone reaped it.
+    void notRefusedAfterTheOtherCopyIsKilled()
     {
-        QFETCH(QList<QByteArrayList>, standIns);
-        QFETCH(int, counted);
-        QFETCH(bool, refused);
-        QList<QProcess *> processes;
-        for (const QByteArrayList &environment : standIns) {
-            auto *process = new QProcess(this);
-            QProcessEnvironment env;
-            for (const QByteArray &entry : environment) {
-                const int equals = entry.indexOf('=');
-                env.insert(QString::fromLatin1(entry.left(equals)),
-                           QString::fromLatin1(entry.mid(equals + 1)));
-            }
-            process->setProcessEnvironment(env);
-            process->start(m_program, {QStringLiteral("30")});
-            QVERIFY(process->waitForStarted());
-            processes.append(process);
-        }
-        const QStringList running = MultipleRunDetector::runningApplications();
-        const bool decision = MultipleRunDetector::multipleRun();
-        for (QProcess *process : processes) {
-            process->kill();
-            process->waitForFinished();
-            delete process;
-        }
-        QCOMPARE(running.count(MultipleRunDetector::applicationName()), counted);
-        QCOMPARE(decision, refused);
+        QProcess copy;
+        startCopy(copy);
+        QVERIFY(QFileInfo::exists(m_lock));
+        ::kill(pid_t(copy.processId()), SIGKILL);
+        QVERIFY(!MultipleRunDetector::multipleRun());
+        copy.waitForFinished();
+        // This process holds it now.
+        QVERIFY(lockHeld());
+        QVERIFY(!MultipleRunDetector::multipleRun());
     }
 };
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <sys/mount.h>
+
 using namespace nuv::lodge::file;
 using nuv::lodge::etc::SdAudioFileAttribute;
 using nuv::platform::CardFileProtection;
@@ -630,6 +632,29 @@ private Q_SLOTS:
         QVERIFY(QFile::link(root.filePath("elsewhere"), root.filePath("card/MUSICDAT")));
         const QDir dir(root.filePath("card/MUSICDAT"));
         Sentinel sentinel(root.filePath("elsewhere/P0.WV7"));
+        CardAudioControlFile file;
+        file.append(record("P0", 2));
+        QVERIFY(!file.deleteDataFile(dir, 0));
+        QVERIFY(sentinel.untouched());
+    }
+
+    // A folder of the same volume mounted at MUSICDAT has the card's device but a mount of
+    // its own: it is no folder of the card's, and nothing is deleted through it.
+    void bindMountedFolderIsForeign()
+    {
+        QTemporaryDir tmp;
+        const QDir root(tmp.path());
+        QVERIFY(root.mkpath("elsewhere") && root.mkpath("card/MUSICDAT"));
+        const QDir dir(root.filePath("card/MUSICDAT"));
+        QVERIFY(!CardAudioControlFile::isForeignCardFolder(dir));
+        const QByteArray at = QFile::encodeName(dir.absolutePath());
+        if (::mount(QFile::encodeName(root.filePath("elsewhere")).constData(), at.constData(),
+                    nullptr, MS_BIND, nullptr)
+            != 0)
+            QSKIP("bind mounts need CAP_SYS_ADMIN");
+        const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+        Sentinel sentinel(root.filePath("elsewhere/P0.WV7"));
+        QVERIFY(CardAudioControlFile::isForeignCardFolder(dir));
         CardAudioControlFile file;
         file.append(record("P0", 2));
         QVERIFY(!file.deleteDataFile(dir, 0));

@@ -570,7 +570,8 @@ private Q_SLOTS:
         QTest::newRow("one byte") << QByteArray("\n") << 0 << 0;
         QTest::newRow("three bytes") << QByteArray("abc") << 0 << 0;
         QTest::newRow("ID3v1 tag") << id3 << 0 << 0;
-        QTest::newRow("eight zero bytes") << QByteArray(8, '\0') << 0 << 0;
+        // Read as a chunk header, then a tag without its size.
+        QTest::newRow("twelve zero bytes") << QByteArray(12, '\0') << 0 << 0;
         QTest::newRow("a chunk running past the end")
                 << Bytes(QDataStream::BigEndian).tag("APPL").u32(1000).raw("xy").data() << 0 << 0;
         QTest::newRow("form size past the file's end") << QByteArray("abc") << 100 << 1;

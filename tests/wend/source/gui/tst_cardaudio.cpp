@@ -86,6 +86,19 @@ QString mb(int n)
     return QLocale::system().toString(n) + " MB";
 }
 
+// The real protection, with a hook run as a card file's attributes are about to be set.
+class HookedProtection : public platform::CardFileProtection
+{
+public:
+    std::function<void(const QString &)> onAttributes;
+    bool setFatAttributes(const QString &path, quint32 attributes) override
+    {
+        if (onAttributes)
+            onAttributes(path);
+        return CardFileProtection::setFatAttributes(path, attributes);
+    }
+};
+
 } // namespace
 
 class TestCardAudio : public QObject
@@ -112,6 +125,7 @@ private Q_SLOTS:
     void trashAfterTheCardChanged();
     void trashAfterACardSwapWithEqualFileNames();
     void trashRefusesALinkedMusicDat();
+    void trashThroughASwappedMusicDat();
     void trashKeepsRecordingTitlesByteExact();
     void computerListHidesRegisteredFiles();
     void computerListDispatchesByType();
@@ -175,6 +189,7 @@ void TestCardAudio::init()
 
 void TestCardAudio::cleanup()
 {
+    platform::CardFileProtection::install(nullptr);
     lodge::etc::SdCardDirectory::setRoot(QString());
     QVERIFY(QDir::setCurrent(QDir::tempPath()));
 }
@@ -545,6 +560,40 @@ void TestCardAudio::trashRefusesALinkedMusicDat()
     list.reload();
     QCOMPARE(failed.size(), 1);
     QVERIFY(!list.isEnabled());
+}
+
+// MUSICDAT exchanged for a link to a card-like folder as the chosen file is deleted, after
+// every check: the deletion and the list's rewrite stay in the folder checked, and the
+// linked folder stays byte for byte.
+void TestCardAudio::trashThroughASwappedMusicDat()
+{
+    const CardRecord a {"_A000001", "WV7", 2, 400, 0, "Track A"};
+    const CardRecord b {"_B000001", "WV7", 2, 400, 0, "Track B"};
+    QVERIFY(test::makeCard(card(), {a, b}));
+    const QString elsewhere = pc("elsewhere");
+    QVERIFY(test::makeCard(elsewhere, {a, b}));
+    const QMap<QString, QByteArray> before = test::folderImage(test::musicDat(elsewhere));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    selectRows(list, {0});
+
+    auto *protection = new HookedProtection;
+    platform::CardFileProtection::install(protection);
+    const QString held = musicDat() + ".held";
+    bool swapped = false;
+    protection->onAttributes = [&](const QString &path) {
+        if (!swapped && QFileInfo(path).fileName() == "_A000001.WV7")
+            swapped = test::exchangeForLink(musicDat(), test::musicDat(elsewhere), held);
+    };
+    list.sendToTrash();
+    QVERIFY(swapped);
+    QCOMPARE(test::folderImage(test::musicDat(elsewhere)), before);
+    QVERIFY(m_messages.types.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(held).filePath("_A000001.WV7")));
+    CardAudioControlFile file;
+    QCOMPARE(int(file.loadFromFile(QDir(held).filePath(CardAudioControlFile::controlFileName()))), 0);
+    QCOMPARE(file.cardAudioInfos.size(), 1);
+    QCOMPARE(file.cardAudioInfos.first().fileName(), QString("_B000001.WV7"));
 }
 
 void TestCardAudio::trashKeepsRecordingTitlesByteExact()
