@@ -144,8 +144,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QString phrase = home.filePath(QStringLiteral("sent.ZPH"));
         QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(8000)));
-        QProcessEnvironment env = test::applicationEnvironment(
-                home.path(), QStringLiteral(TRANSFER_DRIVER), 80000);
+        QProcessEnvironment env
+                = test::applicationEnvironment(home.path(), QStringLiteral(TRANSFER_DRIVER));
         env.insert(QStringLiteral("BRIMLET_TRANSFER"), moment);
         env.insert(QStringLiteral("BRIMLET_TRANSFER_FILE"), phrase);
         QProcess app;

@@ -6,16 +6,12 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-#include <unistd.h>
-
 namespace nuv::test {
 
-// Homes of its own below `home` (a private runtime folder among them), the offscreen
-// platform, a display session of its own at `displayBase` plus a share of this
-// process's id (a copy that another test runs is then no second copy of it) and
-// `preload` loaded ahead of the sanitizer runtime.
-inline QProcessEnvironment applicationEnvironment(const QString &home, const QString &preload,
-                                                  int displayBase)
+// Homes of its own below `home` (a private runtime folder among them; a copy that another
+// test runs, with settings elsewhere, is then no second copy of it), the offscreen
+// platform and `preload` loaded ahead of the sanitizer runtime.
+inline QProcessEnvironment applicationEnvironment(const QString &home, const QString &preload)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -26,9 +22,6 @@ inline QProcessEnvironment applicationEnvironment(const QString &home, const QSt
     QFile::setPermissions(home + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DISPLAY"),
-               QStringLiteral(":%1").arg(displayBase + ::getpid() % 10000));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("LD_PRELOAD"), preload);
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                env.value(QStringLiteral("ASAN_OPTIONS"))
