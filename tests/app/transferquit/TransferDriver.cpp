@@ -2,8 +2,8 @@
 // virtual MIDI service before the main window looks for one, and once the window shows,
 // sends the phrase file BRIMLET_TRANSFER_FILE to Phrase 3 through the keyboard list, as
 // a drop does. BRIMLET_TRANSFER says when "ready" is written on standard error:
-//   slow     the keyboard answering each packet 800 ms late, the first packet's answer
-//            awaited
+//   slow     the keyboard answering each packet 800 ms late, a packet's answer awaited
+//            right after the one before came
 //   box      the same, and the transfer's "Cancel?" box open, left unanswered
 //   queued   at once; the send is queued only as the quit ends the event loop, and the
 //            worker has taken it before the window closes, so the strip never shows it
