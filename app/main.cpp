@@ -1,3 +1,4 @@
+#include "BaseKeyboardCommunicator.h"
 #include "CocoaInitializer.h"
 #include "DeveloperLog.h"
 #include "MainWindow.h"
@@ -58,6 +59,8 @@ int main(int argc, char *argv[])
         // manager's end) closes it now as the user's close does, with nobody to ask.
         if (window.isVisible())
             window.closeWithoutQuestions();
+        // A command the quit cancelled sends its RJC while the service still carries it.
+        nuv::lodge::comm::BaseKeyboardCommunicator::awaitCommandEndAtQuit();
         // No MIDI notification may reach the window while it is torn down.
         nuv::platform::MidiService::shutdown();
     }

@@ -224,6 +224,7 @@ int VirtualMidiService::enqueue(Delivery delivery, int delayMs, int fromPort)
                 return -ENODEV;
         }
         const auto due = Clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
+        delivery.sequence = m_sequence;
         m_queue.emplace(std::make_pair(due, m_sequence++), std::move(delivery));
     }
     // Counted once the lock is free: the polling thread takes it as soon as it sees the
@@ -342,7 +343,7 @@ void VirtualMidiService::deliver(const Delivery &delivery)
     {
         std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
         lockSoon(lock);
-        if (m_stopped)
+        if (m_stopped && !(delivery.toDestination && delivery.sequence < m_stoppedAt))
             return;
         const auto it = m_endpoints.constFind(delivery.endpoint);
         if (it == m_endpoints.constEnd())
@@ -382,6 +383,7 @@ void VirtualMidiService::stop()
     std::lock_guard<std::recursive_mutex> dispatch(m_dispatchMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = true;
+    m_stoppedAt = m_sequence;
     m_notify = nullptr;
 }
 

@@ -75,7 +75,9 @@ public:
     std::unique_ptr<MidiInputPort> createInputPort(const QString &name, MidiReadProc read,
                                                    MidiLossProc lost) override;
     std::unique_ptr<MidiOutputPort> createOutputPort(const QString &name) override;
-    // Deliveries and notifications end; the delivery thread ends with the service.
+    // Deliveries and notifications end, but for messages sent to a destination before:
+    // those reach it still, as the kernel carries what a program has sent. The delivery
+    // thread ends with the service.
     void stop() override;
 
 private:
@@ -100,6 +102,8 @@ private:
         bool toDestination = false;
         MidiEndpointRef endpoint = 0;
         MidiPacketList packets;
+        // Arrival order.
+        quint64 sequence = 0;
     };
 
     struct IdleHook
@@ -140,6 +144,8 @@ private:
     // Due time, then arrival order.
     std::multimap<std::pair<Clock::time_point, quint64>, Delivery> m_queue;
     quint64 m_sequence = 0;
+    // The arrival number of the first delivery after the stop.
+    quint64 m_stoppedAt = 0;
     std::vector<IdleHook> m_idleHooks;
     std::atomic<quint64> m_enqueued {0};
     static constexpr std::chrono::microseconds PollBeforeSleep {20};

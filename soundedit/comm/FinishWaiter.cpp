@@ -1,6 +1,7 @@
 #include "FinishWaiter.h"
 
 #include "AbstractCommand.h"
+#include "CommandQueue.h"
 
 #include <QMutexLocker>
 
@@ -26,7 +27,7 @@ QVariant FinishWaiter::result() const
     return m_result;
 }
 
-bool FinishWaiter::wait(const AbstractCommand &command)
+bool FinishWaiter::wait(const AbstractCommand &command, lodge::comm::QueuedWaitBound *bound)
 {
     QMutexLocker locker(&m_lock);
     for (;;) {
@@ -39,7 +40,7 @@ bool FinishWaiter::wait(const AbstractCommand &command)
             const bool cannotRun = command.isCanceledFlagSet()
                     || (command.deviceHandler()
                         && !AbstractCommand::isConnectionOpen(command.deviceHandler()));
-            if (cannotRun)
+            if (cannotRun || (bound && bound->giveUp(command)))
                 return m_done;
         }
         m_doneChanged.wait(&m_lock, 10);

@@ -7,6 +7,7 @@
 
 namespace nuv::lodge::comm {
 class AbstractCommand;
+class QueuedWaitBound;
 }
 
 namespace nuv::velk::comm {
@@ -22,8 +23,11 @@ public:
 
     // Returns as soon as the result is stored (true), or when the command can no longer
     // run (false): dropped from the queue, canceled before it started, or its device
-    // pair closed before it started. Those states are looked at every 10 ms.
-    bool wait(const lodge::comm::AbstractCommand &command);
+    // pair closed before it started; with a `bound`, also when the command has stayed
+    // queued as long as it allows (it is then dropped). Those states are looked at every
+    // 10 ms.
+    bool wait(const lodge::comm::AbstractCommand &command,
+              lodge::comm::QueuedWaitBound *bound = nullptr);
     QVariant result() const;
 
 public Q_SLOTS:

@@ -217,7 +217,9 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
             [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
     commandQueue().append(command, priority);
     communicationThread()->releaseGuiBatch();
-    if (!waiter->wait(*command))
+    // Behind a long transfer the caller would wait for all of it.
+    lodge::comm::QueuedWaitBound bound(commandQueue(), command->replyTimeout());
+    if (!waiter->wait(*command, &bound))
         return false;
     if (result)
         *result = waiter->result();

@@ -122,7 +122,9 @@ protected:
     // Queues `command` at `priority` and waits, polling every 10 ms, until it has run.
     // Gives up at once, returning false and leaving `result` invalid, when the command
     // cannot run: no device pair open, a load-completion wait ahead of it, or the
-    // command dropped from the queue or canceled before it started.
+    // command dropped from the queue or canceled before it started; and once it has
+    // stayed queued for the command's reply time-out while the worker took nothing
+    // else, dropping it.
     bool executeBlocking(const QSharedPointer<lodge::comm::AbstractCommand> &command,
                          CommandQueue::Priority priority, QVariant *result);
 

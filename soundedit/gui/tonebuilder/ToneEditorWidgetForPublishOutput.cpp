@@ -3,6 +3,7 @@
 
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
+#include "KeyboardCommunicatorVelk.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -456,7 +457,13 @@ void ToneEditorWidgetForPublish::startRefreshTimer()
     refreshTimer->start(4000);
 }
 
-void ToneEditorWidgetForPublish::onTimeout() { updateFreeSize(); }
+void ToneEditorWidgetForPublish::onTimeout()
+{
+    // Asked by nobody: behind a transfer it would hold the window until the end; the
+    // label keeps its value until the keyboard is free.
+    if (!nuv::velk::comm::KeyboardCommunicatorVelk::instance()->isBusy())
+        updateFreeSize();
+}
 
 void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 {

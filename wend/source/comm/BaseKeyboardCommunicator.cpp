@@ -1,6 +1,7 @@
 #include "BaseKeyboardCommunicator.h"
 
 #include "AbstractCommand.h"
+#include "BulkDumpCommand.h"
 #include "CommunicationThread.h"
 #include "DeviceHandler.h"
 
@@ -33,6 +34,31 @@ BaseKeyboardCommunicator::~BaseKeyboardCommunicator()
 CommandQueue &BaseKeyboardCommunicator::commandQueue()
 {
     return m_thread->queue();
+}
+
+bool BaseKeyboardCommunicator::isBusy() const
+{
+    return m_thread->isBusy();
+}
+
+void BaseKeyboardCommunicator::cancelAll()
+{
+    m_thread->cancelAll();
+}
+
+void BaseKeyboardCommunicator::awaitCommandEndAtQuit()
+{
+    BaseKeyboardCommunicator *communicator = nullptr;
+    {
+        QMutexLocker locker(&s_instanceMutex);
+        communicator = s_instance;
+    }
+    if (!communicator)
+        return;
+    // The reply awaited when the cancel came, then the RJC, and the pause a suspended
+    // transfer takes before it goes on.
+    communicator->m_thread->waitForRunningEnd(
+            QDeadlineTimer(BulkDumpCommand::ReplyTimeoutMs + 500, Qt::PreciseTimer));
 }
 
 bool BaseKeyboardCommunicator::reopenDevice()

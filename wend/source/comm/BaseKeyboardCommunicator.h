@@ -36,6 +36,16 @@ public:
     CommunicationThread *communicationThread() const { return m_thread; }
     CommandQueue &commandQueue();
 
+    // Whether a command runs or is queued.
+    bool isBusy() const;
+    // Cancels the running command, which sends its RJC at its next message, and drops
+    // every queued one.
+    void cancelAll();
+    // The end of work at a quit, once the window's close has cancelled it: the running
+    // command is given the protocol's reply time-out to reach its RJC while the MIDI
+    // service still carries it. Does nothing when no communicator was made.
+    static void awaitCommandEndAtQuit();
+
     static BaseKeyboardCommunicator *s_instance;
     static QRecursiveMutex s_instanceMutex;
 

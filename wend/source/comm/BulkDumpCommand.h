@@ -64,6 +64,8 @@ public:
     };
 
     static constexpr int s_commonBulkDataLengthPerPacket = 152;
+    // How long a session waits for each reply of the keyboard.
+    static constexpr int ReplyTimeoutMs = 2500;
 
     BulkDumpCommand(midi::DeviceHandler *handler, sysex::PS::Category category, unsigned number,
                     QIODevice *device, QObject *parent);
@@ -129,7 +131,7 @@ protected:
     Status::T m_status = Status::Initial;
     bool m_statusLocked = false;
     ReplyTimer m_replyTimer;
-    int m_timeout = 2500;
+    int m_timeout = ReplyTimeoutMs;
     int m_retryCount = 0;
     bool m_waitFailed = false;
     sysex::ErrorCode m_waitErrorCode = sysex::NoReply;

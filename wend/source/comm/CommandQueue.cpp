@@ -64,6 +64,7 @@ QSharedPointer<AbstractCommand> CommandQueue::takeNext()
     if (p < 0)
         return {};
     QSharedPointer<AbstractCommand> command = m_lists[p].takeFirst();
+    ++m_taken;
     if (m_counted.remove(command.data()))
         ++m_heavyUnhandled;
     return command;
@@ -93,6 +94,31 @@ void CommandQueue::clearPriority(Priority priority)
         dropLists(priority, priority);
 }
 
+bool CommandQueue::remove(const AbstractCommand *command)
+{
+    QSharedPointer<AbstractCommand> dropped;
+    {
+        QMutexLocker locker(&m_lock);
+        for (QList<QSharedPointer<AbstractCommand>> &list : m_lists) {
+            for (int i = 0; i < list.size() && !dropped; ++i)
+                if (list.at(i).data() == command)
+                    dropped = list.takeAt(i);
+        }
+        if (!dropped)
+            return false;
+        m_counted.remove(command);
+        dropped->markDiscarded();
+    }
+    Q_EMIT dropped->discarded();
+    return true;
+}
+
+quint64 CommandQueue::takenCount() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_taken;
+}
+
 void CommandQueue::dropLists(Priority first, Priority last)
 {
     QList<QSharedPointer<AbstractCommand>> dropped;
@@ -109,6 +135,26 @@ void CommandQueue::dropLists(Priority first, Priority last)
     }
     for (const auto &command : dropped)
         Q_EMIT command->discarded();
+}
+
+QueuedWaitBound::QueuedWaitBound(CommandQueue &queue, int boundMs)
+    : m_queue(queue)
+    , m_boundMs(boundMs)
+    , m_taken(queue.takenCount())
+{
+    m_since.start();
+}
+
+bool QueuedWaitBound::giveUp(const AbstractCommand &command)
+{
+    const quint64 taken = m_queue.takenCount();
+    if (taken != m_taken) {
+        m_taken = taken;
+        m_since.start();
+        return false;
+    }
+    // Taken meanwhile, it runs: its own requests' time-outs bound it from now on.
+    return m_since.elapsed() > m_boundMs && m_queue.remove(&command);
 }
 
 } // namespace nuv::lodge::comm

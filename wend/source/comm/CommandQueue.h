@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReplyTimer.h"
+
 #include <QList>
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -47,6 +49,10 @@ public:
     void clear();
     // The same for the unstarted commands of one priority only.
     void clearPriority(Priority priority);
+    // Drops one command unstarted, as clear() does; false when it is no longer queued.
+    bool remove(const AbstractCommand *command);
+    // How many commands the worker has taken so far.
+    quint64 takenCount() const;
     // Called after each append, outside the queue lock, on the appending thread: the
     // worker's wake-up.
     void setAppendHook(std::function<void()> hook);
@@ -56,10 +62,28 @@ private:
 
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
     int m_heavyUnhandled = 0;
+    quint64 m_taken = 0;
     QSet<const AbstractCommand *> m_counted;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
     std::function<void()> m_appendHook;
+};
+
+// How long a blocking caller waits for its command while it is queued: the protocol's
+// reply time-out for each command ahead of it. Once the worker has taken nothing for
+// that long, the command is dropped unstarted and the caller gives up.
+class QueuedWaitBound
+{
+public:
+    QueuedWaitBound(CommandQueue &queue, int boundMs);
+    // Asked while the command is queued; true when the caller gives up.
+    bool giveUp(const AbstractCommand &command);
+
+private:
+    CommandQueue &m_queue;
+    int m_boundMs;
+    quint64 m_taken;
+    ReplyTimer m_since;
 };
 
 } // namespace nuv::lodge::comm

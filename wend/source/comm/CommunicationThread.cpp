@@ -48,6 +48,36 @@ void CommunicationThread::releaseGuiBatch()
     m_batchComplete.wakeAll();
 }
 
+bool CommunicationThread::isBusy()
+{
+    QMutexLocker lock(&m_runningLock);
+    return m_running || m_queue.nextPriority() >= 0;
+}
+
+void CommunicationThread::cancelAll()
+{
+    {
+        QMutexLocker lock(&m_runningLock);
+        if (m_running)
+            m_running->cancel();
+    }
+    m_queue.clear();
+    // One taken after the first look and before the clear.
+    QMutexLocker lock(&m_runningLock);
+    if (m_running)
+        m_running->cancel();
+}
+
+bool CommunicationThread::waitForRunningEnd(QDeadlineTimer deadline)
+{
+    QMutexLocker lock(&m_runningLock);
+    while (m_running) {
+        if (!m_runningEnded.wait(&m_runningLock, deadline))
+            return !m_running;
+    }
+    return true;
+}
+
 void CommunicationThread::holdForGuiBatch()
 {
     const QDeadlineTimer bound(5, Qt::PreciseTimer);
@@ -67,8 +97,19 @@ void CommunicationThread::run()
 void CommunicationThread::executeCommand()
 {
     holdForGuiBatch();
-    if (QSharedPointer<AbstractCommand> command = m_queue.takeNext()) {
+    QSharedPointer<AbstractCommand> command;
+    {
+        QMutexLocker lock(&m_runningLock);
+        command = m_queue.takeNext();
+        m_running = command;
+    }
+    if (command) {
         command->execute();
+        {
+            QMutexLocker lock(&m_runningLock);
+            m_running.clear();
+        }
+        m_runningEnded.wakeAll();
         Q_EMIT proceed();
         return;
     }

@@ -2,7 +2,9 @@
 
 #include "CommandQueue.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QSharedPointer>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -26,6 +28,12 @@ public:
     // Lets the worker start what the GUI thread queued without waiting for that thread
     // to finish its event: called by a GUI-thread caller that blocks on its command.
     void releaseGuiBatch();
+    // Whether a command runs or waits in the queue.
+    bool isBusy();
+    // Cancels the running command and drops every queued one.
+    void cancelAll();
+    // Waits until no command runs, at most until `deadline`; true when none does.
+    bool waitForRunningEnd(QDeadlineTimer deadline);
 
 Q_SIGNALS:
     void proceed();
@@ -48,6 +56,10 @@ private:
     QMutex m_batchLock;
     QWaitCondition m_batchComplete;
     bool m_guiBatchOpen = false;
+    // The command being executed, set under the lock in the same step as its take.
+    QMutex m_runningLock;
+    QWaitCondition m_runningEnded;
+    QSharedPointer<AbstractCommand> m_running;
 };
 
 } // namespace nuv::lodge::comm

@@ -345,9 +345,12 @@ bool KeyboardCommunicator::waitFor(const std::atomic<bool> &done,
     if (!command || QThread::currentThread() == communicationThread())
         return false;
     communicationThread()->releaseGuiBatch();
+    QueuedWaitBound bound(commandQueue(), command->replyTimeout());
     while (!done.load()) {
         const AbstractCommand::RunState state = command->runState();
         if (state == AbstractCommand::RunState::Discarded)
+            return false;
+        if (state == AbstractCommand::RunState::Queued && bound.giveUp(*command))
             return false;
         if (state == AbstractCommand::RunState::Done)
             return done.load();

@@ -165,7 +165,8 @@ private:
     template<typename Command>
     Command *createTransfer(QList<BulkDumpData> &list, const UserDataCompareInfo &compareInfo,
                             ConnectInfo &info, BulkDumpData *main);
-    // Polls every 10 ms until `done`, or until `command` can no longer report.
+    // Polls every 10 ms until `done`, or until `command` can no longer report; a command
+    // that stays queued is given up as executeBlocking gives it up.
     bool waitFor(const std::atomic<bool> &done, const QSharedPointer<AbstractCommand> &command);
 };
 

@@ -526,7 +526,8 @@ QString MainWindow::getModelName()
             command.data(), qOverload<QVariant>(&comm::AbstractCommand::finished), command.data(),
             [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
     m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
-    if (!waiter->wait(*command))
+    comm::QueuedWaitBound bound(m_communicator->commandQueue(), command->replyTimeout());
+    if (!waiter->wait(*command, &bound))
         return QString();
     return waiter->result().toString();
 }
@@ -714,6 +715,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
         commandProgressIndicator->requestCancelWithoutConfirm();
     }
+    // Also what the strip does not show yet: a command taken or queued just before.
+    if (m_communicator)
+        m_communicator->cancelAll();
     event->accept();
     Settings *settings = Settings::get();
     if (!isMaximized()) {

@@ -3,6 +3,7 @@
 #include "CommunicationThread.h"
 #include "ComplexCommand.h"
 #include "FinishWaiter.h"
+#include "ParameterCommands.h"
 #include "SignalWait.h"
 
 #include <QMutex>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace nuv::lodge::comm;
 
@@ -343,6 +345,55 @@ private Q_SLOTS:
         QTRY_VERIFY(command->runState() == expected);
         QCOMPARE(command->mainSteps.load(), 0);
     }
+    // A blocking caller waits for its queued command a reply time-out for each command
+    // the worker takes before it: behind one that holds the worker longer, it gives up
+    // and its command is dropped, never to run once nobody waits for it.
+    void waiterBoundedWhileQueued_data()
+    {
+        QTest::addColumn<int>("shortOnesAhead");
+        QTest::newRow("behind one long command") << 0;
+        QTest::newRow("behind short commands, longer in all") << 5;
+    }
+    void waiterBoundedWhileQueued()
+    {
+        QFETCH(int, shortOnesAhead);
+        constexpr int boundMs = 150;
+        Gate gate;
+        if (shortOnesAhead == 0)
+            m_thread->queue().append(make("hold", nullptr, 0, &gate), CommandQueue::Normal);
+        for (int i = 0; i < shortOnesAhead; ++i)
+            m_thread->queue().append(
+                    QSharedPointer<AbstractCommand>(new nuv::velk::comm::WaitCommand(80, nullptr)),
+                    CommandQueue::Normal);
+        auto command = make("waited", nullptr, 0);
+        command->resultValue = 7;
+        nuv::velk::comm::FinishWaiter waiter(nullptr);
+        connect(command.data(), SIGNAL(finished(QVariant)), &waiter, SLOT(finishSlot(QVariant)),
+                Qt::DirectConnection);
+        m_thread->queue().append(command, CommandQueue::Normal);
+        // Opened in the end, so that a wait without a bound ends too.
+        std::thread opener([&gate] {
+            QThread::msleep(1500);
+            gate.open();
+        });
+        QueuedWaitBound bound(m_thread->queue(), boundMs);
+        const bool waited = waiter.wait(*command, &bound);
+        gate.open();
+        opener.join();
+        if (shortOnesAhead > 0) {
+            QVERIFY(waited);
+            QCOMPARE(waiter.result().toInt(), 7);
+            return;
+        }
+        QVERIFY(!waited);
+        QVERIFY(command->runState() == AbstractCommand::RunState::Discarded);
+        // The worker, free again, runs nothing of it.
+        auto marker = make("marker", nullptr);
+        m_thread->queue().append(marker, CommandQueue::Normal);
+        QTRY_VERIFY(marker->runState() == AbstractCommand::RunState::Done);
+        QCOMPARE(command->mainSteps.load(), 0);
+    }
+
     void waiterReturnsTheResult()
     {
         auto command = make("R", nullptr, 3);

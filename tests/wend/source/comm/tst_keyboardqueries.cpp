@@ -141,6 +141,8 @@ private Q_SLOTS:
     void dataSizes_data();
     void dataSizes();
     void closedConnection();
+    void blockingCallsGiveUpBehindALongCommand_data();
+    void blockingCallsGiveUpBehindALongCommand();
     void batchCancelThroughCommunicator();
     void blockSizesOfTheModelsAreasOnly_data();
     void blockSizesOfTheModelsAreasOnly();
@@ -304,6 +306,34 @@ void TestKeyboardQueries::closedConnection()
     QCOMPARE(run(after).toInt(), 0);
     QVERIFY(timer.elapsed() >= 300);
     QCOMPARE(after->steps.load(), 1);
+}
+
+void TestKeyboardQueries::blockingCallsGiveUpBehindALongCommand_data()
+{
+    QTest::addColumn<bool>("modelName");
+    QTest::newRow("model name") << true;
+    QTest::newRow("parameter read") << false;
+}
+
+// A caller of the GUI thread waits its request's reply time-out behind a command that
+// holds the worker longer, not the whole of it; the request never runs after.
+void TestKeyboardQueries::blockingCallsGiveUpBehindALongCommand()
+{
+    QFETCH(bool, modelName);
+    constexpr int holdMs = 2500;
+    QElapsedTimer timer;
+    timer.start();
+    m_communicator->registerWaitCommand(holdMs, CommandQueue::Normal);
+    QTRY_VERIFY(m_communicator->commandQueue().isEmpty(CommandQueue::Normal));
+    bool ok = true;
+    const QString name = modelName
+            ? m_communicator->getModelName()
+            : QString::number(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0));
+    QVERIFY2(timer.elapsed() < holdMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(modelName ? name : QString::number(ok), modelName ? QString() : QStringLiteral("0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+    QCOMPARE(m_keyboard.receivedMessages().size(), 0);
+    QCOMPARE(m_communicator->getModelName(), QStringLiteral("HVK-7000"));
 }
 
 void TestKeyboardQueries::batchCancelThroughCommunicator()

@@ -1,0 +1,182 @@
+// Preloaded into the application under test: plugs in a simulated keyboard on the
+// virtual MIDI service before the main window looks for one, and once the window shows,
+// sends the phrase file BRIMLET_TRANSFER_FILE to Phrase 3 through the keyboard list, as
+// a drop does. BRIMLET_TRANSFER says when "ready" is written on standard error:
+//   slow     the keyboard answering each packet 800 ms late, a packet's answer awaited
+//            right after the one before came
+//   box      the same, and the transfer's "Cancel?" box open, left unanswered
+//   queued   at once; the send is queued only as the quit ends the event loop, and the
+//            worker has taken it before the window closes, so the strip never shows it
+// The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
+// these messages it receives, and "keyboard: stored" at the end of the process when the
+// phrase came whole.
+
+#include "../../wend/source/gui/UserDataFixtures.h"
+#include "BulkDumpCommand.h"
+#include "CommandProgressIndicator.h"
+#include "DataCategory.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardTreeView.h"
+#include "MainWindow.h"
+#include "MimeData.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::lodge::gui::MainWindow;
+using nuv::test::KeyboardSimulator;
+using nuv::test::SimulatedBulkKeyboard;
+
+namespace {
+
+// Alive to the end of the process: the MIDI service's thread may still deliver to them.
+KeyboardSimulator *s_keyboard = nullptr;
+nuv::test::SimulatedAreas *s_areas = nullptr;
+SimulatedBulkKeyboard *s_bulk = nullptr;
+
+void say(const char *line)
+{
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+
+MainWindow *mainWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<MainWindow *>(top); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void plugKeyboard()
+{
+    nuv::test::virtualMidiService();
+    s_keyboard = new KeyboardSimulator;
+    s_keyboard->setModelName(QStringLiteral("QJ-7T"));
+    s_keyboard->setRevision(QStringLiteral("35520"));
+    // Ahead of the bulk side, which takes the session's messages for itself.
+    s_keyboard->addResponder([](KeyboardSimulator &, const QByteArray &msg) {
+        switch (SimulatedBulkKeyboard::actionOf(msg)) {
+        case nuv::lodge::sysex::SBS:
+            say("keyboard: SBS");
+            break;
+        case nuv::lodge::sysex::RJC:
+            say("keyboard: RJC");
+            break;
+        case nuv::lodge::sysex::EXI:
+            say("keyboard: EXI");
+            break;
+        default:
+            break;
+        }
+        return false;
+    });
+    s_areas = new nuv::test::SimulatedAreas;
+    s_areas->install(*s_keyboard);
+    s_areas->setAvailableSize(PS::PHRASEDIR, 1000000);
+    s_areas->setCategoryMemory(PS::PHRASEDIR, 1044572, 1000000);
+    s_areas->setBulkEnabled(true);
+    s_bulk = new SimulatedBulkKeyboard(*s_keyboard, *s_areas);
+    s_keyboard->plug();
+    std::atexit([] {
+        if (s_areas->hasArea(PS::PHRASEDIR, PS::User, 3))
+            say("keyboard: stored");
+    });
+}
+
+void send(MainWindow &window)
+{
+    nuv::lodge::gui::KeyboardTreeView *view = window.keyboardTreeView;
+    view->reload(nuv::lodge::data::phraseDataCategory());
+    nuv::lodge::data::MimeData dropped(nullptr);
+    dropped.filePaths = QStringList {qEnvironmentVariable("BRIMLET_TRANSFER_FILE")};
+    view->dropEventProc(view->itemModel()->index(3, 1), &dropped);
+}
+
+// Calls `step` every 20 ms until it returns true.
+void poll(std::function<bool()> step)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (step()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+void drive(MainWindow &window)
+{
+    const QString mode = qEnvironmentVariable("BRIMLET_TRANSFER");
+    if (mode == QLatin1String("queued")) {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&window] {
+            send(window);
+            const QDeadlineTimer bound(5000);
+            while (!nuv::lodge::comm::BulkDumpCommand::existRunningBulkDumpCommand()
+                   && !bound.hasExpired())
+                QThread::msleep(1);
+        });
+        say("ready");
+        return;
+    }
+    // A reply that takes most of a second.
+    s_bulk->setReplyDelay(800);
+    const int before = s_bulk->replyCount();
+    send(window);
+    auto *strip = window.commandProgressIndicator;
+    poll([strip, mode, before] {
+        // The session under way: its start and a packet answered, the next one sent.
+        if (!strip->isVisible() || s_bulk->replyCount() < before + 2)
+            return false;
+        // Right after a reply the next one is most of a second away: the quit comes while
+        // the transfer still waits for it.
+        const int replies = s_bulk->replyCount();
+        poll([strip, mode, replies] {
+            if (s_bulk->replyCount() == replies)
+                return false;
+            if (mode == QLatin1String("slow")) {
+                say("ready");
+                return true;
+            }
+            QMetaObject::invokeMethod(
+                    strip->findChild<QPushButton *>(QStringLiteral("cancelPushButton")), "click",
+                    Qt::QueuedConnection);
+            poll([] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || box->text() != QLatin1String("Cancel?"))
+                    return false;
+                say("ready");
+                return true;
+            });
+            return true;
+        });
+        return true;
+    });
+}
+
+void installDriver()
+{
+    plugKeyboard();
+    poll([] {
+        MainWindow *window = mainWindow();
+        if (!window || !window->isKeyboardConnected())
+            return false;
+        drive(*window);
+        return true;
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installDriver)
