@@ -541,8 +541,7 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
     checkDataSize();
     // The previous tone's waves stay until the store names the new ones: at no instant
     // does it name a wave that is gone.
-    saveLastEditStatus();
-    if (lastEditStatus.status() == QSettings::NoError)
+    if (saveLastEditStatus())
         toneEditDelegate.dropReplacedTempWavs();
 }
 

@@ -1,6 +1,7 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "DetachableTabWidget.h"
 #include "FileReplacement.h"
+#include "FileSizeLimit.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
@@ -607,6 +608,58 @@ private Q_SLOTS:
         QCOMPARE(storedWavesOnDisk(), secondWaves);
         QCOMPARE(gone(secondWaves), QStringList());
         QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("SECOND"));
+    }
+
+    // A store write that fails (a full volume) leaves the settings object with its error
+    // for good; the next write that goes in still lets the waves it no longer names go:
+    // the folder an Open replaced, every one at New.
+    void storeWrittenAfterAFailedWriteDropsTheReplacedWaves_data()
+    {
+        QTest::addColumn<bool>("viaNew");
+        QTest::newRow("Open") << false;
+        QTest::newRow("New") << true;
+    }
+    void storeWrittenAfterAFailedWriteDropsTheReplacedWaves()
+    {
+        QFETCH(bool, viaNew);
+        QString first;
+        QString second;
+        {
+            Page writer;
+            melodyPage(writer);
+            first = convert(writer, QStringLiteral("FIRST"));
+        }
+        {
+            Page writer;
+            drumPage(writer);
+            second = convert(writer, QStringLiteral("SECOND"));
+        }
+        WaveLayout::nonStandardFsWaveExist = true;
+        Page page;
+        page.openToneFile(first);
+        QCOMPARE(boxTexts(&page), QStringList());
+        const QStringList firstWaves = storedWavesOnDisk();
+        QVERIFY(!firstWaves.isEmpty());
+        {
+            const nuv::test::FileSizeLimit full(64);
+            page.form()->melodyCutoffSpinBox->setValue(-9);
+            QVERIFY(!page.saveLastEditStatus());
+        }
+        QVERIFY(page.store().status() != QSettings::NoError);
+        QCOMPARE(storedWavesOnDisk(), firstWaves);
+
+        if (viaNew) {
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+        } else {
+            page.openToneFile(second);
+            QCOMPARE(boxTexts(&page), QStringList());
+            const QStringList secondWaves = storedWavesOnDisk();
+            QVERIFY(!secondWaves.isEmpty());
+            QCOMPARE(gone(secondWaves), QStringList());
+        }
+        QCOMPARE(gone(firstWaves), firstWaves);
+        QVERIFY(!QFileInfo::exists(QFileInfo(firstWaves.first()).path()));
     }
 
     // An Open refused after its waves were placed has replaced the opened tone's waves:
