@@ -519,7 +519,9 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
             && int(algorithm) < dspAlgorithmList.algorithms.size();
     });
     if (result != 0) {
-        showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
+        // Waves of a good tone file that found no room are a failed write.
+        showBox(QMessageBox::Critical, result == 3 ? QStringLiteral("File Write Error")
+                                                   : QStringLiteral("File Format Error"));
         if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
             const auto stored = WaveLayout::TimbreType(
                     lastEditStatus.value(QStringLiteral("timbreType")).toInt());

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QSettings>
 #include <QSpinBox>
@@ -29,6 +30,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -334,8 +336,9 @@ private Q_SLOTS:
         QCOMPARE(other.form()->toneFileNameLineEdit->text(), QFileInfo(file).completeBaseName());
     }
 
-    // A Convert the volume has no room for is a failed write; only a folder that cannot
-    // be opened is called missing. The tone file there before stays whole.
+    // A Convert the volume has no room for, or that finds no file it may replace at the
+    // name, is a failed write; only a folder that cannot be opened is called missing.
+    // What was at the name stays as it was.
     void convertRefusalSaysWhy_data()
     {
         QTest::addColumn<QString>("failure");
@@ -343,6 +346,9 @@ private Q_SLOTS:
         const QString writeError = QStringLiteral("File Write Error");
         QTest::newRow("no room for the file") << "room" << writeError;
         QTest::newRow("full while written") << "write" << writeError;
+        QTest::newRow("write-protected tone file") << "protected" << writeError;
+        QTest::newRow("FIFO at the name") << "fifo" << writeError;
+        QTest::newRow("folder at the name") << "folder at the name" << writeError;
         QTest::newRow("folder missing")
                 << "folder"
                 << QStringLiteral("File Write Error:\nData File Folder Path does not exist.");
@@ -352,8 +358,21 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(QString, text);
         const QDir data(m_session.data.path());
-        QVERIFY(nuv::test::writeFile(data.filePath(QStringLiteral("FULL.ztn")), "previous tone"));
-        const QStringList before = data.entryList(QDir::Files | QDir::Hidden);
+        const QString target = data.filePath(QStringLiteral("FULL.ztn"));
+        const bool file = failure != QLatin1String("fifo") && failure != QLatin1String("folder at the name");
+        if (failure == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        else if (!file)
+            QVERIFY(QDir().mkpath(target));
+        else
+            QVERIFY(nuv::test::writeFile(target, "previous tone"));
+        if (failure == QLatin1String("protected"))
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+        const auto removeTarget = qScopeGuard([&] {
+            QFile::remove(target);
+            QDir(target).removeRecursively();
+        });
+        const QStringList before = data.entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
         auto *settings = nuv::lodge::etc::Settings::get();
         Page page;
         melodyPage(page);
@@ -370,9 +389,11 @@ private Q_SLOTS:
         settings->m_mainDataDirectory = data.path();
         QCOMPARE(boxTexts(&page), QStringList {text});
         closeBoxes(&page);
-        QCOMPARE(data.entryList(QDir::Files | QDir::Hidden), before);
-        QCOMPARE(nuv::test::tone::readAll(data.filePath(QStringLiteral("FULL.ztn"))),
-                 QByteArray("previous tone"));
+        QCOMPARE(data.entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+        if (file)
+            QCOMPARE(nuv::test::tone::readAll(target), QByteArray("previous tone"));
+        else
+            QVERIFY(QDir(target).isEmpty() || failure == QLatin1String("fifo"));
         QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
     }
 
@@ -603,7 +624,8 @@ private Q_SLOTS:
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
         }
-        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Format Error")});
+        // A good tone file: the waves that found no room are a failed write.
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Write Error")});
         closeBoxes(&page);
         QCOMPARE(storedWavesOnDisk(), secondWaves);
         QCOMPARE(gone(secondWaves), QStringList());
