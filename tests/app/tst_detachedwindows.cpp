@@ -53,8 +53,8 @@ QList<WId> stackingOrder()
     // Listed top first.
     const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "),
                                    QRegularExpression::MultilineOption);
-    auto it = child.globalMatch(
-            run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}));
+    auto it = child.globalMatch(run(QStringLiteral("xwininfo"),
+                                    {QStringLiteral("-root"), QStringLiteral("-children")}));
     while (it.hasNext())
         order.prepend(WId(it.next().captured(1).toULongLong(nullptr, 16)));
     return order;
@@ -137,7 +137,8 @@ private Q_SLOTS:
             QTRY_COMPARE(QApplication::activeWindow(), &window);
             if (onX11())
                 QTRY_VERIFY(above(&window, detached));
-            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(dsp).center());
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(dsp).center());
             QTRY_COMPARE(QApplication::activeWindow(), detached);
             if (onX11())
                 QTRY_VERIFY(above(detached, &window));

@@ -359,7 +359,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QDir data(m_session.data.path());
         const QString target = data.filePath(QStringLiteral("FULL.ztn"));
-        const bool file = failure != QLatin1String("fifo") && failure != QLatin1String("folder at the name");
+        const bool file = failure != QLatin1String("fifo")
+                && failure != QLatin1String("folder at the name");
         if (failure == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
         else if (!file)
