@@ -565,15 +565,16 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
         create_wavs(bodies);
         set_extend_data(reader->extendData());
     } catch (const std::exception &e) {
-        // A file that passes its CRC but was not written by this system: the previous
-        // tone stays, with its sets, placements and files.
+        // A file that passes its CRC but was not written by this system, or waves that
+        // could not be written: the previous tone stays, with its sets, placements and
+        // files.
         qDebug() << "tone: cannot load" << path << e.what();
         m_containers = previousContainers;
         m_placements = previousPlacements;
         if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty())
             QDir(tempWavFolder()).removeRecursively();
         m_tempWavs = previousTempWavs;
-        return 2;
+        return dynamic_cast<const TempWavsNotWritten *>(&e) ? 3 : 2;
     }
     return 0;
 }
@@ -687,21 +688,21 @@ QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)
 void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)
 {
     if (!nuv::lodge::etc::DirectoryManager::ensureLocalDataDirectory())
-        throw std::runtime_error("no private data directory");
+        throw TempWavsNotWritten("no private data directory");
     // A folder of their own, beside the previous tone's: the last edit names those until
     // it is written again, so they stay until then (dropReplacedTempWavs).
     const QDir base = get_temp_wav_dir();
     if (!base.exists())
-        throw std::runtime_error("no temporary folder");
+        throw TempWavsNotWritten("no temporary folder");
     QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
     if (!folder.isValid())
-        throw std::runtime_error("temporary folder not made");
+        throw TempWavsNotWritten("temporary folder not made");
     QList<std::shared_ptr<QFile>> installed;
     for (const auto &entry : files) {
         const QString path = QDir(folder.path()).filePath(entry.first);
         // Whole and on disk before the last edit may name it.
         if (!nuv::lodge::etc::FileReplacement::save(path, entry.second))
-            throw std::runtime_error("temporary wave not written");
+            throw TempWavsNotWritten("temporary wave not written");
         installed.append(std::make_shared<QFile>(path));
     }
     folder.setAutoRemove(false);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace nuv::velk::data {
@@ -91,10 +92,11 @@ public:
     uint getToneNumber();
     void reset();
     SaveResult save(const QString &path);
-    // 0 loaded; 1 the reader reported error 6; 2 any other error, including a file whose
-    // references do not resolve or whose sets the caller refuses (`accepts`, asked once
-    // the sets are read and before any wave is placed). On 1 and 2 the tone stays as it
-    // was, its temporary waves included.
+    // 0 loaded; 1 the reader reported error 6; 3 the tone's temporary waves could not be
+    // written; 2 any other error, including a file whose references do not resolve or
+    // whose sets the caller refuses (`accepts`, asked once the sets are read and before
+    // any wave is placed). Unless loaded the tone stays as it was, its temporary waves
+    // included.
     int load(const QString &path, const std::function<bool()> &accepts = {});
     uint getCRC32();
     Category type2category() const;
@@ -165,8 +167,12 @@ public:
     static std::vector<const QByteArray *> wave_bodies(const Bodies &bodies);
     // Writes the named files into a new folder of the temporary WAV directory, each one
     // whole and synced, and makes them the tone's temporary files; the previous ones stay.
-    // Throws std::runtime_error, leaving nothing new, when one cannot be written.
+    // Throws TempWavsNotWritten, leaving nothing new, when one cannot be written.
     void install_temp_wavs(const QList<QPair<QString, QByteArray>> &files);
+    struct TempWavsNotWritten : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
     // "%1_%2.wav", the name reduced to one file name of this folder.
     static QString temp_wav_name(const QString &name, int number);
     static QList<nuv::lodge::file::WaveFileHeader::Loop>

@@ -99,7 +99,8 @@ public:
     void reset();
     // SaveNoData without a strategy.
     SaveResult save(const QString &path);
-    // 0 loaded, 1 the reader reported error 6, 2 any other error or no strategy.
+    // 0 loaded, 1 the reader reported error 6, 3 the temporary waves not written, 2 any
+    // other error or no strategy.
     int load(const QString &path, const std::function<bool()> &accepts = {});
     void deleteTempWavs();
     // The temporary waves of tones opened before this one; for once nothing names them.

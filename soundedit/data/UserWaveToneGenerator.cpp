@@ -243,11 +243,13 @@ void UserWaveToneGenerator::generate(const QString &path)
     setDataHeader1();
 
     // The body is nearly the whole file: the room check needs no more.
-    nuv::lodge::etc::FileReplacement replacement(setFileExt(path));
+    const QString target = setFileExt(path);
+    nuv::lodge::etc::FileReplacement replacement(target);
     if (!replacement.open(m_body.size())) {
         init_variables();
-        // A full volume is a failed write, not a file that cannot be opened.
-        throw generate_error(replacement.lacksRoom() ? 1 : 0);
+        // Only a folder that is not there is missing: a full volume, a protected file or
+        // anything but a file at the name is a failed write.
+        throw generate_error(QFileInfo(QFileInfo(target).absolutePath()).isDir() ? 1 : 0);
     }
     try {
         QIODevice &file = *replacement.device();

@@ -34,8 +34,8 @@ public:
     using ContainerList = std::vector<ContainerPtr>;
     using ContainerMap = std::map<Category, ContainerList>;
 
-    // 0 the file could not be opened, 1 a write failed (a volume without room for it
-    // included), 2 no data.
+    // 0 the file's folder is missing, 1 a write failed or was refused (a volume without
+    // room for it, a protected file, anything but a file at the name), 2 no data.
     class generate_error : public std::exception
     {
     public:

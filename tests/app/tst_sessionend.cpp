@@ -471,6 +471,39 @@ private Q_SLOTS:
         QCOMPARE(storeState(), expected);
     }
 
+    // The LFO tab torn off at a quit, then New and a kill: the next start has the type
+    // choice, with all four tabs, and the LFO one torn off; hex layer then takes out the
+    // one before it. The LFO values typed in its window are stored, and there at the
+    // next start.
+    void lfoTabRestoredTornOffKeepsTheHexLfo()
+    {
+        Run run = start({QStringLiteral("type=melody"), QStringLiteral("detach=3"),
+                         QStringLiteral("windows")});
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        QCOMPARE(linesOf(run, QStringLiteral("detached=")).size(), 1);
+        end(run, SIGTERM);
+        run = start({QStringLiteral("new")}, 0);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(!storeText().contains(QLatin1String("timbreType")), 10000);
+        end(run, SIGKILL);
+
+        Run next = start({QStringLiteral("windows"), QStringLiteral("type=hex"),
+                          QStringLiteral("spin=lfoPitchRateSpinBox:77")},
+                         0);
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QVERIFY2(linesOf(next, QStringLiteral("detached=")).first().startsWith(QLatin1String("3 ")),
+                 qPrintable(next.lines.join('\n')));
+        const QRegularExpression stored(QStringLiteral("^lfoPitchRate=77$"),
+                                        QRegularExpression::MultilineOption);
+        QTRY_VERIFY_WITH_TIMEOUT(stored.match(storeText()).hasMatch(), 10000);
+        end(next, SIGKILL);
+
+        const Run last = restart({QStringLiteral("lfoPitchRateSpinBox")});
+        QVERIFY2(driven(last), qPrintable(last.lines.join('\n')));
+        QCOMPARE(linesOf(last, QStringLiteral("spin=")),
+                 QStringList {QStringLiteral("lfoPitchRateSpinBox:77")});
+    }
+
     // Started under nohup, the application lets a hang-up go by; SIGTERM still quits it.
     // A hang-up taken would be the first of two signals, and the second one a crash.
     void hangUpIgnoredAtStartStaysIgnored()

@@ -790,8 +790,7 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
     checkDataSize();
     resetTimbreUI();
     // The opened tone's waves go once the store no longer names them.
-    saveLastEditStatus();
-    if (lastEditStatus.status() == QSettings::NoError)
+    if (saveLastEditStatus())
         toneEditDelegate.deleteTempWavs();
 }
 

@@ -524,7 +524,8 @@ public:
     void updateFreeSize();
     void updateDwlAreaSize();
     void checkDataSize();
-    void saveLastEditStatus();
+    // True when this write went in: the store on disk holds it.
+    bool saveLastEditStatus();
     void loadLastEditStatus();
     void resetMelodyParameters(bool fromLastEditStatus);
     void resetDrumParameters(bool fromLastEditStatus);
@@ -566,6 +567,7 @@ private:
     void saveMelodyLastEditStatus();
     void saveDrumLastEditStatus();
     void saveHexLayerLastEditStatus();
+    bool syncLastEditStatus();
     // From the restore on, every change the store records writes it again a short
     // time after the burst it belongs to.
     void watchStoredChanges();

@@ -526,7 +526,9 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
             && int(algorithm) < dspAlgorithmList.algorithms.size();
     });
     if (result != 0) {
-        showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
+        // Waves of a good tone file that found no room are a failed write.
+        showBox(QMessageBox::Critical, result == 3 ? QStringLiteral("File Write Error")
+                                                   : QStringLiteral("File Format Error"));
         if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
             const auto stored = WaveLayout::TimbreType(
                     lastEditStatus.value(QStringLiteral("timbreType")).toInt());
@@ -548,8 +550,7 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
     checkDataSize();
     // The previous tone's waves stay until the store names the new ones: at no instant
     // does it name a wave that is gone.
-    saveLastEditStatus();
-    if (lastEditStatus.status() == QSettings::NoError)
+    if (saveLastEditStatus())
         toneEditDelegate.dropReplacedTempWavs();
 }
 

@@ -6,12 +6,15 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace nuv::velk::gui {
 
@@ -173,7 +176,22 @@ ToneEditorWidgetForPublish::editedWaveParameter(WaveArea *area)
     return uiWaveParameters[area];
 }
 
-void ToneEditorWidgetForPublish::saveLastEditStatus()
+// QSettings keeps its first error for the object's life, so after one failed write its
+// status says nothing of the next. Each write that goes in puts a new file at the name.
+bool ToneEditorWidgetForPublish::syncLastEditStatus()
+{
+    const QByteArray path = QFile::encodeName(lastEditStatus.fileName());
+    struct stat before {};
+    const bool existed = ::stat(path.constData(), &before) == 0;
+    lastEditStatus.sync();
+    if (lastEditStatus.status() == QSettings::NoError)
+        return true;
+    struct stat after {};
+    return ::stat(path.constData(), &after) == 0
+            && (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev);
+}
+
+bool ToneEditorWidgetForPublish::saveLastEditStatus()
 {
     // This write takes in the changes a pending one waited for, and those that reading
     // the page makes.
@@ -186,8 +204,7 @@ void ToneEditorWidgetForPublish::saveLastEditStatus()
     lastEditStatus.setValue(QStringLiteral("toneFileName"), ui->toneFileNameLineEdit->text());
     if (!timbreUiSetUp) {
         // On disk at once: an end that no handler sees may follow.
-        lastEditStatus.sync();
-        return;
+        return syncLastEditStatus();
     }
     const int type = int(ui->waveLayout->getTimbreType());
     lastEditStatus.setValue(QStringLiteral("timbreType"), type);
@@ -212,7 +229,7 @@ void ToneEditorWidgetForPublish::saveLastEditStatus()
                                         dspParameterSpinBoxes[i]->value());
         }
     }
-    lastEditStatus.sync();
+    return syncLastEditStatus();
 }
 
 QList<WaveArea *> ToneEditorWidgetForPublish::storedAreaOrder() const

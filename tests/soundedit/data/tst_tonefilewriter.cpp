@@ -285,7 +285,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("code");
-        QTest::newRow("write-protected") << "protected" << 0;
+        QTest::newRow("write-protected") << "protected" << 1;
         QTest::newRow("link at the name") << "link" << -1;
         QTest::newRow("cut write") << "cut" << 1;
     }

@@ -337,13 +337,15 @@ private Q_SLOTS:
     void brokenReferences_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("split rank without a split set") << 0;
-        QTest::newRow("wave index without a wave parameter set") << 1;
-        QTest::newRow("too few names") << 2;
-        QTest::newRow("wave data without a placement") << 3;
-        QTest::newRow("temporary wave not writable") << 4;
-        QTest::newRow("no melody set") << 5;
-        QTest::newRow("wave record without samples") << 6;
+        // 2 a file that does not hold together, 3 waves that could not be written.
+        QTest::addColumn<int>("result");
+        QTest::newRow("split rank without a split set") << 0 << 2;
+        QTest::newRow("wave index without a wave parameter set") << 1 << 2;
+        QTest::newRow("too few names") << 2 << 2;
+        QTest::newRow("wave data without a placement") << 3 << 2;
+        QTest::newRow("temporary wave not writable") << 4 << 3;
+        QTest::newRow("no melody set") << 5 << 2;
+        QTest::newRow("wave record without samples") << 6 << 2;
     }
     void brokenReferences()
     {
@@ -391,7 +393,7 @@ private Q_SLOTS:
         }
         const QString broken = dir().filePath("broken.ztn");
         file.write(broken);
-        QCOMPARE(tone->load(broken), 2);
+        QTEST(tone->load(broken), "result");
         QVERIFY(Snapshot(*tone) == before);
         for (const QString &p : before.paths)
             QVERIFY(QFile::exists(p));

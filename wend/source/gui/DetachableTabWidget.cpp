@@ -21,10 +21,10 @@ DetachableWindow::DetachableWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 { }
 
-void DetachableWindow::setup(QLayout *layout, int tabIndex, const QString &hostStyleSheet)
+void DetachableWindow::setup(QLayout *layout, QWidget *page, const QString &hostStyleSheet)
 {
     m_layout = layout;
-    m_tabIndex = tabIndex;
+    m_page = page;
     if (!layout)
         return;
     // Installing the layout moves it, and every control it manages, to this window.
@@ -41,7 +41,7 @@ void DetachableWindow::setup(QLayout *layout, int tabIndex, const QString &hostS
 
 void DetachableWindow::closeEvent(QCloseEvent *event)
 {
-    Q_EMIT closing(m_layout, m_tabIndex);
+    Q_EMIT closing(m_layout, m_page);
     QWidget::closeEvent(event);
 }
 
@@ -51,6 +51,11 @@ DetachableTabWidget::DetachableTabWidget(QWidget *parent)
     tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabBar(), SIGNAL(customContextMenuRequested(QPoint)), this,
             SLOT(onPopupMenuRequested(QPoint)));
+    // A detached tab shows only "Detached.": choosing it brings its window forward.
+    connect(this, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (DetachableWindow *window = m_windows.value(widget(index)))
+            bringForward(window);
+    });
     s_allList.append(this);
 }
 
@@ -83,25 +88,24 @@ void DetachableTabWidget::detachTab(int index, bool show)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(m_titles.value(page, tabText(index)));
     // The tab widget's own rules style the controls it hosts; they go with them.
-    window->setup(page->layout(), index,
+    window->setup(page->layout(), page,
                   m_pageStyleSheet.isEmpty() ? styleSheet() : m_pageStyleSheet);
-    connect(window, SIGNAL(closing(QLayout *, int)), this, SLOT(restoreTab(QLayout *, int)));
+    connect(window, &DetachableWindow::closing, this, &DetachableTabWidget::restoreTab);
 
     auto *placeholder = new QVBoxLayout(page);
     auto *label = new QLabel(QStringLiteral("Detached."), page);
     placeholder->addWidget(label);
     placeholder->addItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Expanding));
 
-    m_windows.insert(index, window);
+    m_windows.insert(page, window);
     m_labels.insert(window, label);
     window->setMinimumSize(minimumSizeHint() + QSize(120, 120));
     window->setVisible(show);
 }
 
-void DetachableTabWidget::restoreTab(QLayout *layout, int index)
+void DetachableTabWidget::restoreTab(QLayout *layout, QWidget *page)
 {
-    QWidget *page = widget(index);
-    DetachableWindow *window = m_windows.take(index);
+    DetachableWindow *window = m_windows.take(page);
     if (QLabel *label = m_labels.take(window))
         delete label;
     if (!page)
@@ -119,15 +123,27 @@ void DetachableTabWidget::setDetachedWindowTitle(QWidget *page, const QString &t
 
 QWidget *DetachableTabWidget::getWidget(int index) const
 {
-    if (DetachableWindow *window = m_windows.value(index))
+    if (DetachableWindow *window = m_windows.value(widget(index)))
         return window;
     return widget(index);
 }
 
 void DetachableTabWidget::setDetachedWindowVisibles(bool visible)
 {
-    for (DetachableWindow *window : qAsConst(m_windows))
+    for (DetachableWindow *window : qAsConst(m_windows)) {
         window->setVisible(visible);
+        // A window manager may place a window mapped while another has the focus below it.
+        if (visible)
+            window->raise();
+    }
+}
+
+void DetachableTabWidget::bringForward(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void DetachableTabWidget::closeAllDetachedWindows()

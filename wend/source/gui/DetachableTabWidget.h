@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QTabWidget>
 
 class QLabel;
@@ -19,17 +20,17 @@ class DetachableWindow : public QWidget
 public:
     explicit DetachableWindow(QWidget *parent = nullptr);
 
-    void setup(QLayout *layout, int tabIndex, const QString &hostStyleSheet = QString());
+    void setup(QLayout *layout, QWidget *page, const QString &hostStyleSheet = QString());
 
 Q_SIGNALS:
-    void closing(QLayout *layout, int tabIndex);
+    void closing(QLayout *layout, QWidget *page);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     QLayout *m_layout = nullptr;
-    int m_tabIndex = -1;
+    QPointer<QWidget> m_page;
 };
 
 // A tab widget whose pages can be torn off into windows of their own and put back.
@@ -44,7 +45,7 @@ public:
     void detachTab(int index, bool show);
     void setDetachedWindowTitle(QWidget *page, const QString &title);
     QWidget *getWidget(int index) const;
-    bool isDetached(int index) const { return m_windows.contains(index); }
+    bool isDetached(int index) const { return m_windows.contains(widget(index)); }
     void closeAllDetachedWindows();
     // Rules the pages take from an ancestor rather than from this widget's own sheet;
     // a torn-off page carries them into its window.
@@ -61,11 +62,14 @@ Q_SIGNALS:
 public Q_SLOTS:
     void setDetachedWindowVisibles(bool visible);
     void onPopupMenuRequested(QPoint pos);
-    void restoreTab(QLayout *layout, int index);
+    void restoreTab(QLayout *layout, QWidget *page);
 
 private:
+    static void bringForward(QWidget *window);
+
     QHash<QWidget *, QString> m_titles;
-    QHash<int, DetachableWindow *> m_windows;
+    // By page: a tab inserted or removed before it moves the page to another index.
+    QHash<QWidget *, DetachableWindow *> m_windows;
     QString m_pageStyleSheet;
     QHash<DetachableWindow *, QLabel *> m_labels;
 };

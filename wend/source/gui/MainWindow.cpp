@@ -41,7 +41,9 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShowEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace nuv {
@@ -562,8 +564,22 @@ void MainWindow::onClickModeButton()
 void MainWindow::on_stackedWidget_currentChanged(int index)
 {
     emitModeTransitionedSignal(stackedWidget->widget(index));
-    pageParameterEditor->setDetachedWindowVisibles(stackedWidget->widget(index)
-                                                   == pageParameterEditor);
+    // Tabs restored torn off wait for the window: shown before it, they would be under it.
+    if (isVisible())
+        pageParameterEditor->setDetachedWindowVisibles(stackedWidget->widget(index)
+                                                       == pageParameterEditor);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // After the window's own show has run to its end, so that they are mapped above it.
+    QTimer::singleShot(0, this, [this] {
+        pageParameterEditor->setDetachedWindowVisibles(stackedWidget->currentWidget()
+                                                       == pageParameterEditor);
+    });
 }
 
 void MainWindow::emitModeTransitionedSignal(QWidget *page)

@@ -352,6 +352,34 @@ private Q_SLOTS:
         QCOMPARE(store->value(QStringLiteral("layer5wave2KeyLow")).toInt(), 0);
     }
 
+    // A start restores torn-off tabs while the type choice shows all four; hex layer then
+    // takes out the tab before the LFO one. The controls in the LFO window are still the
+    // page's: stored, and back in that window at the next start.
+    void lfoTabDetachedBeforeTheChoiceIsStored()
+    {
+        {
+            Page page;
+            auto *tabs = page.form()->tabWidget;
+            tabs->detachTab(tabs->indexOf(page.form()->tabLFO), false);
+            chooseHex(page);
+            QSpinBox *rate = page.form()->lfoPitchRateSpinBox;
+            QVERIFY(rate->window() != page.window());
+            rate->setValue(77);
+            QCOMPARE(held(page, PS::LAYERTONE, 50), 77u);
+            page.saveLastEditStatus();
+            std::unique_ptr<QSettings> store(openStore());
+            QCOMPARE(store->value(QStringLiteral("lfoPitchRate")).toInt(), 77);
+            tabs->closeAllDetachedWindows();
+        }
+        Page next;
+        next.form()->tabWidget->detachTab(next.form()->tabWidget->indexOf(next.form()->tabLFO),
+                                          false);
+        next.onAppInitializeFinished();
+        QCOMPARE(next.form()->lfoPitchRateSpinBox->value(), 77);
+        QCOMPARE(held(next, PS::LAYERTONE, 50), 77u);
+        next.form()->tabWidget->closeAllDetachedWindows();
+    }
+
     void restartBringsTheHexToneBack()
     {
         // A wave whose file is gone by the next start is skipped, the next still comes.

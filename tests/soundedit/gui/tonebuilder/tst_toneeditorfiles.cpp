@@ -1,6 +1,7 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "DetachableTabWidget.h"
 #include "FileReplacement.h"
+#include "FileSizeLimit.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QSettings>
 #include <QSpinBox>
@@ -28,6 +30,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -333,8 +336,9 @@ private Q_SLOTS:
         QCOMPARE(other.form()->toneFileNameLineEdit->text(), QFileInfo(file).completeBaseName());
     }
 
-    // A Convert the volume has no room for is a failed write; only a folder that cannot
-    // be opened is called missing. The tone file there before stays whole.
+    // A Convert the volume has no room for, or that finds no file it may replace at the
+    // name, is a failed write; only a folder that cannot be opened is called missing.
+    // What was at the name stays as it was.
     void convertRefusalSaysWhy_data()
     {
         QTest::addColumn<QString>("failure");
@@ -342,6 +346,9 @@ private Q_SLOTS:
         const QString writeError = QStringLiteral("File Write Error");
         QTest::newRow("no room for the file") << "room" << writeError;
         QTest::newRow("full while written") << "write" << writeError;
+        QTest::newRow("write-protected tone file") << "protected" << writeError;
+        QTest::newRow("FIFO at the name") << "fifo" << writeError;
+        QTest::newRow("folder at the name") << "folder at the name" << writeError;
         QTest::newRow("folder missing")
                 << "folder"
                 << QStringLiteral("File Write Error:\nData File Folder Path does not exist.");
@@ -351,8 +358,22 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(QString, text);
         const QDir data(m_session.data.path());
-        QVERIFY(nuv::test::writeFile(data.filePath(QStringLiteral("FULL.ztn")), "previous tone"));
-        const QStringList before = data.entryList(QDir::Files | QDir::Hidden);
+        const QString target = data.filePath(QStringLiteral("FULL.ztn"));
+        const bool file = failure != QLatin1String("fifo")
+                && failure != QLatin1String("folder at the name");
+        if (failure == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        else if (!file)
+            QVERIFY(QDir().mkpath(target));
+        else
+            QVERIFY(nuv::test::writeFile(target, "previous tone"));
+        if (failure == QLatin1String("protected"))
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+        const auto removeTarget = qScopeGuard([&] {
+            QFile::remove(target);
+            QDir(target).removeRecursively();
+        });
+        const QStringList before = data.entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
         auto *settings = nuv::lodge::etc::Settings::get();
         Page page;
         melodyPage(page);
@@ -369,9 +390,11 @@ private Q_SLOTS:
         settings->m_mainDataDirectory = data.path();
         QCOMPARE(boxTexts(&page), QStringList {text});
         closeBoxes(&page);
-        QCOMPARE(data.entryList(QDir::Files | QDir::Hidden), before);
-        QCOMPARE(nuv::test::tone::readAll(data.filePath(QStringLiteral("FULL.ztn"))),
-                 QByteArray("previous tone"));
+        QCOMPARE(data.entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+        if (file)
+            QCOMPARE(nuv::test::tone::readAll(target), QByteArray("previous tone"));
+        else
+            QVERIFY(QDir(target).isEmpty() || failure == QLatin1String("fifo"));
         QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
     }
 
@@ -602,11 +625,64 @@ private Q_SLOTS:
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
         }
-        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Format Error")});
+        // A good tone file: the waves that found no room are a failed write.
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Write Error")});
         closeBoxes(&page);
         QCOMPARE(storedWavesOnDisk(), secondWaves);
         QCOMPARE(gone(secondWaves), QStringList());
         QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("SECOND"));
+    }
+
+    // A store write that fails (a full volume) leaves the settings object with its error
+    // for good; the next write that goes in still lets the waves it no longer names go:
+    // the folder an Open replaced, every one at New.
+    void storeWrittenAfterAFailedWriteDropsTheReplacedWaves_data()
+    {
+        QTest::addColumn<bool>("viaNew");
+        QTest::newRow("Open") << false;
+        QTest::newRow("New") << true;
+    }
+    void storeWrittenAfterAFailedWriteDropsTheReplacedWaves()
+    {
+        QFETCH(bool, viaNew);
+        QString first;
+        QString second;
+        {
+            Page writer;
+            melodyPage(writer);
+            first = convert(writer, QStringLiteral("FIRST"));
+        }
+        {
+            Page writer;
+            drumPage(writer);
+            second = convert(writer, QStringLiteral("SECOND"));
+        }
+        WaveLayout::nonStandardFsWaveExist = true;
+        Page page;
+        page.openToneFile(first);
+        QCOMPARE(boxTexts(&page), QStringList());
+        const QStringList firstWaves = storedWavesOnDisk();
+        QVERIFY(!firstWaves.isEmpty());
+        {
+            const nuv::test::FileSizeLimit full(64);
+            page.form()->melodyCutoffSpinBox->setValue(-9);
+            QVERIFY(!page.saveLastEditStatus());
+        }
+        QVERIFY(page.store().status() != QSettings::NoError);
+        QCOMPARE(storedWavesOnDisk(), firstWaves);
+
+        if (viaNew) {
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+        } else {
+            page.openToneFile(second);
+            QCOMPARE(boxTexts(&page), QStringList());
+            const QStringList secondWaves = storedWavesOnDisk();
+            QVERIFY(!secondWaves.isEmpty());
+            QCOMPARE(gone(secondWaves), QStringList());
+        }
+        QCOMPARE(gone(firstWaves), firstWaves);
+        QVERIFY(!QFileInfo::exists(QFileInfo(firstWaves.first()).path()));
     }
 
     // An Open refused after its waves were placed has replaced the opened tone's waves:

@@ -90,6 +90,77 @@ private Q_SLOTS:
         QCOMPARE(edit->parentWidget(), page);
     }
 
+    // A tab put in or taken out before a detached one moves its page to another index:
+    // the window stays its page's, and gives the page its controls back, also when the
+    // page itself was taken out.
+    void windowStaysWithItsPage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("tab before removed") << "removed before";
+        QTest::newRow("tab inserted before") << "inserted before";
+        QTest::newRow("its own tab removed") << "removed";
+    }
+    void windowStaysWithItsPage()
+    {
+        QFETCH(QString, change);
+        QWidget owner;
+        DetachableTabWidget *tabs = threeTabs(&owner);
+        QWidget *page = tabs->widget(2);
+        auto *edit = page->findChild<QLineEdit *>("edit2");
+        tabs->detachTab(2, false);
+        QWidget *window = tabs->getWidget(2);
+        if (change == QLatin1String("removed before"))
+            tabs->removeTab(0);
+        else if (change == QLatin1String("inserted before"))
+            tabs->insertTab(0, pageWithEdit("edit3"), "Three");
+        else
+            tabs->removeTab(2);
+        for (int i = 0; i < tabs->count(); ++i) {
+            const bool torn = tabs->widget(i) == page;
+            QCOMPARE(tabs->isDetached(i), torn);
+            QCOMPARE(tabs->getWidget(i), torn ? window : tabs->widget(i));
+        }
+        QCOMPARE(edit->window(), window);
+
+        window->close();
+        QCOMPARE(edit->parentWidget(), page);
+        QVERIFY(!page->findChild<QLabel *>());
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY(!tabs->isDetached(i));
+    }
+
+    // A detached tab reads "Detached.": a click on it brings its window forward, out of
+    // the task bar too.
+    void choosingADetachedTabBringsItsWindowForward_data()
+    {
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("behind the owner") << false;
+        QTest::newRow("minimized") << true;
+    }
+    void choosingADetachedTabBringsItsWindowForward()
+    {
+        QFETCH(bool, minimized);
+        QWidget owner;
+        DetachableTabWidget *tabs = threeTabs(&owner);
+        owner.resize(300, 200);
+        owner.show();
+        tabs->detachTab(1, true);
+        QWidget *window = tabs->getWidget(1);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (minimized)
+            window->showMinimized();
+        owner.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &owner);
+
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        QVERIFY(window->isVisible() && !window->isMinimized());
+        // Another tab is only chosen.
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        QCOMPARE(tabs->currentIndex(), 2);
+        tabs->closeAllDetachedWindows();
+    }
+
     // Controls styled by the tab widget's own sheet, or by an ancestor's that the tab widget
     // is told of, look the same in the window; they were polished before they moved, so
     // the window must get that sheet at once.

@@ -1,0 +1,151 @@
+#include "DetachableTabWidget.h"
+#include "KeyboardSimulator.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "Styles.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QtTest>
+
+#include <memory>
+
+using nuv::lodge::gui::DetachableTabWidget;
+using nuv::lodge::gui::MainWindow;
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+
+namespace {
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) ? QString::fromUtf8(process.readAllStandardOutput())
+                                          : QString();
+}
+
+// The top-level windows as the display stacks them, bottom first: the window manager's
+// list where one runs, else the root window's children, which are then this process's
+// windows themselves (without a window manager a new window starts on top, and only a
+// raise moves it).
+QList<WId> stackingOrder()
+{
+    QCoreApplication::processEvents();
+    QList<WId> order;
+    const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    const QString managed = run(QStringLiteral("xprop"),
+                                {QStringLiteral("-root"), QStringLiteral("-notype"),
+                                 QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (managed.contains(QLatin1String("window id"))) {
+        auto it = id.globalMatch(managed);
+        while (it.hasNext())
+            order.append(WId(it.next().captured().toULongLong(nullptr, 16)));
+        return order;
+    }
+    // Listed top first.
+    const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "),
+                                   QRegularExpression::MultilineOption);
+    auto it = child.globalMatch(run(QStringLiteral("xwininfo"),
+                                    {QStringLiteral("-root"), QStringLiteral("-children")}));
+    while (it.hasNext())
+        order.prepend(WId(it.next().captured(1).toULongLong(nullptr, 16)));
+    return order;
+}
+
+bool above(QWidget *upper, QWidget *lower)
+{
+    const QList<WId> order = stackingOrder();
+    const int up = order.indexOf(upper->winId());
+    const int low = order.indexOf(lower->winId());
+    return up >= 0 && low >= 0 && up > low;
+}
+
+} // namespace
+
+// The tone builder's tabs torn off when the application last ended come back with the
+// next start: after the main window and above it, on every tone type; their tabs bring
+// them forward. Stacking is asked of the X server, where one runs.
+class TestDetachedWindows : public QObject
+{
+    Q_OBJECT
+
+    static Page *builder(MainWindow &window) { return window.findChild<Page *>(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        nuv::lodge::gui::applyApplicationFont();
+        nuv::test::virtualMidiService();
+        nuv::lodge::gui::MessageDialog::initialize();
+        // The first window's close must leave the application running for the next one.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void restoredAboveTheWindowAndRaisedByTheirTab_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("type choice") << QString();
+        QTest::newRow("melody") << "melodyRadioButton";
+        QTest::newRow("drum") << "drumRadioButton";
+        QTest::newRow("hex layer") << "hexLayerRadioButton";
+    }
+    void restoredAboveTheWindowAndRaisedByTheirTab()
+    {
+        QFETCH(QString, type);
+        {
+            // The last session: the DSP tab, which every type has, torn off at its end.
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            Page *page = builder(window);
+            QVERIFY(page);
+            if (!type.isEmpty()) {
+                page->findChild<QRadioButton *>(type)->setChecked(true);
+                page->form()->timberSelectOKPushButton->click();
+            }
+            DetachableTabWidget *tabs = page->form()->tabWidget;
+            tabs->detachTab(tabs->indexOf(page->form()->tabDSP), true);
+            window.closeWithoutQuestions();
+        }
+
+        MainWindow window;
+        Page *page = builder(window);
+        DetachableTabWidget *tabs = page->form()->tabWidget;
+        const int dsp = tabs->indexOf(page->form()->tabDSP);
+        QVERIFY(tabs->isDetached(dsp));
+        QWidget *detached = tabs->getWidget(dsp);
+        QVERIFY2(!detached->isVisible(), "shown before the main window");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(detached->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(detached));
+        if (onX11())
+            QTRY_VERIFY(above(detached, &window));
+
+        if (!type.isEmpty()) {
+            window.raise();
+            window.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &window);
+            if (onX11())
+                QTRY_VERIFY(above(&window, detached));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(dsp).center());
+            QTRY_COMPARE(QApplication::activeWindow(), detached);
+            if (onX11())
+                QTRY_VERIFY(above(detached, &window));
+        }
+        window.closeWithoutQuestions();
+    }
+};
+
+QTEST_MAIN(TestDetachedWindows)
+#include "tst_detachedwindows.moc"
