@@ -14,6 +14,8 @@ packages=(
     fonts-liberation fonts-sawarabi-gothic
     # A virtual X11 display for the tests of what a desktop shows.
     xvfb xauth x11-utils
+    # A window manager, for the tests of how the windows stack.
+    openbox
 )
 
 missing=()
