@@ -71,6 +71,9 @@ class TestSessionEnd : public QObject
         else
             run.process = std::make_unique<QProcess>();
         run.process->setProcessEnvironment(env);
+        // The driver writes on standard error: a wait on the default channel would see
+        // each line only at the wait's time-out.
+        run.process->setReadChannel(QProcess::StandardError);
         run.process->start(QStringLiteral(APPLICATION), QStringList());
         if (!run.process->waitForStarted())
             return run;
