@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
+    # The test builds' linker.
+    lld
     qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
     zlib1g-dev libminizip-dev libasound2-dev libbenchmark-dev
     clang libclang-rt-14-dev

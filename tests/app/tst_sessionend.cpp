@@ -71,6 +71,9 @@ class TestSessionEnd : public QObject
         else
             run.process = std::make_unique<QProcess>();
         run.process->setProcessEnvironment(env);
+        // The driver writes on standard error: a wait on the default channel would see
+        // each line only at the wait's time-out.
+        run.process->setReadChannel(QProcess::StandardError);
         run.process->start(QStringLiteral(APPLICATION), QStringList());
         if (!run.process->waitForStarted())
             return run;
@@ -191,6 +194,14 @@ private Q_SLOTS:
         {
             Page page;
             tonebuilder::melodyPageOfTwoWaves(page, waves);
+            // Both waves hold what an opened tone's page shows with no wave selected (full
+            // volume, original key 0, no fine tune): selecting one changes no control, so
+            // a store write after the slider row's gesture can come from the slider alone.
+            for (WaveArea *area : tonebuilder::waveAreas(page)) {
+                tonebuilder::selectOnly(page, {area});
+                page.form()->waveOriginalKeyNameComboBox->setCurrentIndex(0);
+                page.form()->waveOriginalKeyOctaveComboBox->setCurrentIndex(0);
+            }
             m_files.insert(QStringLiteral("melody"), convert(page, QStringLiteral("Piano 1.2")));
         }
         {
@@ -332,7 +343,7 @@ private Q_SLOTS:
                 << QStringList {"slide=melodyCutoffDial:-7"} << QStringList {"melodyCutoffSpinBox"}
                 << QStringList {"melodyCutoff=%1"} << QStringList();
         QTest::newRow("slider moved")
-                << QStringList {"select=0", "slide=waveVolumeVerticalSlider:9"}
+                << QStringList {"select=0", "slide=waveVolumeVerticalSlider:-9"}
                 << QStringList {"waveVolumeSpinBox"} << QStringList {"wave\\dVolume=%1"}
                 << QStringList {"select=0"};
         QTest::newRow("envelope corner dragged")
