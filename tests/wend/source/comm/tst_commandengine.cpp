@@ -43,18 +43,17 @@ class Gate
 {
 public:
     ~Gate() { open(); }
+    // From any thread: a test may open it from a timer thread of its own as well.
     void open()
     {
-        if (!m_open) {
-            m_open = true;
+        if (!m_open.exchange(true))
             m_semaphore->release();
-        }
     }
     QSharedPointer<QSemaphore> semaphore() const { return m_semaphore; }
 
 private:
     QSharedPointer<QSemaphore> m_semaphore = QSharedPointer<QSemaphore>::create();
-    bool m_open = false;
+    std::atomic<bool> m_open {false};
 };
 
 // A command without a device: logs its main step, optionally fails or holds the
