@@ -1,3 +1,4 @@
+#include "ApplicationEnvironment.h"
 #include "MultipleRunDetector.h"
 
 #include <QDirIterator>
@@ -21,20 +22,11 @@ class TestSecondCopy : public QObject
 
     std::unique_ptr<QProcess> start(int display)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/run"));
+        QProcessEnvironment env
+                = nuv::test::applicationEnvironment(m_home.path(), QStringLiteral(BOX_ANSWERER));
         env.insert(QStringLiteral("DISPLAY"),
                    QStringLiteral(":%1").arg(60000 + 10 * (::getpid() % 1000) + display));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(BOX_ANSWERER));
-        // The answerer is loaded ahead of the sanitizer runtime.
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS"))
-                           + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
         auto copy = std::make_unique<QProcess>();
         copy->setProcessEnvironment(env);
         copy->start(QStringLiteral(APPLICATION), QStringList());

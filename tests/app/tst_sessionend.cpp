@@ -1,4 +1,5 @@
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
+#include "ApplicationEnvironment.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,24 +43,8 @@ class TestSessionEnd : public QObject
     // The application started and driven through steps; back once they ran.
     Run start(const QStringList &steps, int storeWriteDelay = 600000, bool hangUpIgnored = false)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path() + QStringLiteral("/run"));
-        QDir().mkpath(m_home->path() + QStringLiteral("/run"));
-        QFile::setPermissions(m_home->path() + QStringLiteral("/run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // A display session of its own: a copy of the application that another test runs
-        // is no second copy of this one.
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(70000 + ::getpid() % 10000));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TONE_DRIVER));
-        // The driver is loaded ahead of the sanitizer runtime.
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS"))
-                           + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+        QProcessEnvironment env
+                = nuv::test::applicationEnvironment(m_home->path(), QStringLiteral(TONE_DRIVER));
         env.insert(QStringLiteral("BRIMLET_DRIVE"), steps.join(QLatin1Char('|')));
         // Long unless a test wants the delayed write: the other ends are seen without it.
         if (storeWriteDelay > 0)
