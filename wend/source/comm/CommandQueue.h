@@ -2,6 +2,7 @@
 
 #include "ReplyTimer.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -71,7 +72,8 @@ private:
 
 // How long a blocking caller waits for its command while it is queued: the protocol's
 // reply time-out for each command ahead of it. Once the worker has taken nothing for
-// that long, the command is dropped unstarted and the caller gives up.
+// that long, the command is dropped unstarted and the caller gives up. Timed in real
+// time: the reply clock belongs to the requests the worker sends.
 class QueuedWaitBound
 {
 public:
@@ -83,7 +85,7 @@ private:
     CommandQueue &m_queue;
     int m_boundMs;
     quint64 m_taken;
-    ReplyTimer m_since;
+    QElapsedTimer m_since;
 };
 
 } // namespace nuv::lodge::comm
