@@ -153,28 +153,17 @@ private Q_SLOTS:
         app.setProcessChannelMode(QProcess::SeparateChannels);
         app.start(QStringLiteral(APPLICATION), QStringList());
         QVERIFY(app.waitForStarted());
-        QStringList lines;
-        QByteArray buffer;
-        const auto read = [&] {
-            buffer += app.readAllStandardError();
-            for (int end; (end = buffer.indexOf('\n')) >= 0; buffer.remove(0, end + 1))
-                lines << QString::fromLocal8Bit(buffer.left(end));
-        };
-        QElapsedTimer clock;
-        clock.start();
-        while (!lines.contains(QStringLiteral("ready")) && clock.elapsed() < 90000
-               && app.state() == QProcess::Running) {
-            app.waitForReadyRead(200);
-            read();
-        }
-        QVERIFY2(lines.contains(QStringLiteral("ready")), qPrintable(lines.join('\n')));
+        test::ErrorLines output;
+        const QStringList &lines = output.lines;
+        QVERIFY2(output.waitFor(app, QStringLiteral("ready")), qPrintable(lines.join('\n')));
         QVERIFY(!lines.contains(QStringLiteral("keyboard: RJC")));
 
         ::kill(pid_t(app.processId()), SIGTERM);
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(app.waitForFinished(30000));
         const qint64 ended = clock.elapsed();
-        read();
+        output.take(app);
         const QString said = lines.join('\n');
         QVERIFY2(!lines.contains(QStringLiteral("keyboard: stored")), qPrintable(said));
         QVERIFY2(lines.count(QStringLiteral("keyboard: RJC"))

@@ -56,25 +56,12 @@ class TestSessionEnd : public QObject
         else
             run.process = std::make_unique<QProcess>();
         run.process->setProcessEnvironment(env);
-        // The driver writes on standard error: a wait on the default channel would see
-        // each line only at the wait's time-out.
-        run.process->setReadChannel(QProcess::StandardError);
         run.process->start(QStringLiteral(APPLICATION), QStringList());
         if (!run.process->waitForStarted())
             return run;
-        QByteArray buffer;
-        QElapsedTimer clock;
-        clock.start();
-        while (!run.lines.contains(QStringLiteral("driven")) && clock.elapsed() < 90000
-               && run.process->state() == QProcess::Running) {
-            run.process->waitForReadyRead(500);
-            buffer += run.process->readAllStandardError();
-            int end;
-            while ((end = buffer.indexOf('\n')) >= 0) {
-                run.lines << QString::fromLocal8Bit(buffer.left(end));
-                buffer.remove(0, end + 1);
-            }
-        }
+        nuv::test::ErrorLines output;
+        output.waitFor(*run.process, QStringLiteral("driven"));
+        run.lines = output.lines;
         return run;
     }
 

@@ -1,10 +1,13 @@
 #pragma once
 
-// The environment the application binary runs in under a test.
+// The application binary run under a test: its environment and what it writes.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 namespace nuv::test {
 
@@ -28,5 +31,38 @@ inline QProcessEnvironment applicationEnvironment(const QString &home, const QSt
                        + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
     return env;
 }
+
+// The lines the application (its preloaded driver) writes on standard error.
+class ErrorLines
+{
+public:
+    // Takes the complete lines that have come.
+    void take(QProcess &process)
+    {
+        m_buffer += process.readAllStandardError();
+        for (int end; (end = m_buffer.indexOf('\n')) >= 0; m_buffer.remove(0, end + 1))
+            lines << QString::fromLocal8Bit(m_buffer.left(end));
+    }
+    // Takes lines as they come until `line` has, the process has ended or `timeoutMs` have
+    // passed; whether it came.
+    bool waitFor(QProcess &process, const QString &line, int timeoutMs = 90000)
+    {
+        // A wait on the default channel would see each line only at the wait's time-out.
+        process.setReadChannel(QProcess::StandardError);
+        QElapsedTimer clock;
+        clock.start();
+        while (!lines.contains(line) && clock.elapsed() < timeoutMs
+               && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            take(process);
+        }
+        return lines.contains(line);
+    }
+
+    QStringList lines;
+
+private:
+    QByteArray m_buffer;
+};
 
 } // namespace nuv::test

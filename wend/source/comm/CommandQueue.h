@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ReplyTimer.h"
-
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>

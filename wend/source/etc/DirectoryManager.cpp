@@ -146,11 +146,15 @@ QString DirectoryManager::randomFreePath(const QString &suffix, const QString &p
 {
     QString candidate;
     do {
-        const QString uuid = QUuid::createUuid().toString();
-        const QString name = (prefix + uuid.mid(1, 8 - prefix.length())).toUpper();
-        candidate = m_directory.absoluteFilePath(name + QLatin1Char('.') + suffix);
+        candidate = m_directory.absoluteFilePath(randomShortName(prefix, suffix));
     } while (exists(candidate));
     return candidate;
+}
+
+QString DirectoryManager::randomShortName(const QString &prefix, const QString &suffix)
+{
+    const QString uuid = QUuid::createUuid().toString();
+    return (prefix + uuid.mid(1, 8 - prefix.length())).toUpper() + QLatin1Char('.') + suffix;
 }
 
 bool DirectoryManager::isPlainFileName(const QString &name)

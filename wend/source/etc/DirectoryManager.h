@@ -39,6 +39,8 @@ public:
 
     // One entry directly in a folder: no separator, not "." or "..", not empty.
     static bool isPlainFileName(const QString &name);
+    // A random name of eight characters (upper case), the prefix first, then the suffix.
+    static QString randomShortName(const QString &prefix, const QString &suffix);
 
     // Copies under a free name in the destination; never overwrites.
     static bool copyFile(const QString &sourcePath, const QDir &destination);

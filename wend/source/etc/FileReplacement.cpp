@@ -1,5 +1,7 @@
 #include "FileReplacement.h"
 
+#include "DirectoryManager.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -300,8 +302,7 @@ FileReplacement::FileReplacement(int folder, const QString &name)
     : m_folder(QFile::decodeName(descriptorPath(folder)))
     , m_heldFolder(folder)
 {
-    if (folder >= 0 && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
-        && name != QLatin1String(".."))
+    if (folder >= 0 && DirectoryManager::isPlainFileName(name))
         m_name = QFile::encodeName(name);
 }
 

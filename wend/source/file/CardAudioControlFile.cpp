@@ -273,7 +273,7 @@ AbstractFile::Error::E CardAudioControlFile::saveToFileWithPermissionControl(con
 AbstractFile::Error::E CardAudioControlFile::loadFromFolder(const CardFolder &folder)
 {
     QByteArray image;
-    if (folder.isLink(controlFileName()) || !folder.read(controlFileName(), image))
+    if (!folder.read(controlFileName(), image))
         return Error::ReadError;
     return load(image);
 }

@@ -4,7 +4,6 @@
 #include "FileReplacement.h"
 
 #include <QFile>
-#include <QUuid>
 
 #include <cerrno>
 
@@ -135,9 +134,7 @@ int CardFolder::openFile(const QString &name, int flags, int mode) const
 QString CardFolder::createRandomFile(QFile &out, const QString &prefix, const QString &suffix) const
 {
     for (int attempt = 0; attempt < 64 && isUsable(); ++attempt) {
-        const QString uuid = QUuid::createUuid().toString();
-        const QString name
-                = (prefix + uuid.mid(1, 8 - prefix.length())).toUpper() + QLatin1Char('.') + suffix;
+        const QString name = etc::DirectoryManager::randomShortName(prefix, suffix);
         const int fd = openFile(name, O_WRONLY | O_CREAT | O_EXCL);
         if (fd < 0) {
             if (errno == EEXIST)

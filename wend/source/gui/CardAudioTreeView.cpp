@@ -63,12 +63,6 @@ QDir CardAudioTreeView::musicDatDir() const
     return getMusicDatDir(m_sdDir.absolutePath());
 }
 
-bool CardAudioTreeView::isForeignMusicDat(const QString &root)
-{
-    return CardAudioControlFile::isForeignCardFolder(
-            QDir(QDir(root).absoluteFilePath(data::Common::musicDatDirName)));
-}
-
 AbstractFile::Error::E CardAudioTreeView::loadCardAudioControlFile(const QString &root)
 {
     // A MUSICDAT that is a link names a folder anywhere: it is no card's folder.

@@ -26,9 +26,6 @@ public:
     explicit CardAudioTreeView(QWidget *parent = nullptr);
 
     QDir getMusicDatDir(const QString &root) const;
-    // A card whose MUSICDAT is a link or no folder of its own: it is neither read nor
-    // changed.
-    static bool isForeignMusicDat(const QString &root);
     QDir musicDatDir() const;
     file::AbstractFile::Error::E loadCardAudioControlFile(const QString &root);
     file::CardAudioControlFile &loadCardAudioControlFile();
