@@ -112,6 +112,35 @@ private Q_SLOTS:
         QVERIFY2(running, qPrintable(thirdErrors));
         QVERIFY2(!thirdErrors.contains(QStringLiteral("Already Running")), qPrintable(thirdErrors));
     }
+
+    // A dangling link at the lock's name: the first copy starts without making its target,
+    // and the second is refused all the same.
+    void secondCopyRefusedWithALinkAtTheLock()
+    {
+        const QString lock = nuv::lodge::etc::MultipleRunDetector::lockFilePath();
+        const QString target = m_home.filePath(QStringLiteral("elsewhere.lock"));
+        QVERIFY(QDir().mkpath(QFileInfo(lock).path()));
+        QVERIFY(QFile::remove(lock) || !QFileInfo::exists(lock));
+        QVERIFY(QFile::link(target, lock));
+
+        std::unique_ptr<QProcess> first = start(1);
+        nuv::test::ErrorLines firstLines;
+        const bool shown = firstLines.waitFor(*first, QStringLiteral("main window shown"), 60000);
+        std::unique_ptr<QProcess> second = start(2);
+        const bool finished = second->waitForFinished(30000);
+        if (!finished)
+            stop(*second);
+        stop(*first);
+        QVERIFY2(shown, qPrintable(firstLines.lines.join(QLatin1Char('\n'))));
+        const QString errors = QString::fromLocal8Bit(second->readAllStandardError());
+        QVERIFY2(finished, qPrintable(errors));
+        QCOMPARE(second->exitCode(), 255); // -1
+        QVERIFY2(errors.contains(QStringLiteral("message box: Error: Already Running "
+                                                "(title bar: Error)")),
+                 qPrintable(errors));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(QFileInfo(lock).isSymLink());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSecondCopy)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nuv {
@@ -37,12 +38,24 @@ bool MultipleRunDetector::multipleRun()
     if (held >= 0)
         return false;
     const QString path = lockFilePath();
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
     // Without a folder to lock in there is nothing to share either; the start goes on.
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    if (!QDir().mkpath(QFile::decodeName(folder)))
         return false;
-    // Not inherited: a program this copy starts must not keep the lock after it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                          0600);
+    // Not inherited: a program this copy starts must not keep the lock after it. Never
+    // through a link, and a FIFO at the name holds no start.
+    int fd = ::open(QFile::encodeName(path).constData(),
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    // A link, a folder or any other non-file at the name takes no lock; every copy that
+    // meets it locks the settings folder itself, which nothing writes through.
+    if (fd < 0 && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+        && !S_ISREG(info.st_mode))
+        fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     QElapsedTimer waited;

@@ -14,7 +14,8 @@ class MultipleRunDetector
 public:
     // Takes the run lock for the rest of this process's life; true when another copy
     // holds it. The system lets a lock go with its process, so a copy ended by kill -9
-    // leaves its file but never a lock.
+    // leaves its file but never a lock. A link, a folder or any non-file at the lock's
+    // name is never opened through: the settings folder itself is locked in its place.
     static bool multipleRun();
     // The lock's file, in the settings folder.
     static QString lockFilePath();

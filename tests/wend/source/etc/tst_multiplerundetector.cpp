@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using nuv::lodge::etc::MultipleRunDetector;
@@ -22,27 +23,33 @@ class TestMultipleRunDetector : public QObject
     QTemporaryDir m_config;
     QString m_lock;
 
-    // Whether a process holds the lock; a free lock is let go again at once.
-    bool lockHeld() const
+    // Whether a process holds the lock on `path` (the lock file, else the settings
+    // folder); a free lock is let go again at once.
+    static bool lockHeld(const QString &path)
     {
-        const int fd = ::open(QFile::encodeName(m_lock).constData(), O_RDWR | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
         const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         ::close(fd);
         return held;
     }
+    bool lockHeld() const { return lockHeld(m_lock); }
 
-    void startCopy(QProcess &copy)
+    // `folder`: the copy met no file at the lock's name and locked the settings folder.
+    void startCopy(QProcess &copy, bool folder = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(50000 + getpid() % 10000));
         copy.setProcessEnvironment(env);
+        const QString locked = folder ? QFileInfo(m_lock).path() : m_lock;
         copy.start(QStringLiteral("bash"),
                    {QStringLiteral("-c"),
-                    QStringLiteral("exec 9>>\"$0\" && flock -x 9 && exec sleep 60"), m_lock});
+                    folder ? QStringLiteral("exec 9<\"$0\" && flock -x 9 && exec sleep 60")
+                           : QStringLiteral("exec 9>>\"$0\" && flock -x 9 && exec sleep 60"),
+                    locked});
         QVERIFY(copy.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(lockHeld(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockHeld(locked), 5000);
     }
 
 private Q_SLOTS:
@@ -64,6 +71,35 @@ private Q_SLOTS:
         copy.kill();
         copy.waitForFinished();
         QVERIFY(!lockHeld());
+    }
+
+    // Something else than a file at the lock's name is neither written through nor taken
+    // for a lock: the copies that meet it share the settings folder's lock instead.
+    void noFileAtTheLockName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("dangling link") << "link";
+        QTest::newRow("FIFO") << "fifo";
+    }
+    void noFileAtTheLockName()
+    {
+        QFETCH(QString, kind);
+        const QString target = m_config.filePath(QStringLiteral("elsewhere.lock"));
+        QVERIFY(QFile::remove(m_lock) || !QFileInfo::exists(m_lock));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, m_lock));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(m_lock).constData(), 0600), 0);
+        QProcess copy;
+        startCopy(copy, true);
+        QVERIFY(MultipleRunDetector::multipleRun());
+        copy.kill();
+        copy.waitForFinished();
+        QVERIFY(!QFileInfo::exists(target));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(m_lock).constData(), &info), 0);
+        QVERIFY(kind == QLatin1String("link") ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode));
+        QVERIFY(QFile::remove(m_lock));
     }
 
     // Started the moment after the other copy got kill -9, before anyone reaped it.
