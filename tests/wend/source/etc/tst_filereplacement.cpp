@@ -168,13 +168,17 @@ QByteArray attribute(const QString &path, const char *name)
     return size < 0 ? QByteArray() : value.left(int(size));
 }
 
+// Every name: the kernel gives them one after another, each ended by a NUL.
 QStringList attributeNames(const QString &path)
 {
     QByteArray names(4096, '\0');
     const ssize_t size = ::listxattr(QFile::encodeName(path).constData(), names.data(),
                                      size_t(names.size()));
-    QStringList list = QString::fromLatin1(names.left(int(qMax<ssize_t>(size, 0))))
-                               .split(QChar(0), Qt::SkipEmptyParts);
+    QStringList list;
+    for (const QByteArray &name : names.left(int(qMax<ssize_t>(size, 0))).split('\0')) {
+        if (!name.isEmpty())
+            list << QString::fromLatin1(name);
+    }
     list.sort();
     return list;
 }
@@ -482,6 +486,7 @@ private Q_SLOTS:
             QSKIP("the volume keeps no ACLs");
         const QByteArray acl = attribute(path, "system.posix_acl_access");
         const QStringList names = attributeNames(path);
+        QCOMPARE(names.size(), fileAcl.isEmpty() ? 1 : 2);
         const ino_t old = statOf(path).st_ino;
         RecordedCalls recorded;
         recorded.unnamed = unnamed;
