@@ -1,12 +1,10 @@
 #include "CardFileProtection.h"
 
-#include <QFile>
-
 #include <atomic>
 
-#include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nuv::platform {
@@ -21,30 +19,52 @@ std::atomic<CardFileProtection *> &installed()
     return protection;
 }
 
+// The user's flags stand for the owner's bits, as in QFile::setPermissions.
+const struct
+{
+    mode_t bit;
+    QFileDevice::Permissions flags;
+} modeBits[] = {{S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+                {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+                {S_IXUSR, QFileDevice::ExeOwner | QFileDevice::ExeUser},
+                {S_IRGRP, QFileDevice::ReadGroup},
+                {S_IWGRP, QFileDevice::WriteGroup},
+                {S_IXGRP, QFileDevice::ExeGroup},
+                {S_IROTH, QFileDevice::ReadOther},
+                {S_IWOTH, QFileDevice::WriteOther},
+                {S_IXOTH, QFileDevice::ExeOther}};
+
 } // namespace
 
 CardFileProtection::~CardFileProtection() = default;
 
-QFileDevice::Permissions CardFileProtection::permissions(const QString &path)
+QFileDevice::Permissions CardFileProtection::permissions(int fd)
 {
-    return QFile::permissions(path);
+    struct stat info {};
+    QFileDevice::Permissions permissions;
+    if (::fstat(fd, &info) != 0)
+        return permissions;
+    for (const auto &bit : modeBits) {
+        if (info.st_mode & bit.bit)
+            permissions |= bit.flags;
+    }
+    return permissions;
 }
 
-bool CardFileProtection::setPermissions(const QString &path, QFileDevice::Permissions permissions)
+bool CardFileProtection::setPermissions(int fd, QFileDevice::Permissions permissions)
 {
-    return QFile::setPermissions(path, permissions);
+    mode_t mode = 0;
+    for (const auto &bit : modeBits) {
+        if (permissions & bit.flags)
+            mode |= bit.bit;
+    }
+    return ::fchmod(fd, mode) == 0;
 }
 
-bool CardFileProtection::setFatAttributes(const QString &path, quint32 attributes)
+bool CardFileProtection::setFatAttributes(int fd, quint32 attributes)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
     __u32 value = attributes;
-    const bool ok = ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &value) == 0;
-    ::close(fd);
-    return ok;
+    return ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &value) == 0;
 }
 
 CardFileProtection &CardFileProtection::instance()

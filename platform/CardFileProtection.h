@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QFileDevice>
-#include <QString>
 
 namespace nuv::platform {
 
 // The two ways a file on the memory card is protected: its permission bits and, on a
-// FAT card, its attribute byte. Tests install a recorder in place of the real calls.
+// FAT card, its attribute byte. Every call takes a descriptor of the file itself, so a
+// name swapped for a link after the file was opened changes nothing else. Tests install
+// a recorder in place of the real calls.
 class CardFileProtection
 {
 public:
@@ -15,10 +16,11 @@ public:
 
     virtual ~CardFileProtection();
 
-    virtual QFileDevice::Permissions permissions(const QString &path);
-    virtual bool setPermissions(const QString &path, QFileDevice::Permissions permissions);
+    // The user's flags stand for the owner's bits, both ways.
+    virtual QFileDevice::Permissions permissions(int fd);
+    virtual bool setPermissions(int fd, QFileDevice::Permissions permissions);
     // Replaces the file's FAT attributes; false on other file systems.
-    virtual bool setFatAttributes(const QString &path, quint32 attributes);
+    virtual bool setFatAttributes(int fd, quint32 attributes);
 
     static CardFileProtection &instance();
     // Takes ownership; null restores the real calls. Install only while no card file

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -89,6 +90,12 @@ inline QMap<QString, QByteArray> folderImage(const QString &path)
     for (const QString &name : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System))
         image.insert(name, readFile(QDir(path).filePath(name)));
     return image;
+}
+
+// The name a descriptor's file goes by now, as a recorder of the protection calls sees it.
+inline QString descriptorFileName(int fd)
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd))).fileName();
 }
 
 // Puts a link to `target` at a folder's name in one atomic exchange, as a swap racing a

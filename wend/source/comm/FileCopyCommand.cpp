@@ -218,7 +218,7 @@ void WaveFileCopyToSdCommand::mainProcess()
         // A protected card file cannot be removed: lift the protection first, or a
         // hidden file that no record names would stay on the card.
         if (usesControlFile()) {
-            if (!m_cardFileName.isEmpty())
+            if (!m_cardFileName.isEmpty() && !m_cardFileListed)
                 removeCardFile(m_cardFileName);
         } else if (!m_destinationPath.isEmpty()) {
             QFile::remove(m_destinationPath);
@@ -254,7 +254,7 @@ void WaveFileCopyToSdCommand::removeCardFile(const QString &name)
 {
     if (!m_cardFolder)
         return;
-    etc::SdAudioFileAttribute::detach(m_cardFolder->reachablePath(name));
+    etc::SdAudioFileAttribute::detach(m_cardFolder->descriptor(), name);
     m_cardFolder->remove(name);
 }
 
@@ -277,11 +277,22 @@ CardAudioControlFile WaveFileCopyToSdCommand::loadCacf()
     return file;
 }
 
-void WaveFileCopyToSdCommand::saveCacf(CardAudioControlFile &file)
+void WaveFileCopyToSdCommand::saveCacf(CardAudioControlFile &file,
+                                       const std::optional<CardAudioInfo> &replaced)
 {
     if (!m_cardFolder)
         throw CommandErrorCode::FileWriteError;
-    const AbstractFile::Error::E error = file.saveToFolderWithPermissionControl(*m_cardFolder);
+    const AbstractFile::Error::E error
+            = file.saveToFolderWithPermissionControl(*m_cardFolder, &m_cardFileListed);
+    // Only once the card's list names the new file: a save that failed before leaves the
+    // old track and its record as they were, and the new copy is removed. One that failed
+    // after the list took its name (in the folder's sync) leaves the new list, and the
+    // tracks it names with it.
+    if (m_cardFileListed && replaced) {
+        const QString oldName = CardAudioControlFile::recordFileName(*replaced);
+        if (!oldName.isEmpty() && oldName != m_cardFileName && !m_cardFolder->isLink(oldName))
+            removeCardFile(oldName);
+    }
     if (error != AbstractFile::Error::NoError)
         throw etc::ErrorConverter::AbstractFileErrorToCommandErrorCode(error);
 }
@@ -431,7 +442,7 @@ void WaveFileCopyToSdCommand::copyWaveFile()
     setErrorCode(code);
     if (code != CommandErrorCode::NoError)
         throw code;
-    etc::SdAudioFileAttribute::attach(m_cardFolder->reachablePath(m_cardFileName));
+    etc::SdAudioFileAttribute::attach(m_cardFolder->descriptor(), m_cardFileName);
 }
 
 void WaveFileCopyToSdCommand::setupCardAudioInfo(CardAudioInfo &info, const QString &displayName,
@@ -464,14 +475,7 @@ void WaveFileCopyToSdCommand::updateControlFile(WaveFileHeader &header)
         file.replacePlayOnlyData(m_replaceIndex, info);
     else
         file.append(info);
-    saveCacf(file);
-    // Only once the card's list names the new file: a failed save leaves the old track
-    // and its record as they were, and the new copy is removed.
-    if (old) {
-        const QString oldName = CardAudioControlFile::recordFileName(*old);
-        if (!oldName.isEmpty() && oldName != m_cardFileName && !m_cardFolder->isLink(oldName))
-            removeCardFile(oldName);
-    }
+    saveCacf(file, old);
 }
 
 int WaveFileCopyToSdCommand::phasePercent(double x) const

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QFile;
 class QTemporaryFile;
@@ -113,7 +114,10 @@ protected:
     void removeCardFile(const QString &name);
     bool checkControlFileCount();
     file::CardAudioControlFile loadCacf();
-    void saveCacf(file::CardAudioControlFile &file);
+    // Saves the card's list and then removes the track of the record it replaced; throws
+    // on failure.
+    void saveCacf(file::CardAudioControlFile &file,
+                  const std::optional<file::CardAudioInfo> &replaced);
 
     void getUniformedWaveFile(const QString &source, QFile *out);
     QString stereoizeWaveFile(const QString &source, QFile *out);
@@ -132,6 +136,8 @@ protected:
     QDir m_cardDirectory;
     std::unique_ptr<file::CardFolder> m_cardFolder;
     QString m_cardFileName;
+    // The card's list names the new file: it stays, whatever fails after.
+    bool m_cardFileListed = false;
     int m_replaceIndex;
     QString m_firstSourcePath;
     audio::WaveConverter m_converter;

@@ -79,7 +79,14 @@ mode_t processUmask()
     return mask;
 }
 
-// An unnamed file is reached by name through the process's own descriptors only.
+// Whether the process reaches its own descriptors by name: not where /proc is missing.
+bool descriptorsHaveNames()
+{
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+// An unnamed file, and a folder the caller holds, is reached by name through the
+// process's own descriptors only.
 QByteArray descriptorPath(int fd)
 {
     return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
@@ -243,6 +250,11 @@ int FileSystemCalls::fstatat(int folder, const char *path, struct stat *info, in
     return ::fstatat(folder, path, info, flags);
 }
 
+ssize_t FileSystemCalls::read(int fd, void *data, size_t size)
+{
+    return ::read(fd, data, size);
+}
+
 ssize_t FileSystemCalls::write(int fd, const void *data, size_t size)
 {
     return ::write(fd, data, size);
@@ -316,6 +328,7 @@ bool FileReplacement::open(qint64 expectedSize)
     if (m_fd >= 0 || m_folderFd >= 0 || m_name.isEmpty())
         return false;
     m_error = 0;
+    m_tookName = false;
     m_keepsMode = false;
     m_keptAttributes.clear();
     if (expectedSize > 0) {
@@ -378,7 +391,7 @@ bool FileReplacement::refusesTarget()
 
 bool FileReplacement::readTargetAttributes(const struct stat &info)
 {
-    const bool byProc = ::access("/proc/self/fd", X_OK) == 0;
+    const bool byProc = descriptorsHaveNames();
     const int fd = calls().openat(m_folderFd, m_name.constData(),
                                   (byProc ? O_PATH : O_RDONLY | O_NONBLOCK | O_NOCTTY)
                                           | O_NOFOLLOW | O_CLOEXEC,
@@ -402,7 +415,7 @@ bool FileReplacement::readTargetAttributes(const struct stat &info)
 
 FileReplacement::Unnamed FileReplacement::openUnnamed()
 {
-    if (::access("/proc/self/fd", X_OK) != 0)
+    if (!descriptorsHaveNames())
         return Unnamed::Unsupported;
     const int fd = calls().openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, writerOnly);
     if (fd < 0)
@@ -575,6 +588,7 @@ bool FileReplacement::commit()
                 != 0)
         return fail();
     m_temporaryName.clear();
+    m_tookName = true;
     // Without it the new name may not survive a power cut; a file system that has no sync
     // for folders says EINVAL.
     if (calls().fsync(m_folderFd) != 0 && errno != EINVAL)
@@ -613,10 +627,15 @@ bool FileReplacement::save(const QString &path, const QByteArray &bytes)
     return replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
 }
 
-bool FileReplacement::save(int folder, const QString &name, const QByteArray &bytes)
+bool FileReplacement::save(int folder, const QString &name, const QByteArray &bytes,
+                           bool *tookName)
 {
     FileReplacement replacement(folder, name);
-    return replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
+    const bool saved
+            = replacement.open(bytes.size()) && replacement.write(bytes) && replacement.commit();
+    if (tookName)
+        *tookName = replacement.tookName();
+    return saved;
 }
 
 } // namespace nuv::lodge::etc

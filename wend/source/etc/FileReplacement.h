@@ -14,14 +14,16 @@
 
 namespace nuv::lodge::etc {
 
-// The file-system calls a replacement makes, in one place: a test puts its own in, to see
-// their order or make one fail. The real calls unless set.
+// The file-system calls a replacement makes (and the card folder's read of a file), in one
+// place: a test puts its own in, to see their order or make one fail. The real calls unless
+// set.
 class FileSystemCalls
 {
 public:
     virtual ~FileSystemCalls();
     virtual int openat(int folder, const char *path, int flags, mode_t mode);
     virtual int fstatat(int folder, const char *path, struct stat *info, int flags);
+    virtual ssize_t read(int fd, void *data, size_t size);
     virtual ssize_t write(int fd, const void *data, size_t size);
     virtual int fsync(int fd);
     virtual int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags);
@@ -79,10 +81,15 @@ public:
     QString writerPath() const;
     // Syncs the new file, moves it over the name, syncs the folder.
     bool commit();
+    // The new file has taken the name, whole: after a commit, one that failed only in the
+    // folder's sync after the rename included; the name then holds the new content.
+    bool tookName() const { return m_tookName; }
 
     // The whole save for bytes in memory: the entry point of every whole-file save.
     static bool save(const QString &path, const QByteArray &bytes);
-    static bool save(int folder, const QString &name, const QByteArray &bytes);
+    // `tookName`, when given, tells of a failed save whether the name has the new bytes.
+    static bool save(int folder, const QString &name, const QByteArray &bytes,
+                     bool *tookName = nullptr);
 
 private:
     enum class Unnamed { Opened, Unsupported, Refused };
@@ -109,6 +116,7 @@ private:
     QByteArray m_temporaryName;
     bool m_unnamed = false;
     bool m_failed = false;
+    bool m_tookName = false;
     int m_error = 0;
     mode_t m_keptMode = 0;
     uid_t m_keptOwner = 0;

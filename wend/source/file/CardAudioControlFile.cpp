@@ -279,8 +279,10 @@ AbstractFile::Error::E CardAudioControlFile::loadFromFolder(const CardFolder &fo
 }
 
 AbstractFile::Error::E CardAudioControlFile::saveToFolderWithPermissionControl(
-        const CardFolder &folder) const
+        const CardFolder &folder, bool *listed) const
 {
+    if (listed)
+        *listed = false;
     const QString name = controlFileName();
     if (!folder.isUsable() || folder.isLink(name))
         return Error::WriteError;
@@ -288,10 +290,9 @@ AbstractFile::Error::E CardAudioControlFile::saveToFolderWithPermissionControl(
     Error::E result = save(image);
     if (result != Error::NoError)
         return result;
-    const QString protectedPath = folder.reachablePath(name);
-    etc::SdAudioFileAttribute::detach(protectedPath);
-    result = folder.replace(name, image) ? Error::NoError : Error::WriteError;
-    etc::SdAudioFileAttribute::attach(protectedPath);
+    etc::SdAudioFileAttribute::detach(folder.descriptor(), name);
+    result = folder.replace(name, image, listed) ? Error::NoError : Error::WriteError;
+    etc::SdAudioFileAttribute::attach(folder.descriptor(), name);
     return result;
 }
 
@@ -428,7 +429,7 @@ bool CardAudioControlFile::deleteDataFile(const CardFolder &folder, int globalIn
     const QString name = recordFileName(*info);
     if (name.isEmpty() || !folder.isUsable() || folder.isLink(name))
         return false;
-    etc::SdAudioFileAttribute::detach(folder.reachablePath(name));
+    etc::SdAudioFileAttribute::detach(folder.descriptor(), name);
     return folder.remove(name);
 }
 

@@ -107,9 +107,11 @@ public:
     // The file on the card is protected except while it is rewritten.
     Error::E saveToFileWithPermissionControl(const QString &path) const;
     // The same for the control file of a card folder held open, read and replaced
-    // through it.
+    // through it. `listed`, when given, tells whether the card's file is this list now: a
+    // save whose folder sync failed after the rename is a write error that did land.
     Error::E loadFromFolder(const CardFolder &folder);
-    Error::E saveToFolderWithPermissionControl(const CardFolder &folder) const;
+    Error::E saveToFolderWithPermissionControl(const CardFolder &folder,
+                                               bool *listed = nullptr) const;
 
     // The record's file directly inside the folder; empty when the record's name would
     // lead anywhere else. The file itself may be missing or a link: callers check.

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +15,6 @@
 namespace nuv::lodge::file {
 
 namespace {
-
-QByteArray descriptorPath(int fd)
-{
-    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
-}
 
 // The mount a descriptor lies on. A bind mount of a folder of the same volume has the
 // volume's device, but a mount of its own.
@@ -99,13 +95,6 @@ QString CardFolder::filePath(const QString &name) const
     return m_path + QLatin1Char('/') + name;
 }
 
-QString CardFolder::reachablePath(const QString &name) const
-{
-    if (m_fd < 0 || ::access("/proc/self/fd", X_OK) != 0)
-        return filePath(name);
-    return QFile::decodeName(descriptorPath(m_fd)) + QLatin1Char('/') + name;
-}
-
 bool CardFolder::isLink(const QString &name) const
 {
     struct stat info {};
@@ -172,20 +161,31 @@ bool CardFolder::read(const QString &name, QByteArray &bytes) const
     const int fd = openFile(name, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    QFile file;
+    // A file cut while it is read is refused, not taken as a shorter one: a list short
+    // by whole records would read as valid and be written back without them.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < INT_MAX;
+    QByteArray image(whole ? int(info.st_size) : 0, Qt::Uninitialized);
+    for (int got = 0; whole && got < image.size();) {
+        const ssize_t n = etc::FileSystemCalls::current().read(fd, image.data() + got,
+                                                               size_t(image.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        whole = n > 0;
+        got += whole ? int(n) : 0;
     }
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    ::close(fd);
+    if (whole)
+        bytes = image;
+    return whole;
 }
 
-bool CardFolder::replace(const QString &name, const QByteArray &bytes) const
+bool CardFolder::replace(const QString &name, const QByteArray &bytes, bool *tookName) const
 {
-    return isUsable() && isPlainName(name) && etc::FileReplacement::save(m_fd, name, bytes);
+    if (tookName)
+        *tookName = false;
+    return isUsable() && isPlainName(name)
+        && etc::FileReplacement::save(m_fd, name, bytes, tookName);
 }
 
 } // namespace nuv::lodge::file

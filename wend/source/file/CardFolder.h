@@ -32,10 +32,6 @@ public:
     QString path() const { return m_path; }
     // Where a file of the folder is shown to the user; not a path to open.
     QString filePath(const QString &name) const;
-    // A path that reaches the file through the open folder, for calls that take a path
-    // (the card files' protection). The shown path where the process cannot name its
-    // descriptors.
-    QString reachablePath(const QString &name) const;
 
     // A link at the name (never followed here).
     bool isLink(const QString &name) const;
@@ -48,10 +44,12 @@ public:
     // Whether a file can be created in it (one is made and removed again).
     bool acceptsNewFiles() const;
     bool remove(const QString &name) const;
-    // The whole file's bytes; false when it is missing, a link or unreadable.
+    // The whole file's bytes; false when it is missing, a link, no regular file,
+    // unreadable or cut short while it is read.
     bool read(const QString &name, QByteArray &bytes) const;
-    // Replaces the file whole (see FileReplacement).
-    bool replace(const QString &name, const QByteArray &bytes) const;
+    // Replaces the file whole (see FileReplacement); `tookName`, when given, tells of a
+    // failed replacement whether the name has the new bytes all the same.
+    bool replace(const QString &name, const QByteArray &bytes, bool *tookName = nullptr) const;
 
 private:
     QString m_path;

@@ -3,6 +3,7 @@
 #include "CardFixtures.h"
 #include "CommandQueue.h"
 #include "FileCopyCommand.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
 #include "SamplingFormatConverter.h"
@@ -18,10 +19,14 @@
 #include <cmath>
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace nuv;
 using namespace nuv::lodge::comm;
 namespace audio = nuv::lodge::audio;
 using nuv::lodge::file::CardAudioControlFile;
+using nuv::lodge::file::CardAudioInfo;
 using nuv::lodge::file::WavFileHeader;
 using nuv::platform::CardFileProtection;
 using nuv::test::CardRecord;
@@ -52,29 +57,75 @@ int peak16(const QByteArray &data)
     return peak;
 }
 
-// Records protection calls; an optional hook runs when a card file is protected.
+// Records protection calls by the file's name; an optional hook runs when a card file is
+// protected. The modes change for real only where `changesModes` is set.
 class RecordingProtection : public CardFileProtection
 {
 public:
     QStringList *log;
+    bool changesModes = false;
     std::function<void(const QString &)> onAttach;
     std::function<void(const QString &, quint32)> onAttributes;
     explicit RecordingProtection(QStringList *log) : log(log) { }
-    QFileDevice::Permissions permissions(const QString &) override
+    QFileDevice::Permissions permissions(int fd) override
     {
-        return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        return changesModes ? CardFileProtection::permissions(fd)
+                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     }
-    bool setPermissions(const QString &, QFileDevice::Permissions) override { return true; }
-    bool setFatAttributes(const QString &path, quint32 attributes) override
+    bool setPermissions(int fd, QFileDevice::Permissions permissions) override
     {
-        const QString name = QFileInfo(path).fileName();
+        return !changesModes || CardFileProtection::setPermissions(fd, permissions);
+    }
+    bool setFatAttributes(int fd, quint32 attributes) override
+    {
+        const QString name = test::descriptorFileName(fd);
         log->append(QStringLiteral("%1 %2").arg(name).arg(attributes));
         if (attributes & FatReadOnly && name.endsWith(".WV7") && onAttach)
-            onAttach(path);
+            onAttach(name);
         if (onAttributes)
-            onAttributes(path, attributes);
+            onAttributes(name, attributes);
         return false;
     }
+};
+
+// The card fails the first sync of a folder, which comes after the list took its name.
+class FailingFolderSync : public lodge::etc::FileSystemCalls
+{
+public:
+    FailingFolderSync() { set(this); }
+    ~FailingFolderSync() override { set(nullptr); }
+    int failed = 0;
+    int fsync(int fd) override
+    {
+        struct stat info {};
+        if (failed == 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ++failed;
+            errno = EIO;
+            return -1;
+        }
+        return FileSystemCalls::fsync(fd);
+    }
+};
+
+// Every read of the card's list ends after its first `kept` bytes, as one cut while it is
+// read.
+class CutListReads : public lodge::etc::FileSystemCalls
+{
+public:
+    explicit CutListReads(qint64 kept) : m_kept(kept) { set(this); }
+    ~CutListReads() override { set(nullptr); }
+    int cut = 0;
+    ssize_t read(int fd, void *data, size_t size) override
+    {
+        if (test::descriptorFileName(fd) == CardAudioControlFile::controlFileName()) {
+            ++cut;
+            size = size_t(qBound<qint64>(0, m_kept - ::lseek(fd, 0, SEEK_CUR), qint64(size)));
+        }
+        return FileSystemCalls::read(fd, data, size);
+    }
+
+private:
+    qint64 m_kept;
 };
 
 // Holds the communication thread until released, so commands queued behind it can
@@ -155,6 +206,10 @@ private Q_SLOTS:
     void convertedSizeIsAtTheCardRate();
     void waveToCardReplacesOldFile();
     void replaceWhoseSaveFailsKeepsOldFileAndRecord();
+    void folderSyncFailsAfterTheListsRename_data();
+    void folderSyncFailsAfterTheListsRename();
+    void cardListCutWhileReadIsRefused();
+    void oldTrackSwappedForALinkAsItsProtectionIsLifted();
     void linkedCardFolderIsRefused_data();
     void linkedCardFolderIsRefused();
     void cardFolderSwappedAfterTheCheck_data();
@@ -170,6 +225,13 @@ private Q_SLOTS:
 
 private:
     QString card() const { return m_dir->filePath("card"); }
+    // The card's files but its list, sorted.
+    QStringList cardEntries() const
+    {
+        QStringList names = QDir(musicDat()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        names.removeAll(CardAudioControlFile::controlFileName());
+        return names;
+    }
     QString musicDat() const { return test::musicDat(card()); }
     QString pc(const QString &name = QString()) const { return m_dir->filePath("pc/" + name); }
     QStringList cardFiles() const
@@ -418,12 +480,10 @@ void TestFileCopyCommands::replaceWhoseSaveFailsKeepsOldFileAndRecord()
     const QString controlPath = test::controlFilePath(card());
     const QByteArray before = readAll(controlPath);
     // The card fails just as the control file is rewritten: a folder stands in its way
-    // until the file is protected again.
+    // until the next protection change, the clean-up's (a folder has no protection).
     const QString aside = controlPath + ".aside";
-    m_protection->onAttributes = [&](const QString &path, quint32 attributes) {
-        if (QFileInfo(path).fileName() != QFileInfo(controlPath).fileName())
-            return;
-        if (attributes == CardFileProtection::FatHidden) {
+    m_protection->onAttributes = [&](const QString &name, quint32 attributes) {
+        if (name == QFileInfo(controlPath).fileName() && attributes == CardFileProtection::FatHidden) {
             QVERIFY(QFile::rename(controlPath, aside));
             QVERIFY(QDir().mkdir(controlPath));
         } else if (QFileInfo(controlPath).isDir()) {
@@ -438,6 +498,86 @@ void TestFileCopyCommands::replaceWhoseSaveFailsKeepsOldFileAndRecord()
     QCOMPARE(readAll(controlPath), before);
     QCOMPARE(cardFiles(), QStringList {"_OLD0001.WV7"});
     QCOMPARE(readAll(QDir(musicDat()).filePath("_OLD0001.WV7")), oldAudio);
+}
+
+void TestFileCopyCommands::folderSyncFailsAfterTheListsRename_data()
+{
+    linkedCardFolderIsRefused_data();
+}
+
+void TestFileCopyCommands::folderSyncFailsAfterTheListsRename()
+{
+    // The new list has its name when the card fails the folder's sync: the copy fails, and
+    // the card keeps the new list with every track it names, the replaced one gone.
+    QFETCH(int, replaceIndex);
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"},
+                                    {"_OLD0001", "WV7", 2, 400, 0, "Old"}}));
+    const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), replaceIndex, ~0ULL, nullptr);
+    {
+        FailingFolderSync failing;
+        command.execute();
+        QCOMPARE(failing.failed, 1);
+    }
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode,
+             CommandErrorCode::FileWriteError);
+    QStringList listed;
+    for (const auto &info : control().cardAudioInfos)
+        listed.append(info.fileName());
+    QStringList expected {"_REC0001.WAV", command.cardFileName()};
+    if (replaceIndex < 0)
+        expected.insert(1, "_OLD0001.WV7");
+    QCOMPARE(listed, expected);
+    listed.sort();
+    QCOMPARE(cardEntries(), listed);
+}
+
+void TestFileCopyCommands::cardListCutWhileReadIsRefused()
+{
+    // The list reads as its first two records only: taken whole, the copy would write the
+    // list back without the third.
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"},
+                                    {"_OLD0001", "WV7", 2, 400, 0, "Old"},
+                                    {"_KEEP001", "WV7", 2, 400, 0, "Keep"}}));
+    const QByteArray before = readAll(test::controlFilePath(card()));
+    const QStringList entries = cardEntries();
+    const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), -1, ~0ULL, nullptr);
+    {
+        CutListReads cut(2 * CardAudioInfo::recordSize);
+        command.execute();
+        QVERIFY(cut.cut > 0);
+    }
+    QCOMPARE(command.result().value<FileCopyCommandResult>().errorCode,
+             CommandErrorCode::FileReadError);
+    QCOMPARE(readAll(test::controlFilePath(card())), before);
+    QCOMPARE(cardEntries(), entries);
+}
+
+void TestFileCopyCommands::oldTrackSwappedForALinkAsItsProtectionIsLifted()
+{
+    // The replaced track's name becomes a link to a user's read-only file after the copy
+    // checked it, just before its mode is changed: that file stays read-only.
+    QVERIFY(test::makeCard(card(), {{"_REC0001", "WAV", 0, 400, 0, "TAKE1"},
+                                    {"_OLD0001", "WV7", 2, 400, 0, "Old"}}));
+    const QString own = m_dir->filePath("own.wav");
+    test::writeFile(own, "mine");
+    QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0444), 0);
+    const QString old = QDir(musicDat()).filePath("_OLD0001.WV7");
+    m_protection->changesModes = true;
+    bool swapped = false;
+    m_protection->onAttributes = [&](const QString &name, quint32 attributes) {
+        if (!swapped && name == "_OLD0001.WV7" && attributes == CardFileProtection::FatHidden)
+            swapped = QFile::rename(old, old + ".aside") && QFile::link(own, old);
+    };
+    const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));
+    WaveFileCopyToSdCommand command(from, QDir(musicDat()), 0, ~0ULL, nullptr);
+    command.execute();
+    QVERIFY(swapped);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(own).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0444);
+    QCOMPARE(readAll(own), QByteArray("mine"));
 }
 
 void TestFileCopyCommands::linkedCardFolderIsRefused_data()
@@ -489,9 +629,9 @@ void TestFileCopyCommands::cardFolderSwappedAfterTheCheck()
     const QMap<QString, QByteArray> before = test::folderImage(test::musicDat(elsewhere));
     const QString held = musicDat() + ".held";
     bool swapped = false;
-    m_protection->onAttributes = [&](const QString &path, quint32 attributes) {
+    m_protection->onAttributes = [&](const QString &name, quint32 attributes) {
         if (!swapped && attributes == CardFileProtection::FatHidden
-            && QFileInfo(path).fileName() == CardAudioControlFile::controlFileName())
+            && name == CardAudioControlFile::controlFileName())
             swapped = test::exchangeForLink(musicDat(), test::musicDat(elsewhere), held);
     };
     const QString from = source("New.wav", test::wavFile(QByteArray(400, '\2'), 2, 44100));

@@ -1,4 +1,6 @@
 #include "CardAudioControlFile.h"
+#include "CardFixtures.h"
+#include "FileSizeLimit.h"
 #include "CardFileProtection.h"
 #include "SdAudioFileAttribute.h"
 
@@ -58,16 +60,16 @@ public:
         , m_permissions(start)
     {
     }
-    QFileDevice::Permissions permissions(const QString &) override { return m_permissions; }
-    bool setPermissions(const QString &path, QFileDevice::Permissions p) override
+    QFileDevice::Permissions permissions(int) override { return m_permissions; }
+    bool setPermissions(int fd, QFileDevice::Permissions p) override
     {
         m_permissions = p;
-        m_log->append(QStringLiteral("perm %1 %2").arg(QFileInfo(path).fileName()).arg(int(p), 0, 16));
+        m_log->append(QStringLiteral("perm %1 %2").arg(nuv::test::descriptorFileName(fd)).arg(int(p), 0, 16));
         return true;
     }
-    bool setFatAttributes(const QString &path, quint32 attributes) override
+    bool setFatAttributes(int fd, quint32 attributes) override
     {
-        m_log->append(QStringLiteral("fat %1 %2").arg(QFileInfo(path).fileName()).arg(attributes));
+        m_log->append(QStringLiteral("fat %1 %2").arg(nuv::test::descriptorFileName(fd)).arg(attributes));
         return false;
     }
 
@@ -406,10 +408,13 @@ private Q_SLOTS:
             &log, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                 | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup
                 | QFileDevice::ReadOther | QFileDevice::WriteOther));
-        SdAudioFileAttribute::attach("/card/F.WV7");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("F.WV7");
+        QVERIFY(writeBytes(path, "track"));
+        SdAudioFileAttribute::attach(path);
         QCOMPARE(log, QStringList({"perm F.WV7 4444", "fat F.WV7 3"}));
         log.clear();
-        SdAudioFileAttribute::detach("/card/F.WV7");
+        SdAudioFileAttribute::detach(path);
         QCOMPARE(log, QStringList({"fat F.WV7 2", "perm F.WV7 6444"}));
     }
 
@@ -417,6 +422,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(CardAudioControlFile::controlFileName());
+        QVERIFY(writeBytes(path, plainEnd()));
         QStringList log;
         CardFileProtection::install(new RecordingProtection(&log, QFileDevice::ReadOwner));
         CardAudioControlFile file;
@@ -428,9 +434,14 @@ private Q_SLOTS:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), record("P", 1).toByteArray() + plainEnd());
 
-        // A failed write still protects the file again.
+        // A failed write (the volume full) still protects the file again.
         log.clear();
-        QCOMPARE(int(file.saveToFileWithPermissionControl(dir.filePath("none/KAVROWAV.DIR"))), 2);
+        file.append(record("Q", 1));
+        {
+            const nuv::test::FileSizeLimit limit(32);
+            QVERIFY(limit.isSet());
+            QCOMPARE(int(file.saveToFileWithPermissionControl(path)), 2);
+        }
         QCOMPARE(log.size(), 4);
         QVERIFY(log.last().startsWith("fat"));
     }

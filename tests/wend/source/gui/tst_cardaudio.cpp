@@ -27,6 +27,8 @@
 #include <atomic>
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace nuv;
 using namespace nuv::lodge::gui;
 using nuv::lodge::comm::CommandErrorCode;
@@ -86,16 +88,17 @@ QString mb(int n)
     return QLocale::system().toString(n) + " MB";
 }
 
-// The real protection, with a hook run as a card file's attributes are about to be set.
+// The real protection, with a hook run as a card file's attributes are about to be set;
+// it gets the file's name.
 class HookedProtection : public platform::CardFileProtection
 {
 public:
     std::function<void(const QString &)> onAttributes;
-    bool setFatAttributes(const QString &path, quint32 attributes) override
+    bool setFatAttributes(int fd, quint32 attributes) override
     {
         if (onAttributes)
-            onAttributes(path);
-        return CardFileProtection::setFatAttributes(path, attributes);
+            onAttributes(test::descriptorFileName(fd));
+        return CardFileProtection::setFatAttributes(fd, attributes);
     }
 };
 
@@ -126,6 +129,7 @@ private Q_SLOTS:
     void trashAfterACardSwapWithEqualFileNames();
     void trashRefusesALinkedMusicDat();
     void trashThroughASwappedMusicDat();
+    void trashOfATrackSwappedForALink();
     void trashKeepsRecordingTitlesByteExact();
     void computerListHidesRegisteredFiles();
     void computerListDispatchesByType();
@@ -581,8 +585,8 @@ void TestCardAudio::trashThroughASwappedMusicDat()
     platform::CardFileProtection::install(protection);
     const QString held = musicDat() + ".held";
     bool swapped = false;
-    protection->onAttributes = [&](const QString &path) {
-        if (!swapped && QFileInfo(path).fileName() == "_A000001.WV7")
+    protection->onAttributes = [&](const QString &name) {
+        if (!swapped && name == "_A000001.WV7")
             swapped = test::exchangeForLink(musicDat(), test::musicDat(elsewhere), held);
     };
     list.sendToTrash();
@@ -594,6 +598,33 @@ void TestCardAudio::trashThroughASwappedMusicDat()
     QCOMPARE(int(file.loadFromFile(QDir(held).filePath(CardAudioControlFile::controlFileName()))), 0);
     QCOMPARE(file.cardAudioInfos.size(), 1);
     QCOMPARE(file.cardAudioInfos.first().fileName(), QString("_B000001.WV7"));
+}
+
+// The chosen track's name becomes a link to a user's read-only file after the deletion
+// checked it, just before its protection is lifted: that file stays read-only.
+void TestCardAudio::trashOfATrackSwappedForALink()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "Track A"}}));
+    CardAudioPlayOnlyTreeView list;
+    list.reload(QDir(card()));
+    selectRows(list, {0});
+    const QString own = pc("own.wav");
+    test::writeFile(own, "mine");
+    QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0444), 0);
+    const QString track = QDir(musicDat()).filePath("_A000001.WV7");
+    auto *protection = new HookedProtection;
+    platform::CardFileProtection::install(protection);
+    bool swapped = false;
+    protection->onAttributes = [&](const QString &name) {
+        if (!swapped && name == "_A000001.WV7")
+            swapped = QFile::rename(track, track + ".aside") && QFile::link(own, track);
+    };
+    list.sendToTrash();
+    QVERIFY(swapped);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(own).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0444);
+    QCOMPARE(test::readFile(own), QByteArray("mine"));
 }
 
 void TestCardAudio::trashKeepsRecordingTitlesByteExact()
