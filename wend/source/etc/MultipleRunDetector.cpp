@@ -38,14 +38,15 @@ bool MultipleRunDetector::multipleRun()
     if (held >= 0)
         return false;
     const QString path = lockFilePath();
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    const QString folder = QFileInfo(path).path();
     // Without a folder to lock in there is nothing to share either; the start goes on.
-    if (!QDir().mkpath(QFile::decodeName(folder)))
+    if (!QDir().mkpath(folder))
         return false;
+    const QByteArray native = QFile::encodeName(path);
     // Not inherited: a program this copy starts must not keep the lock after it. Never
     // through a link, and a FIFO at the name holds no start.
-    int fd = ::open(QFile::encodeName(path).constData(),
-                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                    0600);
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);
@@ -53,9 +54,8 @@ bool MultipleRunDetector::multipleRun()
     }
     // A link, a folder or any other non-file at the name takes no lock; every copy that
     // meets it locks the settings folder itself, which nothing writes through.
-    if (fd < 0 && ::lstat(QFile::encodeName(path).constData(), &info) == 0
-        && !S_ISREG(info.st_mode))
-        fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && ::lstat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     QElapsedTimer waited;
