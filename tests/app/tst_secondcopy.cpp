@@ -124,6 +124,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(target, lock));
 
         std::unique_ptr<QProcess> first = start(1);
+        QVERIFY(first->waitForStarted());
         nuv::test::ErrorLines firstLines;
         const bool shown = firstLines.waitFor(*first, QStringLiteral("main window shown"), 60000);
         std::unique_ptr<QProcess> second = start(2);
