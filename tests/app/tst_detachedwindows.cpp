@@ -1,7 +1,9 @@
+#include "../../wend/source/etc/Settings.h"
 #include "DetachableTabWidget.h"
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "ModalAnswerer.h"
 #include "Styles.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QtTest>
@@ -143,6 +146,69 @@ private Q_SLOTS:
             if (onX11())
                 QTRY_VERIFY(above(detached, &window));
         }
+        window.closeWithoutQuestions();
+    }
+
+    // A torn-off tab comes back where it was last put, whatever its title then: the LFO
+    // tab is " LFO " on a form just built and "LFO" once a drum tone took it away.
+    void tornOffTabComesBackWhereItWasLastPut()
+    {
+        {
+            // A first run: no tone type, no tab torn off.
+            QSettings(QSettings::IniFormat, QSettings::UserScope,
+                      QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
+                    .clear();
+            QSettings *settings = nuv::lodge::etc::Settings::get()->m_settings;
+            settings->remove(QStringLiteral("DetachableTab"));
+            settings->sync();
+        }
+        const QRect first(120, 140, 430, 330);
+        const QRect second(360, 260, 470, 350);
+        const auto lfoWindow = [](Page *page) -> QWidget * {
+            DetachableTabWidget *tabs = page->form()->tabWidget;
+            const int lfo = tabs->indexOf(page->form()->tabLFO);
+            return lfo >= 0 && tabs->isDetached(lfo) ? tabs->getWidget(lfo) : nullptr;
+        };
+        const auto tearOffLfo = [](Page *page, const QRect &place) {
+            DetachableTabWidget *tabs = page->form()->tabWidget;
+            tabs->detachTab(tabs->indexOf(page->form()->tabLFO), true);
+            tabs->getWidget(tabs->indexOf(page->form()->tabLFO))->setGeometry(place);
+        };
+        const auto choose = [](Page *page, QRadioButton *type) {
+            type->setChecked(true);
+            page->form()->timberSelectOKPushButton->click();
+        };
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            Page *page = builder(window);
+            choose(page, page->form()->melodyRadioButton);
+            tearOffLfo(page, first);
+            window.closeWithoutQuestions();
+        }
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            Page *page = builder(window);
+            QVERIFY(lfoWindow(page));
+            QCOMPARE(lfoWindow(page)->geometry(), first);
+            ModalAnswerer discard(QMessageBox::Yes);
+            page->form()->createNewToneButton->click();
+            choose(page, page->form()->drumRadioButton);
+            page->form()->createNewToneButton->click();
+            choose(page, page->form()->hexLayerRadioButton);
+            QCOMPARE(discard.texts.size(), 2);
+            QVERIFY(!lfoWindow(page));
+            tearOffLfo(page, second);
+            window.closeWithoutQuestions();
+        }
+        MainWindow window;
+        Page *page = builder(window);
+        QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::HexLayer);
+        QVERIFY(lfoWindow(page));
+        QCOMPARE(lfoWindow(page)->geometry(), second);
         window.closeWithoutQuestions();
     }
 };

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
@@ -548,10 +549,15 @@ void ToneEditorWidgetForPublish::setLfoRange(int minimum, int maximum, int depth
         const bool depth = QByteArray(name).endsWith("Depth") && !QByteArray(name).endsWith("ModDepth");
         const int low = depth ? depthMinimum : minimum;
         const int high = depth ? depthMaximum : maximum;
-        if (auto *spin = pageChild<QSpinBox *>(QLatin1String(name) + QLatin1String("SpinBox")))
+        // A value the new range clips is no edit: the tone shown next fills the boxes.
+        if (auto *spin = pageChild<QSpinBox *>(QLatin1String(name) + QLatin1String("SpinBox"))) {
+            const QSignalBlocker block(spin);
             spin->setRange(low, high);
-        if (auto *dial = pageChild<QDial *>(QLatin1String(name) + QLatin1String("Dial")))
+        }
+        if (auto *dial = pageChild<QDial *>(QLatin1String(name) + QLatin1String("Dial"))) {
+            const QSignalBlocker block(dial);
             dial->setRange(low, high);
+        }
     }
 }
 

@@ -32,11 +32,18 @@ void DetachableTabSettings::save(QSettings *settings) const
     settings->sync();
 }
 
-void DetachableTabSettings::load(QSettings *settings, const QString &tabId)
+void DetachableTabSettings::load(QSettings *settings, const QString &tabId,
+                                 const QString &olderId)
 {
     settings->beginGroup(tabGroup);
-    detached = settings->value(QStringLiteral("%1-Detached").arg(tabId), false).toBool();
-    geometry = settings->value(QStringLiteral("%1-Geometry").arg(tabId)).toRect();
+    const auto value = [&](const char *field) {
+        const QString key = QStringLiteral("%1-%2").arg(tabId, QLatin1String(field));
+        if (olderId.isEmpty() || settings->contains(key))
+            return settings->value(key);
+        return settings->value(QStringLiteral("%1-%2").arg(olderId, QLatin1String(field)));
+    };
+    detached = value("Detached").toBool();
+    geometry = value("Geometry").toRect();
     settings->endGroup();
 }
 
@@ -146,9 +153,10 @@ void Settings::saveDetachableTabSettings(DetachableTabSettings settings)
     settings.save(m_settings);
 }
 
-void Settings::loadDetachableTabSettings(DetachableTabSettings &settings, const QString &id)
+void Settings::loadDetachableTabSettings(DetachableTabSettings &settings, const QString &id,
+                                         const QString &olderId)
 {
-    settings.load(m_settings, id);
+    settings.load(m_settings, id, olderId);
 }
 
 } // namespace etc

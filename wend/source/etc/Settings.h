@@ -22,7 +22,8 @@ struct DetachableTabSettings
     bool maximized = false;
 
     void save(QSettings *settings) const;
-    void load(QSettings *settings, const QString &id);
+    // What a tab's record under id lacks comes from the one under olderId, when given.
+    void load(QSettings *settings, const QString &id, const QString &olderId = QString());
 };
 
 // The application's own preferences. Callers assign a member and then call save(),
@@ -66,7 +67,7 @@ public Q_SLOTS:
     void save();
     void saveDetachableTabSettings(nuv::lodge::etc::DetachableTabSettings settings);
     void loadDetachableTabSettings(nuv::lodge::etc::DetachableTabSettings &settings,
-                                   const QString &id);
+                                   const QString &id, const QString &olderId = QString());
 
 Q_SIGNALS:
     void loadedMainDataDirectory(QString);

@@ -116,6 +116,19 @@ void DetachableTabWidget::restoreTab(QLayout *layout, QWidget *page)
         page->setLayout(layout);
 }
 
+QString DetachableTabWidget::settingsKey(int index) const
+{
+    const QWidget *page = widget(index);
+    if (!page || page->objectName().isEmpty())
+        return titleSettingsKey(index);
+    return property("ID").toString() + QLatin1Char('-') + page->objectName();
+}
+
+QString DetachableTabWidget::titleSettingsKey(int index) const
+{
+    return property("ID").toString() + QLatin1Char('-') + tabText(index);
+}
+
 void DetachableTabWidget::setDetachedWindowTitle(QWidget *page, const QString &title)
 {
     m_titles.insert(page, title);

@@ -46,6 +46,12 @@ public:
     void setDetachedWindowTitle(QWidget *page, const QString &title);
     QWidget *getWidget(int index) const;
     bool isDetached(int index) const { return m_windows.contains(widget(index)); }
+    // The key a tab's saved state goes under: the widget's "ID" and the page's name, which
+    // stays when the title changes (a tone type titles one page in two ways); a page
+    // without a name goes by its title.
+    QString settingsKey(int index) const;
+    // The key that state went under before: the widget's "ID" and the title as shown.
+    QString titleSettingsKey(int index) const;
     void closeAllDetachedWindows();
     // Rules the pages take from an ancestor rather than from this widget's own sheet;
     // a torn-off page carries them into its window.

@@ -255,8 +255,9 @@ MainWindow::MainWindow(QWidget *parent)
     for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
         for (int i = 0; i < tabs->count(); ++i) {
             etc::DetachableTabSettings tab;
-            settings->loadDetachableTabSettings(
-                    tab, tabs->property("ID").toString() + QLatin1Char('-') + tabs->tabText(i));
+            // A record of an earlier version is under the title the tab had then.
+            settings->loadDetachableTabSettings(tab, tabs->settingsKey(i),
+                                                tabs->titleSettingsKey(i));
             if (!tab.detached)
                 continue;
             tabs->detachTab(i, false);
@@ -743,7 +744,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
         for (int i = 0; i < tabs->count(); ++i) {
             etc::DetachableTabSettings tab;
-            tab.id = tabs->property("ID").toString() + QLatin1Char('-') + tabs->tabText(i);
+            tab.id = tabs->settingsKey(i);
             tab.detached = tabs->isDetached(i);
             QWidget *page = tabs->getWidget(i);
             QWidget *shown = page && tab.detached ? page->window() : page;

@@ -180,6 +180,30 @@ private Q_SLOTS:
         QVERIFY(read.id.isEmpty());
         QCOMPARE(store()->value("DetachableTab/Editor-Tab-Detached").toBool(), false);
     }
+
+    // A settings file of an earlier version keeps a tab's record under its title: read
+    // until the tab's own record is written; what that one lacks (the place of a tab
+    // closed maximized) still comes from the earlier record.
+    void detachableTabRecordOfAnEarlierVersion()
+    {
+        store()->setValue("DetachableTab/Tone- LFO -Detached", true);
+        store()->setValue("DetachableTab/Tone- LFO -Geometry", QRect(1, 2, 30, 40));
+        DetachableTabSettings read;
+        Settings::get()->loadDetachableTabSettings(read, "Tone-tabLFO", "Tone- LFO ");
+        QVERIFY(read.detached);
+        QCOMPARE(read.geometry, QRect(1, 2, 30, 40));
+
+        Settings::get()->saveDetachableTabSettings(
+                {"Tone-tabLFO", false, QRect(0, 0, 9, 9), true});
+        Settings::get()->loadDetachableTabSettings(read, "Tone-tabLFO", "Tone- LFO ");
+        QVERIFY(!read.detached);
+        QCOMPARE(read.geometry, QRect(1, 2, 30, 40));
+        Settings::get()->saveDetachableTabSettings(
+                {"Tone-tabLFO", true, QRect(5, 6, 70, 80), false});
+        Settings::get()->loadDetachableTabSettings(read, "Tone-tabLFO", "Tone- LFO ");
+        QVERIFY(read.detached);
+        QCOMPARE(read.geometry, QRect(5, 6, 70, 80));
+    }
 };
 
 QTEST_MAIN(TestSettings)

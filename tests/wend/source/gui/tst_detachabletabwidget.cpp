@@ -27,7 +27,7 @@ QWidget *pageWithEdit(const QString &name)
 
 QString tabKey(DetachableTabWidget *tabs, int index)
 {
-    return tabs->property("ID").toString() + "-" + tabs->tabText(index);
+    return tabs->settingsKey(index);
 }
 
 } // namespace
