@@ -270,15 +270,18 @@ bool ParameterEditorWidget::getKeyboardCurrentState(Category *category, MemType 
     ParameterEditorPage *page = currentPage();
     if (!page || !page->m_areaSwitchInfo)
         return false;
+    // No box when the keyboard was only busy with other work (a read not executed).
     const Category read = page->m_areaSwitchInfo->getPageCategoryFromKeyboard();
     if (read == PS::NO_CATEGORY) {
-        MessageDialog::request(kCommunicationErrorType);
+        if (!KeyboardCommunicatorVelk::lastReadNotExecuted())
+            MessageDialog::request(kCommunicationErrorType);
         return false;
     }
     MemType readMemType = PS::Preset;
     unsigned readArea = 0;
     if (!page->m_areaSwitchInfo->getCurrentMemTypeAndAreaFromKeyboard(&readMemType, &readArea)) {
-        MessageDialog::request(kCommunicationErrorType);
+        if (!KeyboardCommunicatorVelk::lastReadNotExecuted())
+            MessageDialog::request(kCommunicationErrorType);
         return false;
     }
     *category = read;
@@ -430,7 +433,7 @@ CommandErrorCode::T ParameterEditorWidget::changeKeyboardCurrentArea(Category ca
                                                      ushort(info->psIndex()), 0, info->psBlock(),
                                                      PS::Work, &ok);
     if (!ok)
-        return CommandErrorCode::CommunicationError;
+        return comm->lastReadError();
     Q_EMIT keyboardCurrentAreaChanged(category, memType, area);
 
     if ((category == PS::TONE || category == PS::DRUM || category == PS::LAYERTONE)
@@ -519,7 +522,7 @@ CommandErrorCode::T ParameterEditorWidget::receiveEditFlagSysex(int toneArea, bo
             comm ? comm->receiveParameter(PS::SYSTEM, ushort(id), ushort(index), 0, {}, PS::Work, &ok)
                  : 0;
     if (!ok)
-        return CommandErrorCode::CommunicationError;
+        return comm ? comm->lastReadError() : CommandErrorCode::CommunicationError;
     *flag = value != 0;
     return CommandErrorCode::NoError;
 }
@@ -564,7 +567,9 @@ bool ParameterEditorWidget::checkDataChangedAndShowError()
     bool ok = false;
     const QString name = comm->getDataName(&ok, psCategory, m_toneArea, PS::Work);
     if (!ok) {
-        MessageDialog::request(kCommunicationErrorType);
+        // Not executed, the keyboard busy: the action is not done, with no box.
+        if (!comm->lastReadNotExecuted())
+            MessageDialog::request(kCommunicationErrorType);
         return false;
     }
     ParameterEditorPage *page = currentPage();
@@ -741,7 +746,7 @@ void ParameterEditorWidget::on_reset_clicked()
         filter = comm ? comm->receiveParameter(&ok, PS::SPEC, kSpecPatchFilter) : 0;
         if (ok)
             comm->sendParameter(PS::SPEC, kSpecPatchFilter, 0, 0, 0, {}, PS::Work);
-        else
+        else if (!comm || !comm->lastReadNotExecuted())
             MessageDialog::request(kCommunicationErrorType);
         filterRead = ok;
     }

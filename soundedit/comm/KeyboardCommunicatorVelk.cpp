@@ -26,6 +26,11 @@ using lodge::comm::AbstractCommand;
 using lodge::comm::SystemParameterCommand;
 using lodge::comm::WaitLoadCompletedCommand;
 
+namespace {
+// Blocking calls come from the GUI thread, and may come from any thread but the worker.
+thread_local bool t_lastReadNotExecuted = false;
+} // namespace
+
 KeyboardCommunicatorVelk *KeyboardCommunicatorVelk::instance()
 {
     return qobject_cast<KeyboardCommunicatorVelk *>(
@@ -197,9 +202,33 @@ void KeyboardCommunicatorVelk::sendParameterInternal(lodge::sysex::IPSEncoder &e
 
 // Parameter reads.
 
+bool KeyboardCommunicatorVelk::lastReadNotExecuted()
+{
+    return t_lastReadNotExecuted;
+}
+
+CommandErrorCode::T KeyboardCommunicatorVelk::lastReadError()
+{
+    return t_lastReadNotExecuted ? CommandErrorCode::NotExecuted
+                                 : CommandErrorCode::CommunicationError;
+}
+
+void KeyboardCommunicatorVelk::setLastReadNotExecuted(bool notExecuted)
+{
+    t_lastReadNotExecuted = notExecuted;
+}
+
+bool KeyboardCommunicatorVelk::neverStarted(const AbstractCommand &command)
+{
+    const AbstractCommand::RunState state = command.runState();
+    return state == AbstractCommand::RunState::Discarded
+            || (state == AbstractCommand::RunState::Queued && command.isCanceledFlagSet());
+}
+
 bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractCommand> &command,
                                                CommandQueue::Priority priority, QVariant *result)
 {
+    setLastReadNotExecuted(false);
     // On the worker the call would wait for a command that can only run after it.
     if (QThread::currentThread() == communicationThread())
         return false;
@@ -209,6 +238,8 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
     // block its caller for as long.
     if (isWaitingLoadCompleted())
         return false;
+    // From the call's start: behind other work the caller would wait for all of it.
+    lodge::comm::QueuedWaitBound bound(commandQueue());
     // The waiter lives as long as the command can still report into it, even when
     // this call has given up.
     QSharedPointer<FinishWaiter> waiter(new FinishWaiter(nullptr));
@@ -217,10 +248,10 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
             [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
     commandQueue().append(command, priority);
     communicationThread()->releaseGuiBatch();
-    // Behind a long transfer the caller would wait for all of it.
-    lodge::comm::QueuedWaitBound bound(commandQueue(), command->replyTimeout());
-    if (!waiter->wait(*command, &bound))
+    if (!waiter->wait(*command, &bound)) {
+        setLastReadNotExecuted(neverStarted(*command));
         return false;
+    }
     if (result)
         *result = waiter->result();
     return true;
@@ -230,8 +261,10 @@ QVector<unsigned int>
 KeyboardCommunicatorVelk::receiveParameterInternal(lodge::sysex::IPREncoder &encoder,
                                                    QVector<unsigned short> &blockNumbers)
 {
-    if (!m_receiveLockBypass && m_receiveLockCount > 0)
+    if (!m_receiveLockBypass && m_receiveLockCount > 0) {
+        setLastReadNotExecuted(false);
         return {};
+    }
     QVector<unsigned short> blocks = blockNumbers;
     blocks.resize(4);
     encoder.setBlockNumbers(blocks[0], blocks[1], blocks[2], blocks[3]);
@@ -298,7 +331,7 @@ CommandErrorCode::T KeyboardCommunicatorVelk::checkBulkSessionEnabled()
     const unsigned int value
             = receiveParameter(&ok, PS::SYSTEM, SystemParameterCommand::BulkSessionEnableId);
     if (!ok)
-        return CommandErrorCode::CommunicationError;
+        return lastReadError();
     return value == 0 ? CommandErrorCode::BulkDumpDisabled : CommandErrorCode::NoError;
 }
 

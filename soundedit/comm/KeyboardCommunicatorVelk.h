@@ -67,6 +67,7 @@ public:
     void sendParameterInternal(lodge::sysex::IPSEncoder &encoder);
 
     // Parameter reads: 0 (or empty) with `ok` false when nothing was received.
+    // lastReadNotExecuted() then tells a busy keyboard from a failed read.
     unsigned int receiveParameter(PS::Category category, unsigned short id,
                                   unsigned short dataIndex, unsigned short parameterSetNumber,
                                   QVector<unsigned short> blockNumbers, PS::MemType memType,
@@ -84,7 +85,17 @@ public:
     void unlock_receiveParameter();
     bool isLocked_receiveParameter() const;
 
+    // NotExecuted when the read was not executed (see lastReadNotExecuted()).
     CommandErrorCode::T checkBulkSessionEnabled();
+
+    // Whether the calling thread's last blocking call (a parameter read, a model name,
+    // an area query, the area sizes, a bulk transfer) came back without its command
+    // having started: given up behind other keyboard work, or dropped from the queue.
+    // Nothing was asked of the keyboard, so nothing is known of it; false after a call
+    // that ran, or failed for a closed connection or an unanswered request.
+    static bool lastReadNotExecuted();
+    // The error of a failed last blocking call: NotExecuted or CommunicationError.
+    static CommandErrorCode::T lastReadError();
 
     void registerWaitCommand(unsigned int milliseconds, CommandQueue::Priority priority);
 
@@ -123,10 +134,13 @@ protected:
     // Gives up at once, returning false and leaving `result` invalid, when the command
     // cannot run: no device pair open, a load-completion wait ahead of it, or the
     // command dropped from the queue or canceled before it started; and once it has
-    // stayed queued for the command's reply time-out while the worker took nothing
-    // else, dropping it.
+    // stayed queued for the QueuedWaitBound, dropping it (not executed).
     bool executeBlocking(const QSharedPointer<lodge::comm::AbstractCommand> &command,
                          CommandQueue::Priority priority, QVariant *result);
+    // What lastReadNotExecuted() answers; every blocking call sets it before it returns.
+    static void setLastReadNotExecuted(bool notExecuted);
+    // Whether a command that a blocking call stopped waiting for never started.
+    static bool neverStarted(const lodge::comm::AbstractCommand &command);
 
     void setReceiveLockBypass(bool bypass) { m_receiveLockBypass = bypass; }
 

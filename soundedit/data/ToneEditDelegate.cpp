@@ -267,11 +267,13 @@ void ToneEditDelegate::writeTemporary()
 
 ToneEditDelegate::SizeResult ToneEditDelegate::get_data_size_from_hvk(uint kind)
 {
+    m_sizeNotExecuted = false;
     if (m_editMode == EditNone || m_waitLoadStatus == 1)
         return {0u, false};
     writeSystem(SystemEditorCommand, kind);
     bool ok = false;
     const uint value = readSystem(SystemEditorData, 0, &ok);
+    m_sizeNotExecuted = !ok && comm()->lastReadNotExecuted();
     return {quint32(value), ok};
 }
 

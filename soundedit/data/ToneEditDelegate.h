@@ -87,6 +87,9 @@ public:
     SizeResult getUserDataAreaFreeSize();
     SizeResult getDwlAreaMaxSize();
     SizeResult get_data_size_from_hvk(uint kind);
+    // Whether the last size above that came without a value was never asked: the
+    // keyboard busy with other work, its read not executed. A page keeps what it shows.
+    bool sizeNotExecuted() const { return m_sizeNotExecuted; }
     bool isUserHexLayerEnable();
     bool is_loaded_file_valid();
 
@@ -132,6 +135,7 @@ private:
 
     EditMode m_editMode = EditNone;
     qint32 m_waitLoadStatus = 0;
+    bool m_sizeNotExecuted = false;
     TimbreType m_timbreType = TimbreMelody;
     ChannelMode m_channelMode = ChannelStereo;
     std::shared_ptr<TimbreEditDelegate> m_strategy;

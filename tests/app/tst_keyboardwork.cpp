@@ -130,17 +130,23 @@ private Q_SLOTS:
     // keyboard had opened ends with an RJC (a cancel before the session's start sends
     // the RJC in its place, or stops the command before it), and the application ends
     // within the reply time-out of the session's pending request (2.5 s) and a second
-    // and a half for its own end.
+    // and a half for its own end. A send still asking its questions, each answered 1.2 s
+    // late, sees the cancel after the one it awaits: its RJC goes out in place of the
+    // next, and the application ends within the 2.5 s and half a second.
     void quitEndsTheKeyboardSession_data()
     {
         QTest::addColumn<QString>("moment");
-        QTest::newRow("Cancel? box open") << QStringLiteral("box");
-        QTest::newRow("slow reply awaited") << QStringLiteral("slow");
-        QTest::newRow("command just queued") << QStringLiteral("queued");
+        QTest::addColumn<int>("endsWithinMs");
+        QTest::newRow("Cancel? box open") << QStringLiteral("box") << 4000;
+        QTest::newRow("slow reply awaited") << QStringLiteral("slow") << 4000;
+        QTest::newRow("command just queued") << QStringLiteral("queued") << 4000;
+        QTest::newRow("questions before the session, answered late")
+                << QStringLiteral("initial") << 3000;
     }
     void quitEndsTheKeyboardSession()
     {
         QFETCH(QString, moment);
+        QFETCH(int, endsWithinMs);
         QTemporaryDir home;
         const QString phrase = home.filePath(QStringLiteral("sent.ZPH"));
         QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(8000)));
@@ -169,9 +175,11 @@ private Q_SLOTS:
         QVERIFY2(lines.count(QStringLiteral("keyboard: RJC"))
                          >= lines.count(QStringLiteral("keyboard: SBS")),
                  qPrintable(said));
-        if (moment != QLatin1String("queued"))
+        if (moment == QLatin1String("box") || moment == QLatin1String("slow"))
             QVERIFY2(lines.contains(QStringLiteral("keyboard: SBS")), qPrintable(said));
-        QVERIFY2(ended < 4000, qPrintable(QString::number(ended) + " ms"));
+        if (moment == QLatin1String("initial"))
+            QVERIFY2(lines.contains(QStringLiteral("keyboard: RJC")), qPrintable(said));
+        QVERIFY2(ended < endsWithinMs, qPrintable(QString::number(ended) + " ms"));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 128 + SIGTERM);
     }

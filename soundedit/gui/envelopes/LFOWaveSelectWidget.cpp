@@ -76,8 +76,13 @@ void LFOWaveSelectWidget::reloadWidget(EditorPartsMixin *parts)
         return;
     }
     unsigned int value = psData()->stringToPsValue(getPsData(parts), m_psId, {}, 0);
-    if (value == FollowsTimbre)
-        value = unsigned(getVisibleLFOWave(m_psId == ToneVibratoWave));
+    if (value == FollowsTimbre) {
+        const int wave = getVisibleLFOWave(m_psId == ToneVibratoWave);
+        // Not asked, the keyboard busy: the list keeps what it shows.
+        if (wave < 0)
+            return;
+        value = unsigned(wave);
+    }
     // Only shown: the change notification meets a locked container during a reload.
     ui->lfoWaveList->setCurrentIndex(int(value));
 }
@@ -88,19 +93,22 @@ int LFOWaveSelectWidget::getVisibleLFOWave(bool vibrato)
     if (!comm || !psData())
         return 0;
     const auto number = static_cast<unsigned short>(psData()->psNumber());
+    const auto failed = [comm] { return comm->lastReadNotExecuted() ? -1 : 0; };
     bool ok = false;
     comm->receiveParameter(Category::TONE, ToneTimbreType, 0, number, {}, PS::Work, &ok);
     if (!ok)
-        return 0;
+        return failed();
     const unsigned int timbre =
             comm->receiveParameter(Category::TONE, ToneTimbreType, 0, number, {}, PS::Work, &ok);
+    if (!ok && comm->lastReadNotExecuted())
+        return -1;
     if (timbre >= sizeof timbreWaves / sizeof timbreWaves[0])
         return 0;
     const TimbreWaves &waves = timbreWaves[timbre];
     const unsigned int wave = comm->receiveParameter(waves.category,
                                                      vibrato ? waves.vibrato : waves.lfo, 0, 0,
                                                      {}, PS::Preset, &ok);
-    return ok ? int(wave) : 0;
+    return ok ? int(wave) : failed();
 }
 
 } // namespace nuv::velk::gui

@@ -20,6 +20,8 @@ public:
     void reloadListItems_Substance() override;
     void reloadWidget(EditorPartsMixin *parts) override;
     nuv::lodge::sysex::PS::Category category() const override { return m_category; }
+    // The wave the timbre plays; 0 when the keyboard does not answer, -1 when it was not
+    // asked (busy with other work).
     int getVisibleLFOWave(bool vibrato);
 
     static const QStringList &waveImages();

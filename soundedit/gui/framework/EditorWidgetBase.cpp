@@ -772,20 +772,21 @@ void EditorWidgetBase::executePsDataSettingByLink(PsDataContainer *source, QStri
 
 bool EditorWidgetBase::checkBulkSessionEnabled()
 {
-    constexpr unsigned short BulkSessionEnable = 183;
-    bool ok = false;
-    unsigned int value = 0;
-    if (auto *comm = comm::KeyboardCommunicatorVelk::instance())
-        value = comm->receiveParameter(PS::SYSTEM, BulkSessionEnable, 0, 0, {}, PS::Work, &ok);
-    if (!ok) {
+    using lodge::comm::CommandErrorCode;
+    auto *comm = comm::KeyboardCommunicatorVelk::instance();
+    switch (comm ? comm->checkBulkSessionEnabled() : CommandErrorCode::CommunicationError) {
+    case CommandErrorCode::NoError:
+        return true;
+    case CommandErrorCode::BulkDumpDisabled:
+        Q_EMIT bulkDumpDisalbedErrorOccured();
+        return false;
+    case CommandErrorCode::NotExecuted:
+        // The keyboard busy with other work: the action is not done, and nothing is wrong.
+        return false;
+    default:
         Q_EMIT communicationErrorOccured();
         return false;
     }
-    if (value == 0) {
-        Q_EMIT bulkDumpDisalbedErrorOccured();
-        return false;
-    }
-    return true;
 }
 
 } // namespace nuv::velk::gui

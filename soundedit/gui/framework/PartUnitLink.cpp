@@ -97,7 +97,7 @@ QList<EditorPartsMixin *> withToneFollowers(QList<EditorPartsMixin *> linked,
     return linked;
 }
 
-bool resonanceOn(int part)
+bool resonanceOn(int part, bool unknown)
 {
     comm::KeyboardCommunicatorVelk *comm = PsDataContainer::keyComm();
     bool stringOk = false, damperOk = false;
@@ -112,6 +112,8 @@ bool resonanceOn(int part)
                                             &damperOk);
     }
     if (!stringOk || !damperOk) {
+        if (comm && comm->lastReadNotExecuted())
+            return unknown;
         lodge::gui::MessageDialog::request(lodge::gui::MessageDialog::Type::CommunicationError);
         return false;
     }

@@ -44,8 +44,9 @@ QList<EditorPartsMixin *> withToneFollowers(QList<EditorPartsMixin *> linked,
                                             const QList<EditorPartsMixin *> &followers);
 
 // Whether the part's tone has string or damper resonance on in the keyboard's work memory.
-// A failed read asks for the communication error box and counts as off.
-bool resonanceOn(int part);
+// A failed read asks for the communication error box and counts as off; a read not
+// executed (the keyboard busy with other work) gives `unknown`, with no box.
+bool resonanceOn(int part, bool unknown);
 
 } // namespace partlink
 } // namespace nuv::velk::gui

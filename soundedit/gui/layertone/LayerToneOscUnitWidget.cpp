@@ -686,7 +686,8 @@ void LayerToneOscUnitWidgetForPublish::setPsDataValueFromParts(QWidget *parts, Q
         if (ok)
             page()->setCheckOverride(setting != 0);
     }
-    if (!ok)
+    // None when the keyboard was only busy: the read was not executed.
+    if (!ok && !comm->lastReadNotExecuted())
         nuv::lodge::gui::MessageDialog::request(
                 nuv::lodge::gui::MessageDialog::Type::CommunicationError);
     ++c->m_sendCounter;

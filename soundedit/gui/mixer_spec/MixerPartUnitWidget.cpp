@@ -54,9 +54,11 @@ enum PatchId : unsigned int {
 // Only these parts have a tone set of their own in the keyboard's work memory.
 constexpr int LivePartCount = 4;
 
-void communicationError()
+// After a failed read; none when the keyboard was only busy (the read not executed).
+void communicationError(const comm::KeyboardCommunicatorVelk *comm)
 {
-    lodge::gui::MessageDialog::request(lodge::gui::MessageDialog::Type::CommunicationError);
+    if (!comm || !comm->lastReadNotExecuted())
+        lodge::gui::MessageDialog::request(lodge::gui::MessageDialog::Type::CommunicationError);
 }
 
 } // namespace
@@ -173,7 +175,7 @@ void MixerPartUnitWidget::followToneNumber(unsigned int value)
                                     : 0;
     if (!ok) {
         --c->m_signalCounter;
-        communicationError();
+        communicationError(comm);
         return;
     }
     ui->resonanceReturnLevel->setValue(int(level));
@@ -187,7 +189,7 @@ void MixerPartUnitWidget::followToneNumber(unsigned int value)
         const unsigned int v =
                 comm->receiveParameter(PS::PATCH, send.first, 0, 0, block(), PS::Work, &ok);
         if (!ok) {
-            communicationError();
+            communicationError(comm);
             return;
         }
         send.second->setValue(int(v));
@@ -201,7 +203,8 @@ bool MixerPartUnitWidget::isResonanceReturnVisible() const
 
 bool MixerPartUnitWidget::isResonanceReturnEditable()
 {
-    return m_part < LivePartCount && partlink::resonanceOn(m_part);
+    return m_part < LivePartCount
+            && partlink::resonanceOn(m_part, ui->resonanceReturnLevel->isEnabled());
 }
 
 void MixerPartUnitWidget::onChangedPsData(PS::Category category, uint id,

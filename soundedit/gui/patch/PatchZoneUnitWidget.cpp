@@ -358,7 +358,7 @@ void PatchZoneUnitWidget::followToneNumber(unsigned int value)
 
 bool PatchZoneUnitWidget::isResonanceReturnEditable()
 {
-    return partlink::resonanceOn(m_part);
+    return partlink::resonanceOn(m_part, ui->mixerResoRetLev->isEnabled());
 }
 
 void PatchZoneUnitWidget::setResonanceReturnEnabled()

@@ -296,15 +296,23 @@ void DrumEditorUnitWidgetForPublish::chooseInstrument(QWidget *parts, const QStr
         // This firmware takes the instrument's key through the memory window first.
         auto *comm = nuv::lodge::comm::KeyboardCommunicator::instance();
         bool ok = comm != nullptr;
+        // A read not executed, the keyboard busy with other work: the choice is not made,
+        // and nothing is wrong.
+        bool busy = false;
         if (ok) {
             const QString name = comm->getModelName().trimmed();
-            const unsigned revision = comm->getRevision();
-            ok = KeyboardInfo::fromNameAndRevision(name, revision) == model
-                    && nuv::lodge::etc::UimAccessor::goToBase();
+            busy = comm->lastReadNotExecuted();
+            if (!busy) {
+                const unsigned revision = comm->getRevision();
+                ok = KeyboardInfo::fromNameAndRevision(name, revision) == model
+                        && nuv::lodge::etc::UimAccessor::goToBase();
+                busy = !ok && comm->lastReadNotExecuted();
+            }
         }
-        if (!ok) {
-            nuv::lodge::gui::MessageDialog::request(
-                    nuv::lodge::gui::MessageDialog::Type::CommunicationError);
+        if (!ok || busy) {
+            if (!busy)
+                nuv::lodge::gui::MessageDialog::request(
+                        nuv::lodge::gui::MessageDialog::Type::CommunicationError);
             return;
         }
         const unsigned int k = getPsBlockFromParts(parts).value(0);

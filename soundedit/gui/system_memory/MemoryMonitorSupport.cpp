@@ -30,6 +30,9 @@ unsigned int request(unsigned int dataId, bool *ok)
     for (int i = 0; i < Tries && !got; ++i) {
         value = data::PsDataContainer::keyComm()->receiveParameter(
                 PS::SYSTEM, static_cast<unsigned short>(dataId), 0, 0, {}, PS::Work, &got);
+        // Not executed, the keyboard busy with other work: a retry would wait as long.
+        if (!got && data::PsDataContainer::keyComm()->lastReadNotExecuted())
+            break;
     }
     if (ok)
         *ok = got;

@@ -221,6 +221,9 @@ void ToneEditorWidgetForPublish::updateFreeSize()
     if (toneEditDelegate.getWaitLoadStatus() == 1)
         return;
     const ToneEditDelegate::SizeResult free = toneEditDelegate.getUserDataAreaFreeSize();
+    // Not asked, the keyboard busy with other work: the label and the size keep their value.
+    if (!free.second && toneEditDelegate.sizeNotExecuted())
+        return;
     ui->freeSpaceLabel->setText(free.second ? QString::number(free.first) + QStringLiteral(" Byte")
                                             : QStringLiteral("- Byte"));
 }
@@ -230,6 +233,8 @@ void ToneEditorWidgetForPublish::updateDwlAreaSize()
     if (toneEditDelegate.getWaitLoadStatus() == 1)
         return;
     const ToneEditDelegate::SizeResult size = toneEditDelegate.getDwlAreaMaxSize();
+    if (!size.second && toneEditDelegate.sizeNotExecuted())
+        return;
     dwlAreaMaxSize = size.second ? int(size.first) : 0;
 }
 

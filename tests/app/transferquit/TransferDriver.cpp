@@ -7,6 +7,9 @@
 //   box      the same, and the transfer's "Cancel?" box open, left unanswered
 //   queued   at once; the send is queued only as the quit ends the event loop, and the
 //            worker has taken it before the window closes, so the strip never shows it
+//   initial  the keyboard answering every request 1.2 s late from the send's first
+//            question on (whether it takes sessions), written as that question comes:
+//            the quit comes while the send still asks, before its session starts
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
 // these messages it receives, and "keyboard: stored" at the end of the process when the
 // phrase came whole.
@@ -20,6 +23,8 @@
 #include "KeyboardTreeView.h"
 #include "MainWindow.h"
 #include "MimeData.h"
+#include "SysExMessage.h"
+#include "SystemParameterCommand.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -128,6 +133,22 @@ void drive(MainWindow &window)
                 QThread::msleep(1);
         });
         say("ready");
+        return;
+    }
+    if (mode == QLatin1String("initial")) {
+        s_keyboard->addResponder([](KeyboardSimulator &keyboard, const QByteArray &msg) {
+            using nuv::lodge::comm::SystemParameterCommand;
+            if (SimulatedBulkKeyboard::actionOf(msg) == nuv::lodge::sysex::IPR
+                && msg.size() > 20
+                && nuv::lodge::sysex::decodeFrom7bit(msg.constData() + 18, 14)
+                        == SystemParameterCommand::BulkSessionEnableId) {
+                // Late, yet inside the request's reply time-out (1.5 s).
+                keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 1200});
+                say("ready");
+            }
+            return false;
+        });
+        send(window);
         return;
     }
     // A reply that takes most of a second.

@@ -253,9 +253,11 @@ void TestKeyboardCommunicatorVelk::bulkSessionCheck()
 void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun_data()
 {
     QTest::addColumn<int>("what");
-    QTest::newRow("queue emptied while waiting") << 0;
-    QTest::newRow("device closed while waiting") << 1;
-    QTest::newRow("device closed before the call") << 2;
+    // Dropped unstarted, the read was not executed; a keyboard gone is a failed read.
+    QTest::addColumn<bool>("notExecuted");
+    QTest::newRow("queue emptied while waiting") << 0 << true;
+    QTest::newRow("device closed while waiting") << 1 << false;
+    QTest::newRow("device closed before the call") << 2 << false;
 }
 
 // The wait that holds the worker runs on the reply clock, which stands still until the
@@ -294,6 +296,7 @@ void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun()
     }
     QCOMPARE(value, 0u);
     QVERIFY(!ok);
+    QTEST(KeyboardCommunicatorVelk::lastReadNotExecuted(), "notExecuted");
     QVERIFY(returnedWhileHeld);
     QTRY_COMPARE(m_communicator->commandQueue().nextPriority(), -1);
 

@@ -71,8 +71,20 @@ void BulkDumpCommand::resetTimerAndRetry()
 
 void BulkDumpCommand::fail(CommandErrorCode::T code)
 {
-    setErrorCode(code);
+    if (!m_statusLocked)
+        setErrorCode(code);
     setStatus(Status::Failed);
+}
+
+void BulkDumpCommand::stopAtCancel()
+{
+    if (!m_statusLocked) {
+        sendRejectForCurrentBlock();
+        setErrorCode(CommandErrorCode::Canceled);
+        setStatus(Status::Failed);
+        m_statusLocked = true;
+    }
+    finish();
 }
 
 QByteArray BulkDumpCommand::waitSysEx(const QList<Action> &accepted, Action *received)

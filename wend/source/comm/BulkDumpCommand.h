@@ -109,7 +109,10 @@ protected:
     QByteArray lcdResource() const;
     CommandErrorCode::T bulkSessionEnabled();
     bool checkBulkSessionEnabledAndChangeStatus();
+    // Once a cancel has sent its RJC, the cancel stays the outcome.
     void fail(CommandErrorCode::T code);
+    // Before the session's start as well, the keyboard is told by an RJC.
+    void stopAtCancel() override;
     // RJC naming the block in progress, or the main area before blocks exist.
     void sendRejectForCurrentBlock();
     // An encoder of the category, memory type and number of the block in progress,

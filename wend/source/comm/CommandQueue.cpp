@@ -64,7 +64,6 @@ QSharedPointer<AbstractCommand> CommandQueue::takeNext()
     if (p < 0)
         return {};
     QSharedPointer<AbstractCommand> command = m_lists[p].takeFirst();
-    ++m_taken;
     if (m_counted.remove(command.data()))
         ++m_heavyUnhandled;
     return command;
@@ -113,12 +112,6 @@ bool CommandQueue::remove(const AbstractCommand *command)
     return true;
 }
 
-quint64 CommandQueue::takenCount() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_taken;
-}
-
 void CommandQueue::dropLists(Priority first, Priority last)
 {
     QList<QSharedPointer<AbstractCommand>> dropped;
@@ -140,19 +133,12 @@ void CommandQueue::dropLists(Priority first, Priority last)
 QueuedWaitBound::QueuedWaitBound(CommandQueue &queue, int boundMs)
     : m_queue(queue)
     , m_boundMs(boundMs)
-    , m_taken(queue.takenCount())
 {
     m_since.start();
 }
 
 bool QueuedWaitBound::giveUp(const AbstractCommand &command)
 {
-    const quint64 taken = m_queue.takenCount();
-    if (taken != m_taken) {
-        m_taken = taken;
-        m_since.start();
-        return false;
-    }
     // Taken meanwhile, it runs: its own requests' time-outs bound it from now on.
     return m_since.elapsed() > m_boundMs && m_queue.remove(&command);
 }

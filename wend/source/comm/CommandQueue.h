@@ -50,8 +50,6 @@ public:
     void clearPriority(Priority priority);
     // Drops one command unstarted, as clear() does; false when it is no longer queued.
     bool remove(const AbstractCommand *command);
-    // How many commands the worker has taken so far.
-    quint64 takenCount() const;
     // Called after each append, outside the queue lock, on the appending thread: the
     // worker's wake-up.
     void setAppendHook(std::function<void()> hook);
@@ -61,28 +59,29 @@ private:
 
     QVector<QList<QSharedPointer<AbstractCommand>>> m_lists;
     int m_heavyUnhandled = 0;
-    quint64 m_taken = 0;
     QSet<const AbstractCommand *> m_counted;
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
     std::function<void()> m_appendHook;
 };
 
-// How long a blocking caller waits for its command while it is queued: the protocol's
-// reply time-out for each command ahead of it. Once the worker has taken nothing for
-// that long, the command is dropped unstarted and the caller gives up. Timed in real
-// time: the reply clock belongs to the requests the worker sends.
+// How long a blocking caller waits for its command while it is queued: half a second
+// from the start of the wait in all, however many commands the worker takes before it.
+// The command is then dropped unstarted and the caller gives up: the keyboard is busy,
+// which says nothing of its answer. Once taken, the command's own requests' time-outs
+// bound it. Timed in real time: the reply clock belongs to the requests the worker sends.
 class QueuedWaitBound
 {
 public:
-    QueuedWaitBound(CommandQueue &queue, int boundMs);
+    static constexpr int QueuedWaitMs = 500;
+
+    explicit QueuedWaitBound(CommandQueue &queue, int boundMs = QueuedWaitMs);
     // Asked while the command is queued; true when the caller gives up.
     bool giveUp(const AbstractCommand &command);
 
 private:
     CommandQueue &m_queue;
     int m_boundMs;
-    quint64 m_taken;
     QElapsedTimer m_since;
 };
 

@@ -341,17 +341,19 @@ bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category,
 bool KeyboardCommunicator::waitFor(const std::atomic<bool> &done,
                                    const QSharedPointer<AbstractCommand> &command)
 {
+    setLastReadNotExecuted(false);
     // On the worker the wait would hold up the command it waits for.
     if (!command || QThread::currentThread() == communicationThread())
         return false;
     communicationThread()->releaseGuiBatch();
-    QueuedWaitBound bound(commandQueue(), command->replyTimeout());
+    QueuedWaitBound bound(commandQueue());
     while (!done.load()) {
         const AbstractCommand::RunState state = command->runState();
-        if (state == AbstractCommand::RunState::Discarded)
+        if (state == AbstractCommand::RunState::Discarded
+            || (state == AbstractCommand::RunState::Queued && bound.giveUp(*command))) {
+            setLastReadNotExecuted(true);
             return false;
-        if (state == AbstractCommand::RunState::Queued && bound.giveUp(*command))
-            return false;
+        }
         if (state == AbstractCommand::RunState::Done)
             return done.load();
         QThread::msleep(10);
@@ -361,6 +363,10 @@ bool KeyboardCommunicator::waitFor(const std::atomic<bool> &done,
 
 QString KeyboardCommunicator::getModelName()
 {
+    // Without a device pair the keyboard is not asked; the call fails at once.
+    setLastReadNotExecuted(false);
+    if (!AbstractCommand::isConnectionOpen(deviceHandler()))
+        return {};
     KeyboardCommunicatorSupporter supporter(this);
     return supporter.getModelName();
 }

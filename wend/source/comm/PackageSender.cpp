@@ -113,7 +113,7 @@ int PackageSender::checkPackageFile(file::PackageFile &package)
             continue;
         const QList<unsigned int> sizes = m_communicator->getDataSizes(category->psCategory());
         if (sizes.size() != model->getAreaCount(category))
-            return NoSizeAnswer;
+            return m_communicator->lastReadNotExecuted() ? NotExecuted : NoSizeAnswer;
         const file::AbstractFilePtr empty = category->createFile();
         const int headerSize = empty ? empty->headerSize() : 0;
         const unsigned int total

@@ -30,7 +30,9 @@ public:
         ReadError = 4,
         NotAPackage = 5,
         ModelMismatch = 6,
-        NoCommunicator = 7
+        NoCommunicator = 7,
+        // The sizes not asked, the keyboard busy with other work: nothing is sent.
+        NotExecuted = 8
     };
 
     PackageSender(KeyboardCommunicator *communicator, QWidget *parent);

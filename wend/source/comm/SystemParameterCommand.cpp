@@ -46,10 +46,20 @@ void SystemParameterCommand::sendNumber(unsigned int number)
 QVector<unsigned int> SystemParameterCommand::request(unsigned int dataLength, unsigned int id,
                                                       unsigned int dataIndex)
 {
+    // A quit waits for the running command: it must not wait for every request left.
+    if (isCanceledFlagSet()) {
+        stopAtCancel();
+        return {};
+    }
     m_requestEncoder.setDataLength(static_cast<unsigned short>(dataLength));
     m_requestEncoder.setParameterID(static_cast<unsigned short>(id));
     m_requestEncoder.setDataIndexNumber(static_cast<unsigned short>(dataIndex));
     return IndividualParameterCommand::request(m_requestEncoder);
+}
+
+void SystemParameterCommand::stopAtCancel()
+{
+    finish();
 }
 
 QString SystemParameterCommand::requestName(bool *ok)

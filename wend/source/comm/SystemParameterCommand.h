@@ -41,6 +41,7 @@ public:
     void sendCategory(sysex::PS::Category category);
     void sendMemType(sysex::PS::MemType memType);
     void sendNumber(unsigned int number);
+    // Empty, the request not sent, once the command is canceled (see stopAtCancel()).
     QVector<unsigned int> request(unsigned int dataLength, unsigned int id, unsigned int dataIndex);
     QString requestName(bool *ok);
     QList<unsigned int> getBlockSize(sysex::PS::Category category, unsigned int number,
@@ -64,6 +65,11 @@ public:
     static unsigned short revisionValueCount();
     // The revision as a decimal number; 0 when the text is not one.
     static unsigned int revisionFromValues(const QVector<unsigned int> &values);
+
+protected:
+    // Called by request() in place of the request once the command is canceled, so that
+    // a run of requests ends at the first one after the cancel. Finishes the command.
+    virtual void stopAtCancel();
 
 private:
     sysex::IPREncoder m_requestEncoder;

@@ -58,6 +58,9 @@ bool UimAccessor::goToBase()
         write(c, UimModeGet, 0);
         if (read(c, UimMode) == BaseScreen)
             return true;
+        // Busy with other work: asked again, the keyboard would keep the caller as long.
+        if (c->lastReadNotExecuted())
+            return false;
         for (int i = 0; i < 3; ++i) {
             sendEvent(c, first);
             first = false;

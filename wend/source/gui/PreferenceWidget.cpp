@@ -440,6 +440,15 @@ bool PreferenceWidget::calibrateCandidate(int position, int interval, bool *time
         communicator->sendParameter(PS::SYSTEM, TestBufferId, 0, k, 0, {}, PS::Work);
         communicator->sendParameter(PS::SYSTEM, TestBufferId, mark, k, 0, {}, PS::Work);
     }
+    // The writes go out at the candidate's interval, seconds in all: a read queued behind
+    // them would give up, as behind any other work, before it was asked.
+    while (communicator->isBusy()) {
+        if (calibrationClock().elapsed() > CalibrationTimeLimit) {
+            *timedOut = true;
+            return false;
+        }
+        QThread::msleep(10);
+    }
     for (unsigned short start = 0; start < 256; start += 8) {
         if (calibrationClock().elapsed() > CalibrationTimeLimit) {
             *timedOut = true;

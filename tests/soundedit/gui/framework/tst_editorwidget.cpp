@@ -752,13 +752,15 @@ void TstEditorWidget::copyAndPasteBetweenUnits()
 
 void TstEditorWidget::bulkSessionCheck_data()
 {
-    QTest::addColumn<int>("answer"); // -1: no answer
+    QTest::addColumn<int>("answer"); // -1: no answer; -2: allowed, behind a long command
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("communicationErrors");
     QTest::addColumn<int>("disabledErrors");
     QTest::newRow("allowed") << 1 << true << 0 << 0;
     QTest::newRow("refused") << 0 << false << 0 << 1;
     QTest::newRow("no answer") << -1 << false << 1 << 0;
+    // Not executed: the keyboard is only busy, which is no error.
+    QTest::newRow("keyboard busy") << -2 << false << 0 << 0;
 }
 
 void TstEditorWidget::bulkSessionCheck()
@@ -767,14 +769,18 @@ void TstEditorWidget::bulkSessionCheck()
     QFETCH(bool, enabled);
     QFETCH(int, communicationErrors);
     QFETCH(int, disabledErrors);
-    if (answer < 0)
+    if (answer == -1)
         m_keyboard->setPersistentFault({KeyboardSimulator::Fault::Silence});
     else
         m_keyboard->setParameter(KeyboardSimulator::systemAddress(BulkSessionEnable),
-                                 {unsigned(answer)});
+                                 {unsigned(answer == -2 ? 1 : answer)});
+    if (answer == -2)
+        KeyboardCommunicatorVelk::instance()->registerWaitCommand(2500,
+                                                                  nuv::lodge::comm::CommandQueue::Normal);
     QSignalSpy communication(m_page, SIGNAL(communicationErrorOccured()));
     QSignalSpy disabled(m_page, SIGNAL(bulkDumpDisalbedErrorOccured()));
     QCOMPARE(m_page->checkBulkSessionEnabled(), enabled);
+    QTRY_VERIFY_WITH_TIMEOUT(!KeyboardCommunicatorVelk::instance()->isBusy(), 5000);
     m_keyboard->setPersistentFault({});
     QCOMPARE(communication.count(), communicationErrors);
     QCOMPARE(disabled.count(), disabledErrors);

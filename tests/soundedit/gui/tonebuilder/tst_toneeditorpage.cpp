@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -632,6 +633,26 @@ private Q_SLOTS:
         QCOMPARE(page.form()->dataSizeLabel->palette().color(QPalette::WindowText), QColor("#FF0000"));
         QCOMPARE(page.form()->wavesNotAssignableLabel->text(), QStringLiteral("Not Available."));
         QVERIFY(!page.form()->outputEditTargetToneFileButton->isEnabled());
+        m_editor.setSizes(4000000, 1000000, 3000000);
+        page.onSuccessMidiDeviceConnection();
+
+        // Behind a long command the sizes are not asked, each read giving up within half
+        // a second: the label and the download area's size keep their values, with no
+        // box, though the keyboard's answers would change both.
+        m_editor.setSizes(4000000, 2000000, 1000);
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        comm->registerWaitCommand(2500, nuv::lodge::comm::CommandQueue::Normal);
+        QElapsedTimer clock;
+        clock.start();
+        page.updateFreeSize();
+        page.updateDwlAreaSize();
+        QVERIFY2(clock.elapsed() < 3 * 650, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        QCOMPARE(page.downloadAreaMaxSize(), 3000000);
+        QCOMPARE(boxTexts(&page), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+        page.updateFreeSize();
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
         m_editor.setSizes(4000000, 1000000, 3000000);
     }
 

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace nuv;
 using namespace nuv::lodge::comm;
 using namespace nuv::lodge::sysex;
@@ -201,6 +203,7 @@ private Q_SLOTS:
     void retries_data();
     void retries();
     void checksumMismatchRepeatsPacket();
+    void cancelTurnsNextMessageIntoReject_data();
     void cancelTurnsNextMessageIntoReject();
     void suspendKeepsSessionAlive();
     void overwriteQuestion_data();
@@ -493,18 +496,47 @@ void TestBulkDump::checksumMismatchRepeatsPacket()
     QVERIFY(log().contains("ERR 2"));
 }
 
+void TestBulkDump::cancelTurnsNextMessageIntoReject_data()
+{
+    QTest::addColumn<bool>("inSession");
+    QTest::newRow("in the session, the next packet") << true;
+    QTest::newRow("before the session, the next request") << false;
+}
+
+// Before the session as well, the cancel is seen between two requests: the keyboard
+// hears the RJC in place of the next one (after the area selection's writes, which
+// await no reply), and nothing else.
 void TestBulkDump::cancelTurnsNextMessageIntoReject()
 {
+    QFETCH(bool, inSession);
     m_areas.removeArea(PS::PATCH, PS::User, 4);
     auto command = sendCommand(PS::PATCH, 4, pattern(400, 9), QString());
-    connect(
-            command.data(), &AbstractCommand::progress, command.data(),
-            [&command](int, int) { command->cancel(); }, Qt::DirectConnection);
-    const auto result = run(command).value<BulkSendCommandResult>();
-    QCOMPARE(int(result.errorCode), 5);
-    const QStringList session = sessionLog();
-    QCOMPARE(session.mid(session.indexOf("HBS 2:1:4:152")),
-             (QStringList {"HBS 2:1:4:152", "RJC 2:1:4"}));
+    QString last;
+    if (inSession) {
+        connect(
+                command.data(), &AbstractCommand::progress, command.data(),
+                [&command](int, int) { command->cancel(); }, Qt::DirectConnection);
+        last = QStringLiteral("HBS 2:1:4:152");
+    } else {
+        // Every reply late, so that the cancel comes while the first request is awaited.
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        last = QStringLiteral("IPR 0:183");
+    }
+    test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+    m_communicator->commandQueue().append(command, CommandQueue::Heavy);
+    if (!inSession) {
+        QTRY_VERIFY(log().contains(last));
+        command->cancel();
+    }
+    QVERIFY(test::waitForSignal(finished, 10000));
+    test::virtualMidiService()->flush();
+    QCOMPARE(int(finished.first().first().value<BulkSendCommandResult>().errorCode), 5);
+    QStringList after = log();
+    after = after.mid(after.indexOf(last) + 1);
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [](const QString &m) { return m.startsWith("IPS 0:"); }),
+                after.end());
+    QCOMPARE(after, QStringList {"RJC 2:1:4"});
 }
 
 void TestBulkDump::suspendKeepsSessionAlive()

@@ -6,6 +6,7 @@
 #include "ParameterCommands.h"
 #include "SignalWait.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -344,25 +345,25 @@ private Q_SLOTS:
         QTRY_VERIFY(command->runState() == expected);
         QCOMPARE(command->mainSteps.load(), 0);
     }
-    // A blocking caller waits for its queued command a reply time-out for each command
-    // the worker takes before it: behind one that holds the worker longer, it gives up
-    // and its command is dropped, never to run once nobody waits for it.
+    // A blocking caller waits for its queued command half a second from its own start in
+    // all, however many commands the worker takes meanwhile: behind one that holds the
+    // worker and behind short ones longer together, it gives up and its command is
+    // dropped, never to run once nobody waits for it.
     void waiterBoundedWhileQueued_data()
     {
         QTest::addColumn<int>("shortOnesAhead");
         QTest::newRow("behind one long command") << 0;
-        QTest::newRow("behind short commands, longer in all") << 5;
+        QTest::newRow("behind short commands, longer in all") << 8;
     }
     void waiterBoundedWhileQueued()
     {
         QFETCH(int, shortOnesAhead);
-        constexpr int boundMs = 150;
         Gate gate;
         if (shortOnesAhead == 0)
             m_thread->queue().append(make("hold", nullptr, 0, &gate), CommandQueue::Normal);
         for (int i = 0; i < shortOnesAhead; ++i)
             m_thread->queue().append(
-                    QSharedPointer<AbstractCommand>(new nuv::velk::comm::WaitCommand(80, nullptr)),
+                    QSharedPointer<AbstractCommand>(new nuv::velk::comm::WaitCommand(150, nullptr)),
                     CommandQueue::Normal);
         auto command = make("waited", nullptr, 0);
         command->resultValue = 7;
@@ -375,21 +376,20 @@ private Q_SLOTS:
             QThread::msleep(1500);
             gate.open();
         });
-        QueuedWaitBound bound(m_thread->queue(), boundMs);
+        QElapsedTimer clock;
+        clock.start();
+        QueuedWaitBound bound(m_thread->queue());
         const bool waited = waiter.wait(*command, &bound);
+        const qint64 took = clock.elapsed();
         gate.open();
         opener.join();
-        if (shortOnesAhead > 0) {
-            QVERIFY(waited);
-            QCOMPARE(waiter.result().toInt(), 7);
-            return;
-        }
         QVERIFY(!waited);
+        QVERIFY2(took < QueuedWaitBound::QueuedWaitMs + 150, qPrintable(QString::number(took)));
         QVERIFY(command->runState() == AbstractCommand::RunState::Discarded);
         // The worker, free again, runs nothing of it.
         auto marker = make("marker", nullptr);
         m_thread->queue().append(marker, CommandQueue::Normal);
-        QTRY_VERIFY(marker->runState() == AbstractCommand::RunState::Done);
+        QTRY_VERIFY_WITH_TIMEOUT(marker->runState() == AbstractCommand::RunState::Done, 5000);
         QCOMPARE(command->mainSteps.load(), 0);
     }
 

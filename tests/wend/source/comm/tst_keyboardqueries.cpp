@@ -144,6 +144,8 @@ private Q_SLOTS:
     void blockingCallsGiveUpBehindALongCommand_data();
     void blockingCallsGiveUpBehindALongCommand();
     void batchCancelThroughCommunicator();
+    void queriesStopAtTheirCancel_data();
+    void queriesStopAtTheirCancel();
     void blockSizesOfTheModelsAreasOnly_data();
     void blockSizesOfTheModelsAreasOnly();
 
@@ -310,30 +312,53 @@ void TestKeyboardQueries::closedConnection()
 
 void TestKeyboardQueries::blockingCallsGiveUpBehindALongCommand_data()
 {
-    QTest::addColumn<bool>("modelName");
-    QTest::newRow("model name") << true;
-    QTest::newRow("parameter read") << false;
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("shortOnesAhead"); // 0: one long command instead
+    for (const char *call : {"model name", "parameter read", "bulk-session check"}) {
+        QTest::addRow("%s behind one long command", call) << QString(call) << 0;
+        QTest::addRow("%s behind short commands, longer in all", call) << QString(call) << 4;
+    }
 }
 
-// A caller of the GUI thread waits its request's reply time-out behind a command that
-// holds the worker longer, not the whole of it; the request never runs after.
+// A caller of the GUI thread gives up half a second after its own start, however much
+// work is ahead of it, and the outcome says that nothing was asked: not a failed read,
+// and for the bulk-session check not a communication error. The request never runs after.
 void TestKeyboardQueries::blockingCallsGiveUpBehindALongCommand()
 {
-    QFETCH(bool, modelName);
-    constexpr int holdMs = 2500;
-    QElapsedTimer timer;
-    timer.start();
-    m_communicator->registerWaitCommand(holdMs, CommandQueue::Normal);
-    QTRY_VERIFY(m_communicator->commandQueue().isEmpty(CommandQueue::Normal));
-    bool ok = true;
-    const QString name = modelName
-            ? m_communicator->getModelName()
-            : QString::number(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0));
-    QVERIFY2(timer.elapsed() < holdMs, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(modelName ? name : QString::number(ok), modelName ? QString() : QStringLiteral("0"));
+    QFETCH(QString, call);
+    QFETCH(int, shortOnesAhead);
+    // The short ones at the call's own priority: the model name goes before other reads.
+    const CommandQueue::Priority level = call == QLatin1String("model name")
+            ? CommandQueue::ModelName
+            : CommandQueue::Normal;
+    if (shortOnesAhead == 0) {
+        m_communicator->registerWaitCommand(2500, CommandQueue::Normal);
+        QTRY_COMPARE(m_communicator->commandQueue().nextPriority(), -1);
+    }
+    for (int i = 0; i < shortOnesAhead; ++i)
+        m_communicator->registerWaitCommand(300, level);
+    QElapsedTimer clock;
+    clock.start();
+    QString outcome;
+    if (call == QLatin1String("model name")) {
+        outcome = m_communicator->getModelName();
+    } else if (call == QLatin1String("parameter read")) {
+        bool ok = true;
+        m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+        outcome = ok ? QStringLiteral("read") : QString();
+    } else {
+        const CommandErrorCode::T code = m_communicator->checkBulkSessionEnabled();
+        outcome = code == CommandErrorCode::NotExecuted ? QString() : QString::number(code);
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < QueuedWaitBound::QueuedWaitMs + 150, qPrintable(QString::number(took)));
+    QCOMPARE(outcome, QString());
+    QVERIFY(KeyboardCommunicator::lastReadNotExecuted());
     QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
     QCOMPARE(m_keyboard.receivedMessages().size(), 0);
+    // With the keyboard free the call runs, and says so.
     QCOMPARE(m_communicator->getModelName(), QStringLiteral("HVK-7000"));
+    QVERIFY(!KeyboardCommunicator::lastReadNotExecuted());
 }
 
 void TestKeyboardQueries::batchCancelThroughCommunicator()
@@ -357,6 +382,40 @@ void TestKeyboardQueries::batchCancelThroughCommunicator()
         QCOMPARE(batch[i]->errorCode(), 5);
         QCOMPARE(batch[i]->steps.load(), 0);
     }
+}
+
+void TestKeyboardQueries::queriesStopAtTheirCancel_data()
+{
+    QTest::addColumn<int>("query");
+    QTest::newRow("area query") << 0;
+    QTest::newRow("area sizes") << 1;
+    QTest::newRow("category memory") << 2;
+}
+
+// A query canceled while it awaits a reply sends no request after it: a quit waits for
+// that one reply, not for every request left.
+void TestKeyboardQueries::queriesStopAtTheirCancel()
+{
+    QFETCH(int, query);
+    m_areas.setArea(PS::TONE, PS::User, 7, {QStringLiteral("Grand Piano Two"), 1234});
+    m_areas.setArea(PS::DRUM, PS::User, 0, {"A", 100});
+    m_areas.setCategoryMemory(PS::PATCH, 1000, 250);
+    lodge::midi::DeviceHandler *handler = m_communicator->deviceHandler();
+    QSharedPointer<AbstractCommand> command;
+    if (query == 0)
+        command.reset(new AreaDataCommand(handler, PS::TONE, 7, PS::User, nullptr));
+    else if (query == 1)
+        command.reset(new DataSizesGetCommand(handler, PS::DRUM, 0, 4, nullptr));
+    else
+        command.reset(new CategoryMemoryCommand(handler, {PS::PATCH, 100}, nullptr));
+    m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+    test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+    m_communicator->commandQueue().append(command, CommandQueue::Normal);
+    QTRY_COMPARE(requestedIds().size(), 1);
+    command->cancel();
+    QVERIFY(test::waitForSignal(finished, 5000));
+    test::virtualMidiService()->flush();
+    QCOMPARE(requestedIds().size(), 1);
 }
 
 // The area count comes from the keyboard: one beyond the model's own areas is no answer,

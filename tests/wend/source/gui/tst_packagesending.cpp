@@ -13,6 +13,7 @@
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -245,6 +246,20 @@ void TestPackageSending::refusalsAskNothing()
         ModalAnswerer answerer(QMessageBox::Yes);
         button.beginSend(package("o.ZPK", {}, QStringLiteral("XX-1")));
         QCOMPARE(m_messages.types.last(), int(MessageDialog::Type::ModelNameMismatch));
+    }
+    {
+        // Behind a long command the session check is not executed: the button gives up
+        // within half a second and shows no communication error for a keyboard only busy.
+        m_communicator->registerWaitCommand(2500, comm::CommandQueue::Normal);
+        ModalAnswerer answerer(QMessageBox::Yes);
+        m_messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        button.beginSend(zpk);
+        QVERIFY2(clock.elapsed() < 650, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(answerer.texts, QStringList());
+        QCOMPARE(m_messages.types, QList<int>());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
     }
     QCOMPARE(registered.size(), 0);
 }

@@ -35,6 +35,7 @@ const QString calibrationFailed = QStringLiteral(
         "<span style=\"background-color:#FF0000\"><font color=\"#FFFFFF\">Calibration "
         "Failed</font></span>");
 const QString confirmText = QStringLiteral("Calibrate MIDI OUT Interval,\nSure?");
+constexpr unsigned ClearTestBuffer = 193;
 constexpr unsigned TestBuffer = 194;
 
 lodge::midi::DeviceHandler *deviceHandler()
@@ -340,7 +341,16 @@ private Q_SLOTS:
         QCOMPARE(deviceHandler()->minimumInterval(), int(stored));
         QCOMPARE(clock.sleeps, pauses);
         const int candidates = pauses.size() + 1;
-        QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPS), 769 * candidates);
+        // The test buffer's writes, its clearing one and three a slot. Others may come
+        // meanwhile: the tone builder's size requests at the connection, whose reads gave
+        // up behind other work, still go out.
+        int written = 0;
+        for (const QByteArray &m : m_keyboard.receivedMessages())
+            if (m.size() > 20 && m.at(5) == char(lodge::sysex::IPS)) {
+                const unsigned id = lodge::sysex::decodeFrom7bit(m.constData() + 18, 14);
+                written += id == ClearTestBuffer || id == TestBuffer ? 1 : 0;
+            }
+        QCOMPARE(written, 769 * candidates);
     }
 
     // The limit is looked at before each read only: a candidate whose last read
