@@ -6,16 +6,17 @@
 // test fails instead of hanging or filling the machine.
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace nuv::test {
@@ -26,13 +27,20 @@ struct BoundedRun
     qint64 growthKiB = 0;
 };
 
+// Read with no allocation, so that the sampling itself does not grow what it measures.
 inline qint64 residentKiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024);
+    char text[128] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    char *end = nullptr;
+    std::strtoll(text, &end, 10);
+    return std::strtoll(end, nullptr, 10) * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 inline BoundedRun runBounded(const char *what, int limitMs, qint64 ceilingKiB,
