@@ -538,43 +538,49 @@ void TestPackageContentsView::privateCopyNotWritten_data()
 
 // The view reads a package from a private copy in the temporary folder: a copy that cannot
 // be written is a write error, not a format error of a good package, and leaves the package
-// shown with its unsaved changes; once the folder takes the copy, the package opens.
+// shown as it was, its unsaved changes and the members of its own copy, which a Save still
+// reads; once the folder takes the copy, the package opens.
 void TestPackageContentsView::privateCopyNotWritten()
 {
     QFETCH(QString, folder);
     QFETCH(QList<int>, messages);
-    file::PackageFile good = file::PackageFile::createInitialData(
-            KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
-    good.setLocalFileData(QStringLiteral("PHRASE"), 5, phrase("good.ZPH", 3000));
-    const QString zpk = path("data/good.ZPK");
-    QVERIFY(good.save(zpk));
-
-    const auto restoreTemporary = [set = qEnvironmentVariableIsSet("TMPDIR"),
-                                   value = qgetenv("TMPDIR")] {
-        if (set)
-            qputenv("TMPDIR", value);
-        else
-            qunsetenv("TMPDIR");
+    const auto package = [&](const QString &name, int slot, const QString &member) {
+        file::PackageFile made = file::PackageFile::createInitialData(
+                KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
+        made.setLocalFileData(QStringLiteral("PHRASE"), slot, phrase(member, 3000));
+        return made.save(path(name)) ? path(name) : QString();
     };
-    const auto restoreAtEnd = qScopeGuard(restoreTemporary);
-    // Closed from the start, before the view is made. A folder's mode binds no root, and
-    // a missing one is no temporary folder to the toolkit: /proc takes no file from anyone.
-    if (folder == QLatin1String("closed"))
-        qputenv("TMPDIR", "/proc");
+    const QString first = package("data/first.ZPK", 3, "first.ZPH");
+    const QString good = package("data/good.ZPK", 5, "good.ZPH");
+    QVERIFY(!first.isEmpty() && !good.isEmpty());
+
     DataPackageContentsTreeView view;
-    showNewPackage(view);
+    QVERIFY(view.openSpecifiedFile(first));
+    view.reload(data::phraseDataCategory());
     drop(view, 2, {phrase("unsaved.ZPH")});
+    const QStringList before {"2:unsaved.ZPH", "3:first.ZPH"};
+    QCOMPARE(names(view), before);
     m_messages.clear();
     bool opened = false;
     {
+        const auto restoreTemporary = qScopeGuard(
+                [set = qEnvironmentVariableIsSet("TMPDIR"), value = qgetenv("TMPDIR")] {
+                    if (set)
+                        qputenv("TMPDIR", value);
+                    else
+                        qunsetenv("TMPDIR");
+                });
+        // A folder's mode binds no root, and a missing one is no temporary folder to the
+        // toolkit: /proc takes no file from anyone.
+        if (folder == QLatin1String("closed"))
+            qputenv("TMPDIR", "/proc");
         std::optional<nuv::test::FileSizeLimit> full;
         if (folder == QLatin1String("full")) {
             full.emplace(64);
             QVERIFY(full->isSet());
         }
-        opened = view.openSpecifiedFile(zpk);
+        opened = view.openSpecifiedFile(good);
     }
-    restoreTemporary();
     view.reload(data::phraseDataCategory());
     QCOMPARE(m_messages.types, messages);
     QCOMPARE(opened, messages.isEmpty());
@@ -582,13 +588,18 @@ void TestPackageContentsView::privateCopyNotWritten()
         QCOMPARE(MessageDialog::errorText(MessageDialog::Type::FileWriteError,
                                           m_messages.details.first()),
                  QStringLiteral("File Write Error\ngood.ZPK"));
-        QCOMPARE(names(view), QStringList {"2:unsaved.ZPH"});
+        QCOMPARE(names(view), before);
         QVERIFY(view.modified);
-        QCOMPARE(view.packageFilePath, QString());
+        QCOMPARE(view.packageFilePath, first);
+        m_messages.clear();
+        DialogAnswerer dialog {DialogAnswerer::Proposal};
+        QVERIFY(view.save());
+        QCOMPARE(dialog.proposed, first);
+        QCOMPARE(m_messages.types, QList<int>());
+        QCOMPARE(names(view), before);
+        QVERIFY(view.openSpecifiedFile(good));
+        view.reload(data::phraseDataCategory());
     }
-    m_messages.clear();
-    QVERIFY(view.openSpecifiedFile(zpk));
-    view.reload(data::phraseDataCategory());
     QCOMPARE(m_messages.types, QList<int>());
     QCOMPARE(names(view), QStringList {"5:good.ZPH"});
 }
