@@ -19,7 +19,7 @@ public:
         TooLarge,
     };
 
-    // `bytes` is changed only when the file is read whole.
+    // `bytes` is changed only when the file is read whole. `maxSize` is under 2 GiB.
     static Result read(const QString &path, qint64 maxSize, QByteArray &bytes);
 };
 
