@@ -2,6 +2,7 @@
 
 #include "FileReplacement.h"
 #include "KeyboardInfo.h"
+#include "RegularFile.h"
 #include "ZipHandler.h"
 
 #include <QDir>
@@ -297,17 +298,17 @@ QByteArray PackageFile::getControlFileByteArray() const
     return text.toLocal8Bit();
 }
 
-QByteArray PackageFile::fileToByteArray(QFile *file) const
+AbstractFile::Error::E PackageFile::readLocalFile(const QString &path, QByteArray &data)
 {
-    if (!file->isOpen() && !file->open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file->readAll();
-}
-
-QByteArray PackageFile::fileToByteArray(const QString &path) const
-{
-    QFile file(path);
-    return fileToByteArray(&file);
+    switch (etc::RegularFile::read(path, qint64(MaxDataSize), data)) {
+    case etc::RegularFile::Result::Read:
+        return AbstractFile::Error::NoError;
+    case etc::RegularFile::Result::TooLarge:
+        return AbstractFile::Error::FileTooLarge;
+    case etc::RegularFile::Result::NotRead:
+        break;
+    }
+    return AbstractFile::Error::ReadError;
 }
 
 bool PackageFile::appendFileToZip(void *zip, const QString &memberName, const QByteArray &data)
@@ -325,10 +326,9 @@ bool PackageFile::appendFileToZip(void *zip, const QString &memberName, const QB
 bool PackageFile::appendFileToZip(void *zip, const QString &memberName,
                                   const QString &localFile) const
 {
-    QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return appendFileToZip(zip, memberName, fileToByteArray(&file));
+    QByteArray data;
+    return readLocalFile(localFile, data) == AbstractFile::Error::NoError
+            && appendFileToZip(zip, memberName, data);
 }
 
 bool PackageFile::appendFilesToZip(void *zip, const QStringList &memberNames,
@@ -343,25 +343,33 @@ bool PackageFile::appendFilesToZip(void *zip, const QStringList &memberNames,
     return true;
 }
 
-bool PackageFile::save(const QString &path)
+bool PackageFile::save(const QString &path, SaveError *why)
 {
+    SaveError failure {AbstractFile::Error::WriteError, QString()};
+    const auto failed = [&] {
+        if (why)
+            *why = failure;
+        return false;
+    };
     PackageFile old;
     if (!filePath.isEmpty() && !old.load(filePath))
-        return false;
+        return failed();
 
     // The archive is built next to its destination, so that the finished file can
     // replace the old one in a single rename, with the old one's mode.
     etc::FileReplacement replacement(path);
     if (!replacement.open())
-        return false;
+        return failed();
     zipFile zip = zipOpen(QFile::encodeName(replacement.writerPath()).constData(),
                           APPEND_STATUS_CREATE);
     if (!zip)
-        return false;
+        return failed();
 
     bool complete = appendFileToZip(zip, controlFileName, getControlFileByteArray());
+    // A file refused as a member, or the bound passed, ends the save at once.
+    bool refused = false;
     quint64 total = 0;
-    for (auto it = categories.cbegin(); it != categories.cend() && total <= MaxDataSize; ++it) {
+    for (auto it = categories.cbegin(); it != categories.cend() && !refused; ++it) {
         const PackageFileDataCategory &category = it.value();
         for (int i = 0; i < category.elements.size(); ++i) {
             const PackageFileElement &e = category.elements.at(i);
@@ -379,16 +387,18 @@ bool PackageFile::save(const QString &path)
             } else {
                 if (e.localFilePath.isEmpty())
                     continue;
-                QFile file(e.localFilePath);
-                if (file.open(QIODevice::ReadOnly))
-                    content = file.readAll();
-                if (!file.isOpen() || content.size() != file.size())
-                    complete = false;
+                const AbstractFile::Error::E error = readLocalFile(e.localFilePath, content);
+                if (error != AbstractFile::Error::NoError) {
+                    failure = {error, e.displayFileName};
+                    refused = true;
+                    break;
+                }
             }
             // Past the bound of reading, the package written would not open.
             total += quint64(content.size());
             if (total > MaxDataSize) {
-                complete = false;
+                failure = {AbstractFile::Error::FileTooLarge, e.displayFileName};
+                refused = true;
                 break;
             }
             if (!appendFileToZip(zip, category.getFileNameForArchive(i), content))
@@ -397,7 +407,9 @@ bool PackageFile::save(const QString &path)
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         complete = false;
-    return complete && replacement.commit();
+    if (refused || !complete || !replacement.commit())
+        return failed();
+    return true;
 }
 
 bool PackageFile::fitsDataSize(const QString &categoryName, int slot, qint64 size) const
@@ -489,7 +501,9 @@ int PackageFile::getData(const QString &categoryName, int slot, QByteArray &data
 {
     const PackageFileElement e = getSamePosElement(this, categoryName, slot);
     if (!e.inArchive) {
-        data = fileToByteArray(e.localFilePath);
+        // A file on the computer that is not read as a member gives no data.
+        data.clear();
+        readLocalFile(e.localFilePath, data);
         return 0;
     }
     if (e.archiveFileName.isEmpty())

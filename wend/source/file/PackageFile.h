@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AbstractFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -8,8 +10,6 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-
-class QFile;
 
 namespace nuv::lodge::etc {
 class ZipArchive;
@@ -82,10 +82,18 @@ public:
     // ZipHandler::MaxMemberSize). A refused package keeps the sizes it had; its callers
     // take it as no package.
     Sizes updateFileSizeInfoFromZip();
+    // Why a save failed: a file on the computer that is no regular file or cannot be read
+    // whole (ReadError), or the member that takes them all past MaxDataSize (FileTooLarge),
+    // with the member's file name; else WriteError and no name.
+    struct SaveError
+    {
+        AbstractFile::Error::E error = AbstractFile::Error::NoError;
+        QString fileName;
+    };
     // Writes beside `path` and moves the result over it only when every member went in
     // whole and all of them stay within MaxDataSize; on false the file at `path` is as it
     // was.
-    bool save(const QString &path);
+    bool save(const QString &path, SaveError *why = nullptr);
     // Whether the members, with `size` bytes in the slot in place of what it holds, stay
     // within MaxDataSize in all, so that the package written reads back.
     bool fitsDataSize(const QString &categoryName, int slot, qint64 size) const;
@@ -111,8 +119,9 @@ public:
     bool loadController(const QString &controlFilePath);
     static QStringList byteArrayToStringList(const QByteArray &text);
     bool checkHeader(const QStringList &firstThreeLines);
-    QByteArray fileToByteArray(const QString &path) const;
-    QByteArray fileToByteArray(QFile *file) const;
+    // A file on the computer read as a member: a regular file only, at most MaxDataSize
+    // bytes of it (ReadError, FileTooLarge).
+    static AbstractFile::Error::E readLocalFile(const QString &path, QByteArray &data);
     static bool appendFileToZip(void *zip, const QString &memberName, const QByteArray &data);
     bool appendFileToZip(void *zip, const QString &memberName, const QString &localFile) const;
     bool appendFilesToZip(void *zip, const QStringList &memberNames,

@@ -31,7 +31,6 @@ DataPackageContentsTreeView::DataPackageContentsTreeView(QWidget *parent)
     : RemoteTreeView(parent)
     , m_items(new QStandardItemModel(this))
 {
-    packageCopy.open();
     setModel(m_items);
 }
 
@@ -136,16 +135,19 @@ bool DataPackageContentsTreeView::openSpecifiedFile(QString filePath)
     }
     const QByteArray bytes = source.readAll();
     source.close();
-    // The package is read from a private copy, so the user's file may be saved over.
-    if (!packageCopy.isOpen())
-        packageCopy.open();
-    packageCopy.resize(0);
-    packageCopy.seek(0);
-    packageCopy.write(bytes);
-    packageCopy.flush();
+    // The package is read from a private copy, so the user's file may be saved over. The
+    // package shown reads its members from the copy before, which stays until this one is
+    // written whole: a copy that cannot be written leaves that package as it was.
+    auto copy = std::make_unique<QTemporaryFile>();
+    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush()) {
+        MessageDialog::request(AbstractFile::Error::WriteError,
+                               QVariant(QFileInfo(filePath).fileName()));
+        return false;
+    }
+    packageCopy = std::move(copy);
     packageFilePath = filePath;
-    const QString copyPath
-            = QDir(etc::Settings::get()->mainDataDirectory()).absoluteFilePath(packageCopy.fileName());
+    const QString copyPath = QDir(etc::Settings::get()->mainDataDirectory())
+                                     .absoluteFilePath(packageCopy->fileName());
     // A package whose members cannot be read within bounds is no package: nothing of it
     // stays, its name neither, so that no Save proposes to write over it.
     const bool loaded = package.load(copyPath)
@@ -213,8 +215,10 @@ bool DataPackageContentsTreeView::save()
     if (path.isEmpty())
         return false;
     package.cleanInvalidLocalFile();
-    if (!package.save(path)) {
-        MessageDialog::request(AbstractFile::Error::WriteError, QVariant());
+    file::PackageFile::SaveError why;
+    if (!package.save(path, &why)) {
+        MessageDialog::request(why.error,
+                               why.fileName.isEmpty() ? QVariant() : QVariant(why.fileName));
         return false;
     }
     if (openSpecifiedFile(path))
@@ -294,19 +298,22 @@ void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeDa
     bool memoryFull = false;
     for (int i = 0; i < paths.size(); ++i) {
         const int area = index.row() + i;
-        AbstractFile::Error::E error = AbstractFile::Error::NoError;
-        const file::AbstractFilePtr parsed
-                = SendDataChecker::execute(currentCategory, package.modelName, paths.at(i), &error);
+        const QString droppedName = QFileInfo(paths.at(i)).fileName();
+        // Read as the Save reads members: a FIFO or a device behind the name is refused.
+        QByteArray bytes;
+        AbstractFile::Error::E error = file::PackageFile::readLocalFile(paths.at(i), bytes);
+        const file::AbstractFilePtr parsed = error != AbstractFile::Error::NoError
+                ? file::AbstractFilePtr()
+                : SendDataChecker::execute(currentCategory, package.modelName, bytes, &error);
         if (error != AbstractFile::Error::NoError || !parsed) {
-            MessageDialog::request(error, QVariant(QFileInfo(paths.at(i)).fileName()));
+            MessageDialog::request(error, QVariant(droppedName));
             break;
         }
         if (area >= m_items->rowCount())
             break;
         // A package past the bound of reading would be written and then refused.
-        const QFileInfo dropped(paths.at(i));
-        if (!package.fitsDataSize(currentCategory->keyName(), area, dropped.size())) {
-            MessageDialog::request(AbstractFile::Error::FileTooLarge, QVariant(dropped.fileName()));
+        if (!package.fitsDataSize(currentCategory->keyName(), area, bytes.size())) {
+            MessageDialog::request(AbstractFile::Error::FileTooLarge, QVariant(droppedName));
             break;
         }
         if (currentCategory->hasPackageSizeLimit()) {

@@ -8,6 +8,8 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <memory>
+
 class QStandardItemModel;
 
 namespace nuv::lodge::data {
@@ -92,7 +94,8 @@ private:
     void extendSizeList(const data::DataCategory *category, int count);
 
     QStandardItemModel *m_items;
-    QTemporaryFile packageCopy;
+    // The copy the package shown was read from; none before the first Open.
+    std::unique_ptr<QTemporaryFile> packageCopy;
     QHash<const data::DataCategory *, QList<int>> dataSizeCache;
 };
 

@@ -1,6 +1,8 @@
 #include "../etc/Settings.h"
+#include "BoundedRun.h"
 #include "DataCategory.h"
 #include "DataPackageContentsTreeView.h"
+#include "FileSizeLimit.h"
 #include "KeyboardInfo.h"
 #include "MimeData.h"
 #include "ModalAnswerer.h"
@@ -17,6 +19,9 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace nuv::lodge;
 using data::KeyboardInfo;
@@ -97,6 +102,10 @@ private Q_SLOTS:
     void saveAfterAFailedOpen_data();
     void saveAfterAFailedOpen();
     void memberPastTheBoundRefusedAtTheAdd();
+    void onlyRegularFilesAreMembers_data();
+    void onlyRegularFilesAreMembers();
+    void privateCopyNotWritten_data();
+    void privateCopyNotWritten();
     void nameShownCutAt20_data();
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
@@ -318,16 +327,20 @@ void TestPackageContentsView::lookUpsOfOneOpen()
 void TestPackageContentsView::saveAfterAFailedOpen_data()
 {
     QTest::addColumn<bool>("readable");
-    QTest::newRow("refused package") << true;
-    QTest::newRow("package that cannot be read") << false;
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("refused package") << true << false;
+    QTest::newRow("package that cannot be read") << false << false;
+    QTest::newRow("package that cannot be read, over unsaved changes") << false << true;
 }
 
 // The user opens a package, then another that fails, then saves what is proposed, Yes to a
 // replace question: the failed one's name is never proposed nor written. A refused package
-// leaves a new package, one that cannot be read the package opened before and its path.
+// leaves a new package, one that cannot be read the package opened before, its path and its
+// unsaved changes (No to saving them before the Open).
 void TestPackageContentsView::saveAfterAFailedOpen()
 {
     QFETCH(bool, readable);
+    QFETCH(bool, changed);
     file::PackageFile first = file::PackageFile::createInitialData(
             KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
     first.setLocalFileData(QStringLiteral("PHRASE"), 3, phrase("first.ZPH"));
@@ -344,6 +357,26 @@ void TestPackageContentsView::saveAfterAFailedOpen()
         view.openFileWithConfirm();
     }
     QCOMPARE(names(view), QStringList {"3:first.ZPH"});
+    QStringList shown {"3:first.ZPH"};
+    QTimer boxes;
+    if (changed) {
+        drop(view, 4, {phrase("unsaved.ZPH")});
+        shown << "4:unsaved.ZPH";
+        QCOMPARE(names(view), shown);
+        // The question before the Open answered No (the Open goes on without a Save), the
+        // message after it Ok.
+        MessageDialog::setEnabled(true);
+        connect(&boxes, &QTimer::timeout, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (QAbstractButton *no = box->button(QMessageBox::No))
+                no->click();
+            else if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+        });
+        boxes.start(20);
+    }
     m_messages.clear();
     {
         // The file goes between its choice and its read.
@@ -353,11 +386,16 @@ void TestPackageContentsView::saveAfterAFailedOpen()
                                }};
         view.openFileWithConfirm();
     }
+    MessageDialog::setEnabled(false);
+    boxes.stop();
     QCOMPARE(m_messages.types,
              QList<int> {readable ? MessageDialog::Type::FileFormatError
                                   : MessageDialog::Type::FileReadError});
-    QCOMPARE(names(view), readable ? QStringList() : QStringList {"3:first.ZPH"});
+    QCOMPARE(names(view), readable ? QStringList() : shown);
     QCOMPARE(view.packageFilePath, readable ? QString() : firstPath);
+    // Changes not saved are still asked about (the box, disabled here, answers Cancel).
+    QCOMPARE(view.modified, changed);
+    QCOMPARE(view.confirmModifiedPackageSave(), !changed);
 
     DialogAnswerer dialog {DialogAnswerer::Proposal};
     QVERIFY(view.save());
@@ -408,6 +446,162 @@ void TestPackageContentsView::memberPastTheBoundRefusedAtTheAdd()
     QCOMPARE(m_messages.types, QList<int>());
     QCOMPARE(view.packageFilePath, zpk);
     QCOMPARE(names(view), (QStringList {"0:big.ZSQ", "1:small.ZSQ"}));
+}
+
+void TestPackageContentsView::onlyRegularFilesAreMembers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("atSave");
+    QTest::addColumn<QList<int>>("messages");
+    const QList<int> taken;
+    const QList<int> notRead {MessageDialog::Type::FileReadError};
+    const QList<int> tooLarge {MessageDialog::Type::FileTooLarge};
+    for (const bool atSave : {false, true}) {
+        const char *when = atSave ? "in place of a dropped member before the Save" : "dropped";
+        QTest::addRow("regular file %s", when) << "regular" << atSave << taken;
+        QTest::addRow("FIFO %s", when) << "fifo" << atSave << notRead;
+        QTest::addRow("link to /dev/zero %s", when) << "zero" << atSave << notRead;
+        QTest::addRow("sparse file past the bound %s", when) << "sparse" << atSave << tooLarge;
+    }
+}
+
+// A FIFO behind a dropped name would hold the window in its open, a device or a sparse file
+// fill its memory: at the drop and at the Save only a regular file within the package's
+// bound is read, anything else refused at once with the read's or the bound's words.
+void TestPackageContentsView::onlyRegularFilesAreMembers()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, atSave);
+    QFETCH(QList<int>, messages);
+    const QString member = path("member.ZPH");
+    // What a row before left there (a FIFO) would hold the writing of the file to drop.
+    QFile::remove(member);
+    const auto makeMember = [&] {
+        QFile::remove(member);
+        if (kind == QLatin1String("regular"))
+            return fixtures::writeFile(member, fixtures::phraseImage(90));
+        if (kind == QLatin1String("fifo"))
+            return ::mkfifo(QFile::encodeName(member).constData(), 0644) == 0;
+        if (kind == QLatin1String("zero"))
+            return QFile::link(QStringLiteral("/dev/zero"), member);
+        QFile sparse(member);
+        return sparse.open(QIODevice::WriteOnly)
+                && sparse.resize(qint64(file::PackageFile::MaxDataSize) + 1);
+    };
+    const bool refused = !messages.isEmpty();
+    const qint64 ceilingKiB = 512 * 1024;
+    const qint64 boundKiB = qint64(file::PackageFile::MaxDataSize / 1024);
+
+    DataPackageContentsTreeView view;
+    showNewPackage(view);
+    nuv::test::BoundedRun run;
+    if (!atSave) {
+        QVERIFY(makeMember());
+        run = nuv::test::runBounded("the drop", 10000, ceilingKiB,
+                                    [&] { drop(view, 0, {member}); });
+        QCOMPARE(names(view), refused ? QStringList() : QStringList {"0:member.ZPH"});
+    } else {
+        drop(view, 0, {phrase("member.ZPH")});
+        QCOMPARE(names(view), QStringList {"0:member.ZPH"});
+        QVERIFY(makeMember());
+        m_messages.clear();
+        const QString zpk = path("data/members.ZPK");
+        QFile::remove(zpk);
+        QElapsedTimer sinceChoice;
+        bool saved = false;
+        run = nuv::test::runBounded("the Save", 10000, ceilingKiB, [&] {
+            DialogAnswerer dialog {zpk, [&] { sinceChoice.start(); }};
+            saved = view.save();
+        });
+        run.elapsedMs = sinceChoice.elapsed();
+        QCOMPARE(saved, !refused);
+        QCOMPARE(QFileInfo::exists(zpk), !refused);
+    }
+    QCOMPARE(m_messages.types, messages);
+    if (refused) {
+        QCOMPARE(m_messages.details.first().toString(), QStringLiteral("member.ZPH"));
+        QVERIFY2(run.elapsedMs < 1000, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
+    }
+    QVERIFY2(run.growthKiB < boundKiB, qPrintable(QStringLiteral("%1 KiB").arg(run.growthKiB)));
+}
+
+void TestPackageContentsView::privateCopyNotWritten_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::newRow("temporary folder usable") << "usable" << QList<int>();
+    QTest::newRow("temporary folder full")
+            << "full" << QList<int> {MessageDialog::Type::FileWriteError};
+    QTest::newRow("temporary folder that takes no file")
+            << "closed" << QList<int> {MessageDialog::Type::FileWriteError};
+}
+
+// The view reads a package from a private copy in the temporary folder: a copy that cannot
+// be written is a write error, not a format error of a good package, and leaves the package
+// shown as it was, its unsaved changes and the members of its own copy, which a Save still
+// reads; once the folder takes the copy, the package opens.
+void TestPackageContentsView::privateCopyNotWritten()
+{
+    QFETCH(QString, folder);
+    QFETCH(QList<int>, messages);
+    const auto package = [&](const QString &name, int slot, const QString &member) {
+        file::PackageFile made = file::PackageFile::createInitialData(
+                KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
+        made.setLocalFileData(QStringLiteral("PHRASE"), slot, phrase(member, 3000));
+        return made.save(path(name)) ? path(name) : QString();
+    };
+    const QString first = package("data/first.ZPK", 3, "first.ZPH");
+    const QString good = package("data/good.ZPK", 5, "good.ZPH");
+    QVERIFY(!first.isEmpty() && !good.isEmpty());
+
+    DataPackageContentsTreeView view;
+    QVERIFY(view.openSpecifiedFile(first));
+    view.reload(data::phraseDataCategory());
+    drop(view, 2, {phrase("unsaved.ZPH")});
+    const QStringList before {"2:unsaved.ZPH", "3:first.ZPH"};
+    QCOMPARE(names(view), before);
+    m_messages.clear();
+    bool opened = false;
+    {
+        const auto restoreTemporary = qScopeGuard(
+                [set = qEnvironmentVariableIsSet("TMPDIR"), value = qgetenv("TMPDIR")] {
+                    if (set)
+                        qputenv("TMPDIR", value);
+                    else
+                        qunsetenv("TMPDIR");
+                });
+        // A folder's mode binds no root, and a missing one is no temporary folder to the
+        // toolkit: /proc takes no file from anyone.
+        if (folder == QLatin1String("closed"))
+            qputenv("TMPDIR", "/proc");
+        std::optional<nuv::test::FileSizeLimit> full;
+        if (folder == QLatin1String("full")) {
+            full.emplace(64);
+            QVERIFY(full->isSet());
+        }
+        opened = view.openSpecifiedFile(good);
+    }
+    view.reload(data::phraseDataCategory());
+    QCOMPARE(m_messages.types, messages);
+    QCOMPARE(opened, messages.isEmpty());
+    if (!opened) {
+        QCOMPARE(MessageDialog::errorText(MessageDialog::Type::FileWriteError,
+                                          m_messages.details.first()),
+                 QStringLiteral("File Write Error\ngood.ZPK"));
+        QCOMPARE(names(view), before);
+        QVERIFY(view.modified);
+        QCOMPARE(view.packageFilePath, first);
+        m_messages.clear();
+        DialogAnswerer dialog {DialogAnswerer::Proposal};
+        QVERIFY(view.save());
+        QCOMPARE(dialog.proposed, first);
+        QCOMPARE(m_messages.types, QList<int>());
+        QCOMPARE(names(view), before);
+        QVERIFY(view.openSpecifiedFile(good));
+        view.reload(data::phraseDataCategory());
+    }
+    QCOMPARE(m_messages.types, QList<int>());
+    QCOMPARE(names(view), QStringList {"5:good.ZPH"});
 }
 
 void TestPackageContentsView::nameShownCutAt20_data()

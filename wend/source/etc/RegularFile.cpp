@@ -1,0 +1,58 @@
+#include "RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuv::lodge::etc {
+
+RegularFile::Result RegularFile::read(const QString &path, qint64 maxSize, QByteArray &bytes)
+{
+    // O_NONBLOCK: a FIFO's open would wait for a writer; a regular file's reads ignore it.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Result::NotRead;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Result::NotRead;
+    }
+    if (info.st_size > maxSize) {
+        ::close(fd);
+        return Result::TooLarge;
+    }
+    // The file may grow while it is read, or tell no size (as some kernel files do): one
+    // byte past the bound is enough to refuse it.
+    const qint64 limit = maxSize + 1;
+    QByteArray buffer(int(qMin(limit, qint64(info.st_size) + 1)), Qt::Uninitialized);
+    qint64 got = 0;
+    bool failed = false;
+    while (got < limit) {
+        if (got == buffer.size())
+            buffer.resize(int(qMin(limit, got + qMax<qint64>(got, 64 * 1024))));
+        const ssize_t n = ::read(fd, buffer.data() + got, size_t(buffer.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        got += n;
+    }
+    ::close(fd);
+    if (got > maxSize)
+        return Result::TooLarge;
+    // Cut while it is read: not the file as it was.
+    if (failed || got < qint64(info.st_size))
+        return Result::NotRead;
+    buffer.resize(int(got));
+    bytes = buffer;
+    return Result::Read;
+}
+
+} // namespace nuv::lodge::etc
