@@ -7,9 +7,11 @@
 //   box      the same, and the transfer's "Cancel?" box open, left unanswered
 //   queued   at once; the send is queued only as the quit ends the event loop, and the
 //            worker has taken it before the window closes, so the strip never shows it
+//   replug   as box, and then the keyboard pulled out and plugged in again, so that the
+//            window has put its check of the connection off until the strip hides
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
-// these messages it receives, and "keyboard: stored" at the end of the process when the
-// phrase came whole.
+// these messages it receives, "keyboard: probe" for each search's model-name request,
+// and "keyboard: stored" at the end of the process when the phrase came whole.
 
 #include "../../wend/source/gui/UserDataFixtures.h"
 #include "BulkDumpCommand.h"
@@ -18,6 +20,7 @@
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardTreeView.h"
+#include "DeviceSearcher.h"
 #include "MainWindow.h"
 #include "MimeData.h"
 
@@ -66,6 +69,8 @@ void plugKeyboard()
     s_keyboard->setRevision(QStringLiteral("35520"));
     // Ahead of the bulk side, which takes the session's messages for itself.
     s_keyboard->addResponder([](KeyboardSimulator &, const QByteArray &msg) {
+        if (msg == nuv::lodge::midi::DeviceSearcher::probeMessage())
+            say("keyboard: probe");
         switch (SimulatedBulkKeyboard::actionOf(msg)) {
         case nuv::lodge::sysex::SBS:
             say("keyboard: SBS");
@@ -152,10 +157,14 @@ void drive(MainWindow &window)
             QMetaObject::invokeMethod(
                     strip->findChild<QPushButton *>(QStringLiteral("cancelPushButton")), "click",
                     Qt::QueuedConnection);
-            poll([] {
+            poll([mode] {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!box || box->text() != QLatin1String("Cancel?"))
                     return false;
+                if (mode == QLatin1String("replug")) {
+                    s_keyboard->unplug();
+                    s_keyboard->plug();
+                }
                 say("ready");
                 return true;
             });
