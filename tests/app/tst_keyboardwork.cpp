@@ -18,8 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -131,9 +131,9 @@ private Q_SLOTS:
 
     // On Linux every port another program removes reaches the window as an unplug event.
     // With the keyboard reloading its list at a slow pace, the window used to ask it for
-    // its model and revision behind that work: held seconds, and at 450 ms a reply it
-    // took the late revision for a lost keyboard. The keyboard's own port going is still
-    // a disconnection.
+    // its model and revision behind that work: it was held for seconds, and with replies
+    // 450 ms late it read the revision as 0 and took the keyboard for lost. The keyboard's
+    // own port going is still a disconnection.
     void portRemovalDisconnectsOnlyTheKeyboardsOwn_data()
     {
         QTest::addColumn<int>("replyMs");
@@ -185,7 +185,8 @@ private Q_SLOTS:
         }).join();
         if (ownPort) {
             QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
-            QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));
+            QCOMPARE(window->windowTitle(),
+                     QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));
             QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("<Disconnected>"));
             QVERIFY(!window->widgetTransferKeyboard->isEnabled());
             QVERIFY(!communicator->deviceHandler()->isOpen());
@@ -276,7 +277,8 @@ private:
     {
         const QString phrase = home + QStringLiteral("/sent.ZPH");
         QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(8000)));
-        QProcessEnvironment env = test::applicationEnvironment(home, QStringLiteral(TRANSFER_DRIVER));
+        QProcessEnvironment env
+                = test::applicationEnvironment(home, QStringLiteral(TRANSFER_DRIVER));
         env.insert(QStringLiteral("BRIMLET_TRANSFER"), moment);
         env.insert(QStringLiteral("BRIMLET_TRANSFER_FILE"), phrase);
         app.setProcessEnvironment(env);

@@ -17,10 +17,10 @@
 #include "BulkDumpCommand.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
+#include "DeviceSearcher.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardTreeView.h"
-#include "DeviceSearcher.h"
 #include "MainWindow.h"
 #include "MimeData.h"
 
