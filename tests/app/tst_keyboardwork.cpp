@@ -2,6 +2,8 @@
 #include "ApplicationEnvironment.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
+#include "DeviceHandler.h"
+#include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
@@ -17,11 +19,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QtTest>
 
 #include <csignal>
 #include <memory>
+#include <thread>
 
 using namespace nuv;
 namespace PS = lodge::sysex::PS;
@@ -125,6 +129,83 @@ private Q_SLOTS:
         bulk.setReplyDelay(0);
     }
 
+    // On Linux every port another program removes reaches the window as an unplug event.
+    // With the keyboard reloading its list at a slow pace, the window used to ask it for
+    // its model and revision behind that work: it was held for seconds, and with replies
+    // 450 ms late it read the revision as 0 and took the keyboard for lost. The keyboard's
+    // own port going is still a disconnection.
+    void portRemovalDisconnectsOnlyTheKeyboardsOwn_data()
+    {
+        QTest::addColumn<int>("replyMs");
+        QTest::addColumn<bool>("ownPort");
+        QTest::newRow("another program's, 450 ms replies") << 450 << false;
+        QTest::newRow("another program's, 200 ms replies") << 200 << false;
+        QTest::newRow("the keyboard's own, 450 ms replies") << 450 << true;
+    }
+    void portRemovalDisconnectsOnlyTheKeyboardsOwn()
+    {
+        QFETCH(int, replyMs);
+        QFETCH(bool, ownPort);
+        platform::VirtualMidiService *service = test::virtualMidiService();
+        test::SimulatedAreas areas;
+        test::KeyboardSimulator keyboard;
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboard.setRevision(QStringLiteral("35520"));
+        areas.install(keyboard);
+        // Areas with data: each query asks for existence, name and size.
+        for (unsigned area = 0; area < 20; ++area)
+            areas.setArea(PS::PHRASEDIR, PS::User, area, {QStringLiteral("Phrase"), 1000, {}});
+        keyboard.plug();
+        const platform::MidiEndpointRef synth = service->createSource(QStringLiteral("Soft Synth"));
+        const auto removeSynth = qScopeGuard([service, synth] { service->removeEndpoint(synth); });
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(window->isKeyboardConnected());
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        ModalAnswerer boxes;
+        const auto idle = qScopeGuard([&keyboard, communicator] {
+            keyboard.setPersistentFault({});
+            communicator->cancelAll();
+            QTRY_VERIFY_WITH_TIMEOUT(!communicator->isBusy(), 10000);
+        });
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, replyMs});
+        lodge::gui::KeyboardTreeView *view = window->keyboardTreeView;
+        view->reload(lodge::data::phraseDataCategory());
+        QTRY_VERIFY_WITH_TIMEOUT(view->pendingAreas().size() > 3, 5000);
+        QVERIFY(communicator->isBusy());
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        Ping ping;
+        // As from the MIDI service's own thread: the window hears of it through its loop.
+        std::thread([&] {
+            if (ownPort)
+                keyboard.unplug();
+            else
+                service->removeEndpoint(synth);
+        }).join();
+        if (ownPort) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+            QCOMPARE(window->windowTitle(),
+                     QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));
+            QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("<Disconnected>"));
+            QVERIFY(!window->widgetTransferKeyboard->isEnabled());
+            QVERIFY(!communicator->deviceHandler()->isOpen());
+            QCOMPARE(failed.count(), 1);
+        } else {
+            // Past the time the window took to ask the keyboard.
+            QTest::qWait(1500);
+            QVERIFY(window->isKeyboardConnected());
+            QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+            QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+            QVERIFY(window->widgetTransferKeyboard->isEnabled());
+            QVERIFY(communicator->deviceHandler()->isOpen());
+            QVERIFY(failed.isEmpty());
+            QCOMPARE(boxes.texts, QStringList());
+            QVERIFY(communicator->isBusy());
+        }
+        QVERIFY2(ping.longest() < 500, qPrintable(QString::number(ping.longest()) + " ms"));
+    }
+
     // A quit signal while the command cannot act on its cancel at once, and one that
     // comes before the strip shows the command: the transfer is cancelled, a session the
     // keyboard had opened ends with an RJC (a cancel before the session's start sends
@@ -148,28 +229,15 @@ private Q_SLOTS:
         QFETCH(QString, moment);
         QFETCH(int, endsWithinMs);
         QTemporaryDir home;
-        const QString phrase = home.filePath(QStringLiteral("sent.ZPH"));
-        QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(8000)));
-        QProcessEnvironment env
-                = test::applicationEnvironment(home.path(), QStringLiteral(TRANSFER_DRIVER));
-        env.insert(QStringLiteral("BRIMLET_TRANSFER"), moment);
-        env.insert(QStringLiteral("BRIMLET_TRANSFER_FILE"), phrase);
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::SeparateChannels);
-        app.start(QStringLiteral(APPLICATION), QStringList());
-        QVERIFY(app.waitForStarted());
         test::ErrorLines output;
         const QStringList &lines = output.lines;
-        QVERIFY2(output.waitFor(app, QStringLiteral("ready")), qPrintable(lines.join('\n')));
+        startDriven(app, output, home.path(), moment);
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY(!lines.contains(QStringLiteral("keyboard: RJC")));
 
-        ::kill(pid_t(app.processId()), SIGTERM);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(app.waitForFinished(30000));
-        const qint64 ended = clock.elapsed();
-        output.take(app);
+        const qint64 ended = quitDriven(app, output);
+        QVERIFY(ended >= 0);
         const QString said = lines.join('\n');
         QVERIFY2(!lines.contains(QStringLiteral("keyboard: stored")), qPrintable(said));
         QVERIFY2(lines.count(QStringLiteral("keyboard: RJC"))
@@ -182,6 +250,63 @@ private Q_SLOTS:
         QVERIFY2(ended < endsWithinMs, qPrintable(QString::number(ended) + " ms"));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 128 + SIGTERM);
+    }
+
+    // The keyboard pulled out and back in while a transfer's "Cancel?" box is open: the
+    // window puts its connection attempt off until the strip hides. The strip hides with
+    // the window at the quit, and the attempt used to run then: it opened the keyboard
+    // anew, searching on the way out. The cancelled transfer still waits out the reply
+    // time-out (2.5 s) of a request its lost port cannot answer; the rest takes under a
+    // second.
+    void quitRunsNoCheckPutOff()
+    {
+        QTemporaryDir home;
+        QProcess app;
+        test::ErrorLines output;
+        const QStringList &lines = output.lines;
+        startDriven(app, output, home.path(), QStringLiteral("replug"));
+        QVERIFY(!QTest::currentTestFailed());
+        const int ready = lines.size();
+
+        const qint64 ended = quitDriven(app, output);
+        QVERIFY(ended >= 0);
+        const QString said = lines.join('\n');
+        QVERIFY2(!lines.mid(ready).contains(QStringLiteral("keyboard: probe")), qPrintable(said));
+        QVERIFY2(ended < 3500, qPrintable(QString::number(ended) + " ms"));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 128 + SIGTERM);
+    }
+
+private:
+    // The application with the transfer driver at `moment` (see the driver), sending a
+    // phrase file of `home`, up to the driver's "ready".
+    void startDriven(QProcess &app, test::ErrorLines &output, const QString &home,
+                     const QString &moment)
+    {
+        const QString phrase = home + QStringLiteral("/sent.ZPH");
+        QVERIFY(fixtures::writeFile(phrase, fixtures::phraseImage(8000)));
+        QProcessEnvironment env
+                = test::applicationEnvironment(home, QStringLiteral(TRANSFER_DRIVER));
+        env.insert(QStringLiteral("BRIMLET_TRANSFER"), moment);
+        env.insert(QStringLiteral("BRIMLET_TRANSFER_FILE"), phrase);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::SeparateChannels);
+        app.start(QStringLiteral(APPLICATION), QStringList());
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(output.waitFor(app, QStringLiteral("ready")), qPrintable(output.lines.join('\n')));
+    }
+
+    // A quit signal: the milliseconds until the process ended, or -1 when it did not.
+    static qint64 quitDriven(QProcess &app, test::ErrorLines &output)
+    {
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QElapsedTimer clock;
+        clock.start();
+        if (!app.waitForFinished(30000))
+            return -1;
+        const qint64 ended = clock.elapsed();
+        output.take(app);
+        return ended;
     }
 };
 

@@ -10,14 +10,17 @@
 //   initial  the keyboard answering every request 1.2 s late from the send's first
 //            question on (whether it takes sessions), written as that question comes:
 //            the quit comes while the send still asks, before its session starts
+//   replug   as box, and then the keyboard pulled out and plugged in again, so that the
+//            window has put its check of the connection off until the strip hides
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
-// these messages it receives, and "keyboard: stored" at the end of the process when the
-// phrase came whole.
+// these messages it receives, "keyboard: probe" for each search's model-name request,
+// and "keyboard: stored" at the end of the process when the phrase came whole.
 
 #include "../../wend/source/gui/UserDataFixtures.h"
 #include "BulkDumpCommand.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
+#include "DeviceSearcher.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardTreeView.h"
@@ -71,6 +74,8 @@ void plugKeyboard()
     s_keyboard->setRevision(QStringLiteral("35520"));
     // Ahead of the bulk side, which takes the session's messages for itself.
     s_keyboard->addResponder([](KeyboardSimulator &, const QByteArray &msg) {
+        if (msg == nuv::lodge::midi::DeviceSearcher::probeMessage())
+            say("keyboard: probe");
         switch (SimulatedBulkKeyboard::actionOf(msg)) {
         case nuv::lodge::sysex::SBS:
             say("keyboard: SBS");
@@ -173,10 +178,14 @@ void drive(MainWindow &window)
             QMetaObject::invokeMethod(
                     strip->findChild<QPushButton *>(QStringLiteral("cancelPushButton")), "click",
                     Qt::QueuedConnection);
-            poll([] {
+            poll([mode] {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!box || box->text() != QLatin1String("Cancel?"))
                     return false;
+                if (mode == QLatin1String("replug")) {
+                    s_keyboard->unplug();
+                    s_keyboard->plug();
+                }
                 say("ready");
                 return true;
             });

@@ -9,7 +9,6 @@
 #include "DataPackageTreeViews.h"
 #include "DetachableTabWidget.h"
 #include "DeviceHandler.h"
-#include "FinishWaiter.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardEntiretyLabel.h"
 #include "KeyboardInfo.h"
@@ -370,6 +369,10 @@ void MainWindow::challengeReconnect()
 
 void MainWindow::reconnect(bool)
 {
+    // The strip hides as the window closes, and a timer may still be due: an attempt now
+    // would open the keyboard again and search on this thread as the MIDI service goes.
+    if (m_closing)
+        return;
     if (commandProgressIndicator->isVisible()) {
         deferToIndicatorHidden();
         return;
@@ -454,21 +457,24 @@ void MainWindow::reconnectFailedAction()
 
 void MainWindow::checkStillConnected()
 {
+    // Other programs' ports come and go all day: the keyboard is gone only when its own
+    // are, which the MIDI service's lists tell without asking a keyboard that may be busy.
+    if (m_communicator && m_communicator->deviceHandler()->isPresent())
+        return;
+    if (commandProgressIndicator->isVisible()) {
+        // A full attempt once the commands are over: the keyboard may be back by then.
+        deferToIndicatorHidden();
+        return;
+    }
     if (m_communicator)
         m_communicator->cancelToWaitLoadCompleted();
-    const QString name = getModelName().trimmed();
-    if (!KeyboardInfo::fromName(name) || !KeyboardInfo::fromNameAndRevision(name, getRevision()))
-        reconnectFailedAction();
+    reconnectFailedAction();
 }
 
 void MainWindow::deviceUnpluggedEvent()
 {
-    if (!m_connected)
+    if (!m_connected || m_closing)
         return;
-    if (commandProgressIndicator->isVisible()) {
-        deferToIndicatorHidden();
-        return;
-    }
     checkStillConnected();
 }
 
@@ -516,23 +522,6 @@ void MainWindow::firstResultDropped()
 {
     // A dropped request never answers; the start-up wait must not hang on it.
     m_firstResult = true;
-}
-
-QString MainWindow::getModelName()
-{
-    if (!m_communicator || !m_communicator->deviceHandler()->isOpen())
-        return QString();
-    QSharedPointer<comm::AbstractCommand> command(
-            new comm::ModelNameCommand(m_communicator->deviceHandler(), nullptr));
-    QSharedPointer<velk::comm::FinishWaiter> waiter(new velk::comm::FinishWaiter(nullptr));
-    connect(
-            command.data(), qOverload<QVariant>(&comm::AbstractCommand::finished), command.data(),
-            [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
-    m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
-    comm::QueuedWaitBound bound(m_communicator->commandQueue(), command->replyTimeout());
-    if (!waiter->wait(*command, &bound))
-        return QString();
-    return waiter->result().toString();
 }
 
 unsigned int MainWindow::getRevision()
@@ -725,13 +714,18 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (commandProgressIndicator->isVisible()) {
-        if (ask && !MessageDialog::confirmExitAppOnProcessing()) {
-            event->ignore();
-            return;
-        }
-        commandProgressIndicator->requestCancelWithoutConfirm();
+    const bool processing = commandProgressIndicator->isVisible();
+    if (processing && ask && !MessageDialog::confirmExitAppOnProcessing()) {
+        event->ignore();
+        return;
     }
+    // Closing from here: nothing put off runs any more, neither the attempt the strip's
+    // hide at the close would start nor one the timer has due.
+    m_closing = true;
+    m_reconnectTimer->stop();
+    disconnect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(challengeReconnect()));
+    if (processing)
+        commandProgressIndicator->requestCancelWithoutConfirm();
     // Also what the strip does not show yet: a command taken or queued just before.
     if (m_communicator)
         m_communicator->cancelAll();

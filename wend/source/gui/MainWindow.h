@@ -116,10 +116,9 @@ private:
     void startReconnectTimer(int milliseconds);
     void deferToIndicatorHidden();
     void checkStillConnected();
-    // Until the data-manager facade reads them: the queued and the blocking model-name
-    // reads and the blocking revision read.
+    // Until the data-manager facade reads them: the queued model-name read and the
+    // blocking revision read.
     void beginModelNameGetting();
-    QString getModelName();
     unsigned int getRevision();
 
     bool m_connected = false;
@@ -130,6 +129,8 @@ private:
     bool m_firstResult = false;
     bool m_closeLock = false;
     bool m_closeUnasked = false;
+    // Set once a close is under way that nothing stops any more.
+    bool m_closing = false;
     // The manager of the desktop session, known from its first save request.
     QPointer<QSessionManager> m_sessionManager;
     comm::KeyboardCommunicator *m_communicator = nullptr;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -226,6 +227,27 @@ bool DeviceHandler::isOpen() const
 {
     QMutexLocker lock(&m_mutex);
     return m_inDevice && m_outDevice;
+}
+
+bool DeviceHandler::isPresent() const
+{
+    platform::MidiEndpointRef source = 0;
+    platform::MidiEndpointRef destination = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_inDevice || !m_outDevice)
+            return false;
+        source = m_inDevice->info().endpoint();
+        destination = m_outDevice->info().endpoint();
+    }
+    // Outside the lock: the service's listing holds up no send or get.
+    const auto listed = [](const QVector<platform::MidiEndpoint> &list,
+                           platform::MidiEndpointRef ref) {
+        return std::any_of(list.cbegin(), list.cend(),
+                           [ref](const platform::MidiEndpoint &e) { return e.ref == ref; });
+    };
+    platform::MidiService &service = MidiClient::getRef();
+    return listed(service.sources(), source) && listed(service.destinations(), destination);
 }
 
 QByteArray DeviceHandler::get()

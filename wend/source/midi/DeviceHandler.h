@@ -50,6 +50,10 @@ public:
 
     // A connection is open when both devices exist.
     bool isOpen() const;
+    // Whether the open connection's source and destination are still among the MIDI
+    // service's endpoints: the service's lists tell it, the keyboard is not asked.
+    // False when closed.
+    bool isPresent() const;
     AbstractInDevice *inDevice() const { return m_inDevice; }
     AbstractOutDevice *outDevice() const { return m_outDevice; }
 
