@@ -496,6 +496,9 @@ void KeyboardCommunicatorVelk::cancelToWaitLoadCompleted()
 
 void KeyboardCommunicatorVelk::cancelLoadWaitsOnUnplug()
 {
+    // Another program's port that goes is no reason to stop waiting for the keyboard.
+    if (deviceHandler()->isPresent())
+        return;
     Q_EMIT waitLoadCompletedCanceled();
 }
 

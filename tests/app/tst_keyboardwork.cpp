@@ -12,6 +12,8 @@
 #include "MessageDialog.h"
 #include "MimeData.h"
 #include "ModalAnswerer.h"
+#include "ParameterCommands.h"
+#include "Settings.h"
 #include "SignalWait.h"
 #include "Styles.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -23,6 +25,7 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -204,6 +207,50 @@ private Q_SLOTS:
             QVERIFY(communicator->isBusy());
         }
         QVERIFY2(ping.longest() < 500, qPrintable(QString::number(ping.longest()) + " ms"));
+    }
+
+    // A keyboard plugged in again, answering slowly, with work queued ahead of its
+    // revision read (a knob turned as it connects): the read gives up unexecuted, and the
+    // window used to take that for revision 0, a model the keyboard is not or none.
+    void busyAtConnectionIsNoLostKeyboard()
+    {
+        test::KeyboardSimulator keyboard;
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboard.setRevision(QStringLiteral("35520"));
+        keyboard.plug();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(window->isKeyboardConnected());
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        ModalAnswerer boxes;
+        keyboard.unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        // The search's model-name request, then the attempt's own: as that one comes, work
+        // is queued behind it.
+        std::atomic<int> requests {0};
+        keyboard.addResponder([&requests, communicator](test::KeyboardSimulator &,
+                                                        const QByteArray &msg) {
+            if (test::SimulatedBulkKeyboard::actionOf(msg) == lodge::sysex::IPR
+                && ++requests == 2) {
+                for (int i = 0; i < 2; ++i)
+                    communicator->commandQueue().append(
+                            QSharedPointer<lodge::comm::AbstractCommand>(
+                                    new velk::comm::WaitCommand(600, nullptr)),
+                            lodge::comm::CommandQueue::Normal);
+            }
+            return false;
+        });
+        keyboard.plug();
+        QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        // Read, not taken as 0.
+        QCOMPARE(lodge::etc::Settings::get()->m_lastConnectedRevision, 35520u);
+        QCOMPARE(boxes.texts, QStringList());
     }
 
     // A quit signal while the command cannot act on its cancel at once, and one that

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void loadWaitCanceled();
     void loadWaitEndsWithoutGuiThread();
     void unplugReachesTheCommunicatorOnItsThread();
+    void anotherProgramsPortLeavesTheLoadWait();
     void loadWaitDroppedReportsCanceled();
     void syncReadDoesNotQueueBehindLoadWait();
     void destroyingEndsARunningLoadWait();
@@ -512,6 +513,25 @@ void TestKeyboardCommunicatorVelk::unplugReachesTheCommunicatorOnItsThread()
     QCOMPARE(canceledOn.load(), m_communicator->thread());
     QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Canceled);
+}
+
+// On Linux another program's port that goes reaches the communicator as an unplug too:
+// the user may be loading the tone on the keyboard meanwhile.
+void TestKeyboardCommunicatorVelk::anotherProgramsPortLeavesTheLoadWait()
+{
+    QSignalSpy loaded(
+            m_communicator,
+            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    m_communicator->waitLoadCompleted();
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    platform::VirtualMidiService *service = test::virtualMidiService();
+    const platform::MidiEndpointRef synth = service->createSource(QStringLiteral("Soft Synth"));
+    std::thread([service, synth] { service->removeEndpoint(synth); }).join();
+    QTest::qWait(200);
+    QVERIFY(m_communicator->isWaitingLoadCompleted());
+    QCOMPARE(loaded.count(), 0);
+    m_communicator->cancelToWaitLoadCompleted();
+    QVERIFY(test::waitForSignal(loaded, 2000));
 }
 
 void TestKeyboardCommunicatorVelk::loadWaitDroppedReportsCanceled()

@@ -418,6 +418,18 @@ bool MainWindow::reconnectResult(QString modelName)
     KeyboardInfo *model = nullptr;
     if (!name.isEmpty() && KeyboardInfo::fromName(name)) {
         revision = getRevision();
+        if (m_communicator && m_communicator->lastReadNotExecuted() && m_revisionRetries < 4
+            && !m_closing) {
+            // The keyboard has answered its name and is only busy with work queued since:
+            // ask again once that is done rather than take it for gone.
+            ++m_revisionRetries;
+            m_firstResult = true;
+            QTimer::singleShot(500, this, [this] {
+                if (!m_closing && m_communicator && m_communicator->deviceHandler()->isOpen())
+                    beginModelNameGetting();
+            });
+            return false;
+        }
         model = KeyboardInfo::fromNameAndRevision(name, revision);
         found = model != nullptr;
     }
@@ -438,6 +450,7 @@ bool MainWindow::reconnectResult(QString modelName)
     } else {
         reconnectFailedAction();
     }
+    m_revisionRetries = 0;
     m_firstResult = true;
     return found;
 }

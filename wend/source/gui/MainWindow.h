@@ -131,6 +131,8 @@ private:
     bool m_closeUnasked = false;
     // Set once a close is under way that nothing stops any more.
     bool m_closing = false;
+    // Connection attempts whose revision read found the keyboard busy, in a row.
+    int m_revisionRetries = 0;
     // The manager of the desktop session, known from its first save request.
     QPointer<QSessionManager> m_sessionManager;
     comm::KeyboardCommunicator *m_communicator = nullptr;
