@@ -95,7 +95,9 @@ private Q_SLOTS:
     {
         if (!m_keyboard.isPlugged())
             m_keyboard.plug();
-        if (!lodge::comm::AbstractCommand::isConnectionOpen(m_communicator->deviceHandler()))
+        // A test that unplugged the keyboard leaves the handler on its lost ports.
+        if (!lodge::comm::AbstractCommand::isConnectionOpen(m_communicator->deviceHandler())
+            || !m_communicator->deviceHandler()->isPresent())
             QVERIFY(m_communicator->reopenDevice());
         m_keyboard.setPersistentFault({});
         m_keyboard.clearLog();
