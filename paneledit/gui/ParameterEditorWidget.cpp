@@ -273,15 +273,13 @@ bool ParameterEditorWidget::getKeyboardCurrentState(Category *category, MemType 
     // No box when the keyboard was only busy with other work (a read not executed).
     const Category read = page->m_areaSwitchInfo->getPageCategoryFromKeyboard();
     if (read == PS::NO_CATEGORY) {
-        if (!KeyboardCommunicatorVelk::lastReadNotExecuted())
-            MessageDialog::request(kCommunicationErrorType);
+        MessageDialog::request(KeyboardCommunicatorVelk::lastReadError());
         return false;
     }
     MemType readMemType = PS::Preset;
     unsigned readArea = 0;
     if (!page->m_areaSwitchInfo->getCurrentMemTypeAndAreaFromKeyboard(&readMemType, &readArea)) {
-        if (!KeyboardCommunicatorVelk::lastReadNotExecuted())
-            MessageDialog::request(kCommunicationErrorType);
+        MessageDialog::request(KeyboardCommunicatorVelk::lastReadError());
         return false;
     }
     *category = read;
@@ -568,8 +566,7 @@ bool ParameterEditorWidget::checkDataChangedAndShowError()
     const QString name = comm->getDataName(&ok, psCategory, m_toneArea, PS::Work);
     if (!ok) {
         // Not executed, the keyboard busy: the action is not done, with no box.
-        if (!comm->lastReadNotExecuted())
-            MessageDialog::request(kCommunicationErrorType);
+        MessageDialog::request(comm->lastReadError());
         return false;
     }
     ParameterEditorPage *page = currentPage();

@@ -687,9 +687,8 @@ void LayerToneOscUnitWidgetForPublish::setPsDataValueFromParts(QWidget *parts, Q
             page()->setCheckOverride(setting != 0);
     }
     // None when the keyboard was only busy: the read was not executed.
-    if (!ok && !comm->lastReadNotExecuted())
-        nuv::lodge::gui::MessageDialog::request(
-                nuv::lodge::gui::MessageDialog::Type::CommunicationError);
+    if (!ok)
+        nuv::lodge::gui::MessageDialog::request(comm->lastReadError());
     ++c->m_sendCounter;
 }
 

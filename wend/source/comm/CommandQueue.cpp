@@ -130,9 +130,8 @@ void CommandQueue::dropLists(Priority first, Priority last)
         Q_EMIT command->discarded();
 }
 
-QueuedWaitBound::QueuedWaitBound(CommandQueue &queue, int boundMs)
+QueuedWaitBound::QueuedWaitBound(CommandQueue &queue)
     : m_queue(queue)
-    , m_boundMs(boundMs)
 {
     m_since.start();
 }
@@ -140,7 +139,7 @@ QueuedWaitBound::QueuedWaitBound(CommandQueue &queue, int boundMs)
 bool QueuedWaitBound::giveUp(const AbstractCommand &command)
 {
     // Taken meanwhile, it runs: its own requests' time-outs bound it from now on.
-    return m_since.elapsed() > m_boundMs && m_queue.remove(&command);
+    return m_since.elapsed() > QueuedWaitMs && m_queue.remove(&command);
 }
 
 } // namespace nuv::lodge::comm

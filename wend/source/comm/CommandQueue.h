@@ -75,13 +75,12 @@ class QueuedWaitBound
 public:
     static constexpr int QueuedWaitMs = 500;
 
-    explicit QueuedWaitBound(CommandQueue &queue, int boundMs = QueuedWaitMs);
+    explicit QueuedWaitBound(CommandQueue &queue);
     // Asked while the command is queued; true when the caller gives up.
     bool giveUp(const AbstractCommand &command);
 
 private:
     CommandQueue &m_queue;
-    int m_boundMs;
     QElapsedTimer m_since;
 };
 

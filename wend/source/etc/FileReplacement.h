@@ -14,7 +14,7 @@
 
 namespace nuv::lodge::etc {
 
-// The file-system calls a replacement makes (and the card folder's read of a file), in one
+// The file-system calls a replacement makes (and the reads of a file taken whole), in one
 // place: a test puts its own in, to see their order or make one fail. The real calls unless
 // set.
 class FileSystemCalls

@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include "FileReplacement.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -17,15 +19,18 @@ RegularFile::Result RegularFile::read(const QString &path, qint64 maxSize, QByte
                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Result::NotRead;
+    const Result result = read(fd, maxSize, bytes);
+    ::close(fd);
+    return result;
+}
+
+RegularFile::Result RegularFile::read(int fd, qint64 maxSize, QByteArray &bytes)
+{
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return Result::NotRead;
-    }
-    if (info.st_size > maxSize) {
-        ::close(fd);
+    if (info.st_size > maxSize)
         return Result::TooLarge;
-    }
     // The file may grow while it is read, or tell no size (as some kernel files do): one
     // byte past the bound is enough to refuse it.
     const qint64 limit = maxSize + 1;
@@ -35,7 +40,8 @@ RegularFile::Result RegularFile::read(const QString &path, qint64 maxSize, QByte
     while (got < limit) {
         if (got == buffer.size())
             buffer.resize(int(qMin(limit, got + qMax<qint64>(got, 64 * 1024))));
-        const ssize_t n = ::read(fd, buffer.data() + got, size_t(buffer.size() - got));
+        const ssize_t n = FileSystemCalls::current().read(fd, buffer.data() + got,
+                                                          size_t(buffer.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -44,7 +50,6 @@ RegularFile::Result RegularFile::read(const QString &path, qint64 maxSize, QByte
         }
         got += n;
     }
-    ::close(fd);
     if (got > maxSize)
         return Result::TooLarge;
     // Cut while it is read: not the file as it was.

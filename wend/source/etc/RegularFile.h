@@ -21,6 +21,8 @@ public:
 
     // `bytes` is changed only when the file is read whole. `maxSize` is under 2 GiB.
     static Result read(const QString &path, qint64 maxSize, QByteArray &bytes);
+    // The same for a file the caller has opened (and closes), from where it stands.
+    static Result read(int fd, qint64 maxSize, QByteArray &bytes);
 };
 
 } // namespace nuv::lodge::etc

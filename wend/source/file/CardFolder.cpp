@@ -2,6 +2,7 @@
 
 #include "DirectoryManager.h"
 #include "FileReplacement.h"
+#include "RegularFile.h"
 
 #include <QFile>
 
@@ -163,20 +164,9 @@ bool CardFolder::read(const QString &name, QByteArray &bytes) const
         return false;
     // A file cut while it is read is refused, not taken as a shorter one: a list short
     // by whole records would read as valid and be written back without them.
-    struct stat info {};
-    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < INT_MAX;
-    QByteArray image(whole ? int(info.st_size) : 0, Qt::Uninitialized);
-    for (int got = 0; whole && got < image.size();) {
-        const ssize_t n = etc::FileSystemCalls::current().read(fd, image.data() + got,
-                                                               size_t(image.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        whole = n > 0;
-        got += whole ? int(n) : 0;
-    }
+    const bool whole
+            = etc::RegularFile::read(fd, INT_MAX - 1, bytes) == etc::RegularFile::Result::Read;
     ::close(fd);
-    if (whole)
-        bytes = image;
     return whole;
 }
 
