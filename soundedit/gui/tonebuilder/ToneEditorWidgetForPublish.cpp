@@ -292,6 +292,11 @@ void ToneEditorWidgetForPublish::initHexLayerEditor()
             corners << corner(0, 127, minLevel, maxLevel);
         return corners;
     };
+    // High is held at least Low once an edit ends (Tab, Enter, focus out, a step), not at
+    // each digit typed: a first digit raised to the other end would take the next ones
+    // after it.
+    ui->layerVelocityRangeLowSpinBox->setKeyboardTracking(false);
+    ui->layerVelocityRangeHighSpinBox->setKeyboardTracking(false);
     addCorners(ui->layerPitchGraphicalEnvelopeAdjuster, steps(4, -256, 255));
     addCorners(ui->layerFilterGraphicalEnvelopeAdjuster, steps(7, 0, 127));
     addCorners(ui->layerAmpGraphicalEnvelopeAdjuster, steps(6, 0, 127) << corner(0, 127, 0, 0));

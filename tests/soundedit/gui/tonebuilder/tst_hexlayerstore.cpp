@@ -352,6 +352,76 @@ private Q_SLOTS:
         QCOMPARE(store->value(QStringLiteral("layer5wave2KeyLow")).toInt(), 0);
     }
 
+    // A layer's velocity range typed with the keyboard into its box and left with Tab or
+    // Enter, or stepped with an arrow key: High is held at least Low once the edit ends,
+    // not at each digit. What the boxes show then is what the tone, the store and the
+    // converted file hold.
+    void typedVelocityRangeStaysAsTyped_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<int>("other");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        const QString high = QStringLiteral("layerVelocityRangeHighSpinBox");
+        const QString low = QStringLiteral("layerVelocityRangeLowSpinBox");
+        QTest::newRow("High 110 over Low 7") << high << 7 << QStringList {"110", "Tab"} << 7 << 110;
+        QTest::newRow("High 50 over Low 7, Enter") << high << 7 << QStringList {"50", "Return"} << 7 << 50;
+        QTest::newRow("High 3 under Low 7") << high << 7 << QStringList {"3", "Tab"} << 7 << 7;
+        QTest::newRow("High stepped under Low") << high << 7 << QStringList {"7", "Tab", "Down"} << 7 << 7;
+        QTest::newRow("Low 50 under High 100") << low << 100 << QStringList {"50", "Tab"} << 50 << 100;
+        QTest::newRow("Low 120 over High 100") << low << 100 << QStringList {"120", "Tab"} << 100 << 100;
+    }
+    void typedVelocityRangeStaysAsTyped()
+    {
+        QFETCH(QString, edited);
+        QFETCH(int, other);
+        QFETCH(QStringList, keys);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        QString file;
+        {
+            Page page;
+            chooseHex(page);
+            QVERIFY(addWave(page, 0, 127, QStringLiteral("L1.wav"), 20));
+            page.show();
+            QVERIFY(QTest::qWaitForWindowActive(&page));
+            auto *lowBox = control<QSpinBox>(page, "layerVelocityRangeLowSpinBox");
+            auto *highBox = control<QSpinBox>(page, "layerVelocityRangeHighSpinBox");
+            QSpinBox *box = edited == lowBox->objectName() ? lowBox : highBox;
+            (box == lowBox ? highBox : lowBox)->setValue(other);
+            box->setFocus();
+            QVERIFY(box->hasFocus());
+            box->selectAll();
+            for (const QString &key : keys) {
+                if (key == QLatin1String("Tab"))
+                    QTest::keyClick(box, Qt::Key_Tab);
+                else if (key == QLatin1String("Return"))
+                    QTest::keyClick(box, Qt::Key_Return);
+                else if (key == QLatin1String("Down"))
+                    QTest::keyClick(box, Qt::Key_Down);
+                else
+                    QTest::keyClicks(box, key);
+            }
+            QCOMPARE(lowBox->value(), low);
+            QCOMPARE(highBox->value(), high);
+            QCOMPARE(held(page, PS::LAYERTONE, 6, {0}), uint(low));
+            QCOMPARE(held(page, PS::LAYERTONE, 7, {0}), uint(high));
+            page.saveLastEditStatus();
+            std::unique_ptr<QSettings> store(openStore());
+            QCOMPARE(store->value(QStringLiteral("layer1VelocityRangeLow")).toInt(), low);
+            QCOMPARE(store->value(QStringLiteral("layer1VelocityRangeHigh")).toInt(), high);
+            file = convert(page, QStringLiteral("TYPEDVEL"));
+            QVERIFY(QFileInfo::exists(file));
+        }
+        Page page;
+        page.form()->melodyRadioButton->setChecked(true);
+        page.form()->timberSelectOKPushButton->click();
+        QCOMPARE(open(page, file), QStringList());
+        QCOMPARE(control<QSpinBox>(page, "layerVelocityRangeLowSpinBox")->value(), low);
+        QCOMPARE(control<QSpinBox>(page, "layerVelocityRangeHighSpinBox")->value(), high);
+    }
+
     // A start restores torn-off tabs while the type choice shows all four; hex layer then
     // takes out the tab before the LFO one. The controls in the LFO window are still the
     // page's: stored, and back in that window at the next start.
