@@ -19,6 +19,7 @@
 #include "PhraseFixtures.h"
 #include "Phraseconv.h"
 #include "PreferenceWidget.h"
+#include "SessionSave.h"
 #include "WaveDrop.h"
 #include "WaveFixtures.h"
 #include "Styles.h"
@@ -38,7 +39,6 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <memory>
 
 using namespace nuv;
@@ -88,22 +88,6 @@ protected:
 private:
     bool m_hooked = false;
 };
-
-// Qt's own entry for a session manager's save request, which the desktop's session
-// manager reaches through the platform: commitDataRequest, then, when the manager allows
-// interaction, every window's close, all with isSavingSession() true. Qt GUI exports it
-// without declaring it in a public header.
-bool commitSessionData()
-{
-    auto *const *self = static_cast<void *const *>(
-            dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate4selfE"));
-    auto *const commitData = reinterpret_cast<void (*)(void *)>(
-            dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate10commitDataEv"));
-    if (!self || !*self || !commitData)
-        return false;
-    commitData(*self);
-    return true;
-}
 
 // A logout stopped by the application. The offscreen platform's session manager does
 // nothing with it; the window's call reaches this one.
@@ -495,7 +479,7 @@ private Q_SLOTS:
         const QMetaObject::Connection fallback = connect(
                 qApp, &QGuiApplication::commitDataRequest, this,
                 [&] { closed = window->close(); }, Qt::DirectConnection);
-        QVERIFY(commitSessionData());
+        QVERIFY(test::commitSessionData());
         disconnect(fallback);
         QCOMPARE(answerer.texts, QStringList {asked});
         QCOMPARE(closed, closes);

@@ -21,12 +21,17 @@
 //   key=Delete|Left|Right  a key pressed on the wave layout
 //   hold                   boxes from here on are left open: the first to show is told as
 //                          "asking=TEXT" and followed by "driven"
+//   logout=torn|main       a logout by a session manager that lets the application ask:
+//                          its save request, then each window's close, a torn-off tab's
+//                          window first or the main window first; "logout=cancelled" if
+//                          a window stayed open
 // BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
 // Every message box is answered (Yes where it has one).
 
 #include "DetachableTabWidget.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
+#include "SessionSave.h"
 #include "SyntheticInput.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
@@ -43,6 +48,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSessionManager>
 #include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
@@ -173,6 +179,45 @@ void reportWindows(ToneEditorWidgetForPublish &page)
             say(QStringLiteral("detached=%1 ").arg(i) + placeOf(tabs->getWidget(i)));
 }
 
+// The toolkit's close of every window at a logout, in an order of its own: the visible
+// top-level windows one at a time, each close looked at afresh, as it goes through them.
+// Here the order is chosen: the torn-off tabs' windows first, or the main window first.
+bool closeEveryWindow(bool tornOffFirst)
+{
+    const auto next = [tornOffFirst]() -> QWidget * {
+        QWidget *other = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || !top->windowHandle())
+                continue;
+            const bool tornOff = qobject_cast<nuv::lodge::gui::DetachableWindow *>(top);
+            if (tornOff == tornOffFirst)
+                return top;
+            other = other ? other : top;
+        }
+        return other;
+    };
+    while (QWidget *window = next())
+        if (!window->windowHandle()->close())
+            return false;
+    return true;
+}
+
+void logOut(bool tornOffFirst)
+{
+    // The offscreen platform's manager allows no interaction, so Qt leaves out the closes
+    // it makes on a desktop whose manager does: made here in their place, inside the
+    // save request as Qt makes them.
+    bool cancelled = false;
+    const QMetaObject::Connection closes = QObject::connect(
+            qApp, &QGuiApplication::commitDataRequest,
+            [&](QSessionManager &) { cancelled = !closeEveryWindow(tornOffFirst); });
+    if (!nuv::test::commitSessionData())
+        say(QStringLiteral("no session save"));
+    QObject::disconnect(closes);
+    if (cancelled)
+        say(QStringLiteral("logout=cancelled"));
+}
+
 void drive(ToneEditorWidgetForPublish &page)
 {
     const QStringList steps = qEnvironmentVariable("BRIMLET_DRIVE")
@@ -251,6 +296,8 @@ void drive(ToneEditorWidgetForPublish &page)
                                                                  : Qt::Key_Delete;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QCoreApplication::sendEvent(page.form()->waveLayout, &press);
+        } else if (verb == QLatin1String("logout")) {
+            logOut(argument == QLatin1String("torn"));
         } else if (verb == QLatin1String("hold")) {
             s_holding = true;
         } else {

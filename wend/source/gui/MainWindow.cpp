@@ -61,8 +61,13 @@ MainWindow::MainWindow(QWidget *parent)
     , m_reconnectTimer(new QTimer())
 {
     s_mainWindow = this;
+    // The torn-off tabs are recorded before a logout closes any window: the windows get
+    // their close in no set order, and a torn-off tab's window closed first docks its page.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
-            [this](QSessionManager &manager) { m_sessionManager = &manager; },
+            [this](QSessionManager &manager) {
+                m_sessionManager = &manager;
+                saveDetachedTabs();
+            },
             Qt::DirectConnection);
     WaitingNotifierWindow::setMainWindowLock([](bool locked) {
         if (s_mainWindow)
@@ -748,6 +753,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         settings->m_windowGeometry = geometry();
         settings->save();
     }
+    // A logout's save request recorded them before its closes began.
+    if (!qGuiApp->isSavingSession())
+        saveDetachedTabs();
+    QApplication::closeAllWindows();
+}
+
+void MainWindow::saveDetachedTabs()
+{
+    Settings *settings = Settings::get();
     for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
         for (int i = 0; i < tabs->count(); ++i) {
             etc::DetachableTabSettings tab;
@@ -762,7 +776,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
             settings->saveDetachableTabSettings(tab);
         }
     }
-    QApplication::closeAllWindows();
 }
 
 } // namespace gui

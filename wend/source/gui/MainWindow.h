@@ -113,6 +113,8 @@ private Q_SLOTS:
     void firstResultDropped();
 
 private:
+    // Each tab's torn-off state and the place of its window, as they are now.
+    void saveDetachedTabs();
     void startReconnectTimer(int milliseconds);
     void deferToIndicatorHidden();
     void checkStillConnected();
