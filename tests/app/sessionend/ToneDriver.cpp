@@ -24,7 +24,7 @@
 //   logout=torn|main       a logout by a session manager that lets the application ask:
 //                          its save request, then each window's close, a torn-off tab's
 //                          window first or the main window first; "logout=cancelled" if
-//                          a window stayed open
+//                          a window stayed open, "logout=no save request" without Qt's entry
 // BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
 // Every message box is answered (Yes where it has one).
 
@@ -212,7 +212,7 @@ void logOut(bool tornOffFirst)
             qApp, &QGuiApplication::commitDataRequest,
             [&](QSessionManager &) { cancelled = !closeEveryWindow(tornOffFirst); });
     if (!nuv::test::commitSessionData())
-        say(QStringLiteral("no session save"));
+        say(QStringLiteral("logout=no save request"));
     QObject::disconnect(closes);
     if (cancelled)
         say(QStringLiteral("logout=cancelled"));
