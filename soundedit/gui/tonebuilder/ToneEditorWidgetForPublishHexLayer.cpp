@@ -425,8 +425,16 @@ void ToneEditorWidgetForPublish::layerKeyChanged(KeyEnd end, bool nameChanged, i
         octave = 10;
         corrected = true;
     } else if ((end == KeyEnd::Low && key > otherKey) || (end == KeyEnd::High && key < otherKey)) {
-        name = otherName;
-        octave = otherOctave;
+        // A note name picked keeps its name in the nearest octave the rule allows: the
+        // octave is often picked next, and would otherwise land on the other end's name.
+        const int room = otherKey - name; // > 0 for a high end here
+        const int nearest = end == KeyEnd::High ? (room + 11) / 12 : room / 12;
+        if (nameChanged && room >= 0 && name + 12 * nearest <= 127) {
+            octave = nearest;
+        } else {
+            name = otherName;
+            octave = otherOctave;
+        }
         corrected = true;
     }
     if (corrected) {

@@ -11,6 +11,7 @@
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QMutex>
 #include <QPushButton>
@@ -561,13 +562,13 @@ private Q_SLOTS:
         QTest::newRow("velocity high below low") << QStringList {"layerVelocityRangeLowSpinBox=50"} << "layerVelocityRangeHighSpinBox" << 40 << L << 7 << -1 << 0 << 50u << 50 << layered(&Page::getLayerVelocityRangeHigh) << 50;
         QTest::newRow("velocity high") << QStringList {"layerVelocityRangeLowSpinBox=0"} << "layerVelocityRangeHighSpinBox" << 100 << L << 7 << -1 << 0 << 100u << 100 << layered(&Page::getLayerVelocityRangeHigh) << 100;
         const QStringList highC4 {"layerKeyRangeLowOctaveComboBox=5", "layerKeyRangeHighNameComboBox=0", "layerKeyRangeHighOctaveComboBox=5"};
-        QTest::newRow("low D4 above high C4") << highC4 << "layerKeyRangeLowNameComboBox" << 2 << L << 4 << -1 << 0 << 60u << 0 << key(&Page::getLayerKeyRangeLow) << 60;
+        QTest::newRow("low D4 above high C4 is D3") << highC4 << "layerKeyRangeLowNameComboBox" << 2 << L << 4 << -1 << 0 << 50u << 2 << key(&Page::getLayerKeyRangeLow) << 50;
         QTest::newRow("low octave") << QStringList {"layerKeyRangeLowOctaveComboBox=0", "layerKeyRangeLowNameComboBox=3"} << "layerKeyRangeLowOctaveComboBox" << 2 << L << 4 << -1 << 0 << 27u << 2 << key(&Page::getLayerKeyRangeLow) << 27;
         QTest::newRow("high A9 is G9") << QStringList {"layerKeyRangeHighOctaveComboBox=10"} << "layerKeyRangeHighNameComboBox" << 9 << L << 5 << -1 << 0 << 127u << 7 << key(&Page::getLayerKeyRangeHigh) << 127;
         QTest::newRow("high below low") << QStringList {"layerKeyRangeLowNameComboBox=0", "layerKeyRangeLowOctaveComboBox=5"} << "layerKeyRangeHighOctaveComboBox" << 4 << L << 5 << -1 << 0 << 60u << 5 << key(&Page::getLayerKeyRangeHigh) << 60;
         QTest::newRow("pitch base A9 is G9") << QStringList {"layerPitchKeyFollowBaseNameComboBox=0", "layerPitchKeyFollowBaseOctaveComboBox=10"} << "layerPitchKeyFollowBaseNameComboBox" << 9 << L << 19 << -1 << 0 << 127u << 7 << key(&Page::getLayerPitchKeyFollowBase) << 127;
         QTest::newRow("pitch base") << QStringList {"layerPitchKeyFollowBaseNameComboBox=0"} << "layerPitchKeyFollowBaseOctaveComboBox" << 3 << L << 19 << -1 << 0 << 36u << 3 << key(&Page::getLayerPitchKeyFollowBase) << 36;
-        QTest::newRow("filter low base above high base") << QStringList {"layerFilterHighKeyFollowBaseNameComboBox=0", "layerFilterHighKeyFollowBaseOctaveComboBox=5", "layerFilterLowKeyFollowBaseOctaveComboBox=5"} << "layerFilterLowKeyFollowBaseNameComboBox" << 2 << L << 28 << -1 << 0 << 60u << 0 << key(&Page::getLayerFilterLowKeyFollowBase) << 60;
+        QTest::newRow("filter low base D4 above high base C4 is D3") << QStringList {"layerFilterHighKeyFollowBaseNameComboBox=0", "layerFilterHighKeyFollowBaseOctaveComboBox=5", "layerFilterLowKeyFollowBaseOctaveComboBox=5"} << "layerFilterLowKeyFollowBaseNameComboBox" << 2 << L << 28 << -1 << 0 << 50u << 2 << key(&Page::getLayerFilterLowKeyFollowBase) << 50;
         QTest::newRow("filter high base") << QStringList {"layerFilterLowKeyFollowBaseOctaveComboBox=2"} << "layerFilterHighKeyFollowBaseOctaveComboBox" << 6 << L << 40 << -1 << 0 << 72u << 6 << key(&Page::getLayerFilterHighKeyFollowBase) << 72;
         QTest::newRow("amp high base below low base") << QStringList {"layerAmpLowKeyFollowBaseNameComboBox=0", "layerAmpLowKeyFollowBaseOctaveComboBox=5"} << "layerAmpHighKeyFollowBaseOctaveComboBox" << 4 << L << 42 << -1 << 0 << 60u << 5 << key(&Page::getLayerAmpHighKeyFollowBase) << 60;
         QTest::newRow("amp high base A9 is G9") << QStringList {"layerAmpHighKeyFollowBaseOctaveComboBox=10"} << "layerAmpHighKeyFollowBaseNameComboBox" << 9 << L << 42 << -1 << 0 << 127u << 7 << key(&Page::getLayerAmpHighKeyFollowBase) << 127;
@@ -622,6 +623,79 @@ private Q_SLOTS:
                 QCOMPARE(controlValue(widget), shown);
         }
         QCOMPARE(getter(page()), read);
+    }
+
+    // A key picked in its boxes' lists, its note name first, then its octave: the rule that
+    // High is at least Low keeps the name picked, so the octave picked next gives the key
+    // the user meant. An octave that puts the key past the other end still meets it.
+    void keyPickedNameThenOctave_data()
+    {
+        QTest::addColumn<QString>("pair"); // the end edited; its other end is set first
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<int>("otherKey");
+        QTest::addColumn<int>("ownKey");
+        QTest::addColumn<QStringList>("typed"); // "name:G" or "octave:5", in order
+        QTest::addColumn<int>("key");
+        const QString high = QStringLiteral("layerKeyRangeHigh");
+        const QString low = QStringLiteral("layerKeyRangeLow");
+        // A4 is 69, B4 71, G5 79, B3 59.
+        QTest::newRow("high G then 5 over low A4") << high << low << 69 << 71 << QStringList {"name:G", "octave:5"} << 79;
+        QTest::newRow("high 5 then G over low A4") << high << low << 69 << 71 << QStringList {"octave:5", "name:G"} << 79;
+        QTest::newRow("high G alone over low A4") << high << low << 69 << 71 << QStringList {"name:G"} << 79;
+        QTest::newRow("high octave 3 under low A4") << high << low << 69 << 71 << QStringList {"octave:3"} << 69;
+        QTest::newRow("low B then 3 under high A4") << low << high << 69 << 69 << QStringList {"name:B", "octave:3"} << 59;
+        QTest::newRow("low octave 5 over high A4") << low << high << 69 << 69 << QStringList {"octave:5"} << 69;
+        QTest::newRow("filter high base G then 5") << QStringLiteral("layerFilterHighKeyFollowBase") << QStringLiteral("layerFilterLowKeyFollowBase") << 69 << 71 << QStringList {"name:G", "octave:5"} << 79;
+        QTest::newRow("amp low base B then 3") << QStringLiteral("layerAmpLowKeyFollowBase") << QStringLiteral("layerAmpHighKeyFollowBase") << 69 << 69 << QStringList {"name:B", "octave:3"} << 59;
+    }
+    void keyPickedNameThenOctave()
+    {
+        QFETCH(QString, pair);
+        QFETCH(QString, other);
+        QFETCH(int, otherKey);
+        QFETCH(int, ownKey);
+        QFETCH(QStringList, typed);
+        QFETCH(int, key);
+        using Get = void (Page::*)(int, int *, int *);
+        using Set = void (Page::*)(int, int, int);
+        const QHash<QString, QPair<Get, Set>> ends {
+                {QStringLiteral("layerKeyRangeHigh"), {&Page::getLayerKeyRangeHigh, &Page::setLayerKeyRangeHigh}},
+                {QStringLiteral("layerKeyRangeLow"), {&Page::getLayerKeyRangeLow, &Page::setLayerKeyRangeLow}},
+                {QStringLiteral("layerFilterHighKeyFollowBase"), {&Page::getLayerFilterHighKeyFollowBase, &Page::setLayerFilterHighKeyFollowBase}},
+                {QStringLiteral("layerFilterLowKeyFollowBase"), {&Page::getLayerFilterLowKeyFollowBase, &Page::setLayerFilterLowKeyFollowBase}},
+                {QStringLiteral("layerAmpHighKeyFollowBase"), {&Page::getLayerAmpHighKeyFollowBase, &Page::setLayerAmpHighKeyFollowBase}},
+                {QStringLiteral("layerAmpLowKeyFollowBase"), {&Page::getLayerAmpLowKeyFollowBase, &Page::setLayerAmpLowKeyFollowBase}}};
+        const auto box = [this](const QString &end, const char *part) {
+            return page().findChild<QComboBox *>(end + QLatin1String(part) + QLatin1String("ComboBox"));
+        };
+        // Both ends put in the tone, then shown as a layer switch shows them.
+        freshTone();
+        (page().*ends.value(other).second)(2, otherKey % 12, otherKey / 12);
+        (page().*ends.value(pair).second)(2, ownKey % 12, ownKey / 12);
+        showLayer(2);
+        QCOMPARE(box(pair, "Name")->currentIndex() + 12 * box(pair, "Octave")->currentIndex(), ownKey);
+        QCOMPARE(box(other, "Name")->currentIndex() + 12 * box(other, "Octave")->currentIndex(), otherKey);
+        page().show();
+        QVERIFY(QTest::qWaitForWindowActive(&page()));
+        for (const QString &step : typed) {
+            const QStringList parts = step.split(QLatin1Char(':'));
+            QComboBox *combo = box(pair, parts[0] == QLatin1String("name") ? "Name" : "Octave");
+            // Picked in the box's open list, moved to and taken with Return: the box
+            // changes once, at the pick.
+            const int item = combo->findText(parts[1]);
+            QVERIFY(item >= 0);
+            combo->showPopup();
+            QAbstractItemView *list = combo->view();
+            QTRY_VERIFY(list->isVisible());
+            list->setCurrentIndex(list->model()->index(item, 0));
+            QTest::keyClick(list, Qt::Key_Return);
+            QTRY_VERIFY(!list->isVisible());
+        }
+        QCOMPARE(box(pair, "Name")->currentIndex() + 12 * box(pair, "Octave")->currentIndex(), key);
+        int name = -1;
+        int octave = -1;
+        (page().*ends.value(pair).first)(2, &name, &octave);
+        QCOMPARE(name + 12 * octave, key);
     }
 
     void writesGoToTheShownLayerOnly()
