@@ -48,6 +48,14 @@ constexpr int kBulkDumpDisabledType = 11;
 constexpr int kFileWriteErrorType = 3;
 constexpr int kPianoDataDifferentType = 9;
 
+// Once the switch has gone to the keyboard the selection must finish, or the keyboard
+// and the page name different areas.
+template<typename Step>
+CommandErrorCode::T afterSwitch(Step step)
+{
+    return KeyboardCommunicatorVelk::askAgainWhileBusy(step);
+}
+
 bool modelHasEditFlags()
 {
     return KeyboardInfo::sm_nowKeyboard && KeyboardInfo::sm_nowKeyboard->hasEditFlags();
@@ -270,16 +278,15 @@ bool ParameterEditorWidget::getKeyboardCurrentState(Category *category, MemType 
     ParameterEditorPage *page = currentPage();
     if (!page || !page->m_areaSwitchInfo)
         return false;
-    // No box when the keyboard was only busy with other work (a read not executed).
     const Category read = page->m_areaSwitchInfo->getPageCategoryFromKeyboard();
     if (read == PS::NO_CATEGORY) {
-        MessageDialog::request(KeyboardCommunicatorVelk::lastReadError());
+        MessageDialog::requestForAction(KeyboardCommunicatorVelk::lastReadError());
         return false;
     }
     MemType readMemType = PS::Preset;
     unsigned readArea = 0;
     if (!page->m_areaSwitchInfo->getCurrentMemTypeAndAreaFromKeyboard(&readMemType, &readArea)) {
-        MessageDialog::request(KeyboardCommunicatorVelk::lastReadError());
+        MessageDialog::requestForAction(KeyboardCommunicatorVelk::lastReadError());
         return false;
     }
     *category = read;
@@ -297,6 +304,8 @@ bool ParameterEditorWidget::onSelectData(Category category, MemType memType, int
     wait.display();
 
     const QString oldText = currentAreaString();
+    const bool hadOldTemp = m_tempData.contains(oldText);
+    const QList<ZarnFileBody> oldTemp = m_tempData.value(oldText);
     if (m_parameterEdited)
         if (ParameterEditorPage *page = pageOf(m_pcCategory))
             saveToTemp(page, oldText);
@@ -308,7 +317,12 @@ bool ParameterEditorWidget::onSelectData(Category category, MemType memType, int
     const ErrorCode code = changeKeyboardCurrentArea(category, memType, area);
     if (code != CommandErrorCode::NoError) {
         changePcCurrentArea(oldCategory, oldMemType, oldArea);
-        MessageDialog::request(code);
+        // The edit stays the page's own, as before the selection.
+        if (hadOldTemp)
+            m_tempData.insert(oldText, oldTemp);
+        else
+            m_tempData.remove(oldText);
+        MessageDialog::requestForAction(code);
         return false;
     }
 
@@ -322,16 +336,18 @@ bool ParameterEditorWidget::onSelectData(Category category, MemType memType, int
             for (int i = 0; i < bodies.size() && i < page->m_editorWidgets.size(); ++i)
                 if (bodies.at(i).category == page->m_editorWidgets.at(i)->category())
                     assignBulkData(bodies.at(i).data, page->m_editorWidgets.at(i));
-            reloadPcToKeyboardInternal_Normal(page);
         }
+        // The page holds the edit whether or not Work got it; its box says which.
+        const bool sent = !page || reloadPcToKeyboardInternal_Normal(page);
         setParameterEditedFlag(false);
-        return true;
+        return sent;
     }
     if (!page)
         return false;
-    const ErrorCode received = receiveAndAssignWorkBulkData(page);
+    const ErrorCode received
+            = afterSwitch([this, page] { return receiveAndAssignWorkBulkData(page); });
     if (received != CommandErrorCode::NoError) {
-        MessageDialog::request(received);
+        MessageDialog::requestForAction(received);
         return false;
     }
     m_parameterEdited = false;
@@ -419,19 +435,24 @@ CommandErrorCode::T ParameterEditorWidget::changeKeyboardCurrentArea(Category ca
     const unsigned value =
             memType == PS::Special ? 0 : unsigned(getPsNumber(category, memType, area, info));
     if (info->usesSpecialWay()) {
+        // Its failing steps are reads made before anything is switched.
         const int result = info->exeSpecialWay(value);
         if (result != 0)
-            return ErrorCode(result);
+            return comm->lastReadNotExecuted() ? CommandErrorCode::NotExecuted : ErrorCode(result);
     } else {
         comm->sendParameter(info->category(), ushort(info->psId()), value, ushort(info->psIndex()),
                             0, info->psBlock(), PS::Work);
     }
-    bool ok = false;
-    const unsigned readBack = comm->receiveParameter(info->category(), ushort(info->psId()),
-                                                     ushort(info->psIndex()), 0, info->psBlock(),
-                                                     PS::Work, &ok);
-    if (!ok)
-        return comm->lastReadError();
+    unsigned readBack = 0;
+    const ErrorCode read = afterSwitch([comm, info, &readBack] {
+        bool ok = false;
+        readBack = comm->receiveParameter(info->category(), ushort(info->psId()),
+                                          ushort(info->psIndex()), 0, info->psBlock(), PS::Work,
+                                          &ok);
+        return ok ? CommandErrorCode::NoError : comm->lastReadError();
+    });
+    if (read != CommandErrorCode::NoError)
+        return read;
     Q_EMIT keyboardCurrentAreaChanged(category, memType, area);
 
     if ((category == PS::TONE || category == PS::DRUM || category == PS::LAYERTONE)
@@ -546,7 +567,7 @@ bool ParameterEditorWidget::checkBulkSessionEnabledAndShowError()
     const ErrorCode code = comm ? comm->checkBulkSessionEnabled() : CommandErrorCode::CommunicationError;
     if (code == CommandErrorCode::NoError)
         return true;
-    MessageDialog::request(code);
+    MessageDialog::requestForAction(code);
     return false;
 }
 
@@ -565,8 +586,7 @@ bool ParameterEditorWidget::checkDataChangedAndShowError()
     bool ok = false;
     const QString name = comm->getDataName(&ok, psCategory, m_toneArea, PS::Work);
     if (!ok) {
-        // Not executed, the keyboard busy: the action is not done, with no box.
-        MessageDialog::request(comm->lastReadError());
+        MessageDialog::requestForAction(comm->lastReadError());
         return false;
     }
     ParameterEditorPage *page = currentPage();
@@ -614,9 +634,10 @@ CommandErrorCode::T ParameterEditorWidget::receiveAndAssignWorkBulkData(Paramete
                 code = CommandErrorCode::CommunicationError;
                 break;
             }
-    if (code == CommandErrorCode::NoError)
-        for (int i = 0; i < blocks.size(); ++i)
-            assignBulkData(blocks.at(i), page->m_editorWidgets.at(i));
+    if (code != CommandErrorCode::NoError)
+        return code;
+    for (int i = 0; i < blocks.size(); ++i)
+        assignBulkData(blocks.at(i), page->m_editorWidgets.at(i));
     convertByDataVersion(page);
     return code;
 }
@@ -649,11 +670,13 @@ bool ParameterEditorWidget::reloadKeyboardToPc()
     const int oldArea = m_pcArea;
     changePcCurrentArea(category, memType, area);
     ParameterEditorPage *page = pageOf(category);
-    const ErrorCode code =
-            page ? receiveAndAssignWorkBulkData(page) : CommandErrorCode::CommunicationError;
+    // Follows the keyboard, which may still be switching to the area it named.
+    const ErrorCode code = page
+            ? afterSwitch([this, page] { return receiveAndAssignWorkBulkData(page); })
+            : CommandErrorCode::CommunicationError;
     if (code != CommandErrorCode::NoError) {
         changePcCurrentArea(oldCategory, oldMemType, oldArea);
-        MessageDialog::request(code);
+        MessageDialog::requestForAction(code);
         return false;
     }
     if (m_pcCategory != oldCategory || m_pcMemType != oldMemType || m_pcArea != oldArea)
@@ -661,7 +684,7 @@ bool ParameterEditorWidget::reloadKeyboardToPc()
     bool flag = false;
     const ErrorCode flagCode = receiveEditFlagSysex(int(m_toneArea), &flag);
     if (flagCode != CommandErrorCode::NoError) {
-        MessageDialog::request(flagCode);
+        MessageDialog::requestForAction(flagCode);
         return false;
     }
     if (flag)
@@ -687,11 +710,13 @@ bool ParameterEditorWidget::reloadPcToKeyboard(int)
         return false;
     const ErrorCode code = changeKeyboardCurrentArea(m_pcCategory, m_pcMemType, m_pcArea);
     if (code != CommandErrorCode::NoError) {
-        MessageDialog::request(code);
+        MessageDialog::requestForAction(code);
         return false;
     }
     const bool result = reloadPcToKeyboardInternal_Normal(page);
-    sendEditFlagSysex(int(m_toneArea), true);
+    // Work holds the edit only once it went.
+    if (result)
+        sendEditFlagSysex(int(m_toneArea), true);
     return result;
 }
 
@@ -710,9 +735,13 @@ bool ParameterEditorWidget::reloadPcToKeyboardInternal_Normal(ParameterEditorPag
         record.number = unsigned(w->psData()->psNumber());
         records << record;
     }
-    const ErrorCode code = PsAllParameterHandler::sendAllByBulkDump(records);
+    if (records.isEmpty())
+        return true;
+    // Sent after a switch of the keyboard's area, whose work may still be ahead of it.
+    const ErrorCode code
+            = afterSwitch([&records] { return PsAllParameterHandler::sendAllByBulkDump(records); });
     if (code != CommandErrorCode::NoError) {
-        MessageDialog::request(code);
+        MessageDialog::requestForAction(code);
         return false;
     }
     return true;
@@ -743,8 +772,9 @@ void ParameterEditorWidget::on_reset_clicked()
         filter = comm ? comm->receiveParameter(&ok, PS::SPEC, kSpecPatchFilter) : 0;
         if (ok)
             comm->sendParameter(PS::SPEC, kSpecPatchFilter, 0, 0, 0, {}, PS::Work);
-        else if (!comm || !comm->lastReadNotExecuted())
-            MessageDialog::request(kCommunicationErrorType);
+        else
+            MessageDialog::requestForAction(comm ? comm->lastReadError()
+                                                 : CommandErrorCode::CommunicationError);
         filterRead = ok;
     }
     if (filterRead) {

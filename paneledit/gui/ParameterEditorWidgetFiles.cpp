@@ -2,6 +2,7 @@
 
 #include "AreaSwitchInfo.h"
 #include "EditorWidgetBase.h"
+#include "MessageDialog.h"
 #include "ParameterEditorData.h"
 #include "ParameterEditorPage.h"
 #include "ParameterEditorRootWidget.h"
@@ -99,8 +100,18 @@ void ParameterEditorWidget::loadFromFile_patchAssignAndSend(EditorWidgetBase *pa
         if (category == PS::MELODY)
             category = PS::TONE;
         const MemType memType = isPreset ? PS::Preset : PS::User;
+        const PS::Category oldCategory = tab->m_pcCategory;
+        const MemType oldMemType = tab->m_pcMemType;
+        const int oldArea = tab->m_pcArea;
         tab->changePcCurrentArea(category, memType, int(area));
-        tab->changeKeyboardCurrentArea(category, memType, int(area));
+        const auto switched = tab->changeKeyboardCurrentArea(category, memType, int(area));
+        if (switched != nuv::lodge::comm::CommandErrorCode::NoError) {
+            // The tab and the keyboard's part keep the tone they had; the later parts
+            // are not tried, so one box tells why the load stopped.
+            tab->changePcCurrentArea(oldCategory, oldMemType, oldArea);
+            nuv::lodge::gui::MessageDialog::requestForAction(switched);
+            break;
+        }
 
         if (patchData->getDataAsPsValue(PatchZoneToneDataSaved, part, 0) == 0) {
             tab->reloadKeyboardToPc();

@@ -235,9 +235,11 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
     if (!AbstractCommand::isConnectionOpen(deviceHandler()))
         return false;
     // A load wait holds the worker until the keyboard reports; a read behind it would
-    // block its caller for as long.
-    if (isWaitingLoadCompleted())
+    // block its caller for as long. Nothing is asked of the keyboard: not executed.
+    if (isWaitingLoadCompleted()) {
+        setLastReadNotExecuted(true);
         return false;
+    }
     // From the call's start: behind other work the caller would wait for all of it.
     lodge::comm::QueuedWaitBound bound(commandQueue());
     // The waiter lives as long as the command can still report into it, even when
@@ -363,7 +365,9 @@ KeyboardCommunicatorVelk::sendBulkData(QList<lodge::comm::BulkDumpData> blocks,
     send->m_appendix = blocks;
     send->m_etcParameters = extraSettings;
     QVariant result;
-    executeBlocking(command, CommandQueue::Normal, &result);
+    // A session that never began has no end to tell the keyboard.
+    if (!executeBlocking(command, CommandQueue::Normal, &result) && lastReadNotExecuted())
+        return CommandErrorCode::NotExecuted;
     registerMultipleBulkSendEndCommandInternal(main.category, main.number, main.memType);
     return result.value<lodge::comm::BulkSendCommandResult>().errorCode;
 }
@@ -396,7 +400,12 @@ KeyboardCommunicatorVelk::receiveBulkData(CommandErrorCode::T *error,
     receive->m_lcdResourcePath = QStringLiteral(":/lcd/saving.lcd");
     buffer->setParent(receive);
     QVariant value;
-    executeBlocking(command, CommandQueue::Normal, &value);
+    // A session that never began has no end to tell the keyboard.
+    if (!executeBlocking(command, CommandQueue::Normal, &value) && lastReadNotExecuted()) {
+        if (error)
+            *error = CommandErrorCode::NotExecuted;
+        return {};
+    }
     registerMultipleBulkSendEndCommandInternal(main.category, main.number, PS::NoMemType);
     const auto result = value.value<lodge::comm::BulkReceiveCommandResult>();
     if (error)

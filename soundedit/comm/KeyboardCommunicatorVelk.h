@@ -96,6 +96,18 @@ public:
     static bool lastReadNotExecuted();
     // The error of a failed last blocking call: NotExecuted or CommunicationError.
     static CommandErrorCode::T lastReadError();
+    // For a step of an action already under way on the keyboard (its area switched, its
+    // load reported), which must finish once the keyboard is free: a step that found the
+    // keyboard busy never ran, and is asked again, up to four times (2 s of waiting) in
+    // all. `step` returns its outcome.
+    template<typename Step>
+    static CommandErrorCode::T askAgainWhileBusy(Step step)
+    {
+        CommandErrorCode::T code = step();
+        for (int tries = 1; code == CommandErrorCode::NotExecuted && tries < 4; ++tries)
+            code = step();
+        return code;
+    }
 
     void registerWaitCommand(unsigned int milliseconds, CommandQueue::Priority priority);
 

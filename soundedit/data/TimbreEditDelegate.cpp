@@ -365,6 +365,22 @@ TimbreEditDelegate::Block referenceBlock(ushort blocks, ushort b, int second)
     return {b, ushort(second)};
 }
 
+// One read of a number the loaded tone's check needs, asked again while the keyboard is
+// busy: a busy keyboard's fallback would pass for its answer.
+uint readNumber(PS::Category category, ushort psId, ushort number,
+                const TimbreEditDelegate::Block &block, PS::MemType memType, bool *ok)
+{
+    KeyboardCommunicatorVelk *comm = KeyboardCommunicatorVelk::instance();
+    uint value = 0;
+    const auto outcome = KeyboardCommunicatorVelk::askAgainWhileBusy([&] {
+        value = comm->receiveParameter(category, psId, 0, number, block, memType, ok);
+        return *ok ? nuv::lodge::comm::CommandErrorCode::NoError : comm->lastReadError();
+    });
+    if (outcome == nuv::lodge::comm::CommandErrorCode::NotExecuted)
+        throw TimbreEditDelegate::KeyboardBusy();
+    return value;
+}
+
 } // namespace
 
 uint TimbreEditDelegate::read_number(const Category &category, uint serial, ushort psId,
@@ -372,8 +388,7 @@ uint TimbreEditDelegate::read_number(const Category &category, uint serial, usho
 {
     const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(category, int(serial));
     bool ok = false;
-    const uint value = KeyboardCommunicatorVelk::instance()->receiveParameter(
-            category, psId, 0, ushort(area.number), block, area.memType, &ok);
+    const uint value = readNumber(category, psId, ushort(area.number), block, area.memType, &ok);
     return ok ? value : fallback;
 }
 
@@ -414,8 +429,7 @@ uint TimbreEditDelegate::firstUserSerial(const Category &category)
 void TimbreEditDelegate::get_tone_number()
 {
     bool ok = false;
-    uint number = KeyboardCommunicatorVelk::instance()->receiveParameter(
-            PS::PATCH, PatchPartToneNum, 0, 0, {0}, PS::Work, &ok);
+    uint number = readNumber(PS::PATCH, PatchPartToneNum, 0, {0}, PS::Work, &ok);
     if (!ok)
         number = firstUserSerial(PS::TONE);
     m_psNumbers[PS::TONE] = {ushort(number)};

@@ -58,7 +58,13 @@ public:
     virtual void setParameter(uint value, const Category &category, ushort index, ushort psId,
                               const Block &block, uchar element);
     virtual quint64 getDataSize(const std::vector<WavePlacement> &placements) = 0;
-    // May throw std::out_of_range when the keyboard's numbers do not match the sets.
+    // Thrown by the keyboard number reads when the keyboard stayed too busy to answer:
+    // nothing is known of its numbers.
+    struct KeyboardBusy
+    {
+    };
+    // May throw std::out_of_range when the keyboard's numbers do not match the sets, and
+    // KeyboardBusy.
     virtual void getDataNumbers() = 0;
     virtual bool getBaseDrum() { return false; }
     virtual bool isInstAssigned(uchar) { return false; }
@@ -186,7 +192,8 @@ protected:
     // LFO waves cleared.
     ContainerPtr append_tone(uint timbreNumber, uint timbreType);
     // Reads one value of a set of the keyboard at a serial number; `fallback` when the
-    // keyboard does not answer.
+    // keyboard does not answer. A read the keyboard was too busy to run is asked again
+    // (KeyboardCommunicatorVelk::askAgainWhileBusy), then throws KeyboardBusy.
     static uint read_number(const Category &category, uint serial, ushort psId, const Block &block,
                             uint fallback);
     // The user serials of `child` that the keyboard's `parent` sets bound at this tone

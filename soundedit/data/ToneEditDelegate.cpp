@@ -315,7 +315,13 @@ bool ToneEditDelegate::is_loaded_file_valid()
         return false;
     const uint expected = m_strategy->getCRC32();
     bool ok = false;
-    const uint reported = readSystem(SystemEditorData, LoadedFileCrcElement, &ok);
+    uint reported = 0;
+    const auto outcome = KeyboardCommunicatorVelk::askAgainWhileBusy([&] {
+        reported = readSystem(SystemEditorData, LoadedFileCrcElement, &ok);
+        return ok ? nuv::lodge::comm::CommandErrorCode::NoError : comm()->lastReadError();
+    });
+    if (outcome == nuv::lodge::comm::CommandErrorCode::NotExecuted)
+        throw TimbreEditDelegate::KeyboardBusy();
     return ok && quint32(reported) == quint32(expected);
 }
 
@@ -340,6 +346,10 @@ void ToneEditDelegate::receive_load_completed(
     } catch (const std::out_of_range &) {
         lockHVK();
         emit loadInvalid();
+    } catch (const TimbreEditDelegate::KeyboardBusy &) {
+        // Nothing is known of what the keyboard loaded: it waits for the load again.
+        lockHVK();
+        emit loadCheckBusy();
     }
 }
 

@@ -91,6 +91,7 @@ public:
     // keyboard busy with other work, its read not executed. A page keeps what it shows.
     bool sizeNotExecuted() const { return m_sizeNotExecuted; }
     bool isUserHexLayerEnable();
+    // Throws TimbreEditDelegate::KeyboardBusy when the keyboard stays too busy to tell.
     bool is_loaded_file_valid();
 
     // Forwarded to the strategy.
@@ -125,6 +126,8 @@ Q_SIGNALS:
     void loadInvalid();
     void instParametersGot(int key);
     void loadedFileUnmatched();
+    // The keyboard stayed too busy with other work to tell what it loaded.
+    void loadCheckBusy();
 
 public Q_SLOTS:
     void receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);

@@ -7,6 +7,7 @@
 #include "ExtTblEditorWidget.h"
 #include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
+#include "MessageDialog.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsSelectionDialog.h"
@@ -601,7 +602,9 @@ void EditorFormBase::sendAllParametersByBulkDump()
     PS::MemType memType;
     int number;
     if (askKeyboardPlace(this, memType, number))
-        nuv::velk::data::PsAllParameterHandler::sendAllByBulkDump(psData, memType, uint(number), {});
+        nuv::lodge::gui::MessageDialog::requestForAction(
+                nuv::velk::data::PsAllParameterHandler::sendAllByBulkDump(psData, memType,
+                                                                          uint(number), {}));
 }
 
 void EditorFormBase::receiveAllParameters()
@@ -621,24 +624,37 @@ void EditorFormBase::receiveAllParametersByBulkDump()
     int number;
     if (!askKeyboardPlace(this, memType, number))
         return;
-    const QMap<QString, QString> table = receiveAllParametersByBulkDump(m_category, number, memType);
-    if (table.isEmpty())
+    nuv::lodge::comm::CommandErrorCode::T error = nuv::lodge::comm::CommandErrorCode::NoError;
+    const QMap<QString, QString> table
+            = receiveAllParametersByBulkDump(m_category, number, memType, &error);
+    if (table.isEmpty()) {
+        if (error == nuv::lodge::comm::CommandErrorCode::NotExecuted)
+            nuv::lodge::gui::MessageDialog::requestForAction(error);
         return;
+    }
     psData->replaceValues(table);
     if (editorWidget)
         editorWidget->setPsData(psData);
 }
 
-QMap<QString, QString> EditorFormBase::receiveAllParametersByBulkDump(Category category,
-                                                                      int psNumber, MemType memType)
+QMap<QString, QString>
+EditorFormBase::receiveAllParametersByBulkDump(Category category, int psNumber, MemType memType,
+                                               nuv::lodge::comm::CommandErrorCode::T *error)
 {
     QObject parent;
     auto *container = new PsDataContainer(category, &parent);
     container->unlock();
-    const QByteArray data =
-            PsDataContainer::keyComm()->receiveBulkData(nullptr, category, uint(psNumber), memType);
+    nuv::lodge::comm::CommandErrorCode::T code = nuv::lodge::comm::CommandErrorCode::NoError;
+    const QByteArray data
+            = PsDataContainer::keyComm()->receiveBulkData(&code, category, uint(psNumber), memType);
+    if (error)
+        *error = data.isEmpty() && code == nuv::lodge::comm::CommandErrorCode::NoError
+                ? nuv::lodge::comm::CommandErrorCode::CommunicationError
+                : code;
     if (data.isEmpty()) {
-        ErrorLogForm::append(QString(), "Bulk Receive Error");
+        // A keyboard too busy to be asked gave no error; the caller says it was busy.
+        if (code != nuv::lodge::comm::CommandErrorCode::NotExecuted)
+            ErrorLogForm::append(QString(), "Bulk Receive Error");
         return {};
     }
     for (const auto &pair : nuv::velk::data::BitPlaceCsvHandler::binaryToPsTable(category, data)) {

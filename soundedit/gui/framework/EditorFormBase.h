@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandResults.h"
 #include "PsDataList.h"
 #include "PsTypes.h"
 
@@ -61,8 +62,10 @@ public:
     QStringList unsavedFileList() const { return unsavedBuffer.keys(); }
     void saveUnsavedFile(QString baseName);
 
-    static QMap<QString, QString> receiveAllParametersByBulkDump(Category category, int psNumber,
-                                                                 MemType memType);
+    // Empty when nothing came; `error` then tells a keyboard too busy to be asked.
+    static QMap<QString, QString>
+    receiveAllParametersByBulkDump(Category category, int psNumber, MemType memType,
+                                   nuv::lodge::comm::CommandErrorCode::T *error = nullptr);
     void selectPsFile(QString baseName);
     void selectPsFile(int row);
     void testAllPsFileLoading();

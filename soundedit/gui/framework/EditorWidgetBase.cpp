@@ -1,5 +1,7 @@
 #include "EditorWidgetBase.h"
 
+#include "MessageDialog.h"
+
 #include "ErrorLogForm.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "ParameterAttrib.h"
@@ -782,6 +784,7 @@ bool EditorWidgetBase::checkBulkSessionEnabled()
         return false;
     case CommandErrorCode::NotExecuted:
         // The keyboard busy with other work: the action is not done, and nothing is wrong.
+        lodge::gui::MessageDialog::requestForAction(CommandErrorCode::NotExecuted);
         return false;
     default:
         Q_EMIT communicationErrorOccured();

@@ -144,7 +144,8 @@ public:
     bool isLinkRequired(QString key) const;
     QList<PartsSyncButton *> syncButtons() const;
     // False after the error signal when the keyboard refuses sessions or does not answer,
-    // and without one when the keyboard was busy with other work (the read not executed).
+    // and after a box saying so when the keyboard was busy with other work (the read not
+    // executed).
     bool checkBulkSessionEnabled();
 
 Q_SIGNALS:

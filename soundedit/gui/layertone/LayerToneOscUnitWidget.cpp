@@ -675,9 +675,14 @@ void LayerToneOscUnitWidgetForPublish::setPsDataValueFromParts(QWidget *parts, Q
     --c->m_sendCounter;
     const Block block {static_cast<unsigned short>(oscillator())};
     bool ok = false;
-    const unsigned int split = comm->receiveParameter(PS::LAYERTONE, SplitNumber, 0,
-                                                      static_cast<unsigned short>(c->psNumber()),
-                                                      block, PS::Work, &ok);
+    unsigned int split = 0;
+    // The choice has gone to the keyboard: the split it made is read once it is free.
+    nuv::velk::comm::KeyboardCommunicatorVelk::askAgainWhileBusy([&] {
+        split = comm->receiveParameter(PS::LAYERTONE, SplitNumber, 0,
+                                       static_cast<unsigned short>(c->psNumber()), block, PS::Work,
+                                       &ok);
+        return ok ? nuv::lodge::comm::CommandErrorCode::NoError : comm->lastReadError();
+    });
     if (ok) {
         c->setData(split, SplitNumber, block, 0, false);
         const unsigned int setting = comm->receiveParameter(&ok, PS::SPEC, SpecInitByWave);
@@ -686,9 +691,8 @@ void LayerToneOscUnitWidgetForPublish::setPsDataValueFromParts(QWidget *parts, Q
         if (ok)
             page()->setCheckOverride(setting != 0);
     }
-    // None when the keyboard was only busy: the read was not executed.
     if (!ok)
-        nuv::lodge::gui::MessageDialog::request(comm->lastReadError());
+        nuv::lodge::gui::MessageDialog::requestForAction(comm->lastReadError());
     ++c->m_sendCounter;
 }
 

@@ -291,28 +291,35 @@ void DrumEditorUnitWidgetForPublish::setPsDataValueFromParts(QWidget *parts, QSt
 
 void DrumEditorUnitWidgetForPublish::chooseInstrument(QWidget *parts, const QString &value)
 {
+    using nuv::lodge::comm::CommandErrorCode;
     KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
     if (model && model->writesDrumBlockToMemory()) {
         // This firmware takes the instrument's key through the memory window first.
         auto *comm = nuv::lodge::comm::KeyboardCommunicator::instance();
-        bool ok = comm != nullptr;
-        // A read not executed, the keyboard busy with other work: the choice is not made,
-        // and nothing is wrong.
-        bool busy = false;
-        if (ok) {
-            const QString name = comm->getModelName().trimmed();
-            busy = comm->lastReadNotExecuted();
-            if (!busy) {
-                const unsigned revision = comm->getRevision();
-                ok = KeyboardInfo::fromNameAndRevision(name, revision) == model
-                        && nuv::lodge::etc::UimAccessor::goToBase();
-                busy = !ok && comm->lastReadNotExecuted();
-            }
+        // Each read's outcome is taken before the next call asks anything else.
+        CommandErrorCode::T refused
+                = comm ? CommandErrorCode::NoError : CommandErrorCode::CommunicationError;
+        const auto failed = [comm] {
+            return comm->lastReadNotExecuted() ? CommandErrorCode::NotExecuted
+                                               : CommandErrorCode::CommunicationError;
+        };
+        const QString name = comm ? comm->getModelName().trimmed() : QString();
+        if (comm && name.isEmpty())
+            refused = failed();
+        if (refused == CommandErrorCode::NoError) {
+            const unsigned revision = comm->getRevision();
+            if (comm->lastReadNotExecuted())
+                refused = CommandErrorCode::NotExecuted;
+            else if (KeyboardInfo::fromNameAndRevision(name, revision) != model)
+                refused = CommandErrorCode::CommunicationError;
         }
-        if (!ok || busy) {
-            if (!busy)
-                nuv::lodge::gui::MessageDialog::request(
-                        nuv::lodge::gui::MessageDialog::Type::CommunicationError);
+        if (refused == CommandErrorCode::NoError && !nuv::lodge::etc::UimAccessor::goToBase())
+            refused = failed();
+        if (refused != CommandErrorCode::NoError) {
+            // Nothing was written: the box goes back to the instrument the data hold.
+            if (auto *mixin = dynamic_cast<EditorPartsMixin *>(parts))
+                reloadWidget(mixin);
+            nuv::lodge::gui::MessageDialog::requestForAction(refused);
             return;
         }
         const unsigned int k = getPsBlockFromParts(parts).value(0);

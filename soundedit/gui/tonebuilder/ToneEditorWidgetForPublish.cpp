@@ -94,6 +94,7 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
+    connect(&toneEditDelegate, SIGNAL(loadCheckBusy()), this, SLOT(onLoadCheckBusy()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
             SLOT(onLoadedFileUnmatched()));
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);

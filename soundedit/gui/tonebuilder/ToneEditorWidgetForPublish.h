@@ -274,6 +274,7 @@ public Q_SLOTS:
     void on_syncPushButton_clicked();
     void onLoadInvalid();
     void onLoadedFileUnmatched();
+    void onLoadCheckBusy();
     void on_releaseWavePushButton_clicked();
 
     void waveLayoutChanged(bool assignable, WaveLayout::MelodyInfo &splits);

@@ -4,6 +4,7 @@
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
 #include "KeyboardCommunicatorVelk.h"
+#include "MessageDialog.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -184,6 +185,13 @@ void ToneEditorWidgetForPublish::on_syncPushButton_clicked()
 void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
 {
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
+}
+
+void ToneEditorWidgetForPublish::onLoadCheckBusy()
+{
+    showBox(QMessageBox::Warning,
+            nuv::lodge::gui::MessageDialog::errorText(
+                    nuv::lodge::gui::MessageDialog::Type::KeyboardBusy, QVariant()));
 }
 
 void ToneEditorWidgetForPublish::onLoadInvalid()

@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace nuv;
@@ -584,6 +585,122 @@ private Q_SLOTS:
         // A failed reset leaves the area edited.
         if (!workHasData)
             QVERIFY(standIn.tab->m_parameterEdited);
+    }
+
+    void busyKeyboard_data()
+    {
+        // 0: select another area; 1: select an edited area back (its edit put back);
+        // 2: reset, answered Yes.
+        QTest::addColumn<int>("action");
+        // Where 1.2 s of other keyboard work comes in: 0 none; 1 before the action;
+        // 2 while the keyboard answers the session check; 3 while it answers the switch's
+        // read-back.
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("select, idle") << 0 << 0 << true;
+        QTest::newRow("select, busy before") << 0 << 1 << false;
+        QTest::newRow("select, busy after the check") << 0 << 2 << true;
+        QTest::newRow("put back, idle") << 1 << 0 << true;
+        QTest::newRow("put back, busy after the switch") << 1 << 3 << true;
+        QTest::newRow("reset, busy before") << 2 << 1 << false;
+    }
+
+    // A keyboard busy with other work never ends a selection in silence: the selection is
+    // refused in words before anything is switched, leaving the page, its data and its
+    // edited flag as they were, or, once the keyboard's area is switched, it finishes
+    // when the keyboard is free, so the page and the keyboard name one area.
+    void busyKeyboard()
+    {
+        QFETCH(int, action);
+        QFETCH(int, busy);
+        QFETCH(bool, runs);
+        auto *comm = velk::comm::KeyboardCommunicatorVelk::instance();
+        StandInTab standIn;
+        PsDataContainer blank(PS::TONE);
+        const QByteArray work = velk::data::PsAllParameterHandler::psDataToBinary(&blank);
+        m_areas.setArea(PS::TONE, PS::Work, 0,
+                        {QStringLiteral("Work"), unsigned(work.size()), work});
+        PsDataContainer *container = standIn.editor->psData();
+        QVERIFY(selectData(standIn.tab, PS::TONE, PS::User, 1));
+        QVERIFY(!editOneValue(container).isEmpty());
+        QVERIFY(standIn.tab->m_parameterEdited);
+        const QByteArray edited = velk::data::PsAllParameterHandler::psDataToBinary(container);
+        if (action == 1) {
+            QVERIFY(selectData(standIn.tab, PS::TONE, PS::User, 2));
+            QVERIFY(!standIn.tab->m_parameterEdited);
+        }
+        const int areaBefore = standIn.tab->m_pcArea;
+        const bool editedBefore = standIn.tab->m_parameterEdited;
+        const QByteArray dataBefore = velk::data::PsAllParameterHandler::psDataToBinary(container);
+        const QStringList tempBefore = standIn.tab->m_tempData.keys();
+
+        std::atomic<bool> queued {false};
+        const auto queueWork = [comm, &queued] {
+            if (!queued.exchange(true))
+                comm->registerWaitCommand(1200, lodge::comm::CommandQueue::Normal);
+        };
+        if (busy == 1)
+            queueWork();
+        if (busy == 2)
+            m_keyboard.setReadHook(
+                    PS::SYSTEM, 183,
+                    [&queueWork](const KeyboardSimulator::Address &, QVector<unsigned>) {
+                        queueWork();
+                        return QVector<unsigned> {1};
+                    });
+        if (busy == 3)
+            m_keyboard.setReadHook(
+                    PS::PATCH, 228,
+                    [&queueWork](const KeyboardSimulator::Address &, QVector<unsigned> v) {
+                        queueWork();
+                        return v;
+                    });
+        m_keyboard.clearLog();
+        ModalAnswerer answerer(QMessageBox::Yes);
+        bool result = false;
+        if (action == 2) {
+            QMetaObject::invokeMethod(standIn.tab, "on_reset_clicked", Qt::DirectConnection);
+            result = !standIn.tab->m_parameterEdited;
+        } else {
+            result = selectData(standIn.tab, PS::TONE, PS::User, action == 1 ? 1 : 3);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+        test::settleVelk();
+        m_areas.install(m_keyboard);
+        m_keyboard.setReadHook(
+                PS::PATCH, 228,
+                [](const KeyboardSimulator::Address &, QVector<unsigned> v) { return v; });
+        QCoreApplication::processEvents();
+
+        QCOMPARE(result, runs);
+        bool switched = false;
+        for (const test::SentParameter &p : test::sentParameters(m_keyboard, PS::PATCH))
+            switched |= p.id == 228;
+        if (!runs) {
+            QTRY_VERIFY(!answerer.texts.isEmpty());
+            QVERIFY2(answerer.texts.last().contains(QStringLiteral("Keyboard is Busy")),
+                     qPrintable(answerer.texts.join('|')));
+            QVERIFY(!switched);
+            QCOMPARE(standIn.tab->m_pcArea, areaBefore);
+            QCOMPARE(standIn.tab->m_parameterEdited, editedBefore);
+            QCOMPARE(velk::data::PsAllParameterHandler::psDataToBinary(container), dataBefore);
+            QCOMPARE(standIn.tab->m_tempData.keys(), tempBefore);
+            return;
+        }
+        QVERIFY2(answerer.texts.filter(QStringLiteral("Keyboard is Busy")).isEmpty()
+                         && answerer.texts.filter(QStringLiteral("Error")).isEmpty(),
+                 qPrintable(answerer.texts.join('|')));
+        QVERIFY(switched);
+        QCOMPARE(standIn.tab->m_pcArea, action == 1 ? 1 : 3);
+        if (action == 1) {
+            // The page and the keyboard's Work both hold the edit put back.
+            QCOMPARE(velk::data::PsAllParameterHandler::psDataToBinary(container), edited);
+            QCOMPARE(m_areas.area(PS::TONE, PS::Work, 0).data, edited);
+            QVERIFY(standIn.tab->m_parameterEdited);
+        } else {
+            QCOMPARE(velk::data::PsAllParameterHandler::psDataToBinary(container), work);
+            QVERIFY(!standIn.tab->m_parameterEdited);
+        }
     }
 
     // An unwritable file is reported and costs only its own widget's file.

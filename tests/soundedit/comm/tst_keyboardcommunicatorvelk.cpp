@@ -113,6 +113,8 @@ private Q_SLOTS:
     void syncReadGivesUpWhenItCannotRun_data();
     void syncReadGivesUpWhenItCannotRun();
     void clearedWriteIsNeverSent();
+    void busyTransferBeginsNoSession_data();
+    void busyTransferBeginsNoSession();
     void channelMessages_data();
     void channelMessages();
     void toneRefreshThroughCommunicator();
@@ -325,6 +327,32 @@ void TestKeyboardCommunicatorVelk::clearedWriteIsNeverSent()
     drain();
     QCOMPARE(received(IPS).size(), 0);
     QCOMPARE(m_keyboard.receivedMessages().size(), 1); // the drain's request
+}
+
+void TestKeyboardCommunicatorVelk::busyTransferBeginsNoSession_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::newRow("send") << true;
+    QTest::newRow("receive") << false;
+}
+
+// Behind longer work than the queued wait's bound the transfer never starts: it is not
+// executed, and the keyboard is told of no session, neither its start nor its end.
+void TestKeyboardCommunicatorVelk::busyTransferBeginsNoSession()
+{
+    QFETCH(bool, send);
+    m_communicator->registerWaitCommand(1200, CommandQueue::Normal);
+    CommandErrorCode::T error = CommandErrorCode::NoError;
+    if (send)
+        error = m_communicator->sendBulkData(PS::TONE, QByteArray(64, '\0'), 0, PS::Work, {});
+    else
+        m_communicator->receiveBulkData(&error, PS::TONE, 0, PS::Work);
+    QCOMPARE(error, CommandErrorCode::NotExecuted);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+    drain();
+    test::virtualMidiService()->flush();
+    QCOMPARE(received(EBS).size(), 0);
+    QCOMPARE(received(SBS).size() + received(HBR).size(), 0);
 }
 
 void TestKeyboardCommunicatorVelk::channelMessages_data()
@@ -560,7 +588,9 @@ void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
     // Returns while the wait runs on: it ends only when canceled, below.
     auto reading = std::async(std::launch::async, [this] {
         bool ok = true;
-        return m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume) == 0 && !ok;
+        // Nothing was asked of the keyboard: the read is not executed, not failed.
+        return m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume) == 0 && !ok
+                && KeyboardCommunicatorVelk::lastReadNotExecuted();
     });
     auto cancel = qScopeGuard([this] { m_communicator->cancelToWaitLoadCompleted(); });
     QCOMPARE(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);

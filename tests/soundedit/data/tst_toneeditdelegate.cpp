@@ -302,16 +302,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("result"); // what the keyboard reports; -1: a load with this CRC offset
         QTest::addColumn<quint32>("crcOffset");
         QTest::addColumn<QString>("signal");
-        QTest::newRow("matching CRC") << -1 << 0u << "loadCompleted()";
-        QTest::newRow("other CRC") << -1 << 1u << "loadedFileUnmatched()";
-        QTest::newRow("cancelled") << 0 << 0u << QString();
-        QTest::newRow("failed") << 1 << 0u << QString();
+        // Other keyboard work queued as the load is reported, longer than a read waits.
+        QTest::addColumn<int>("busyMs");
+        QTest::newRow("matching CRC") << -1 << 0u << "loadCompleted()" << 0;
+        QTest::newRow("other CRC") << -1 << 1u << "loadedFileUnmatched()" << 0;
+        QTest::newRow("cancelled") << 0 << 0u << QString() << 0;
+        QTest::newRow("failed") << 1 << 0u << QString() << 0;
+        // The check runs once the keyboard is free: a busy keyboard's silence is no
+        // other tone loaded, and its numbers no fallbacks.
+        QTest::newRow("matching CRC, keyboard busy") << -1 << 0u << "loadCompleted()" << 1200;
+        QTest::newRow("other CRC, keyboard busy") << -1 << 1u << "loadedFileUnmatched()" << 1200;
     }
     void loadReport()
     {
         QFETCH(int, result);
         QFETCH(quint32, crcOffset);
         QFETCH(QString, signal);
+        QFETCH(int, busyMs);
         ToneEditDelegate tone;
         const QString file = savedTone(tone, QStringLiteral("report"));
         QVERIFY(!file.isEmpty());
@@ -324,6 +331,8 @@ private Q_SLOTS:
         waitUntilListening();
         tone.setParameter(0, PS::TONE, 0, ToneSwitch); // waiting: stays on the computer
         nuv::test::toneload::Placed where;
+        if (busyMs > 0)
+            comm()->registerWaitCommand(unsigned(busyMs), nuv::lodge::comm::CommandQueue::Normal);
         if (result < 0) {
             QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY,
                                                        {{PS::TONE, 6}}, crcOffset, &where));

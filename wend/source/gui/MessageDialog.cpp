@@ -172,6 +172,14 @@ void MessageDialog::request(CommandErrorCode::T code, QVariant detail)
         request(int(type), withDetail ? detail : QVariant());
 }
 
+void MessageDialog::requestForAction(CommandErrorCode::T code, QVariant detail)
+{
+    if (code == CommandErrorCode::NotExecuted)
+        request(int(Type::KeyboardBusy));
+    else
+        request(code, detail);
+}
+
 void MessageDialog::request(file::AbstractFile::Error::E error, QVariant detail)
 {
     request(etc::ErrorConverter::AbstractFileErrorToMessageDialogType(error), detail);
@@ -216,6 +224,10 @@ QString MessageDialog::errorText(Type::E type, const QVariant &detail)
         break;
     case Type::BulkDumpDisabled:
         text = QStringLiteral("Bulk Dump is Disabled");
+        withDetail = false;
+        break;
+    case Type::KeyboardBusy:
+        text = QStringLiteral("Keyboard is Busy\nTry again once its other work is done.");
         withDetail = false;
         break;
     default:

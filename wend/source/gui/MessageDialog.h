@@ -36,7 +36,8 @@ public:
             FileTooLarge = 8,
             PianoDataDifferent = 9,
             PhraseConvertError = 10,
-            BulkDumpDisabled = 11
+            BulkDumpDisabled = 11,
+            KeyboardBusy = 12
         };
     };
 
@@ -55,6 +56,10 @@ public:
     static void request(int type, QVariant detail = QVariant());
     static void request(comm::CommandErrorCode::T code, QVariant detail = QVariant());
     static void request(file::AbstractFile::Error::E error, QVariant detail = QVariant());
+    // The outcome of an action the user asked for: as request(code), but a read or
+    // command the keyboard was too busy to run says so, where request(code) shows
+    // nothing for it (a read nobody asked for keeps what the page shows).
+    static void requestForAction(comm::CommandErrorCode::T code, QVariant detail = QVariant());
 
     // The message kind an outcome shows (0: none), and whether the detail goes with it.
     static Type::E typeOf(comm::CommandErrorCode::T code, bool *withDetail = nullptr);

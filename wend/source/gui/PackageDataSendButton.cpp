@@ -46,7 +46,7 @@ void PackageDataSendButton::beginSend(QString path)
     const CommandErrorCode::T allowed = communicator ? communicator->checkBulkSessionEnabled()
                                                      : CommandErrorCode::CommunicationError;
     if (allowed != CommandErrorCode::NoError) {
-        MessageDialog::request(allowed, QVariant());
+        MessageDialog::requestForAction(allowed);
         return;
     }
     const QString fileName = QFileInfo(path).fileName();
@@ -76,6 +76,9 @@ void PackageDataSendButton::beginSend(QString path)
     switch (result) {
     case PackageSender::NoSizeAnswer:
         MessageDialog::request(int(MessageDialog::Type::CommunicationError));
+        break;
+    case PackageSender::NotExecuted:
+        MessageDialog::requestForAction(CommandErrorCode::NotExecuted);
         break;
     case PackageSender::MemoryFull:
         MessageDialog::request(int(MessageDialog::Type::MemoryFull));

@@ -5,6 +5,7 @@
 #include "EditorWidgetBase.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
+#include "MessageDialog.h"
 #include "MessageRecorder.h"
 #include "PartsSyncButton.h"
 #include "PartsSynchronizer.h"
@@ -149,6 +150,9 @@ class TstEditorWidget : public QObject
 public:
     TstEditorWidget() { nuv::test::virtualMidiService(); }
 
+public Q_SLOTS:
+    void takeMessage(int type) { m_messages << type; }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -157,6 +161,10 @@ private Q_SLOTS:
         m_keyboard->setModelName("HVK-7000");
         m_comm = KeyboardCommunicatorVelk::instance();
         QVERIFY(m_comm && m_comm->isConnected());
+        nuv::lodge::gui::MessageDialog::initialize();
+        nuv::lodge::gui::MessageDialog::setEnabled(false);
+        nuv::lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int)), this,
+                                                      SLOT(takeMessage(int)));
         PsItemStringTable::s_instance.assign({PS::TONE, toneId(TimbreType)},
                                              {"Melody", "Drum", "Layer", "Hex"});
     }
@@ -261,6 +269,7 @@ private:
 
     std::unique_ptr<KeyboardSimulator> m_keyboard;
     KeyboardCommunicatorVelk *m_comm = nullptr;
+    QList<int> m_messages;
     PsDataContainer *m_container = nullptr;
     PartsPage *m_page = nullptr;
     UnitsPage *m_units = nullptr;
@@ -756,11 +765,13 @@ void TstEditorWidget::bulkSessionCheck_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("communicationErrors");
     QTest::addColumn<int>("disabledErrors");
-    QTest::newRow("allowed") << 1 << true << 0 << 0;
-    QTest::newRow("refused") << 0 << false << 0 << 1;
-    QTest::newRow("no answer") << -1 << false << 1 << 0;
-    // Not executed: the keyboard is only busy, which is no error.
-    QTest::newRow("keyboard busy") << -2 << false << 0 << 0;
+    QTest::addColumn<int>("busyBoxes");
+    QTest::newRow("allowed") << 1 << true << 0 << 0 << 0;
+    QTest::newRow("refused") << 0 << false << 0 << 1 << 0;
+    QTest::newRow("no answer") << -1 << false << 1 << 0 << 0;
+    // Not executed: the keyboard is only busy, which is no error, but the action the
+    // check stands before is refused in words.
+    QTest::newRow("keyboard busy") << -2 << false << 0 << 0 << 1;
 }
 
 void TstEditorWidget::bulkSessionCheck()
@@ -769,6 +780,8 @@ void TstEditorWidget::bulkSessionCheck()
     QFETCH(bool, enabled);
     QFETCH(int, communicationErrors);
     QFETCH(int, disabledErrors);
+    QFETCH(int, busyBoxes);
+    m_messages.clear();
     if (answer == -1)
         m_keyboard->setPersistentFault({KeyboardSimulator::Fault::Silence});
     else
@@ -784,6 +797,7 @@ void TstEditorWidget::bulkSessionCheck()
     m_keyboard->setPersistentFault({});
     QCOMPARE(communication.count(), communicationErrors);
     QCOMPARE(disabled.count(), disabledErrors);
+    QCOMPARE(m_messages.count(int(nuv::lodge::gui::MessageDialog::Type::KeyboardBusy)), busyBoxes);
 }
 
 QTEST_MAIN(TstEditorWidget)

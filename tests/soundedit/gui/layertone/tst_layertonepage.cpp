@@ -719,6 +719,16 @@ void TstLayerTonePage::publishedSplitChoice()
     }
     QVERIFY(counter.types.isEmpty());
 
+    // Behind other keyboard work longer than a read waits, the choice, which has gone out,
+    // takes the keyboard's split once the keyboard is free.
+    m_keyboard->setParameter(at, {23});
+    auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+    comm->registerWaitCommand(1200, nuv::lodge::comm::CommandQueue::Normal);
+    combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
+    QCOMPARE(m_container->getDataAsPsValue(key(1, {1})), 23u);
+    QVERIFY(counter.types.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+
     m_keyboard->setPersistentFault({KeyboardSimulator::Fault::Silence});
     page()->setCheckOverride(true);
     combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);

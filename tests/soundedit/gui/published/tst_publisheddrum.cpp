@@ -259,9 +259,12 @@ void TstPublishedDrum::instrumentChoice_data()
     QTest::addColumn<bool>("memoryModel");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("1.00 matching") << true << "QJ-7T" << true;
-    QTest::newRow("1.00 other keyboard") << true << "HVK-7000" << false;
-    QTest::newRow("other model") << false << "HVK-7000" << true;
+    QTest::addColumn<bool>("busy"); // behind other keyboard work longer than a read waits
+    QTest::newRow("1.00 matching") << true << "QJ-7T" << true << false;
+    QTest::newRow("1.00 other keyboard") << true << "HVK-7000" << false << false;
+    QTest::newRow("other model") << false << "HVK-7000" << true << false;
+    QTest::newRow("1.00 matching, keyboard busy") << true << "QJ-7T" << false << true;
+    QTest::newRow("other model, keyboard busy") << false << "HVK-7000" << true << true;
 }
 
 void TstPublishedDrum::instrumentChoice()
@@ -269,6 +272,7 @@ void TstPublishedDrum::instrumentChoice()
     QFETCH(bool, memoryModel);
     QFETCH(QString, name);
     QFETCH(bool, accepted);
+    QFETCH(bool, busy);
     if (memoryModel)
         KeyboardInfo::sm_nowKeyboard = nuv::lodge::data::qorv517v0100Info();
     m_keyboard->setModelName(name);
@@ -285,19 +289,33 @@ void TstPublishedDrum::instrumentChoice()
     unit(4)->changeInstBlock(40);
     nuv::test::settleVelk();
     m_keyboard->clearLog();
+    const QString before = m_container->getData(key(15, {40}));
+    auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+    if (busy)
+        comm->registerWaitCommand(1200, nuv::lodge::comm::CommandQueue::Normal);
     unit(4)->setPsDataValueFromParts(unit(4)->form()->instselect, QStringLiteral("3"));
+    QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+    nuv::test::settleVelk();
     const auto system = nuv::test::sentParameters(*m_keyboard, PS::SYSTEM);
     const auto drum = nuv::test::sentParameters(*m_keyboard, PS::DRUM);
     nuv::lodge::gui::MessageDialog::setConnection(false, SIGNAL(requested(int)), &counter,
                                                   SLOT(take(int)));
     m_keyboard->setModelName(QStringLiteral("HVK-7000"));
 
-    QCOMPARE(counter.types, accepted ? QList<int>() : QList<int>({1}));
+    // A keyboard too busy to be asked refuses the choice in words, and nothing changes.
+    const bool refusedBusy = busy && memoryModel;
+    QCOMPARE(counter.types,
+             accepted ? QList<int>()
+                      : QList<int>(
+                              {refusedBusy ? int(nuv::lodge::gui::MessageDialog::Type::KeyboardBusy)
+                                           : 1}));
     QCOMPARE(drum.size(), accepted ? 1 : 0);
     if (accepted) {
         QCOMPARE(drum.first().id, 15u);
         QCOMPARE(drum.first().block0, 40u);
         QCOMPARE(m_container->getData(key(15, {40})), QStringLiteral("3"));
+    } else {
+        QCOMPARE(m_container->getData(key(15, {40})), before);
     }
     QList<QPair<unsigned, unsigned>> memory;
     for (const auto &p : system)

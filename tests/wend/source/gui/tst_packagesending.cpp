@@ -249,7 +249,7 @@ void TestPackageSending::refusalsAskNothing()
     }
     {
         // Behind a long command the session check is not executed: the button gives up
-        // within half a second and shows no communication error for a keyboard only busy.
+        // within half a second and says the keyboard is busy, not that it is lost.
         m_communicator->registerWaitCommand(2500, comm::CommandQueue::Normal);
         ModalAnswerer answerer(QMessageBox::Yes);
         m_messages.clear();
@@ -258,8 +258,24 @@ void TestPackageSending::refusalsAskNothing()
         button.beginSend(zpk);
         QVERIFY2(clock.elapsed() < 650, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(answerer.texts, QStringList());
-        QCOMPARE(m_messages.types, QList<int>());
+        QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::KeyboardBusy});
         QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+    }
+    {
+        // Work queued while the question is up keeps the size reads after Yes from
+        // running: the send is refused in words too, and nothing is sent.
+        ModalAnswerer answerer(QMessageBox::Yes);
+        answerer.holdPolls = 2;
+        QTimer::singleShot(0, m_communicator, [this] {
+            m_communicator->registerWaitCommand(1200, comm::CommandQueue::Normal);
+        });
+        m_messages.clear();
+        m_keyboard.clearLog();
+        button.beginSend(zpk);
+        QVERIFY(answerer.texts.join(' ').contains(QStringLiteral("Sure?")));
+        QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::KeyboardBusy});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+        QCOMPARE(count(sysex::SBS) + count(sysex::HBS), 0);
     }
     QCOMPARE(registered.size(), 0);
 }
