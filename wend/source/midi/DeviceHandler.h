@@ -51,8 +51,9 @@ public:
     // A connection is open when both devices exist.
     bool isOpen() const;
     // Whether the open connection's source and destination are still among the MIDI
-    // service's endpoints: the service's lists tell it, the keyboard is not asked.
-    // False when closed.
+    // service's endpoints and none of them was removed since the open (a port that came
+    // back under its number is a new port, not connected to ours): the service tells
+    // it, the keyboard is not asked. False when closed.
     bool isPresent() const;
     AbstractInDevice *inDevice() const { return m_inDevice; }
     AbstractOutDevice *outDevice() const { return m_outDevice; }
@@ -107,6 +108,10 @@ private:
     OutDeviceInfoList m_outList;
     AbstractInDevice *m_inDevice = nullptr;
     AbstractOutDevice *m_outDevice = nullptr;
+    // The MIDI client's count of removals of each endpoint, taken before the pair's
+    // connections were made.
+    quint64 m_inRemovals = 0;
+    quint64 m_outRemovals = 0;
     DeviceSearcher m_searcher;
     std::atomic<int> m_minimumInterval {0};
     mutable qint64 m_lastSendTime = 0;
