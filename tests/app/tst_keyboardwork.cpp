@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -207,6 +208,81 @@ private Q_SLOTS:
             QVERIFY(communicator->isBusy());
         }
         QVERIFY2(ping.longest() < 500, qPrintable(QString::number(ping.longest()) + " ms"));
+    }
+
+    // The sequencer gives a keyboard plugged back in the number it had. Gone and back
+    // 300 ms later while the GUI thread waited in a page's read, the keyboard used to be
+    // kept on the connection made to its old ports, which the service had removed: shown
+    // connected, every send failing and every read waiting its reply time-out. Within a
+    // few seconds of its return a read is answered again, with the window showing it
+    // connected, whether the GUI thread was in a read or idle, with the old numbers or
+    // new ones.
+    void keyboardPluggedBackIsFoundAgain_data()
+    {
+        QTest::addColumn<bool>("inRead");
+        QTest::addColumn<bool>("sameNumbers");
+        QTest::newRow("in a read, same numbers") << true << true;
+        QTest::newRow("idle, same numbers") << false << true;
+        QTest::newRow("in a read, new numbers") << true << false;
+    }
+    void keyboardPluggedBackIsFoundAgain()
+    {
+        QFETCH(bool, inRead);
+        QFETCH(bool, sameNumbers);
+        test::KeyboardSimulator keyboard;
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboard.setRevision(QStringLiteral("35520"));
+        keyboard.plug();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(window->isKeyboardConnected());
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        ModalAnswerer boxes;
+        const auto read = [communicator] {
+            bool ok = false;
+            communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+            return ok;
+        };
+        QVERIFY(read());
+
+        // As from the MIDI service's own thread: the window hears of it through its loop.
+        const auto plugIn = [&keyboard, sameNumbers] {
+            if (sameNumbers)
+                keyboard.plugBack();
+            else
+                keyboard.plug();
+        };
+        if (inRead) {
+            // The read's request reaches the keyboard, which goes instead of answering.
+            keyboard.injectFault({test::KeyboardSimulator::Fault::Silence});
+            const int asked = keyboard.receivedCount(lodge::sysex::IPR);
+            std::thread replugging([&keyboard, asked, plugIn] {
+                while (keyboard.receivedCount(lodge::sysex::IPR) == asked)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                keyboard.unplug();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                plugIn();
+            });
+            QVERIFY(!read());
+            replugging.join();
+        } else {
+            std::thread([&keyboard] { keyboard.unplug(); }).join();
+            QTest::qWait(300);
+            std::thread(plugIn).join();
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        bool answered = false;
+        while (!answered && clock.elapsed() < 8000) {
+            QTest::qWait(100);
+            answered = window->isKeyboardConnected() && read();
+        }
+        QVERIFY2(answered, "no read answered 8 s after the keyboard came back");
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QVERIFY(window->widgetTransferKeyboard->isEnabled());
+        QCOMPARE(boxes.texts, QStringList());
     }
 
     // A keyboard plugged in again, answering slowly, with work queued ahead of its
