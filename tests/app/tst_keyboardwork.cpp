@@ -19,12 +19,14 @@
 #include "ToneEditorWidgetForPublish.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -43,24 +45,34 @@ class TestKeyboardWork : public QObject
 
     QTemporaryDir m_dir;
 
-    // The longest time the GUI thread went without serving a 10 ms timer.
+    // The longest time the GUI thread went without serving a 10 ms timer, and how often
+    // it went longer than a bound.
     class Ping
     {
     public:
         Ping()
         {
             QObject::connect(&m_timer, &QTimer::timeout, [this] {
-                m_longest = qMax(m_longest, m_clock.restart());
+                const qint64 gap = m_clock.restart();
+                m_longest = qMax(m_longest, gap);
+                m_gaps.append(gap);
             });
             m_clock.start();
             m_timer.start(10);
         }
         qint64 longest() const { return qMax(m_longest, m_clock.elapsed()); }
+        int stallsOver(qint64 ms) const
+        {
+            return int(std::count_if(m_gaps.cbegin(), m_gaps.cend(),
+                                     [ms](qint64 gap) { return gap > ms; }))
+                    + (m_clock.elapsed() > ms ? 1 : 0);
+        }
 
     private:
         QTimer m_timer;
         QElapsedTimer m_clock;
         qint64 m_longest = 0;
+        QVector<qint64> m_gaps;
     };
 
 private Q_SLOTS:
@@ -283,6 +295,57 @@ private Q_SLOTS:
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
         QVERIFY(window->widgetTransferKeyboard->isEnabled());
         QCOMPARE(boxes.texts, QStringList());
+    }
+
+    // A keyboard whose port stays listed but which answers nothing (a mode that ignores
+    // System Exclusive, a hang): the tone builder's refresh used to ask it every 4 s, each
+    // question holding the window its whole reply time-out. Only the first question waits
+    // now, and the next are not asked; once the keyboard has answered a read asked for the
+    // user, the refresh asks again and shows the keyboard's free memory.
+    void silentKeyboardHoldsTheWindowOnce()
+    {
+        test::KeyboardSimulator keyboard;
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboard.setRevision(QStringLiteral("35520"));
+        keyboard.plug();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(window->isKeyboardConnected());
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
+        QVERIFY(page);
+        auto *free = page->findChild<QLabel *>(QStringLiteral("freeSpaceLabel"));
+        QVERIFY(free);
+        QTRY_VERIFY(free->text() != QStringLiteral("- Byte"));
+        QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
+        // The window's first work over (the keyboard list reads the areas it shows), and
+        // the window idle: the keyboard hears nothing for a while.
+        for (int heard = -1; heard != keyboard.receivedMessages().size();) {
+            heard = keyboard.receivedMessages().size();
+            QTest::qWait(500);
+        }
+        QVERIFY(!communicator->isBusy());
+        ModalAnswerer boxes;
+        const auto silent = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        {
+            Ping ping;
+            QTest::qWait(12000);
+            QVERIFY2(ping.stallsOver(500) <= 1, qPrintable(QString::number(ping.stallsOver(500))));
+            QVERIFY2(ping.longest() < 1600, qPrintable(QString::number(ping.longest()) + " ms"));
+        }
+        QCOMPARE(free->text(), QStringLiteral("- Byte"));
+        QVERIFY(window->isKeyboardConnected());
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QVERIFY(!communicator->isBusy());
+
+        keyboard.setPersistentFault({});
+        bool ok = false;
+        communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+        QVERIFY(ok);
+        QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 6000);
+        QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
     }
 
     // A keyboard plugged in again, answering slowly, with work queued ahead of its

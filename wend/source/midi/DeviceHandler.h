@@ -69,6 +69,8 @@ public:
     void wakeWaiters();
     // Drops every message received and not yet taken.
     void clear();
+    // The complete messages received so far, through every connection.
+    quint64 receivedCount() const { return m_received.load(std::memory_order_acquire); }
     // Waits until the minimum interval has passed since the end of the previous send
     // (from any thread) and the output's pace lets the message go, then sends. Sends
     // go one at a time, in order; their waits hold up no other operation. Without a
@@ -131,6 +133,7 @@ private:
     QMutex m_arrivalMutex;
     QWaitCondition m_arrival;
     std::atomic<quint64> m_arrivals {0};
+    std::atomic<quint64> m_received {0};
     // The last wait for a message ended within the short look before sleeping.
     std::atomic<bool> m_quickReplies {true};
     // When the last message arrived (steady clock, ns): a waiter tells by it how soon its
