@@ -195,11 +195,11 @@ bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, q
         m_inDevice->moveToThread(thread());
         m_outDevice->moveToThread(thread());
     }
-    // Direct: waiters wake on the read thread, as soon as the message is queued.
     connect(
             m_inDevice, &AbstractInDevice::received, this,
             [this] { m_received.fetch_add(1, std::memory_order_release); },
             Qt::DirectConnection);
+    // Direct: waiters wake on the read thread, as soon as the message is queued.
     connect(m_inDevice, &AbstractInDevice::received, this, &DeviceHandler::wakeWaiters,
             Qt::DirectConnection);
     // Direct as well: each receiver's own connection decides where it runs, and without

@@ -13,8 +13,10 @@ namespace nuv::lodge::midi {
 namespace {
 MidiClient *s_client = nullptr;
 
-QMutex s_removalsMutex;
-QHash<platform::MidiEndpointRef, quint64> s_removals;
+// Kept past the static destructors: a service still running then may notify.
+QMutex *const s_removalsMutex = new QMutex;
+QHash<platform::MidiEndpointRef, quint64> *const s_removals
+        = new QHash<platform::MidiEndpointRef, quint64>;
 
 // Other programs list the client by this name.
 QString clientName()
@@ -47,8 +49,8 @@ MidiClient *MidiClient::client()
 
 quint64 MidiClient::removals(platform::MidiEndpointRef ref)
 {
-    QMutexLocker lock(&s_removalsMutex);
-    return s_removals.value(ref);
+    QMutexLocker lock(s_removalsMutex);
+    return s_removals->value(ref);
 }
 
 void MidiClient::handleNotification(const platform::MidiNotification &notification)
@@ -56,8 +58,8 @@ void MidiClient::handleNotification(const platform::MidiNotification &notificati
     using platform::MidiNotification;
     // Before the signals: a receiver they reach queued finds the removal counted.
     if (notification.message == MidiNotification::ObjectRemoved) {
-        QMutexLocker lock(&s_removalsMutex);
-        ++s_removals[notification.child];
+        QMutexLocker lock(s_removalsMutex);
+        ++(*s_removals)[notification.child];
     }
     if (notification.message == MidiNotification::ObjectRemoved
         && notification.childType == MidiNotification::Source) {
