@@ -140,24 +140,27 @@ VirtualMidiService *VirtualMidiService::install()
     return MidiService::install(std::move(service)) ? raw : nullptr;
 }
 
-MidiEndpointRef VirtualMidiService::createSource(const QString &name)
+MidiEndpointRef VirtualMidiService::createSource(const QString &name, MidiEndpointRef reuse)
 {
     MidiEndpointRef ref;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        ref = m_nextRef++;
+        Q_ASSERT(reuse < m_nextRef && !m_endpoints.contains(reuse));
+        ref = reuse ? reuse : m_nextRef++;
         m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name, name}, true, {}});
     }
     notify({MidiNotification::ObjectAdded, MidiNotification::Source, ref});
     return ref;
 }
 
-MidiEndpointRef VirtualMidiService::createDestination(const QString &name, ReceiveProc receive)
+MidiEndpointRef VirtualMidiService::createDestination(const QString &name, ReceiveProc receive,
+                                                      MidiEndpointRef reuse)
 {
     MidiEndpointRef ref;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        ref = m_nextRef++;
+        Q_ASSERT(reuse < m_nextRef && !m_endpoints.contains(reuse));
+        ref = reuse ? reuse : m_nextRef++;
         m_endpoints.insert(ref, Endpoint {MidiEndpoint {ref, name, name}, false, std::move(receive)});
     }
     notify({MidiNotification::ObjectAdded, MidiNotification::Destination, ref});

@@ -36,8 +36,11 @@ public:
     // has already been chosen.
     static VirtualMidiService *install();
 
-    MidiEndpointRef createSource(const QString &name);
-    MidiEndpointRef createDestination(const QString &name, ReceiveProc receive);
+    // `reuse`, the ref of a removed endpoint, gives that ref again, as the sequencer gives
+    // a device plugged back in the number it had; 0 takes a new one.
+    MidiEndpointRef createSource(const QString &name, MidiEndpointRef reuse = 0);
+    MidiEndpointRef createDestination(const QString &name, ReceiveProc receive,
+                                      MidiEndpointRef reuse = 0);
     // Pending packets from or to the endpoint are dropped; connected ports stop.
     void removeEndpoint(MidiEndpointRef ref);
     // Ends every output port's connection to the destination, as another program or the

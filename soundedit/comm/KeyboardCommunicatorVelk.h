@@ -111,6 +111,10 @@ public:
 
     void registerWaitCommand(unsigned int milliseconds, CommandQueue::Priority priority);
 
+    // The System Exclusive messages received from the keyboard so far, over every
+    // connection: whether it has said anything since a read it left unanswered.
+    quint64 keyboardMessages() const;
+
     // Bulk transfers: one session each, blocking the caller. The first block of a send
     // is the main block; the last block of a receive is.
     CommandErrorCode::T sendBulkData(QList<lodge::comm::BulkDumpData> blocks,

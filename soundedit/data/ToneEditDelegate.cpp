@@ -274,7 +274,16 @@ ToneEditDelegate::SizeResult ToneEditDelegate::get_data_size_from_hvk(uint kind)
     bool ok = false;
     const uint value = readSystem(SystemEditorData, 0, &ok);
     m_sizeNotExecuted = !ok && comm()->lastReadNotExecuted();
+    if (ok)
+        m_silentAt.reset();
+    else if (!m_sizeNotExecuted)
+        m_silentAt = comm()->keyboardMessages();
     return {quint32(value), ok};
+}
+
+bool ToneEditDelegate::keyboardSilent() const
+{
+    return m_silentAt && *m_silentAt == comm()->keyboardMessages();
 }
 
 ToneEditDelegate::SizeResult ToneEditDelegate::getUserDataAreaMaxSize()

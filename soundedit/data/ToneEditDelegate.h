@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nuv::velk::data {
@@ -90,6 +91,10 @@ public:
     // Whether the last size above that came without a value was never asked: the
     // keyboard busy with other work, its read not executed. A page keeps what it shows.
     bool sizeNotExecuted() const { return m_sizeNotExecuted; }
+    // Whether the keyboard left the last size read asked of it unanswered and has sent
+    // nothing since. A read nobody asked for is then left out: it would wait the whole
+    // reply time-out again, holding its caller.
+    bool keyboardSilent() const;
     bool isUserHexLayerEnable();
     // Throws TimbreEditDelegate::KeyboardBusy when the keyboard stays too busy to tell.
     bool is_loaded_file_valid();
@@ -139,6 +144,9 @@ private:
     EditMode m_editMode = EditNone;
     qint32 m_waitLoadStatus = 0;
     bool m_sizeNotExecuted = false;
+    // The keyboard's message count after the last size read that went unanswered; none
+    // once one is answered.
+    std::optional<quint64> m_silentAt;
     TimbreType m_timbreType = TimbreMelody;
     ChannelMode m_channelMode = ChannelStereo;
     std::shared_ptr<TimbreEditDelegate> m_strategy;

@@ -19,13 +19,16 @@
 #include "ToneEditorWidgetForPublish.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -42,24 +45,34 @@ class TestKeyboardWork : public QObject
 
     QTemporaryDir m_dir;
 
-    // The longest time the GUI thread went without serving a 10 ms timer.
+    // The longest time the GUI thread went without serving a 10 ms timer, and how often
+    // it went longer than a bound.
     class Ping
     {
     public:
         Ping()
         {
             QObject::connect(&m_timer, &QTimer::timeout, [this] {
-                m_longest = qMax(m_longest, m_clock.restart());
+                const qint64 gap = m_clock.restart();
+                m_longest = qMax(m_longest, gap);
+                m_gaps.append(gap);
             });
             m_clock.start();
             m_timer.start(10);
         }
         qint64 longest() const { return qMax(m_longest, m_clock.elapsed()); }
+        int stallsOver(qint64 ms) const
+        {
+            return int(std::count_if(m_gaps.cbegin(), m_gaps.cend(),
+                                     [ms](qint64 gap) { return gap > ms; }))
+                    + (m_clock.elapsed() > ms ? 1 : 0);
+        }
 
     private:
         QTimer m_timer;
         QElapsedTimer m_clock;
         qint64 m_longest = 0;
+        QVector<qint64> m_gaps;
     };
 
 private Q_SLOTS:
@@ -207,6 +220,132 @@ private Q_SLOTS:
             QVERIFY(communicator->isBusy());
         }
         QVERIFY2(ping.longest() < 500, qPrintable(QString::number(ping.longest()) + " ms"));
+    }
+
+    // The sequencer gives a keyboard plugged back in the number it had. Gone and back
+    // 300 ms later while the GUI thread waited in a page's read, the keyboard used to be
+    // kept on the connection made to its old ports, which the service had removed: shown
+    // connected, every send failing and every read waiting its reply time-out. Within a
+    // few seconds of its return a read is answered again, with the window showing it
+    // connected, whether the GUI thread was in a read or idle, with the old numbers or
+    // new ones.
+    void keyboardPluggedBackIsFoundAgain_data()
+    {
+        QTest::addColumn<bool>("inRead");
+        QTest::addColumn<bool>("sameNumbers");
+        QTest::newRow("in a read, same numbers") << true << true;
+        QTest::newRow("idle, same numbers") << false << true;
+        QTest::newRow("in a read, new numbers") << true << false;
+    }
+    void keyboardPluggedBackIsFoundAgain()
+    {
+        QFETCH(bool, inRead);
+        QFETCH(bool, sameNumbers);
+        test::KeyboardSimulator keyboard;
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboard.setRevision(QStringLiteral("35520"));
+        keyboard.plug();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(window->isKeyboardConnected());
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        ModalAnswerer boxes;
+        const auto read = [communicator] {
+            bool ok = false;
+            communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+            return ok;
+        };
+        QVERIFY(read());
+
+        // As from the MIDI service's own thread: the window hears of it through its loop.
+        const auto plugIn = [&keyboard, sameNumbers] {
+            if (sameNumbers)
+                keyboard.plugBack();
+            else
+                keyboard.plug();
+        };
+        if (inRead) {
+            // The read's request reaches the keyboard, which goes instead of answering.
+            keyboard.injectFault({test::KeyboardSimulator::Fault::Silence});
+            const int asked = keyboard.receivedCount(lodge::sysex::IPR);
+            std::thread replugging([&keyboard, asked, plugIn] {
+                while (keyboard.receivedCount(lodge::sysex::IPR) == asked)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                keyboard.unplug();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                plugIn();
+            });
+            QVERIFY(!read());
+            replugging.join();
+        } else {
+            std::thread([&keyboard] { keyboard.unplug(); }).join();
+            QTest::qWait(300);
+            std::thread(plugIn).join();
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        bool answered = false;
+        while (!answered && clock.elapsed() < 8000) {
+            QTest::qWait(100);
+            answered = window->isKeyboardConnected() && read();
+        }
+        QVERIFY2(answered, "no read answered 8 s after the keyboard came back");
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QVERIFY(window->widgetTransferKeyboard->isEnabled());
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
+    // A keyboard whose port stays listed but which answers nothing (a mode that ignores
+    // System Exclusive, a hang): the tone builder's refresh used to ask it every 4 s, each
+    // question holding the window its whole reply time-out. Only the first question waits
+    // now, and the next are not asked; once the keyboard has answered a read asked for the
+    // user, the refresh asks again and shows the keyboard's free memory.
+    void silentKeyboardHoldsTheWindowOnce()
+    {
+        test::KeyboardSimulator keyboard;
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboard.setRevision(QStringLiteral("35520"));
+        keyboard.plug();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(window->isKeyboardConnected());
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
+        QVERIFY(page);
+        auto *free = page->findChild<QLabel *>(QStringLiteral("freeSpaceLabel"));
+        QVERIFY(free);
+        QTRY_VERIFY(free->text() != QStringLiteral("- Byte"));
+        QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
+        // The window's first work over (the keyboard list reads the areas it shows), and
+        // the window idle: the keyboard hears nothing for a while.
+        for (int heard = -1; heard != keyboard.receivedMessages().size();) {
+            heard = keyboard.receivedMessages().size();
+            QTest::qWait(500);
+        }
+        QVERIFY(!communicator->isBusy());
+        ModalAnswerer boxes;
+        const auto silent = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        {
+            Ping ping;
+            QTest::qWait(12000);
+            QVERIFY2(ping.stallsOver(500) <= 1, qPrintable(QString::number(ping.stallsOver(500))));
+            QVERIFY2(ping.longest() < 1600, qPrintable(QString::number(ping.longest()) + " ms"));
+        }
+        QCOMPARE(free->text(), QStringLiteral("- Byte"));
+        QVERIFY(window->isKeyboardConnected());
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QVERIFY(!communicator->isBusy());
+
+        keyboard.setPersistentFault({});
+        bool ok = false;
+        communicator->receiveParameter(&ok, PS::SYSTEM, 0);
+        QVERIFY(ok);
+        QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 6000);
+        QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
     }
 
     // A keyboard plugged in again, answering slowly, with work queued ahead of its

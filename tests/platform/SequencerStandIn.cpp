@@ -300,22 +300,49 @@ bool waitForWaitingSubscription(int seen, int timeoutMs)
                                    [&w, seen] { return w.waitingSubscriptions > seen; });
 }
 
-void announce()
+// Queues an announcement of `type` about the address for every client; the tables'
+// lock held. A client of -1 announces each client's own start.
+void announceLocked(snd_seq_event_type_t type, int aboutClient, int aboutPort)
 {
-    World &w = world();
-    std::lock_guard<std::mutex> lock(w.mutex);
-    for (auto &[id, client] : w.clients) {
+    for (auto &[id, client] : world().clients) {
         if (client->fd < 0)
             continue;
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
-        ev.type = SND_SEQ_EVENT_CLIENT_START;
+        ev.type = type;
         ev.source.client = SND_SEQ_CLIENT_SYSTEM;
         ev.source.port = SND_SEQ_PORT_SYSTEM_ANNOUNCE;
-        ev.data.addr.client = static_cast<unsigned char>(id);
+        ev.data.addr.client = static_cast<unsigned char>(aboutClient < 0 ? id : aboutClient);
+        ev.data.addr.port = static_cast<unsigned char>(aboutPort);
         client->input.push_back(ev);
         eventfd_write(client->fd, 1);
     }
+}
+
+void announce()
+{
+    std::lock_guard<std::mutex> lock(world().mutex);
+    announceLocked(SND_SEQ_EVENT_CLIENT_START, -1, 0);
+}
+
+int removePort(int client, int port)
+{
+    if (const int err = deletePort(client, port))
+        return err;
+    std::lock_guard<std::mutex> lock(world().mutex);
+    announceLocked(SND_SEQ_EVENT_PORT_EXIT, client, port);
+    return 0;
+}
+
+void addPort(int client, int port, unsigned int caps)
+{
+    World &w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const auto c = w.clients.find(client);
+    if (c == w.clients.end())
+        return;
+    c->second->ports[port] = caps;
+    announceLocked(SND_SEQ_EVENT_PORT_START, client, port);
 }
 
 } // namespace nuv::test::sequencer

@@ -33,6 +33,12 @@ bool waitForWaitingSubscription(int seen, int timeoutMs);
 // Queues an announcement for every client, which wakes their readers.
 void announce();
 
+// A port pulled out as the kernel does it: its subscriptions end, then its exit is
+// announced to every client. Added again under its number (a keyboard plugged back in
+// gets the number it had), or for the first time, it is announced as started.
+int removePort(int client, int port);
+void addPort(int client, int port, unsigned int caps);
+
 // Another program's output to the keyboard, through a sequencer client of its own.
 struct OtherProgram
 {

@@ -1,20 +1,25 @@
 // The device handler on the ALSA MIDI service, against the stand-in for the kernel
 // sequencer: a reopen that waits for the keyboard's output to drain holds up no call of
-// another thread, and waits for a drain of ours only so long.
+// another thread, and waits for a drain of ours only so long; a keyboard plugged back in
+// under its number is not taken for the one that went.
 
 #include "AlsaMidiService.h"
 #include "DeviceHandler.h"
+#include "MidiClient.h"
 #include "SequencerStandIn.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 
 using namespace nuv::platform;
 using nuv::lodge::midi::DeviceHandler;
+using nuv::lodge::midi::MidiClient;
 namespace sequencer = nuv::test::sequencer;
 
 namespace {
@@ -133,6 +138,55 @@ private Q_SLOTS:
         sequencer::releaseDrains();
         QVERIFY(handler.open(keyboardName, keyboardName));
         QVERIFY(handler.send(QByteArray("\xF0\x44\xF7", 3)) != 0);
+    }
+
+    // The sequencer gives a USB keyboard plugged back in the number it had. Its port gone
+    // and back before anyone looked, a port of that number is listed, but the handler's
+    // subscriptions went with the old one (sends fail): the pair is no longer present.
+    // Another program's port that goes leaves it present, and so does a reopen on the
+    // port that came back, which the keyboard's old removal does not count against.
+    void keyboardBackUnderItsNumberIsNotPresent()
+    {
+        constexpr unsigned int bothWays = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
+                | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+        const QByteArray request("\xF0\x44\xF7", 3);
+        DeviceHandler handler;
+        QVERIFY(handler.open(keyboardName, keyboardName));
+        // Counted as the service's reader tells of them.
+        std::atomic<int> added {0};
+        std::atomic<int> removed {0};
+        const QMetaObject::Connection counting[] = {
+            QObject::connect(MidiClient::client(), &MidiClient::connected, [&added] { ++added; }),
+            QObject::connect(MidiClient::client(), &MidiClient::disconnected,
+                             [&removed] { ++removed; })};
+        const auto stopCounting = qScopeGuard([&counting] {
+            for (const QMetaObject::Connection &c : counting)
+                QObject::disconnect(c);
+        });
+
+        sequencer::OtherProgram other;
+        const int otherClient = snd_seq_client_id(other.seq);
+        // Known to the service before it goes, as a port that lived a while is.
+        sequencer::addPort(otherClient, 7, bothWays);
+        QTRY_COMPARE(added.load(), 1);
+        QCOMPARE(sequencer::removePort(otherClient, 7), 0);
+        QTRY_COMPARE(removed.load(), 1);
+        QVERIFY(handler.isPresent());
+
+        QCOMPARE(sequencer::removePort(sequencer::DeviceClient, 0), 0);
+        sequencer::addPort(sequencer::DeviceClient, 0, bothWays);
+        QTRY_COMPARE(removed.load(), 2);
+        const QVector<MidiEndpoint> listed = MidiService::instance().destinations();
+        QVERIFY(std::any_of(listed.cbegin(), listed.cend(), [](const MidiEndpoint &e) {
+            return e.ref == alsa::endpointRef(sequencer::DeviceClient, 0);
+        }));
+        QVERIFY(!handler.isPresent());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("sending to 24:0 failed"));
+        QCOMPARE(handler.send(request), quint64(0));
+
+        QVERIFY(handler.open(keyboardName, keyboardName));
+        QVERIFY(handler.isPresent());
+        QVERIFY(handler.send(request) != 0);
     }
 };
 

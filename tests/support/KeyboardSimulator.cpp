@@ -34,15 +34,32 @@ KeyboardSimulator::~KeyboardSimulator()
 
 void KeyboardSimulator::plug()
 {
+    plugAs(0, 0);
+}
+
+void KeyboardSimulator::plugBack()
+{
+    platform::MidiEndpointRef source, destination;
+    {
+        QMutexLocker lock(&m_mutex);
+        source = m_lastSource;
+        destination = m_lastDestination;
+    }
+    plugAs(source, destination);
+}
+
+void KeyboardSimulator::plugAs(platform::MidiEndpointRef source,
+                               platform::MidiEndpointRef destination)
+{
     if (isPlugged())
         return;
-    const platform::MidiEndpointRef source = m_service->createSource(m_name);
+    source = m_service->createSource(m_name, source);
     {
         QMutexLocker lock(&m_mutex);
         m_source = source;
     }
-    const platform::MidiEndpointRef destination
-            = m_service->createDestination(m_name, [this](const QByteArray &msg) { receive(msg); });
+    destination = m_service->createDestination(
+            m_name, [this](const QByteArray &msg) { receive(msg); }, destination);
     QMutexLocker lock(&m_mutex);
     m_destination = destination;
 }
@@ -54,6 +71,10 @@ void KeyboardSimulator::unplug()
         QMutexLocker lock(&m_mutex);
         source = m_source;
         destination = m_destination;
+        if (source)
+            m_lastSource = source;
+        if (destination)
+            m_lastDestination = destination;
         m_source = m_destination = 0;
     }
     if (destination)

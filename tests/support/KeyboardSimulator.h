@@ -85,6 +85,9 @@ public:
 
     void plug();
     void unplug();
+    // Plugs in under the endpoints it had before the last unplug, as the sequencer gives
+    // a keyboard plugged back in the number it had.
+    void plugBack();
     bool isPlugged() const;
 
     // SYSTEM 0 and SYSTEM 2, padded with spaces to the parameter's length.
@@ -120,6 +123,8 @@ public:
     void emitPackets(const platform::MidiPacketList &packets, int delayMs = 0);
 
 private:
+    // 0 for a new endpoint.
+    void plugAs(platform::MidiEndpointRef source, platform::MidiEndpointRef destination);
     void receive(const QByteArray &msg);
     void answerIpr(const QByteArray &msg);
     void storeIps(const QByteArray &msg);
@@ -131,6 +136,8 @@ private:
     QString m_name;
     platform::MidiEndpointRef m_source = 0;
     platform::MidiEndpointRef m_destination = 0;
+    platform::MidiEndpointRef m_lastSource = 0;
+    platform::MidiEndpointRef m_lastDestination = 0;
 
     mutable QRecursiveMutex m_mutex;
     mutable QMap<Address, QVector<unsigned int>> m_memory;

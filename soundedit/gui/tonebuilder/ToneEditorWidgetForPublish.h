@@ -522,7 +522,10 @@ public:
     void resetTimbreUI();
     void editInitialize(bool resetTone);
     bool checkSaveResult(nuv::velk::data::SaveResult result);
-    void updateFreeSize();
+    // Asked by nobody (`asked` false), a keyboard that left the last size read unanswered
+    // and has sent nothing since is not asked: each question would hold the window the
+    // whole reply time-out, and the page keeps what it shows.
+    void updateFreeSize(bool asked = false);
     void updateDwlAreaSize();
     void checkDataSize();
     // True when this write went in: the store on disk holds it.

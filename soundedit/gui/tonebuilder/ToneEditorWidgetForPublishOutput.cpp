@@ -177,7 +177,7 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 
 void ToneEditorWidgetForPublish::on_syncPushButton_clicked()
 {
-    updateFreeSize();
+    updateFreeSize(true);
     toneEditDelegate.setEditMode(ToneEditDelegate::EditWithKeyboard);
     ui->outputEditedToneFileButton->setEnabled(true);
 }
@@ -224,9 +224,9 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
 
 // ---- sizes ----
 
-void ToneEditorWidgetForPublish::updateFreeSize()
+void ToneEditorWidgetForPublish::updateFreeSize(bool asked)
 {
-    if (toneEditDelegate.getWaitLoadStatus() == 1)
+    if (toneEditDelegate.getWaitLoadStatus() == 1 || (!asked && toneEditDelegate.keyboardSilent()))
         return;
     const ToneEditDelegate::SizeResult free = toneEditDelegate.getUserDataAreaFreeSize();
     // Not asked, the keyboard busy with other work: the label and the size keep their value.
@@ -238,7 +238,8 @@ void ToneEditorWidgetForPublish::updateFreeSize()
 
 void ToneEditorWidgetForPublish::updateDwlAreaSize()
 {
-    if (toneEditDelegate.getWaitLoadStatus() == 1)
+    // Asked by nobody, as the free size's refresh.
+    if (toneEditDelegate.getWaitLoadStatus() == 1 || toneEditDelegate.keyboardSilent())
         return;
     const ToneEditDelegate::SizeResult size = toneEditDelegate.getDwlAreaMaxSize();
     if (!size.second && toneEditDelegate.sizeNotExecuted())
@@ -484,8 +485,9 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
         return;
+    // A silent keyboard is not asked: an unanswered read counts as support anyway.
     if (ui->waveLayout->getTimbreType() != WaveLayout::HexLayer
-        || toneEditDelegate.isUserHexLayerEnable()) {
+        || toneEditDelegate.keyboardSilent() || toneEditDelegate.isUserHexLayerEnable()) {
         toneEditDelegate.lockHVK();
         return;
     }

@@ -167,6 +167,9 @@ bool DeviceHandler::open(const InDeviceInfo &in, const OutDeviceInfo &out)
 
 bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, quint64 connection)
 {
+    // Before the connections: a removal meanwhile leaves the pair on a port that went.
+    const quint64 inRemovals = MidiClient::removals(in.endpoint());
+    const quint64 outRemovals = MidiClient::removals(out.endpoint());
     auto inDevice = std::make_unique<InDevice>(in);
     auto outDevice = std::make_unique<OutDevice>(out);
     const bool inOpened = inDevice->open();
@@ -181,6 +184,8 @@ bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, q
     }
     m_inDevice = inDevice.release();
     m_outDevice = outDevice.release();
+    m_inRemovals = inRemovals;
+    m_outRemovals = outRemovals;
     // The handler's children when opened on its thread; the devices live on its thread
     // either way.
     if (thread() == QThread::currentThread()) {
@@ -190,6 +195,10 @@ bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, q
         m_inDevice->moveToThread(thread());
         m_outDevice->moveToThread(thread());
     }
+    connect(
+            m_inDevice, &AbstractInDevice::received, this,
+            [this] { m_received.fetch_add(1, std::memory_order_release); },
+            Qt::DirectConnection);
     // Direct: waiters wake on the read thread, as soon as the message is queued.
     connect(m_inDevice, &AbstractInDevice::received, this, &DeviceHandler::wakeWaiters,
             Qt::DirectConnection);
@@ -239,6 +248,10 @@ bool DeviceHandler::isPresent() const
             return false;
         source = m_inDevice->info().endpoint();
         destination = m_outDevice->info().endpoint();
+        // Gone and back while nobody looked: listed, but our connections went with it.
+        if (MidiClient::removals(source) != m_inRemovals
+            || MidiClient::removals(destination) != m_outRemovals)
+            return false;
     }
     // Outside the lock: the service's listing holds up no send or get.
     const auto listed = [](const QVector<platform::MidiEndpoint> &list,

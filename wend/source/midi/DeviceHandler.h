@@ -51,8 +51,9 @@ public:
     // A connection is open when both devices exist.
     bool isOpen() const;
     // Whether the open connection's source and destination are still among the MIDI
-    // service's endpoints: the service's lists tell it, the keyboard is not asked.
-    // False when closed.
+    // service's endpoints and none of them was removed since the open (a port that came
+    // back under its number is a new port, not connected to ours): the service tells
+    // it, the keyboard is not asked. False when closed.
     bool isPresent() const;
     AbstractInDevice *inDevice() const { return m_inDevice; }
     AbstractOutDevice *outDevice() const { return m_outDevice; }
@@ -68,6 +69,8 @@ public:
     void wakeWaiters();
     // Drops every message received and not yet taken.
     void clear();
+    // The complete messages received so far, through every connection.
+    quint64 receivedCount() const { return m_received.load(std::memory_order_acquire); }
     // Waits until the minimum interval has passed since the end of the previous send
     // (from any thread) and the output's pace lets the message go, then sends. Sends
     // go one at a time, in order; their waits hold up no other operation. Without a
@@ -107,6 +110,10 @@ private:
     OutDeviceInfoList m_outList;
     AbstractInDevice *m_inDevice = nullptr;
     AbstractOutDevice *m_outDevice = nullptr;
+    // The MIDI client's count of removals of each endpoint, taken before the pair's
+    // connections were made.
+    quint64 m_inRemovals = 0;
+    quint64 m_outRemovals = 0;
     DeviceSearcher m_searcher;
     std::atomic<int> m_minimumInterval {0};
     mutable qint64 m_lastSendTime = 0;
@@ -126,6 +133,7 @@ private:
     QMutex m_arrivalMutex;
     QWaitCondition m_arrival;
     std::atomic<quint64> m_arrivals {0};
+    std::atomic<quint64> m_received {0};
     // The last wait for a message ended within the short look before sleeping.
     std::atomic<bool> m_quickReplies {true};
     // When the last message arrived (steady clock, ns): a waiter tells by it how soon its

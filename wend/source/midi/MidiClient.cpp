@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -11,6 +12,11 @@ namespace nuv::lodge::midi {
 
 namespace {
 MidiClient *s_client = nullptr;
+
+// Kept past the static destructors: a service still running then may notify.
+QMutex *const s_removalsMutex = new QMutex;
+QHash<platform::MidiEndpointRef, quint64> *const s_removals
+        = new QHash<platform::MidiEndpointRef, quint64>;
 
 // Other programs list the client by this name.
 QString clientName()
@@ -41,9 +47,20 @@ MidiClient *MidiClient::client()
     return s_client;
 }
 
+quint64 MidiClient::removals(platform::MidiEndpointRef ref)
+{
+    QMutexLocker lock(s_removalsMutex);
+    return s_removals->value(ref);
+}
+
 void MidiClient::handleNotification(const platform::MidiNotification &notification)
 {
     using platform::MidiNotification;
+    // Before the signals: a receiver they reach queued finds the removal counted.
+    if (notification.message == MidiNotification::ObjectRemoved) {
+        QMutexLocker lock(s_removalsMutex);
+        ++(*s_removals)[notification.child];
+    }
     if (notification.message == MidiNotification::ObjectRemoved
         && notification.childType == MidiNotification::Source) {
         qCDebug(nuv::platform::developerLog) << "Source Removed";

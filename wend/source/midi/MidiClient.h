@@ -21,6 +21,11 @@ public:
     // What the service's notification procedure does with one notification.
     void handleNotification(const platform::MidiNotification &notification);
 
+    // How many removals of the endpoint the service has told of so far. The sequencer
+    // gives a keyboard plugged back in the number it had: a port listed now may still
+    // be a new one, and what was connected to the old one is gone.
+    static quint64 removals(platform::MidiEndpointRef ref);
+
 Q_SIGNALS:
     void connected();
     void disconnected();

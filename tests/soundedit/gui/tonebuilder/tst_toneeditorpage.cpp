@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -654,6 +655,47 @@ private Q_SLOTS:
         page.updateFreeSize();
         QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
         m_editor.setSizes(4000000, 1000000, 3000000);
+    }
+
+    // A keyboard that stops answering: the sizes read after a connection used to wait the
+    // reply time-out each, one after the other. The first question waits and the others
+    // are not asked; a read asked for the user still waits its time-out. Once the keyboard
+    // has answered, the reads nobody asked for ask again.
+    void silentKeyboardIsAskedOnceForTheSizes()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        page.onAppInitializeFinished();
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+        const auto answering = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        int asked = m_keyboard.receivedCount(nuv::lodge::sysex::IPR);
+        QElapsedTimer clock;
+        clock.start();
+        page.onSuccessMidiDeviceConnection();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), ++asked);
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"));
+        page.updateFreeSize();
+        page.updateDwlAreaSize();
+        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), asked);
+        QCOMPARE(page.downloadAreaMaxSize(), 3000000);
+
+        page.updateFreeSize(true);
+        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), ++asked);
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"));
+
+        m_keyboard.setPersistentFault({});
+        m_editor.setSizes(4000000, 2000000, 1000);
+        page.updateFreeSize(true);
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
+        page.updateDwlAreaSize();
+        QCOMPARE(page.downloadAreaMaxSize(), 1000);
+        m_editor.setSizes(4000000, 1000000, 3000000);
+        page.onSuccessMidiDeviceConnection();
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        QCOMPARE(page.downloadAreaMaxSize(), 3000000);
+        QCOMPARE(boxTexts(&page), QStringList());
     }
 
     void startUpRunsOneRefreshTimer()
