@@ -1,9 +1,8 @@
 #include "EditorWidgetBase.h"
 
-#include "MessageDialog.h"
-
 #include "ErrorLogForm.h"
 #include "KeyboardCommunicatorVelk.h"
+#include "MessageDialog.h"
 #include "ParameterAttrib.h"
 #include "PartsSynchronizer.h"
 #include "PsDataContainer.h"
@@ -783,7 +782,7 @@ bool EditorWidgetBase::checkBulkSessionEnabled()
         Q_EMIT bulkDumpDisalbedErrorOccured();
         return false;
     case CommandErrorCode::NotExecuted:
-        // The keyboard busy with other work: the action is not done, and nothing is wrong.
+        // The keyboard busy with other work: the action is not done, and the box says why.
         lodge::gui::MessageDialog::requestForAction(CommandErrorCode::NotExecuted);
         return false;
     default:
