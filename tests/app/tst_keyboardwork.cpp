@@ -75,6 +75,17 @@ class TestKeyboardWork : public QObject
         QVector<qint64> m_gaps;
     };
 
+    // The window shown over the keyboard these tests simulate, plugged in first.
+    static std::unique_ptr<MainWindow> windowOver(test::KeyboardSimulator &keyboard)
+    {
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboard.setRevision(QStringLiteral("35520"));
+        keyboard.plug();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        return window;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -242,11 +253,7 @@ private Q_SLOTS:
         QFETCH(bool, inRead);
         QFETCH(bool, sameNumbers);
         test::KeyboardSimulator keyboard;
-        keyboard.setModelName(QStringLiteral("QJ-7T"));
-        keyboard.setRevision(QStringLiteral("35520"));
-        keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        const auto window = windowOver(keyboard);
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         ModalAnswerer boxes;
@@ -305,11 +312,7 @@ private Q_SLOTS:
     void silentKeyboardHoldsTheWindowOnce()
     {
         test::KeyboardSimulator keyboard;
-        keyboard.setModelName(QStringLiteral("QJ-7T"));
-        keyboard.setRevision(QStringLiteral("35520"));
-        keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        const auto window = windowOver(keyboard);
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
@@ -354,11 +357,7 @@ private Q_SLOTS:
     void busyAtConnectionIsNoLostKeyboard()
     {
         test::KeyboardSimulator keyboard;
-        keyboard.setModelName(QStringLiteral("QJ-7T"));
-        keyboard.setRevision(QStringLiteral("35520"));
-        keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        const auto window = windowOver(keyboard);
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         ModalAnswerer boxes;
