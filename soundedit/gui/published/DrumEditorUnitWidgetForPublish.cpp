@@ -299,13 +299,9 @@ void DrumEditorUnitWidgetForPublish::chooseInstrument(QWidget *parts, const QStr
         // Each read's outcome is taken before the next call asks anything else.
         CommandErrorCode::T refused
                 = comm ? CommandErrorCode::NoError : CommandErrorCode::CommunicationError;
-        const auto failed = [comm] {
-            return comm->lastReadNotExecuted() ? CommandErrorCode::NotExecuted
-                                               : CommandErrorCode::CommunicationError;
-        };
         const QString name = comm ? comm->getModelName().trimmed() : QString();
         if (comm && name.isEmpty())
-            refused = failed();
+            refused = comm->lastReadError();
         if (refused == CommandErrorCode::NoError) {
             const unsigned revision = comm->getRevision();
             if (comm->lastReadNotExecuted())
@@ -314,7 +310,7 @@ void DrumEditorUnitWidgetForPublish::chooseInstrument(QWidget *parts, const QStr
                 refused = CommandErrorCode::CommunicationError;
         }
         if (refused == CommandErrorCode::NoError && !nuv::lodge::etc::UimAccessor::goToBase())
-            refused = failed();
+            refused = comm->lastReadError();
         if (refused != CommandErrorCode::NoError) {
             // Nothing was written: the box goes back to the instrument the data hold.
             if (auto *mixin = dynamic_cast<EditorPartsMixin *>(parts))
