@@ -8,6 +8,12 @@ packages=(
     lld
     qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
     zlib1g-dev libminizip-dev libasound2-dev libbenchmark-dev
+    # Sample files of every depth, and resampling of rates a tone cannot hold.
+    libsndfile1-dev libsoxr-dev
+    # The desktop Trash a replaced tone file goes to.
+    libglib2.0-dev
+    # Icons drawn from their vector sources at any scale.
+    libqt5svg5-dev
     clang libclang-rt-14-dev
     # Listening to 16-bit WAV and AIFF files in the tone builder, and a sound sink.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
@@ -18,6 +24,10 @@ packages=(
     xvfb xauth x11-utils
     # A window manager, for the tests of how the windows stack.
     openbox
+    # A session manager, for the tests of checkpoints and logouts.
+    x11-session-utils
+    # A FAT file system in user space, for the tests of a USB stick's case-blind names.
+    fusefat fuse3 dosfstools
 )
 
 missing=()
