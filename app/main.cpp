@@ -6,6 +6,7 @@
 #include "MidiService.h"
 #include "MultipleRunDetector.h"
 #include "QuitSignals.h"
+#include "ScalableIcon.h"
 #include "StartupMark.h"
 #include "Styles.h"
 #include "WidgetOnlyDefaults.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     // the binary's.
     MessageDialog::setUntitledBoxTitle(nuv::lodge::gui::MainWindow::applicationTitle());
     startupMark("application");
+    nuv::lodge::gui::applyScalableIcons();
     nuv::lodge::gui::applyApplicationFont();
     QApplication::setWheelScrollLines(1);
     MessageDialog::initialize();

@@ -35,6 +35,7 @@
 #include "MainWindow.h"
 #include "PackageDataSendButton.h"
 #include "MessageDialog.h"
+#include "ScalableIcon.h"
 #include "Styles.h"
 #include "ToneBuilderWalkthrough.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     // As the application starts.
     nuv::platform::dropHandWiredSlotWarnings();
     QApplication app(argc, argv);
+    nuv::lodge::gui::applyScalableIcons();
     nuv::lodge::gui::applyApplicationFont();
     nuv::lodge::gui::MessageDialog::setUntitledBoxTitle(
             nuv::lodge::gui::MainWindow::applicationTitle());

@@ -28,6 +28,8 @@ public:
 
     QStringList texts;
     QStringList titles;
+    // The icon each message box showed.
+    QList<QPixmap> icons;
     QList<QThread *> threads;
     // Keeps each box open for this many polls before answering.
     int holdPolls = 0;
@@ -59,6 +61,7 @@ private:
         threads << modal->thread();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             texts << box->text();
+            icons << box->iconPixmap();
             if (QAbstractButton *button = box->button(m_answer))
                 button->click();
             else

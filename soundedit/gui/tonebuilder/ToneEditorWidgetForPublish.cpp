@@ -6,6 +6,7 @@
 #include "GraphicalEnvelopeCorner.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
+#include "ScalableIcon.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QComboBox>
@@ -91,6 +92,11 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    nuv::lodge::gui::setScalableIcon(ui->createNewToneButton, QStringLiteral(":/images/new"));
+    nuv::lodge::gui::setScalableIcon(ui->loadToneFileButton,
+                                     QStringLiteral(":/images/package_open"));
+    nuv::lodge::gui::setScalableIcon(ui->outputEditedToneFileButton,
+                                     QStringLiteral(":/images/save"));
 
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));

@@ -12,6 +12,7 @@
 #include "PackageDataSendButton.h"
 #include "PhraseConverterWidget.h"
 #include "PreferenceWidget.h"
+#include "ScalableIcon.h"
 #include "SharedWidgets.h"
 
 #include <QComboBox>
@@ -54,8 +55,8 @@ QToolButton *modeButton(QWidget *parent, QLayout *layout, const char *name, cons
     button->setAutoExclusive(true);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(24, 24));
+    nuv::lodge::gui::setScalableIcon(button, QString::fromLatin1(icon));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(button);
     return button;
@@ -72,14 +73,14 @@ T *named(QWidget *parent, const char *name)
 QToolButton *pageToolButton(QToolButton *button, const char *icon)
 {
     button->setMinimumSize(34, 34);
-    button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(24, 24));
+    nuv::lodge::gui::setScalableIcon(button, QString::fromLatin1(icon));
     return button;
 }
 
 void setupReloadButton(QToolButton *button)
 {
-    pageToolButton(button, ":/images/reload.png");
+    pageToolButton(button, ":/images/reload");
 }
 
 void setupTrashLabel(QLabel *label)
@@ -222,11 +223,11 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     verticalLayout->setContentsMargins(4, 4, 4, 4);
     toolButtonParameterEdit
             = modeButton(frameModeChanger, verticalLayout, "toolButtonParameterEdit",
-                         ":/images/mode_parameteredit.png");
+                         ":/images/mode_parameteredit");
     toolButtonPackageEdit = modeButton(frameModeChanger, verticalLayout, "toolButtonPackageEdit",
-                                       ":/images/tab_packageedit.png");
+                                       ":/images/tab_packageedit");
     toolButtonPreference = modeButton(frameModeChanger, verticalLayout, "toolButtonPreference",
-                                      ":/images/tab_preference.png");
+                                      ":/images/tab_preference");
     verticalLayout_3->addWidget(frameModeChanger);
     verticalLayout_3->addItem(
             new QSpacerItem(20, 424, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -312,9 +313,9 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         auto *buttons = new QVBoxLayout(widgetBackupSendReceive);
         label_6 = named<QLabel>(widgetBackupSendReceive, "label_6");
         saveBackupPushButton = named<QToolButton>(widgetBackupSendReceive, "saveBackupPushButton");
-        pageToolButton(saveBackupPushButton, ":/images/left.png")->setFixedSize(34, 34);
+        pageToolButton(saveBackupPushButton, ":/images/left")->setFixedSize(34, 34);
         loadBackupPushButton = named<QToolButton>(widgetBackupSendReceive, "loadBackupPushButton");
-        pageToolButton(loadBackupPushButton, ":/images/right.png")->setFixedSize(34, 34);
+        pageToolButton(loadBackupPushButton, ":/images/right")->setFixedSize(34, 34);
         buttons->addWidget(label_6);
         buttons->addStretch();
         buttons->addWidget(saveBackupPushButton);
@@ -346,11 +347,11 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         ::grid(widget_10, "gridLayout_22")->addWidget(comboBoxPackage, 0, 0);
         grid->addWidget(widget_10, 0, 0);
         packageNewButton = pageToolButton(named<QToolButton>(nullptr, "packageNewButton"),
-                                          ":/images/package_new.png");
+                                          ":/images/package_new");
         packageOpenButton = pageToolButton(named<QToolButton>(nullptr, "packageOpenButton"),
-                                           ":/images/package_open.png");
+                                           ":/images/package_open");
         packageSaveButton = pageToolButton(named<QToolButton>(nullptr, "packageSaveButton"),
-                                           ":/images/savepackage.png");
+                                           ":/images/savepackage");
         packageEditReloadButton = named<QToolButton>(nullptr, "packageEditReloadButton");
         setupReloadButton(packageEditReloadButton);
         packageEditTrashLabel = named<TrashLabel>(nullptr, "packageEditTrashLabel");
@@ -433,7 +434,7 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
         label_9 = named<QLabel>(widgetPackageTransferSend, "label_9");
         sendPackageButton
                 = named<PackageDataSendButton>(widgetPackageTransferSend, "sendPackageButton");
-        pageToolButton(sendPackageButton, ":/images/right.png")->setFixedSize(34, 34);
+        pageToolButton(sendPackageButton, ":/images/right")->setFixedSize(34, 34);
         sendPackageButton->setEnabled(false);
         send->addWidget(label_9);
         send->addStretch();

@@ -5,6 +5,7 @@
 #include "KeyboardInfo.h"
 #include "MessageDialog.h"
 #include "../etc/Settings.h"
+#include "ScalableIcon.h"
 #include "SharedWidgets.h"
 #include "WaitingNotifierWindow.h"
 
@@ -85,8 +86,8 @@ void Ui_PreferenceWidget::setupUi(QWidget *page)
     midiInDevice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     midiOutDevice = named<QComboBox>(widget, "midiOutDevice");
     midiDeviceReload = named<QToolButton>(widget, "midiDeviceReload");
-    midiDeviceReload->setIcon(QIcon(QStringLiteral(":/images/reload.png")));
     midiDeviceReload->setIconSize(QSize(16, 32));
+    setScalableIcon(midiDeviceReload, QStringLiteral(":/images/reload"));
     midiDeviceReload->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     gridLayout->addWidget(label_2, 0, 0);
     gridLayout->addWidget(label_3, 1, 0);

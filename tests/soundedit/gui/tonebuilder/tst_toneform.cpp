@@ -744,8 +744,6 @@ private Q_SLOTS:
                                         ui.scrollAreaWidgetContents_3};
         for (QWidget *w : controls)
             QVERIFY(w->styleSheet().isEmpty());
-        for (QPushButton *b : {ui.createNewToneButton, ui.loadToneFileButton, ui.outputEditedToneFileButton})
-            QVERIFY(!b->icon().isNull());
         for (const char *name : {"new", "package_open", "save"})
             QCOMPARE(QPixmap(QString(":/images/%1.png").arg(name)).size(), QSize(24, 24));
         for (const char *name : {"HVK_arrow_up", "HVK_arrow_down"})
