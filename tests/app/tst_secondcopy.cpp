@@ -20,10 +20,13 @@ class TestSecondCopy : public QObject
 
     QTemporaryDir m_home;
 
-    std::unique_ptr<QProcess> start(int display)
+    // On a screen of the scale given (the platform's own when empty).
+    std::unique_ptr<QProcess> start(int display, const QString &scale = QString())
     {
         QProcessEnvironment env
                 = nuv::test::applicationEnvironment(m_home.path(), QStringLiteral(BOX_ANSWERER));
+        if (!scale.isEmpty())
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
         env.insert(QStringLiteral("DISPLAY"),
                    QStringLiteral(":%1").arg(60000 + 10 * (::getpid() % 1000) + display));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -85,7 +88,8 @@ private Q_SLOTS:
                                  60000);
         const QStringList entries = homeEntries();
 
-        std::unique_ptr<QProcess> second = start(2);
+        // On a display of twice the scale.
+        std::unique_ptr<QProcess> second = start(2, QStringLiteral("2"));
         const bool finished = second->waitForFinished(30000);
         if (!finished)
             stop(*second);
@@ -96,6 +100,9 @@ private Q_SLOTS:
         QCOMPARE(errors.count(QStringLiteral("message box: ")), 1);
         QVERIFY2(errors.contains(QStringLiteral("message box: Error: Already Running "
                                                 "(title bar: Error)")),
+                 qPrintable(errors));
+        // The style's 32-pixel warning sign, drawn for the display's pixels.
+        QVERIFY2(errors.contains(QStringLiteral("message box icon: 64x64 at 2\n")),
                  qPrintable(errors));
         // The refused copy wrote nothing into the home.
         QCOMPARE(homeEntries(), entries);

@@ -1,7 +1,8 @@
 // Preloaded into the application under test: answers every message box as soon as it
 // shows and reports its title, its text and what its title bar says on standard error,
-// so that a run that ends in a box can be driven to its end without a user. Says
-// "main window shown" once the main window is on screen.
+// and on a line of its own its icon's size and scale, so that a run that ends in a box can
+// be driven to its end without a user. Says "main window shown" once the main window is
+// on screen.
 
 #include <QApplication>
 #include <QMainWindow>
@@ -34,6 +35,9 @@ void installAnswerer()
         const QString bar = box->windowHandle() ? box->windowHandle()->title() : QString();
         std::fprintf(stderr, "message box: %s: %s (title bar: %s)\n",
                      qPrintable(box->windowTitle()), qPrintable(box->text()), qPrintable(bar));
+        const QPixmap icon = box->iconPixmap();
+        std::fprintf(stderr, "message box icon: %dx%d at %g\n", icon.width(), icon.height(),
+                     icon.devicePixelRatio());
         std::fflush(stderr);
         box->done(QMessageBox::Ok);
     });
