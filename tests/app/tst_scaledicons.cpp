@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTest::newRow("new tone") << "createNewToneButton" << "new";
         QTest::newRow("open tone") << "loadToneFileButton" << "package_open";
         QTest::newRow("save tone") << "outputEditedToneFileButton" << "save";
-        // Half as wide as high.
+        // Its room half as wide as high.
         QTest::newRow("preference: device reload") << "midiDeviceReload" << "reload";
     }
 

@@ -37,8 +37,8 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        const quint64 key = quint64(size.width()) << 32 | quint64(size.height()) << 2
-                | quint64(mode);
+        const quint64 key
+                = quint64(size.width()) << 32 | quint64(size.height()) << 2 | quint64(mode);
         const auto found = m_drawn.constFind(key);
         if (found != m_drawn.constEnd())
             return *found;
@@ -47,8 +47,8 @@ public:
             // As the toolkit's own icons get their disabled and active looks.
             QStyleOption option;
             option.palette = QGuiApplication::palette();
-            const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pixmap,
-                                                                                 &option);
+            const QPixmap generated
+                    = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
             if (!generated.isNull())
                 pixmap = generated;
         }
