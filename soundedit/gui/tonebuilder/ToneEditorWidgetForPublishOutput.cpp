@@ -155,7 +155,8 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
         return true;
     case nuv::velk::data::SaveOpenFailed:
         showBox(QMessageBox::Critical,
-                QStringLiteral("File Write Error:\nData File Folder Path does not exist."));
+                nuv::lodge::gui::MessageDialog::errorText(
+                        nuv::lodge::gui::MessageDialog::Type::DataFolderMissing, QVariant()));
         return false;
     default:
         showBox(QMessageBox::Critical, QStringLiteral("File Write Error"));

@@ -4,6 +4,7 @@
 #include "DirectoryManager.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
@@ -81,6 +82,21 @@ Settings::Settings()
 bool Settings::setupDir(const QString &path)
 {
     return data::Common::setupDir(path).exists();
+}
+
+QString Settings::mainDataDirectory()
+{
+    const auto normal = [](const QString &path) {
+        return QDir::cleanPath(QDir(path).absolutePath());
+    };
+    if (normal(m_mainDataDirectory) == normal(m_defaultDataDirectory))
+        setupDir(m_mainDataDirectory);
+    return m_mainDataDirectory;
+}
+
+bool Settings::mainDataDirectoryExists()
+{
+    return QFileInfo(mainDataDirectory()).isDir();
 }
 
 void Settings::load()
