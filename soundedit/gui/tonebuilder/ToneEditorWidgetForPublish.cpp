@@ -1,5 +1,6 @@
 #include "ToneEditorWidgetForPublish.h"
 
+#include "CharacterLimitValidator.h"
 #include "DetachableTabWidget.h"
 #include "EditorPartsLineEdit.h"
 #include "GraphicalEnvelopeAdjuster.h"
@@ -91,6 +92,9 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    // Twelve characters, an emoji's two UTF-16 units counted once.
+    ui->toneFileNameLineEdit->setValidator(
+            new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
