@@ -130,7 +130,7 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
 
     toneEditDelegate.setWavePlacements(placements);
     const QString path = toneFilePath();
-    if (!checkSaveResult(toneEditDelegate.save(path)))
+    if (!checkSaveResult(saveInDataFolder(path)))
         return;
 
     ui->waveLayout->setAcceptDrops(false);
@@ -146,6 +146,15 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
             QStringLiteral("The procedure completed successfully.\nLoad the file into HVK by "
                            "using USB Flash drive."),
             Qt::NonModal);
+}
+
+SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path)
+{
+    // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
+    // nothing: the tone would land on the internal disk.
+    if (!nuv::lodge::etc::Settings::get()->mainDataDirectoryExists())
+        return nuv::velk::data::SaveOpenFailed;
+    return toneEditDelegate.save(path);
 }
 
 bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
@@ -167,7 +176,7 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
 void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 {
     const QString path = toneFilePath();
-    const SaveResult result = toneEditDelegate.save(path);
+    const SaveResult result = saveInDataFolder(path);
     checkSaveResult(result);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,

@@ -2,9 +2,9 @@
 
 #include "Common.h"
 #include "DirectoryManager.h"
+#include "MountTable.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
@@ -96,7 +96,7 @@ QString Settings::mainDataDirectory()
 
 bool Settings::mainDataDirectoryExists()
 {
-    return QFileInfo(mainDataDirectory()).isDir();
+    return MountTable::folderThere(mainDataDirectory());
 }
 
 void Settings::load()

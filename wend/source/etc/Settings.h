@@ -42,7 +42,8 @@ public:
     // missing: a chosen one made again would be on the internal disk, where a stick
     // pulled out leaves its mount point.
     QString mainDataDirectory();
-    // Whether the data folder is there to be written into; the default one is made first.
+    // Whether the data folder is there to be written into (MountTable::folderThere); the
+    // default one is made first.
     bool mainDataDirectoryExists();
 
     QSettings *m_settings = nullptr;

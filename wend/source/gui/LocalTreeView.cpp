@@ -10,6 +10,7 @@
 #include "KeyboardEntiretyLabel.h"
 #include "KeyboardInfo.h"
 #include "MessageDialog.h"
+#include "MountTable.h"
 #include "MimeData.h"
 #include "PackageFile.h"
 #include "WaitingNotifierWindow.h"
@@ -247,7 +248,7 @@ void LocalTreeView::dragEnterEvent(QDragEnterEvent *event)
 
 bool LocalTreeView::dataFolderExists()
 {
-    if (dataDirecotry().exists())
+    if (etc::MountTable::folderThere(dataDirecotry().absolutePath()))
         return true;
     MessageDialog::request(int(MessageDialog::Type::DataFolderMissing));
     return false;

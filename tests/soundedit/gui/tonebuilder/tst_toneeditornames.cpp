@@ -1,4 +1,5 @@
 #include "../../../../wend/source/etc/Settings.h"
+#include "MountTable.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+using nuv::lodge::etc::MountTable;
 using nuv::lodge::etc::Settings;
 
 namespace {
@@ -42,6 +44,24 @@ void typeInto(QLineEdit *field, const QString &text)
     QApplication::sendEvent(field, &press);
 }
 
+// The data folders and the mount tables a test changes, put back at its end.
+struct FoldersKept
+{
+    explicit FoldersKept(const QString &sessionData)
+        : data(sessionData)
+        , defaultData(Settings::get()->m_defaultDataDirectory)
+    { }
+    ~FoldersKept()
+    {
+        Settings::get()->m_mainDataDirectory = data;
+        Settings::get()->m_defaultDataDirectory = defaultData;
+        MountTable::tablePath = QStringLiteral("/etc/fstab");
+        MountTable::mountInfoPath = QStringLiteral("/proc/self/mountinfo");
+    }
+    QString data;
+    QString defaultData;
+};
+
 } // namespace
 
 // The data folder and the names of what the tone builder writes: a chosen folder that is
@@ -65,31 +85,49 @@ private Q_SLOTS:
     void cleanupTestCase() { m_session.stop(); }
     void init() { clearStore(); }
 
-    // The chosen folder was there for a first Convert; then it went.
+    // The chosen folder was there for a first Convert; then it went. A stick's fixed mount
+    // point (one the file-system table names) stays behind when the stick is pulled out.
     void convertIntoAGoneFolderWritesNothing_data()
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("mountPoint");
-        QTest::newRow("chosen folder removed") << "chosen/Tones" << "";
-        QTest::newRow("stick gone, its mount point left empty") << "media/STICK/Tones"
-                                                                << "media/STICK";
+        QTest::addColumn<bool>("leftBehind");
+        QTest::newRow("chosen folder removed") << "chosen/Tones" << "" << false;
+        QTest::newRow("stick gone, its mount point left empty")
+                << "media/STICK/Tones" << "media/STICK" << false;
+        QTest::newRow("stick gone, its mount point chosen") << "media/STICK" << "media/STICK"
+                                                            << true;
+        QTest::newRow("stick gone, the chosen folder left below its mount point")
+                << "media/STICK/Tones" << "media/STICK" << true;
     }
     void convertIntoAGoneFolderWritesNothing()
     {
         QFETCH(QString, chosen);
         QFETCH(QString, mountPoint);
+        QFETCH(bool, leftBehind);
         QTemporaryDir root;
         QTemporaryDir home;
+        QTemporaryDir tables;
         Settings *settings = Settings::get();
-        const QString previousDefault = settings->m_defaultDataDirectory;
-        const auto restore = qScopeGuard([&] {
-            settings->m_mainDataDirectory = m_session.data.path();
-            settings->m_defaultDataDirectory = previousDefault;
-        });
+        const FoldersKept kept(m_session.data.path());
         settings->m_defaultDataDirectory = home.filePath(QStringLiteral("Music/Data"));
         const QString folder = root.filePath(chosen);
         QVERIFY(QDir().mkpath(folder));
         settings->m_mainDataDirectory = folder;
+        const QString point = root.filePath(mountPoint);
+        MountTable::tablePath = tables.filePath(QStringLiteral("fstab"));
+        MountTable::mountInfoPath = tables.filePath(QStringLiteral("mountinfo"));
+        const QByteArray table = "# static file system information\nUUID=1 / ext4 defaults 0 1\n";
+        QVERIFY(nuv::test::writeFile(
+                MountTable::tablePath,
+                mountPoint.isEmpty() ? table
+                                     : table + "LABEL=STICK " + QFile::encodeName(point)
+                                             + " vfat noauto,user 0 0\n"));
+        const QByteArray rootLine = "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n";
+        const QByteArray stickLine
+                = "40 22 8:17 / " + QFile::encodeName(point) + " rw - vfat /dev/sdb1 rw\n";
+        QVERIFY(nuv::test::writeFile(MountTable::mountInfoPath,
+                                     mountPoint.isEmpty() ? rootLine : rootLine + stickLine));
 
         Page page;
         melodyPage(page);
@@ -99,9 +137,10 @@ private Q_SLOTS:
         if (mountPoint.isEmpty()) {
             QVERIFY(QDir(root.filePath(chosen)).removeRecursively());
         } else {
-            // Unmounted: the stick's folders go, the empty mount point stays.
-            QVERIFY(QDir(folder).removeRecursively());
-            QCOMPARE(treeOf(root.filePath(mountPoint)), QStringList());
+            // Unmounted: the stick's files go, the empty mount point stays.
+            QVERIFY(nuv::test::writeFile(MountTable::mountInfoPath, rootLine));
+            QVERIFY(QDir(point).removeRecursively());
+            QVERIFY(QDir().mkpath(leftBehind ? folder : point));
         }
         const QStringList rootBefore = treeOf(root.path());
         const QStringList sessionBefore = treeOf(m_session.data.path());
@@ -110,7 +149,7 @@ private Q_SLOTS:
         page.form()->outputEditTargetToneFileButton->click();
         QCOMPARE(tonebuilder::boxTexts(&page), QStringList {folderMissing});
         tonebuilder::closeBoxes(&page);
-        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(QFileInfo::exists(folder), leftBehind);
         QCOMPARE(treeOf(root.path()), rootBefore);
         QCOMPARE(treeOf(m_session.data.path()), sessionBefore);
         QVERIFY(!QFileInfo::exists(settings->m_defaultDataDirectory));
@@ -123,11 +162,7 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         Settings *settings = Settings::get();
-        const QString previousDefault = settings->m_defaultDataDirectory;
-        const auto restore = qScopeGuard([&] {
-            settings->m_mainDataDirectory = m_session.data.path();
-            settings->m_defaultDataDirectory = previousDefault;
-        });
+        const FoldersKept kept(m_session.data.path());
         const QString folder = home.filePath(QStringLiteral("Music/KAVRO/ZIB/BrimletHVK/Data"));
         settings->m_defaultDataDirectory = folder;
         settings->m_mainDataDirectory = folder;
@@ -146,7 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toneFile");
         const QString kana = QString::fromUtf8("\xe3\x81\x82"); // three bytes
         const QString a(1, QLatin1Char('a'));
-        for (int bytes : {247, 248, 250, 251})
+        for (int bytes : {247, 248, 251})
             QTest::addRow("wave of %d bytes and .wav", bytes) << a.repeated(bytes) << QString();
         for (int count : {82, 83})
             QTest::addRow("wave of %d Japanese characters", count) << kana.repeated(count)

@@ -437,15 +437,7 @@ void TestLocalTreeView::writesIntoAGoneFolderSayItIsMissing()
     view.dropEventProc(QModelIndex(), &desktop);
     QCOMPARE(m_messages.types, QList<int> {missing});
 
-    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
-            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
-    package.setLocalFileData(QStringLiteral("SONG"), 0, song);
-    lodge::gui::DataPackageContentsTreeView contents;
-    MimeData mime(&contents);
-    mime.packageFile = &package;
-    mime.category = lodge::data::songDataCategory();
-    mime.areas = {0};
-    view.dropEventProc(QModelIndex(), &mime);
+    dropPackagedSong(song);
     QCOMPARE(m_messages.types, (QList<int> {missing, missing}));
 
     const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
