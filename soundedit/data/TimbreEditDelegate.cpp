@@ -694,9 +694,11 @@ void TimbreEditDelegate::create_wavs(const Bodies &bodies)
 
 QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)
 {
-    return QStringLiteral("%1_%2.wav")
-            .arg(nuv::lodge::etc::AvailableFileName::get(name))
-            .arg(number, 3, 10, QLatin1Char('0'));
+    using nuv::lodge::etc::AvailableFileName;
+    // The number is what tells the copies apart: a long name gives way to it.
+    return AvailableFileName::fitToNameLimit(
+            AvailableFileName::get(name),
+            QStringLiteral("_%1.wav").arg(number, 3, 10, QLatin1Char('0')));
 }
 
 void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)

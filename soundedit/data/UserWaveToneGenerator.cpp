@@ -1,5 +1,6 @@
 #include "UserWaveToneGenerator.h"
 
+#include "AvailableFileName.h"
 #include "BulkDumpMessage.h"
 #include "FileReplacement.h"
 #include "Encrypter.h"
@@ -169,7 +170,8 @@ QString UserWaveToneGenerator::setFileExt(const QString &path)
     const QString base = info.completeBaseName();
     if (!base.isEmpty() && replaced.contains(info.suffix(), Qt::CaseInsensitive))
         name = base;
-    return info.dir().filePath(name + getFileExt());
+    return info.dir().filePath(
+            nuv::lodge::etc::AvailableFileName::fitToNameLimit(name, getFileExt()));
 }
 
 unsigned int UserWaveToneGenerator::firstUserSerial(Category category)
@@ -436,8 +438,11 @@ void UserWaveToneGenerator::output_wave_file_names(QIODevice &file)
                                                    {ConvertMix, QStringLiteral("M")}};
     QTextStream out(&file);
     out.setCodec("UTF-8");
+    // One line a wave: a line break in a name would shift the names an Open reads back.
+    // The name is kept as the wave's private copy at an Open is named.
     for (const WavePlacement &p : unique(m_placements))
-        out << p.getName() << '/' << letters.at(int(p.convertChannel)) << '\n';
+        out << nuv::lodge::etc::AvailableFileName::mapCharacters(p.getName()) << '/'
+            << letters.at(int(p.convertChannel)) << '\n';
     out.flush();
     if (out.status() != QTextStream::Ok)
         throw generate_error(1);

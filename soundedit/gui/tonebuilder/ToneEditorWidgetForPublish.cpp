@@ -1,5 +1,6 @@
 #include "ToneEditorWidgetForPublish.h"
 
+#include "CharacterLimitValidator.h"
 #include "DetachableTabWidget.h"
 #include "EditorPartsLineEdit.h"
 #include "GraphicalEnvelopeAdjuster.h"
@@ -97,6 +98,9 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
                                      QStringLiteral(":/images/package_open"));
     nuv::lodge::gui::setScalableIcon(ui->outputEditedToneFileButton,
                                      QStringLiteral(":/images/save"));
+    // Twelve characters, an emoji's two UTF-16 units counted once.
+    ui->toneFileNameLineEdit->setValidator(
+            new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));

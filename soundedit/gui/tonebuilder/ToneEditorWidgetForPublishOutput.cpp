@@ -130,7 +130,7 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
 
     toneEditDelegate.setWavePlacements(placements);
     const QString path = toneFilePath();
-    if (!checkSaveResult(toneEditDelegate.save(path)))
+    if (!checkSaveResult(saveInDataFolder(path)))
         return;
 
     ui->waveLayout->setAcceptDrops(false);
@@ -148,6 +148,15 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
             Qt::NonModal);
 }
 
+SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path)
+{
+    // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
+    // nothing: the tone would land on the internal disk.
+    if (!nuv::lodge::etc::Settings::get()->mainDataDirectoryExists())
+        return nuv::velk::data::SaveOpenFailed;
+    return toneEditDelegate.save(path);
+}
+
 bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
 {
     switch (result) {
@@ -155,7 +164,8 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
         return true;
     case nuv::velk::data::SaveOpenFailed:
         showBox(QMessageBox::Critical,
-                QStringLiteral("File Write Error:\nData File Folder Path does not exist."));
+                nuv::lodge::gui::MessageDialog::errorText(
+                        nuv::lodge::gui::MessageDialog::Type::DataFolderMissing, QVariant()));
         return false;
     default:
         showBox(QMessageBox::Critical, QStringLiteral("File Write Error"));
@@ -166,7 +176,7 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
 void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 {
     const QString path = toneFilePath();
-    const SaveResult result = toneEditDelegate.save(path);
+    const SaveResult result = saveInDataFolder(path);
     checkSaveResult(result);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,

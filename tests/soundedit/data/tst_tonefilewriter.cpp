@@ -336,6 +336,11 @@ private slots:
         QTest::newRow("another type's tone file") << "Kit.zdr" << "Kit.ztn";
         QTest::newRow("foreign letters") << "ピアノ音色 Ré" << "ピアノ音色 Ré.ztn";
         QTest::newRow("hidden wave") << ".wav" << ".wav.ztn";
+        // Within the file systems' 255 bytes, the extension whole.
+        QTest::newRow("long name") << QString(260, QLatin1Char('p'))
+                                   << QString(251, QLatin1Char('p')) + ".ztn";
+        QTest::newRow("long name of three-byte letters")
+                << QString(90, QChar(0x30D4)) << QString(83, QChar(0x30D4)) + ".ztn";
     }
     void outputName()
     {

@@ -1,5 +1,6 @@
 #include "BulkDumpMessage.h"
 #include "DirectoryManager.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "PsStructSizeHandler.h"
 #include "ToneFixtures.h"
@@ -9,6 +10,9 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <cerrno>
+#include <optional>
 
 using namespace nuv::test::strategy;
 using nuv::lodge::file::WaveFileHeader;
@@ -112,6 +116,18 @@ struct ToneFile
         return out + body + parsed.extend;
     }
     void write(const QString &path) const { QVERIFY(nuv::test::writeFile(path, bytes())); }
+};
+
+// No room left where files are written: every write fails.
+struct NoRoom : nuv::lodge::etc::FileSystemCalls
+{
+    NoRoom() { set(this); }
+    ~NoRoom() override { set(nullptr); }
+    ssize_t write(int, const void *, size_t) override
+    {
+        errno = ENOSPC;
+        return -1;
+    }
 };
 
 } // namespace
@@ -376,7 +392,6 @@ private Q_SLOTS:
             file.edit(PS::SPLIT, 1, [](PsDataContainer &s) { s.setData(0u, 31, {0}, 0, false); });
             break;
         case 4:
-            file.parsed.extend = QByteArray(300, 'A') + "/M\nBass/L\n";
             break;
         case 5: {
             const int at = file.recordOf(PS::MELODY);
@@ -393,7 +408,12 @@ private Q_SLOTS:
         }
         const QString broken = dir().filePath("broken.ztn");
         file.write(broken);
-        QTEST(tone->load(broken), "result");
+        {
+            std::optional<NoRoom> full;
+            if (kind == 4)
+                full.emplace();
+            QTEST(tone->load(broken), "result");
+        }
         QVERIFY(Snapshot(*tone) == before);
         for (const QString &p : before.paths)
             QVERIFY(QFile::exists(p));

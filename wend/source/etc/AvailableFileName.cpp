@@ -1,5 +1,7 @@
 #include "AvailableFileName.h"
 
+#include <QFile>
+
 namespace nuv::lodge::etc {
 
 const QSet<QChar> &AvailableFileName::unavailableFileNameCharSet()
@@ -100,6 +102,25 @@ QString AvailableFileName::mapCharacters(const QString &text)
         result += unavailable.contains(c) || isControl(c.unicode()) ? QChar(QLatin1Char('_')) : c;
     }
     return result;
+}
+
+QString AvailableFileName::fitToNameLimit(const QString &baseName, const QString &tail)
+{
+    int room = nameByteLimit - int(QFile::encodeName(tail).size());
+    if (QFile::encodeName(baseName).size() <= room)
+        return baseName + tail;
+    int end = 0;
+    while (end < baseName.size()) {
+        const bool pair = baseName.at(end).isHighSurrogate() && end + 1 < baseName.size()
+                && baseName.at(end + 1).isLowSurrogate();
+        const int step = pair ? 2 : 1;
+        const int bytes = int(QFile::encodeName(baseName.mid(end, step)).size());
+        if (bytes > room)
+            break;
+        room -= bytes;
+        end += step;
+    }
+    return baseName.left(end) + tail;
 }
 
 QString AvailableFileName::getFileName(const QString &fileName)

@@ -30,6 +30,14 @@ public:
     static QString getFileName(const QString &fileName);
     // Each character get() never keeps as "_", nothing else changed.
     static QString mapCharacters(const QString &text);
+    // The most bytes a file name takes on ext4 and the others; FAT and exFAT count 255
+    // UTF-16 units, which never take more bytes than UTF-8 does.
+    static constexpr int nameByteLimit = 255;
+    // baseName + tail within nameByteLimit bytes of the local 8-bit encoding (the one
+    // QFile::encodeName uses): baseName cut at a character boundary, never inside a
+    // surrogate pair, when the whole would be longer; tail kept whole. Every file named
+    // after a user's text goes through it, so whatever is written can be opened.
+    static QString fitToNameLimit(const QString &baseName, const QString &tail = QString());
     // A name of the keyboard's printable characters, of the same length.
     static QString toAvailableDataName(const QString &name);
 };

@@ -1,5 +1,7 @@
 #include "DirectoryManager.h"
 
+#include "AvailableFileName.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -86,7 +88,9 @@ QString DirectoryManager::numberedFreePath(const QString &baseName, const QStrin
     do {
         const QString counterText = counter == 1 ? QString() : QStringLiteral("(%1)").arg(counter);
         ++counter;
-        candidate = m_directory.absoluteFilePath(baseName + counterText + suffix);
+        // A long name stays openable when a number joins it.
+        candidate = m_directory.absoluteFilePath(
+                AvailableFileName::fitToNameLimit(baseName, counterText + suffix));
     } while (exists(candidate));
     return candidate;
 }

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "DirectoryManager.h"
+#include "MountTable.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -81,6 +82,21 @@ Settings::Settings()
 bool Settings::setupDir(const QString &path)
 {
     return data::Common::setupDir(path).exists();
+}
+
+QString Settings::mainDataDirectory()
+{
+    const auto normal = [](const QString &path) {
+        return QDir::cleanPath(QDir(path).absolutePath());
+    };
+    if (normal(m_mainDataDirectory) == normal(m_defaultDataDirectory))
+        setupDir(m_mainDataDirectory);
+    return m_mainDataDirectory;
+}
+
+bool Settings::mainDataDirectoryExists()
+{
+    return MountTable::folderThere(mainDataDirectory());
 }
 
 void Settings::load()

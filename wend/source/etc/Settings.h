@@ -38,11 +38,13 @@ public:
     static QString folderPath();
 
     bool setupDir(const QString &path);
-    QString mainDataDirectory()
-    {
-        setupDir(m_mainDataDirectory);
-        return m_mainDataDirectory;
-    }
+    // The data folder's path. Only the default folder, under the home, is made when it is
+    // missing: a chosen one made again would be on the internal disk, where a stick
+    // pulled out leaves its mount point.
+    QString mainDataDirectory();
+    // Whether the data folder is there to be written into (MountTable::folderThere); the
+    // default one is made first.
+    bool mainDataDirectoryExists();
 
     QSettings *m_settings = nullptr;
     QString m_mainDataDirectory;

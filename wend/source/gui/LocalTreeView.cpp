@@ -10,6 +10,7 @@
 #include "KeyboardEntiretyLabel.h"
 #include "KeyboardInfo.h"
 #include "MessageDialog.h"
+#include "MountTable.h"
 #include "MimeData.h"
 #include "PackageFile.h"
 #include "WaitingNotifierWindow.h"
@@ -245,6 +246,14 @@ void LocalTreeView::dragEnterEvent(QDragEnterEvent *event)
     }
 }
 
+bool LocalTreeView::dataFolderExists()
+{
+    if (etc::MountTable::folderThere(dataDirecotry().absolutePath()))
+        return true;
+    MessageDialog::request(int(MessageDialog::Type::DataFolderMissing));
+    return false;
+}
+
 void LocalTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
     BaseTreeView::dragMoveEvent(event);
@@ -269,6 +278,8 @@ void LocalTreeView::receiveFromKeyboard(const DataCategory *category, int area,
         title = tr("Receiving ") + category->displayName() + tr(" Data");
     }
 
+    if (!dataFolderExists())
+        return;
     const QDir folder = dataDirecotry();
     QFile probe(etc::DirectoryManager(folder).getRandomUniqueFilePath(QStringLiteral("dummy"),
                                                                       false, QString()));
@@ -333,6 +344,9 @@ void LocalTreeView::onFinishBulkReceive(QVariant result)
     } else {
         baseName = r.name.trimmed();
     }
+    // The folder may have gone while the keyboard sent.
+    if (!dataFolderExists())
+        return;
     QList<file::ZarnFileBody> bodies;
     bodies.append({r.category, r.data});
     for (const comm::BulkDumpData &block : r.appendixList)
@@ -384,7 +398,7 @@ void LocalTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
 
 void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
 {
-    if (!mime->packageFile || !mime->category)
+    if (!mime->packageFile || !mime->category || !dataFolderExists())
         return;
     const QString key = mime->category->keyName();
     const etc::DirectoryManager folder(dataDirecotry());
@@ -414,7 +428,7 @@ void LocalTreeView::copyDroppedFiles(QStringList paths)
         if (isAcceptableFileExtension(QLatin1Char('.') + info.suffix()))
             files.append(info);
     }
-    if (!files.isEmpty())
+    if (!files.isEmpty() && dataFolderExists())
         etc::ShellFileCopy::execute(files, dataDirecotry());
 }
 

@@ -70,6 +70,9 @@ public:
 
     virtual bool isAcceptableFileExtension(QString extension);
     virtual QDir dataDirecotry() = 0;
+    // True when the folder is there to be written into; otherwise says it does not exist.
+    // A chosen folder that is gone is not made again, so nothing is written anywhere.
+    bool dataFolderExists();
 
     void receiveFromKeyboard(const data::DataCategory *category, int area,
                              comm::UserDataCompareInfo &compareInfo);

@@ -230,6 +230,10 @@ QString MessageDialog::errorText(Type::E type, const QVariant &detail)
         text = QStringLiteral("Keyboard is Busy\nTry again once its other work is done.");
         withDetail = false;
         break;
+    case Type::DataFolderMissing:
+        text = QStringLiteral("File Write Error:\nData File Folder Path does not exist.");
+        withDetail = false;
+        break;
     default:
         return QString();
     }

@@ -37,7 +37,9 @@ public:
             PianoDataDifferent = 9,
             PhraseConvertError = 10,
             BulkDumpDisabled = 11,
-            KeyboardBusy = 12
+            KeyboardBusy = 12,
+            // A chosen data folder that is not there (a stick pulled out, a path gone).
+            DataFolderMissing = 13
         };
     };
 

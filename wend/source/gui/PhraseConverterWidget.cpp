@@ -1,5 +1,6 @@
 #include "PhraseConverterWidget.h"
 
+#include "AvailableFileName.h"
 #include "DataCategory.h"
 #include "IconProvider.h"
 #include "KeyboardCommunicator.h"
@@ -82,6 +83,9 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
             copyPaths.append(path);
     }
 
+    // Said once for the whole drop.
+    if (paths.isEmpty() || !dataFolderExists())
+        return;
     if (!copyPaths.isEmpty()) {
         copyDroppedFiles(copyPaths);
         reload();
@@ -107,7 +111,8 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
     const QDir folder = dataDirecotry();
     const QString extension = data::phraseDataCategory()->extension();
     for (const QString &midiPath : qAsConst(midiPaths)) {
-        const QString output = folder.absoluteFilePath(QFileInfo(midiPath).baseName() + extension);
+        const QString output = folder.absoluteFilePath(
+                etc::AvailableFileName::fitToNameLimit(QFileInfo(midiPath).baseName(), extension));
         communicator->registerPhraseConvertCommand(midiPath, output, parameter, info);
         Q_EMIT newCommandRegistered();
     }

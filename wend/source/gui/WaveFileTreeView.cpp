@@ -117,7 +117,7 @@ void AbstractWaveFileTreeView::executeWaveDataCopy(const QString &path, const Ca
                                                    const QString &suffix, const QString &startInfo)
 {
     unsigned long long limit = 0;
-    if (!recordedDataLength(path, &limit))
+    if (!dataFolderExists() || !recordedDataLength(path, &limit))
         return;
     communicator->beginFileCopy(path, info.displayName, suffix, dataDirecotry(), limit, startInfo,
                                 this, SIGNAL(commandStarted(QVariant)),
@@ -132,7 +132,7 @@ void AbstractWaveFileTreeView::executeRecordedAudioExport(const QString &path,
                                                           const QString &startInfo)
 {
     unsigned long long limit = 0;
-    if (!recordedDataLength(path, &limit))
+    if (!dataFolderExists() || !recordedDataLength(path, &limit))
         return;
     communicator->beginRecordedAudioExport(
             path, info.displayName, dataDirecotry(), limit, startInfo, this,

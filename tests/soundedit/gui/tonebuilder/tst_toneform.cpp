@@ -222,7 +222,6 @@ private Q_SLOTS:
         factColumns();
         const auto row = &fact;
         row("outputEditedToneFileButton", "enabled", false);
-        row("toneFileNameLineEdit", "maxLength", 12);
         row("toneTimbreSelectWidget", "geometry", QRect(0, 0, 271, 141));
         row("timberSelectOKPushButton", "geometry", QRect(180, 100, 75, 23));
         row("releaseWavePushButton", "enabled", false);

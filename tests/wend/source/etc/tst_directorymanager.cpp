@@ -129,6 +129,41 @@ private Q_SLOTS:
         QCOMPARE(AvailableFileName::toAvailableDataName(printable), printable);
     }
 
+    // Within 255 bytes, cut where a character ends; the tail always whole.
+    void namesWithinTheLimit_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QString>("expected");
+        const QString a(1, QLatin1Char('a'));
+        const QString kana = QString::fromUtf8("\xe3\x81\x82"); // three bytes
+        const QString emoji = QString::fromUcs4(U"\U0001F3B9"); // four bytes, two units
+        QTest::newRow("short") << "Bell" << "_001.wav" << "Bell_001.wav";
+        QTest::newRow("exactly 255 bytes") << a.repeated(247) << "_001.wav"
+                                           << a.repeated(247) + "_001.wav";
+        QTest::newRow("one byte over") << a.repeated(248) << "_001.wav"
+                                       << a.repeated(247) + "_001.wav";
+        QTest::newRow("no tail") << a.repeated(300) << "" << a.repeated(255);
+        QTest::newRow("three-byte letters") << kana.repeated(83) << "_001.wav"
+                                            << kana.repeated(82) + "_001.wav";
+        QTest::newRow("a letter that does not fit whole")
+                << a.repeated(249) + kana << ".ztn" << a.repeated(249) + ".ztn";
+        QTest::newRow("emoji never halved") << a.repeated(249) + emoji << ".ztn"
+                                            << a.repeated(249) + ".ztn";
+        QTest::newRow("emoji that fits") << a.repeated(247) + emoji << ".ztn"
+                                         << a.repeated(247) + emoji + ".ztn";
+        QTest::newRow("tail alone too long") << "x" << a.repeated(256) << a.repeated(256);
+    }
+    void namesWithinTheLimit()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, tail);
+        QFETCH(QString, expected);
+        const QString fitted = AvailableFileName::fitToNameLimit(base, tail);
+        QCOMPARE(fitted, expected);
+        QCOMPARE(QString::fromUtf8(fitted.toUtf8()), fitted);
+    }
+
     void uniqueNames()
     {
         QTemporaryDir dir;
@@ -150,6 +185,18 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression("^_[0-9A-F]{7}\\.WV7$").match(prefixed).hasMatch(),
                  qPrintable(prefixed));
         QVERIFY(QFileInfo::exists(dir.filePath(prefixed)));
+    }
+
+    // A number joins a long name inside the limit, so the copy can be made and opened.
+    void uniqueLongNames()
+    {
+        QTemporaryDir dir;
+        const DirectoryManager manager(dir.path());
+        const QString base(251, QLatin1Char('s'));
+        touch(dir.filePath(base + ".ZSQ"));
+        const QString second = manager.writeUniqueFile(base, ".ZSQ", "song");
+        QCOMPARE(QFileInfo(second).fileName(), base.left(248) + "(2).ZSQ");
+        QVERIFY(QFileInfo(second).isFile());
     }
 
     // A link planted under the name that would be chosen, dangling or not, is skipped:

@@ -149,13 +149,23 @@ private Q_SLOTS:
                  QSet<PhraseConvertEvents::E> {PhraseConvertEvents::Unknown});
     }
 
-    void mainDataDirectoryIsCreated()
+    // Only the default folder is made when missing; a chosen one that is gone stays gone.
+    void onlyTheDefaultDataDirectoryIsCreated()
     {
         QTemporaryDir dir;
         Settings *s = Settings::get();
+        const QString before = s->m_defaultDataDirectory;
+        s->m_defaultDataDirectory = dir.filePath("home/Music/Data");
+        s->m_mainDataDirectory = dir.filePath("home/Music/../Music/Data/");
+        QCOMPARE(s->mainDataDirectory(), dir.filePath("home/Music/../Music/Data/"));
+        QVERIFY(QFileInfo(dir.filePath("home/Music/Data")).isDir());
+        QVERIFY(s->mainDataDirectoryExists());
+
         s->m_mainDataDirectory = dir.filePath("a/b/c");
         QCOMPARE(s->mainDataDirectory(), dir.filePath("a/b/c"));
-        QVERIFY(QFileInfo(dir.filePath("a/b/c")).isDir());
+        QVERIFY(!s->mainDataDirectoryExists());
+        QVERIFY(!QFileInfo::exists(dir.filePath("a")));
+        s->m_defaultDataDirectory = before;
     }
 
     void detachableTabRecords()

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void failedReceiveRejectsAndTells();
     void cancelledReceiveLeavesNothing();
     void dropsOfFilesAndPackageElements();
+    void writesIntoAGoneFolderSayItIsMissing();
     void packageDropSkipsAPlantedLink();
     void packageDropCleansTheWholeName_data();
     void packageDropCleansTheWholeName();
@@ -414,6 +415,42 @@ void TestLocalTreeView::dropsOfFilesAndPackageElements()
     view.dropEventProc(QModelIndex(), &areas);
     QCOMPARE(registered.count(), 0);
     QCOMPARE(view.model()->rowCount(), 1);
+}
+
+// A chosen data folder that is gone (a stick pulled out) is not made again: a file
+// dropped, a package element and a receive from the keyboard each say so, and nothing
+// is written or asked of the keyboard.
+void TestLocalTreeView::writesIntoAGoneFolderSayItIsMissing()
+{
+    const QString outside = m_root.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString song = QDir(outside).filePath(QStringLiteral("tune.ZSQ"));
+    writeFile(song, "song-data");
+    QVERIFY(QDir(dataPath()).removeRecursively());
+    const auto missing = int(lodge::gui::MessageDialog::Type::DataFolderMissing);
+
+    PcTreeView view;
+    view.communicator = m_communicator;
+    view.reload(lodge::data::songDataCategory());
+    QMimeData desktop;
+    desktop.setUrls({QUrl::fromLocalFile(song)});
+    view.dropEventProc(QModelIndex(), &desktop);
+    QCOMPARE(m_messages.types, QList<int> {missing});
+
+    dropPackagedSong(song);
+    QCOMPARE(m_messages.types, (QList<int> {missing, missing}));
+
+    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 1, {QStringLiteral("Stage"), 20, QByteArray(20, 'a')});
+    QSignalSpy registered(&view, &LocalTreeView::newCommandRegistered);
+    lodge::comm::UserDataCompareInfo info;
+    view.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 1, info);
+    QCOMPARE(registered.count(), 0);
+    QCOMPARE(m_messages.types, (QList<int> {missing, missing, missing}));
+    QVERIFY(!QFileInfo::exists(dataPath()));
+    QCOMPARE(lodge::gui::MessageDialog::errorText(lodge::gui::MessageDialog::Type::DataFolderMissing,
+                                                  QVariant()),
+             QStringLiteral("File Write Error:\nData File Folder Path does not exist."));
 }
 
 void TestLocalTreeView::packageDropSkipsAPlantedLink()
