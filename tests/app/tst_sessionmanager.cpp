@@ -87,12 +87,13 @@ class TestSessionManagerRoads : public QObject
         return waitUntil(run, [this] { return m_manager.saveDone(); });
     }
 
-    // What the next start shows of the torn-off tabs.
-    QStringList nextStartsTabs()
+    // Where the next start shows the window and the torn-off tabs.
+    QStringList nextStartsWindows()
     {
         const std::unique_ptr<Run> next = start({QStringLiteral("windows")});
         kill(*next);
-        return next->linesOf(QStringLiteral("detached="));
+        return next->linesOf(QStringLiteral("window="))
+                + next->linesOf(QStringLiteral("detached="));
     }
 
     const QStringList tornOff {QStringLiteral("type=melody"), QStringLiteral("detach=3:30,40"),
@@ -138,13 +139,16 @@ private Q_SLOTS:
         QCOMPARE(run->linesOf(QStringLiteral("window=")), window);
         QCOMPARE(run->linesOf(QStringLiteral("detached=")), detached);
         kill(*run);
-        QCOMPARE(nextStartsTabs(), detached);
+        QCOMPARE(nextStartsWindows(), window + detached);
+        // The manager's first save of a start, at its registration, comes while the
+        // window is built: it keeps nothing of it.
+        QCOMPARE(nextStartsWindows(), window + detached);
     }
 
     // A logout ends the application with the manager's Die, after a save request with or
     // without interaction; the toolkit would close the windows in an order of its own,
-    // different from run to run. Whatever it is, the next start shows the tab torn off
-    // where it was.
+    // different from run to run. Whatever it is, the next start shows the window where it
+    // was and the tab torn off where it was.
     void logoutKeepsTheTornOffTab_data()
     {
         QTest::addColumn<int>("interaction");
@@ -160,6 +164,7 @@ private Q_SLOTS:
             m_home = std::make_unique<QTemporaryDir>();
             const std::unique_ptr<Run> run = start(tornOff);
             QVERIFY2(m_manager.registered(), qPrintable(run->output.lines.join('\n')));
+            const QStringList window = run->linesOf(QStringLiteral("window="));
             const QStringList detached = run->linesOf(QStringLiteral("detached="));
             QCOMPARE(detached.size(), 1);
 
@@ -170,7 +175,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil(*run, [&run] { return run->process->state() == QProcess::NotRunning; }));
             QCOMPARE(run->process->exitStatus(), QProcess::NormalExit);
             QCOMPARE(run->process->exitCode(), 0);
-            QCOMPARE(nextStartsTabs(), detached);
+            QCOMPARE(nextStartsWindows(), window + detached);
         }
     }
 };

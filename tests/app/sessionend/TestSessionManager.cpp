@@ -114,11 +114,17 @@ Status SessionCallbacks::newClient(SmsConn, SmPointer data, unsigned long *mask,
             | SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
     callbacks->register_client.manager_data = data;
     callbacks->register_client.callback = [](SmsConn conn, SmPointer data, char *previousId) {
+        const bool started = previousId && *previousId;
         std::free(previousId);
         char *id = SmsGenerateClientID(conn);
         const Status replied = SmsRegisterClientReply(conn, id);
         std::free(id);
         self(data)->m_client = conn;
+        // A client the session did not start is asked for its first state at once, as
+        // the protocol has the manager do.
+        self(data)->m_firstSave = replied && !started;
+        if (self(data)->m_firstSave)
+            SmsSaveYourself(conn, SmSaveLocal, False, SmInteractStyleNone, False);
         return replied;
     };
     callbacks->interact_request.manager_data = data;
@@ -137,9 +143,12 @@ Status SessionCallbacks::newClient(SmsConn, SmPointer data, unsigned long *mask,
     callbacks->save_yourself_phase2_request.callback
             = [](SmsConn conn, SmPointer) { SmsSaveYourselfPhase2(conn); };
     callbacks->save_yourself_done.manager_data = data;
-    callbacks->save_yourself_done.callback = [](SmsConn, SmPointer data, Bool success) {
+    callbacks->save_yourself_done.callback = [](SmsConn conn, SmPointer data, Bool success) {
         self(data)->m_saveDone = true;
         self(data)->m_saveSucceeded = success;
+        if (self(data)->m_firstSave)
+            SmsSaveComplete(conn);
+        self(data)->m_firstSave = false;
     };
     callbacks->close_connection.manager_data = data;
     callbacks->close_connection.callback = [](SmsConn conn, SmPointer data, int count,

@@ -27,7 +27,8 @@ public:
     // What a client is started with in SESSION_MANAGER; empty if no socket could be made.
     QString address() const { return m_address; }
 
-    bool registered() const { return m_client != nullptr; }
+    // Registered, and through the first save the manager asks of a client.
+    bool registered() const { return m_client != nullptr && !m_firstSave; }
     // Since the last save request.
     bool saveDone() const { return m_saveDone; }
     bool saveSucceeded() const { return m_saveSucceeded; }
@@ -49,6 +50,7 @@ private:
     _IceListenObj **m_listeners = nullptr;
     int m_listenerCount = 0;
     _SmsConn *m_client = nullptr;
+    bool m_firstSave = false;
     bool m_saveDone = false;
     bool m_saveSucceeded = false;
     int m_interactions = 0;

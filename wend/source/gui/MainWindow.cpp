@@ -275,6 +275,7 @@ MainWindow::MainWindow(QWidget *parent)
     startupMark("tone builder page");
     m_splash->close();
     Q_EMIT appInitializeFinished();
+    m_placed = true;
     WaitingNotifierWindow::setSuppression(false);
     MessageDialog::setEnabled(true);
 }
@@ -753,6 +754,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::saveWindowPlaces()
 {
+    // A session manager's first save comes while the window is built.
+    if (!m_placed)
+        return;
     Settings *settings = Settings::get();
     if (!isMaximized()) {
         settings->m_windowGeometry = geometry();

@@ -139,6 +139,8 @@ private:
     bool m_closeUnasked = false;
     // Set once a close is under way that nothing stops any more.
     bool m_closing = false;
+    // Set once the start has put the window and the torn-off tabs where they were.
+    bool m_placed = false;
     // Connection attempts whose revision read found the keyboard busy, in a row.
     int m_revisionRetries = 0;
     comm::KeyboardCommunicator *m_communicator = nullptr;
