@@ -18,11 +18,35 @@
 using nuv::lodge::etc::startupMark;
 using nuv::lodge::gui::MessageDialog;
 
+namespace {
+
+// The session manager's Die reaches the application as a Quit event, on which the
+// toolkit would close the windows in no set order, each asking its questions: it ends the
+// loop instead, as a quit signal does.
+class QuitEventAsSignal : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        QCoreApplication::exit(0);
+        return true;
+    }
+};
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     nuv::platform::applyWidgetOnlyDefaults();
     nuv::platform::dropHandWiredSlotWarnings();
+    // A save request of the session manager, a checkpoint as much as a logout, closes no
+    // window: the window's own handler keeps what the save wants.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
     auto app = std::make_unique<QApplication>(argc, argv);
+    QuitEventAsSignal quitEvents;
+    app->installEventFilter(&quitEvents);
     // A logout or a kill quits as the user's Quit does: the pages keep their last edit
     // and let the keyboard go.
     auto quitSignals = std::make_unique<nuv::platform::QuitSignals>();
@@ -58,7 +82,8 @@ int main(int argc, char *argv[])
         const int early = nuv::platform::QuitSignals::caught();
         code = early ? nuv::platform::QuitSignals::exitStatus(early) : QApplication::exec();
         // A quit that did not come through the window's close (a signal, the session
-        // manager's end) closes it now as the user's close does, with nobody to ask.
+        // manager's Die) closes it now as the user's close does, with nobody to ask: the
+        // window's close records the torn-off tabs before their windows close.
         if (window.isVisible())
             window.closeWithoutQuestions();
         // A command the quit cancelled sends its RJC while the service still carries it.

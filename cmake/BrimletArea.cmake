@@ -137,7 +137,7 @@ endfunction()
 # A Qt Test executable registered with CTest, run on the offscreen platform; ARGS are
 # passed to it on the test's command line.
 function(brimlet_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ARGS;LAUNCHER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     # Tests have no forms of their own; the ui_*.h they include come from their areas.
     set_target_properties(${name} PROPERTIES AUTOUIC OFF)
@@ -151,7 +151,12 @@ function(brimlet_test name)
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS} brimlet_sanitizer_defaults)
     set_property(GLOBAL APPEND PROPERTY BRIMLET_TEST_TARGETS ${name})
     set_property(TARGET ${name} PROPERTY BRIMLET_PCH test)
-    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+    # A launcher (a virtual display server's) starts the test where it needs one.
+    if(ARG_LAUNCHER)
+        add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}> ${ARG_ARGS})
+    else()
+        add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

@@ -26,6 +26,8 @@ packages=(
     openbox
     # A session manager, for the tests of checkpoints and logouts.
     x11-session-utils
+    # The session manager's side of the protocol, which the tests speak to the application.
+    libsm-dev libice-dev
     # A FAT file system in user space, for the tests of a USB stick's case-blind names.
     fusefat fuse3 dosfstools
 )

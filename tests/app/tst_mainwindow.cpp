@@ -89,15 +89,22 @@ private:
     bool m_hooked = false;
 };
 
-// A logout stopped by the application. The offscreen platform's session manager does
-// nothing with it; the window's call reaches this one.
+// A logout stopped by the application, and whether the manager lets it ask. The
+// offscreen platform's session manager lets nobody ask and does nothing with a stop; the
+// window's calls reach these.
 int s_logoutsCancelled = 0;
+bool s_interactionAllowed = false;
 
 } // namespace
 
 void QSessionManager::cancel()
 {
     ++s_logoutsCancelled;
+}
+
+bool QSessionManager::allowsInteraction()
+{
+    return s_interactionAllowed;
 }
 
 class TestMainWindow : public QObject
@@ -434,34 +441,39 @@ private Q_SLOTS:
         QCOMPARE(Settings::get()->m_windowGeometry, QRect(110, 130, 700, 500));
     }
 
-    // A logout closes the window while the session manager saves the session, which it
-    // does only when the manager lets the application ask: the window asks as at Quit,
-    // and a window that stays open stops the logout.
-    void logoutAsksAsQuitDoes_data()
+    // The session manager's save request, a checkpoint's or a logout's, keeps the
+    // window's place and closes nothing. Where the manager lets the application ask, it
+    // asks as Quit does, and an answer that would keep the window open stops the logout;
+    // a command in progress goes on (the manager's Die ends it, as a quit does).
+    void saveRequestAsksAsQuitDoes_data()
     {
+        QTest::addColumn<bool>("interaction");
         QTest::addColumn<bool>("modified");
         QTest::addColumn<bool>("running");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("asked");
-        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("stops");
         const QString save = QStringLiteral("Package Data has Changed.\nSave Changes?");
         const QString exit = QStringLiteral("Exit?");
         QTest::newRow("unsaved package, Cancel")
-                << true << false << int(QMessageBox::Cancel) << save << false;
-        QTest::newRow("unsaved package, No") << true << false << int(QMessageBox::No) << save
-                                             << true;
-        QTest::newRow("command running, No") << false << true << int(QMessageBox::No) << exit
-                                             << false;
-        QTest::newRow("command running, Yes") << false << true << int(QMessageBox::Yes) << exit
-                                              << true;
+                << true << true << false << int(QMessageBox::Cancel) << save << true;
+        QTest::newRow("unsaved package, No")
+                << true << true << false << int(QMessageBox::No) << save << false;
+        QTest::newRow("command running, No")
+                << true << false << true << int(QMessageBox::No) << exit << true;
+        QTest::newRow("command running, Yes")
+                << true << false << true << int(QMessageBox::Yes) << exit << false;
+        QTest::newRow("no interaction") << false << true << true << int(QMessageBox::Cancel)
+                                        << QString() << false;
     }
-    void logoutAsksAsQuitDoes()
+    void saveRequestAsksAsQuitDoes()
     {
+        QFETCH(bool, interaction);
         QFETCH(bool, modified);
         QFETCH(bool, running);
         QFETCH(int, answer);
         QFETCH(QString, asked);
-        QFETCH(bool, closes);
+        QFETCH(bool, stops);
         m_keyboard.plug();
         auto window = makeWindow();
         QTemporaryDir data;
@@ -469,25 +481,22 @@ private Q_SLOTS:
             modifyPackage(*window, data);
         if (running)
             window->commandProgressIndicator->start(QStringLiteral("Sending"));
+        window->setGeometry(120, 140, 700, 500);
         QSignalSpy cancelled(window->commandProgressIndicator, SIGNAL(cancelRequested()));
 
         ModalAnswerer answerer {QMessageBox::StandardButton(answer)};
         s_logoutsCancelled = 0;
-        // The offscreen platform's session manager allows no interaction, so Qt leaves out
-        // the windows' close it makes on a desktop that does: made here in its place.
-        bool closed = false;
-        const QMetaObject::Connection fallback = connect(
-                qApp, &QGuiApplication::commitDataRequest, this,
-                [&] { closed = window->close(); }, Qt::DirectConnection);
+        s_interactionAllowed = interaction;
         QVERIFY(test::commitSessionData());
-        disconnect(fallback);
-        QCOMPARE(answerer.texts, QStringList {asked});
-        QCOMPARE(closed, closes);
-        QCOMPARE(window->isVisible(), !closes);
-        QCOMPARE(s_logoutsCancelled, closes ? 0 : 1);
+        s_interactionAllowed = false;
+        QCOMPARE(answerer.texts, asked.isEmpty() ? QStringList() : QStringList {asked});
+        QCOMPARE(s_logoutsCancelled, stops ? 1 : 0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(Settings::get()->m_windowGeometry, QRect(120, 140, 700, 500));
         // Nothing saved behind the user's back, nothing dropped while the window stays.
         QCOMPARE(window->treeViewPackageContents->modified, modified);
-        QCOMPARE(cancelled.count(), running && closes ? 1 : 0);
+        QCOMPARE(window->commandProgressIndicator->isVisible(), running);
+        QCOMPARE(cancelled.count(), 0);
     }
 
     // The pages a user meets first, in the application's font: no text cut, every combo

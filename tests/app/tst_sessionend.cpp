@@ -75,11 +75,7 @@ class TestSessionEnd : public QObject
 
     static QStringList linesOf(const Run &run, const QString &head)
     {
-        QStringList found;
-        for (const QString &line : run.lines)
-            if (line.startsWith(head))
-                found << line.mid(head.size());
-        return found;
+        return nuv::test::linesStartingWith(run.lines, head);
     }
 
     // What the next start shows, after steps of its own; the run is ended with kill -9
@@ -417,37 +413,6 @@ private Q_SLOTS:
         end(next, SIGKILL);
         QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
         QCOMPARE(linesOf(next, QStringLiteral("window=")), window);
-        QCOMPARE(linesOf(next, QStringLiteral("detached=")), detached);
-    }
-
-    // A logout by a session manager that lets the application ask: its save request, then
-    // each window's close in the toolkit's own order, which differs from run to run. The
-    // LFO tab torn off and moved comes back torn off where it was, whichever window is
-    // closed first.
-    void logoutKeepsATornOffTab_data()
-    {
-        QTest::addColumn<QString>("closedFirst");
-        QTest::newRow("torn-off tab's window closed first") << "torn";
-        QTest::newRow("main window closed first") << "main";
-    }
-    void logoutKeepsATornOffTab()
-    {
-        QFETCH(QString, closedFirst);
-        Run run = start({QStringLiteral("type=melody"), QStringLiteral("detach=3:30,40"),
-                         QStringLiteral("windows"), QStringLiteral("logout=") + closedFirst});
-        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        QCOMPARE(linesOf(run, QStringLiteral("logout=")), QStringList());
-        const QStringList detached = linesOf(run, QStringLiteral("detached="));
-        QCOMPARE(detached.size(), 1);
-        QVERIFY2(detached.first().startsWith(QLatin1String("3 30,40,")),
-                 qPrintable(detached.first()));
-        QVERIFY(run.process->waitForFinished(60000));
-        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.process->exitCode(), 0);
-
-        Run next = start({QStringLiteral("windows")});
-        end(next, SIGKILL);
-        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
         QCOMPARE(linesOf(next, QStringLiteral("detached=")), detached);
     }
 

@@ -32,6 +32,16 @@ inline QProcessEnvironment applicationEnvironment(const QString &home, const QSt
     return env;
 }
 
+// What follows `head` in each of `lines` that starts with it.
+inline QStringList linesStartingWith(const QStringList &lines, const QString &head)
+{
+    QStringList found;
+    for (const QString &line : lines)
+        if (line.startsWith(head))
+            found << line.mid(head.size());
+    return found;
+}
+
 // The lines the application (its preloaded driver) writes on standard error.
 class ErrorLines
 {

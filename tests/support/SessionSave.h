@@ -6,9 +6,8 @@ namespace nuv {
 namespace test {
 
 // Qt's own entry for a session manager's save request, which the desktop's session
-// manager reaches through the platform: commitDataRequest, then, when the manager allows
-// interaction, every window's close, all with isSavingSession() true. Qt GUI exports it
-// without declaring it in a public header.
+// manager reaches through the platform: commitDataRequest, with isSavingSession() true.
+// Qt GUI exports it without declaring it in a public header.
 inline bool commitSessionData()
 {
     auto *const *self = static_cast<void *const *>(

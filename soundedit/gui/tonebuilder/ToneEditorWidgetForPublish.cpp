@@ -170,11 +170,14 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->createNewToneButton->setEnabled(false);
     ui->keyScaleMinusPushButton->setEnabled(false);
 
-    // A desktop logout asks before the display goes; the application may not be quit
-    // normally after it.
-    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    // Every save request of the session manager, a checkpoint's or a logout's, keeps the
+    // last edit: the application may not be quit normally after one.
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this,
                 &ToneEditorWidgetForPublish::saveLastEditStatus, Qt::DirectConnection);
+        connect(application, &QGuiApplication::saveStateRequest, this,
+                &ToneEditorWidgetForPublish::saveLastEditStatus, Qt::DirectConnection);
+    }
 
     const QString version = lastEditStatus.value(QStringLiteral("version"), QString()).toString();
     ui->waveLayout->setTimbreType(WaveLayout::TimbreType(

@@ -1,6 +1,7 @@
 // Preloaded into the application under test: once the main window shows, drives its tone
 // builder through the steps in BRIMLET_DRIVE ("|" between steps) and writes "driven" on
-// standard error. Steps:
+// standard error; then each line on standard input is steps of the same kind, each
+// followed by "driven". Steps:
 //   type=melody|drum|hex   the tone type chosen with OK
 //   name=TEXT              the name field
 //   spin=OBJECT:VALUE      a spin box of the page
@@ -21,17 +22,12 @@
 //   key=Delete|Left|Right  a key pressed on the wave layout
 //   hold                   boxes from here on are left open: the first to show is told as
 //                          "asking=TEXT" and followed by "driven"
-//   logout=torn|main       a logout by a session manager that lets the application ask:
-//                          its save request, then each window's close, a torn-off tab's
-//                          window first or the main window first; "logout=cancelled" if
-//                          a window stayed open, "logout=no save request" without Qt's entry
 // BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
 // Every message box is answered (Yes where it has one).
 
 #include "DetachableTabWidget.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
-#include "SessionSave.h"
 #include "SyntheticInput.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
@@ -48,12 +44,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <unistd.h>
 
 using nuv::lodge::gui::DetachableTabWidget;
 using nuv::velk::gui::ToneEditorWidgetForPublish;
@@ -179,50 +176,9 @@ void reportWindows(ToneEditorWidgetForPublish &page)
             say(QStringLiteral("detached=%1 ").arg(i) + placeOf(tabs->getWidget(i)));
 }
 
-// The toolkit's close of every window at a logout, in an order of its own: the visible
-// top-level windows one at a time, each close looked at afresh, as it goes through them.
-// Here the order is chosen: the torn-off tabs' windows first, or the main window first.
-bool closeEveryWindow(bool tornOffFirst)
+void drive(ToneEditorWidgetForPublish &page, const QString &line)
 {
-    const auto next = [tornOffFirst]() -> QWidget * {
-        QWidget *other = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible() || !top->windowHandle())
-                continue;
-            const bool tornOff = qobject_cast<nuv::lodge::gui::DetachableWindow *>(top);
-            if (tornOff == tornOffFirst)
-                return top;
-            other = other ? other : top;
-        }
-        return other;
-    };
-    while (QWidget *window = next())
-        if (!window->windowHandle()->close())
-            return false;
-    return true;
-}
-
-void logOut(bool tornOffFirst)
-{
-    // The offscreen platform's manager allows no interaction, so Qt leaves out the closes
-    // it makes on a desktop whose manager does: made here in their place, inside the
-    // save request as Qt makes them.
-    bool cancelled = false;
-    const QMetaObject::Connection closes = QObject::connect(
-            qApp, &QGuiApplication::commitDataRequest,
-            [&](QSessionManager &) { cancelled = !closeEveryWindow(tornOffFirst); });
-    if (!nuv::test::commitSessionData())
-        say(QStringLiteral("logout=no save request"));
-    QObject::disconnect(closes);
-    if (cancelled)
-        say(QStringLiteral("logout=cancelled"));
-}
-
-void drive(ToneEditorWidgetForPublish &page)
-{
-    const QStringList steps = qEnvironmentVariable("BRIMLET_DRIVE")
-                                      .split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    for (const QString &step : steps) {
+    for (const QString &step : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QString verb = step.section(QLatin1Char('='), 0, 0);
         const QString argument = step.section(QLatin1Char('='), 1);
         if (verb == QLatin1String("type")) {
@@ -296,8 +252,6 @@ void drive(ToneEditorWidgetForPublish &page)
                                                                  : Qt::Key_Delete;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QCoreApplication::sendEvent(page.form()->waveLayout, &press);
-        } else if (verb == QLatin1String("logout")) {
-            logOut(argument == QLatin1String("torn"));
         } else if (verb == QLatin1String("hold")) {
             s_holding = true;
         } else {
@@ -305,6 +259,25 @@ void drive(ToneEditorWidgetForPublish &page)
         }
     }
     say(QStringLiteral("driven"));
+}
+
+// Steps that come after the start, a line at a time.
+void readInput(QPointer<ToneEditorWidgetForPublish> page)
+{
+    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(input, &QSocketNotifier::activated, [input, page] {
+        static QByteArray buffer;
+        char chunk[512];
+        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        buffer.append(chunk, int(count));
+        for (int end; (end = buffer.indexOf('\n')) >= 0; buffer.remove(0, end + 1))
+            if (page)
+                drive(*page, QString::fromLocal8Bit(buffer.left(end)));
+    });
 }
 
 void installDriver()
@@ -324,7 +297,8 @@ void installDriver()
                 continue;
             if (auto *page = top->findChild<ToneEditorWidgetForPublish *>()) {
                 watch->stop();
-                drive(*page);
+                drive(*page, qEnvironmentVariable("BRIMLET_DRIVE"));
+                readInput(page);
                 return;
             }
         }

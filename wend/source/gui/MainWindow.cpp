@@ -36,7 +36,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
@@ -61,14 +60,10 @@ MainWindow::MainWindow(QWidget *parent)
     , m_reconnectTimer(new QTimer())
 {
     s_mainWindow = this;
-    // The torn-off tabs are recorded before a logout closes any window: the windows get
-    // their close in no set order, and a torn-off tab's window closed first docks its page.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
-            [this](QSessionManager &manager) {
-                m_sessionManager = &manager;
-                saveDetachedTabs();
-            },
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitSession,
             Qt::DirectConnection);
+    connect(qGuiApp, &QGuiApplication::saveStateRequest, this,
+            [this](QSessionManager &) { saveWindowPlaces(); }, Qt::DirectConnection);
     WaitingNotifierWindow::setMainWindowLock([](bool locked) {
         if (s_mainWindow)
             s_mainWindow->setLock(locked);
@@ -280,6 +275,7 @@ MainWindow::MainWindow(QWidget *parent)
     startupMark("tone builder page");
     m_splash->close();
     Q_EMIT appInitializeFinished();
+    m_placed = true;
     WaitingNotifierWindow::setSuppression(false);
     MessageDialog::setEnabled(true);
 }
@@ -713,30 +709,33 @@ void MainWindow::closeWithoutQuestions()
     close();
 }
 
+void MainWindow::commitSession(QSessionManager &manager)
+{
+    // Nothing tells a checkpoint from a logout here: the save keeps what a quit keeps and
+    // ends nothing. A logout's end, when it comes, is the manager's Die.
+    saveWindowPlaces();
+    // Asked as Quit asks; an answer that would keep the window open stops the logout. A
+    // command in progress goes on: the Die cancels it, as every quit does.
+    if (manager.allowsInteraction() && !closeAnswered())
+        manager.cancel();
+}
+
+bool MainWindow::closeAnswered()
+{
+    if (m_closeLock || !treeViewPackageContents->confirmModifiedPackageSave())
+        return false;
+    return !commandProgressIndicator->isVisible() || MessageDialog::confirmExitAppOnProcessing();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
-    // A window that stays open at a logout stops the logout.
-    const auto logoutCancelled = qScopeGuard([this, event] {
-        if (!event->isAccepted() && qGuiApp->isSavingSession() && m_sessionManager)
-            m_sessionManager->cancel();
-    });
-    if (m_closeLock) {
-        event->ignore();
-        return;
-    }
-    // Nobody answers at a quit signal. A logout asks as Quit does: the session manager's
-    // save request closes the windows only when the manager lets the application ask.
-    const bool ask = !m_closeUnasked;
-    if (ask && !treeViewPackageContents->confirmModifiedPackageSave()) {
+    // Nobody answers at a quit signal or the session manager's Die.
+    if (m_closeLock || (!m_closeUnasked && !closeAnswered())) {
         event->ignore();
         return;
     }
     const bool processing = commandProgressIndicator->isVisible();
-    if (processing && ask && !MessageDialog::confirmExitAppOnProcessing()) {
-        event->ignore();
-        return;
-    }
     // Closing from here: nothing put off runs any more, neither the attempt the strip's
     // hide at the close would start nor one the timer has due.
     m_closing = true;
@@ -748,15 +747,22 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (m_communicator)
         m_communicator->cancelAll();
     event->accept();
+    // Before any other window closes: a torn-off tab's window closed docks its page.
+    saveWindowPlaces();
+    QApplication::closeAllWindows();
+}
+
+void MainWindow::saveWindowPlaces()
+{
+    // A session manager's first save comes while the window is built.
+    if (!m_placed)
+        return;
     Settings *settings = Settings::get();
     if (!isMaximized()) {
         settings->m_windowGeometry = geometry();
         settings->save();
     }
-    // A logout's save request recorded them before its closes began.
-    if (!qGuiApp->isSavingSession())
-        saveDetachedTabs();
-    QApplication::closeAllWindows();
+    saveDetachedTabs();
 }
 
 void MainWindow::saveDetachedTabs()

@@ -113,8 +113,14 @@ private Q_SLOTS:
     void firstResultDropped();
 
 private:
-    // Each tab's torn-off state and the place of its window, as they are now.
+    // The session manager's save request, a checkpoint or a logout alike: closes nothing.
+    void commitSession(QSessionManager &manager);
+    // The window's place, and each tab's torn-off state and the place of its window, as
+    // they are now.
+    void saveWindowPlaces();
     void saveDetachedTabs();
+    // The questions of a close the user can answer; false if one keeps the window open.
+    bool closeAnswered();
     void startReconnectTimer(int milliseconds);
     void deferToIndicatorHidden();
     void checkStillConnected();
@@ -133,10 +139,10 @@ private:
     bool m_closeUnasked = false;
     // Set once a close is under way that nothing stops any more.
     bool m_closing = false;
+    // Set once the start has put the window and the torn-off tabs where they were.
+    bool m_placed = false;
     // Connection attempts whose revision read found the keyboard busy, in a row.
     int m_revisionRetries = 0;
-    // The manager of the desktop session, known from its first save request.
-    QPointer<QSessionManager> m_sessionManager;
     comm::KeyboardCommunicator *m_communicator = nullptr;
     DataReplaceUserConfirmChecker *m_replaceChecker = nullptr;
     std::unique_ptr<velk::data::AreaSwitchLinkAdapter> m_areaSwitchLink;
