@@ -939,8 +939,8 @@ void TestBulkDump::quitDropsTransfersBehindAFailingOne()
                                                        SLOT(finishedSlot(QVariant))};
         KeyboardCommunicator::ConnectInfo none;
         m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 2, pattern(30, 2)},
-                                      QStringLiteral("Sending"), &yes, compare,
-                                      ":/lcd/loading.lcd", failingInfo);
+                                      QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
+                                      failingInfo);
         for (unsigned number = 3; number <= 5; ++number) {
             BulkSendCommand *queued = m_communicator->createBulkSendCommand(
                     {{PS::PATCH, PS::User, number, pattern(30, int(number))}},
