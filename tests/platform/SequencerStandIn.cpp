@@ -234,6 +234,13 @@ int deletePort(int client, int port)
     return 0;
 }
 
+// Queues an event for the client's reader and wakes it; the tables' lock held.
+void queueInput(Client &client, const snd_seq_event_t &ev)
+{
+    client.input.push_back(ev);
+    eventfd_write(client.fd, 1);
+}
+
 void fillPortInfo(snd_seq_port_info_t *info, int client, int port, const Client &c)
 {
     snd_seq_port_info_set_client(info, client);
@@ -316,8 +323,7 @@ void announceLocked(snd_seq_event_type_t type, int aboutClient, int aboutPort)
         ev.source.port = SND_SEQ_PORT_SYSTEM_ANNOUNCE;
         ev.data.addr.client = static_cast<unsigned char>(aboutClient < 0 ? id : aboutClient);
         ev.data.addr.port = static_cast<unsigned char>(aboutPort);
-        client->input.push_back(ev);
-        eventfd_write(client->fd, 1);
+        queueInput(*client, ev);
     }
 }
 
@@ -341,8 +347,7 @@ int deviceSends(const std::string &message)
         ev.source.port = static_cast<unsigned char>(device.second);
         ev.dest.client = static_cast<unsigned char>(s.second.first);
         ev.dest.port = static_cast<unsigned char>(s.second.second);
-        client->second->input.push_back(ev);
-        eventfd_write(client->second->fd, 1);
+        queueInput(*client->second, ev);
         ++reached;
     }
     return reached;
