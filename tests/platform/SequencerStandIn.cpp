@@ -41,6 +41,8 @@ struct World
     std::set<std::pair<Address, Address>> subscriptions; // sender, destination
     std::vector<std::unique_ptr<_snd_seq>> handles; // kept: a quitting service leaves its own
     int nextClient = 128;
+    // The data of the messages sent, which the queued events point into.
+    std::set<std::string> payloads;
 
     // The subscription lock of each port as a destination (the kernel's list lock of
     // the port's c_dest group): a subscription and an unsubscription of the port hold
@@ -232,6 +234,13 @@ int deletePort(int client, int port)
     return 0;
 }
 
+// Queues an event for the client's reader and wakes it; the tables' lock held.
+void queueInput(Client &client, const snd_seq_event_t &ev)
+{
+    client.input.push_back(ev);
+    eventfd_write(client.fd, 1);
+}
+
 void fillPortInfo(snd_seq_port_info_t *info, int client, int port, const Client &c)
 {
     snd_seq_port_info_set_client(info, client);
@@ -314,9 +323,34 @@ void announceLocked(snd_seq_event_type_t type, int aboutClient, int aboutPort)
         ev.source.port = SND_SEQ_PORT_SYSTEM_ANNOUNCE;
         ev.data.addr.client = static_cast<unsigned char>(aboutClient < 0 ? id : aboutClient);
         ev.data.addr.port = static_cast<unsigned char>(aboutPort);
-        client->input.push_back(ev);
-        eventfd_write(client->fd, 1);
+        queueInput(*client, ev);
     }
+}
+
+int deviceSends(const std::string &message)
+{
+    World &w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const std::string &data = *w.payloads.insert(message).first;
+    const Address device {DeviceClient, 0};
+    int reached = 0;
+    for (const auto &s : w.subscriptions) {
+        if (s.first != device)
+            continue;
+        const auto client = w.clients.find(s.second.first);
+        if (client == w.clients.end() || client->second->fd < 0)
+            continue;
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        snd_seq_ev_set_sysex(&ev, unsigned(data.size()), const_cast<char *>(data.data()));
+        ev.source.client = static_cast<unsigned char>(device.first);
+        ev.source.port = static_cast<unsigned char>(device.second);
+        ev.dest.client = static_cast<unsigned char>(s.second.first);
+        ev.dest.port = static_cast<unsigned char>(s.second.second);
+        queueInput(*client->second, ev);
+        ++reached;
+    }
+    return reached;
 }
 
 void announce()

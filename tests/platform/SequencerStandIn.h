@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include <string>
+
 // A stand-in for the kernel sequencer behind the alsa-lib calls the ALSA MIDI service
 // makes, linked into a test in place of alsa-lib's: clients and ports, subscriptions
 // with the kernel's permission rule for a third client, one lock per client that each
@@ -32,6 +34,11 @@ bool waitForWaitingSubscription(int seen, int timeoutMs);
 
 // Queues an announcement for every client, which wakes their readers.
 void announce();
+
+// The keyboard's output: a System Exclusive message from the device's port to each of
+// its subscribers, queued for the subscriber's client as the kernel does it. Returns the
+// number of subscribers it went to.
+int deviceSends(const std::string &message);
 
 // A port pulled out as the kernel does it: its subscriptions end, then its exit is
 // announced to every client. Added again under its number (a keyboard plugged back in

@@ -1,7 +1,8 @@
 // The device handler on the ALSA MIDI service, against the stand-in for the kernel
 // sequencer: a reopen that waits for the keyboard's output to drain holds up no call of
 // another thread, and waits for a drain of ours only so long; a keyboard plugged back in
-// under its number is not taken for the one that went.
+// under its number is not taken for the one that went; a keyboard that talks while it is
+// opened is heard by a handler wired up before its first message.
 
 #include "AlsaMidiService.h"
 #include "DeviceHandler.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 
 using namespace nuv::platform;
 using nuv::lodge::midi::DeviceHandler;
@@ -187,6 +189,44 @@ private Q_SLOTS:
         QVERIFY(handler.open(keyboardName, keyboardName));
         QVERIFY(handler.isPresent());
         QVERIFY(handler.send(request) != 0);
+    }
+
+    // The keyboard sends all along (its own messages, or the late reply to an earlier
+    // connection) while it is opened again and again: the service's read thread hands
+    // each message on from the moment the input is connected. Every message the handler
+    // gives out was counted as received, and under ThreadSanitizer the open's work is
+    // ordered before each delivery.
+    void openWhileTheKeyboardSends()
+    {
+        const std::string message("\xF0\x44\x7E\x01\xF7", 5);
+        DeviceHandler handler;
+        std::atomic<bool> sending {true};
+        std::thread keyboard([&sending, &message] {
+            while (sending.load()) {
+                sequencer::deviceSends(message);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        });
+        const auto stop = qScopeGuard([&sending, &keyboard] {
+            sending.store(false);
+            keyboard.join();
+        });
+        const quint64 before = handler.receivedCount();
+        quint64 taken = 0;
+        for (int round = 0; round < 60; ++round) {
+            QVERIFY(handler.open(keyboardName, keyboardName));
+            QByteArray msg;
+            QVERIFY(QTest::qWaitFor([&handler, &msg] { return !(msg = handler.get()).isEmpty(); }));
+            QCOMPARE(msg, QByteArray::fromStdString(message));
+            ++taken;
+            while (!handler.get().isEmpty())
+                ++taken;
+            handler.close(); // waits for a delivery under way
+        }
+        QVERIFY2(handler.receivedCount() - before >= taken,
+                 qPrintable(QStringLiteral("%1 counted, %2 taken")
+                                    .arg(handler.receivedCount() - before)
+                                    .arg(taken)));
     }
 };
 

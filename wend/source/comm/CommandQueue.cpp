@@ -39,6 +39,11 @@ void CommandQueue::setAppendHook(std::function<void()> hook)
     m_appendHook = std::move(hook);
 }
 
+void CommandQueue::setReleaseHook(ReleaseHook hook)
+{
+    m_releaseHook = std::move(hook);
+}
+
 bool CommandQueue::isEmpty(Priority priority) const
 {
     QMutexLocker locker(&m_lock);
@@ -109,6 +114,8 @@ bool CommandQueue::remove(const AbstractCommand *command)
         dropped->markDiscarded();
     }
     Q_EMIT dropped->discarded();
+    if (m_releaseHook)
+        m_releaseHook({std::move(dropped)});
     return true;
 }
 
@@ -128,6 +135,8 @@ void CommandQueue::dropLists(Priority first, Priority last)
     }
     for (const auto &command : dropped)
         Q_EMIT command->discarded();
+    if (m_releaseHook && !dropped.isEmpty())
+        m_releaseHook(std::move(dropped));
 }
 
 QueuedWaitBound::QueuedWaitBound(CommandQueue &queue)

@@ -53,6 +53,11 @@ public:
     // Called after each append, outside the queue lock, on the appending thread: the
     // worker's wake-up.
     void setAppendHook(std::function<void()> hook);
+    // Given the queue's references to the commands a drop took out, after their
+    // discarded(), on the dropping thread, which then holds none: the owner decides
+    // where they are let go of. Without it they go at the end of the drop.
+    using ReleaseHook = std::function<void(QList<QSharedPointer<AbstractCommand>>)>;
+    void setReleaseHook(ReleaseHook hook);
 
 private:
     void dropLists(Priority first, Priority last);
@@ -63,6 +68,7 @@ private:
     int m_lowestPriority;
     mutable QRecursiveMutex m_lock;
     std::function<void()> m_appendHook;
+    ReleaseHook m_releaseHook;
 };
 
 // How long a blocking caller waits for its command while it is queued: half a second

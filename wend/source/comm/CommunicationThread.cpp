@@ -32,6 +32,15 @@ CommunicationThread::CommunicationThread(QObject *parent)
         if (m_idle.exchange(false))
             Q_EMIT proceed();
     });
+    // A batch member is cancelled by the member that fails, on this thread, through the
+    // communicator's connection to it, which lasts as long as the member; Qt may call a
+    // receiver it found alive while another thread frees it. So a command the queue drops
+    // unstarted is let go of here, between two commands, where no batch's cancel runs.
+    m_queue.setReleaseHook([this](QList<QSharedPointer<AbstractCommand>> dropped) {
+        QMetaObject::invokeMethod(
+                this, [dropped = std::move(dropped)]() mutable { dropped.clear(); },
+                Qt::QueuedConnection);
+    });
 }
 
 CommunicationThread::~CommunicationThread()

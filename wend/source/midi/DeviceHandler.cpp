@@ -172,6 +172,31 @@ bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, q
     const quint64 outRemovals = MidiClient::removals(out.endpoint());
     auto inDevice = std::make_unique<InDevice>(in);
     auto outDevice = std::make_unique<OutDevice>(out);
+    // The input delivers on the service's read thread as soon as it is open, before the
+    // pair is published: its thread and its connections, which each delivery reads, are
+    // set up first, and a keyboard that is talking already is heard from its first
+    // message. The handler's children when opened on its thread; the devices live on its
+    // thread either way.
+    if (thread() == QThread::currentThread()) {
+        inDevice->setParent(this);
+        outDevice->setParent(this);
+    } else {
+        inDevice->moveToThread(thread());
+        outDevice->moveToThread(thread());
+    }
+    connect(
+            inDevice.get(), &AbstractInDevice::received, this,
+            [this] { m_received.fetch_add(1, std::memory_order_release); },
+            Qt::DirectConnection);
+    // Direct: waiters wake on the read thread, as soon as the message is queued.
+    connect(inDevice.get(), &AbstractInDevice::received, this, &DeviceHandler::wakeWaiters,
+            Qt::DirectConnection);
+    // Direct as well: each receiver's own connection decides where it runs, and without
+    // receivers no event is posted to this object's thread for every message.
+    connect(inDevice.get(), SIGNAL(received()), this, SIGNAL(received()), Qt::DirectConnection);
+    if (m_thru)
+        connect(inDevice.get(), SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)),
+                Qt::QueuedConnection);
     const bool inOpened = inDevice->open();
     const bool outOpened = outDevice->open();
     QMutexLocker lock(&m_mutex);
@@ -186,28 +211,6 @@ bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, q
     m_outDevice = outDevice.release();
     m_inRemovals = inRemovals;
     m_outRemovals = outRemovals;
-    // The handler's children when opened on its thread; the devices live on its thread
-    // either way.
-    if (thread() == QThread::currentThread()) {
-        m_inDevice->setParent(this);
-        m_outDevice->setParent(this);
-    } else {
-        m_inDevice->moveToThread(thread());
-        m_outDevice->moveToThread(thread());
-    }
-    connect(
-            m_inDevice, &AbstractInDevice::received, this,
-            [this] { m_received.fetch_add(1, std::memory_order_release); },
-            Qt::DirectConnection);
-    // Direct: waiters wake on the read thread, as soon as the message is queued.
-    connect(m_inDevice, &AbstractInDevice::received, this, &DeviceHandler::wakeWaiters,
-            Qt::DirectConnection);
-    // Direct as well: each receiver's own connection decides where it runs, and without
-    // receivers no event is posted to this object's thread for every message.
-    connect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()), Qt::DirectConnection);
-    if (m_thru)
-        connect(m_inDevice, SIGNAL(midiThru(QByteArray)), this, SLOT(midiThru(QByteArray)),
-                Qt::QueuedConnection);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "BulkDumpMessage.h"
 #include "BulkReceiveCommand.h"
 #include "BulkSendCommand.h"
+#include "CommunicationThread.h"
 #include "DeviceHandler.h"
 #include "GenericChecker.h"
 #include "IndividualParameterMessage.h"
@@ -13,10 +14,13 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -155,6 +159,16 @@ const int LcdSize = 385;
 
 } // namespace
 
+// Qt's hooks around each signal and slot call, as its private header declares them.
+struct QSignalSpyCallbackSet
+{
+    void (*signal_begin_callback)(QObject *caller, int signalIndex, void **argv);
+    void (*slot_begin_callback)(QObject *receiver, int methodIndex, void **argv);
+    void (*signal_end_callback)(QObject *caller, int signalIndex);
+    void (*slot_end_callback)(QObject *receiver, int methodIndex);
+};
+Q_CORE_EXPORT void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbacks);
+
 class TestBulkDump : public QObject
 {
     Q_OBJECT
@@ -223,6 +237,7 @@ private Q_SLOTS:
     void editorTransfers();
     void facadeSignalsAndBatchEnd();
     void facadeBlockingQueries();
+    void quitDropsTransfersBehindAFailingOne();
 
 private:
     QVariant run(const QSharedPointer<AbstractCommand> &command, int timeout = 10000)
@@ -888,6 +903,65 @@ void TestBulkDump::facadeBlockingQueries()
     timer.start();
     QVERIFY(m_communicator->getDataSizes(PS::LCDCONTROLLER).isEmpty());
     QVERIFY(timer.elapsed() < 100);
+}
+
+// A quit as the window's close makes it, while a transfer fails with three sends queued
+// behind it: the failing transfer cancels its batch on the worker, member by member,
+// while the quit's cancel drops the queued members. Qt tells of the worker's call of a
+// member's cancel through the slot hook its signal dumper uses, after it has looked
+// whether the member is still there and before the call; the hook holds that call until
+// the quit's cancel has returned. A member let go of on the quit's thread is called
+// after it was freed.
+void TestBulkDump::quitDropsTransfersBehindAFailingOne()
+{
+    m_communicator->close(); // each transfer fails as it starts
+    lodge::etc::AlwaysYesChecker yes(nullptr);
+    UserDataCompareInfo compare;
+    static QSemaphore dropNow;
+    static QSemaphore dropped;
+    static std::atomic<QObject *> held {nullptr};
+    static QSignalSpyCallbackSet hook {nullptr,
+                                       [](QObject *receiver, int, void **) {
+                                           QObject *expected = receiver;
+                                           if (!held.compare_exchange_strong(expected, nullptr))
+                                               return;
+                                           dropNow.release();
+                                           dropped.tryAcquire(1, 5000);
+                                       },
+                                       nullptr, nullptr};
+    qt_register_signal_spy_callbacks(&hook);
+    const auto unhook = qScopeGuard([] { qt_register_signal_spy_callbacks(nullptr); });
+    for (int round = 0; round < 3; ++round) {
+        QSemaphore gone;
+        QObject context;
+        Receiver failing;
+        KeyboardCommunicator::ConnectInfo failingInfo {&failing, nullptr,
+                                                       SLOT(finishedSlot(QVariant))};
+        KeyboardCommunicator::ConnectInfo none;
+        m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 2, pattern(30, 2)},
+                                      QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
+                                      failingInfo);
+        for (unsigned number = 3; number <= 5; ++number) {
+            BulkSendCommand *queued = m_communicator->createBulkSendCommand(
+                    {{PS::PATCH, PS::User, number, pattern(30, int(number))}},
+                    QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd", none);
+            connect(
+                    queued, &QObject::destroyed, &context, [&gone] { gone.release(); },
+                    Qt::DirectConnection);
+            if (number == 3)
+                held.store(queued);
+            m_communicator->commandQueue().appendHeavy(QSharedPointer<AbstractCommand>(queued));
+        }
+        m_communicator->communicationThread()->releaseGuiBatch();
+        QVERIFY(dropNow.tryAcquire(1, 5000));
+        m_communicator->cancelAll();
+        dropped.release();
+        QVERIFY(gone.tryAcquire(3, 5000));
+        QTRY_COMPARE(failing.finished.size(), 1);
+        QCOMPARE(int(failing.finished.first().value<BulkSendCommandResult>().errorCode),
+                 int(CommandErrorCode::CommunicationError));
+        QVERIFY(m_communicator->commandQueue().isEmpty(CommandQueue::Heavy));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBulkDump)
