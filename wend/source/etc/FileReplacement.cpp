@@ -37,7 +37,7 @@ thread_local TrashReplacedFiles *t_trashReplaced = nullptr;
 
 // How long a commit waits for the Trash before it asks: below a second, the bound of a
 // stalled one.
-constexpr int trashWaitMsecs = 800;
+constexpr int trashWaitMsecs = 600;
 
 // The new file is its writer's alone until it is whole: on a volume that keeps modes
 // another user could otherwise read it while it is written.

@@ -1,4 +1,5 @@
 #include "../../../../wend/source/etc/Settings.h"
+#include "FatStick.h"
 #include "ModalAnswerer.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -8,11 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,45 +26,6 @@ using tonebuilder::closeBoxes;
 
 const QString untrashedQuestion
         = QStringLiteral("\"Piano.ztn\" cannot be moved to the Trash.\nReplace it for good,\nSure?");
-
-// A FAT file system in an image, mounted in user space as a stick is.
-struct FatStick
-{
-    QTemporaryDir dir;
-    QString mountPoint;
-    // Why there is none; empty once mounted.
-    QString missing;
-
-    FatStick()
-    {
-        const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || fusefat.isEmpty()) {
-            missing = QStringLiteral("No FAT file system in user space here (/dev/fuse or "
-                                     "fusefat is missing)");
-            return;
-        }
-        const QString image = dir.filePath(QStringLiteral("stick.img"));
-        mountPoint = dir.filePath(QStringLiteral("stick"));
-        QDir().mkpath(mountPoint);
-        const QString mkfs = QStandardPaths::findExecutable(
-                QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        QProcess make;
-        make.start(mkfs, {QStringLiteral("-C"), image, QStringLiteral("4096")});
-        QProcess mount;
-        if (!make.waitForFinished() || make.exitCode() != 0) {
-            missing = QStringLiteral("mkfs.vfat failed: ") + make.readAllStandardError();
-            return;
-        }
-        mount.start(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, mountPoint});
-        if (!mount.waitForFinished() || mount.exitCode() != 0)
-            missing = QStringLiteral("fusefat failed: ") + mount.readAllStandardError();
-    }
-    ~FatStick()
-    {
-        if (missing.isEmpty())
-            QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mountPoint});
-    }
-};
 
 // When the first modal box opened, in milliseconds from the start.
 class FirstModalBox : public QObject
@@ -170,11 +130,12 @@ private Q_SLOTS:
     void secondConvertPutsTheFirstInTheTrash()
     {
         QFETCH(bool, onFat);
-        std::unique_ptr<FatStick> stick;
+        std::unique_ptr<nuv::test::FatStick> stick;
         if (onFat) {
-            stick = std::make_unique<FatStick>();
-            if (!stick->missing.isEmpty())
-                QSKIP(qPrintable(stick->missing));
+            stick = std::make_unique<nuv::test::FatStick>();
+            if (!stick->unavailable.isEmpty())
+                QSKIP(qPrintable(stick->unavailable));
+            QVERIFY2(stick->failure.isEmpty(), qPrintable(stick->failure));
         }
         const QString folder = onFat ? stick->mountPoint : m_session.data.path();
         const QString older = onFat ? QStringLiteral("PIANO.ZTN") : QStringLiteral("Piano.ztn");
@@ -268,6 +229,61 @@ private Q_SLOTS:
         }
         closeBoxes(&page);
         page.toneModel().cancelToWaitLoadCompleted();
+    }
+
+    // A Trash on a volume that stops answering holds nothing: Convert asks within a
+    // second all the same. Cancel leaves the older file; so does Yes while the Trash may
+    // still take whatever is at the name, the new file too.
+    void convertAsksWhereTheTrashHangs_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void convertAsksWhereTheTrashHangs()
+    {
+        QFETCH(bool, replace);
+        nuv::test::FatStick stick;
+        if (!stick.unavailable.isEmpty())
+            QSKIP(qPrintable(stick.unavailable));
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        // Once it answers, the Trash there refuses the file at once (GIO's refusal of a
+        // file from another volume, which it would meet next, leaks).
+        const QString stalled = QDir(stick.mountPoint).filePath(QStringLiteral("Trash"));
+        QVERIFY(QDir().mkpath(stalled));
+        QVERIFY(nuv::test::writeFile(QDir(stalled).filePath(QStringLiteral("info")), "not a folder"));
+        QVERIFY(QDir().mkpath(m_session.dataHome.path()));
+        QVERIFY(QFile::link(stalled, m_trash));
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        const QDir data(m_session.data.path());
+        const QString target = data.filePath(QStringLiteral("Piano.ztn"));
+        QVERIFY(nuv::test::writeFile(target, "older tone"));
+        const QStringList before = entries(data.path());
+
+        ModalAnswerer answerer(replace ? QMessageBox::Yes : QMessageBox::Cancel);
+        answerer.holdPolls = 2;
+        Page page;
+        oneWaveTone(page, 4);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
+        stick.stop();
+        FirstModalBox box;
+        page.form()->outputEditTargetToneFileButton->click();
+        stick.resume();
+
+        QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
+        // Not before the Trash had its time: it was held.
+        QVERIFY2(box.openedAfter() >= 500 && box.openedAfter() < 1000,
+                 qPrintable(QString::number(box.openedAfter())));
+        QCOMPARE(boxTexts(&page),
+                 replace ? QStringList {QStringLiteral("File Write Error")} : QStringList());
+        QCOMPARE(entries(data.path()), before);
+        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+        // The move goes on once the volume answers.
+        QTRY_VERIFY(QDir(stalled).exists(QStringLiteral("files")));
+        QTest::qWait(200);
+        QCOMPARE(entries(data.path()), before);
+        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+        closeBoxes(&page);
     }
 };
 
