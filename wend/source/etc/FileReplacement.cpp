@@ -643,7 +643,9 @@ FileReplacement::Takeover FileReplacement::clearName()
     // Only a file is the user's to keep: a link at the name is replaced, as ever.
     if (!S_ISREG(info.st_mode))
         return Takeover::Replace;
-    const QByteArray entry = entryTakenForName();
+    QByteArray entry = entryTakenForName();
+    if (entry.isEmpty())
+        entry = m_name;
     const QString folder = m_heldFolder >= 0
             ? QFileInfo(QFile::decodeName(descriptorPath(m_folderFd))).symLinkTarget()
             : m_folder;
@@ -668,8 +670,8 @@ FileReplacement::Takeover FileReplacement::clearName()
     return Takeover::Replace;
 }
 
-// The name itself where the folder has it, else the one entry that the file system took
-// it for, as FAT does without case.
+// The name itself where the folder lists it, else the one entry that the file system may
+// take it for, as FAT does without case; empty for none.
 QByteArray FileReplacement::entryTakenForName() const
 {
     const QList<QByteArray> names = folderEntries(m_folderFd);
@@ -681,22 +683,23 @@ QByteArray FileReplacement::entryTakenForName() const
         if (QFile::decodeName(name).compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
         if (!found.isEmpty())
-            return m_name;
+            return QByteArray();
         found = name;
     }
-    return found.isEmpty() ? m_name : found;
+    return found;
 }
 
-// Whether the folder holds a file at the name. Asked of the listing: a FUSE volume (a
-// stick mounted in user space) may still answer a lookup of the name for a while from
-// its cache after the file it took the name for went.
+// Whether a file holds the name. The listing is asked first: a FUSE volume (a stick
+// mounted in user space) may answer a lookup of the name from its cache for a while
+// after the file it took the name for went.
 bool FileReplacement::nameListed() const
 {
-    struct stat info {};
     const QByteArray entry = entryTakenForName();
+    struct stat info {};
     return entry == m_name
-            ? folderEntries(m_folderFd).contains(m_name)
-            : calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+            || (!entry.isEmpty()
+                && calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW)
+                        == 0);
 }
 
 bool FileReplacement::takeName(Takeover takeover)

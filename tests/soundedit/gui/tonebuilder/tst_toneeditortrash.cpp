@@ -4,6 +4,8 @@
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneFixtures.h"
+#include "ToneLoadSimulation.h"
+#include "VelkSession.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
@@ -101,7 +103,9 @@ private Q_SLOTS:
         // The home and the data folder on one volume: the Trash is the home's, under
         // $XDG_DATA_HOME, which the session sets.
         qputenv("HOME", m_session.dataHome.path().toLocal8Bit());
-        QVERIFY(m_session.start());
+        // The standard user area keeps the tone catalogue's layout, which the simulated
+        // load places the tone by.
+        QVERIFY(m_session.start(nuv::test::SimulatedToneEditor::StandardUserArea));
         m_trash = QDir(m_session.dataHome.path()).filePath(QStringLiteral("Trash"));
         // Where a Trash that cannot be used would put its files instead.
         QVERIFY(QDir::setCurrent(m_working.path()));
@@ -228,6 +232,42 @@ private Q_SLOTS:
             QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
         }
         closeBoxes(&page);
+        page.toneModel().cancelToWaitLoadCompleted();
+    }
+
+
+    // Save, once the keyboard has loaded the converted tone, writes the name again: the
+    // converted file goes to the Trash as well, and nothing is asked.
+    void saveKeepsTheConvertedToneInTheTrash()
+    {
+        Page page;
+        oneWaveTone(page, 5);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
+        page.form()->outputEditTargetToneFileButton->click();
+        closeBoxes(&page);
+        const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("Piano.ztn"));
+        const QByteArray converted = nuv::test::tone::readAll(file);
+        QVERIFY(converted.size() > 1000);
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(comm->isWaitingLoadCompleted()
+                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
+        QTest::qWait(20);
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_session.keyboard, file,
+                                                   nuv::lodge::sysex::PS::MELODY));
+        QTRY_VERIFY(page.form()->outputEditedToneFileButton->isEnabled());
+        page.form()->melodyCutoffSpinBox->setValue(5);
+        nuv::test::settleVelk();
+
+        ModalAnswerer answerer;
+        page.form()->outputEditedToneFileButton->click();
+        QCOMPARE(answerer.texts, QStringList());
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("The procedure completed successfully.")});
+        closeBoxes(&page);
+        const QByteArray saved = nuv::test::tone::readAll(file);
+        QVERIFY(saved.size() > 1000);
+        QVERIFY(saved != converted);
+        QCOMPARE(nuv::test::tone::readAll(QDir(m_trash).filePath(QStringLiteral("files/Piano.ztn"))),
+                 converted);
         page.toneModel().cancelToWaitLoadCompleted();
     }
 
