@@ -100,9 +100,8 @@ class TestToneEditorTrash : public tonebuilder::PageTest
 private Q_SLOTS:
     void initTestCase()
     {
-        // The home and the data folder on one volume: the Trash is the home's, under
-        // $XDG_DATA_HOME, which the session sets.
-        qputenv("HOME", m_session.dataHome.path().toLocal8Bit());
+        // The session puts the home and the data folder on one volume: the Trash is the
+        // home's, under $XDG_DATA_HOME.
         // The standard user area keeps the tone catalogue's layout, which the simulated
         // load places the tone by.
         QVERIFY(m_session.start(nuv::test::SimulatedToneEditor::StandardUserArea));
