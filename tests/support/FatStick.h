@@ -64,7 +64,10 @@ struct FatStick
         if (process.state() == QProcess::NotRunning)
             return;
         resume();
-        QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mountPoint});
+        QString unmount = QStandardPaths::findExecutable(QStringLiteral("fusermount"));
+        if (unmount.isEmpty())
+            unmount = QStandardPaths::findExecutable(QStringLiteral("fusermount3"));
+        QProcess::execute(unmount, {QStringLiteral("-u"), mountPoint});
         if (!process.waitForFinished(10000))
             process.kill();
     }
