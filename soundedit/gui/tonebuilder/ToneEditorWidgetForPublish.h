@@ -522,8 +522,9 @@ public:
     void resetTimbreUI();
     void editInitialize(bool resetTone);
     bool checkSaveResult(nuv::velk::data::SaveResult result);
-    // The tone written at path, when the data folder is there to take it.
-    nuv::velk::data::SaveResult saveInDataFolder(const QString &path);
+    // The tone written at path, when the data folder is there to take it; `declined` tells
+    // that the user kept a file the Trash did not take, and nothing was written.
+    nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined);
     // Asked by nobody (`asked` false), a keyboard that left the last size read unanswered
     // and has sent nothing since is not asked: each question would hold the window the
     // whole reply time-out, and the page keeps what it shows.

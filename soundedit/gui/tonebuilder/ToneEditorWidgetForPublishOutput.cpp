@@ -3,6 +3,7 @@
 
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
+#include "FileReplacement.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "MessageDialog.h"
 #include "../../../wend/source/etc/Settings.h"
@@ -33,6 +34,18 @@ WavePlacement placementFor(WaveArea *area)
     WavePlacement placement;
     placement.setWaveFilePath(area->DataPath().toLocalFile(), 0);
     return placement;
+}
+
+// The tone file written with the file it replaces kept in the Trash; `declined` tells
+// that the user kept one the Trash did not take, and nothing was written.
+SaveResult saveKeepingReplaced(ToneEditDelegate &delegate, const QString &path, bool &declined)
+{
+    nuv::lodge::etc::TrashReplacedFiles keep([](const QString &fileName) {
+        return nuv::lodge::gui::MessageDialog::confirmReplaceUntrashed(fileName);
+    });
+    const SaveResult result = delegate.save(path);
+    declined = keep.declined();
+    return result;
 }
 
 } // namespace
@@ -130,7 +143,9 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
 
     toneEditDelegate.setWavePlacements(placements);
     const QString path = toneFilePath();
-    if (!checkSaveResult(saveInDataFolder(path)))
+    bool declined = false;
+    const SaveResult saved = saveInDataFolder(path, declined);
+    if (declined || !checkSaveResult(saved))
         return;
 
     ui->waveLayout->setAcceptDrops(false);
@@ -148,13 +163,14 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
             Qt::NonModal);
 }
 
-SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path)
+SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, bool &declined)
 {
+    declined = false;
     // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
     // nothing: the tone would land on the internal disk.
     if (!nuv::lodge::etc::Settings::get()->mainDataDirectoryExists())
         return nuv::velk::data::SaveOpenFailed;
-    return toneEditDelegate.save(path);
+    return saveKeepingReplaced(toneEditDelegate, path, declined);
 }
 
 bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
@@ -176,8 +192,10 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
 void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 {
     const QString path = toneFilePath();
-    const SaveResult result = saveInDataFolder(path);
-    checkSaveResult(result);
+    bool declined = false;
+    const SaveResult result = saveInDataFolder(path, declined);
+    if (!declined)
+        checkSaveResult(result);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,
             result == nuv::velk::data::SaveSuccess

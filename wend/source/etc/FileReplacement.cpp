@@ -1,6 +1,7 @@
 #include "FileReplacement.h"
 
 #include "DirectoryManager.h"
+#include "Trash.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +32,12 @@ namespace nuv::lodge::etc {
 namespace {
 
 std::atomic<FileSystemCalls *> g_calls {nullptr};
+
+thread_local TrashReplacedFiles *t_trashReplaced = nullptr;
+
+// How long a commit waits for the Trash before it asks: below a second, the bound of a
+// stalled one.
+constexpr int trashWaitMsecs = 600;
 
 // The new file is its writer's alone until it is whole: on a volume that keeps modes
 // another user could otherwise read it while it is written.
@@ -195,6 +203,26 @@ mode_t createdMode(int folder)
     return inherited >= 0 ? mode_t(inherited) : (0666 & ~processUmask());
 }
 
+// The names in an open folder, but "." and "..".
+QList<QByteArray> folderEntries(int folderFd)
+{
+    QList<QByteArray> names;
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *folder = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!folder) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(folder);
+    return names;
+}
+
 bool sameFile(int folder, const char *name, int fd)
 {
     struct stat byName {};
@@ -291,6 +319,12 @@ int FileSystemCalls::ioctl(int fd, unsigned long request, int *value)
     return ::ioctl(fd, request, value);
 }
 
+int FileSystemCalls::renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                               unsigned int flags)
+{
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
 FileSystemCalls &FileSystemCalls::current()
 {
     static FileSystemCalls real;
@@ -301,6 +335,18 @@ FileSystemCalls &FileSystemCalls::current()
 void FileSystemCalls::set(FileSystemCalls *calls)
 {
     g_calls.store(calls);
+}
+
+TrashReplacedFiles::TrashReplacedFiles(Ask replace)
+    : m_replace(std::move(replace))
+    , m_outer(t_trashReplaced)
+{
+    t_trashReplaced = this;
+}
+
+TrashReplacedFiles::~TrashReplacedFiles()
+{
+    t_trashReplaced = m_outer;
 }
 
 FileReplacement::FileReplacement(const QString &path)
@@ -456,20 +502,10 @@ bool FileReplacement::openNamed()
 // locked by its writer.
 void FileReplacement::sweepLeftovers() const
 {
-    const int listing = ::openat(m_folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *folder = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!folder) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(folder)) {
-        if (isTemporaryName(QFile::decodeName(entry->d_name)))
-            names << QByteArray(entry->d_name);
-    }
-    ::closedir(folder);
-    for (const QByteArray &name : qAsConst(names)) {
+    const QList<QByteArray> names = folderEntries(m_folderFd);
+    for (const QByteArray &name : names) {
+        if (!isTemporaryName(QFile::decodeName(name)))
+            continue;
         const int fd = calls().openat(m_folderFd, name.constData(),
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
         if (fd < 0)
@@ -582,10 +618,9 @@ bool FileReplacement::commit()
         abandon();
         return false;
     }
+    // Whatever can fail comes before the name is cleared: a failed save leaves it as it was.
     if (!takeTargetAttributes() || calls().fsync(m_fd) != 0 || (m_unnamed && !linkUnnamed())
-        || calls().renameat(m_folderFd, m_temporaryName.constData(), m_folderFd,
-                            m_name.constData())
-                != 0)
+        || !takeName(clearName()))
         return fail();
     m_temporaryName.clear();
     m_tookName = true;
@@ -595,6 +630,98 @@ bool FileReplacement::commit()
         return fail();
     abandon();
     return true;
+}
+
+FileReplacement::Takeover FileReplacement::clearName()
+{
+    TrashReplacedFiles *keeper = t_trashReplaced;
+    if (!keeper)
+        return Takeover::Replace;
+    struct stat info {};
+    if (calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Takeover::Free : Takeover::Refused;
+    // Only a file is the user's to keep: a link at the name is replaced, as ever.
+    if (!S_ISREG(info.st_mode))
+        return Takeover::Replace;
+    QByteArray entry = entryTakenForName();
+    if (entry.isEmpty())
+        entry = m_name;
+    const QString folder = m_heldFolder >= 0
+            ? QFileInfo(QFile::decodeName(descriptorPath(m_folderFd))).symLinkTarget()
+            : m_folder;
+    TrashMove move(folder + QLatin1Char('/') + QFile::decodeName(entry));
+    if (move.wait(trashWaitMsecs) == TrashMove::State::Moved && !nameListed())
+        return Takeover::Free;
+    // Saves that run while the question is open keep what they replace only as they
+    // always did.
+    t_trashReplaced = keeper->m_outer;
+    const bool replace = keeper->m_replace(QFile::decodeName(entry));
+    t_trashReplaced = keeper;
+    if (!replace) {
+        keeper->m_declined = true;
+        errno = ECANCELED;
+        return Takeover::Refused;
+    }
+    // A move that has not ended may yet take whatever holds the name, the new file too.
+    if (move.wait(0) == TrashMove::State::Pending) {
+        errno = EBUSY;
+        return Takeover::Refused;
+    }
+    return Takeover::Replace;
+}
+
+// The name itself where the folder lists it, else the one entry that the file system may
+// take it for, as FAT does without case; empty for none.
+QByteArray FileReplacement::entryTakenForName() const
+{
+    const QList<QByteArray> names = folderEntries(m_folderFd);
+    if (names.contains(m_name))
+        return m_name;
+    const QString wanted = QFile::decodeName(m_name);
+    QByteArray found;
+    for (const QByteArray &name : names) {
+        if (QFile::decodeName(name).compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!found.isEmpty())
+            return QByteArray();
+        found = name;
+    }
+    return found;
+}
+
+// Whether a file holds the name. The listing is asked first: a FUSE volume (a stick
+// mounted in user space) may answer a lookup of the name from its cache for a while
+// after the file it took the name for went.
+bool FileReplacement::nameListed() const
+{
+    const QByteArray entry = entryTakenForName();
+    struct stat info {};
+    return entry == m_name
+            || (!entry.isEmpty()
+                && calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW)
+                        == 0);
+}
+
+bool FileReplacement::takeName(Takeover takeover)
+{
+    const char *from = m_temporaryName.constData();
+    const char *to = m_name.constData();
+    if (takeover == Takeover::Refused)
+        return false;
+    if (takeover == Takeover::Free
+        && calls().renameat2(m_folderFd, from, m_folderFd, to, RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the flag (FUSE ones), or a cache that still has the name: the
+    // folder is asked just before.
+    if (takeover == Takeover::Free) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EEXIST)
+            return false;
+        if (nameListed()) {
+            errno = EEXIST;
+            return false;
+        }
+    }
+    return calls().renameat(m_folderFd, from, m_folderFd, to) == 0;
 }
 
 bool FileReplacement::fail()

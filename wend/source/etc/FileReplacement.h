@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 namespace nuv::lodge::etc {
@@ -28,6 +29,8 @@ public:
     virtual int fsync(int fd);
     virtual int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags);
     virtual int renameat(int fromFolder, const char *from, int toFolder, const char *to);
+    virtual int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                          unsigned int flags);
     virtual int unlinkat(int folder, const char *path, int flags);
     virtual int close(int fd);
     // Only the requests whose value is an int, as the inode flags.
@@ -36,6 +39,33 @@ public:
     static FileSystemCalls &current();
     // nullptr puts the real calls back.
     static void set(FileSystemCalls *calls);
+};
+
+// While one lives on a thread, the replacements committed there keep the file they
+// replace: a regular file at the name, or the one the file system takes for it (FAT
+// compares names without case), goes to the user's Trash before the new file takes the
+// name, which nothing that came meanwhile loses. Where the Trash has not taken it within
+// a second, `replace` is asked, with the file's name, whether it goes for good; a no
+// fails the save, and the name keeps its file.
+class TrashReplacedFiles
+{
+public:
+    using Ask = std::function<bool(const QString &fileName)>;
+
+    explicit TrashReplacedFiles(Ask replace);
+    ~TrashReplacedFiles();
+    TrashReplacedFiles(const TrashReplacedFiles &) = delete;
+    TrashReplacedFiles &operator=(const TrashReplacedFiles &) = delete;
+
+    // A save failed on the answer, not on the volume.
+    bool declined() const { return m_declined; }
+
+private:
+    friend class FileReplacement;
+
+    Ask m_replace;
+    bool m_declined = false;
+    TrashReplacedFiles *m_outer;
 };
 
 // The one way a file at a fixed name is saved whole: in place of the one there, never in
@@ -93,11 +123,18 @@ public:
 
 private:
     enum class Unnamed { Opened, Unsupported, Refused };
+    // How the new file may take the name: only while it is free, over what is there, or
+    // not at all (errno says why).
+    enum class Takeover { Free, Replace, Refused };
 
     bool refusesTarget();
     Unnamed openUnnamed();
     bool openNamed();
     bool linkUnnamed();
+    Takeover clearName();
+    QByteArray entryTakenForName() const;
+    bool nameListed() const;
+    bool takeName(Takeover takeover);
     bool takeTargetAttributes();
     bool readTargetAttributes(const struct stat &info);
     bool takeExtendedAttributes();

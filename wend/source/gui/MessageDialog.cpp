@@ -364,6 +364,16 @@ QMessageBox::StandardButton MessageDialog::confirmReplace(const QString &text)
     return QMessageBox::StandardButton(d->confirmReplaceResult.load());
 }
 
+bool MessageDialog::confirmReplaceUntrashed(const QString &fileName)
+{
+    if (s_disabled)
+        return false;
+    return ask(QStringLiteral("\"") + fileName
+                       + QStringLiteral("\" cannot be moved to the Trash.\nReplace it for good,\nSure?"),
+               QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+        == QMessageBox::Yes;
+}
+
 void MessageDialog::confirmReplaceEntity(QString text)
 {
     QMessageBox::StandardButton answer = QMessageBox::No;

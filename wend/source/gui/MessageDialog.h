@@ -83,6 +83,8 @@ public:
     static QMessageBox::StandardButton confirmModifiedZwtSave();
 
     static QMessageBox::StandardButton confirmReplace(const QString &text);
+    // Whether a file that the Trash did not take may be replaced for good; Cancel keeps it.
+    static bool confirmReplaceUntrashed(const QString &fileName);
 
 Q_SIGNALS:
     void requested(int type);

@@ -70,6 +70,9 @@ struct PageSession
     {
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        // The home on the temporary folders' volume: a tone file that Convert replaces
+        // goes to the home's Trash (under XDG_DATA_HOME), wherever the build is.
+        qputenv("HOME", dataHome.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
         if (!nuv::test::connectVelk(keyboard))

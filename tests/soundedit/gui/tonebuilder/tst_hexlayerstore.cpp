@@ -194,6 +194,9 @@ private Q_SLOTS:
     {
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
+        // The home on the temporary folders' volume: a tone file that Convert replaces
+        // goes to the home's Trash (under XDG_DATA_HOME), wherever the build is.
+        qputenv("HOME", m_dataHome.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
         QVERIFY(nuv::test::connectVelk(m_keyboard));

@@ -660,6 +660,66 @@ private Q_SLOTS:
         QCOMPARE(entries(dir), (QStringList {"KAVROWAV.DIR", "other.txt"}));
         QCOMPARE(readFile(path), QByteArray("new"));
     }
+
+    // Under TrashReplacedFiles the file at the name goes to the Trash, asking nothing; a
+    // link there is replaced as ever; a failed write trashes nothing. A name the Trash
+    // cannot take (its .trashinfo would pass 255 bytes) is asked about, and a no keeps it.
+    void replacedFileGoesToTheTrash_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("file") << "file" << 9;
+        QTest::newRow("link") << "link" << 9;
+        QTest::newRow("failed write") << "failed write" << 9;
+        QTest::newRow("250-byte name, no") << "no" << 250;
+        QTest::newRow("250-byte name, yes") << "yes" << 250;
+    }
+    void replacedFileGoesToTheTrash()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, nameLength);
+        // The home and the folder on one volume: the Trash is the home's.
+        static QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        const QDir trash(QDir(home.path()).filePath("Trash"));
+        QTemporaryDir dir(home.filePath("folder-XXXXXX"));
+        const QString name = QString(nameLength - 4, QLatin1Char('t')) + ".ztn";
+        const QString path = dir.filePath(name);
+        const QString outside = home.filePath("outside.ztn");
+        QVERIFY(writeFile(outside, "outside"));
+        if (kind == "link")
+            QVERIFY(QFile::link(outside, path));
+        else
+            QVERIFY(writeFile(path, "old"));
+
+        QStringList asked;
+        bool saved = false;
+        bool declined = false;
+        {
+            TrashReplacedFiles keep([&](const QString &fileName) {
+                asked << fileName;
+                return kind == "yes";
+            });
+            std::unique_ptr<nuv::test::FileSizeLimit> limit;
+            if (kind == "failed write")
+                limit = std::make_unique<nuv::test::FileSizeLimit>(2);
+            saved = FileReplacement::save(path, "new");
+            declined = keep.declined();
+        }
+        QCOMPARE(asked, nameLength > 245 ? QStringList {name} : QStringList());
+        QCOMPARE(declined, kind == "no");
+        QCOMPARE(saved, kind != "no" && kind != "failed write");
+        QCOMPARE(readFile(path), saved ? QByteArray("new") : QByteArray("old"));
+        QCOMPARE(entries(dir), QStringList {name});
+        QCOMPARE(readFile(outside), QByteArray("outside"));
+        const QStringList trashed
+                = QDir(trash.filePath("files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(trashed, kind == "file" ? QStringList {name} : QStringList());
+        if (kind == "file")
+            QCOMPARE(readFile(trash.filePath("files/" + name)), QByteArray("old"));
+        QDir(trash).removeRecursively();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileReplacement)

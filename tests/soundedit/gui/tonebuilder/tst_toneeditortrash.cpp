@@ -1,0 +1,330 @@
+#include "../../../../wend/source/etc/Settings.h"
+#include "FatStick.h"
+#include "ModalAnswerer.h"
+#include "ToneBuilderFixtures.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ToneFixtures.h"
+#include "ToneLoadSimulation.h"
+#include "VelkSession.h"
+#include "WaveFixtures.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+
+namespace {
+
+using tonebuilder::boxTexts;
+using tonebuilder::closeBoxes;
+
+const QString untrashedQuestion
+        = QStringLiteral("\"Piano.ztn\" cannot be moved to the Trash.\nReplace it for good,\nSure?");
+
+// When the first modal box opened, in milliseconds from the start.
+class FirstModalBox : public QObject
+{
+public:
+    FirstModalBox()
+    {
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_openedAfter < 0 && qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                m_openedAfter = m_clock.elapsed();
+        });
+        m_timer.start(5);
+    }
+    qint64 openedAfter() const { return m_openedAfter; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_openedAfter = -1;
+};
+
+} // namespace
+
+// Convert over a tone file already at the name (or at the one the file system takes for
+// it): the older file goes to the Trash, where the Trash takes it, else the user is asked.
+class TestToneEditorTrash : public tonebuilder::PageTest
+{
+    Q_OBJECT
+
+    QString m_trash;
+    QTemporaryDir m_working;
+
+    // A melody tone of one wave of its own: two seeds make two different tone files.
+    void oneWaveTone(Page &page, quint32 seed)
+    {
+        choose(page, page.form()->melodyRadioButton);
+        WaveArea::KeyVelocityRange range {0, 127, 0, 127};
+        QUrl url = QUrl::fromLocalFile(wave(QStringLiteral("One%1.wav").arg(seed), seed));
+        page.form()->waveLayout->addWaveArea(range, url);
+    }
+
+    // Convert under `name` into `folder`, the questions answered with `answer`; the texts
+    // of the questions.
+    QStringList convertInto(const QString &folder, const QString &name, quint32 seed,
+                            QMessageBox::StandardButton answer = QMessageBox::Cancel)
+    {
+        auto *settings = nuv::lodge::etc::Settings::get();
+        settings->m_mainDataDirectory = folder;
+        ModalAnswerer answerer(answer);
+        Page page;
+        oneWaveTone(page, seed);
+        tonebuilder::convertTone(page, name, folder);
+        settings->m_mainDataDirectory = m_session.data.path();
+        return answerer.texts;
+    }
+
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                      | QDir::NoDotAndDotDot);
+    }
+
+    void clearTrash()
+    {
+        QFile::remove(m_trash);
+        QDir(m_trash).removeRecursively();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The session puts the home and the data folder on one volume: the Trash is the
+        // home's, under $XDG_DATA_HOME.
+        // The standard user area keeps the tone catalogue's layout, which the simulated
+        // load places the tone by.
+        QVERIFY(m_session.start(nuv::test::SimulatedToneEditor::StandardUserArea));
+        m_trash = QDir(m_session.dataHome.path()).filePath(QStringLiteral("Trash"));
+        // Where a Trash that cannot be used would put its files instead.
+        QVERIFY(QDir::setCurrent(m_working.path()));
+    }
+
+    void cleanupTestCase() { m_session.stop(); }
+
+    void init()
+    {
+        clearStore();
+        clearTrash();
+        const QDir data(m_session.data.path());
+        for (const QString &name : data.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QVERIFY(QFile::remove(data.filePath(name)));
+    }
+
+    // Two Converts under one name, asking nothing: the second at the name, the first in
+    // the Trash with what a file manager needs to put it back. On FAT the keyboard's
+    // upper-case name is the same name.
+    void secondConvertPutsTheFirstInTheTrash_data()
+    {
+        QTest::addColumn<bool>("onFat");
+        QTest::newRow("same name") << false;
+        QTest::newRow("FAT stick, older name in upper case") << true;
+    }
+    void secondConvertPutsTheFirstInTheTrash()
+    {
+        QFETCH(bool, onFat);
+        std::unique_ptr<nuv::test::FatStick> stick;
+        if (onFat) {
+            stick = std::make_unique<nuv::test::FatStick>();
+            if (!stick->unavailable.isEmpty())
+                QSKIP(qPrintable(stick->unavailable));
+            QVERIFY2(stick->failure.isEmpty(), qPrintable(stick->failure));
+        }
+        const QString folder = onFat ? stick->mountPoint : m_session.data.path();
+        const QString older = onFat ? QStringLiteral("PIANO.ZTN") : QStringLiteral("Piano.ztn");
+
+        QCOMPARE(convertInto(folder, onFat ? QStringLiteral("PIANO") : QStringLiteral("Piano"), 1),
+                 QStringList());
+        const QString first = QDir(folder).filePath(onFat ? QStringLiteral("PIANO.ztn") : older);
+        const QByteArray firstBytes = nuv::test::tone::readAll(first);
+        QVERIFY(firstBytes.size() > 1000);
+        // Named as the keyboard names it; made anew, as fusefat's rename of a name to
+        // another case loses all but the first cluster of the file.
+        if (onFat) {
+            QVERIFY(QFile::remove(first));
+            QVERIFY(nuv::test::writeFile(QDir(folder).filePath(older), firstBytes));
+        }
+
+        QCOMPARE(convertInto(folder, QStringLiteral("Piano"), 2), QStringList());
+        const QByteArray secondBytes
+                = nuv::test::tone::readAll(QDir(folder).filePath(QStringLiteral("Piano.ztn")));
+        QVERIFY(secondBytes.size() > 1000);
+        QVERIFY(secondBytes != firstBytes);
+
+        // A removable drive's Trash is its own, and names the file from the drive's top.
+        const QString trash = onFat ? QDir(folder).filePath(
+                                      QStringLiteral(".Trash-%1").arg(::geteuid()))
+                                    : m_trash;
+        const QStringList visible = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(visible, QStringList {QStringLiteral("Piano.ztn")});
+        QCOMPARE(nuv::test::tone::readAll(QDir(trash).filePath(QStringLiteral("files/") + older)),
+                 firstBytes);
+        QCOMPARE(entries(QDir(trash).filePath(QStringLiteral("files"))), QStringList {older});
+        const QString info = QString::fromUtf8(nuv::test::tone::readAll(
+                QDir(trash).filePath(QStringLiteral("info/") + older + QStringLiteral(".trashinfo"))));
+        const QString path = onFat ? older : QDir(folder).filePath(older);
+        const QRegularExpression form(
+                QStringLiteral("^\\[Trash Info\\]\nPath=%1\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT"
+                               "\\d\\d:\\d\\d:\\d\\d\n$")
+                        .arg(QRegularExpression::escape(path)));
+        QVERIFY2(form.match(info).hasMatch(), qPrintable(info));
+        QCOMPARE(entries(m_working.path()), QStringList());
+    }
+
+    // A Trash that cannot take the older file: Convert asks at once, naming it; Cancel
+    // writes nothing and leaves the older file, Yes replaces it for good. No Trash of its
+    // own is made in the working folder.
+    void convertAsksWhereTheTrashCannotTakeTheFile_data()
+    {
+        QTest::addColumn<QString>("plainFile");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Trash a plain file, Cancel") << "" << false;
+        QTest::newRow("info a plain file, Cancel") << "info" << false;
+        QTest::newRow("info a plain file, Yes") << "info" << true;
+    }
+    void convertAsksWhereTheTrashCannotTakeTheFile()
+    {
+        QFETCH(QString, plainFile);
+        QFETCH(bool, replace);
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        QVERIFY(QDir().mkpath(plainFile.isEmpty() ? m_session.dataHome.path() : m_trash));
+        QVERIFY(nuv::test::writeFile(
+                plainFile.isEmpty() ? m_trash : QDir(m_trash).filePath(plainFile), "not a folder"));
+        const QDir data(m_session.data.path());
+        const QString target = data.filePath(QStringLiteral("Piano.ztn"));
+        QVERIFY(nuv::test::writeFile(target, "older tone"));
+        const QStringList before = entries(data.path());
+
+        auto *settings = nuv::lodge::etc::Settings::get();
+        settings->m_mainDataDirectory = data.path();
+        ModalAnswerer answerer(replace ? QMessageBox::Yes : QMessageBox::Cancel);
+        answerer.holdPolls = 2;
+        Page page;
+        oneWaveTone(page, 3);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
+        FirstModalBox box;
+        page.form()->outputEditTargetToneFileButton->click();
+
+        QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
+        QVERIFY2(box.openedAfter() >= 0 && box.openedAfter() < 1000,
+                 qPrintable(QString::number(box.openedAfter())));
+        QCOMPARE(entries(data.path()), before);
+        QCOMPARE(entries(m_working.path()), QStringList());
+        if (replace) {
+            QCOMPARE(boxTexts(&page),
+                     QStringList {QStringLiteral("The procedure completed successfully.\nLoad "
+                                                 "the file into HVK by using USB Flash drive.")});
+            QVERIFY(nuv::test::tone::readAll(target).size() > 1000);
+        } else {
+            QCOMPARE(boxTexts(&page), QStringList());
+            QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+            QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+        }
+        closeBoxes(&page);
+        page.toneModel().cancelToWaitLoadCompleted();
+    }
+
+
+    // Save, once the keyboard has loaded the converted tone, writes the name again: the
+    // converted file goes to the Trash as well, and nothing is asked.
+    void saveKeepsTheConvertedToneInTheTrash()
+    {
+        Page page;
+        oneWaveTone(page, 5);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
+        page.form()->outputEditTargetToneFileButton->click();
+        closeBoxes(&page);
+        const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("Piano.ztn"));
+        const QByteArray converted = nuv::test::tone::readAll(file);
+        QVERIFY(converted.size() > 1000);
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(comm->isWaitingLoadCompleted()
+                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
+        QTest::qWait(20);
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_session.keyboard, file,
+                                                   nuv::lodge::sysex::PS::MELODY));
+        QTRY_VERIFY(page.form()->outputEditedToneFileButton->isEnabled());
+        page.form()->melodyCutoffSpinBox->setValue(5);
+        nuv::test::settleVelk();
+
+        ModalAnswerer answerer;
+        page.form()->outputEditedToneFileButton->click();
+        QCOMPARE(answerer.texts, QStringList());
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("The procedure completed successfully.")});
+        closeBoxes(&page);
+        const QByteArray saved = nuv::test::tone::readAll(file);
+        QVERIFY(saved.size() > 1000);
+        QVERIFY(saved != converted);
+        QCOMPARE(nuv::test::tone::readAll(QDir(m_trash).filePath(QStringLiteral("files/Piano.ztn"))),
+                 converted);
+        page.toneModel().cancelToWaitLoadCompleted();
+    }
+
+    // A Trash on a volume that stops answering holds nothing: Convert asks within a
+    // second all the same. Cancel leaves the older file; so does Yes while the Trash may
+    // still take whatever is at the name, the new file too.
+    void convertAsksWhereTheTrashHangs_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void convertAsksWhereTheTrashHangs()
+    {
+        QFETCH(bool, replace);
+        nuv::test::FatStick stick;
+        if (!stick.unavailable.isEmpty())
+            QSKIP(qPrintable(stick.unavailable));
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        // Once it answers, the Trash there refuses the file at once (GIO's refusal of a
+        // file from another volume, which it would meet next, leaks).
+        const QString stalled = QDir(stick.mountPoint).filePath(QStringLiteral("Trash"));
+        QVERIFY(QDir().mkpath(stalled));
+        QVERIFY(nuv::test::writeFile(QDir(stalled).filePath(QStringLiteral("info")), "not a folder"));
+        QVERIFY(QDir().mkpath(m_session.dataHome.path()));
+        QVERIFY(QFile::link(stalled, m_trash));
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        const QDir data(m_session.data.path());
+        const QString target = data.filePath(QStringLiteral("Piano.ztn"));
+        QVERIFY(nuv::test::writeFile(target, "older tone"));
+        const QStringList before = entries(data.path());
+
+        ModalAnswerer answerer(replace ? QMessageBox::Yes : QMessageBox::Cancel);
+        answerer.holdPolls = 2;
+        Page page;
+        oneWaveTone(page, 4);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
+        stick.stop();
+        FirstModalBox box;
+        page.form()->outputEditTargetToneFileButton->click();
+        stick.resume();
+
+        QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
+        // Not before the Trash had its time: it was held.
+        QVERIFY2(box.openedAfter() >= 500 && box.openedAfter() < 1000,
+                 qPrintable(QString::number(box.openedAfter())));
+        QCOMPARE(boxTexts(&page),
+                 replace ? QStringList {QStringLiteral("File Write Error")} : QStringList());
+        QCOMPARE(entries(data.path()), before);
+        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+        // The move goes on once the volume answers.
+        QTRY_VERIFY(QDir(stalled).exists(QStringLiteral("files")));
+        QTest::qWait(200);
+        QCOMPARE(entries(data.path()), before);
+        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+        closeBoxes(&page);
+    }
+};
+
+QTEST_MAIN(TestToneEditorTrash)
+#include "tst_toneeditortrash.moc"

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuv::test {
+
+// A FAT file system in an image, mounted in user space as a stick is; its file system
+// process can be stopped, as a volume that stops answering.
+struct FatStick
+{
+    QTemporaryDir dir;
+    QString mountPoint;
+    // Why there can be none here (a test skips), or why the mount failed; both empty once
+    // mounted.
+    QString unavailable;
+    QString failure;
+    QProcess process;
+
+    FatStick()
+    {
+        const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || fusefat.isEmpty()) {
+            unavailable = QStringLiteral("No FAT file system in user space here (/dev/fuse or "
+                                     "fusefat is missing)");
+            return;
+        }
+        const QString image = dir.filePath(QStringLiteral("stick.img"));
+        mountPoint = dir.filePath(QStringLiteral("stick"));
+        QDir().mkpath(mountPoint);
+        const QString mkfs = QStandardPaths::findExecutable(
+                QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        QProcess make;
+        make.start(mkfs, {QStringLiteral("-C"), image, QStringLiteral("4096")});
+        if (!make.waitForFinished() || make.exitCode() != 0) {
+            failure = QStringLiteral("mkfs.vfat failed: ") + make.readAllStandardError();
+            return;
+        }
+        // In the foreground it tells every call.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(fusefat, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"),
+                                image, mountPoint});
+        QElapsedTimer clock;
+        clock.start();
+        while (!mounted() && process.state() != QProcess::NotRunning && clock.elapsed() < 10000)
+            QThread::msleep(10);
+        if (!mounted())
+            failure = QStringLiteral("fusefat did not mount the image");
+    }
+    ~FatStick()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        resume();
+        QString unmount = QStandardPaths::findExecutable(QStringLiteral("fusermount"));
+        if (unmount.isEmpty())
+            unmount = QStandardPaths::findExecutable(QStringLiteral("fusermount3"));
+        QProcess::execute(unmount, {QStringLiteral("-u"), mountPoint});
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+
+    bool mounted() const
+    {
+        struct stat top {};
+        struct stat parent {};
+        return ::stat(QFile::encodeName(mountPoint).constData(), &top) == 0
+            && ::stat(QFile::encodeName(dir.path()).constData(), &parent) == 0
+            && top.st_dev != parent.st_dev;
+    }
+    void stop() { ::kill(pid_t(process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(process.processId()), SIGCONT); }
+};
+
+} // namespace nuv::test
