@@ -268,7 +268,9 @@ private Q_SLOTS:
             QCOMPARE(got.frames(), qint64(Frames));
             const double ratio = signalToError(reference, got);
             QVERIFY2(ratio >= 80, qPrintable(QStringLiteral("%1: %2 dB").arg(f.name).arg(ratio)));
-            if (!f.shown || (f.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+            // Nothing to dither where no bit is dropped.
+            const int depth = f.format & SF_FORMAT_SUBMASK;
+            if (depth == SF_FORMAT_PCM_16 || depth == SF_FORMAT_PCM_U8)
                 QCOMPARE(ratio, 1000.0);
         }
         // The store names the opened tone's waves only: the copies went with the old ones.
