@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <sndfile.h>
@@ -276,6 +277,47 @@ private Q_SLOTS:
         // The store names the opened tone's waves only: the copies went with the old ones.
         QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(snapshot(m_session.waves.path()), originals);
+    }
+
+    // A hex-layer wave keeps its source through a layer switch and the store; its copy
+    // removed, a restart makes it again.
+    void hexLayerWavesKeepTheirSources()
+    {
+        const QString path = fixturePath(Fixtures[0]);
+        const auto showLayer = [](Page &page, int layer) {
+            page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                    ->click();
+        };
+        const auto converted = [&](Page &page) {
+            QCOMPARE(tonebuilder::waveAreas(page).size(), 1);
+            WaveArea *area = tonebuilder::waveAreas(page).first();
+            QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(path));
+            selectOnly(page, {area});
+            QCOMPARE(page.findChild<QLabel *>(QStringLiteral("layerWaveFileNameLabel"))->text(),
+                     QStringLiteral("kick.wav\n(converted from 24-bit, 48000 Hz)"));
+        };
+        QString copyPath;
+        {
+            Page page;
+            choose(page, page.form()->hexLayerRadioButton);
+            showLayer(page, 1);
+            nuv::test::dropWave(page.form()->waveLayout, path, 30, 120);
+            QCOMPARE(boxTexts(&page), QStringList {RateWarning});
+            closeBoxes(&page);
+            converted(page);
+            copyPath = tonebuilder::waveAreas(page).first()->DataPath().toLocalFile();
+            showLayer(page, 0);
+            showLayer(page, 1);
+            converted(page);
+        }
+        QVERIFY(QFile::remove(copyPath));
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(boxTexts(&page), QStringList());
+        showLayer(page, 1);
+        converted(page);
+        QCOMPARE(tonebuilder::waveAreas(page).first()->DataPath().toLocalFile(), copyPath);
+        QVERIFY(QFileInfo(copyPath).isFile());
     }
 
     // A stereo 24-bit extensible file keeps both channels.
