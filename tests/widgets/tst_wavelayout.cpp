@@ -539,6 +539,22 @@ void TestWaveLayout::copyAndPaste()
     QCOMPARE(rightClick(view, cell(30, 127), "Paste"), QStringList {"Paste"});
     QCOMPARE(areas(view).size(), 3);
     QCOMPARE(copied.last(), (QList<QVariant> {10, 30}));
+
+    // A converted wave's paste is the same copy, from the same source.
+    QUrl eight = QUrl::fromLocalFile(wav(dir(), "paste8.wav", 44100, 400, 8));
+    WaveArea::KeyVelocityRange at40 {40, 40, 118, 125};
+    WaveArea *converted = view.addWaveArea(at40, eight);
+    QVERIFY(converted);
+    QCOMPARE(converted->convertedFrom(), eight);
+    view.scene()->clearSelection();
+    converted->setSelected(true);
+    QCOMPARE(rightClick(view, cell(40, 120), "Copy"), QStringList {"Copy"});
+    QCOMPARE(rightClick(view, cell(50, 127), "Paste"), QStringList {"Paste"});
+    pasted = dynamic_cast<WaveArea *>(view.scene()->selectedItems().value(0));
+    QVERIFY(pasted && pasted != converted);
+    QCOMPARE(pasted->DataPath(), converted->DataPath());
+    QCOMPARE(pasted->convertedFrom(), eight);
+    QCOMPARE(pasted->convertedFormat(), QStringLiteral("8-bit, 44100 Hz"));
 }
 
 void TestWaveLayout::deletingSourceEndsCopy_data()
