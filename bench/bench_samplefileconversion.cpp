@@ -1,6 +1,7 @@
 // A dropped sample file made into the tone builder's 16-bit copy, at the longest wave a
-// tone takes (393,216 frames, stereo): 24-bit at 48 kHz, and 24-bit at 96 kHz resampled
-// to 44.1 kHz. A drop must not hold the window: each should stay well under 0.2 s.
+// tone takes (393,216 frames, stereo): 24-bit at 48 kHz, and 24-bit at 96 and 192 kHz
+// resampled to 44.1 kHz. A drop must not hold the window: each should stay well under
+// 0.2 s, written to disk included.
 
 #include "SampleFileConversion.h"
 #include "WavFileHeader.h"
@@ -30,7 +31,7 @@ QString source(unsigned rate)
     const QString path = folder().filePath(QStringLiteral("src_%1.wav").arg(rate));
     if (QFile::exists(path))
         return path;
-    const qint64 frames = MaxFrames * rate / 44100;
+    const qint64 frames = rate > unsigned(SampleFileConversion::MaxToneRate) ? MaxFrames * rate / 44100 : MaxFrames;
     QByteArray data(int(frames * 2 * 3), '\0');
     char *p = data.data();
     for (qint64 i = 0; i < frames; ++i) {
@@ -62,7 +63,7 @@ void convert(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(convert)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
+BENCHMARK(convert)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

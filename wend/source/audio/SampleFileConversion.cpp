@@ -72,7 +72,7 @@ bool readAt(int fd, char *out, qint64 length, qint64 at)
 
 QByteArray contentName(int fd, qint64 size)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Md5);
     hash.addData(ConversionTag);
     std::vector<char> chunk(1 << 20);
     for (qint64 at = 0; at < size;) {
@@ -141,13 +141,13 @@ private:
     quint64 m_state = 0x9E3779B97F4A7C15ULL;
 };
 
-QByteArray pcm16(const std::vector<double> &samples, bool dither)
+QByteArray pcm16(const std::vector<float> &samples, bool dither)
 {
     QByteArray out(int(samples.size() * 2), Qt::Uninitialized);
     char *p = out.data();
     DitherSource random;
-    for (const double sample : samples) {
-        double v = sample * 32768.0;
+    for (const float sample : samples) {
+        double v = double(sample) * 32768.0;
         // Triangular, two steps wide: the error stays noise, never follows the signal.
         if (dither)
             v += random.next() + random.next() - 1.0;
@@ -159,18 +159,20 @@ QByteArray pcm16(const std::vector<double> &samples, bool dither)
     return out;
 }
 
-bool resample(std::vector<double> &samples, int fromRate, int channels)
+bool resample(std::vector<float> &samples, int fromRate, int channels)
 {
     const size_t inFrames = samples.size() / size_t(channels);
     const auto outFrames = size_t(std::llround(double(inFrames) * SampleFileConversion::ResampledRate / fromRate));
-    std::vector<double> out(outFrames * size_t(channels));
+    std::vector<float> out(outFrames * size_t(channels));
     size_t done = 0;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    // A thread per channel: a stereo drop waits half as long.
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(unsigned(channels));
     const soxr_error_t error =
             soxr_oneshot(fromRate, SampleFileConversion::ResampledRate, unsigned(channels),
                          samples.data(), inFrames, nullptr, out.data(), outFrames, &done, &io,
-                         &quality, nullptr);
+                         &quality, &runtime);
     if (error || done == 0)
         return false;
     out.resize(done * size_t(channels));
@@ -240,12 +242,12 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return result;
     }
 
-    // Doubles at libsndfile's fixed scale of each integer width, float data as stored:
-    // never scaled to the file's own peak.
-    sf_command(file.get(), SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
+    // Floats at libsndfile's fixed scale of each integer width, float data as stored:
+    // never scaled to the file's own peak. Their 24 bits hold more than the 16 kept.
+    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
-    std::vector<double> samples(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t got = sf_readf_double(file.get(), samples.data(), info.frames);
+    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
+    const sf_count_t got = sf_readf_float(file.get(), samples.data(), info.frames);
     if (got < 1)
         return result;
     samples.resize(size_t(got) * size_t(info.channels));
