@@ -163,6 +163,9 @@ bool resample(std::vector<float> &samples, int fromRate, int channels)
 {
     const size_t inFrames = samples.size() / size_t(channels);
     const auto outFrames = size_t(std::llround(double(inFrames) * SampleFileConversion::ResampledRate / fromRate));
+    // Less than a frame at the new rate: nothing to play.
+    if (outFrames == 0)
+        return false;
     std::vector<float> out(outFrames * size_t(channels));
     size_t done = 0;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
