@@ -255,6 +255,14 @@ void WaveArea::putWithInLayoutAreaBound()
     setPos(x, y);
 }
 
+QString WaveArea::shownFileName() const
+{
+    const QString name = dataPath.fileName(QUrl::FullyDecoded);
+    if (sourcePath.isEmpty())
+        return name;
+    return name + QStringLiteral("\n(converted from ") + sourceFormat + QLatin1Char(')');
+}
+
 void WaveArea::showRangeInfo(const QPointF &globalPos)
 {
     const QString name = dataPath.fileName(QUrl::FullyDecoded);

@@ -70,6 +70,16 @@ public:
     void selectArea();
     void setDataPath(QUrl path) { dataPath = path; }
     QUrl DataPath() const { return dataPath; }
+    // A wave converted at its drop: the file dropped, and what it held ("24-bit, 48000 Hz").
+    void setConvertedFrom(const QUrl &source, const QString &format)
+    {
+        sourcePath = source;
+        sourceFormat = format;
+    }
+    QUrl convertedFrom() const { return sourcePath; }
+    QString convertedFormat() const { return sourceFormat; }
+    // The wave's file name as the page shows it, with what a converted one was made from.
+    QString shownFileName() const;
     WaveArea::KeyVelocityRange keyVelocityRange() const;
     void updateBaseInfo();
 
@@ -107,4 +117,6 @@ private:
     QRectF baseRect;
     QPointF basePos;
     QUrl dataPath;
+    QUrl sourcePath;
+    QString sourceFormat;
 };

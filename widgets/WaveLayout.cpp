@@ -1,5 +1,6 @@
 #include "WaveLayout.h"
 
+#include "SampleFileConversion.h"
 #include "WaveFileInfo.h"
 #include "WaveLayoutKeyboard.h"
 
@@ -7,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,6 +16,7 @@
 #include <QPalette>
 
 #include <cmath>
+#include <memory>
 
 bool WaveLayout::nonStandardFsWaveExist = false;
 
@@ -69,17 +72,50 @@ void WaveLayout::showProblem(const QString &text)
 
 WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
 {
-    const nuv::velk::data::WaveFileInfo info(url.toLocalFile());
-    const unsigned int flags = info.checkLoadable();
-    if (flags & 1) {
+    using nuv::lodge::audio::SampleFileConversion;
+    using nuv::velk::data::WaveFileInfo;
+    QString path = url.toLocalFile();
+    // Read from regular files only: opening a FIFO waits for a writer.
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) {
         showProblem(QStringLiteral("File Format Error"));
         return nullptr;
     }
-    if (flags & 2) {
+    auto info = std::make_unique<WaveFileInfo>(path);
+    QUrl source;
+    QString sourceFormat;
+    if ((info->checkLoadable() & WaveFileInfo::Unreadable)
+        || info->getSamplingRate() > SampleFileConversion::MaxToneRate) {
+        const SampleFileConversion::Result converted = SampleFileConversion::convert(
+                path, qint64(WaveFileInfo::MaxBytesPerChannel / 2));
+        switch (converted.outcome) {
+        case SampleFileConversion::Refused:
+            showProblem(QStringLiteral("File Format Error"));
+            return nullptr;
+        case SampleFileConversion::TooLong:
+            showProblem(QStringLiteral("File Too Large"));
+            return nullptr;
+        case SampleFileConversion::NotWritten:
+            showProblem(QStringLiteral("File Write Error"));
+            return nullptr;
+        case SampleFileConversion::Converted:
+            break;
+        }
+        source = url;
+        sourceFormat = converted.sourceFormat;
+        path = converted.copyPath;
+        info = std::make_unique<WaveFileInfo>(path);
+    }
+    const unsigned int flags = info->checkLoadable();
+    if (flags & WaveFileInfo::Unreadable) {
+        showProblem(QStringLiteral("File Format Error"));
+        return nullptr;
+    }
+    if (flags & WaveFileInfo::TooLong) {
         showProblem(QStringLiteral("File Too Large"));
         return nullptr;
     }
-    if ((flags & 4) && !nonStandardFsWaveExist) {
+    if ((flags & WaveFileInfo::NotStandardRate) && !nonStandardFsWaveExist) {
         showProblem(QStringLiteral("Warning:\nUnsupported Sampling Rate"));
         nonStandardFsWaveExist = true;
     }
@@ -98,7 +134,8 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
         delete area;
         return nullptr;
     }
-    area->setDataPath(url);
+    area->setDataPath(source.isEmpty() ? url : QUrl::fromLocalFile(path));
+    area->setConvertedFrom(source, sourceFormat);
     return area;
 }
 
@@ -155,6 +192,7 @@ void WaveLayout::pasteWave(bool)
     WaveArea *area = addWaveArea(range, url);
     if (!area)
         return;
+    area->setConvertedFrom(copySource->convertedFrom(), copySource->convertedFormat());
     area->selectArea();
     onWaveAreaChanged();
     Q_EMIT instWaveCopied(sourceKey, pasteKey);

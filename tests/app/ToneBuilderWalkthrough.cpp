@@ -131,6 +131,10 @@ public:
         const int samples = kind == Melody ? 22050 : 8000;
         nuv::test::writeFile(m_low, nuv::test::wavFile(nuv::test::noise16(samples, 1)));
         nuv::test::writeFile(m_high, nuv::test::wavFile(nuv::test::noise16(samples, 2)));
+        const QStringList arguments = QApplication::arguments();
+        const int wave = arguments.indexOf(QStringLiteral("--wave"));
+        if (wave > 0 && wave + 1 < arguments.size())
+            m_high = QFileInfo(arguments.at(wave + 1)).absoluteFilePath();
     }
 
     void run()

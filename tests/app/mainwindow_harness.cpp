@@ -7,7 +7,7 @@
 // the simulated keyboard load the tone file written last. --walkthrough DIR (with it)
 // drives the user's road and saves a full-screen shot per step into DIR;
 // --walkthrough-drum DIR and --walkthrough-hex DIR do the same for a drum and a hex-layer
-// tone.
+// tone. --wave FILE (with a walkthrough) drops FILE as the second wave.
 // --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
 // card; the audio page then gets the communicator and the command strip.
 // --category NAME picks the category of that display name on the transfer page and,

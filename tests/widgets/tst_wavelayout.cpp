@@ -2,12 +2,22 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace WaveFixture;
 
@@ -90,6 +100,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // Converted copies go into the application's data folder: one of this run.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir().filePath(QStringLiteral("data"))));
         m_good = wav(dir(), QStringLiteral("good.wav"));
         QVERIFY(!m_good.isEmpty());
     }
@@ -203,8 +215,16 @@ void TestWaveLayout::dropMessages_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("added");
     QTest::newRow("not a wave") << "text" << "File Format Error" << false;
-    QTest::newRow("8 bits") << "8bit" << "File Format Error" << false;
-    QTest::newRow("unloadable and too large") << "8bitlarge" << "File Format Error" << false;
+    QTest::newRow("random bytes") << "random" << "File Format Error" << false;
+    // Sample formats other than 16 bits go in as 16-bit copies, as long as 16-bit ones.
+    QTest::newRow("8 bits") << "8bit" << "Warning:\nUnsupported Sampling Rate" << true;
+    QTest::newRow("8 bits, too large") << "8bitlarge" << "File Too Large" << false;
+    QTest::newRow("24 bits at the length limit") << "24bitlimit"
+                                                 << "Warning:\nUnsupported Sampling Rate" << true;
+    QTest::newRow("24 bits one frame over") << "24bitover" << "File Too Large" << false;
+    QTest::newRow("24 bits, 2 GB") << "24bithuge" << "File Too Large" << false;
+    QTest::newRow("24 bits, three channels") << "24bit3" << "File Format Error" << false;
+    QTest::newRow("FIFO") << "fifo" << "File Format Error" << false;
     QTest::newRow("no sample frames") << "empty" << "File Format Error" << false;
     QTest::newRow("AIFF without sample frames") << "emptyAiff" << "File Format Error" << false;
     QTest::newRow("too large") << "large" << "File Too Large" << false;
@@ -218,29 +238,70 @@ void TestWaveLayout::dropMessages()
     QFETCH(QString, message);
     QFETCH(bool, added);
     const unsigned int large = 0xC0000 + 2;
+    // The frames a wave may hold today: 0xC0000 bytes of 16-bit samples per channel.
+    const unsigned int limit = 0xC0000 / 2;
     QString path;
-    if (kind == "text")
+    std::unique_ptr<std::thread> release;
+    const auto joinRelease = qScopeGuard([&] {
+        if (release)
+            release->join();
+    });
+    if (kind == "text") {
         path = write(dir(), "notes.wav", "this is no wave file at all");
-    else if (kind == "8bit")
-        path = wav(dir(), "eight.wav", 44100, 400, 8);
-    else if (kind == "8bitlarge")
+    } else if (kind == "random") {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        path = write(dir(), "random.wav", bytes);
+    } else if (kind == "8bit") {
+        path = wav(dir(), "eight.wav", 22050, 400, 8);
+    } else if (kind == "8bitlarge") {
         path = wav(dir(), "eightlarge.wav", 44100, large, 8);
-    else if (kind == "empty")
+    } else if (kind == "24bitlimit") {
+        path = wav(dir(), "limit24.wav", 48000, limit * 3, 24);
+    } else if (kind == "24bitover") {
+        path = wav(dir(), "over24.wav", 48000, (limit + 1) * 3, 24);
+    } else if (kind == "24bithuge") {
+        // A sparse file: its samples take no room, and none may be read.
+        const unsigned int size = 0x7FFFFF00u / 3 * 3;
+        path = write(dir(), "huge24.wav",
+                     nuv::lodge::file::WavFileHeader::createHeader(size, 48000, 24, 1));
+        QVERIFY(QFile::resize(path, 44 + qint64(size)));
+    } else if (kind == "24bit3") {
+        path = wav(dir(), "three.wav", 44100, 600 * 9, 24, 3);
+    } else if (kind == "fifo") {
+        path = dir().filePath("pipe.wav");
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        // Should the drop wait for a writer, a writer comes and goes after a while: the
+        // test then fails on its time instead of hanging.
+        release = std::make_unique<std::thread>([path] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    } else if (kind == "empty") {
         path = wav(dir(), "empty.wav", 44100, 0);
-    else if (kind == "emptyAiff")
+    } else if (kind == "emptyAiff") {
         path = aiff(dir(), "empty.aif", 44100, 0, 2);
-    else if (kind == "large")
+    } else if (kind == "large") {
         path = wav(dir(), "large.wav", 44100, large);
-    else if (kind == "large48")
+    } else if (kind == "large48") {
         path = wav(dir(), "large48.wav", 48000, large);
-    else
+    } else {
         path = wav(dir(), "rate48.wav", 48000);
+    }
     QVERIFY(!path.isEmpty());
 
     WaveLayout view;
     setType(view, WaveLayout::Melody);
     Changes changes(view);
+    QElapsedTimer time;
+    time.start();
     drop(view, cell(10, 10), {QUrl::fromLocalFile(path)});
+    QVERIFY2(time.elapsed() < 2000, "the drop waited");
     QCOMPARE(messages(view), QStringList {message});
     const QMessageBox *box = view.findChild<QMessageBox *>();
     QCOMPARE(box->icon(), QMessageBox::Critical);
@@ -478,6 +539,22 @@ void TestWaveLayout::copyAndPaste()
     QCOMPARE(rightClick(view, cell(30, 127), "Paste"), QStringList {"Paste"});
     QCOMPARE(areas(view).size(), 3);
     QCOMPARE(copied.last(), (QList<QVariant> {10, 30}));
+
+    // A converted wave's paste is the same copy, from the same source.
+    QUrl eight = QUrl::fromLocalFile(wav(dir(), "paste8.wav", 44100, 400, 8));
+    WaveArea::KeyVelocityRange at40 {40, 40, 118, 125};
+    WaveArea *converted = view.addWaveArea(at40, eight);
+    QVERIFY(converted);
+    QCOMPARE(converted->convertedFrom(), eight);
+    view.scene()->clearSelection();
+    converted->setSelected(true);
+    QCOMPARE(rightClick(view, cell(40, 120), "Copy"), QStringList {"Copy"});
+    QCOMPARE(rightClick(view, cell(50, 127), "Paste"), QStringList {"Paste"});
+    pasted = dynamic_cast<WaveArea *>(view.scene()->selectedItems().value(0));
+    QVERIFY(pasted && pasted != converted);
+    QCOMPARE(pasted->DataPath(), converted->DataPath());
+    QCOMPARE(pasted->convertedFrom(), eight);
+    QCOMPARE(pasted->convertedFormat(), QStringLiteral("8-bit, 44100 Hz"));
 }
 
 void TestWaveLayout::deletingSourceEndsCopy_data()

@@ -815,8 +815,10 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
     checkDataSize();
     resetTimbreUI();
     // The opened tone's waves go once the store no longer names them.
-    if (saveLastEditStatus())
+    if (saveLastEditStatus()) {
         toneEditDelegate.deleteTempWavs();
+        dropUnnamedConvertedWaves();
+    }
 }
 
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)

@@ -52,6 +52,9 @@ public:
         UIWaveParameter parameter;
         QUrl dataPath;
         WaveArea::KeyVelocityRange range;
+        // A wave converted at its drop: the file dropped and what it held.
+        QUrl sourcePath;
+        QString sourceFormat;
     };
 
     // The panel sheet and the hosting page's sheet given here reach the editing part of
@@ -692,6 +695,14 @@ private:
     void restoreHexLayerWaves(QStringList &missing);
     // Whether the wave file a stored entry names exists; a missing one is added to missing.
     static bool storedWaveExists(const QUrl &url, QStringList &missing);
+    // A converted wave's entry names its source too: a copy removed meanwhile is made
+    // again from it. The file a stored entry's area is added from, and what it was
+    // converted from put on the area added.
+    void storeConversion(const QString &prefix, const QUrl &source, const QString &format);
+    QUrl storedWaveUrl(const QString &prefix) const;
+    void restoreConversion(WaveArea *area, const QString &prefix) const;
+    // Converted copies go once the store names them no more, as the opened tones' waves.
+    void dropUnnamedConvertedWaves() const;
     // A stored wave entry whose file was missing at the restore, kept with its values by
     // key suffix so that the next start finds it again when the file is back. Section 0
     // holds the melody and drum entries, section L + 1 those of hex layer L.

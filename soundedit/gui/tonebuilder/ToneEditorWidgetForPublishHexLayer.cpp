@@ -634,7 +634,8 @@ void ToneEditorWidgetForPublish::saveLayerWaveParameter(int layer)
     for (QGraphicsItem *item : ui->waveLayout->scene()->items(Qt::AscendingOrder))
         if (auto *area = dynamic_cast<WaveArea *>(item))
             list.append({uiWaveParameters.value(area, UIWaveParameter()), area->DataPath(),
-                         area->keyVelocityRange()});
+                         area->keyVelocityRange(), area->convertedFrom(),
+                         area->convertedFormat()});
 }
 
 void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
@@ -651,8 +652,10 @@ void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
     for (const LayerWave &wave : layerWaveLists[layer]) {
         WaveArea::KeyVelocityRange range = wave.range;
         QUrl url = wave.dataPath;
-        if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+        if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
             uiWaveParameters.insert(area, wave.parameter);
+            area->setConvertedFrom(wave.sourcePath, wave.sourceFormat);
+        }
     }
     if (!ui->waveLayout->acceptDrops())
         ui->waveLayout->setItemsFixed(true);
@@ -733,7 +736,7 @@ void ToneEditorWidgetForPublish::showLayerWaveSelection(WaveArea *area, const QS
         return;
     }
     ui->layerWaveGroupBox->setEnabled(true);
-    ui->layerWaveFileNameLabel->setText(area->DataPath().fileName(QUrl::FullyDecoded));
+    ui->layerWaveFileNameLabel->setText(area->shownFileName());
     if (!uiWaveParameters.contains(area)) {
         const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
         const int key = OriginalKey(range.keyLow, range.keyHigh);

@@ -373,6 +373,7 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
         for (const LayerWave &wave : list) {
             const QString prefix = numbers.next();
             lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), wave.dataPath);
+            storeConversion(prefix, wave.sourcePath, wave.sourceFormat);
             lastEditStatus.setValue(prefix + QStringLiteral("KeyLow"), wave.range.keyLow);
             lastEditStatus.setValue(prefix + QStringLiteral("KeyHigh"), wave.range.keyHigh);
             lastEditStatus.setValue(prefix + QStringLiteral("Volume"), int(wave.parameter.volume));
@@ -439,14 +440,16 @@ void ToneEditorWidgetForPublish::restoreHexLayerWaves(QStringList &missing)
             const auto number = [&](const char *suffix) {
                 return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
             };
-            QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
+            QUrl url = storedWaveUrl(prefix);
             if (!storedWaveExists(url, missing)) {
                 holdWaveEntry(layer + 1, j, prefix);
                 continue;
             }
             WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"), 116, 127};
-            if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+            if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
                 uiWaveParameters.insert(area, storedWaveParameter(prefix, true));
+                restoreConversion(area, prefix);
+            }
         }
         saveLayerWaveParameter(layer);
     }

@@ -666,8 +666,7 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
     case WaveLayout::Melody:
         if (area) {
             ui->melodyWaveGroup->setEnabled(true);
-            ui->melodyWaveFileNameLabel->setText(
-                    area->DataPath().fileName(QUrl::FullyDecoded));
+            ui->melodyWaveFileNameLabel->setText(area->shownFileName());
             if (!uiWaveParameters.contains(area)) {
                 const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
                 const int key = OriginalKey(range.keyLow, range.keyHigh);
@@ -700,7 +699,7 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
                 group->setEnabled(true);
             instSelected = true;
             if (label)
-                label->setText(area->DataPath().fileName(QUrl::FullyDecoded));
+                label->setText(area->shownFileName());
             currentInstKey = area->keyVelocityRange().keyLow;
             instKeys.insert(area, currentInstKey);
             resetDrumUIValue(currentInstKey);

@@ -446,22 +446,24 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
         if (type == WaveLayout::Drum) {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
-                QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
+                QUrl url = storedWaveUrl(prefix);
                 if (!storedWaveExists(url, missing)) {
                     holdWaveEntry(0, j, prefix);
                     continue;
                 }
                 const int key = lastEditStatus.value(prefix + QStringLiteral("Key"), 0).toInt();
                 WaveArea::KeyVelocityRange range {key, key, 116, 127};
-                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
                     instKeys.insert(area, key);
+                    restoreConversion(area, prefix);
+                }
             }
         } else if (type == WaveLayout::HexLayer) {
             restoreHexLayerWaves(missing);
         } else {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
-                QUrl url = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
+                QUrl url = storedWaveUrl(prefix);
                 if (!storedWaveExists(url, missing)) {
                     holdWaveEntry(0, j, prefix);
                     continue;
@@ -471,8 +473,10 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
                 };
                 WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"),
                                                   number("VelocityLow"), number("VelocityHigh")};
-                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
                     uiWaveParameters.insert(area, storedWaveParameter(prefix, false));
+                    restoreConversion(area, prefix);
+                }
             }
         }
         restoredWaveLayout = waveLayoutState();
@@ -593,8 +597,10 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
     checkDataSize();
     // The previous tone's waves stay until the store names the new ones: at no instant
     // does it name a wave that is gone.
-    if (saveLastEditStatus())
+    if (saveLastEditStatus()) {
         toneEditDelegate.dropReplacedTempWavs();
+        dropUnnamedConvertedWaves();
+    }
 }
 
 void ToneEditorWidgetForPublish::loadToneFile()

@@ -2,11 +2,13 @@
 // comes with those pages.
 
 #include "DspParameterType.h"
+#include "SampleFileConversion.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QRegularExpression>
@@ -334,6 +336,7 @@ void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
         const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
         const UIWaveParameter parameter = uiWaveParameters.value(area, UIWaveParameter());
         lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
+        storeConversion(prefix, area->convertedFrom(), area->convertedFormat());
         lastEditStatus.setValue(prefix + QStringLiteral("KeyLow"), range.keyLow);
         lastEditStatus.setValue(prefix + QStringLiteral("KeyHigh"), range.keyHigh);
         lastEditStatus.setValue(prefix + QStringLiteral("VelocityLow"), range.velocityLow);
@@ -360,6 +363,7 @@ void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
     for (WaveArea *area : storedAreaOrder()) {
         const QString prefix = numbers.next();
         lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
+        storeConversion(prefix, area->convertedFrom(), area->convertedFormat());
         lastEditStatus.setValue(prefix + QStringLiteral("Key"), area->keyVelocityRange().keyLow);
     }
     numbers.finish();
@@ -399,6 +403,40 @@ void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
             lastEditStatus.setValue(prefix + QLatin1String(key.suffix), stored);
         }
     }
+}
+
+void ToneEditorWidgetForPublish::storeConversion(const QString &prefix, const QUrl &source,
+                                                 const QString &format)
+{
+    if (source.isEmpty())
+        return;
+    lastEditStatus.setValue(prefix + QStringLiteral("SourcePath"), source);
+    lastEditStatus.setValue(prefix + QStringLiteral("SourceFormat"), format);
+}
+
+QUrl ToneEditorWidgetForPublish::storedWaveUrl(const QString &prefix) const
+{
+    const QUrl copy = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
+    const QUrl source = lastEditStatus.value(prefix + QStringLiteral("SourcePath")).toUrl();
+    return source.isEmpty() || QFileInfo::exists(copy.toLocalFile()) ? copy : source;
+}
+
+void ToneEditorWidgetForPublish::restoreConversion(WaveArea *area, const QString &prefix) const
+{
+    // An area made anew from its source knows it already.
+    if (!area || !area->convertedFrom().isEmpty())
+        return;
+    area->setConvertedFrom(lastEditStatus.value(prefix + QStringLiteral("SourcePath")).toUrl(),
+                           lastEditStatus.value(prefix + QStringLiteral("SourceFormat")).toString());
+}
+
+void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves() const
+{
+    QStringList named;
+    for (const QString &key : lastEditStatus.allKeys())
+        if (key.endsWith(QLatin1String("DataPath")))
+            named << lastEditStatus.value(key).toUrl().toLocalFile();
+    nuv::lodge::audio::SampleFileConversion::removeCopiesExcept(named);
 }
 
 void ToneEditorWidgetForPublish::loadLastEditStatus()

@@ -353,7 +353,7 @@ private Q_SLOTS:
         QTest::newRow("drum") << drumRegion
                               << "QLabel 33 QSpinBox 25 QDial 13 QGroupBox 12 QComboBox 5 "
                                  "GraphicalEnvelopeAdjuster 3 QPushButton 1"
-                              << 8;
+                              << 9;
         QTest::newRow("layers") << layerRegion
                                 << "QLabel 67 QSpinBox 60 QDial 27 QComboBox 21 QGroupBox 13 "
                                    "QRadioButton 6 GraphicalEnvelopeAdjuster 3 QWidget 1 "
@@ -541,7 +541,8 @@ private Q_SLOTS:
         fact("label_56", "geometry", QRect(70, 30, 41, 16));
         fact("label_83", "text", "Note Off Mode");
         fact("label_37", "geometry", QRect(130, 30, 61, 41));
-        fact("instListenButton", "geometry", QRect(20, 50, 131, 23));
+        // Below the file name, which for a converted wave says what it was made from.
+        fact("instListenButton", "geometry", QRect(20, 66, 131, 23));
         fact("drumPanPositionComboBox", "sizeAdjustPolicy", int(QComboBox::AdjustToContentsOnFirstShow));
         fact("drumPanPositionComboBox", "geometry", QRect(20, 70, 101, 22));
         fact("drumDelaySendDial", "geometry", QRect(140, 40, 50, 64));

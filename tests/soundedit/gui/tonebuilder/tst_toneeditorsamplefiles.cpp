@@ -1,0 +1,349 @@
+#include "SampleFileConversion.h"
+#include "ToneBuilderFixtures.h"
+#include "WaveDrop.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QLabel>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+#include <sys/stat.h>
+
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+using tonebuilder::areaOnKey;
+using tonebuilder::boxTexts;
+using tonebuilder::closeBoxes;
+using tonebuilder::selectOnly;
+
+namespace {
+
+const QString RateWarning = QStringLiteral("Warning:\nUnsupported Sampling Rate");
+
+struct Fixture
+{
+    const char *folder;
+    const char *name;
+    int format;
+    int rate;
+    int channels;
+    const char *shown; // what the page says it was converted from
+};
+
+// Every sample format a musician's files come in, one per drum key from 40 up, and a
+// 16-bit file that goes in as it is. Two share a base name.
+const Fixture Fixtures[] = {
+        {"a", "kick.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, "24-bit, 48000 Hz"},
+        {"b", "kick.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, "32-bit float, 44100 Hz"},
+        {"a", "double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100, 1, "64-bit float, 44100 Hz"},
+        {"a", "eight.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1, "8-bit, 22050 Hz"},
+        {"a", "int32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 44100, 1, "32-bit, 44100 Hz"},
+        {"a", "ext32f.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 44100, 1, "32-bit float, 44100 Hz"},
+        {"a", "snare.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, 1, "24-bit, 44100 Hz"},
+        {"a", "sowt.aifc", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 44100, 1,
+         "16-bit, 44100 Hz"},
+        {"a", "fl32.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, 1, "32-bit float, 44100 Hz"},
+        {"a", "hat.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 44100, 1, "24-bit, 44100 Hz"},
+        {"a", "high.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 96000, 1, "24-bit, 96000 Hz"},
+        {"a", "high16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 88200, 1, "16-bit, 88200 Hz"},
+        {"a", "plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, nullptr},
+};
+constexpr int FirstKey = 40;
+constexpr int Frames = 3000;
+
+bool writeSignal(const QString &path, int format, int rate, int channels, int frames)
+{
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::vector<double> samples(size_t(frames * channels));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[size_t(i * channels + c)] =
+                    0.5 * std::sin(2 * M_PI * (440.0 + 110 * c) * i / rate) + 0.01 * std::sin(i * 0.37);
+    const bool written = sf_writef_double(file, samples.data(), frames) == frames;
+    sf_close(file);
+    return written;
+}
+
+struct Samples
+{
+    int rate = 0;
+    int channels = 0;
+    std::vector<double> values; // in 16-bit steps
+    qint64 frames() const { return channels ? qint64(values.size()) / channels : 0; }
+};
+
+// The file's signal at the scale of a 16-bit sample: exact for a 16-bit file.
+Samples readSamples(const QString &path)
+{
+    Samples out;
+    SF_INFO info {};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return out;
+    out.rate = info.samplerate;
+    out.channels = info.channels;
+    out.values.resize(size_t(info.frames * info.channels));
+    sf_readf_double(file, out.values.data(), info.frames);
+    sf_close(file);
+    for (double &v : out.values)
+        v *= 32768.0;
+    return out;
+}
+
+double signalToError(const Samples &reference, const Samples &got)
+{
+    double signal = 0;
+    double error = 0;
+    for (size_t i = 0; i < reference.values.size() && i < got.values.size(); ++i) {
+        signal += reference.values[i] * reference.values[i];
+        const double d = reference.values[i] - got.values[i];
+        error += d * d;
+    }
+    return error == 0 ? 1000.0 : 10 * std::log10(signal / error);
+}
+
+// Every file under a folder with its bytes' digest.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(path, file.open(QIODevice::ReadOnly)
+                                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
+                                   : QByteArray());
+    }
+    return files;
+}
+
+QString copyRoot()
+{
+    return nuv::lodge::audio::SampleFileConversion::copyRoot().path();
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+} // namespace
+
+// Sample files of today's formats dropped on the tone builder: each goes in as a 16-bit
+// copy of its own, Convert writes its signal, a restart finds the areas again.
+class TestToneEditorSampleFiles : public tonebuilder::PageTest
+{
+    Q_OBJECT
+
+    QString fixturePath(const Fixture &f) const
+    {
+        return QDir(m_session.waves.path()).filePath(QLatin1String(f.folder) + QLatin1Char('/') + QLatin1String(f.name));
+    }
+
+    QString shownName(Page &page, WaveArea *area)
+    {
+        selectOnly(page, {area});
+        return page.findChild<QLabel *>(QStringLiteral("instWaveFileNameLabel"))->text();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_session.start());
+        for (const Fixture &f : Fixtures) {
+            QVERIFY(QDir().mkpath(QFileInfo(fixturePath(f)).path()));
+            QVERIFY2(writeSignal(fixturePath(f), f.format, f.rate, f.channels, Frames), f.name);
+        }
+    }
+
+    void cleanupTestCase() { m_session.stop(); }
+
+    void init()
+    {
+        clearStore();
+        WaveLayout::nonStandardFsWaveExist = false;
+        QDir(copyRoot()).removeRecursively();
+    }
+
+    void droppedSampleFilesGoInConvertedAndComeBack()
+    {
+        const QMap<QString, QByteArray> originals = snapshot(m_session.waves.path());
+        QString tone;
+        QMap<int, QString> copies;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            int key = FirstKey;
+            for (const Fixture &f : Fixtures) {
+                nuv::test::dropWave(page.form()->waveLayout, fixturePath(f), key, 120);
+                // Only a rate the tone holds apart from 44,100 Hz warns, and once a run.
+                const QStringList expected = f.rate == 48000 ? QStringList {RateWarning} : QStringList();
+                QCOMPARE(boxTexts(&page), expected);
+                closeBoxes(&page);
+                WaveArea *area = areaOnKey(page, key);
+                QVERIFY2(area, f.name);
+                const QString shown = shownName(page, area);
+                if (f.shown) {
+                    QVERIFY(area->DataPath().toLocalFile().startsWith(copyRoot() + QLatin1Char('/')));
+                    QCOMPARE(area->DataPath().fileName(), QFileInfo(f.name).completeBaseName() + ".wav");
+                    QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(fixturePath(f)));
+                    QCOMPARE(shown, area->DataPath().fileName() + "\n(converted from "
+                                     + QLatin1String(f.shown) + ")");
+                } else {
+                    QCOMPARE(area->DataPath(), QUrl::fromLocalFile(fixturePath(f)));
+                    QCOMPARE(shown, QString::fromLatin1(f.name));
+                }
+                copies.insert(key, area->DataPath().toLocalFile());
+                ++key;
+            }
+            // The two kicks have copies of their own.
+            QVERIFY(copies[FirstKey] != copies[FirstKey + 1]);
+            // The same file dropped again converts nothing.
+            const ino_t before = inodeOf(copies[FirstKey]);
+            nuv::test::dropWave(page.form()->waveLayout, fixturePath(Fixtures[0]), 100, 120);
+            QCOMPARE(boxTexts(&page), QStringList());
+            QVERIFY(areaOnKey(page, 100));
+            QCOMPARE(areaOnKey(page, 100)->DataPath().toLocalFile(), copies[FirstKey]);
+            QCOMPARE(inodeOf(copies[FirstKey]), before);
+            copies.insert(100, copies[FirstKey]);
+
+            tone = convert(page, QStringLiteral("SAMPLES"));
+            QVERIFY(QFileInfo::exists(tone));
+        }
+        QCOMPARE(snapshot(m_session.waves.path()), originals);
+
+        // A restart shows the same areas, a copy removed meanwhile made again alike.
+        const QString removed = copies[FirstKey + 2];
+        QFile copy(removed);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray removedBytes = copy.readAll();
+        copy.close();
+        for (bool removeOne : {false, true}) {
+            if (removeOne)
+                QVERIFY(QDir(QFileInfo(removed).path()).removeRecursively());
+            Page page;
+            page.onAppInitializeFinished();
+            QCOMPARE(boxTexts(&page), QStringList());
+            for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+                WaveArea *area = areaOnKey(page, it.key());
+                QVERIFY(area);
+                QCOMPARE(area->DataPath().toLocalFile(), it.value());
+                const Fixture &f = Fixtures[it.key() == 100 ? 0 : it.key() - FirstKey];
+                QCOMPARE(area->convertedFormat(), f.shown ? QString::fromLatin1(f.shown) : QString());
+            }
+        }
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), removedBytes);
+        copy.close();
+
+        // The tone holds each wave's signal within dither, the 16-bit one exactly.
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        QCOMPARE(open(page, tone), QStringList());
+        int key = FirstKey;
+        for (const Fixture &f : Fixtures) {
+            WaveArea *area = areaOnKey(page, key++);
+            QVERIFY2(area, f.name);
+            const Samples got = readSamples(area->DataPath().toLocalFile());
+            const Samples reference = readSamples(fixturePath(f));
+            QCOMPARE(got.channels, 1);
+            if (f.rate > 65535) {
+                QCOMPARE(got.rate, 44100);
+                QCOMPARE(got.frames(), qint64(std::lround(double(Frames) * 44100 / f.rate)));
+                continue;
+            }
+            QCOMPARE(got.rate, f.rate);
+            QCOMPARE(got.frames(), qint64(Frames));
+            const double ratio = signalToError(reference, got);
+            QVERIFY2(ratio >= 80, qPrintable(QStringLiteral("%1: %2 dB").arg(f.name).arg(ratio)));
+            // Nothing to dither where no bit is dropped.
+            const int depth = f.format & SF_FORMAT_SUBMASK;
+            if (depth == SF_FORMAT_PCM_16 || depth == SF_FORMAT_PCM_U8)
+                QCOMPARE(ratio, 1000.0);
+        }
+        // The store names the opened tone's waves only: the copies went with the old ones.
+        QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(snapshot(m_session.waves.path()), originals);
+    }
+
+    // A hex-layer wave keeps its source through a layer switch and the store; its copy
+    // removed, a restart makes it again.
+    void hexLayerWavesKeepTheirSources()
+    {
+        const QString path = fixturePath(Fixtures[0]);
+        const auto showLayer = [](Page &page, int layer) {
+            page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                    ->click();
+        };
+        const auto converted = [&](Page &page) {
+            QCOMPARE(tonebuilder::waveAreas(page).size(), 1);
+            WaveArea *area = tonebuilder::waveAreas(page).first();
+            QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(path));
+            selectOnly(page, {area});
+            QCOMPARE(page.findChild<QLabel *>(QStringLiteral("layerWaveFileNameLabel"))->text(),
+                     QStringLiteral("kick.wav\n(converted from 24-bit, 48000 Hz)"));
+        };
+        QString copyPath;
+        {
+            Page page;
+            choose(page, page.form()->hexLayerRadioButton);
+            showLayer(page, 1);
+            nuv::test::dropWave(page.form()->waveLayout, path, 30, 120);
+            QCOMPARE(boxTexts(&page), QStringList {RateWarning});
+            closeBoxes(&page);
+            converted(page);
+            copyPath = tonebuilder::waveAreas(page).first()->DataPath().toLocalFile();
+            showLayer(page, 0);
+            showLayer(page, 1);
+            converted(page);
+        }
+        QVERIFY(QFile::remove(copyPath));
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(boxTexts(&page), QStringList());
+        showLayer(page, 1);
+        converted(page);
+        QCOMPARE(tonebuilder::waveAreas(page).first()->DataPath().toLocalFile(), copyPath);
+        QVERIFY(QFileInfo(copyPath).isFile());
+    }
+
+    // A stereo 24-bit extensible file keeps both channels.
+    void stereoExtensibleKeepsItsChannels()
+    {
+        const QString path = QDir(m_session.waves.path()).filePath(QStringLiteral("stereo.wav"));
+        QVERIFY(writeSignal(path, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 44100, 2, Frames));
+        QString tone;
+        {
+            Page page;
+            choose(page, page.form()->melodyRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, path, 60, 64);
+            QCOMPARE(boxTexts(&page), QStringList());
+            QCOMPARE(tonebuilder::waveAreas(page).size(), 1);
+            tone = convert(page, QStringLiteral("STEREO"));
+        }
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        QCOMPARE(open(page, tone), QStringList());
+        QCOMPARE(tonebuilder::waveAreas(page).size(), 1);
+        const Samples got = readSamples(tonebuilder::waveAreas(page).first()->DataPath().toLocalFile());
+        QCOMPARE(got.channels, 2);
+        QCOMPARE(got.frames(), qint64(Frames));
+        QVERIFY(signalToError(readSamples(path), got) >= 80);
+    }
+};
+
+QTEST_MAIN(TestToneEditorSampleFiles)
+#include "tst_toneeditorsamplefiles.moc"

@@ -1,0 +1,298 @@
+#include "SampleFileConversion.h"
+
+#include "AvailableFileName.h"
+#include "DirectoryManager.h"
+#include "FileReplacement.h"
+#include "WavFileHeader.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuv::lodge::audio {
+
+namespace {
+
+const QString CopyDirName = QStringLiteral(".converted_wav");
+// Part of every copy's folder name: a changed conversion makes new copies.
+const QByteArray ConversionTag = QByteArrayLiteral("16-bit TPDF, soxr VHQ 44100, 1\n");
+// Above any real rate; a forged one would ask for memory without bound.
+constexpr int MaxSourceRate = 768000;
+// Far above a source whose copy fits the tone; what is larger is not hashed.
+constexpr qint64 MaxSourceBytes = qint64(256) << 20;
+
+struct FileCloser
+{
+    void operator()(SNDFILE *file) const { sf_close(file); }
+};
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool readAt(int fd, char *out, qint64 length, qint64 at)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, out, size_t(length), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        length -= got;
+        at += got;
+    }
+    return true;
+}
+
+QByteArray contentName(int fd, qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(ConversionTag);
+    std::vector<char> chunk(1 << 20);
+    for (qint64 at = 0; at < size;) {
+        const qint64 length = qMin<qint64>(qint64(chunk.size()), size - at);
+        if (!readAt(fd, chunk.data(), length, at))
+            return QByteArray();
+        hash.addData(chunk.data(), int(length));
+        at += length;
+    }
+    return hash.result().toHex().left(32);
+}
+
+QString depthText(int subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return QStringLiteral("8-bit");
+    case SF_FORMAT_PCM_16: return QStringLiteral("16-bit");
+    case SF_FORMAT_PCM_24: return QStringLiteral("24-bit");
+    case SF_FORMAT_PCM_32: return QStringLiteral("32-bit");
+    case SF_FORMAT_FLOAT: return QStringLiteral("32-bit float");
+    case SF_FORMAT_DOUBLE: return QStringLiteral("64-bit float");
+    default: return QString();
+    }
+}
+
+// The containers and sample formats a musician's files come in; the rest (compressed,
+// other containers) is no sample file of ours.
+bool isTakenFormat(const SF_INFO &info)
+{
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool container = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX
+            || major == SF_FORMAT_AIFF || major == SF_FORMAT_FLAC;
+    return container && !depthText(info.format & SF_FORMAT_SUBMASK).isEmpty();
+}
+
+// A 16-bit WAV or AIFF at a rate a tone holds goes in as it is; one refused is refused
+// for something else than its samples.
+bool goesInAsItIs(const SF_INFO &info, int fd)
+{
+    if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16 || info.samplerate > SampleFileConversion::MaxToneRate)
+        return false;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_WAV)
+        return true;
+    if (major != SF_FORMAT_AIFF)
+        return false;
+    char head[12] = {};
+    return readAt(fd, head, 12, 0) && QByteArray(head + 8, 4) == "AIFF";
+}
+
+// Uniform in [0, 1), the same sequence for every conversion: a source makes the same copy
+// each time.
+class DitherSource
+{
+public:
+    double next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return double(m_state >> 11) * (1.0 / 9007199254740992.0);
+    }
+
+private:
+    quint64 m_state = 0x9E3779B97F4A7C15ULL;
+};
+
+QByteArray pcm16(const std::vector<float> &samples, bool dither)
+{
+    QByteArray out(int(samples.size() * 2), Qt::Uninitialized);
+    char *p = out.data();
+    DitherSource random;
+    for (const float sample : samples) {
+        double v = double(sample) * 32768.0;
+        // Triangular, two steps wide: the error stays noise, never follows the signal.
+        if (dither)
+            v += random.next() + random.next() - 1.0;
+        const long rounded = std::lround(qBound(-32768.0, v, 32767.0));
+        const auto word = quint16(qint16(rounded));
+        *p++ = char(word & 0xFF);
+        *p++ = char(word >> 8);
+    }
+    return out;
+}
+
+bool resample(std::vector<float> &samples, int fromRate, int channels)
+{
+    const size_t inFrames = samples.size() / size_t(channels);
+    const auto outFrames = size_t(std::llround(double(inFrames) * SampleFileConversion::ResampledRate / fromRate));
+    // Less than a frame at the new rate: nothing to play.
+    if (outFrames == 0)
+        return false;
+    std::vector<float> out(outFrames * size_t(channels));
+    size_t done = 0;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    // A thread per channel: a stereo drop waits half as long.
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(unsigned(channels));
+    const soxr_error_t error =
+            soxr_oneshot(fromRate, SampleFileConversion::ResampledRate, unsigned(channels),
+                         samples.data(), inFrames, nullptr, out.data(), outFrames, &done, &io,
+                         &quality, &runtime);
+    if (error || done == 0)
+        return false;
+    out.resize(done * size_t(channels));
+    samples.swap(out);
+    return true;
+}
+
+} // namespace
+
+QDir SampleFileConversion::copyRoot()
+{
+    return QDir(etc::DirectoryManager::getLocalDataDirectory().filePath(CopyDirName));
+}
+
+QString SampleFileConversion::copyFileName(const QString &sourceBaseName)
+{
+    return nuv::lodge::etc::AvailableFileName::fitToNameLimit(sourceBaseName,
+                                                              QStringLiteral(".wav"));
+}
+
+SampleFileConversion::Result SampleFileConversion::convert(const QString &sourcePath,
+                                                           qint64 maxFrames)
+{
+    Result result;
+    // Regular files only, and a FIFO put in place meanwhile must not wait for a writer.
+    const Descriptor fd(::open(QFile::encodeName(sourcePath).constData(),
+                               O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return result;
+    SF_INFO info {};
+    const int readerFd = ::dup(fd.get());
+    if (readerFd < 0)
+        return result;
+    const std::unique_ptr<SNDFILE, FileCloser> file(sf_open_fd(readerFd, SFM_READ, &info, SF_TRUE));
+    if (!file || !isTakenFormat(info) || info.channels < 1 || info.channels > 2
+        || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate
+        || goesInAsItIs(info, fd.get()))
+        return result;
+    const bool resampled = info.samplerate > MaxToneRate;
+    const double copyFrames = resampled
+            ? std::ceil(double(info.frames) * ResampledRate / info.samplerate)
+            : double(info.frames);
+    if (copyFrames > double(maxFrames) || qint64(status.st_size) > MaxSourceBytes) {
+        result.outcome = TooLong;
+        return result;
+    }
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    result.sourceFormat = QStringLiteral("%1, %2 Hz").arg(depthText(subtype)).arg(info.samplerate);
+
+    const QByteArray name = contentName(fd.get(), qint64(status.st_size));
+    if (name.isEmpty())
+        return result;
+    const QString folder = copyRoot().filePath(QString::fromLatin1(name));
+    result.copyPath = QDir(folder).filePath(copyFileName(QFileInfo(sourcePath).completeBaseName()));
+    const QFileInfo existing(result.copyPath);
+    if (existing.isFile() && !existing.isSymLink()) {
+        result.outcome = Converted;
+        return result;
+    }
+
+    // Floats at libsndfile's fixed scale of each integer width, float data as stored:
+    // never scaled to the file's own peak. Their 24 bits hold more than the 16 kept.
+    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
+    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
+    const sf_count_t got = sf_readf_float(file.get(), samples.data(), info.frames);
+    if (got < 1)
+        return result;
+    samples.resize(size_t(got) * size_t(info.channels));
+    if (resampled && !resample(samples, info.samplerate, info.channels))
+        return result;
+    const bool bitsDropped = resampled
+            || (subtype != SF_FORMAT_PCM_S8 && subtype != SF_FORMAT_PCM_U8
+                && subtype != SF_FORMAT_PCM_16);
+    const QByteArray data = pcm16(samples, bitsDropped);
+    const int rate = resampled ? ResampledRate : info.samplerate;
+    const QByteArray bytes = file::WavFileHeader::createHeader(
+                                     unsigned(data.size()), unsigned(rate), 16,
+                                     unsigned(info.channels))
+            + data;
+
+    result.outcome = NotWritten;
+    if (!etc::DirectoryManager::ensureLocalDataDirectory()
+        || !etc::DirectoryManager::ensurePrivateDirectory(copyRoot().path())
+        || !etc::DirectoryManager::ensurePrivateDirectory(folder)
+        || !etc::FileReplacement::save(result.copyPath, bytes))
+        return result;
+    result.outcome = Converted;
+    return result;
+}
+
+void SampleFileConversion::removeCopiesExcept(const QStringList &kept)
+{
+    const QDir root = copyRoot();
+    if (!root.exists())
+        return;
+    QSet<QString> keep;
+    for (const QString &path : kept)
+        keep.insert(QDir::cleanPath(path));
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : root.entryInfoList(all)) {
+        if (!entry.isDir() || entry.isSymLink()) {
+            QFile::remove(entry.absoluteFilePath());
+            continue;
+        }
+        QDir folder(entry.absoluteFilePath());
+        for (const QFileInfo &copy : folder.entryInfoList(all)) {
+            if (keep.contains(QDir::cleanPath(copy.absoluteFilePath())))
+                continue;
+            if (copy.isDir() && !copy.isSymLink())
+                QDir(copy.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(copy.absoluteFilePath());
+        }
+        root.rmdir(entry.fileName());
+    }
+}
+
+} // namespace nuv::lodge::audio

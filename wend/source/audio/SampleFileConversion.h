@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+namespace nuv::lodge::audio {
+
+// A sample file the tone builder cannot take as it is (another depth than 16 bits, an
+// AIFF-C, FLAC or extensible WAV, a rate above what a tone holds) made into a 16-bit PCM
+// WAV copy at its own rate, or 44,100 Hz above 65,535 Hz. The copies sit in the
+// application's data folder in a folder named by the source's bytes, so the same file
+// is converted once; the source is only read.
+class SampleFileConversion
+{
+public:
+    enum Outcome { Converted, Refused, TooLong, NotWritten };
+
+    struct Result
+    {
+        Outcome outcome = Refused;
+        QString copyPath;
+        // What the source held, "24-bit, 48000 Hz".
+        QString sourceFormat;
+    };
+
+    // A wave's rate parameter is 16 bits wide.
+    static constexpr int MaxToneRate = 65535;
+    static constexpr int ResampledRate = 44100;
+
+    // A regular file libsndfile reads, of one or two channels, whose copy would hold at
+    // most maxFrames frames; anything else is refused before a sample is read.
+    static Result convert(const QString &sourcePath, qint64 maxFrames);
+
+    // Where the copies are kept (not created here).
+    static QDir copyRoot();
+    // Removes every copy not in `kept`, and the folders left empty.
+    static void removeCopiesExcept(const QStringList &kept);
+
+    // The copy's file name: the source's base name with ".wav", within a file system's
+    // 255-byte name limit.
+    static QString copyFileName(const QString &sourceBaseName);
+};
+
+} // namespace nuv::lodge::audio
