@@ -92,9 +92,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 {
     ui->setupUi(this);
 
-    connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
+    connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
-    connect(&toneEditDelegate, SIGNAL(loadCheckBusy()), this, SLOT(onLoadCheckBusy()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
             SLOT(onLoadedFileUnmatched()));
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
