@@ -349,10 +349,11 @@ private Q_SLOTS:
             Ping ping;
             // A refresh at most 4 s on, unanswered 1.5 s later.
             QTest::qWait(6500);
+            const int stalls = ping.stallsOver(100);
+            const qint64 longest = ping.longest();
             chatting = false;
             chatter.join();
-            QVERIFY2(ping.stallsOver(100) == 0,
-                     qPrintable(QString::number(ping.longest()) + " ms longest"));
+            QVERIFY2(stalls == 0, qPrintable(QString::number(longest) + " ms longest"));
         }
         QCOMPARE(free->text(), QStringLiteral("- Byte"));
         QVERIFY(window->isKeyboardConnected());

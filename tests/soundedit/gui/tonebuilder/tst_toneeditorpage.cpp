@@ -674,6 +674,10 @@ private Q_SLOTS:
         page.onAppInitializeFinished();
         QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
         QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
+        // Only the refreshes asked here.
+        for (QTimer *timer : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            if (timer->interval() == 4000)
+                timer->stop();
         auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
         QTRY_VERIFY(!comm->isBusy());
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
@@ -690,7 +694,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
         // The free size's first read and the download area's: one refresh waited.
         QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), asked + 2);
-        QCOMPARE(page.downloadAreaMaxSize(), 0);
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 0);
 
         m_keyboard.setPersistentFault({});
         m_editor.setSizes(4000000, 2000000, 1000);
@@ -789,6 +793,27 @@ private Q_SLOTS:
                      qPrintable(QString::number(int(c)) + ": " + text(bound) + " / "
                                 + text(placed)));
         }
+    }
+
+    // A refresh the queue dropped unstarted (a reconnection clears it) keeps the label's
+    // value and lets the next refresh ask: one waiting at a time must not mean none ever.
+    void droppedRefreshIsAskedAgain()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        page.onAppInitializeFinished();
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(!comm->isBusy());
+        m_editor.setSizes(4000000, 2000000, 1000);
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        comm->registerWaitCommand(300, nuv::lodge::comm::CommandQueue::Normal);
+        page.updateFreeSize();
+        comm->commandQueue().clearPriority(nuv::lodge::comm::CommandQueue::Normal);
+        QTest::qWait(400);
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        page.updateFreeSize();
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
     }
 
     void startUpRunsOneRefreshTimer()
