@@ -432,10 +432,13 @@ void ToneEditDelegate::checkLoadedFile()
             },
             this,
             [this, check, strategy, answers](std::optional<QVariant> ran) {
-                if (check != m_loadCheck || strategy.lock() != m_strategy)
+                if (check != m_loadCheck)
                     return;
                 m_checking = false;
                 m_waitLoadStatus = 0;
+                // Another tone since: the load reported was not its own.
+                if (strategy.lock() != m_strategy)
+                    return;
                 // Never asked (the queue dropped it, the pair closed): nothing is known
                 // of the load, which is awaited again.
                 if (!ran || !ran->isValid()) {

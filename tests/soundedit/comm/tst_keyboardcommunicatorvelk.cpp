@@ -127,9 +127,9 @@ private Q_SLOTS:
     void anotherProgramsPortLeavesTheLoadWait();
     void loadWaitDroppedReportsCanceled();
     void syncReadDoesNotQueueBehindLoadWait();
-    void destroyingEndsARunningLoadWait();
     void readsNobodyWaitsFor_data();
     void readsNobodyWaitsFor();
+    void destroyingEndsARunningLoadWait();
 
 private:
     QList<QByteArray> received(Action action) const
