@@ -19,7 +19,6 @@ const QSet<QString> &handWiredSlots()
                 QStringLiteral("on_receiveAll_clicked()"),
                 QStringLiteral("on_undo_clicked()"),
                 QStringLiteral("on_redo_clicked()"),
-                QStringLiteral("on_syncPushButton_clicked()"),
                 QStringLiteral("on_waveLayout_selectionChanged()"),
                 QStringLiteral("on_mediaPlayer_stateChanged(QMediaPlayer::State)"),
         };

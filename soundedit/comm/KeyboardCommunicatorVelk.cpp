@@ -349,6 +349,25 @@ void KeyboardCommunicatorVelk::registerWaitCommand(unsigned int milliseconds,
                           priority);
 }
 
+void KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
+                                          std::function<void(std::optional<QVariant>)> done)
+{
+    QSharedPointer<AbstractCommand> command(
+            new ParameterReadsCommand(deviceHandler(), std::move(work), nullptr));
+    // Queued to `context` from whichever thread ends the command; only one of the two
+    // ever comes.
+    connect(command.data(), qOverload<QVariant>(&AbstractCommand::finished), context,
+            [done](QVariant result) { done(result); }, Qt::QueuedConnection);
+    connect(command.data(), &AbstractCommand::discarded, context,
+            [done] { done(std::nullopt); }, Qt::QueuedConnection);
+    commandQueue().append(command, CommandQueue::Normal);
+}
+
+PS::PsKeyboardLink &KeyboardCommunicatorVelk::blockingLink()
+{
+    return *m_link;
+}
+
 // Bulk transfers.
 
 CommandErrorCode::T

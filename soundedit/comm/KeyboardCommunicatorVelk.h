@@ -4,6 +4,7 @@
 #include "CommandResults.h"
 #include "IprExecuteCommandResult.h"
 #include "PsTypes.h"
+#include "PsUtility.h"
 #include "WaitLoadCompletedCommand.h"
 
 #include <QByteArray>
@@ -12,7 +13,9 @@
 #include <QVector>
 #include <QWeakPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace nuv::lodge::sysex {
 class IPREncoder;
@@ -110,6 +113,18 @@ public:
     }
 
     void registerWaitCommand(unsigned int milliseconds, CommandQueue::Priority priority);
+
+    // Reads nobody asked for, which must not hold their caller: `work` runs on the
+    // communication thread once the commands ahead of it are done, however long that
+    // takes, reading through the link it is given. `done` then runs on `context`'s thread
+    // with what `work` returned (invalid when the device pair was closed), or with none
+    // when the queue dropped the command unstarted (a reconnection, a quit). Neither runs
+    // once `context` is gone.
+    using ReadsWork = std::function<QVariant(PS::PsKeyboardLink &keyboard)>;
+    void beginReads(ReadsWork work, QObject *context,
+                    std::function<void(std::optional<QVariant>)> done);
+    // The link whose reads block their caller as receiveParameter() does.
+    PS::PsKeyboardLink &blockingLink();
 
     // The System Exclusive messages received from the keyboard so far, over every
     // connection: whether it has said anything since a read it left unanswered.

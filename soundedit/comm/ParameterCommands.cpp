@@ -36,6 +36,62 @@ QVariant IprExecuteCommand::result()
     return QVariant::fromValue(m_values);
 }
 
+ParameterReadsCommand::ParameterReadsCommand(lodge::midi::DeviceHandler *handler, Work work,
+                                             QObject *parent)
+    : IndividualParameterCommand(handler, parent)
+    , m_work(std::move(work))
+{ }
+
+void ParameterReadsCommand::mainProcess()
+{
+    m_result = m_work(*this);
+    finish();
+}
+
+void ParameterReadsCommand::sendParameter(lodge::sysex::PS::Category category,
+                                          unsigned short parameterId, unsigned int value,
+                                          unsigned short dataIndex,
+                                          unsigned short parameterSetNumber,
+                                          const lodge::sysex::BlockNumber &blockNumber,
+                                          lodge::sysex::PS::MemType memType)
+{
+    if (isCanceledFlagSet())
+        return;
+    lodge::sysex::IPSEncoder encoder(category, memType);
+    encoder.setBlockNumber(blockNumber);
+    encoder.setData(QVector<unsigned int> {value});
+    encoder.setDataIndex(dataIndex);
+    encoder.setParameterID(parameterId);
+    encoder.setParameterSetNumber(parameterSetNumber);
+    send(encoder);
+}
+
+unsigned int ParameterReadsCommand::receiveParameter(lodge::sysex::PS::Category category,
+                                                     unsigned short parameterId,
+                                                     unsigned short dataIndex,
+                                                     unsigned short parameterSetNumber,
+                                                     const lodge::sysex::BlockNumber &blockNumber,
+                                                     lodge::sysex::PS::MemType memType, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    // A quit waits for the running command: it must not wait for every read left.
+    if (isCanceledFlagSet())
+        return 0;
+    lodge::sysex::IPREncoder encoder(category, memType);
+    encoder.setParameterSetNumber(parameterSetNumber);
+    encoder.setParameterID(parameterId);
+    encoder.setDataIndexNumber(dataIndex);
+    encoder.setDataLength(0);
+    lodge::sysex::BlockNumber blocks = blockNumber;
+    blocks.resize(4);
+    encoder.setBlockNumbers(blocks[0], blocks[1], blocks[2], blocks[3]);
+    const QVector<unsigned int> values = request(encoder);
+    if (ok)
+        *ok = !values.isEmpty();
+    return values.value(0);
+}
+
 IpsExecuteCommand::IpsExecuteCommand(lodge::midi::DeviceHandler *handler,
                                      lodge::sysex::IPSEncoder &encoder, QObject *parent)
     : IndividualParameterCommand(handler, parent)

@@ -3,8 +3,11 @@
 #include "IndividualParameterCommand.h"
 #include "IndividualParameterMessage.h"
 #include "IprExecuteCommandResult.h"
+#include "PsUtility.h"
 
 #include <QByteArray>
+
+#include <functional>
 
 namespace nuv::velk::comm {
 
@@ -27,6 +30,37 @@ public Q_SLOTS:
 private:
     lodge::sysex::IPREncoder m_encoder;
     IprExecuteCommandResult m_values;
+};
+
+// A run of exchanges nobody waits for: `work` runs on the communication thread, asking
+// through this command as its link, and finished(QVariant) brings what it returns. Once
+// the command is canceled nothing more is sent and every read comes back unanswered.
+class ParameterReadsCommand : public lodge::comm::IndividualParameterCommand,
+                              public lodge::sysex::PS::PsKeyboardLink
+{
+    Q_OBJECT
+
+public:
+    using Work = std::function<QVariant(lodge::sysex::PS::PsKeyboardLink &keyboard)>;
+
+    ParameterReadsCommand(lodge::midi::DeviceHandler *handler, Work work, QObject *parent);
+
+    void mainProcess() override;
+    QVariant result() override { return m_result; }
+
+    void sendParameter(lodge::sysex::PS::Category category, unsigned short parameterId,
+                       unsigned int value, unsigned short dataIndex,
+                       unsigned short parameterSetNumber,
+                       const lodge::sysex::BlockNumber &blockNumber,
+                       lodge::sysex::PS::MemType memType) override;
+    unsigned int receiveParameter(lodge::sysex::PS::Category category, unsigned short parameterId,
+                                  unsigned short dataIndex, unsigned short parameterSetNumber,
+                                  const lodge::sysex::BlockNumber &blockNumber,
+                                  lodge::sysex::PS::MemType memType, bool *ok) override;
+
+private:
+    Work m_work;
+    QVariant m_result;
 };
 
 // Writes one parameter; no reply is awaited.

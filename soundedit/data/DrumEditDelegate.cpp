@@ -173,30 +173,11 @@ quint64 DrumEditDelegate::getDataSize(const std::vector<WavePlacement> &placemen
 
 // Keyboard numbers after a confirmed load.
 
-void DrumEditDelegate::getDataNumbers()
+std::vector<TimbreEditDelegate::NumberStep> DrumEditDelegate::numberSteps() const
 {
-    PS::PsUtility::updateCategoryInfo(PS::TONE);
-    get_tone_number();
-    get_timbre_number();
-    get_inst_numbers();
-    get_waveparam_numbers();
-    set_ps_number_to_container();
-}
-
-void DrumEditDelegate::get_timbre_number()
-{
-    m_psNumbers[PS::DRUM] = referencedNumbers(PS::TONE, PS::DRUM, ToneKeyOnTimbreNum, 0);
-}
-
-void DrumEditDelegate::get_inst_numbers()
-{
-    m_psNumbers[PS::INST] = referencedNumbers(PS::DRUM, PS::INST, DrumSplitsNumber, Keys, 0);
-}
-
-void DrumEditDelegate::get_waveparam_numbers()
-{
-    m_psNumbers[PS::WAVEPARAM]
-            = unique(referencedNumbers(PS::INST, PS::WAVEPARAM, InstWaveNumber, 0));
+    return {{PS::TONE, PS::DRUM, ToneKeyOnTimbreNum, 0, -1, false},
+            {PS::DRUM, PS::INST, DrumSplitsNumber, Keys, 0, false},
+            {PS::INST, PS::WAVEPARAM, InstWaveNumber, 0, -1, true}};
 }
 
 void DrumEditDelegate::get_inst_numbers(std::vector<uint> &numbers, const ContainerList &drumSets)

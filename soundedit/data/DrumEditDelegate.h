@@ -22,7 +22,7 @@ public:
     ~DrumEditDelegate() override;
 
     quint64 getDataSize(const std::vector<WavePlacement> &placements) override;
-    void getDataNumbers() override;
+    std::vector<NumberStep> numberSteps() const override;
     void set_wave_info() override;
     void init_data_containers() override;
     void init_ps_numbers(RankMap &numbers) override;
@@ -50,9 +50,6 @@ public:
     void init_waveparam();
     void set_drum(ContainerList &drumSets, const WavePlacement &placement, uint position);
     void set_inst(ContainerPtr &instSet, uint waveNumber);
-    void get_timbre_number();
-    void get_inst_numbers();
-    void get_waveparam_numbers();
     static void get_inst_numbers(std::vector<uint> &numbers, const ContainerList &drumSets);
     static void get_waveparam_numbers(std::vector<uint> &numbers, const ContainerList &instSets);
     static void sync_drum_workdata(uint value, ushort psId, const Block &block, uchar element);

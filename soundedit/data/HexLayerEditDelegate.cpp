@@ -180,31 +180,11 @@ ushort HexLayerEditDelegate::indecies_to_num(const Category &category, ushort in
 
 // Keyboard numbers after a confirmed load.
 
-void HexLayerEditDelegate::getDataNumbers()
+std::vector<TimbreEditDelegate::NumberStep> HexLayerEditDelegate::numberSteps() const
 {
-    PS::PsUtility::updateCategoryInfo(PS::TONE);
-    get_tone_number();
-    get_timbre_number();
-    get_split_numbers();
-    get_waveparam_numbers();
-    set_ps_number_to_container();
-}
-
-void HexLayerEditDelegate::get_timbre_number()
-{
-    m_psNumbers[PS::LAYERTONE] = referencedNumbers(PS::TONE, PS::LAYERTONE, ToneKeyOnTimbreNum, 0);
-}
-
-void HexLayerEditDelegate::get_split_numbers()
-{
-    m_psNumbers[PS::SPLIT]
-            = unique(referencedNumbers(PS::LAYERTONE, PS::SPLIT, OscSplitNumber, Layers));
-}
-
-void HexLayerEditDelegate::get_waveparam_numbers()
-{
-    m_psNumbers[PS::WAVEPARAM]
-            = unique(referencedNumbers(PS::SPLIT, PS::WAVEPARAM, SplitWaveNumber, WaveSplits));
+    return {{PS::TONE, PS::LAYERTONE, ToneKeyOnTimbreNum, 0, -1, false},
+            {PS::LAYERTONE, PS::SPLIT, OscSplitNumber, Layers, -1, true},
+            {PS::SPLIT, PS::WAVEPARAM, SplitWaveNumber, WaveSplits, -1, true}};
 }
 
 void HexLayerEditDelegate::get_split_numbers(std::vector<uint> &numbers,

@@ -18,7 +18,7 @@ public:
     ~HexLayerEditDelegate() override;
 
     quint64 getDataSize(const std::vector<WavePlacement> &placements) override;
-    void getDataNumbers() override;
+    std::vector<NumberStep> numberSteps() const override;
     void set_wave_info() override;
     void init_data_containers() override;
     void init_ps_numbers(RankMap &numbers) override;
@@ -38,9 +38,6 @@ public:
     void set_layertone(ContainerList &layerToneSets, const WavePlacement &placement);
     void set_split(ContainerPtr &splitSet, const WavePlacement &placement, uint waveNumber);
     uint get_number_of_splits(const std::vector<WavePlacement> &placements);
-    void get_timbre_number();
-    void get_split_numbers();
-    void get_waveparam_numbers();
     static void get_split_numbers(std::vector<uint> &numbers, const ContainerList &layerToneSets);
     static void get_waveparam_numbers(std::vector<uint> &numbers, const ContainerList &splitSets);
     static void sync_layertone_workdata(uint value, ushort psId, const Block &block,

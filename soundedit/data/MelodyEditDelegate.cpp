@@ -145,31 +145,11 @@ void MelodyEditDelegate::set_split(ContainerPtr &splitSet, const WavePlacement &
     splitSet->setData(waveNumber, SplitWaveNumber, block, 0, false);
 }
 
-void MelodyEditDelegate::getDataNumbers()
+std::vector<TimbreEditDelegate::NumberStep> MelodyEditDelegate::numberSteps() const
 {
-    PS::PsUtility::updateCategoryInfo(PS::TONE);
-    get_tone_number();
-    get_timbre_number();
-    get_split_numbers();
-    get_waveparam_numbers();
-    set_ps_number_to_container();
-}
-
-void MelodyEditDelegate::get_timbre_number()
-{
-    m_psNumbers[PS::MELODY] = referencedNumbers(PS::TONE, PS::MELODY, ToneKeyOnTimbreNum, 0);
-}
-
-void MelodyEditDelegate::get_split_numbers()
-{
-    m_psNumbers[PS::SPLIT] =
-            referencedNumbers(PS::MELODY, PS::SPLIT, MelodySplitNumber, MelodySplits);
-}
-
-void MelodyEditDelegate::get_waveparam_numbers()
-{
-    m_psNumbers[PS::WAVEPARAM] =
-            unique(referencedNumbers(PS::SPLIT, PS::WAVEPARAM, SplitWaveNumber, WaveSplits));
+    return {{PS::TONE, PS::MELODY, ToneKeyOnTimbreNum, 0, -1, false},
+            {PS::MELODY, PS::SPLIT, MelodySplitNumber, MelodySplits, -1, false},
+            {PS::SPLIT, PS::WAVEPARAM, SplitWaveNumber, WaveSplits, -1, true}};
 }
 
 void MelodyEditDelegate::get_split_numbers(std::vector<uint> &numbers,

@@ -18,7 +18,7 @@ public:
     ~MelodyEditDelegate() override;
 
     quint64 getDataSize(const std::vector<WavePlacement> &placements) override;
-    void getDataNumbers() override;
+    std::vector<NumberStep> numberSteps() const override;
     void set_wave_info() override;
     void init_data_containers() override;
     void init_ps_numbers(RankMap &numbers) override;
@@ -34,9 +34,6 @@ public:
     void init_waveparam();
     void set_melody(ContainerList &melodySets, const WavePlacement &placement);
     virtual void set_split(ContainerPtr &splitSet, const WavePlacement &placement, uint waveNumber);
-    void get_timbre_number();
-    void get_split_numbers();
-    void get_waveparam_numbers();
     static void get_split_numbers(std::vector<uint> &numbers, const ContainerList &melodySets);
     static void get_waveparam_numbers(std::vector<uint> &numbers, const ContainerList &splitSets);
     static uint get_number_of_splits(const std::vector<WavePlacement> &placements);

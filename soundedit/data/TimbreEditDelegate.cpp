@@ -365,47 +365,49 @@ TimbreEditDelegate::Block referenceBlock(ushort blocks, ushort b, int second)
     return {b, ushort(second)};
 }
 
-// One read of a number the loaded tone's check needs, asked again while the keyboard is
-// busy: a busy keyboard's fallback would pass for its answer.
-uint readNumber(PS::Category category, ushort psId, ushort number,
-                const TimbreEditDelegate::Block &block, PS::MemType memType, bool *ok)
-{
-    KeyboardCommunicatorVelk *comm = KeyboardCommunicatorVelk::instance();
-    uint value = 0;
-    const auto outcome = KeyboardCommunicatorVelk::askAgainWhileBusy([&] {
-        value = comm->receiveParameter(category, psId, 0, number, block, memType, ok);
-        return *ok ? nuv::lodge::comm::CommandErrorCode::NoError : comm->lastReadError();
-    });
-    if (outcome == nuv::lodge::comm::CommandErrorCode::NotExecuted)
-        throw TimbreEditDelegate::KeyboardBusy();
-    return value;
-}
-
 } // namespace
 
-uint TimbreEditDelegate::read_number(const Category &category, uint serial, ushort psId,
-                                     const Block &block, uint fallback)
+TimbreEditDelegate::NumberMap TimbreEditDelegate::readNumbers(const std::vector<NumberStep> &steps,
+                                                              PS::PsKeyboardLink &keyboard)
 {
-    const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(category, int(serial));
+    NumberMap numbers;
     bool ok = false;
-    const uint value = readNumber(category, psId, ushort(area.number), block, area.memType, &ok);
-    return ok ? value : fallback;
+    uint tone = keyboard.receiveParameter(PS::PATCH, PatchPartToneNum, 0, 0, {0}, PS::Work, &ok);
+    if (!ok)
+        tone = firstUserSerial(PS::TONE);
+    numbers[PS::TONE] = {ushort(tone)};
+    for (const NumberStep &step : steps) {
+        const uint top = firstUserSerial(step.child);
+        std::vector<unsigned short> found;
+        for (unsigned short serial : numbers[step.parent]) {
+            const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(step.parent, serial);
+            for (ushort b = 0; b < qMax<ushort>(step.blocks, 1); ++b) {
+                uint v = keyboard.receiveParameter(step.parent, step.psId, 0, ushort(area.number),
+                                                   referenceBlock(step.blocks, b, step.second),
+                                                   area.memType, &ok);
+                if (!ok)
+                    v = top;
+                if (v >= top)
+                    found.push_back(ushort(v));
+            }
+        }
+        numbers[step.child] = step.unique ? unique(found) : found;
+    }
+    return numbers;
 }
 
-std::vector<unsigned short> TimbreEditDelegate::referencedNumbers(const Category &parent,
-                                                                  const Category &child,
-                                                                  ushort psId, ushort blocks,
-                                                                  int second)
+void TimbreEditDelegate::setDataNumbers(const NumberMap &numbers)
 {
-    const uint top = firstUserSerial(child);
-    std::vector<unsigned short> numbers;
-    for (unsigned short serial : m_psNumbers[parent])
-        for (ushort b = 0; b < qMax<ushort>(blocks, 1); ++b) {
-            const uint v = read_number(parent, serial, psId, referenceBlock(blocks, b, second), top);
-            if (v >= top)
-                numbers.push_back(ushort(v));
-        }
-    return numbers;
+    for (const auto &entry : numbers)
+        m_psNumbers[entry.first] = entry.second;
+    set_ps_number_to_container();
+}
+
+void TimbreEditDelegate::getDataNumbers()
+{
+    PS::PsKeyboardLink &keyboard = KeyboardCommunicatorVelk::instance()->blockingLink();
+    PS::PsUtility::updateCategoryInfo(PS::TONE, keyboard);
+    setDataNumbers(readNumbers(numberSteps(), keyboard));
 }
 
 void TimbreEditDelegate::collectReferences(std::vector<uint> &numbers, const ContainerList &sets,
@@ -424,15 +426,6 @@ void TimbreEditDelegate::collectReferences(std::vector<uint> &numbers, const Con
 uint TimbreEditDelegate::firstUserSerial(const Category &category)
 {
     return UserWaveToneGenerator::firstUserSerial(category);
-}
-
-void TimbreEditDelegate::get_tone_number()
-{
-    bool ok = false;
-    uint number = readNumber(PS::PATCH, PatchPartToneNum, 0, {0}, PS::Work, &ok);
-    if (!ok)
-        number = firstUserSerial(PS::TONE);
-    m_psNumbers[PS::TONE] = {ushort(number)};
 }
 
 void TimbreEditDelegate::set_ps_number_to_container()

@@ -2,6 +2,7 @@
 
 #include "DspAlgorithm.h"
 #include "PsTypes.h"
+#include "PsUtility.h"
 #include "ToneEditTypes.h"
 #include "WaveFileHeader.h"
 #include "WavePlacement.h"
@@ -58,14 +59,31 @@ public:
     virtual void setParameter(uint value, const Category &category, ushort index, ushort psId,
                               const Block &block, uchar element);
     virtual quint64 getDataSize(const std::vector<WavePlacement> &placements) = 0;
-    // Thrown by the keyboard number reads when the keyboard stayed too busy to answer:
-    // nothing is known of its numbers.
-    struct KeyboardBusy
+    // One link of the chain of keyboard numbers after a load: the user serials of `child`
+    // that the keyboard's `parent` sets bind through `psId` over `blocks` blocks (0: the
+    // parameter has none), in set order; a block's second number is `second` when it is
+    // not negative; with `unique`, each serial once, in order.
+    struct NumberStep
     {
+        Category parent;
+        Category child;
+        ushort psId;
+        ushort blocks;
+        int second;
+        bool unique;
     };
-    // May throw std::out_of_range when the keyboard's numbers do not match the sets, and
-    // KeyboardBusy.
-    virtual void getDataNumbers() = 0;
+    // The links after the tone number, in order; the tone type's own.
+    virtual std::vector<NumberStep> numberSteps() const = 0;
+    // The keyboard's numbers of a loaded tone through `keyboard`, from the tone the Work
+    // patch's part 0 plays along `steps`; a read left unanswered counts as the first user
+    // serial. Touches no tone, so it may run on the communication thread.
+    static NumberMap readNumbers(const std::vector<NumberStep> &steps,
+                                 nuv::lodge::sysex::PS::PsKeyboardLink &keyboard);
+    // Binds the sets to `numbers`; throws std::out_of_range, the numbers kept, when they
+    // do not match the sets.
+    void setDataNumbers(const NumberMap &numbers);
+    // The same read with the tone catalogue's refresh, blocking its caller on each read.
+    void getDataNumbers();
     virtual bool getBaseDrum() { return false; }
     virtual bool isInstAssigned(uchar) { return false; }
     virtual void copyInstParameters(uchar, uchar, unsigned long) { }
@@ -119,7 +137,6 @@ public:
     const QList<std::shared_ptr<QFile>> &tempWavs() const { return m_tempWavs; }
 
     // Numbers, wave parameter sets and sizes.
-    void get_tone_number();
     void set_ps_number_to_container();
     void set_ps_numbers(RankMap &numbers, std::vector<uint> &list, const Category &category);
     static std::size_t find_number(const std::vector<uint> &list, uint value);
@@ -191,16 +208,6 @@ protected:
     // A TONE set from its image, number 0, playing the given timbre: bank, program and
     // LFO waves cleared.
     ContainerPtr append_tone(uint timbreNumber, uint timbreType);
-    // Reads one value of a set of the keyboard at a serial number; `fallback` when the
-    // keyboard does not answer. A read the keyboard was too busy to run is asked again
-    // (KeyboardCommunicatorVelk::askAgainWhileBusy), then throws KeyboardBusy.
-    static uint read_number(const Category &category, uint serial, ushort psId, const Block &block,
-                            uint fallback);
-    // The user serials of `child` that the keyboard's `parent` sets bound at this tone
-    // name through `psId`, over `blocks` blocks (0: the parameter has none), in set
-    // order; a block's second number is `second` when it is not negative.
-    std::vector<unsigned short> referencedNumbers(const Category &parent, const Category &child,
-                                                  ushort psId, ushort blocks, int second = -1);
     // The values of `psId` over `blocks` blocks of `sets` (second block number as above)
     // that are user serials of `child`, in set and block order.
     static void collectReferences(std::vector<uint> &numbers, const ContainerList &sets,

@@ -47,9 +47,59 @@ void writeSystem(ushort id, QVector<uint> values)
     comm()->sendParameters(PS::SYSTEM, id, values, 0, 0, {}, PS::Work);
 }
 
-uint readSystem(ushort id, ushort element, bool *ok)
+// The editor's size of `kind`: its command, then the data the keyboard answers.
+ToneEditDelegate::SizeResult readSize(PS::PsKeyboardLink &keyboard, uint kind)
 {
-    return comm()->receiveParameter(PS::SYSTEM, id, element, 0, {}, PS::Work, ok);
+    keyboard.sendParameter(PS::SYSTEM, SystemEditorCommand, kind, 0, 0, {}, PS::Work);
+    bool ok = false;
+    const uint value
+            = keyboard.receiveParameter(PS::SYSTEM, SystemEditorData, 0, 0, {}, PS::Work, &ok);
+    return {quint32(value), ok};
+}
+
+ToneEditDelegate::SizeResult readFreeSize(PS::PsKeyboardLink &keyboard)
+{
+    const ToneEditDelegate::SizeResult maximum
+            = readSize(keyboard, ToneEditDelegate::CommandUserAreaMax);
+    if (!maximum.second)
+        return maximum;
+    const ToneEditDelegate::SizeResult used
+            = readSize(keyboard, ToneEditDelegate::CommandUserAreaUsed);
+    if (!used.second)
+        return used;
+    if (used.first > maximum.first)
+        return {0u, true};
+    return {maximum.first - used.first, true};
+}
+
+bool readUserHexLayerEnable(PS::PsKeyboardLink &keyboard)
+{
+    keyboard.sendParameter(PS::SYSTEM, SystemPsCategory, uint(PS::LAYERTONE), 0, 0, {}, PS::Work);
+    keyboard.sendParameter(PS::SYSTEM, SystemPsMemory, MemoryUser, 0, 0, {}, PS::Work);
+    bool ok = false;
+    const uint value
+            = keyboard.receiveParameter(PS::SYSTEM, SystemMaxPsNumber, 0, 0, {}, PS::Work, &ok);
+    return !ok || value > 1;
+}
+
+// What the reported load's check found.
+struct LoadCheckAnswers
+{
+    bool crcMatches = false;
+    TimbreEditDelegate::NumberMap numbers;
+};
+
+void readLoadCheck(LoadCheckAnswers &answers, PS::PsKeyboardLink &keyboard, quint32 expected,
+                   const std::vector<TimbreEditDelegate::NumberStep> &steps)
+{
+    bool ok = false;
+    const uint crc = keyboard.receiveParameter(PS::SYSTEM, SystemEditorData, LoadedFileCrcElement,
+                                               0, {}, PS::Work, &ok);
+    answers.crcMatches = ok && quint32(crc) == expected;
+    if (!answers.crcMatches)
+        return;
+    PS::PsUtility::updateCategoryInfo(PS::TONE, keyboard);
+    answers.numbers = TimbreEditDelegate::readNumbers(steps, keyboard);
 }
 
 } // namespace
@@ -225,7 +275,8 @@ void ToneEditDelegate::send_command_for_temporary_data(uint command)
 
 void ToneEditDelegate::lockHVK()
 {
-    if (m_waitLoadStatus == 1)
+    // A wait the keyboard's going ended is locked anew.
+    if (m_waitLoadStatus == 1 && (m_checking || comm()->isWaitingLoadCompleted()))
         return;
     writeSystem(SystemEditorData, {0u, uint(m_timbreType)});
     writeSystem(SystemEditorCommand, CommandLock);
@@ -251,6 +302,8 @@ void ToneEditDelegate::cancelToWaitLoadCompleted()
     disconnectLoadReport();
     comm()->cancelToWaitLoadCompleted();
     m_waitLoadStatus = 0;
+    ++m_loadCheck;
+    m_checking = false;
 }
 
 void ToneEditDelegate::unlockHVK()
@@ -265,25 +318,16 @@ void ToneEditDelegate::writeTemporary()
     send_command_for_temporary_data(CommandStore);
 }
 
-ToneEditDelegate::SizeResult ToneEditDelegate::get_data_size_from_hvk(uint kind)
+bool ToneEditDelegate::sizesAskable() const
 {
-    m_sizeNotExecuted = false;
-    if (m_editMode == EditNone || m_waitLoadStatus == 1)
-        return {0u, false};
-    writeSystem(SystemEditorCommand, kind);
-    bool ok = false;
-    const uint value = readSystem(SystemEditorData, 0, &ok);
-    m_sizeNotExecuted = !ok && comm()->lastReadNotExecuted();
-    if (ok)
-        m_silentAt.reset();
-    else if (!m_sizeNotExecuted)
-        m_silentAt = comm()->keyboardMessages();
-    return {quint32(value), ok};
+    return m_editMode != EditNone && m_waitLoadStatus != 1;
 }
 
-bool ToneEditDelegate::keyboardSilent() const
+ToneEditDelegate::SizeResult ToneEditDelegate::get_data_size_from_hvk(uint kind)
 {
-    return m_silentAt && *m_silentAt == comm()->keyboardMessages();
+    if (!sizesAskable())
+        return {0u, false};
+    return readSize(comm()->blockingLink(), kind);
 }
 
 ToneEditDelegate::SizeResult ToneEditDelegate::getUserDataAreaMaxSize()
@@ -298,40 +342,58 @@ ToneEditDelegate::SizeResult ToneEditDelegate::getDwlAreaMaxSize()
 
 ToneEditDelegate::SizeResult ToneEditDelegate::getUserDataAreaFreeSize()
 {
-    const SizeResult maximum = get_data_size_from_hvk(CommandUserAreaMax);
-    if (!maximum.second)
-        return maximum;
-    const SizeResult used = get_data_size_from_hvk(CommandUserAreaUsed);
-    if (!used.second)
-        return used;
-    if (used.first > maximum.first)
-        return {0u, true};
-    return {maximum.first - used.first, true};
+    if (!sizesAskable())
+        return {0u, false};
+    return readFreeSize(comm()->blockingLink());
+}
+
+bool ToneEditDelegate::askSize(QObject *context,
+                               std::function<SizeResult(PS::PsKeyboardLink &)> read,
+                               SizeAnswer answer)
+{
+    if (!sizesAskable())
+        return false;
+    comm()->beginReads(
+            [read](PS::PsKeyboardLink &keyboard) {
+                const SizeResult size = read(keyboard);
+                return size.second ? QVariant(size.first) : QVariant();
+            },
+            context,
+            [answer](std::optional<QVariant> size) {
+                if (!size)
+                    answer(std::nullopt);
+                else
+                    answer(SizeResult {size->toUInt(), size->isValid()});
+            });
+    return true;
+}
+
+bool ToneEditDelegate::askUserDataAreaFreeSize(QObject *context, SizeAnswer answer)
+{
+    return askSize(context, readFreeSize, std::move(answer));
+}
+
+bool ToneEditDelegate::askDwlAreaMaxSize(QObject *context, SizeAnswer answer)
+{
+    return askSize(
+            context,
+            [](PS::PsKeyboardLink &keyboard) { return readSize(keyboard, CommandDownloadAreaMax); },
+            std::move(answer));
 }
 
 bool ToneEditDelegate::isUserHexLayerEnable()
 {
-    writeSystem(SystemPsCategory, uint(PS::LAYERTONE));
-    writeSystem(SystemPsMemory, MemoryUser);
-    bool ok = false;
-    const uint value = readSystem(SystemMaxPsNumber, 0, &ok);
-    return !ok || value > 1;
+    return readUserHexLayerEnable(comm()->blockingLink());
 }
 
-bool ToneEditDelegate::is_loaded_file_valid()
+void ToneEditDelegate::askUserHexLayerEnable(QObject *context, std::function<void(bool)> answer)
 {
-    if (!m_strategy)
-        return false;
-    const uint expected = m_strategy->getCRC32();
-    bool ok = false;
-    uint reported = 0;
-    const auto outcome = KeyboardCommunicatorVelk::askAgainWhileBusy([&] {
-        reported = readSystem(SystemEditorData, LoadedFileCrcElement, &ok);
-        return ok ? nuv::lodge::comm::CommandErrorCode::NoError : comm()->lastReadError();
-    });
-    if (outcome == nuv::lodge::comm::CommandErrorCode::NotExecuted)
-        throw TimbreEditDelegate::KeyboardBusy();
-    return ok && quint32(reported) == quint32(expected);
+    comm()->beginReads(
+            [](PS::PsKeyboardLink &keyboard) { return QVariant(readUserHexLayerEnable(keyboard)); },
+            context,
+            [answer](std::optional<QVariant> enabled) {
+                answer(!enabled || !enabled->isValid() || enabled->toBool());
+            });
 }
 
 void ToneEditDelegate::receive_load_completed(
@@ -341,25 +403,61 @@ void ToneEditDelegate::receive_load_completed(
     if (comm()->isWaitingLoadCompleted())
         return;
     disconnectLoadReport();
-    m_waitLoadStatus = 0;
-    if (result != nuv::lodge::comm::WaitLoadCompletedCommand::Completed)
+    if (result != nuv::lodge::comm::WaitLoadCompletedCommand::Completed) {
+        m_waitLoadStatus = 0;
         return;
-    try {
-        if (is_loaded_file_valid()) {
-            m_strategy->getDataNumbers();
-            emit loadCompleted();
-        } else {
-            lockHVK();
-            emit loadedFileUnmatched();
-        }
-    } catch (const std::out_of_range &) {
-        lockHVK();
-        emit loadInvalid();
-    } catch (const TimbreEditDelegate::KeyboardBusy &) {
-        // Nothing is known of what the keyboard loaded: it waits for the load again.
-        lockHVK();
-        emit loadCheckBusy();
     }
+    if (!m_strategy) {
+        m_waitLoadStatus = 0;
+        lockHVK();
+        emit loadedFileUnmatched();
+        return;
+    }
+    checkLoadedFile();
+}
+
+void ToneEditDelegate::checkLoadedFile()
+{
+    const quint64 check = ++m_loadCheck;
+    m_checking = true;
+    const quint32 expected = m_strategy->getCRC32();
+    const std::vector<TimbreEditDelegate::NumberStep> steps = m_strategy->numberSteps();
+    const std::weak_ptr<TimbreEditDelegate> strategy = m_strategy;
+    // Written on the communication thread before its finished signal is queued here.
+    const auto answers = std::make_shared<LoadCheckAnswers>();
+    comm()->beginReads(
+            [answers, expected, steps](PS::PsKeyboardLink &keyboard) {
+                readLoadCheck(*answers, keyboard, expected, steps);
+                return QVariant(true);
+            },
+            this,
+            [this, check, strategy, answers](std::optional<QVariant> ran) {
+                if (check != m_loadCheck)
+                    return;
+                m_checking = false;
+                m_waitLoadStatus = 0;
+                // Another tone since: the load reported was not its own.
+                if (strategy.lock() != m_strategy)
+                    return;
+                // Never asked (the queue dropped it, the pair closed): nothing is known
+                // of the load, which is awaited again.
+                if (!ran || !ran->isValid()) {
+                    lockHVK();
+                    return;
+                }
+                if (!answers->crcMatches) {
+                    lockHVK();
+                    emit loadedFileUnmatched();
+                    return;
+                }
+                try {
+                    m_strategy->setDataNumbers(answers->numbers);
+                    emit loadCompleted();
+                } catch (const std::out_of_range &) {
+                    lockHVK();
+                    emit loadInvalid();
+                }
+            });
 }
 
 void ToneEditDelegate::get_inst_parameters(int key)
@@ -441,12 +539,6 @@ void ToneEditDelegate::copyInstParameters(uchar from, uchar to, unsigned long va
 bool ToneEditDelegate::isInstAssigned(uchar key)
 {
     return m_strategy && m_strategy->isInstAssigned(key);
-}
-
-void ToneEditDelegate::get_data_numbers()
-{
-    if (m_strategy)
-        m_strategy->getDataNumbers();
 }
 
 } // namespace nuv::velk::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PsTypes.h"
+#include "PsUtility.h"
 #include "ToneEditTypes.h"
 #include "WaitLoadCompletedCommand.h"
 #include "WavePlacement.h"
@@ -32,6 +33,8 @@ public:
     using LoadResult = nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult;
     // (size in bytes, whether the keyboard answered)
     using SizeResult = QPair<quint32, bool>;
+    // None when the read never ran: dropped from the queue unstarted.
+    using SizeAnswer = std::function<void(std::optional<SizeResult>)>;
 
     enum EditMode : qint32 { EditNone = 0, EditLocal = 1, EditWithKeyboard = 2 };
     enum ChannelMode : qint32 { ChannelMono = 1, ChannelStereo = 2 };
@@ -84,20 +87,21 @@ public:
     void cancelToWaitLoadCompleted();
     void writeTemporary();
     void send_command_for_temporary_data(uint command);
+    // The sizes, blocking the caller; {0, false} in edit mode 0 or while a load is
+    // awaited.
     SizeResult getUserDataAreaMaxSize();
     SizeResult getUserDataAreaFreeSize();
     SizeResult getDwlAreaMaxSize();
     SizeResult get_data_size_from_hvk(uint kind);
-    // Whether the last size above that came without a value was never asked: the
-    // keyboard busy with other work, its read not executed. A page keeps what it shows.
-    bool sizeNotExecuted() const { return m_sizeNotExecuted; }
-    // Whether the keyboard left the last size read asked of it unanswered and has sent
-    // nothing since. A read nobody asked for is then left out: it would wait the whole
-    // reply time-out again, holding its caller.
-    bool keyboardSilent() const;
+    // The same asked through the communicator's queue, holding nobody: `answer` runs on
+    // `context`'s thread once the read is over. False, with nothing asked and no answer,
+    // in edit mode 0 or while a load is awaited.
+    bool askUserDataAreaFreeSize(QObject *context, SizeAnswer answer);
+    bool askDwlAreaMaxSize(QObject *context, SizeAnswer answer);
+    // Blocking; true when the keyboard does not answer.
     bool isUserHexLayerEnable();
-    // Throws TimbreEditDelegate::KeyboardBusy when the keyboard stays too busy to tell.
-    bool is_loaded_file_valid();
+    // The same through the queue; `answer` gets true also when the read never ran.
+    void askUserHexLayerEnable(QObject *context, std::function<void(bool)> answer);
 
     // Forwarded to the strategy.
     quint64 getDataSize(const std::vector<WavePlacement> &placements);
@@ -119,7 +123,6 @@ public:
     void resetInstParameters(uchar key);
     void copyInstParameters(uchar from, uchar to, unsigned long value);
     bool isInstAssigned(uchar key);
-    void get_data_numbers();
 
     // The current strategy, for the window's drum pages and tests; may be null.
     std::shared_ptr<TimbreEditDelegate> strategy() const { return m_strategy; }
@@ -131,8 +134,6 @@ Q_SIGNALS:
     void loadInvalid();
     void instParametersGot(int key);
     void loadedFileUnmatched();
-    // The keyboard stayed too busy with other work to tell what it loaded.
-    void loadCheckBusy();
 
 public Q_SLOTS:
     void receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
@@ -140,13 +141,20 @@ public Q_SLOTS:
 
 private:
     void disconnectLoadReport();
+    bool sizesAskable() const;
+    bool askSize(QObject *context,
+                 std::function<SizeResult(nuv::lodge::sysex::PS::PsKeyboardLink &)> read,
+                 SizeAnswer answer);
+    // The reported load's check, asked through the queue: the file's CRC, then the
+    // keyboard's numbers of the tone. The load stays awaited until its answers are in.
+    void checkLoadedFile();
 
     EditMode m_editMode = EditNone;
+    // 1 from the lock until the reported load's check is over.
     qint32 m_waitLoadStatus = 0;
-    bool m_sizeNotExecuted = false;
-    // The keyboard's message count after the last size read that went unanswered; none
-    // once one is answered.
-    std::optional<quint64> m_silentAt;
+    // The check under way, if any; a cancel makes its answers those of no check.
+    quint64 m_loadCheck = 0;
+    bool m_checking = false;
     TimbreType m_timbreType = TimbreMelody;
     ChannelMode m_channelMode = ChannelStereo;
     std::shared_ptr<TimbreEditDelegate> m_strategy;

@@ -1,12 +1,16 @@
+#include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "../wend/source/gui/UserDataFixtures.h"
 #include "ApplicationEnvironment.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
 #include "DeviceHandler.h"
+#include "GuiPing.h"
+#include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
 #include "KeyboardTreeView.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
@@ -16,7 +20,12 @@
 #include "Settings.h"
 #include "SignalWait.h"
 #include "Styles.h"
+#include "TimbreEditDelegate.h"
 #include "ToneEditorWidgetForPublish.h"
+#include "ToneLoadSimulation.h"
+#include "WaveDrop.h"
+#include "WaveFixtures.h"
+#include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -45,35 +54,17 @@ class TestKeyboardWork : public QObject
 
     QTemporaryDir m_dir;
 
-    // The longest time the GUI thread went without serving a 10 ms timer, and how often
-    // it went longer than a bound.
-    class Ping
-    {
-    public:
-        Ping()
-        {
-            QObject::connect(&m_timer, &QTimer::timeout, [this] {
-                const qint64 gap = m_clock.restart();
-                m_longest = qMax(m_longest, gap);
-                m_gaps.append(gap);
-            });
-            m_clock.start();
-            m_timer.start(10);
-        }
-        qint64 longest() const { return qMax(m_longest, m_clock.elapsed()); }
-        int stallsOver(qint64 ms) const
-        {
-            return int(std::count_if(m_gaps.cbegin(), m_gaps.cend(),
-                                     [ms](qint64 gap) { return gap > ms; }))
-                    + (m_clock.elapsed() > ms ? 1 : 0);
-        }
+    using Ping = test::GuiPing;
 
-    private:
-        QTimer m_timer;
-        QElapsedTimer m_clock;
-        qint64 m_longest = 0;
-        QVector<qint64> m_gaps;
-    };
+    // The window's first work over (the keyboard list reads the areas it shows): the
+    // keyboard hears nothing for a while.
+    static void awaitFirstWork(const test::KeyboardSimulator &keyboard)
+    {
+        for (int heard = -1; heard != keyboard.receivedMessages().size();) {
+            heard = keyboard.receivedMessages().size();
+            QTest::qWait(500);
+        }
+    }
 
     // The window shown over the keyboard these tests simulate, plugged in first.
     static std::unique_ptr<MainWindow> windowOver(test::KeyboardSimulator &keyboard)
@@ -97,6 +88,10 @@ private Q_SLOTS:
         lodge::data::KeyboardInfo::keyboardInfoList();
         lodge::data::KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
     }
+
+    // A window's tone builder records its last edit at its end; the next would restore it
+    // and find its waves gone.
+    void init() { tonebuilder::clearLastEditStore(); }
 
     // The tone builder asks for the keyboard's free memory on a timer. Asked behind a
     // transfer it used to hold the window until the transfer was over; the progress
@@ -305,50 +300,147 @@ private Q_SLOTS:
     }
 
     // A keyboard whose port stays listed but which answers nothing (a mode that ignores
-    // System Exclusive, a hang): the tone builder's refresh used to ask it every 4 s, each
-    // question holding the window its whole reply time-out. Only the first question waits
-    // now, and the next are not asked; once the keyboard has answered a read asked for the
-    // user, the refresh asks again and shows the keyboard's free memory.
-    void silentKeyboardHoldsTheWindowOnce()
+    // System Exclusive, a hang), or answers too late: the tone builder's refresh used to
+    // hold the window its whole reply time-out, then stopped asking, and once the keyboard
+    // answered again the free-memory label read "- Byte" for good. The refresh goes
+    // through the queue every 4 s now, holding nothing, whatever the keyboard sends of its
+    // own, and the label comes back within 10 s of the keyboard answering again.
+    void slowOrSilentKeyboardHoldsNothing_data()
     {
-        test::KeyboardSimulator keyboard;
-        const auto window = windowOver(keyboard);
+        QTest::addColumn<QString>("keyboard");
+        QTest::newRow("silent, then answering") << QStringLiteral("silent");
+        QTest::newRow("answering nothing, sending its own") << QStringLiteral("own messages");
+        QTest::newRow("answering 2 s late") << QStringLiteral("late");
+    }
+    void slowOrSilentKeyboardHoldsNothing()
+    {
+        QFETCH(QString, keyboard);
+        test::KeyboardSimulator simulator;
+        const auto window = windowOver(simulator);
         QVERIFY(window->isKeyboardConnected());
-        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
         QVERIFY(page);
         auto *free = page->findChild<QLabel *>(QStringLiteral("freeSpaceLabel"));
         QVERIFY(free);
         QTRY_VERIFY(free->text() != QStringLiteral("- Byte"));
         QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
-        // The window's first work over (the keyboard list reads the areas it shows), and
-        // the window idle: the keyboard hears nothing for a while.
-        for (int heard = -1; heard != keyboard.receivedMessages().size();) {
-            heard = keyboard.receivedMessages().size();
-            QTest::qWait(500);
-        }
-        QVERIFY(!communicator->isBusy());
+        awaitFirstWork(simulator);
         ModalAnswerer boxes;
-        const auto silent = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        const auto answering = qScopeGuard([&simulator] { simulator.setPersistentFault({}); });
 
-        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        if (keyboard == QLatin1String("late"))
+            simulator.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 2000});
+        else
+            simulator.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        // A tone chosen on the keyboard: an IPS nobody asked for, every 300 ms.
+        std::atomic<bool> chatting {keyboard == QLatin1String("own messages")};
+        std::thread chatter([&simulator, &chatting] {
+            lodge::sysex::IPSEncoder ips(PS::TONE, PS::Work);
+            ips.setParameterID(12);
+            ips.setData(5u);
+            QByteArray message;
+            ips.encode(message);
+            while (chatting) {
+                simulator.emitPackets({message});
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        });
         {
             Ping ping;
-            QTest::qWait(12000);
-            QVERIFY2(ping.stallsOver(500) <= 1, qPrintable(QString::number(ping.stallsOver(500))));
-            QVERIFY2(ping.longest() < 1600, qPrintable(QString::number(ping.longest()) + " ms"));
+            // A refresh at most 4 s on, unanswered 1.5 s later.
+            QTest::qWait(6500);
+            const int stalls = ping.stallsOver(100);
+            const qint64 longest = ping.longest();
+            chatting = false;
+            chatter.join();
+            QVERIFY2(stalls == 0, qPrintable(QString::number(longest) + " ms longest"));
         }
         QCOMPARE(free->text(), QStringLiteral("- Byte"));
         QVERIFY(window->isKeyboardConnected());
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
-        QVERIFY(!communicator->isBusy());
+        if (keyboard != QLatin1String("silent"))
+            return;
 
-        keyboard.setPersistentFault({});
-        bool ok = false;
-        communicator->receiveParameter(&ok, PS::SYSTEM, 0);
-        QVERIFY(ok);
-        QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 6000);
+        simulator.setPersistentFault({});
+        Ping ping;
+        QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 10000);
         QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
+        QVERIFY2(ping.stallsOver(100) == 0,
+                 qPrintable(QString::number(ping.longest()) + " ms longest"));
+    }
+
+    // The keyboard replugged, under its old number or a new one, while the tone builder
+    // waits for its load report: the page used to stop waiting at the disconnection and
+    // release the tone, and the keyboard's later report went unheard. It keeps waiting,
+    // locks the keyboard again once it is back, and takes the report.
+    void replugKeepsTheLoadWait_data()
+    {
+        QTest::addColumn<bool>("sameNumbers");
+        QTest::newRow("same numbers") << true;
+        QTest::newRow("new numbers") << false;
+    }
+    void replugKeepsTheLoadWait()
+    {
+        QFETCH(bool, sameNumbers);
+        test::KeyboardSimulator keyboard;
+        test::SimulatedToneEditor editor;
+        editor.install(keyboard);
+        // The standard user area keeps the tone catalogue's layout the load is placed by.
+        editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        QTemporaryDir data;
+        lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
+        const auto window = windowOver(keyboard);
+        QVERIFY(window->isKeyboardConnected());
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
+        QVERIFY(page);
+        if (!page->form()->toneTimbreSelectWidget->isHidden()) {
+            page->form()->melodyRadioButton->setChecked(true);
+            page->form()->timberSelectOKPushButton->click();
+        }
+        QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::Melody);
+        awaitFirstWork(keyboard);
+        const QString wave = m_dir.filePath(QStringLiteral("replug.wav"));
+        QVERIFY(test::writeFile(wave, test::wavFile(test::noise16(8000, 3))));
+        test::dropWave(page->form()->waveLayout, wave, 60, 64);
+        page->form()->toneFileNameLineEdit->setText(QStringLiteral("REPLUG"));
+        page->form()->outputEditTargetToneFileButton->click();
+        for (QMessageBox *box : page->findChildren<QMessageBox *>())
+            box->close();
+        const QString file = QDir(data.path()).filePath(QStringLiteral("REPLUG.ztn"));
+        QVERIFY(QFileInfo::exists(file));
+        // The wait drops a report that comes before it has started.
+        const auto listening = [communicator] {
+            return communicator->isWaitingLoadCompleted()
+                    && communicator->commandQueue().isEmpty(lodge::comm::CommandQueue::Normal);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 10000);
+
+        // As from the MIDI service's own thread: the window hears of it through its loop.
+        std::thread([&keyboard] { keyboard.unplug(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+        QTest::qWait(300);
+        std::thread([&keyboard, sameNumbers] {
+            if (sameNumbers)
+                keyboard.plugBack();
+            else
+                keyboard.plug();
+        }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
+        QVERIFY(!page->form()->waveLayout->acceptDrops());
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 5000);
+        QTest::qWait(20);
+
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 4}}, 0,
+                                              &where));
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 5000);
+        QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditWithKeyboard);
+        QCOMPARE(page->toneModel().strategy()->psNumbers(PS::TONE),
+                 std::vector<unsigned short> {ushort(where.toneSerial)});
+        for (QMessageBox *box : page->findChildren<QMessageBox *>())
+            QVERIFY2(!box->isVisible(), qPrintable(box->text()));
+        page->form()->releaseWavePushButton->click();
     }
 
     // A keyboard plugged in again, answering slowly, with work queued ahead of its

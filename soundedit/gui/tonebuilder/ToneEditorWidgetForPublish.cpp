@@ -102,9 +102,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->toneFileNameLineEdit->setValidator(
             new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
-    connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(on_syncPushButton_clicked()));
+    connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
-    connect(&toneEditDelegate, SIGNAL(loadCheckBusy()), this, SLOT(onLoadCheckBusy()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
             SLOT(onLoadedFileUnmatched()));
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);

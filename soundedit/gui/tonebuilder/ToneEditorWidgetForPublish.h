@@ -274,10 +274,9 @@ public Q_SLOTS:
     // Output and keyboard load.
     void on_outputEditTargetToneFileButton_clicked();
     void on_outputEditedToneFileButton_clicked();
-    void on_syncPushButton_clicked();
+    void onLoadCompleted();
     void onLoadInvalid();
     void onLoadedFileUnmatched();
-    void onLoadCheckBusy();
     void on_releaseWavePushButton_clicked();
 
     void waveLayoutChanged(bool assignable, WaveLayout::MelodyInfo &splits);
@@ -528,10 +527,10 @@ public:
     // The tone written at path, when the data folder is there to take it; `declined` tells
     // that the user kept a file the Trash did not take, and nothing was written.
     nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined);
-    // Asked by nobody (`asked` false), a keyboard that left the last size read unanswered
-    // and has sent nothing since is not asked: each question would hold the window the
-    // whole reply time-out, and the page keeps what it shows.
-    void updateFreeSize(bool asked = false);
+    // Asked by nobody, so asked through the queue: the window goes on while the keyboard
+    // is slow, silent or busy. One of each waits at a time; a size that never got asked
+    // keeps what the page shows.
+    void updateFreeSize();
     void updateDwlAreaSize();
     void checkDataSize();
     // True when this write went in: the store on disk holds it.
@@ -666,6 +665,8 @@ private:
     QHash<WaveArea *, QPointF> preOptimizePositions;
     QHash<WaveArea *, QRectF> preOptimizeRects;
     int dwlAreaMaxSize = 0;
+    bool m_freeSizeAsked = false;
+    bool m_dwlSizeAsked = false;
     QSettings lastEditStatus;
     QWidget *toneTabPage = nullptr;
     QWidget *lfoTabPage = nullptr;

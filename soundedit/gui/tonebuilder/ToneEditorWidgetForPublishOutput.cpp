@@ -4,7 +4,6 @@
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
 #include "FileReplacement.h"
-#include "KeyboardCommunicatorVelk.h"
 #include "MessageDialog.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -203,23 +202,16 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
                     : QStringLiteral("The current tone data in HVK has been overwritten."));
 }
 
-void ToneEditorWidgetForPublish::on_syncPushButton_clicked()
+void ToneEditorWidgetForPublish::onLoadCompleted()
 {
-    updateFreeSize(true);
     toneEditDelegate.setEditMode(ToneEditDelegate::EditWithKeyboard);
     ui->outputEditedToneFileButton->setEnabled(true);
+    updateFreeSize();
 }
 
 void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
 {
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
-}
-
-void ToneEditorWidgetForPublish::onLoadCheckBusy()
-{
-    showBox(QMessageBox::Warning,
-            nuv::lodge::gui::MessageDialog::errorText(
-                    nuv::lodge::gui::MessageDialog::Type::KeyboardBusy, QVariant()));
 }
 
 void ToneEditorWidgetForPublish::onLoadInvalid()
@@ -252,27 +244,34 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
 
 // ---- sizes ----
 
-void ToneEditorWidgetForPublish::updateFreeSize(bool asked)
+void ToneEditorWidgetForPublish::updateFreeSize()
 {
-    if (toneEditDelegate.getWaitLoadStatus() == 1 || (!asked && toneEditDelegate.keyboardSilent()))
+    // Stacked behind other work, refreshes would each hold the worker in turn, a silent
+    // keyboard's for its whole reply time-out, ahead of the user's own reads.
+    if (m_freeSizeAsked)
         return;
-    const ToneEditDelegate::SizeResult free = toneEditDelegate.getUserDataAreaFreeSize();
-    // Not asked, the keyboard busy with other work: the label and the size keep their value.
-    if (!free.second && toneEditDelegate.sizeNotExecuted())
-        return;
-    ui->freeSpaceLabel->setText(free.second ? QString::number(free.first) + QStringLiteral(" Byte")
-                                            : QStringLiteral("- Byte"));
+    m_freeSizeAsked = toneEditDelegate.askUserDataAreaFreeSize(
+            this, [this](std::optional<ToneEditDelegate::SizeResult> free) {
+                m_freeSizeAsked = false;
+                if (!free)
+                    return;
+                ui->freeSpaceLabel->setText(free->second
+                                                    ? QString::number(free->first)
+                                                            + QStringLiteral(" Byte")
+                                                    : QStringLiteral("- Byte"));
+            });
 }
 
 void ToneEditorWidgetForPublish::updateDwlAreaSize()
 {
-    // Asked by nobody, as the free size's refresh.
-    if (toneEditDelegate.getWaitLoadStatus() == 1 || toneEditDelegate.keyboardSilent())
+    if (m_dwlSizeAsked)
         return;
-    const ToneEditDelegate::SizeResult size = toneEditDelegate.getDwlAreaMaxSize();
-    if (!size.second && toneEditDelegate.sizeNotExecuted())
-        return;
-    dwlAreaMaxSize = size.second ? int(size.first) : 0;
+    m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
+            this, [this](std::optional<ToneEditDelegate::SizeResult> size) {
+                m_dwlSizeAsked = false;
+                if (size)
+                    dwlAreaMaxSize = size->second ? int(size->first) : 0;
+            });
 }
 
 void ToneEditorWidgetForPublish::checkDataSize()
@@ -505,10 +504,9 @@ void ToneEditorWidgetForPublish::startRefreshTimer()
 
 void ToneEditorWidgetForPublish::onTimeout()
 {
-    // Asked by nobody: behind a transfer it would hold the window until the end; the
-    // label keeps its value until the keyboard is free.
-    if (!nuv::velk::comm::KeyboardCommunicatorVelk::instance()->isBusy())
-        updateFreeSize();
+    // Behind other work it waits its turn; a silent keyboard is asked again each time, so
+    // the label comes back once the keyboard answers.
+    updateFreeSize();
 }
 
 void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
@@ -517,20 +515,33 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
         return;
-    // A silent keyboard is not asked: an unanswered read counts as support anyway.
-    if (ui->waveLayout->getTimbreType() != WaveLayout::HexLayer
-        || toneEditDelegate.keyboardSilent() || toneEditDelegate.isUserHexLayerEnable()) {
+    if (ui->waveLayout->getTimbreType() != WaveLayout::HexLayer) {
         toneEditDelegate.lockHVK();
         return;
     }
-    showBox(QMessageBox::Critical,
-            QStringLiteral("The connected HVK does not support Hex Layer tone."));
-    on_releaseWavePushButton_clicked();
+    // An unanswered read counts as support.
+    toneEditDelegate.askUserHexLayerEnable(this, [this](bool enabled) {
+        if (ui->waveLayout->acceptDrops() || ui->waveLayout->getTimbreType() != WaveLayout::HexLayer)
+            return;
+        if (enabled) {
+            toneEditDelegate.lockHVK();
+            return;
+        }
+        showBox(QMessageBox::Critical,
+                QStringLiteral("The connected HVK does not support Hex Layer tone."));
+        on_releaseWavePushButton_clicked();
+    });
 }
 
 void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
-    on_releaseWavePushButton_clicked();
+    // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
+    // back in is locked again (onSuccessMidiDeviceConnection) and its report taken.
+    if (!ui->waveLayout->acceptDrops()
+        && toneEditDelegate.getEditMode() != ToneEditDelegate::EditWithKeyboard)
+        toneEditDelegate.cancelToWaitLoadCompleted();
+    else
+        on_releaseWavePushButton_clicked();
     updateFreeSize();
 }
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <future>
 #include <thread>
 
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void anotherProgramsPortLeavesTheLoadWait();
     void loadWaitDroppedReportsCanceled();
     void syncReadDoesNotQueueBehindLoadWait();
+    void readsNobodyWaitsFor_data();
+    void readsNobodyWaitsFor();
     void destroyingEndsARunningLoadWait();
 
 private:
@@ -617,6 +620,77 @@ void TestKeyboardCommunicatorVelk::destroyingEndsARunningLoadWait()
     m_communicator = nullptr;
     QVERIFY(timer.elapsed() < 500);
     QVERIFY(!PS::PsUtility::keyboardLink());
+}
+
+void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("behind other work") << QStringLiteral("queued");
+    QTest::newRow("dropped from the queue") << QStringLiteral("dropped");
+    QTest::newRow("device closed") << QStringLiteral("closed");
+    QTest::newRow("canceled while reading") << QStringLiteral("canceled");
+}
+
+// A chain of reads on the communication thread: it waits behind other work for as long
+// as that takes, never given up for it; the answer comes back on the asking thread, with
+// none for a chain dropped unstarted; a cancel (a quit) stops it at the read under way.
+void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor()
+{
+    QFETCH(QString, what);
+    KeyboardSimulator::Address at = KeyboardSimulator::systemAddress(PanelVolume);
+    m_keyboard.setParameter(at, {41});
+    if (what == QLatin1String("closed"))
+        m_communicator->close();
+    if (what == QLatin1String("canceled"))
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 200});
+    else
+        m_communicator->registerWaitCommand(800, CommandQueue::Normal);
+    const int reads = what == QLatin1String("canceled") ? 20 : 2;
+    QObject context;
+    std::optional<std::optional<QVariant>> answer;
+    Qt::HANDLE answeredOn = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    m_communicator->beginReads(
+            [reads](PS::PsKeyboardLink &keyboard) {
+                QVariantList values;
+                for (int i = 0; i < reads; ++i) {
+                    bool ok = false;
+                    const unsigned v = keyboard.receiveParameter(PS::SYSTEM, PanelVolume, 0, 0,
+                                                                 {}, PS::Work, &ok);
+                    values << (ok ? QVariant(v) : QVariant());
+                }
+                return QVariant(values);
+            },
+            &context,
+            [&answer, &answeredOn](std::optional<QVariant> result) {
+                answer = result;
+                answeredOn = QThread::currentThreadId();
+            });
+    if (what == QLatin1String("dropped"))
+        m_communicator->commandQueue().clearPriority(CommandQueue::Normal);
+    if (what == QLatin1String("canceled")) {
+        QTRY_VERIFY(!received(IPR).isEmpty());
+        m_communicator->cancelAll();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+    QCOMPARE(answeredOn, QThread::currentThreadId());
+    if (what == QLatin1String("dropped")) {
+        QVERIFY(!answer->has_value());
+        QVERIFY(received(IPR).isEmpty());
+    } else if (what == QLatin1String("closed")) {
+        QVERIFY(answer->has_value());
+        QVERIFY(!(*answer)->isValid());
+    } else if (what == QLatin1String("queued")) {
+        QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE((*answer)->toList(), QVariantList({41u, 41u}));
+    } else {
+        // The read under way answered or not, then none asked.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(received(IPR).size() <= 2);
+        QCOMPARE((*answer)->toList().size(), reads);
+    }
+    m_keyboard.setPersistentFault({});
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardCommunicatorVelk)

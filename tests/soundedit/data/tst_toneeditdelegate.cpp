@@ -142,7 +142,6 @@ private Q_SLOTS:
         QVERIFY(!tone.getParameter(v, PS::TONE, 0, ToneSwitch, false));
         QCOMPARE(v, 5u);
         QCOMPARE(tone.getChannelMode(), ToneEditDelegate::ChannelMono);
-        QVERIFY(!tone.is_loaded_file_valid());
         QCOMPARE(tone.getEditMode(), ToneEditDelegate::EditNone);
         QCOMPARE(tone.getWaitLoadStatus(), 0);
     }

@@ -3,12 +3,14 @@
 #include "DetachableTabWidget.h"
 #include "DeveloperLog.h"
 #include "DspParameterType.h"
+#include "GuiPing.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "MessageRecorder.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
+#include "TimbreEditDelegate.h"
 #include "ToneLoadSimulation.h"
 #include "VelkSession.h"
 #include "WaveDrop.h"
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -347,7 +350,6 @@ private Q_SLOTS:
         }
         qInstallMessageHandler(previous);
         QStringList expected = {QStringLiteral("on_waveLayout_selectionChanged()"),
-                                QStringLiteral("on_syncPushButton_clicked()"),
                                 QStringLiteral("on_mediaPlayer_stateChanged(QMediaPlayer::State)")};
         for (int n = 1; n <= 16; ++n)
             expected << QStringLiteral("on_dspParameter%1_changed(int)").arg(n);
@@ -615,8 +617,8 @@ private Q_SLOTS:
         Page page;
         page.form()->timberSelectOKPushButton->click();
         page.onAppInitializeFinished();
-        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
-        QCOMPARE(page.downloadAreaMaxSize(), 3000000);
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
         nuv::test::dropWave(page.form()->waveLayout, wave("a.wav", 1), 30, 64);
         const QString shown = page.form()->dataSizeLabel->text();
         QVERIFY2(shown.endsWith(QLatin1String(" Byte")) && shown != QLatin1String("0 Byte"),
@@ -628,77 +630,193 @@ private Q_SLOTS:
         const int size = page.form()->dataSizeLabel->text().section(' ', 0, 0).toInt();
         m_editor.setSizes(4000000, 1000000, unsigned(size));
         page.onSuccessMidiDeviceConnection();
+        QTRY_COMPARE(page.downloadAreaMaxSize(), size);
         page.checkDataSize();
         QCOMPARE(page.form()->dataSizeLabel->palette().color(QPalette::WindowText), QColor("#000000"));
         QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
         m_editor.setSizes(4000000, 1000000, unsigned(size - 1));
         page.onSuccessMidiDeviceConnection();
+        QTRY_COMPARE(page.downloadAreaMaxSize(), size - 1);
         page.checkDataSize();
         QCOMPARE(page.form()->dataSizeLabel->palette().color(QPalette::WindowText), QColor("#FF0000"));
         QCOMPARE(page.form()->wavesNotAssignableLabel->text(), QStringLiteral("Not Available."));
         QVERIFY(!page.form()->outputEditTargetToneFileButton->isEnabled());
         m_editor.setSizes(4000000, 1000000, 3000000);
         page.onSuccessMidiDeviceConnection();
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
 
-        // Behind a long command the sizes are not asked, each read giving up within half
-        // a second: the label and the download area's size keep their values, with no
-        // box, though the keyboard's answers would change both.
+        // Behind a long command the sizes wait their turn, holding nobody: the label and
+        // the download area's size keep their values until the keyboard answers, with no
+        // box. They used to give up half a second on, asking nothing.
         m_editor.setSizes(4000000, 2000000, 1000);
         auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
-        comm->registerWaitCommand(2500, nuv::lodge::comm::CommandQueue::Normal);
+        comm->registerWaitCommand(1500, nuv::lodge::comm::CommandQueue::Normal);
         QElapsedTimer clock;
         clock.start();
         page.updateFreeSize();
         page.updateDwlAreaSize();
-        QVERIFY2(clock.elapsed() < 3 * 650, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(1000);
         QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
         QCOMPARE(page.downloadAreaMaxSize(), 3000000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.form()->freeSpaceLabel->text(),
+                                  QStringLiteral("2000000 Byte"), 5000);
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 1000);
         QCOMPARE(boxTexts(&page), QStringList());
-        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
-        page.updateFreeSize();
-        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
         m_editor.setSizes(4000000, 1000000, 3000000);
     }
 
     // A keyboard that stops answering: the sizes read after a connection used to wait the
-    // reply time-out each, one after the other. The first question waits and the others
-    // are not asked; a read asked for the user still waits its time-out. Once the keyboard
-    // has answered, the reads nobody asked for ask again.
-    void silentKeyboardIsAskedOnceForTheSizes()
+    // reply time-out each, one after the other, on the window. They are asked through the
+    // queue now, returning at once, and refreshes asked while one waits are not stacked
+    // behind it. Once the keyboard answers again, the next refresh shows its size.
+    void silentKeyboardHoldsNoSizeRead()
     {
         Page page;
         page.form()->timberSelectOKPushButton->click();
         page.onAppInitializeFinished();
-        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
+        // Only the refreshes asked here.
+        for (QTimer *timer : page.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            if (timer->interval() == 4000)
+                timer->stop();
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(!comm->isBusy());
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
         const auto answering = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
-        int asked = m_keyboard.receivedCount(nuv::lodge::sysex::IPR);
+        const int asked = m_keyboard.receivedCount(nuv::lodge::sysex::IPR);
         QElapsedTimer clock;
         clock.start();
         page.onSuccessMidiDeviceConnection();
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed()) + " ms"));
-        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), ++asked);
-        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"));
-        page.updateFreeSize();
-        page.updateDwlAreaSize();
-        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), asked);
-        QCOMPARE(page.downloadAreaMaxSize(), 3000000);
-
-        page.updateFreeSize(true);
-        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), ++asked);
-        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"));
+        for (int i = 0; i < 5; ++i)
+            page.updateFreeSize();
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"),
+                                  5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+        // The free size's first read and the download area's: one refresh waited.
+        QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), asked + 2);
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 0);
 
         m_keyboard.setPersistentFault({});
         m_editor.setSizes(4000000, 2000000, 1000);
-        page.updateFreeSize(true);
-        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
-        page.updateDwlAreaSize();
-        QCOMPARE(page.downloadAreaMaxSize(), 1000);
+        page.updateFreeSize();
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
         m_editor.setSizes(4000000, 1000000, 3000000);
         page.onSuccessMidiDeviceConnection();
-        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
-        QCOMPARE(page.downloadAreaMaxSize(), 3000000);
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
         QCOMPARE(boxTexts(&page), QStringList());
+    }
+
+    // The keyboard's load report is checked through the queue: the file's CRC, then one
+    // read per keyboard number of the tone (136 for a drum). With each answer 300 ms late,
+    // or other work queued ahead, the check used to hold the window for seconds, and past
+    // 2 s of work it gave up with "Keyboard is Busy" though the keyboard had loaded the
+    // file. The window answers throughout, and the page goes live once the answers are in,
+    // bound to the keyboard's own numbers.
+    void loadReportHoldsNothing_data()
+    {
+        QTest::addColumn<bool>("drum");
+        QTest::addColumn<int>("lateReplies"); // each 300 ms late
+        QTest::addColumn<int>("queuedMs"); // other work ahead of the check
+        QTest::newRow("melody, answers late") << false << 8 << 0;
+        QTest::newRow("drum, answers late") << true << 8 << 0;
+        QTest::newRow("melody, work queued") << false << 0 << 2600;
+        QTest::newRow("drum, work queued") << true << 0 << 2600;
+    }
+    void loadReportHoldsNothing()
+    {
+        QFETCH(bool, drum);
+        QFETCH(int, lateReplies);
+        QFETCH(int, queuedMs);
+        // The standard user area keeps the tone catalogue's layout the load is placed by.
+        m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        Page page;
+        (drum ? page.form()->drumRadioButton : page.form()->melodyRadioButton)->setChecked(true);
+        page.form()->timberSelectOKPushButton->click();
+        page.onAppInitializeFinished();
+        WaveLayout *layout = page.form()->waveLayout;
+        if (drum) {
+            nuv::test::dropWave(layout, wave("Kick.wav", 31), 36, 120);
+            nuv::test::dropWave(layout, wave("Snare.wav", 32), 38, 120);
+        } else {
+            nuv::test::dropWave(layout, wave("Late.wav", 33), 60, 64);
+        }
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("LATE"));
+        page.form()->outputEditTargetToneFileButton->click();
+        closeBoxes(&page);
+        const QString file = QDir(m_data.path())
+                                     .filePath(drum ? QStringLiteral("LATE.zdr")
+                                                    : QStringLiteral("LATE.ztn"));
+        QVERIFY(QFileInfo::exists(file));
+        const auto removeFile = qScopeGuard([file] { QFile::remove(file); });
+        // The wait drops a report that comes before it has started.
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(comm->isWaitingLoadCompleted()
+                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
+        QTest::qWait(20);
+
+        if (queuedMs > 0)
+            comm->registerWaitCommand(unsigned(queuedMs), nuv::lodge::comm::CommandQueue::Normal);
+        // The report, then the check's first reads.
+        if (lateReplies > 0)
+            m_keyboard.injectFault({KeyboardSimulator::Fault::Delay, 300}, lateReplies + 1);
+        const PS::Category timbre = drum ? PS::DRUM : PS::MELODY;
+        const PS::Category parts = drum ? PS::INST : PS::SPLIT;
+        nuv::test::toneload::Placed where;
+        QVERIFY(nuv::test::toneload::simulateToneLoad(
+                m_keyboard, file, timbre,
+                {{PS::TONE, 6}, {timbre, 2}, {parts, 5}, {PS::WAVEPARAM, 9}}, &where));
+        nuv::test::GuiPing ping;
+        nuv::test::SimulatedToneEditor::reportLoaded(m_keyboard,
+                                                     nuv::test::toneload::fileCrc(file));
+        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 15000);
+        QVERIFY2(ping.stallsOver(100) == 0,
+                 qPrintable(QString::number(ping.longest()) + " ms longest"));
+        QCOMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+        QCOMPARE(boxTexts(&page), QStringList());
+        for (PS::Category c : {PS::TONE, timbre, parts, PS::WAVEPARAM}) {
+            // In the keyboard's key order, which need not be the file's.
+            QVector<int> bound;
+            for (unsigned short n : page.toneModel().strategy()->psNumbers(c))
+                bound << int(n);
+            QVector<int> placed = where.serials.value(int(c));
+            std::sort(bound.begin(), bound.end());
+            std::sort(placed.begin(), placed.end());
+            const auto text = [](const QVector<int> &numbers) {
+                QStringList out;
+                for (int n : numbers)
+                    out << QString::number(n);
+                return out.join(',');
+            };
+            QVERIFY2(bound == placed,
+                     qPrintable(QString::number(int(c)) + ": " + text(bound) + " / "
+                                + text(placed)));
+        }
+    }
+
+    // A refresh the queue dropped unstarted (a reconnection clears it) keeps the label's
+    // value and lets the next refresh ask: one waiting at a time must not mean none ever.
+    void droppedRefreshIsAskedAgain()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        page.onAppInitializeFinished();
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(!comm->isBusy());
+        m_editor.setSizes(4000000, 2000000, 1000);
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        comm->registerWaitCommand(300, nuv::lodge::comm::CommandQueue::Normal);
+        page.updateFreeSize();
+        comm->commandQueue().clearPriority(nuv::lodge::comm::CommandQueue::Normal);
+        QTest::qWait(400);
+        QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
+        page.updateFreeSize();
+        QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("2000000 Byte"));
     }
 
     void startUpRunsOneRefreshTimer()

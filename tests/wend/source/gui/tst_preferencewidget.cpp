@@ -292,6 +292,8 @@ private Q_SLOTS:
         Settings::get()->m_midiOutWaitTime = 15;
         deviceHandler()->setMinimumInterval(15);
         page->form()->midiOutInterval->setText(QStringLiteral("before"));
+        // The window's own questions of the keyboard, asked through the queue, over.
+        QTRY_VERIFY_WITH_TIMEOUT(!lodge::comm::KeyboardCommunicator::instance()->isBusy(), 10000);
         m_keyboard.clearLog();
         ModalAnswerer no(QMessageBox::No);
         page->on_calibrateMidiOutIntervalButton_clicked();

@@ -166,14 +166,13 @@ std::atomic<PsKeyboardLink *> &linkSlot()
     return link;
 }
 
-void refreshTone()
+void refreshTone(PsKeyboardLink *link)
 {
     constexpr unsigned short EditorCommandId = 206;
     constexpr unsigned short EditorDataId = 207;
     constexpr unsigned int UserDataAreaSizeCommand = 4;
 
     QMutexLocker lock(&slot(TONE).mutex());
-    PsKeyboardLink *link = linkSlot().load(std::memory_order_acquire);
     if (!link)
         return;
     link->sendParameter(SYSTEM, EditorCommandId, UserDataAreaSizeCommand, 0, 0, BlockNumber(),
@@ -256,7 +255,7 @@ const CategoryInfo &PsUtility::categoryInfo(Category category, bool refresh)
     if (category != TONE)
         return info;
     if (refresh)
-        refreshTone();
+        refreshTone(linkSlot().load(std::memory_order_acquire));
     return *currentToneInfo().load(std::memory_order_acquire);
 }
 
@@ -264,6 +263,14 @@ void PsUtility::updateCategoryInfo(Category category)
 {
     if (category == TONE)
         categoryInfo(TONE, true);
+}
+
+void PsUtility::updateCategoryInfo(Category category, PsKeyboardLink &link)
+{
+    if (category != TONE)
+        return;
+    categoryInfo(TONE, false);
+    refreshTone(&link);
 }
 
 PsAreaInfo PsUtility::serialNumberToAreaInfo(Category category, int serialNumber)

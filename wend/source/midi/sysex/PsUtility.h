@@ -24,19 +24,20 @@ struct PsAreaInfo
     int number = 0;
 };
 
-// The way the catalogue reaches the keyboard for the tone refresh. The sound-editing
-// communicator installs one; without it a refresh gets no answer, as with no device.
+// A way to the keyboard's parameters: the one the sound-editing communicator installs
+// for the catalogue's tone refresh blocks its caller; without it a refresh gets no
+// answer, as with no device. A command's own runs on the communication thread.
 class PsKeyboardLink
 {
 public:
     virtual ~PsKeyboardLink() = default;
-    // Queues a parameter send and returns at once.
+    // Sends a parameter after earlier sends; no answer is awaited.
     virtual void sendParameter(Category category, unsigned short parameterId, unsigned int value,
                                unsigned short dataIndex, unsigned short parameterSetNumber,
                                const BlockNumber &blockNumber, MemType memType)
             = 0;
-    // Queues a parameter request behind earlier sends and waits for its end (at most the
-    // request's own time-out); `ok` tells whether a value came.
+    // Asks after earlier sends and waits for the answer (at most the request's own
+    // time-out); `ok` tells whether a value came.
     virtual unsigned int receiveParameter(Category category, unsigned short parameterId,
                                           unsigned short dataIndex,
                                           unsigned short parameterSetNumber,
@@ -54,6 +55,8 @@ public:
 
     static const CategoryInfo &categoryInfo(Category category, bool refresh = false);
     static void updateCategoryInfo(Category category);
+    // The same through `link`, which may be a command's on the communication thread.
+    static void updateCategoryInfo(Category category, PsKeyboardLink &link);
     static PsAreaInfo serialNumberToAreaInfo(Category category, int serialNumber);
     static QList<CategoryInfo> categoryList();
 
