@@ -248,6 +248,7 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
     connect(
             command.data(), qOverload<QVariant>(&AbstractCommand::finished), command.data(),
             [waiter](QVariant value) { waiter->finishSlot(value); }, Qt::DirectConnection);
+    command->setAwaited();
     commandQueue().append(command, priority);
     communicationThread()->releaseGuiBatch();
     if (!waiter->wait(*command, &bound)) {

@@ -1,5 +1,6 @@
 #include "ParameterCommands.h"
 
+#include "CommunicationThread.h"
 #include "DeviceHandler.h"
 #include "ReplyTimer.h"
 
@@ -42,6 +43,12 @@ ParameterReadsCommand::ParameterReadsCommand(lodge::midi::DeviceHandler *handler
     , m_work(std::move(work))
 { }
 
+void ParameterReadsCommand::yieldToAwaited()
+{
+    if (auto *worker = qobject_cast<lodge::comm::CommunicationThread *>(QThread::currentThread()))
+        worker->yieldToAwaited();
+}
+
 void ParameterReadsCommand::mainProcess()
 {
     m_result = m_work(*this);
@@ -55,6 +62,7 @@ void ParameterReadsCommand::sendParameter(lodge::sysex::PS::Category category,
                                           const lodge::sysex::BlockNumber &blockNumber,
                                           lodge::sysex::PS::MemType memType)
 {
+    yieldToAwaited();
     if (isCanceledFlagSet())
         return;
     lodge::sysex::IPSEncoder encoder(category, memType);
@@ -75,6 +83,7 @@ unsigned int ParameterReadsCommand::receiveParameter(lodge::sysex::PS::Category 
 {
     if (ok)
         *ok = false;
+    yieldToAwaited();
     // A quit waits for the running command: it must not wait for every read left.
     if (isCanceledFlagSet())
         return 0;

@@ -47,6 +47,7 @@ public:
 
     void mainProcess() override;
     QVariant result() override { return m_result; }
+    bool yieldsToAwaited() const override { return true; }
 
     void sendParameter(lodge::sysex::PS::Category category, unsigned short parameterId,
                        unsigned int value, unsigned short dataIndex,
@@ -59,6 +60,9 @@ public:
                                   lodge::sysex::PS::MemType memType, bool *ok) override;
 
 private:
+    // A read the user asked for goes before the rest of the chain.
+    static void yieldToAwaited();
+
     Work m_work;
     QVariant m_result;
 };

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void syncReadDoesNotQueueBehindLoadWait();
     void readsNobodyWaitsFor_data();
     void readsNobodyWaitsFor();
+    void askedReadGoesBeforeReadsNobodyWaitsFor_data();
+    void askedReadGoesBeforeReadsNobodyWaitsFor();
     void destroyingEndsARunningLoadWait();
 
 private:
@@ -690,6 +692,56 @@ void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor()
         QVERIFY(received(IPR).size() <= 2);
         QCOMPARE((*answer)->toList().size(), reads);
     }
+    m_keyboard.setPersistentFault({});
+}
+
+void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("keyboard answering 1 s late") << false;
+    QTest::newRow("silent keyboard") << true;
+}
+
+// A read the user asked for, made while a chain nobody waits for holds the worker longer
+// than a queued caller waits, is asked at the chain's next request: it is answered, or
+// fails as unanswered, and is never refused as if the keyboard were busy. The chain
+// still gets all its answers.
+void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor()
+{
+    QFETCH(bool, silent);
+    KeyboardSimulator::Address at = KeyboardSimulator::systemAddress(PanelVolume);
+    m_keyboard.setParameter(at, {41});
+    if (silent)
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
+    else
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 1000});
+    QObject context;
+    std::optional<std::optional<QVariant>> answer;
+    m_communicator->beginReads(
+            [](PS::PsKeyboardLink &keyboard) {
+                QVariantList values;
+                for (int i = 0; i < 2; ++i) {
+                    bool ok = false;
+                    const unsigned v = keyboard.receiveParameter(PS::SYSTEM, PanelVolume, 0, 0,
+                                                                 {}, PS::Work, &ok);
+                    values << (ok ? QVariant(v) : QVariant());
+                }
+                return QVariant(values);
+            },
+            &context, [&answer](std::optional<QVariant> result) { answer = result; });
+    QTRY_VERIFY(!received(IPR).isEmpty());
+    bool ok = false;
+    const unsigned value = m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);
+    QVERIFY(!KeyboardCommunicatorVelk::lastReadNotExecuted());
+    QCOMPARE(ok, !silent);
+    QCOMPARE(value, silent ? 0u : 41u);
+    // Asked between the chain's two requests.
+    QVERIFY(!answer.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 8000);
+    QVERIFY(answer->has_value());
+    QCOMPARE((*answer)->toList(),
+             silent ? QVariantList({QVariant(), QVariant()}) : QVariantList({41u, 41u}));
+    QCOMPARE(received(IPR).size(), 3);
     m_keyboard.setPersistentFault({});
 }
 

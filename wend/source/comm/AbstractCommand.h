@@ -54,6 +54,13 @@ public:
     // Called by the queue when it drops the command unstarted.
     void markDiscarded();
 
+    // Set by a caller that blocks on the command until it ends.
+    void setAwaited() { m_awaited.store(true); }
+    bool isAwaited() const { return m_awaited.load(); }
+    // Work nobody waits for, asked a request at a time: between two of its requests it
+    // lets the commands callers block on run first (CommunicationThread::yieldToAwaited).
+    virtual bool yieldsToAwaited() const { return false; }
+
     // Whether the handler has both an input and an output device open.
     static bool isConnectionOpen(const midi::DeviceHandler *handler);
 
@@ -80,6 +87,7 @@ private:
     std::atomic<bool> m_suspended {false};
     int m_replyTimeout = 1500;
     std::atomic<RunState> m_runState {RunState::Queued};
+    std::atomic<bool> m_awaited {false};
 };
 
 } // namespace nuv::lodge::comm

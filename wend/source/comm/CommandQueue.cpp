@@ -139,6 +139,25 @@ void CommandQueue::dropLists(Priority first, Priority last)
         m_releaseHook(std::move(dropped));
 }
 
+QSharedPointer<AbstractCommand> CommandQueue::takeAheadOfAwaited()
+{
+    QMutexLocker locker(&m_lock);
+    bool awaited = false;
+    for (Priority p = 0; p <= Normal && p <= m_lowestPriority && !awaited; ++p)
+        for (const auto &command : m_lists[p])
+            if (command->isAwaited()) {
+                awaited = true;
+                break;
+            }
+    if (!awaited)
+        return {};
+    for (Priority p = 0; p <= Normal && p <= m_lowestPriority; ++p)
+        for (int i = 0; i < m_lists[p].size(); ++i)
+            if (!m_lists[p].at(i)->yieldsToAwaited())
+                return m_lists[p].takeAt(i);
+    return {};
+}
+
 QueuedWaitBound::QueuedWaitBound(CommandQueue &queue)
     : m_queue(queue)
 {
@@ -147,6 +166,12 @@ QueuedWaitBound::QueuedWaitBound(CommandQueue &queue)
 
 bool QueuedWaitBound::giveUp(const AbstractCommand &command)
 {
+    // Behind work nobody waits for, the command runs at that work's next request: the
+    // caller waits for the request under way, as for any request of its own.
+    if (m_queue.isYieldingRunning()) {
+        m_since.restart();
+        return false;
+    }
     // Taken meanwhile, it runs: its own requests' time-outs bound it from now on.
     return m_since.elapsed() > QueuedWaitMs && m_queue.remove(&command);
 }

@@ -8,6 +8,7 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 namespace nuv::lodge::comm {
@@ -59,6 +60,15 @@ public:
     using ReleaseHook = std::function<void(QList<QSharedPointer<AbstractCommand>>)>;
     void setReleaseHook(ReleaseHook hook);
 
+    // Where a caller blocks on a queued command of Normal or a more urgent priority: the
+    // first of those lists' commands, in the order takeNext() keeps, that does not yield
+    // to awaited ones, taken out; none otherwise. Lets a yielding command run what the
+    // caller waits for, and what was queued before it, ahead of itself.
+    QSharedPointer<AbstractCommand> takeAheadOfAwaited();
+    // Set by the worker while it runs a command that yields to awaited ones.
+    void setYieldingRunning(bool running) { m_yieldingRunning.store(running); }
+    bool isYieldingRunning() const { return m_yieldingRunning.load(); }
+
 private:
     void dropLists(Priority first, Priority last);
 
@@ -69,6 +79,7 @@ private:
     mutable QRecursiveMutex m_lock;
     std::function<void()> m_appendHook;
     ReleaseHook m_releaseHook;
+    std::atomic<bool> m_yieldingRunning {false};
 };
 
 // How long a blocking caller waits for its command while it is queued: half a second

@@ -65,16 +65,47 @@ bool CommunicationThread::isBusy()
 
 void CommunicationThread::cancelAll()
 {
-    {
+    const auto cancelRunning = [this] {
         QMutexLocker lock(&m_runningLock);
         if (m_running)
             m_running->cancel();
-    }
+        if (m_yielding)
+            m_yielding->cancel();
+    };
+    cancelRunning();
     m_queue.clear();
     // One taken after the first look and before the clear.
-    QMutexLocker lock(&m_runningLock);
-    if (m_running)
-        m_running->cancel();
+    cancelRunning();
+}
+
+void CommunicationThread::yieldToAwaited()
+{
+    if (QThread::currentThread() != this)
+        return;
+    QSharedPointer<AbstractCommand> outer;
+    {
+        QMutexLocker lock(&m_runningLock);
+        outer = m_running;
+    }
+    if (!outer || m_yielding)
+        return;
+    while (!outer->isCanceledFlagSet()) {
+        QSharedPointer<AbstractCommand> command;
+        {
+            QMutexLocker lock(&m_runningLock);
+            command = m_queue.takeAheadOfAwaited();
+            if (!command)
+                break;
+            m_yielding = outer;
+            m_running = command;
+        }
+        m_queue.setYieldingRunning(false);
+        command->execute();
+        m_queue.setYieldingRunning(true);
+        QMutexLocker lock(&m_runningLock);
+        m_running = outer;
+        m_yielding.clear();
+    }
 }
 
 bool CommunicationThread::waitForRunningEnd(QDeadlineTimer deadline)
@@ -113,7 +144,9 @@ void CommunicationThread::executeCommand()
         m_running = command;
     }
     if (command) {
+        m_queue.setYieldingRunning(command->yieldsToAwaited());
         command->execute();
+        m_queue.setYieldingRunning(false);
         {
             QMutexLocker lock(&m_runningLock);
             m_running.clear();

@@ -34,6 +34,10 @@ public:
     void cancelAll();
     // Waits until no command runs, at most until `deadline`; true when none does.
     bool waitForRunningEnd(QDeadlineTimer deadline);
+    // On this thread, between two requests of a command that yields to awaited ones:
+    // runs the commands a caller blocks on, with those queued ahead of them, so that
+    // work nobody waits for never makes a caller give up.
+    void yieldToAwaited();
 
 Q_SIGNALS:
     void proceed();
@@ -60,6 +64,8 @@ private:
     QMutex m_runningLock;
     QWaitCondition m_runningEnded;
     QSharedPointer<AbstractCommand> m_running;
+    // The yielding command while another runs inside it; cancelled with the running one.
+    QSharedPointer<AbstractCommand> m_yielding;
 };
 
 } // namespace nuv::lodge::comm
