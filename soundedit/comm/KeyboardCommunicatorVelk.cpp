@@ -312,11 +312,6 @@ unsigned int KeyboardCommunicatorVelk::receiveParameter(bool *ok, PS::Category c
     return receiveParameter(category, id, 0, 0, {}, PS::Work, ok);
 }
 
-quint64 KeyboardCommunicatorVelk::keyboardMessages() const
-{
-    return deviceHandler()->receivedCount();
-}
-
 void KeyboardCommunicatorVelk::lock_receiveParameter()
 {
     ++m_receiveLockCount;

@@ -126,10 +126,6 @@ public:
     // The link whose reads block their caller as receiveParameter() does.
     PS::PsKeyboardLink &blockingLink();
 
-    // The System Exclusive messages received from the keyboard so far, over every
-    // connection: whether it has said anything since a read it left unanswered.
-    quint64 keyboardMessages() const;
-
     // Bulk transfers: one session each, blocking the caller. The first block of a send
     // is the main block; the last block of a receive is.
     CommandErrorCode::T sendBulkData(QList<lodge::comm::BulkDumpData> blocks,

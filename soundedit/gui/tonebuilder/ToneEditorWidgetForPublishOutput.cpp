@@ -35,18 +35,6 @@ WavePlacement placementFor(WaveArea *area)
     return placement;
 }
 
-// The tone file written with the file it replaces kept in the Trash; `declined` tells
-// that the user kept one the Trash did not take, and nothing was written.
-SaveResult saveKeepingReplaced(ToneEditDelegate &delegate, const QString &path, bool &declined)
-{
-    nuv::lodge::etc::TrashReplacedFiles keep([](const QString &fileName) {
-        return nuv::lodge::gui::MessageDialog::confirmReplaceUntrashed(fileName);
-    });
-    const SaveResult result = delegate.save(path);
-    declined = keep.declined();
-    return result;
-}
-
 } // namespace
 
 QString ToneEditorWidgetForPublish::toneFilePath()
@@ -169,7 +157,13 @@ SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, boo
     // nothing: the tone would land on the internal disk.
     if (!nuv::lodge::etc::Settings::get()->mainDataDirectoryExists())
         return nuv::velk::data::SaveOpenFailed;
-    return saveKeepingReplaced(toneEditDelegate, path, declined);
+    // The file the tone replaces is kept in the Trash, or replaced for good on a yes.
+    nuv::lodge::etc::TrashReplacedFiles keep([](const QString &fileName) {
+        return nuv::lodge::gui::MessageDialog::confirmReplaceUntrashed(fileName);
+    });
+    const SaveResult result = toneEditDelegate.save(path);
+    declined = keep.declined();
+    return result;
 }
 
 bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
