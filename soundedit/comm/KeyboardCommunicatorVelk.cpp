@@ -345,8 +345,9 @@ void KeyboardCommunicatorVelk::registerWaitCommand(unsigned int milliseconds,
                           priority);
 }
 
-void KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
-                                          std::function<void(std::optional<QVariant>)> done)
+QWeakPointer<AbstractCommand>
+KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
+                                     std::function<void(std::optional<QVariant>)> done)
 {
     QSharedPointer<AbstractCommand> command(
             new ParameterReadsCommand(deviceHandler(), std::move(work), nullptr));
@@ -357,6 +358,16 @@ void KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
     connect(command.data(), &AbstractCommand::discarded, context,
             [done] { done(std::nullopt); }, Qt::QueuedConnection);
     commandQueue().append(command, CommandQueue::Normal);
+    return command.toWeakRef();
+}
+
+void KeyboardCommunicatorVelk::endReads(const QWeakPointer<AbstractCommand> &reads)
+{
+    const QSharedPointer<AbstractCommand> command = reads.toStrongRef();
+    if (!command || commandQueue().remove(command.data()))
+        return;
+    // Taken meanwhile: its next request sees the flag.
+    command->cancel();
 }
 
 PS::PsKeyboardLink &KeyboardCommunicatorVelk::blockingLink()

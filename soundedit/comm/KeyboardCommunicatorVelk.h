@@ -119,10 +119,15 @@ public:
     // takes, reading through the link it is given. `done` then runs on `context`'s thread
     // with what `work` returned (invalid when the device pair was closed), or with none
     // when the queue dropped the command unstarted (a reconnection, a quit). Neither runs
-    // once `context` is gone.
+    // once `context` is gone. The handle lets the caller end the reads.
     using ReadsWork = std::function<QVariant(PS::PsKeyboardLink &keyboard)>;
-    void beginReads(ReadsWork work, QObject *context,
-                    std::function<void(std::optional<QVariant>)> done);
+    QWeakPointer<lodge::comm::AbstractCommand>
+    beginReads(ReadsWork work, QObject *context,
+               std::function<void(std::optional<QVariant>)> done);
+    // Ends reads begun above, from their caller's thread: unstarted, they leave the queue
+    // (`done` gets none); under way, they send nothing after the request they are on,
+    // and every read left comes back unanswered. Nothing for reads already over.
+    void endReads(const QWeakPointer<lodge::comm::AbstractCommand> &reads);
     // The link whose reads block their caller as receiveParameter() does.
     PS::PsKeyboardLink &blockingLink();
 

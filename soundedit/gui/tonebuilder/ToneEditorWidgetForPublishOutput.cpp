@@ -208,6 +208,19 @@ void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
 }
 
+void ToneEditorWidgetForPublish::onKeyboardNotResponding()
+{
+    showBox(QMessageBox::Critical,
+            QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it "
+                           "answers."));
+}
+
+void ToneEditorWidgetForPublish::onLoadCheckRunning(bool running)
+{
+    ui->loadCheckLabel->setText(running ? QStringLiteral("Checking the tone loaded in HVK...")
+                                        : QString());
+}
+
 void ToneEditorWidgetForPublish::onLoadInvalid()
 {
     showBox(QMessageBox::Critical, QStringLiteral("Load the correct target Tone file to HVK."));
@@ -533,7 +546,7 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
     // back in is locked again (onSuccessMidiDeviceConnection) and its report taken.
     if (!ui->waveLayout->acceptDrops()
         && toneEditDelegate.getEditMode() != ToneEditDelegate::EditWithKeyboard)
-        toneEditDelegate.cancelToWaitLoadCompleted();
+        toneEditDelegate.keyboardGone();
     else
         on_releaseWavePushButton_clicked();
     updateFreeSize();

@@ -111,6 +111,12 @@ quint64 DeviceHandler::beginOpen(InDeviceInfoList *inList, OutDeviceInfoList *ou
     return m_connection;
 }
 
+quint64 DeviceHandler::connectionNumber() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connection;
+}
+
 bool DeviceHandler::isCurrent(quint64 connection) const
 {
     QMutexLocker lock(&m_mutex);

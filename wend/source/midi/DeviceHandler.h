@@ -55,6 +55,9 @@ public:
     // back under its number is a new port, not connected to ours): the service tells
     // it, the keyboard is not asked. False when closed.
     bool isPresent() const;
+    // Changes with every close, and so with every open: work that spans two pairs, or a
+    // pair and none, tells by it.
+    quint64 connectionNumber() const;
     AbstractInDevice *inDevice() const { return m_inDevice; }
     AbstractOutDevice *outDevice() const { return m_outDevice; }
 
