@@ -39,8 +39,13 @@ KeyboardCommunicatorVelk *KeyboardCommunicatorVelk::instance()
 
 KeyboardCommunicatorVelk::KeyboardCommunicatorVelk(QObject *parent)
     : BaseKeyboardCommunicator(parent)
+    , m_loadReports(std::make_shared<std::atomic<quint64>>(0))
     , m_link(new KeyboardLinkAdapter(this))
 {
+    deviceHandler()->setArrivalWatch([reports = m_loadReports](const QByteArray &msg) {
+        if (WaitLoadCompletedCommand::isLoadCompletedMessage(msg))
+            reports->fetch_add(1);
+    });
     qRegisterMetaType<WaitLoadCompletedCommand::LoadResult>(
             "nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult");
     // Queued from the MIDI service's thread: the load waits are this thread's, and the
@@ -481,6 +486,8 @@ void KeyboardCommunicatorVelk::waitLoadCompleted()
 {
     auto *wait = new WaitLoadCompletedCommand(deviceHandler(), nullptr);
     QSharedPointer<AbstractCommand> command(wait);
+    wait->setReportedMeanwhile(
+            [reports = m_loadReports, heard = m_loadReports->load()] { return reports->load() > heard; });
     connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
             Qt::QueuedConnection);
     connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);

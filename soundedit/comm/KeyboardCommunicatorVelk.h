@@ -13,6 +13,7 @@
 #include <QVector>
 #include <QWeakPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -148,7 +149,8 @@ public:
                                                     PS::MemType memType);
     bool registerRejectCommand(PS::Category category, unsigned int number);
 
-    // Load-completion handshake.
+    // Load-completion handshake. A report that comes while the wait is queued behind
+    // other work ends the wait as it starts.
     void waitLoadCompleted();
     void cancelToWaitLoadCompleted();
     // Whether a load-completion wait is queued or running.
@@ -185,6 +187,9 @@ private:
     int m_receiveLockCount = 0;
     bool m_receiveLockBypass = false;
     QList<QWeakPointer<lodge::comm::AbstractCommand>> m_loadWaits;
+    // The keyboard's load reports heard, whoever took them: shared with the device
+    // handler's watch, which may outlive this object's part.
+    std::shared_ptr<std::atomic<quint64>> m_loadReports;
     std::unique_ptr<KeyboardLinkAdapter> m_link;
 };
 

@@ -224,6 +224,28 @@ private Q_SLOTS:
         QCOMPARE(page->form()->loadCheckLabel->text(), QString());
     }
 
+    // The keyboard reports its load while the page's wait for it is still queued behind
+    // other keyboard work (the last request of a check just ended, a refresh): the work
+    // ahead took the report for none of its own, and the wait, once started, waited for
+    // a report already sent. It is taken, and the page goes live.
+    void reportWhileTheWaitIsQueued()
+    {
+        QString file;
+        const std::unique_ptr<Page> page = convertedPage(file);
+        QVERIFY(listening());
+        page->form()->releaseWavePushButton->click();
+        comm()->registerWaitCommand(800, nuv::lodge::comm::CommandQueue::Normal);
+        page->form()->outputEditTargetToneFileButton->click();
+        closeBoxes(page.get());
+        QVERIFY(comm()->isWaitingLoadCompleted());
+        QVERIFY(!listening());
+        nuv::test::toneload::Placed where;
+        QVERIFY(reportLoad(file, where) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 10000);
+        verifyLiveOn(*page, where);
+        QCOMPARE(boxTexts(page.get()), QStringList());
+    }
+
     // The keyboard goes and comes back while its report is checked (a replug), or the
     // preferences search the keyboard anew, closing its pair meanwhile: the page used to
     // wait for a report the keyboard had already sent, locked with no word, or refuse the
