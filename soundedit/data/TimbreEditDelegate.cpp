@@ -8,6 +8,7 @@
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
+#include "PrivateFolder.h"
 #include "PsUtility.h"
 #include "UserWaveToneGenerator.h"
 #include "WavFileHeader.h"
@@ -71,6 +72,12 @@ QDir tempWavRoot()
 {
     return nuv::lodge::etc::DirectoryManager::getLocalDataDirectory();
 }
+
+// A tone's folder of waves (install_temp_wavs), and beside those folders the loose waves
+// that earlier versions wrote.
+const nuv::lodge::etc::FolderLayout ToneWaves {QStringLiteral(".*\\.wav"), QString(), nullptr};
+const nuv::lodge::etc::FolderLayout TempWaves {QStringLiteral(".*\\.wav"),
+                                               QStringLiteral("tone-[A-Za-z0-9]{6}"), &ToneWaves};
 
 } // namespace
 
@@ -579,7 +586,7 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
         m_containers = previousContainers;
         m_placements = previousPlacements;
         if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty())
-            QDir(tempWavFolder()).removeRecursively();
+            nuv::lodge::etc::PrivateFolder::clean(tempWavFolder(), ToneWaves, {}, true);
         m_tempWavs = previousTempWavs;
         return dynamic_cast<const TempWavsNotWritten *>(&e) ? 3 : 2;
     }
@@ -696,12 +703,14 @@ QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)
 
 void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)
 {
-    if (!nuv::lodge::etc::DirectoryManager::ensureLocalDataDirectory())
+    using nuv::lodge::etc::DirectoryManager;
+    if (!DirectoryManager::ensureLocalDataDirectory())
         throw TempWavsNotWritten("no private data directory");
     // A folder of their own, beside the previous tone's: the last edit names those until
-    // it is written again, so they stay until then (dropReplacedTempWavs).
-    const QDir base = get_temp_wav_dir();
-    if (!base.exists())
+    // it is written again, so they stay until then (dropReplacedTempWavs). Never into a
+    // link's target, which is the user's.
+    const QDir base(tempWavRoot().filePath(TempWavDirName));
+    if (!DirectoryManager::ensurePrivateDirectory(base.path()))
         throw TempWavsNotWritten("no temporary folder");
     QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
     if (!folder.isValid())
@@ -726,38 +735,17 @@ QString TimbreEditDelegate::tempWavFolder() const
 
 void TimbreEditDelegate::dropReplacedTempWavs()
 {
-    const QDir base(tempWavRoot().filePath(TempWavDirName));
-    if (!base.exists())
-        return;
-    const QString kept = tempWavFolder();
     // Everything else: earlier tones' folders, one an Open killed half-way left, the
     // loose files of earlier versions.
-    const QFileInfoList entries = base.entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.absoluteFilePath() == kept)
-            continue;
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(entry.absoluteFilePath());
-    }
-}
-
-QDir TimbreEditDelegate::get_temp_wav_dir()
-{
-    using nuv::lodge::etc::DirectoryManager;
-    const QString path = tempWavRoot().filePath(TempWavDirName);
-    if (DirectoryManager::ensureLocalDataDirectory())
-        DirectoryManager::ensurePrivateDirectory(path);
-    return QDir(path);
+    const QString kept = tempWavFolder();
+    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves,
+                                          kept.isEmpty() ? QStringList() : QStringList {kept});
 }
 
 void TimbreEditDelegate::deleteTempWavs()
 {
-    QDir dir(tempWavRoot().filePath(TempWavDirName));
-    if (dir.exists())
-        dir.removeRecursively();
+    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves, {},
+                                          true);
     m_tempWavs.clear();
 }
 
