@@ -16,6 +16,7 @@
 #include "WavePlacementLayout.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -715,6 +716,9 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
     QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
     if (!folder.isValid())
         throw TempWavsNotWritten("temporary folder not made");
+    folder.setAutoRemove(false);
+    auto dropWritten = qScopeGuard(
+            [&] { nuv::lodge::etc::PrivateFolder::clean(folder.path(), ToneWaves, {}, true); });
     QList<std::shared_ptr<QFile>> installed;
     for (const auto &entry : files) {
         const QString path = QDir(folder.path()).filePath(entry.first);
@@ -723,7 +727,7 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
             throw TempWavsNotWritten("temporary wave not written");
         installed.append(std::make_shared<QFile>(path));
     }
-    folder.setAutoRemove(false);
+    dropWritten.dismiss();
     m_tempWavs = installed;
 }
 

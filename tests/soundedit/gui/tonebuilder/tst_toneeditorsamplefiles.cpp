@@ -261,9 +261,12 @@ private Q_SLOTS:
 
         QCOMPARE(snapshot(user.path()), users);
         QCOMPARE(QFileInfo(path).isSymLink(), linked);
+        // The opened tone's waves have nowhere to go but through the link: the Open is
+        // refused in words.
+        const bool refused = linked && !viaNew && folder != QLatin1String(".converted_wav");
+        QCOMPARE(boxes, refused ? QStringList {QStringLiteral("File Write Error")} : QStringList());
         if (linked)
             return;
-        QCOMPARE(boxes, QStringList());
         for (const QString &file : made)
             QVERIFY2(!QFileInfo::exists(QDir(path).filePath(file)), qPrintable(file));
         // The opened tone's waves stay.
