@@ -16,25 +16,6 @@ namespace {
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 bool named(const QString &pattern, const QString &name)
 {
     if (pattern.isEmpty())
@@ -78,10 +59,11 @@ void cleanAt(int folder, const QString &path, const FolderLayout &layout,
             ::unlinkat(folder, name.constData(), 0);
         } else if (S_ISDIR(status.st_mode) && layout.inside && named(layout.folders, fileName)) {
             // A link put at the name since the look is not followed either.
-            const Descriptor inner(::openat(folder, name.constData(), FolderFlags));
-            if (inner.get() < 0)
+            const int inner = ::openat(folder, name.constData(), FolderFlags);
+            if (inner < 0)
                 continue;
-            cleanAt(inner.get(), entryPath, *layout.inside, kept);
+            cleanAt(inner, entryPath, *layout.inside, kept);
+            ::close(inner);
             // Fails, as it should, where anything is left.
             ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
         }
@@ -94,13 +76,14 @@ bool PrivateFolder::clean(const QString &path, const FolderLayout &layout,
                           const QStringList &kept, bool removeItself)
 {
     const QString folderPath = QDir::cleanPath(QDir(path).absolutePath());
-    const Descriptor folder(::open(QFile::encodeName(folderPath).constData(), FolderFlags));
-    if (folder.get() < 0)
+    const int folder = ::open(QFile::encodeName(folderPath).constData(), FolderFlags);
+    if (folder < 0)
         return false;
     QSet<QString> keep;
     for (const QString &entry : kept)
         keep.insert(QDir::cleanPath(entry));
-    cleanAt(folder.get(), folderPath, layout, keep);
+    cleanAt(folder, folderPath, layout, keep);
+    ::close(folder);
     // rmdir takes no link for the folder, should one have been put at its name meanwhile.
     if (removeItself)
         ::rmdir(QFile::encodeName(folderPath).constData());
