@@ -1,8 +1,8 @@
 #include "ToneEditDelegate.h"
 
 #include "AbstractCommand.h"
-#include "DrumEditDelegate.h"
 #include "DeviceHandler.h"
+#include "DrumEditDelegate.h"
 #include "HexLayerEditDelegate.h"
 #include "HvkFile.h"
 #include "KeyboardCommunicatorVelk.h"

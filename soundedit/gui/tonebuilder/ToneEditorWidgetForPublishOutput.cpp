@@ -543,7 +543,8 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
     // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
-    // back in is locked again (onSuccessMidiDeviceConnection) and its report taken.
+    // back in is locked again (onSuccessMidiDeviceConnection) and its report taken; a
+    // report it had sent is checked again then.
     if (!ui->waveLayout->acceptDrops()
         && toneEditDelegate.getEditMode() != ToneEditDelegate::EditWithKeyboard)
         toneEditDelegate.keyboardGone();
