@@ -666,6 +666,53 @@ private Q_SLOTS:
         m_editor.setSizes(4000000, 1000000, 3000000);
     }
 
+    // The last edit restored at the start, its tone against the keyboard's download area:
+    // the area's size comes after the page has weighed the tone, which used to stay black
+    // with Convert on, though it would not fit. It is weighed again when the size comes,
+    // and again when a reconnection brings another.
+    void restoredToneMeetsTheDownloadArea_data()
+    {
+        QTest::addColumn<int>("overBy"); // the tone's bytes past the download area
+        QTest::newRow("a byte too large") << 1;
+        QTest::newRow("fits exactly") << 0;
+    }
+    void restoredToneMeetsTheDownloadArea()
+    {
+        QFETCH(int, overBy);
+        int size = 0;
+        {
+            Page first;
+            first.form()->timberSelectOKPushButton->click();
+            nuv::test::dropWave(first.form()->waveLayout, wave("restored.wav", 21), 30, 64);
+            size = first.form()->dataSizeLabel->text().section(' ', 0, 0).toInt();
+            QVERIFY(size > 0);
+        }
+        m_editor.setSizes(4000000, 1000000, unsigned(size - overBy));
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(areas(page).size(), 1);
+        QCOMPARE(page.form()->dataSizeLabel->text(), QString::number(size) + " Byte");
+        QTRY_COMPARE(page.downloadAreaMaxSize(), size - overBy);
+        const auto colour = [&page] {
+            return page.form()->dataSizeLabel->palette().color(QPalette::WindowText);
+        };
+        QCOMPARE(colour(), QColor(overBy > 0 ? "#FF0000" : "#000000"));
+        QCOMPARE(page.form()->wavesNotAssignableLabel->text(),
+                 overBy > 0 ? QStringLiteral("Not Available.") : QString());
+        QCOMPARE(page.form()->outputEditTargetToneFileButton->isEnabled(), overBy == 0);
+        if (overBy == 0)
+            return;
+        // The keyboard back with room for it.
+        m_editor.setSizes(4000000, 1000000, 3000000);
+        page.onSuccessMidiDeviceConnection();
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
+        QCOMPARE(colour(), QColor("#000000"));
+        QVERIFY(page.form()->wavesNotAssignableLabel->text().isEmpty());
+        QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+        QCOMPARE(boxTexts(&page), QStringList());
+    }
+
     // A keyboard that stops answering: the sizes read after a connection used to wait the
     // reply time-out each, one after the other, on the window. They are asked through the
     // queue now, returning at once, and refreshes asked while one waits are not stacked
