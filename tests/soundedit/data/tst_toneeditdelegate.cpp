@@ -410,6 +410,45 @@ private Q_SLOTS:
         QCOMPARE(editorExchanges(since()), QStringList({"d0:0,0", "c:0", "c:4", "d0:0,0", "c:0"}));
     }
 
+    // Another tone in place while the keyboard answers the reported load's check: the
+    // answers are not its own and bind nothing, but they end the check all the same. They
+    // used to leave it running for good: the new tone could not lock the keyboard, and
+    // no size was asked again.
+    void replacedToneEndsTheCheck()
+    {
+        ToneEditDelegate tone;
+        const QString file = savedTone(tone, QStringLiteral("replaced"));
+        QVERIFY(!file.isEmpty());
+        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
+        QSignalSpy unmatched(&tone, SIGNAL(loadedFileUnmatched()));
+        QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
+        mark();
+        tone.lockHVK();
+        waitUntilListening();
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        const auto prompt = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY, {{PS::TONE, 6}}));
+        // The check's first read, of the loaded file's CRC, is out.
+        QTRY_VERIFY(countOf(receivedSince(m_keyboard, m_logStart), sx::IPR, PS::SYSTEM, EditorData)
+                    > 0);
+        tone.setTimbreType(nuv::velk::data::TimbreMelody);
+        m_keyboard.setPersistentFault({});
+        QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 10000);
+        QTRY_COMPARE(tone.getWaitLoadStatus(), 0);
+        QCOMPARE(completed.size() + unmatched.size() + invalid.size(), 0);
+        bool sized = false;
+        QVERIFY(tone.askUserDataAreaFreeSize(this, [&sized](auto size) { sized = bool(size); }));
+        QTRY_VERIFY(sized);
+
+        // The new tone locks the keyboard for itself.
+        mark();
+        tone.lockHVK();
+        QCOMPARE(tone.getWaitLoadStatus(), 1);
+        tone.cancelToWaitLoadCompleted();
+        QCOMPARE(editorExchanges(since()), QStringList({"d0:0,0", "c:0"}));
+    }
+
     void unlockAndStore()
     {
         ToneEditDelegate tone;
