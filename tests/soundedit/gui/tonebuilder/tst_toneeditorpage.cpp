@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -843,6 +844,53 @@ private Q_SLOTS:
                      qPrintable(QString::number(int(c)) + ": " + text(bound) + " / "
                                 + text(placed)));
         }
+    }
+
+    // The keyboard pulled out and back while the page waits for its load report, the
+    // wait still queued behind other work: the reconnection's reopen drops it, and the
+    // page hears the connection back before it hears of the dropped wait. The page used
+    // to take the wait it still counted for a live one and lock nothing; the dropped
+    // wait's report then ended its wait, and the keyboard's load went unheard.
+    void reconnectionLocksAgainWhenItsWaitWasDropped()
+    {
+        m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        nuv::test::dropWave(page.form()->waveLayout, wave("Replug.wav", 41), 60, 64);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("REPLUG"));
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(!comm->isBusy());
+        comm->registerWaitCommand(1000, nuv::lodge::comm::CommandQueue::Normal);
+        page.form()->outputEditTargetToneFileButton->click();
+        closeBoxes(&page);
+        const QString file = QDir(m_data.path()).filePath(QStringLiteral("REPLUG.ztn"));
+        QVERIFY(QFileInfo::exists(file));
+        const auto removeFile = qScopeGuard([file] { QFile::remove(file); });
+        QCOMPARE(page.toneModel().getWaitLoadStatus(), 1);
+        QVERIFY(comm->isWaitingLoadCompleted());
+
+        // As from the MIDI service's thread; the window reopens the keyboard and tells
+        // the page, with no turn of the event loop between.
+        std::thread([this] { m_keyboard.unplug(); }).join();
+        std::thread([this] { m_keyboard.plugBack(); }).join();
+        clearLogs();
+        QVERIFY(comm->reopenDevice());
+        QVERIFY(!comm->isWaitingLoadCompleted());
+        page.onSuccessMidiDeviceConnection();
+        QVERIFY(comm->isWaitingLoadCompleted());
+
+        QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(comm->isWaitingLoadCompleted()
+                                         && comm->commandQueue().isEmpty(
+                                                 nuv::lodge::comm::CommandQueue::Normal),
+                                 5000);
+        QTest::qWait(20);
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY));
+        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 5000);
+        QCOMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+        QCOMPARE(boxTexts(&page), QStringList());
+        page.form()->releaseWavePushButton->click();
     }
 
     // A refresh the queue dropped unstarted (a reconnection clears it) keeps the label's
