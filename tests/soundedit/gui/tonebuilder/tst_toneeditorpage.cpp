@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -861,7 +862,19 @@ private Q_SLOTS:
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("REPLUG"));
         auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
         QTRY_VERIFY(!comm->isBusy());
-        comm->registerWaitCommand(1000, nuv::lodge::comm::CommandQueue::Normal);
+        // Other keyboard work holds the worker until the test lets it go: the tone's lock
+        // and its wait are queued behind it. Nothing here blocks on the keyboard meanwhile.
+        std::atomic<bool> held {true};
+        comm->beginReads(
+                [&held](PS::PsKeyboardLink &) {
+                    QElapsedTimer since;
+                    since.start();
+                    while (held && since.elapsed() < 30000)
+                        QThread::msleep(5);
+                    return QVariant();
+                },
+                &page, [](std::optional<QVariant>) {});
+        const auto letGo = qScopeGuard([&held] { held = false; });
         page.form()->outputEditTargetToneFileButton->click();
         closeBoxes(&page);
         const QString file = QDir(m_data.path()).filePath(QStringLiteral("REPLUG.ztn"));
@@ -874,11 +887,16 @@ private Q_SLOTS:
         // the page, with no turn of the event loop between.
         std::thread([this] { m_keyboard.unplug(); }).join();
         std::thread([this] { m_keyboard.plugBack(); }).join();
-        clearLogs();
         QVERIFY(comm->reopenDevice());
         QVERIFY(!comm->isWaitingLoadCompleted());
+        {
+            QMutexLocker lock(&m_mutex);
+            m_editorData.clear();
+        }
+        m_editor.clearCommands();
         page.onSuccessMidiDeviceConnection();
         QVERIFY(comm->isWaitingLoadCompleted());
+        held = false;
 
         QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(comm->isWaitingLoadCompleted()
