@@ -111,6 +111,20 @@ class TestToneEditDelegate : public QObject
         return tone.save(file) == nuv::velk::data::SaveSuccess ? file : QString();
     }
 
+    // A saved tone written for the keyboard, which is locked for it and listens for its
+    // load report; empty when the tone could not be saved.
+    QString awaitedTone(ToneEditDelegate &tone, const QString &name)
+    {
+        const QString file = savedTone(tone, name);
+        if (file.isEmpty())
+            return file;
+        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        mark();
+        tone.lockHVK();
+        waitUntilListening();
+        return file;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -319,15 +333,11 @@ private Q_SLOTS:
         QFETCH(QString, signal);
         QFETCH(int, busyMs);
         ToneEditDelegate tone;
-        const QString file = savedTone(tone, QStringLiteral("report"));
-        QVERIFY(!file.isEmpty());
-        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        const QString file = awaitedTone(tone, QStringLiteral("report"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
         QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
         QSignalSpy unmatched(&tone, SIGNAL(loadedFileUnmatched()));
         QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
-        mark();
-        tone.lockHVK();
-        waitUntilListening();
         tone.setParameter(0, PS::TONE, 0, ToneSwitch); // waiting: stays on the computer
         nuv::test::toneload::Placed where;
         if (busyMs > 0)
@@ -380,14 +390,10 @@ private Q_SLOTS:
     void loadCountMismatch()
     {
         ToneEditDelegate tone;
-        const QString file = savedTone(tone, QStringLiteral("mismatch"));
-        QVERIFY(!file.isEmpty());
-        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        const QString file = awaitedTone(tone, QStringLiteral("mismatch"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
         QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
         QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
-        mark();
-        tone.lockHVK();
-        waitUntilListening();
         nuv::test::toneload::Placed where;
         QVERIFY(nuv::test::toneload::simulateToneLoad(m_keyboard, file, PS::MELODY, {}, &where));
         // Both wave splits name the same wave on the keyboard.
@@ -417,15 +423,11 @@ private Q_SLOTS:
     void replacedToneEndsTheCheck()
     {
         ToneEditDelegate tone;
-        const QString file = savedTone(tone, QStringLiteral("replaced"));
-        QVERIFY(!file.isEmpty());
-        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        const QString file = awaitedTone(tone, QStringLiteral("replaced"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
         QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
         QSignalSpy unmatched(&tone, SIGNAL(loadedFileUnmatched()));
         QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
-        mark();
-        tone.lockHVK();
-        waitUntilListening();
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
         const auto prompt = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
         QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY, {{PS::TONE, 6}}));
