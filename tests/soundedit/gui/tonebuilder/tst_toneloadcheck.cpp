@@ -203,7 +203,10 @@ private Q_SLOTS:
                     return unlock >= 0;
                 }(),
                 10000);
-        QCOMPARE(readsSince(left) - readsSince(unlock), 0);
+        // At most the request under way as the tone was left, which may have gone out
+        // just after the count was taken.
+        QVERIFY2(readsSince(left) - readsSince(unlock) <= 1,
+                 qPrintable(QString::number(readsSince(left) - readsSince(unlock))));
         // Two answers' time: a read still asked would have gone out by then.
         QTest::qWait(700);
         QCOMPARE(readsSince(unlock), 0);
@@ -286,12 +289,15 @@ private Q_SLOTS:
             // A read left waiting, its pair closed by the search, and the search still
             // going when the read's time-out is over: the read asked again finds no pair.
             keyboard().setPersistentFault({KeyboardSimulator::Fault::Silence});
-            const int asked = readsSince(0);
-            QTRY_VERIFY(readsSince(0) > asked);
-            QTest::qWait(400);
-            const int waiting = readsSince(0);
-            QTest::qWait(400);
-            QCOMPARE(readsSince(0), waiting);
+            // Until a read is left waiting: no request for 600 ms.
+            int waiting = readsSince(0);
+            for (int still = 0, looks = 0; still < 3; ++looks) {
+                QVERIFY(looks < 100);
+                QTest::qWait(200);
+                const int now = readsSince(0);
+                still = now == waiting ? still + 1 : 0;
+                waiting = now;
+            }
             comm()->close();
             clock->advance(1600);
             QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 10000);
