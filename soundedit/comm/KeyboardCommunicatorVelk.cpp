@@ -486,8 +486,9 @@ void KeyboardCommunicatorVelk::waitLoadCompleted()
 {
     auto *wait = new WaitLoadCompletedCommand(deviceHandler(), nullptr);
     QSharedPointer<AbstractCommand> command(wait);
-    wait->setReportedMeanwhile(
-            [reports = m_loadReports, heard = m_loadReports->load()] { return reports->load() > heard; });
+    wait->setReportedMeanwhile([reports = m_loadReports, heard = m_loadReports->load()] {
+        return reports->load() > heard;
+    });
     connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
             Qt::QueuedConnection);
     connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);

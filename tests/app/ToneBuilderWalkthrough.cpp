@@ -194,7 +194,8 @@ private:
                  [this] {
                      closeBoxes();
                      // A slow keyboard: the page says it checks the load meanwhile.
-                     m_keyboard.setPersistentFault({nuv::test::KeyboardSimulator::Fault::Delay, 300});
+                     m_keyboard.setPersistentFault(
+                             {nuv::test::KeyboardSimulator::Fault::Delay, 300});
                      nuv::test::toneload::keyboardLoads(m_keyboard, lastWrittenFile(),
                                                          nuv::lodge::sysex::PS::MELODY);
                  }},

@@ -25,7 +25,8 @@ namespace {
 
 const QString Checking = QStringLiteral("Checking the tone loaded in HVK...");
 const QString NotResponding
-        = QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it answers.");
+        = QStringLiteral("Keyboard is not responding\n"
+                         "Load the file into HVK again once it answers.");
 
 nuv::velk::comm::KeyboardCommunicatorVelk *comm()
 {
@@ -334,7 +335,8 @@ private Q_SLOTS:
         QString file;
         const std::unique_ptr<Page> page = convertedPage(file);
         QVERIFY(listening());
-        const std::vector<unsigned short> unbound = page->toneModel().strategy()->psNumbers(PS::TONE);
+        const std::vector<unsigned short> unbound
+                = page->toneModel().strategy()->psNumbers(PS::TONE);
         nuv::test::toneload::Placed where;
         const int reported = reportLoad(file, where);
         QVERIFY(reported >= 0);
