@@ -203,7 +203,7 @@ private Q_SLOTS:
             ++counts[QString::fromLatin1(object->metaObject()->className())];
         }
         const QHash<QString, int> expected {
-            {"QLabel", 194}, {"QSpinBox", 151}, {"QDial", 88}, {"QComboBox", 64},
+            {"QLabel", 195}, {"QSpinBox", 151}, {"QDial", 88}, {"QComboBox", 64},
             {"QGroupBox", 48}, {"QWidget", 17}, {"QGridLayout", 11}, {"QPushButton", 12},
             {"QRadioButton", 11}, {"GraphicalEnvelopeAdjuster", 9}, {"QFrame", 3},
             {"nuv::velk::gui::GrabbableScrollArea", 2}, {"QScrollArea", 2}, {"QSlider", 2},
