@@ -247,6 +247,8 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
             return result;
         if (got <= 0)
             break;
+        const size_t at = samples.size();
+        samples.resize(at + size_t(got) * channels);
         // A non-finite sample would turn into full scale, and the resampler spreads it.
         for (size_t i = 0; i < size_t(got) * channels; ++i) {
             double v = block[i];
@@ -254,7 +256,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                 v = 0;
                 ++result.silencedSamples;
             }
-            samples.push_back(float(v));
+            samples[at + i] = float(v);
         }
         framesRead += got;
         if (copyFrames(framesRead) > double(maxFrames)) {
