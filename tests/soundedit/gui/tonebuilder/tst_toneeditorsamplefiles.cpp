@@ -170,7 +170,9 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // How a damaged or unusual sample file is made from a plain one.
-enum class Damage { BadSamples, AllNaN, BadFlacFrame, UnknownFlacLength, BehindLargeChunk };
+// Of a FLAC's two bad frames, libsndfile ends its reading at one (a sine's) and reads on
+// past the other (a square wave's), saying it lost the stream.
+enum class Damage { BadSamples, AllNaN, BadFlacFrame, LostFlacSync, UnknownFlacLength, BehindLargeChunk };
 
 // The file `damage` describes at `path`, its bad samples (if any) at `badAt`.
 bool writeDamaged(const QString &path, Damage damage, int format, int rate, double bad,
@@ -186,13 +188,17 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
         samples.assign(samples.size(), std::nan(""));
         return writeSamples(path, format, rate, samples);
     case Damage::BadFlacFrame:
+    case Damage::LostFlacSync:
     case Damage::UnknownFlacLength: {
+        if (damage == Damage::LostFlacSync)
+            for (int i = 0; i < frames; ++i)
+                samples[size_t(i)] = (i / 512) % 2 ? 0.25 : -0.25;
         if (!writeSamples(path, format, rate, samples))
             return false;
         QByteArray bytes = readAll(path);
         if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
             return false;
-        if (damage == Damage::BadFlacFrame) {
+        if (damage != Damage::UnknownFlacLength) {
             for (int i = 0; i < 40; ++i)
                 bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
         } else {
@@ -507,6 +513,8 @@ private Q_SLOTS:
                                  << formatError << none;
         QTest::newRow("bad FLAC frame") << int(Damage::BadFlacFrame) << flac << 44100 << 0.0
                                         << QList<int>() << formatError << none;
+        QTest::newRow("FLAC that loses sync") << int(Damage::LostFlacSync) << flac << 44100 << 0.0
+                                              << QList<int>() << formatError << none;
         QTest::newRow("FLAC of unknown length") << int(Damage::UnknownFlacLength) << flac << 44100
                                                 << 0.0 << QList<int>() << none
                                                 << QStringLiteral("24-bit, 44100 Hz");
