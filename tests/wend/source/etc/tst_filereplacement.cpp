@@ -1,9 +1,11 @@
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "TrashFixtures.h"
 #include "WaveFixtures.h"
 
 #include <QDir>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +31,20 @@ namespace {
 QStringList entries(const QTemporaryDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The home, and the user's data folder under it, once for the process (GLib reads them
+// once): the home and the folders of a test on one volume, so the Trash is the home's.
+const QTemporaryDir &trashHome()
+{
+    static QTemporaryDir home;
+    static const bool set = [] {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        return true;
+    }();
+    Q_UNUSED(set);
+    return home;
 }
 
 // The replacement's calls as they are made, opening, closing and looking left out; the
@@ -678,10 +694,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(int, nameLength);
-        // The home and the folder on one volume: the Trash is the home's.
-        static QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        const QTemporaryDir &home = trashHome();
         const QDir trash(QDir(home.path()).filePath("Trash"));
         QTemporaryDir dir(home.filePath("folder-XXXXXX"));
         const QString name = QString(nameLength - 4, QLatin1Char('t')) + ".ztn";
@@ -719,6 +732,94 @@ private Q_SLOTS:
         if (kind == "file")
             QCOMPARE(readFile(trash.filePath("files/" + name)), QByteArray("old"));
         QDir(trash).removeRecursively();
+    }
+
+    // A Trash that would lose or misplace a file (a link for the Trash, its files or its
+    // info; an earlier file whose record is gone at the name the move takes, the one
+    // after a recorded one included; no room for the record): the question comes, and a
+    // no leaves the file at its name and everything in the Trash and beyond the link as
+    // it was. A Trash that loses nothing takes the file, under a name of its own beside
+    // an earlier one, and tells where it went.
+    void trashThatWouldLoseAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("files a link") << "files a link" << false;
+        QTest::newRow("info a link") << "info a link" << false;
+        QTest::newRow("Trash a link") << "Trash a link" << false;
+        QTest::newRow("loose entry") << "loose entry" << false;
+        QTest::newRow("loose entry after a recorded one") << "loose second" << false;
+        QTest::newRow("no room for the record") << "no room" << false;
+        QTest::newRow("recorded entry") << "recorded" << true;
+        QTest::newRow("loose entry in another case") << "loose entry in another case" << true;
+    }
+    void trashThatWouldLoseAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, moved);
+        const QTemporaryDir &home = trashHome();
+        const QString trash = QDir(home.path()).filePath("Trash");
+        QTemporaryDir outside(home.filePath("outside-XXXXXX"));
+        QTemporaryDir dir(home.filePath("folder-XXXXXX"));
+        const QString name = "Piano.ztn";
+        const QString path = dir.filePath(name);
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(trash);
+            QDir(trash).removeRecursively();
+        });
+        const QString record = "[Trash Info]\nPath=/earlier/Piano.ztn\nDeletionDate=2026-01-02T03:04:05\n";
+        if (kind == "Trash a link") {
+            QVERIFY(QDir(outside.path()).mkpath("files") && QDir(outside.path()).mkpath("info"));
+            QVERIFY(QFile::link(outside.path(), trash));
+        } else if (kind == "loose second" || kind == "recorded" || kind == "no room") {
+            QVERIFY(nuv::test::breakTrash(trash, "loose entry", outside.path(), name));
+            QVERIFY(writeFile(trash + "/info/Piano.ztn.trashinfo", record.toUtf8()));
+            if (kind == "loose second")
+                QVERIFY(writeFile(trash + "/files/Piano.2.ztn", "a second earlier file"));
+        } else {
+            QVERIFY(nuv::test::breakTrash(trash, kind, outside.path(), name));
+        }
+        QVERIFY(writeFile(path, "old"));
+        const auto trashBefore = nuv::test::folderTree(trash);
+        const auto outsideBefore = nuv::test::folderTree(outside.path());
+
+        QStringList asked;
+        bool saved = false;
+        QList<TrashReplacedFiles::Trashed> trashed;
+        {
+            TrashReplacedFiles keep([&](const QString &fileName) {
+                asked << fileName;
+                return false;
+            });
+            // Room for the new file, not for the record.
+            std::unique_ptr<nuv::test::FileSizeLimit> limit;
+            if (kind == "no room")
+                limit = std::make_unique<nuv::test::FileSizeLimit>(40);
+            saved = FileReplacement::save(path, "new");
+            trashed = keep.trashed();
+        }
+        QCOMPARE(asked, moved ? QStringList() : QStringList {name});
+        QCOMPARE(saved, moved);
+        QCOMPARE(readFile(path), moved ? QByteArray("new") : QByteArray("old"));
+        QCOMPARE(entries(dir), QStringList {name});
+        QCOMPARE(nuv::test::folderTree(outside.path()), outsideBefore);
+        if (!moved) {
+            QCOMPARE(nuv::test::folderTree(trash), trashBefore);
+            QVERIFY(trashed.isEmpty());
+            return;
+        }
+        // The earlier files keep their bytes; the new one sits beside them, recorded.
+        auto trashAfter = nuv::test::folderTree(trash);
+        const QString taken = kind == "recorded" ? "Piano.2.ztn" : "Piano.ztn";
+        QCOMPARE(trashAfter.take("files/" + taken), QByteArray("old"));
+        const QByteArray newRecord = trashAfter.take("info/" + taken + ".trashinfo");
+        QVERIFY2(newRecord.startsWith("[Trash Info]\nPath=" + QFile::encodeName(path) + "\n"),
+                 newRecord.constData());
+        QCOMPARE(trashAfter, trashBefore);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(trashed.first().fileName, name);
+        QCOMPARE(trashed.first().trashFolder, trash);
+        QCOMPARE(trashed.first().drive, QString());
     }
 };
 
