@@ -37,7 +37,9 @@ inline QMap<QString, QByteArray> folderTree(const QString &root)
 
 // A Trash (its folder, with `files` and `info`) that would lose or misplace a file named
 // `name` moved into it: `kind` "files a link" or "info a link" (to `outside`, which holds
-// a file of that name of the user's), "loose entry" (an earlier file at that name whose
+// a file of that name of the user's), "files a link, name recorded" (the same, with a
+// record of that name in info, so a move would write beside the user's file),
+// "loose entry" (an earlier file at that name whose
 // record is gone), "loose entry in another case" (the same under the name in lower case,
 // or in upper case where it is all lower case).
 inline bool breakTrash(const QString &trash, const QString &kind, const QString &outside,
@@ -49,6 +51,11 @@ inline bool breakTrash(const QString &trash, const QString &kind, const QString 
         return false;
     if (kind == QLatin1String("files a link"))
         return dir.mkpath(QStringLiteral("info")) && QFile::link(outside, dir.filePath("files"));
+    if (kind == QLatin1String("files a link, name recorded"))
+        return dir.mkpath(QStringLiteral("info")) && QFile::link(outside, dir.filePath("files"))
+            && writeFile(dir.filePath(QStringLiteral("info/") + name + ".trashinfo"),
+                         "[Trash Info]\nPath=/" + QFile::encodeName(name)
+                                 + "\nDeletionDate=2026-01-02T03:04:05\n");
     if (kind == QLatin1String("info a link"))
         return dir.mkpath(QStringLiteral("files")) && QFile::link(outside, dir.filePath("info"));
     QString loose = name;

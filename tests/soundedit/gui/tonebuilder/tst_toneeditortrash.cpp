@@ -306,6 +306,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("onFat");
         QTest::newRow("files a link") << "files a link" << false;
+        QTest::newRow("files a link, name recorded") << "files a link, name recorded" << false;
         QTest::newRow("info a link") << "info a link" << false;
         QTest::newRow("loose Piano.ztn") << "loose entry" << false;
         QTest::newRow("FAT stick, loose piano.ztn") << "loose entry in another case" << true;

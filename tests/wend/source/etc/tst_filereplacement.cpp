@@ -1,3 +1,4 @@
+#include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "TrashFixtures.h"
@@ -736,7 +737,8 @@ private Q_SLOTS:
 
     // A Trash that would lose or misplace a file (a link for the Trash, its files or its
     // info; an earlier file whose record is gone at the name the move takes, the one
-    // after a recorded one included; no room for the record): the question comes, and a
+    // after a recorded one included; no room for the record; files on another mount than
+    // the file): the question comes, and a
     // no leaves the file at its name and everything in the Trash and beyond the link as
     // it was. A Trash that loses nothing takes the file, under a name of its own beside
     // an earlier one, and tells where it went.
@@ -745,11 +747,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("moved");
         QTest::newRow("files a link") << "files a link" << false;
+        QTest::newRow("files a link, name recorded") << "files a link, name recorded" << false;
         QTest::newRow("info a link") << "info a link" << false;
         QTest::newRow("Trash a link") << "Trash a link" << false;
         QTest::newRow("loose entry") << "loose entry" << false;
         QTest::newRow("loose entry after a recorded one") << "loose second" << false;
         QTest::newRow("no room for the record") << "no room" << false;
+        // GIO's own refusal there (its rename fails) would leak.
+        QTest::newRow("files on another mount") << "other mount" << false;
         QTest::newRow("recorded entry") << "recorded" << true;
         QTest::newRow("loose entry in another case") << "loose entry in another case" << true;
     }
@@ -768,7 +773,14 @@ private Q_SLOTS:
             QDir(trash).removeRecursively();
         });
         const QString record = "[Trash Info]\nPath=/earlier/Piano.ztn\nDeletionDate=2026-01-02T03:04:05\n";
-        if (kind == "Trash a link") {
+        std::unique_ptr<nuv::test::FatStick> stick;
+        if (kind == "other mount") {
+            QVERIFY(QDir(trash).mkpath("info"));
+            stick = std::make_unique<nuv::test::FatStick>(trash + "/files");
+            if (!stick->unavailable.isEmpty())
+                QSKIP(qPrintable(stick->unavailable));
+            QVERIFY2(stick->failure.isEmpty(), qPrintable(stick->failure));
+        } else if (kind == "Trash a link") {
             QVERIFY(QDir(outside.path()).mkpath("files") && QDir(outside.path()).mkpath("info"));
             QVERIFY(QFile::link(outside.path(), trash));
         } else if (kind == "loose second" || kind == "recorded" || kind == "no room") {
