@@ -346,11 +346,13 @@ private Q_SLOTS:
         if (kind == "no room")
             room = std::make_unique<RoomForTheToneOnly>(folder);
         QStringList boxes;
-        QCOMPARE(convertInto(folder, QStringLiteral("Piano"), 6, QMessageBox::Cancel, &boxes),
-                 QStringList {untrashedQuestionFor(older)});
-        if (room)
-            QVERIFY(room->struck());
+        const QStringList asked
+                = convertInto(folder, QStringLiteral("Piano"), 6, QMessageBox::Cancel, &boxes);
+        // Lifted before anything is reported: a report to a file would be cut short.
+        const bool struck = room && room->struck();
         room.reset();
+        QCOMPARE(asked, QStringList {untrashedQuestionFor(older)});
+        QCOMPARE(struck, kind == "no room");
         QCOMPARE(boxes, QStringList());
         QCOMPARE(nuv::test::folderTree(folder), folderBefore);
         QCOMPARE(nuv::test::folderTree(trash), trashBefore);
