@@ -1,6 +1,7 @@
 #include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "LoopDrive.h"
 #include "TrashFixtures.h"
 #include "WaveFixtures.h"
 
@@ -832,6 +833,94 @@ private Q_SLOTS:
         QCOMPARE(trashed.first().fileName, name);
         QCOMPARE(trashed.first().trashFolder, trash);
         QCOMPARE(trashed.first().drive, QString());
+    }
+
+    // A drive's Trash, as GIO finds it: `.Trash/UID` where `.Trash` is a folder with the
+    // sticky bit, else `.Trash-UID`. One that would lose or misplace a file is refused as
+    // the home's is; a `.Trash/UID` that is a link is passed over for `.Trash-UID`, and
+    // nothing reaches the link's target. The Trash that took the file is told, with the
+    // drive.
+    void driveTrash_data()
+    {
+        QTest::addColumn<QString>("trash");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("takenBy");
+        QTest::newRow("own, files a link") << ".Trash-U" << "files a link" << "";
+        QTest::newRow("own, info a link") << ".Trash-U" << "info a link" << "";
+        QTest::newRow("own, loose entry") << ".Trash-U" << "loose entry" << "";
+        QTest::newRow("own, sound") << ".Trash-U" << "" << ".Trash-U";
+        QTest::newRow("shared, files a link") << ".Trash/U" << "files a link" << "";
+        QTest::newRow("shared, loose entry") << ".Trash/U" << "loose entry" << "";
+        QTest::newRow("shared, sound") << ".Trash/U" << "" << ".Trash/U";
+        QTest::newRow("shared, its folder a link") << ".Trash/U" << "link" << ".Trash-U";
+        QTest::newRow("shared not sticky, files a link") << ".Trash/U" << "not sticky" << ".Trash-U";
+    }
+    void driveTrash()
+    {
+        QFETCH(QString, trash);
+        QFETCH(QString, kind);
+        QFETCH(QString, takenBy);
+        trashHome();
+        nuv::test::LoopDrive drive;
+        if (!drive.unavailable.isEmpty())
+            QSKIP(qPrintable(drive.unavailable));
+        const QString uid = QString::number(::geteuid());
+        trash.replace("U", uid);
+        takenBy.replace("U", uid);
+        const QDir top(drive.mountPoint);
+        const QString outside = top.filePath("outside");
+        const QString name = "Piano.ztn";
+        QVERIFY(top.mkpath("data") && top.mkpath("outside/files") && top.mkpath("outside/info"));
+        if (trash.startsWith(".Trash/")) {
+            QVERIFY(top.mkpath(".Trash"));
+            QVERIFY(::chmod(QFile::encodeName(top.filePath(".Trash")).constData(),
+                            kind == "not sticky" ? 0777 : 01777)
+                    == 0);
+        }
+        if (kind == "link")
+            QVERIFY(QFile::link(outside, top.filePath(trash)));
+        else if (kind == "not sticky")
+            QVERIFY(nuv::test::breakTrash(top.filePath(trash), "files a link", outside, name));
+        else if (!kind.isEmpty())
+            QVERIFY(nuv::test::breakTrash(top.filePath(trash), kind, outside, name));
+        const QString path = top.filePath("data/" + name);
+        QVERIFY(writeFile(path, "old"));
+        auto before = nuv::test::folderTree(drive.mountPoint);
+        before.remove("data/" + name);
+
+        QStringList asked;
+        bool saved = false;
+        QList<TrashReplacedFiles::Trashed> trashed;
+        {
+            TrashReplacedFiles keep([&](const QString &fileName) {
+                asked << fileName;
+                return false;
+            });
+            saved = FileReplacement::save(path, "new");
+            trashed = keep.trashed();
+        }
+        const bool moved = !takenBy.isEmpty();
+        QCOMPARE(asked, moved ? QStringList() : QStringList {name});
+        QCOMPARE(readFile(path), moved ? QByteArray("new") : QByteArray("old"));
+        auto after = nuv::test::folderTree(drive.mountPoint);
+        after.remove("data/" + name);
+        if (!moved) {
+            QCOMPARE(after, before);
+            QVERIFY(trashed.isEmpty());
+            return;
+        }
+        QVERIFY(saved);
+        // Named from the drive's top, as a file manager puts it back there.
+        QCOMPARE(after.take(takenBy + "/files/" + name), QByteArray("old"));
+        const QByteArray record = after.take(takenBy + "/info/" + name + ".trashinfo");
+        QVERIFY2(record.startsWith("[Trash Info]\nPath=data/Piano.ztn\n"), record.constData());
+        for (const QString &made : {takenBy, takenBy + "/files", takenBy + "/info"})
+            if (!before.contains(made))
+                QCOMPARE(after.take(made), QByteArray("<folder>"));
+        QCOMPARE(after, before);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(trashed.first().trashFolder, top.filePath(takenBy));
+        QCOMPARE(trashed.first().drive, QFileInfo(drive.mountPoint).canonicalFilePath());
     }
 };
 
