@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -363,6 +364,8 @@ Outcome moveToTrash(const QByteArray &path, GCancellable *cancellable)
         outcome.drive = QFile::decodeName(drive);
         return outcome;
     }
+    // Not in a Trash the checks were made for: nothing tells that a file manager can put
+    // it back.
     return outcome;
 }
 
