@@ -239,6 +239,30 @@ private:
     mode_t m_old;
 };
 
+// A save under TrashReplacedFiles whose question is answered no; files may grow to
+// `limit` bytes only while it runs, where given.
+struct KeptSave
+{
+    bool saved = false;
+    QStringList asked;
+    QList<TrashReplacedFiles::Trashed> trashed;
+};
+
+KeptSave saveKeeping(const QString &path, const QByteArray &bytes, rlim_t limit = 0)
+{
+    KeptSave result;
+    TrashReplacedFiles keep([&](const QString &fileName) {
+        result.asked << fileName;
+        return false;
+    });
+    std::unique_ptr<nuv::test::FileSizeLimit> room;
+    if (limit)
+        room = std::make_unique<nuv::test::FileSizeLimit>(limit);
+    result.saved = FileReplacement::save(path, bytes);
+    result.trashed = keep.trashed();
+    return result;
+}
+
 } // namespace
 
 class TestFileReplacement : public QObject
@@ -796,21 +820,8 @@ private Q_SLOTS:
         const auto trashBefore = nuv::test::folderTree(trash);
         const auto outsideBefore = nuv::test::folderTree(outside.path());
 
-        QStringList asked;
-        bool saved = false;
-        QList<TrashReplacedFiles::Trashed> trashed;
-        {
-            TrashReplacedFiles keep([&](const QString &fileName) {
-                asked << fileName;
-                return false;
-            });
-            // Room for the new file, not for the record.
-            std::unique_ptr<nuv::test::FileSizeLimit> limit;
-            if (kind == "no room")
-                limit = std::make_unique<nuv::test::FileSizeLimit>(40);
-            saved = FileReplacement::save(path, "new");
-            trashed = keep.trashed();
-        }
+        // Room for the new file, not for the record.
+        const auto [saved, asked, trashed] = saveKeeping(path, "new", kind == "no room" ? 40 : 0);
         QCOMPARE(asked, moved ? QStringList() : QStringList {name});
         QCOMPARE(saved, moved);
         QCOMPARE(readFile(path), moved ? QByteArray("new") : QByteArray("old"));
@@ -888,17 +899,7 @@ private Q_SLOTS:
         auto before = nuv::test::folderTree(drive.mountPoint);
         before.remove("data/" + name);
 
-        QStringList asked;
-        bool saved = false;
-        QList<TrashReplacedFiles::Trashed> trashed;
-        {
-            TrashReplacedFiles keep([&](const QString &fileName) {
-                asked << fileName;
-                return false;
-            });
-            saved = FileReplacement::save(path, "new");
-            trashed = keep.trashed();
-        }
+        const auto [saved, asked, trashed] = saveKeeping(path, "new");
         const bool moved = !takenBy.isEmpty();
         QCOMPARE(asked, moved ? QStringList() : QStringList {name});
         QCOMPARE(readFile(path), moved ? QByteArray("new") : QByteArray("old"));
