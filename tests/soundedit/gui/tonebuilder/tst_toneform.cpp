@@ -214,7 +214,7 @@ private Q_SLOTS:
                      qPrintable(QString("%1: %2").arg(it.key()).arg(it.value())));
         QCOMPARE(counts.size(), expected.size());
         // With the four spacers, which are no objects.
-        QCOMPARE(names.size() + 4, 622);
+        QCOMPARE(names.size() + 4, 623);
     }
 
     void facts_data()
