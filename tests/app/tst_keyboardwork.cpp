@@ -483,6 +483,36 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts, QStringList());
     }
 
+    // A keyboard plugged back in that answers each request 300 ms late: the connection's
+    // revision read used to hold the window for its reply. It goes through the queue
+    // behind the model name; the window waits on neither, and connects on the revision
+    // the keyboard gave.
+    void slowReconnectionWaitsOnNothing()
+    {
+        test::KeyboardSimulator keyboard;
+        const auto window = windowOver(keyboard);
+        QVERIFY(window->isKeyboardConnected());
+        awaitFirstWork(keyboard);
+        ModalAnswerer boxes;
+        std::thread([&keyboard] { keyboard.unplug(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+        lodge::etc::Settings::get()->m_lastConnectedRevision = 0;
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
+        std::thread([&keyboard] { keyboard.plug(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
+        QCOMPARE(lodge::etc::Settings::get()->m_lastConnectedRevision, 35520u);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        // What the pages ask of the keyboard once it is back waits on nothing either.
+        awaitFirstWork(keyboard);
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
     // A quit signal while the command cannot act on its cancel at once, and one that
     // comes before the strip shows the command: the transfer is cancelled, a session the
     // keyboard had opened ends with an RJC (a cancel before the session's start sends
