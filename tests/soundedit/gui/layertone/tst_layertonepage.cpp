@@ -14,6 +14,7 @@
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
+#include "ShardedTestMain.h"
 #include "VelkSession.h"
 #include "ui_LayerToneEditorWidget.h"
 #include "ui_LayerToneOscUnitWidget.h"
@@ -746,5 +747,5 @@ void TstLayerTonePage::publishedSplitChoice()
     table.clear();
 }
 
-QTEST_MAIN(TstLayerTonePage)
+BRIMLET_SHARDED_TEST_MAIN(TstLayerTonePage)
 #include "tst_layertonepage.moc"
