@@ -346,14 +346,13 @@ private Q_SLOTS:
             }
         });
         {
-            Ping ping;
+            // Counted, not timed: a busy machine holds the window too.
+            const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
             // A refresh at most 4 s on, unanswered 1.5 s later.
             QTest::qWait(6500);
-            const int stalls = ping.stallsOver(100);
-            const qint64 longest = ping.longest();
             chatting = false;
             chatter.join();
-            QVERIFY2(stalls == 0, qPrintable(QString::number(longest) + " ms longest"));
+            QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         }
         QCOMPARE(free->text(), QStringLiteral("- Byte"));
         QVERIFY(window->isKeyboardConnected());
@@ -362,11 +361,10 @@ private Q_SLOTS:
             return;
 
         simulator.setPersistentFault({});
-        Ping ping;
+        const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 10000);
         QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
-        QVERIFY2(ping.stallsOver(100) == 0,
-                 qPrintable(QString::number(ping.longest()) + " ms longest"));
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
     }
 
     // The keyboard replugged, under its old number or a new one, while the tone builder
