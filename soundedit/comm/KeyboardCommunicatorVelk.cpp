@@ -247,6 +247,7 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
     }
     // From the call's start: behind other work the caller would wait for all of it.
     lodge::comm::QueuedWaitBound bound(commandQueue());
+    countWait();
     // The waiter lives as long as the command can still report into it, even when
     // this call has given up.
     QSharedPointer<FinishWaiter> waiter(new FinishWaiter(nullptr));
