@@ -93,6 +93,11 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    // The load check's word has its room from the start: the row keeps still as it comes
+    // and goes.
+    onLoadCheckRunning(true);
+    ui->loadCheckLabel->setMinimumWidth(ui->loadCheckLabel->sizeHint().width());
+    onLoadCheckRunning(false);
     nuv::lodge::gui::setScalableIcon(ui->createNewToneButton, QStringLiteral(":/images/new"));
     nuv::lodge::gui::setScalableIcon(ui->loadToneFileButton,
                                      QStringLiteral(":/images/package_open"));
