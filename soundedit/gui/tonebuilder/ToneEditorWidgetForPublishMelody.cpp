@@ -14,6 +14,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 
 namespace nuv::velk::gui {
 
@@ -719,6 +723,40 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
     }
 }
 
+void ToneEditorWidgetForPublish::onWaveConverted(const QUrl &source, const QUrl &copy,
+                                                 const QString &format)
+{
+    // The layers not shown keep their waves in the lists only.
+    for (QList<LayerWave> &list : layerWaveLists)
+        for (LayerWave &wave : list)
+            if (wave.dataPath == source && wave.sourcePath == source) {
+                wave.dataPath = copy;
+                wave.sourceFormat = format;
+            }
+    on_waveLayout_selectionChanged();
+}
+
+void ToneEditorWidgetForPublish::onWaveAreaRefused(WaveArea *wave_area)
+{
+    // Not the user's delete: nothing to ask, the area never held a wave.
+    uiWaveParameters.remove(wave_area);
+    instKeys.remove(wave_area);
+    waveParamNumbers.remove(wave_area);
+    if (ui->waveLayout->getTimbreType() == WaveLayout::HexLayer && !layerWaveLoading)
+        saveLayerWaveParameter(currentLayer);
+}
+
+void ToneEditorWidgetForPublish::onWaveConversionRefused(const QUrl &source)
+{
+    for (QList<LayerWave> &list : layerWaveLists)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const LayerWave &wave) {
+                                      return wave.dataPath == source && wave.sourcePath == source;
+                                  }),
+                   list.end());
+    on_waveLayout_selectionChanged();
+}
+
 void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool last)
 {
     switch (ui->waveLayout->getTimbreType()) {
@@ -820,9 +858,42 @@ void ToneEditorWidgetForPublish::on_waveFineTuneSpinBox_valueChanged(int value)
                                       ushort(waveParamNumbers.value(area, 0)), 1);
 }
 
+namespace {
+
+std::atomic_bool mediaWarmUpStarted {false};
+std::atomic_bool mediaWarmedUp {false};
+std::atomic_int coldPlayers {0};
+
+} // namespace
+
+bool ToneEditorWidgetForPublish::mediaBackEndReady()
+{
+    return mediaWarmedUp.load();
+}
+
+int ToneEditorWidgetForPublish::coldPlayerStarts()
+{
+    return coldPlayers.load();
+}
+
+void ToneEditorWidgetForPublish::startMediaWarmUp()
+{
+    if (mediaWarmUpStarted.exchange(true))
+        return;
+    // A player made and gone: the back end's plugin loaded, its registry built and its
+    // elements found, so that the first listen only plays.
+    mediaWarmUp.reset(QThread::create([] {
+        { QMediaPlayer probe; }
+        mediaWarmedUp.store(true);
+    }));
+    mediaWarmUp->start(QThread::LowPriority);
+}
+
 QMediaPlayer &ToneEditorWidgetForPublish::player()
 {
     if (!mediaPlayer) {
+        if (!mediaWarmedUp.load())
+            ++coldPlayers;
         mediaPlayer = std::make_unique<QMediaPlayer>();
         connect(mediaPlayer.get(), SIGNAL(stateChanged(QMediaPlayer::State)), this,
                 SLOT(on_mediaPlayer_stateChanged(QMediaPlayer::State)));
@@ -837,7 +908,8 @@ void ToneEditorWidgetForPublish::listenWave()
         return;
     }
     WaveArea *area = singleSelectedArea();
-    if (!area)
+    // A wave being converted has no copy to play yet.
+    if (!area || area->isConverting())
         return;
     player().setMedia(area->DataPath());
     player().play();

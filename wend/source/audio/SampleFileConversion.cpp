@@ -197,9 +197,16 @@ QString SampleFileConversion::copyFileName(const QString &sourceBaseName)
 }
 
 SampleFileConversion::Result SampleFileConversion::convert(const QString &sourcePath,
-                                                           qint64 maxFrames)
+                                                           qint64 maxFrames,
+                                                           const std::function<bool()> &cancelled)
 {
     Result result;
+    const auto ended = [&] {
+        if (!cancelled || !cancelled())
+            return false;
+        result.outcome = Cancelled;
+        return true;
+    };
     // Regular files only, and a FIFO put in place meanwhile must not wait for a writer.
     const Descriptor fd(::open(QFile::encodeName(sourcePath).constData(),
                                O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -227,7 +234,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     result.sourceFormat = QStringLiteral("%1, %2 Hz").arg(depthText(subtype)).arg(info.samplerate);
 
     const QByteArray name = contentName(fd.get(), qint64(status.st_size));
-    if (name.isEmpty())
+    if (name.isEmpty() || ended())
         return result;
     const QString folder = copyRoot().filePath(QString::fromLatin1(name));
     result.copyPath = QDir(folder).filePath(copyFileName(QFileInfo(sourcePath).completeBaseName()));
@@ -246,7 +253,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     if (got < 1)
         return result;
     samples.resize(size_t(got) * size_t(info.channels));
-    if (resampled && !resample(samples, info.samplerate, info.channels))
+    if (ended() || (resampled && !resample(samples, info.samplerate, info.channels)) || ended())
         return result;
     const bool bitsDropped = resampled
             || (subtype != SF_FORMAT_PCM_S8 && subtype != SF_FORMAT_PCM_U8

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace nuv::lodge::audio {
 
 // A sample file the tone builder cannot take as it is (another depth than 16 bits, an
@@ -14,7 +16,7 @@ namespace nuv::lodge::audio {
 class SampleFileConversion
 {
 public:
-    enum Outcome { Converted, Refused, TooLong, NotWritten };
+    enum Outcome { Converted, Refused, TooLong, NotWritten, Cancelled };
 
     struct Result
     {
@@ -29,8 +31,11 @@ public:
     static constexpr int ResampledRate = 44100;
 
     // A regular file libsndfile reads, of one or two channels, whose copy would hold at
-    // most maxFrames frames; anything else is refused before a sample is read.
-    static Result convert(const QString &sourcePath, qint64 maxFrames);
+    // most maxFrames frames; anything else is refused before a sample is read. A
+    // `cancelled` that turns true between the steps ends the conversion with no copy
+    // written.
+    static Result convert(const QString &sourcePath, qint64 maxFrames,
+                          const std::function<bool()> &cancelled = {});
 
     // Where the copies are kept (not created here).
     static QDir copyRoot();

@@ -236,6 +236,7 @@ private Q_SLOTS:
                 QVERIFY(QDir(QFileInfo(removed).path()).removeRecursively());
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(boxTexts(&page), QStringList());
             for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
                 WaveArea *area = areaOnKey(page, it.key());
@@ -313,6 +314,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(copyPath));
         Page page;
         page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(boxTexts(&page), QStringList());
         showLayer(page, 1);
         converted(page);
