@@ -187,24 +187,31 @@ void WaveLayout::conversionEnded(const QString &source, int outcome, const QStri
         if (area && area->isConverting() && area->DataPath() == sourceUrl)
             waiting << area;
     }
-    bool accepted = false;
+    QString problem;
     switch (SampleFileConversion::Outcome(outcome)) {
     case SampleFileConversion::Refused:
-        showProblem(QStringLiteral("File Format Error"));
+        problem = QStringLiteral("File Format Error");
         break;
     case SampleFileConversion::TooLong:
-        showProblem(QStringLiteral("File Too Large"));
+        problem = QStringLiteral("File Too Large");
         break;
     case SampleFileConversion::NotWritten:
-        showProblem(QStringLiteral("File Write Error"));
+        problem = QStringLiteral("File Write Error");
         break;
     case SampleFileConversion::Cancelled:
         break;
-    case SampleFileConversion::Converted:
-        accepted = acceptedWave(WaveFileInfo(copyPath).checkLoadable());
+    case SampleFileConversion::Converted: {
+        const unsigned int flags = WaveFileInfo(copyPath).checkLoadable();
+        if (flags & WaveFileInfo::Unreadable)
+            problem = QStringLiteral("File Format Error");
+        else if (flags & WaveFileInfo::TooLong)
+            problem = QStringLiteral("File Too Large");
+        else if (!waiting.isEmpty())
+            acceptedWave(flags);
         break;
     }
-    if (accepted) {
+    }
+    if (outcome == SampleFileConversion::Converted && problem.isEmpty()) {
         const QUrl copy = QUrl::fromLocalFile(copyPath);
         for (WaveArea *area : qAsConst(waiting)) {
             area->setDataPath(copy);
@@ -213,12 +220,17 @@ void WaveLayout::conversionEnded(const QString &source, int outcome, const QStri
         }
         Q_EMIT waveConverted(sourceUrl, copy, format);
     } else {
+        // A file whose areas are all gone (a new tone, another one opened) is no
+        // problem of the user's any more.
+        const bool told = !waiting.isEmpty() && !problem.isEmpty();
+        if (told)
+            showProblem(problem);
         for (WaveArea *area : qAsConst(waiting)) {
             layoutScene.removeItem(area);
             Q_EMIT waveAreaRefused(area);
             delete area;
         }
-        Q_EMIT waveConversionRefused(sourceUrl);
+        Q_EMIT waveConversionRefused(sourceUrl, problem, told);
     }
     onWaveAreaChanged();
     if (conversionsOutstanding == 0)

@@ -100,8 +100,9 @@ Q_SIGNALS:
     // A source's copy is there; the areas waiting for it have taken it.
     void waveConverted(const QUrl &source, const QUrl &copy, const QString &format);
     // A source could not be converted: its waiting areas have left the scene, each told
-    // by waveAreaRefused just before it is deleted.
-    void waveConversionRefused(const QUrl &source);
+    // by waveAreaRefused just before it is deleted. `told`: the problem was shown, as it
+    // is when an area waited.
+    void waveConversionRefused(const QUrl &source, const QString &problem, bool told);
     void waveAreaRefused(WaveArea *wave_area);
     void conversionsFinished();
 

@@ -400,7 +400,9 @@ public Q_SLOTS:
     void onWaveAreaDeleted(WaveArea *wave_area, bool last);
     void onWaveConverted(const QUrl &source, const QUrl &copy, const QString &format);
     void onWaveAreaRefused(WaveArea *wave_area);
-    void onWaveConversionRefused(const QUrl &source);
+    void onWaveConversionRefused(const QUrl &source, const QString &problem, bool told);
+    // A wave whose copy is still being made, shown or in a hex layer's list.
+    bool awaitingWaveCopy() const;
     void startMediaWarmUp();
     void on_waveVolumeSpinBox_valueChanged(int value);
     void on_waveOriginalKeyNameComboBox_currentIndexChanged(int index);

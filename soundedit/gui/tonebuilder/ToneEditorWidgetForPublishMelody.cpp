@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDial>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -733,7 +734,9 @@ void ToneEditorWidgetForPublish::onWaveConverted(const QUrl &source, const QUrl 
                 wave.dataPath = copy;
                 wave.sourceFormat = format;
             }
-    on_waveLayout_selectionChanged();
+    WaveArea *area = singleSelectedArea();
+    if (area && area->DataPath() == copy)
+        on_waveLayout_selectionChanged();
 }
 
 void ToneEditorWidgetForPublish::onWaveAreaRefused(WaveArea *wave_area)
@@ -746,15 +749,32 @@ void ToneEditorWidgetForPublish::onWaveAreaRefused(WaveArea *wave_area)
         saveLayerWaveParameter(currentLayer);
 }
 
-void ToneEditorWidgetForPublish::onWaveConversionRefused(const QUrl &source)
+void ToneEditorWidgetForPublish::onWaveConversionRefused(const QUrl &source,
+                                                         const QString &problem, bool told)
 {
-    for (QList<LayerWave> &list : layerWaveLists)
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const LayerWave &wave) {
-                                      return wave.dataPath == source && wave.sourcePath == source;
-                                  }),
-                   list.end());
-    on_waveLayout_selectionChanged();
+    bool dropped = false;
+    for (QList<LayerWave> &list : layerWaveLists) {
+        const auto gone = std::remove_if(list.begin(), list.end(), [&](const LayerWave &wave) {
+            return wave.dataPath == source && wave.sourcePath == source;
+        });
+        dropped = dropped || gone != list.end();
+        list.erase(gone, list.end());
+    }
+    if (dropped && !told && !problem.isEmpty())
+        showBox(QMessageBox::Critical, problem, Qt::NonModal);
+}
+
+bool ToneEditorWidgetForPublish::awaitingWaveCopy() const
+{
+    for (QGraphicsItem *item : ui->waveLayout->scene()->items())
+        if (auto *area = dynamic_cast<WaveArea *>(item))
+            if (area->isConverting())
+                return true;
+    for (const QList<LayerWave> &list : layerWaveLists)
+        for (const LayerWave &wave : list)
+            if (!wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath)
+                return true;
+    return false;
 }
 
 void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool last)

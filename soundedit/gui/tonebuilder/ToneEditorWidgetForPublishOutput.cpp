@@ -58,7 +58,7 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
         return;
     }
     // A tone never goes without a wave whose copy is still being made.
-    if (ui->waveLayout->isConverting()) {
+    if (awaitingWaveCopy()) {
         showBox(QMessageBox::Information,
                 QStringLiteral("The waves are still being converted.\n"
                                "Convert again when they are ready."),

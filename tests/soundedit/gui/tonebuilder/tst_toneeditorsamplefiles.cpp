@@ -1,4 +1,5 @@
 #include "SampleFileConversion.h"
+#include "SampleFileWriter.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
 
@@ -20,6 +21,7 @@ using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 using tonebuilder::selectOnly;
+using tonebuilder::writeSignal;
 
 namespace {
 
@@ -55,25 +57,6 @@ const Fixture Fixtures[] = {
 };
 constexpr int FirstKey = 40;
 constexpr int Frames = 3000;
-
-bool writeSignal(const QString &path, int format, int rate, int channels, int frames)
-{
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    std::vector<double> samples(size_t(frames * channels));
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            samples[size_t(i * channels + c)] =
-                    0.5 * std::sin(2 * M_PI * (440.0 + 110 * c) * i / rate) + 0.01 * std::sin(i * 0.37);
-    const bool written = sf_writef_double(file, samples.data(), frames) == frames;
-    sf_close(file);
-    return written;
-}
 
 struct Samples
 {
