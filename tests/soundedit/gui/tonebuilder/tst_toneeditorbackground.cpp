@@ -210,7 +210,7 @@ private Q_SLOTS:
     {
         Page page;
         page.form()->timberSelectOKPushButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(Page::mediaBackEndReady(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(Page::mediaBackEndReady(), 30000);
         QVERIFY2(!filesUnder(m_cache.path()).isEmpty(), "no registry in the fresh home");
         const QString path = wave(QStringLiteral("listen.wav"), 5);
         nuv::test::dropWave(page.form()->waveLayout, path, 30, 64);
