@@ -722,6 +722,10 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
         showLayerWaveSelection(area, none);
         break;
     }
+    // Until its copy is there, a wave has nothing to play.
+    for (const char *name : {"melodyListenButton", "instListenButton", "layerListenButton"})
+        if (auto *button = pageChild<QAbstractButton *>(QLatin1String(name)))
+            button->setEnabled(!area || !area->isConverting());
 }
 
 void ToneEditorWidgetForPublish::onWaveConverted(const QUrl &source, const QUrl &copy,

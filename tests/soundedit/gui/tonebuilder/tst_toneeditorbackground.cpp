@@ -114,9 +114,11 @@ private Q_SLOTS:
         WaveArea *firstArea = areaOnKey(page, 20);
         WaveArea *secondArea = areaOnKey(page, 90);
         QVERIFY(firstArea && secondArea);
+        auto *listen = page.findChild<QPushButton *>(QStringLiteral("instListenButton"));
         for (WaveArea *area : {firstArea, secondArea}) {
             QVERIFY(area->isConverting());
             QCOMPARE(shownName(page, area), area->DataPath().fileName() + "\n(converting...)");
+            QVERIFY(!listen->isEnabled());
         }
         QCOMPARE(firstArea->DataPath(), QUrl::fromLocalFile(first));
 
@@ -138,6 +140,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shownName(page, firstArea),
                  firstArea->DataPath().fileName() + "\n(converted from " + shown + ")");
+        QVERIFY(listen->isEnabled());
         closeBoxes(&page);
 
         QCOMPARE(convert(page, QStringLiteral("INTURN")), tone);
