@@ -118,9 +118,10 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
     const QString path = url.toLocalFile();
-    // Read from regular files only: opening a FIFO waits for a writer.
+    // Read from regular files only: opening a FIFO waits for a writer. A file that is
+    // gone has nothing to convert.
     const QFileInfo file(path);
-    if (file.exists() && !file.isFile()) {
+    if (!file.isFile()) {
         showProblem(QStringLiteral("File Format Error"));
         return nullptr;
     }

@@ -560,9 +560,9 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
-    // The media back end (GStreamer, its plugin registry built on a first run) is loaded
-    // once a process on a thread of its own after the window shows. Players made on the
-    // GUI thread before it was ready: a first listen that waited for it.
+    // GStreamer, under the media player, is started (its plugin registry built on a first
+    // run) once a process on a thread of its own after the window shows. Players made on
+    // the GUI thread before it was ready: a first listen that waited for it.
     static bool mediaBackEndReady();
     static int coldPlayerStarts();
     QSettings &store() { return lastEditStatus; }

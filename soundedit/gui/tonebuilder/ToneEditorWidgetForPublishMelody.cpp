@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <dlfcn.h>
+
 namespace nuv::velk::gui {
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -904,10 +906,15 @@ void ToneEditorWidgetForPublish::startMediaWarmUp()
 {
     if (mediaWarmUpStarted.exchange(true))
         return;
-    // A player made and gone: the back end's plugin loaded, its registry built and its
-    // elements found, so that the first listen only plays.
+    // GStreamer's own start, its plugin registry built or checked, where the window does
+    // not wait. Only that: the player's plugin loaded here would belong to a thread that
+    // ends, and the later players' objects with it.
     mediaWarmUp.reset(QThread::create([] {
-        { QMediaPlayer probe; }
+        if (void *gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW)) {
+            using InitCheck = int (*)(int *, char ***, void **);
+            if (auto init = reinterpret_cast<InitCheck>(::dlsym(gst, "gst_init_check")))
+                init(nullptr, nullptr, nullptr);
+        }
         mediaWarmedUp.store(true);
     }));
     mediaWarmUp->start(QThread::LowPriority);
