@@ -533,7 +533,9 @@ public:
     bool checkSaveResult(nuv::velk::data::SaveResult result);
     // The tone written at path, when the data folder is there to take it; `declined` tells
     // that the user kept a file the Trash did not take, and nothing was written.
-    nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined);
+    // `trashed` gets a line for each older file the save moved to the Trash.
+    nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined,
+                                                 QString &trashed);
     // Asked by nobody, so asked through the queue: the window goes on while the keyboard
     // is slow, silent or busy. One of each waits at a time; a size that never got asked
     // keeps what the page shows.
@@ -622,6 +624,10 @@ private:
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
     void setDataSizeColour(const QString &colour);
+    // The tone's size against the download area: red, "Not Available." and no Convert
+    // when it is over. Also run when the area's size comes, which may be after the
+    // layout's last change.
+    void showDataSizeLimit();
     void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
     void dspParameterChanged(int n, int value);
     void setMelodyParameter(unsigned int value, unsigned short psId);
@@ -678,6 +684,8 @@ private:
     QHash<WaveArea *, QPointF> preOptimizePositions;
     QHash<WaveArea *, QRectF> preOptimizeRects;
     int dwlAreaMaxSize = 0;
+    // The tone's size the page shows; none while the layout is not available.
+    std::optional<qint32> m_shownDataSize;
     bool m_freeSizeAsked = false;
     bool m_dwlSizeAsked = false;
     QSettings lastEditStatus;

@@ -139,7 +139,8 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     toneEditDelegate.setWavePlacements(placements);
     const QString path = toneFilePath();
     bool declined = false;
-    const SaveResult saved = saveInDataFolder(path, declined);
+    QString trashed;
+    const SaveResult saved = saveInDataFolder(path, declined, trashed);
     if (declined || !checkSaveResult(saved))
         return;
 
@@ -154,13 +155,16 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     // The user goes on working while the note stays: the keyboard's load is awaited.
     showBox(QMessageBox::Information,
             QStringLiteral("The procedure completed successfully.\nLoad the file into HVK by "
-                           "using USB Flash drive."),
+                           "using USB Flash drive.")
+                    + trashed,
             Qt::NonModal);
 }
 
-SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, bool &declined)
+SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, bool &declined,
+                                                        QString &trashed)
 {
     declined = false;
+    trashed.clear();
     // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
     // nothing: the tone would land on the internal disk.
     if (!nuv::lodge::etc::Settings::get()->mainDataDirectoryExists())
@@ -171,6 +175,11 @@ SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, boo
     });
     const SaveResult result = toneEditDelegate.save(path);
     declined = keep.declined();
+    if (result == nuv::velk::data::SaveSuccess) {
+        for (const auto &file : keep.trashed())
+            trashed += QLatin1Char('\n')
+                    + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
+    }
     return result;
 }
 
@@ -194,13 +203,14 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 {
     const QString path = toneFilePath();
     bool declined = false;
-    const SaveResult result = saveInDataFolder(path, declined);
+    QString trashed;
+    const SaveResult result = saveInDataFolder(path, declined, trashed);
     if (!declined)
         checkSaveResult(result);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,
             result == nuv::velk::data::SaveSuccess
-                    ? QStringLiteral("The procedure completed successfully.")
+                    ? QStringLiteral("The procedure completed successfully.") + trashed
                     : QStringLiteral("The current tone data in HVK has been overwritten."));
 }
 
@@ -271,8 +281,10 @@ void ToneEditorWidgetForPublish::updateDwlAreaSize()
     m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
             this, [this](std::optional<ToneEditDelegate::SizeResult> size) {
                 m_dwlSizeAsked = false;
-                if (size)
-                    dwlAreaMaxSize = size->second ? int(size->first) : 0;
+                if (!size)
+                    return;
+                dwlAreaMaxSize = size->second ? int(size->first) : 0;
+                showDataSizeLimit();
             });
 }
 
@@ -296,6 +308,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
 {
     const bool locked = !ui->waveLayout->acceptDrops();
     const auto notAvailable = [&] {
+        m_shownDataSize.reset();
         ui->dataSizeLabel->setText(QStringLiteral("- Byte"));
         setDataSizeColour(QStringLiteral("#000000"));
         ui->wavesNotAssignableLabel->setText(QStringLiteral("Not Available."));
@@ -414,12 +427,20 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     }
     }
 
-    const qint32 size = qint32(toneEditDelegate.getDataSize(placements));
-    ui->dataSizeLabel->setText(QString::number(size) + QStringLiteral(" Byte"));
-    const bool tooLarge = dwlAreaMaxSize != 0 && size > dwlAreaMaxSize;
+    m_shownDataSize = qint32(toneEditDelegate.getDataSize(placements));
+    ui->dataSizeLabel->setText(QString::number(*m_shownDataSize) + QStringLiteral(" Byte"));
+    showDataSizeLimit();
+}
+
+void ToneEditorWidgetForPublish::showDataSizeLimit()
+{
+    // A layout that cannot be assigned keeps its own "Not Available.".
+    if (!m_shownDataSize)
+        return;
+    const bool tooLarge = dwlAreaMaxSize != 0 && *m_shownDataSize > dwlAreaMaxSize;
     setDataSizeColour(tooLarge ? QStringLiteral("#FF0000") : QStringLiteral("#000000"));
     ui->wavesNotAssignableLabel->setText(tooLarge ? QStringLiteral("Not Available.") : QString());
-    if (!locked)
+    if (ui->waveLayout->acceptDrops())
         ui->outputEditTargetToneFileButton->setEnabled(!tooLarge);
 }
 
