@@ -106,6 +106,10 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
             SLOT(onLoadedFileUnmatched()));
+    connect(&toneEditDelegate, SIGNAL(keyboardNotResponding()), this,
+            SLOT(onKeyboardNotResponding()));
+    connect(&toneEditDelegate, SIGNAL(loadCheckRunning(bool)), this,
+            SLOT(onLoadCheckRunning(bool)));
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
 
     connect(ui->waveLayout->scene(), SIGNAL(selectionChanged()), this,
