@@ -302,6 +302,9 @@ void TestWaveLayout::dropMessages()
     time.start();
     drop(view, cell(10, 10), {QUrl::fromLocalFile(path)});
     QVERIFY2(time.elapsed() < 2000, "the drop waited");
+    // A file made into a copy has its area meanwhile, which its end announces again.
+    const bool converted = view.isConverting();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
     QCOMPARE(messages(view), QStringList {message});
     const QMessageBox *box = view.findChild<QMessageBox *>();
     QCOMPARE(box->icon(), QMessageBox::Critical);
@@ -309,7 +312,7 @@ void TestWaveLayout::dropMessages()
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!box->isModal());
     QCOMPARE(areas(view).size(), added ? 1 : 0);
-    QCOMPARE(changes.count(), added ? 1 : 0);
+    QCOMPARE(changes.count(), converted ? 2 : added ? 1 : 0);
     // Only a file that was otherwise acceptable uses up the one rate warning.
     QCOMPARE(WaveLayout::nonStandardFsWaveExist, added);
 }
@@ -546,6 +549,7 @@ void TestWaveLayout::copyAndPaste()
     WaveArea *converted = view.addWaveArea(at40, eight);
     QVERIFY(converted);
     QCOMPARE(converted->convertedFrom(), eight);
+    QTRY_VERIFY(!view.isConverting());
     view.scene()->clearSelection();
     converted->setSelected(true);
     QCOMPARE(rightClick(view, cell(40, 120), "Copy"), QStringList {"Copy"});

@@ -123,6 +123,13 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             SLOT(onWaveAreaDeleted(WaveArea *, bool)));
     connect(ui->waveLayout, SIGNAL(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)), this,
             SLOT(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)));
+    connect(ui->waveLayout, &WaveLayout::waveConverted, this,
+            &ToneEditorWidgetForPublish::onWaveConverted);
+    connect(ui->waveLayout, &WaveLayout::waveAreaRefused, this,
+            &ToneEditorWidgetForPublish::onWaveAreaRefused);
+    connect(ui->waveLayout, &WaveLayout::waveConversionRefused, this,
+            &ToneEditorWidgetForPublish::onWaveConversionRefused);
+    QTimer::singleShot(0, this, [this] { startMediaWarmUp(); });
     // The layout's boxes are the page's: they wait for the main window as the page's do,
     // and stay with it when the wave tab is detached.
     ui->waveLayout->setProblemShower([this](const QString &text) {
@@ -222,6 +229,8 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
+    if (mediaWarmUp)
+        mediaWarmUp->wait();
     delete ui;
     ui = nullptr;
 }

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSettings>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -399,6 +400,12 @@ public Q_SLOTS:
     // Wave areas.
     void on_waveLayout_selectionChanged();
     void onWaveAreaDeleted(WaveArea *wave_area, bool last);
+    void onWaveConverted(const QUrl &source, const QUrl &copy, const QString &format);
+    void onWaveAreaRefused(WaveArea *wave_area);
+    void onWaveConversionRefused(const QUrl &source, const QString &problem, bool told);
+    // A wave whose copy is still being made, shown or in a hex layer's list.
+    bool awaitingWaveCopy() const;
+    void startMediaWarmUp();
     void on_waveVolumeSpinBox_valueChanged(int value);
     void on_waveOriginalKeyNameComboBox_currentIndexChanged(int index);
     void on_waveOriginalKeyOctaveComboBox_currentIndexChanged(int index);
@@ -557,6 +564,11 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
+    // GStreamer, under the media player, is started (its plugin registry built on a first
+    // run) once a process on a thread of its own after the window shows. Players made on
+    // the GUI thread before it was ready: a first listen that waited for it.
+    static bool mediaBackEndReady();
+    static int coldPlayerStarts();
     QSettings &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
@@ -658,6 +670,7 @@ private:
     // Made at the first listen: a player loads the media back end, which the first
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
+    std::unique_ptr<QThread> mediaWarmUp;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;

@@ -1,6 +1,7 @@
 #include "DirectoryManager.h"
 #include "ModalAnswerer.h"
 #include "SampleFileConversion.h"
+#include "SampleFileWriter.h"
 #include "TimbreEditDelegate.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
@@ -25,6 +26,7 @@ using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 using tonebuilder::selectOnly;
+using tonebuilder::writeSignal;
 
 namespace {
 
@@ -60,25 +62,6 @@ const Fixture Fixtures[] = {
 };
 constexpr int FirstKey = 40;
 constexpr int Frames = 3000;
-
-bool writeSignal(const QString &path, int format, int rate, int channels, int frames)
-{
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    std::vector<double> samples(size_t(frames * channels));
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            samples[size_t(i * channels + c)] =
-                    0.5 * std::sin(2 * M_PI * (440.0 + 110 * c) * i / rate) + 0.01 * std::sin(i * 0.37);
-    const bool written = sf_writef_double(file, samples.data(), frames) == frames;
-    sf_close(file);
-    return written;
-}
 
 struct Samples
 {
@@ -435,6 +418,7 @@ private Q_SLOTS:
                 QVERIFY(QDir(QFileInfo(removed).path()).removeRecursively());
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(boxTexts(&page), QStringList());
             for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
                 WaveArea *area = areaOnKey(page, it.key());
@@ -623,6 +607,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(copyPath));
         Page page;
         page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(boxTexts(&page), QStringList());
         showLayer(page, 1);
         converted(page);
