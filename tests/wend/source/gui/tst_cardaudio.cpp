@@ -133,6 +133,8 @@ private Q_SLOTS:
     void trashKeepsRecordingTitlesByteExact();
     void computerListHidesRegisteredFiles();
     void computerListDispatchesByType();
+    void copiesIntoAGoneDataFolderWriteNothing_data();
+    void copiesIntoAGoneDataFolderWriteNothing();
     void cardFileListDispatchesByType();
     void computerListRefusals_data();
     void computerListRefusals();
@@ -699,6 +701,41 @@ void TestCardAudio::computerListDispatchesByType()
     lodge::file::WavFileHeader exported;
     QCOMPARE(exported.parse(pc("TAKE1.WAV")), lodge::file::WaveFileHeader::Ok);
     QCOMPARE(exported.samplingRate(), 44100);
+}
+
+void TestCardAudio::copiesIntoAGoneDataFolderWriteNothing_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("recording exported") << 0 << "_REC0001.WAV";
+    QTest::newRow("card wave copied") << 2 << "_A000001.WV7";
+}
+
+// A card's file dropped on the computer list while the chosen data folder is gone (a
+// stick pulled out): the user is told, nothing is asked of the copy and the folder is
+// not made again.
+void TestCardAudio::copiesIntoAGoneDataFolderWriteNothing()
+{
+    QFETCH(int, type);
+    QFETCH(QString, file);
+    QVERIFY(test::makeCard(card(), {}));
+    const QString path = QDir(musicDat()).filePath(file);
+    test::writeFile(path, playable());
+    const QString data = m_root->filePath("stick/data");
+    lodge::etc::Settings::get()->m_mainDataDirectory = data;
+    lodge::data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {path};
+    CardAudioInfo info;
+    info.type = type;
+    info.displayName = "Take";
+    mime.cardAudioInfos = {info};
+    WaveFileTreeView list;
+    list.communicator = m_communicator;
+    QSignalSpy registered(&list, SIGNAL(newCommandRegistered()));
+    list.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(registered.size(), 0);
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::DataFolderMissing});
+    QVERIFY(!QFileInfo::exists(data));
 }
 
 void TestCardAudio::cardFileListDispatchesByType()
