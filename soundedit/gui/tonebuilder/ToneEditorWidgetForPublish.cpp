@@ -321,6 +321,19 @@ QWidget *ToneEditorWidgetForPublish::formWidget(const char *name) const
     return pageChild<QWidget *>(QLatin1String(name));
 }
 
+QObject *ToneEditorWidgetForPublish::knownPageChild(const QString &name) const
+{
+    QObject *known = m_pageChildren.value(name).data();
+    if (!known || known->objectName() != name)
+        return nullptr;
+    const QList<QWidget *> roots = controlRoots();
+    for (QObject *above = known->parent(); above; above = above->parent())
+        for (const QWidget *root : roots)
+            if (above == root)
+                return known;
+    return nullptr;
+}
+
 QList<QWidget *> ToneEditorWidgetForPublish::controlRoots() const
 {
     QList<QWidget *> roots {const_cast<ToneEditorWidgetForPublish *>(this)};
