@@ -142,6 +142,7 @@ private Q_SLOTS:
     void externalDropTakesOnlyWav();
     void selector();
     void pageLoadsStoredCard();
+    void pageBuiltBehindReadsItsCardWhenShown();
     void pageReloadWithCardPulled();
 
 private:
@@ -951,6 +952,30 @@ void TestCardAudio::pageLoadsStoredCard()
     QSignalSpy clicks(ui->audioReloadButton, SIGNAL(clicked()));
     Q_EMIT ui->cardAudioPlayOnlyTreeView->allReloadRequired();
     QCOMPARE(clicks.size(), 1);
+}
+
+// The main window builds the page behind the tone builder: the card is read when the
+// page first shows, not while the window is built, and then as a page built alone.
+void TestCardAudio::pageBuiltBehindReadsItsCardWhenShown()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"}}));
+    test::writeFile(pc("Piano.wav"), playable());
+    lodge::etc::Settings::get()->m_sdCardDirectory = QDir(card()).absolutePath();
+    CardAudioWidget page(nullptr, CardAudioWidget::FirstLoad::WhenShown);
+    Ui_CardAudioWidget *ui = page.form();
+    QSignalSpy loads(ui->cardAudioPlayOnlyTreeView, SIGNAL(cardLoadSucceeded()));
+    QCoreApplication::processEvents();
+    QCOMPARE(loads.size(), 0);
+    QCOMPARE(ui->pcWaveFileTreeView->model()->rowCount(), 0);
+    page.show();
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
+    QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
+    QCOMPARE(column(ui->pcWaveFileTreeView->model(), 0), QStringList {"Piano.wav"});
+    // Shown again, it reads nothing more.
+    page.hide();
+    page.show();
+    QCOMPARE(loads.size(), 1);
 }
 
 void TestCardAudio::pageReloadWithCardPulled()
