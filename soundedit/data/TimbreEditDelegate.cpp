@@ -5,6 +5,7 @@
 #include "FileReplacement.h"
 #include "HvkFile.h"
 #include "KeyboardCommunicatorVelk.h"
+#include "PrivateFolder.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
@@ -15,6 +16,7 @@
 #include "WavePlacementLayout.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -71,6 +73,12 @@ QDir tempWavRoot()
 {
     return nuv::lodge::etc::DirectoryManager::getLocalDataDirectory();
 }
+
+// A tone's folder of waves (install_temp_wavs), and beside those folders the loose waves
+// that earlier versions wrote.
+const nuv::lodge::etc::FolderLayout ToneWaves {QStringLiteral(".*\\.wav"), QString(), nullptr};
+const nuv::lodge::etc::FolderLayout TempWaves {QStringLiteral(".*\\.wav"),
+                                               QStringLiteral("tone-[A-Za-z0-9]{6}"), &ToneWaves};
 
 } // namespace
 
@@ -579,7 +587,7 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
         m_containers = previousContainers;
         m_placements = previousPlacements;
         if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty())
-            QDir(tempWavFolder()).removeRecursively();
+            nuv::lodge::etc::PrivateFolder::clean(tempWavFolder(), ToneWaves, {}, true);
         m_tempWavs = previousTempWavs;
         return dynamic_cast<const TempWavsNotWritten *>(&e) ? 3 : 2;
     }
@@ -696,16 +704,21 @@ QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)
 
 void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)
 {
-    if (!nuv::lodge::etc::DirectoryManager::ensureLocalDataDirectory())
+    using nuv::lodge::etc::DirectoryManager;
+    if (!DirectoryManager::ensureLocalDataDirectory())
         throw TempWavsNotWritten("no private data directory");
     // A folder of their own, beside the previous tone's: the last edit names those until
-    // it is written again, so they stay until then (dropReplacedTempWavs).
-    const QDir base = get_temp_wav_dir();
-    if (!base.exists())
+    // it is written again, so they stay until then (dropReplacedTempWavs). Never into a
+    // link's target, which is the user's.
+    const QDir base(tempWavRoot().filePath(TempWavDirName));
+    if (!DirectoryManager::ensurePrivateDirectory(base.path()))
         throw TempWavsNotWritten("no temporary folder");
     QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
     if (!folder.isValid())
         throw TempWavsNotWritten("temporary folder not made");
+    folder.setAutoRemove(false);
+    auto dropWritten = qScopeGuard(
+            [&] { nuv::lodge::etc::PrivateFolder::clean(folder.path(), ToneWaves, {}, true); });
     QList<std::shared_ptr<QFile>> installed;
     for (const auto &entry : files) {
         const QString path = QDir(folder.path()).filePath(entry.first);
@@ -714,7 +727,7 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
             throw TempWavsNotWritten("temporary wave not written");
         installed.append(std::make_shared<QFile>(path));
     }
-    folder.setAutoRemove(false);
+    dropWritten.dismiss();
     m_tempWavs = installed;
 }
 
@@ -726,38 +739,17 @@ QString TimbreEditDelegate::tempWavFolder() const
 
 void TimbreEditDelegate::dropReplacedTempWavs()
 {
-    const QDir base(tempWavRoot().filePath(TempWavDirName));
-    if (!base.exists())
-        return;
-    const QString kept = tempWavFolder();
     // Everything else: earlier tones' folders, one an Open killed half-way left, the
     // loose files of earlier versions.
-    const QFileInfoList entries = base.entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.absoluteFilePath() == kept)
-            continue;
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(entry.absoluteFilePath());
-    }
-}
-
-QDir TimbreEditDelegate::get_temp_wav_dir()
-{
-    using nuv::lodge::etc::DirectoryManager;
-    const QString path = tempWavRoot().filePath(TempWavDirName);
-    if (DirectoryManager::ensureLocalDataDirectory())
-        DirectoryManager::ensurePrivateDirectory(path);
-    return QDir(path);
+    const QString kept = tempWavFolder();
+    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves,
+                                          kept.isEmpty() ? QStringList() : QStringList {kept});
 }
 
 void TimbreEditDelegate::deleteTempWavs()
 {
-    QDir dir(tempWavRoot().filePath(TempWavDirName));
-    if (dir.exists())
-        dir.removeRecursively();
+    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves, {},
+                                          true);
     m_tempWavs.clear();
 }
 

@@ -152,8 +152,6 @@ public:
     void set_ps_data_containers(const Bodies &bodies);
     void create_wav(const QByteArray &samples, const WavePlacement &placement,
                     std::shared_ptr<QFile> &file);
-    // The private ".temp_wav" directory, created when missing.
-    QDir get_temp_wav_dir();
     void deleteTempWavs();
     // Removes every temporary wave but this tone's: for once the last edit no longer
     // names the ones an Open replaced.

@@ -338,7 +338,11 @@ void prepareKeyboardForToneBuilder(nuv::test::KeyboardSimulator &keyboard)
     editor.install(keyboard);
     // The standard user area keeps the tone catalogue's layout, which the simulated
     // load places the tone by.
-    editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+    const QStringList arguments = QApplication::arguments();
+    const int area = arguments.indexOf(QStringLiteral("--download-area"));
+    editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000,
+                    area > 0 && area + 1 < arguments.size() ? arguments.at(area + 1).toUInt()
+                                                            : 3000000);
 }
 
 void hostToneBuilderForLooking(nuv::lodge::gui::MainWindow &window,

@@ -8,6 +8,7 @@
 // drives the user's road and saves a full-screen shot per step into DIR;
 // --walkthrough-drum DIR and --walkthrough-hex DIR do the same for a drum and a hex-layer
 // tone. --wave FILE (with a walkthrough) drops FILE as the second wave.
+// --download-area BYTES gives the simulated keyboard that download area.
 // --card DIR lists DIR's folder as the mounted volumes and chooses DIR as the memory
 // card; the audio page then gets the communicator and the command strip.
 // --category NAME picks the category of that display name on the transfer page and,

@@ -619,6 +619,10 @@ private:
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
     void setDataSizeColour(const QString &colour);
+    // The tone's size against the download area: red, "Not Available." and no Convert
+    // when it is over. Also run when the area's size comes, which may be after the
+    // layout's last change.
+    void showDataSizeLimit();
     void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
     void dspParameterChanged(int n, int value);
     void setMelodyParameter(unsigned int value, unsigned short psId);
@@ -674,6 +678,8 @@ private:
     QHash<WaveArea *, QPointF> preOptimizePositions;
     QHash<WaveArea *, QRectF> preOptimizeRects;
     int dwlAreaMaxSize = 0;
+    // The tone's size the page shows; none while the layout is not available.
+    std::optional<qint32> m_shownDataSize;
     bool m_freeSizeAsked = false;
     bool m_dwlSizeAsked = false;
     QSettings lastEditStatus;

@@ -263,8 +263,10 @@ void ToneEditorWidgetForPublish::updateDwlAreaSize()
     m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
             this, [this](std::optional<ToneEditDelegate::SizeResult> size) {
                 m_dwlSizeAsked = false;
-                if (size)
-                    dwlAreaMaxSize = size->second ? int(size->first) : 0;
+                if (!size)
+                    return;
+                dwlAreaMaxSize = size->second ? int(size->first) : 0;
+                showDataSizeLimit();
             });
 }
 
@@ -288,6 +290,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
 {
     const bool locked = !ui->waveLayout->acceptDrops();
     const auto notAvailable = [&] {
+        m_shownDataSize.reset();
         ui->dataSizeLabel->setText(QStringLiteral("- Byte"));
         setDataSizeColour(QStringLiteral("#000000"));
         ui->wavesNotAssignableLabel->setText(QStringLiteral("Not Available."));
@@ -406,12 +409,20 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     }
     }
 
-    const qint32 size = qint32(toneEditDelegate.getDataSize(placements));
-    ui->dataSizeLabel->setText(QString::number(size) + QStringLiteral(" Byte"));
-    const bool tooLarge = dwlAreaMaxSize != 0 && size > dwlAreaMaxSize;
+    m_shownDataSize = qint32(toneEditDelegate.getDataSize(placements));
+    ui->dataSizeLabel->setText(QString::number(*m_shownDataSize) + QStringLiteral(" Byte"));
+    showDataSizeLimit();
+}
+
+void ToneEditorWidgetForPublish::showDataSizeLimit()
+{
+    // A layout that cannot be assigned keeps its own "Not Available.".
+    if (!m_shownDataSize)
+        return;
+    const bool tooLarge = dwlAreaMaxSize != 0 && *m_shownDataSize > dwlAreaMaxSize;
     setDataSizeColour(tooLarge ? QStringLiteral("#FF0000") : QStringLiteral("#000000"));
     ui->wavesNotAssignableLabel->setText(tooLarge ? QStringLiteral("Not Available.") : QString());
-    if (!locked)
+    if (ui->waveLayout->acceptDrops())
         ui->outputEditTargetToneFileButton->setEnabled(!tooLarge);
 }
 

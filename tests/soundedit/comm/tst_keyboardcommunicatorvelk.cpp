@@ -705,12 +705,14 @@ void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor_data()
 // A read the user asked for, made while a chain nobody waits for holds the worker longer
 // than a queued caller waits, is asked at the chain's next request: it is answered, or
 // fails as unanswered, and is never refused as if the keyboard were busy. The chain
-// still gets all its answers.
+// still gets all its answers. The user's read is of another parameter, so the keyboard's
+// record tells a read between the chain's two from one after them.
 void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor()
 {
     QFETCH(bool, silent);
     KeyboardSimulator::Address at = KeyboardSimulator::systemAddress(PanelVolume);
     m_keyboard.setParameter(at, {41});
+    m_keyboard.setParameter(KeyboardSimulator::systemAddress(BulkSessionEnable), {1});
     if (silent)
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
     else
@@ -731,17 +733,20 @@ void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor()
             &context, [&answer](std::optional<QVariant> result) { answer = result; });
     QTRY_VERIFY(!received(IPR).isEmpty());
     bool ok = false;
-    const unsigned value = m_communicator->receiveParameter(&ok, PS::SYSTEM, PanelVolume);
+    const unsigned value = m_communicator->receiveParameter(&ok, PS::SYSTEM, BulkSessionEnable);
     QVERIFY(!KeyboardCommunicatorVelk::lastReadNotExecuted());
     QCOMPARE(ok, !silent);
-    QCOMPARE(value, silent ? 0u : 41u);
-    // Asked between the chain's two requests.
+    QCOMPARE(value, silent ? 0u : 1u);
     QVERIFY(!answer.has_value());
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 8000);
     QVERIFY(answer->has_value());
     QCOMPARE((*answer)->toList(),
              silent ? QVariantList({QVariant(), QVariant()}) : QVariantList({41u, 41u}));
-    QCOMPARE(received(IPR).size(), 3);
+    // Asked between the chain's two requests, not after the chain.
+    QList<unsigned> asked;
+    for (const QByteArray &request : received(IPR))
+        asked << decodeFrom7bit(request.constData() + 18, 14);
+    QCOMPARE(asked, QList<unsigned>({PanelVolume, BulkSessionEnable, PanelVolume}));
     m_keyboard.setPersistentFault({});
 }
 

@@ -111,6 +111,20 @@ class TestToneEditDelegate : public QObject
         return tone.save(file) == nuv::velk::data::SaveSuccess ? file : QString();
     }
 
+    // A saved tone written for the keyboard, which is locked for it and listens for its
+    // load report; empty when the tone could not be saved.
+    QString awaitedTone(ToneEditDelegate &tone, const QString &name)
+    {
+        const QString file = savedTone(tone, name);
+        if (file.isEmpty())
+            return file;
+        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        mark();
+        tone.lockHVK();
+        waitUntilListening();
+        return file;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -319,15 +333,11 @@ private Q_SLOTS:
         QFETCH(QString, signal);
         QFETCH(int, busyMs);
         ToneEditDelegate tone;
-        const QString file = savedTone(tone, QStringLiteral("report"));
-        QVERIFY(!file.isEmpty());
-        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        const QString file = awaitedTone(tone, QStringLiteral("report"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
         QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
         QSignalSpy unmatched(&tone, SIGNAL(loadedFileUnmatched()));
         QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
-        mark();
-        tone.lockHVK();
-        waitUntilListening();
         tone.setParameter(0, PS::TONE, 0, ToneSwitch); // waiting: stays on the computer
         nuv::test::toneload::Placed where;
         if (busyMs > 0)
@@ -380,14 +390,10 @@ private Q_SLOTS:
     void loadCountMismatch()
     {
         ToneEditDelegate tone;
-        const QString file = savedTone(tone, QStringLiteral("mismatch"));
-        QVERIFY(!file.isEmpty());
-        tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+        const QString file = awaitedTone(tone, QStringLiteral("mismatch"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
         QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
         QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
-        mark();
-        tone.lockHVK();
-        waitUntilListening();
         nuv::test::toneload::Placed where;
         QVERIFY(nuv::test::toneload::simulateToneLoad(m_keyboard, file, PS::MELODY, {}, &where));
         // Both wave splits name the same wave on the keyboard.
@@ -408,6 +414,41 @@ private Q_SLOTS:
         QCOMPARE(tone.getWaitLoadStatus(), 1);
         tone.cancelToWaitLoadCompleted();
         QCOMPARE(editorExchanges(since()), QStringList({"d0:0,0", "c:0", "c:4", "d0:0,0", "c:0"}));
+    }
+
+    // Another tone in place while the keyboard answers the reported load's check: the
+    // answers are not its own and bind nothing, but they end the check all the same. They
+    // used to leave it running for good: the new tone could not lock the keyboard, and
+    // no size was asked again.
+    void replacedToneEndsTheCheck()
+    {
+        ToneEditDelegate tone;
+        const QString file = awaitedTone(tone, QStringLiteral("replaced"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
+        QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
+        QSignalSpy unmatched(&tone, SIGNAL(loadedFileUnmatched()));
+        QSignalSpy invalid(&tone, SIGNAL(loadInvalid()));
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        const auto prompt = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY, {{PS::TONE, 6}}));
+        // The check's first read, of the loaded file's CRC, is out.
+        QTRY_VERIFY(countOf(receivedSince(m_keyboard, m_logStart), sx::IPR, PS::SYSTEM, EditorData)
+                    > 0);
+        tone.setTimbreType(nuv::velk::data::TimbreMelody);
+        m_keyboard.setPersistentFault({});
+        QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 10000);
+        QTRY_COMPARE(tone.getWaitLoadStatus(), 0);
+        QCOMPARE(completed.size() + unmatched.size() + invalid.size(), 0);
+        bool sized = false;
+        QVERIFY(tone.askUserDataAreaFreeSize(this, [&sized](auto size) { sized = bool(size); }));
+        QTRY_VERIFY(sized);
+
+        // The new tone locks the keyboard for itself.
+        mark();
+        tone.lockHVK();
+        QCOMPARE(tone.getWaitLoadStatus(), 1);
+        tone.cancelToWaitLoadCompleted();
+        QCOMPARE(editorExchanges(since()), QStringList({"d0:0,0", "c:0"}));
     }
 
     void unlockAndStore()

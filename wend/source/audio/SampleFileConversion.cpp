@@ -3,11 +3,11 @@
 #include "AvailableFileName.h"
 #include "DirectoryManager.h"
 #include "FileReplacement.h"
+#include "PrivateFolder.h"
 #include "WavFileHeader.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QSet>
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -270,29 +270,10 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
 
 void SampleFileConversion::removeCopiesExcept(const QStringList &kept)
 {
-    const QDir root = copyRoot();
-    if (!root.exists())
-        return;
-    QSet<QString> keep;
-    for (const QString &path : kept)
-        keep.insert(QDir::cleanPath(path));
-    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    for (const QFileInfo &entry : root.entryInfoList(all)) {
-        if (!entry.isDir() || entry.isSymLink()) {
-            QFile::remove(entry.absoluteFilePath());
-            continue;
-        }
-        QDir folder(entry.absoluteFilePath());
-        for (const QFileInfo &copy : folder.entryInfoList(all)) {
-            if (keep.contains(QDir::cleanPath(copy.absoluteFilePath())))
-                continue;
-            if (copy.isDir() && !copy.isSymLink())
-                QDir(copy.absoluteFilePath()).removeRecursively();
-            else
-                QFile::remove(copy.absoluteFilePath());
-        }
-        root.rmdir(entry.fileName());
-    }
+    // Each copy in a folder that contentName names.
+    static const etc::FolderLayout copies {QStringLiteral(".*\\.wav"), QString(), nullptr};
+    static const etc::FolderLayout root {QString(), QStringLiteral("[0-9a-f]{32}"), &copies};
+    etc::PrivateFolder::clean(copyRoot().path(), root, kept);
 }
 
 } // namespace nuv::lodge::audio

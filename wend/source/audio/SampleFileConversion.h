@@ -34,7 +34,8 @@ public:
 
     // Where the copies are kept (not created here).
     static QDir copyRoot();
-    // Removes every copy not in `kept`, and the folders left empty.
+    // Removes every copy not in `kept`, and the folders left empty; nothing else there, and
+    // nothing at all where the folder is a link.
     static void removeCopiesExcept(const QStringList &kept);
 
     // The copy's file name: the source's base name with ".wav", within a file system's

@@ -1,4 +1,5 @@
 #include "DirectoryManager.h"
+#include "PrivateFolder.h"
 
 #include "AvailableFileName.h"
 
@@ -254,26 +255,10 @@ QString DirectoryManager::createTemporaryFile()
 
 void DirectoryManager::cleanTemporaryDirectory()
 {
-    const QDir directory = getTemporaryDirectory();
-    if (QFileInfo(directory.absolutePath()).isSymLink())
-        return;
-    cleanDirectory(directory);
-    QDir().rmdir(directory.absolutePath());
-}
-
-void DirectoryManager::cleanDirectory(const QDir &directory)
-{
-    const QFileInfoList entries = directory.entryInfoList(
-            QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-            QDir::Name | QDir::DirsFirst);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir()) {
-            cleanDirectory(QDir(entry.absoluteFilePath()));
-            QDir().rmdir(entry.absoluteFilePath());
-        } else {
-            QFile::remove(entry.absoluteFilePath());
-        }
-    }
+    // Whatever is in it the application made, at any depth; hidden entries stay.
+    static FolderLayout visible {QStringLiteral("[^.].*"), QStringLiteral("[^.].*"), nullptr};
+    visible.inside = &visible;
+    PrivateFolder::clean(getTemporaryDirectory().absolutePath(), visible, {}, true);
 }
 
 bool ShellFileCopy::execute(const QList<QFileInfo> &files, const QDir &destination)

@@ -62,8 +62,8 @@ public:
     static bool ensureLocalDataDirectory();
     QString createTemporaryFile(const QString &fileName) const;
     static QString createTemporaryFile();
+    // Empties and removes it (PrivateFolder::clean); nothing where it is a link.
     static void cleanTemporaryDirectory();
-    static void cleanDirectory(const QDir &directory);
 
     static QString m_temporaryDirectoryName;
 

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <libmount.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace nuv::lodge::etc {
 
 QString MountTable::tablePath = QStringLiteral("/etc/fstab");
@@ -12,48 +17,59 @@ QString MountTable::mountInfoPath = QStringLiteral("/proc/self/mountinfo");
 
 namespace {
 
-// Both tables write a blank, a tab, a line feed or a backslash in a path as "\" and
-// three octal digits.
-QString unescaped(const QByteArray &field)
+struct TableUnref
 {
-    QByteArray out;
-    for (int i = 0; i < field.size(); ++i) {
-        const QByteArray digits = field.mid(i + 1, 3);
-        bool ok = false;
-        const int code = field.at(i) == '\\' && digits.size() == 3 ? digits.toInt(&ok, 8) : 0;
-        if (ok && code < 256) {
-            out += char(code);
-            i += 3;
-            continue;
-        }
-        out += field.at(i);
-    }
-    return QFile::decodeName(out);
+    void operator()(libmnt_table *table) const { mnt_unref_table(table); }
+};
+struct IterFree
+{
+    void operator()(libmnt_iter *iter) const { mnt_free_iter(iter); }
+};
+using Table = std::unique_ptr<libmnt_table, TableUnref>;
+
+// A line libmount cannot read is skipped, as mount(8) skips it.
+int skipBrokenLine(libmnt_table *, const char *, int)
+{
+    return 1;
 }
 
-// The field'th blank-separated field of each line that is not a comment; lines too short
-// are skipped.
-QStringList fields(const QString &path, int field)
+// The mount points a table names at a path, unescaped by libmount; each canonical where
+// `resolve` (a link on the way counts where it leads), as written where it cannot be.
+QStringList points(const QString &path, bool fileSystemTable, bool resolve)
 {
-    QStringList values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+    QStringList found;
+    const Table table(mnt_new_table());
+    if (!table)
+        return found;
+    mnt_table_set_parser_errcb(table.get(), skipBrokenLine);
+    const QByteArray file = QFile::encodeName(path);
+    const int parsed = fileSystemTable ? mnt_table_parse_fstab(table.get(), file.constData())
+                                       : mnt_table_parse_file(table.get(), file.constData());
+    if (parsed != 0)
+        return found;
+    const std::unique_ptr<libmnt_iter, IterFree> iter(mnt_new_iter(MNT_ITER_FORWARD));
+    libmnt_fs *fs = nullptr;
+    while (iter && mnt_table_next_fs(table.get(), iter.get(), &fs) == 0) {
+        const char *target = mnt_fs_get_target(fs);
+        // "none" and a swap area mount nothing at a path.
+        if (!target || target[0] != '/' || mnt_fs_is_swaparea(fs))
             continue;
-        const QList<QByteArray> parts = trimmed.simplified().split(' ');
-        if (parts.size() > field)
-            values << QDir::cleanPath(unescaped(parts.at(field)));
+        QString point = QDir::cleanPath(QFile::decodeName(target));
+        if (resolve) {
+            if (char *canonical = mnt_resolve_path(target, nullptr)) {
+                point = QDir::cleanPath(QFile::decodeName(canonical));
+                std::free(canonical);
+            }
+        }
+        found << point;
     }
-    return values;
+    return found;
 }
 
 bool atOrBelow(const QString &path, const QString &point)
 {
-    return path == point || path.startsWith(point + QLatin1Char('/'));
+    return path == point || point == QLatin1String("/")
+            || path.startsWith(point + QLatin1Char('/'));
 }
 
 } // namespace
@@ -64,15 +80,25 @@ bool MountTable::belowUnmountedPoint(const QString &path)
     const QString canonical = QFileInfo(path).canonicalFilePath();
     const QString folder
             = canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
-    QString nearest;
-    for (const QString &point : fields(tablePath, 1)) {
-        // "none" and "swap" mount nothing at a path; the root is always there.
-        if (!point.startsWith(QLatin1Char('/')) || point == QLatin1String("/"))
-            continue;
-        if (atOrBelow(folder, point) && point.size() > nearest.size())
-            nearest = point;
+    // The folder's own mount: the nearest mounted point at or above it. The kernel writes
+    // its points canonical.
+    QString own;
+    bool mounted = false;
+    for (const QString &point : points(mountInfoPath, false, false)) {
+        if (atOrBelow(folder, point) && (!mounted || point.size() > own.size())) {
+            own = point;
+            mounted = true;
+        }
     }
-    return !nearest.isEmpty() && !fields(mountInfoPath, 4).contains(nearest);
+    // A table point at or above the folder, nearer than its own mount, has nothing
+    // mounted on it: the folder is on the file system of that point's parent.
+    for (const QString &point : points(tablePath, true, true)) {
+        if (point == QLatin1String("/") || !atOrBelow(folder, point))
+            continue;
+        if (!mounted || (point.size() > own.size() && atOrBelow(point, own)))
+            return true;
+    }
+    return false;
 }
 
 bool MountTable::folderThere(const QString &path)

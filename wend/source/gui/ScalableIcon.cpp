@@ -3,14 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
-#include <QHash>
-#include <QIconEngine>
-#include <QImage>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QSharedPointer>
 #include <QStyleOption>
-#include <QSvgRenderer>
 
 namespace nuv {
 namespace lodge {
@@ -18,94 +13,34 @@ namespace gui {
 
 namespace {
 
-class ScalableIconEngine : public QIconEngine
+// Qt SVG's icon engine draws the vector source for any size but the one the 1x bitmap is
+// given at, in every mode and state: at that size the bitmap shows, with the disabled and
+// active looks the style gives a bitmap icon.
+QIcon iconOf(const QPixmap &bitmap, const QString &source)
 {
-public:
-    // bitmap: the picture as a 1x screen shows it at size.
-    ScalableIconEngine(const QPixmap &bitmap, const QSize &size, const QString &source)
-        : m_bitmap(bitmap)
-        , m_size(size)
-    {
-        if (QFile::exists(source))
-            m_source.reset(new QSvgRenderer(source));
-        if (m_source && !m_source->isValid())
-            m_source.reset();
-        if (!m_source && !m_bitmap.isNull())
-            qWarning("%s: no vector source; a scaled screen shows the bitmap scaled",
-                     qPrintable(source));
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
-    {
-        const quint64 key
-                = quint64(size.width()) << 32 | quint64(size.height()) << 2 | quint64(mode);
-        const auto found = m_drawn.constFind(key);
-        if (found != m_drawn.constEnd())
-            return *found;
-        QPixmap pixmap = isBitmapSize(size) ? m_bitmap : drawn(size);
-        if (mode != QIcon::Normal && !pixmap.isNull()) {
-            // As the toolkit's own icons get their disabled and active looks.
-            QStyleOption option;
-            option.palette = QGuiApplication::palette();
+    QIcon icon;
+    if (QFile::exists(source))
+        icon = QIcon(source);
+    if (icon.isNull() && !bitmap.isNull())
+        qWarning("%s: no vector source; a scaled screen shows the bitmap scaled",
+                 qPrintable(source));
+    if (bitmap.isNull())
+        return icon;
+    QStyleOption option;
+    option.palette = QGuiApplication::palette();
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        QPixmap shown = bitmap;
+        if (mode != QIcon::Normal) {
             const QPixmap generated
-                    = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+                    = QApplication::style()->generatedIconPixmap(mode, bitmap, &option);
             if (!generated.isNull())
-                pixmap = generated;
+                shown = generated;
         }
-        m_drawn.insert(key, pixmap);
-        return pixmap;
+        for (const QIcon::State state : {QIcon::Off, QIcon::On})
+            icon.addPixmap(shown, mode, state);
     }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
-    {
-        if (isBitmapSize(size))
-            return m_bitmap.size();
-        return m_source->defaultSize().scaled(size, Qt::KeepAspectRatio);
-    }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const qreal scale = painter->device()->devicePixelRatioF();
-        QPixmap shown = pixmap((QSizeF(rect.size()) * scale).toSize(), mode, state);
-        shown.setDevicePixelRatio(scale);
-        painter->drawPixmap(rect, shown);
-    }
-
-    QIconEngine *clone() const override { return new ScalableIconEngine(*this); }
-
-    void virtual_hook(int id, void *data) override
-    {
-        if (id == QIconEngine::IsNullHook) {
-            *static_cast<bool *>(data) = m_bitmap.isNull() && !m_source;
-            return;
-        }
-        QIconEngine::virtual_hook(id, data);
-    }
-
-private:
-    bool isBitmapSize(const QSize &size) const
-    {
-        return !m_source || (size == m_size && !m_bitmap.isNull());
-    }
-
-    QPixmap drawn(const QSize &size) const
-    {
-        const QSize fitted = m_source->defaultSize().scaled(size, Qt::KeepAspectRatio);
-        if (fitted.isEmpty())
-            return QPixmap();
-        QImage image(fitted, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        m_source->render(&painter);
-        painter.end();
-        return QPixmap::fromImage(image);
-    }
-
-    QPixmap m_bitmap;
-    QSize m_size;
-    QSharedPointer<QSvgRenderer> m_source;
-    QHash<quint64, QPixmap> m_drawn;
-};
+    return icon;
+}
 
 QString messageBoxSource(QStyle::StandardPixmap which)
 {
@@ -183,13 +118,24 @@ QIcon scalableIcon(const QString &name, const QSize &size)
             shown.scale(size, Qt::KeepAspectRatio);
         if (shown != bitmap.size())
             bitmap = bitmap.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The engine takes the bitmap only when asked for its very size: in a room of
+        // another shape it stands centred in a transparent one of the room's size.
+        if (shown != size && size.isValid()) {
+            QPixmap room(size);
+            room.fill(Qt::transparent);
+            QPainter painter(&room);
+            painter.drawPixmap((size.width() - shown.width()) / 2,
+                               (size.height() - shown.height()) / 2, bitmap);
+            painter.end();
+            bitmap = room;
+        }
     }
-    return QIcon(new ScalableIconEngine(bitmap, size, name + QStringLiteral(".svg")));
+    return iconOf(bitmap, name + QStringLiteral(".svg"));
 }
 
 QIcon scalableIcon(const QPixmap &bitmap, const QString &source)
 {
-    return QIcon(new ScalableIconEngine(bitmap, bitmap.size(), source));
+    return iconOf(bitmap, source);
 }
 
 void setScalableIcon(QAbstractButton *button, const QString &name)

@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -372,6 +373,62 @@ private Q_SLOTS:
         // The layout shows the layer it showed, locked.
         QVERIFY(tonebuilder::waveAreas(page()).isEmpty());
         QVERIFY(!ui()->waveLayout->acceptDrops());
+    }
+
+    // A converted tone waiting for its load when the keyboard comes back: whether that
+    // keyboard takes hex-layer tones is asked through the queue, so the connection's
+    // handler returns before the answer, as it does with a slow keyboard; the answer
+    // locks the keyboard again, or says it takes none and releases the tone. A Release
+    // before the answer leaves it nothing to do. The read used to hold the window at
+    // every connection.
+    void connectionAsksForHexLayerSupport_data()
+    {
+        QTest::addColumn<unsigned>("areas"); // the keyboard's user hex-layer areas
+        QTest::addColumn<bool>("releasedFirst");
+        QTest::newRow("takes hex-layer tones") << 4u << false;
+        QTest::newRow("takes none") << 1u << false;
+        QTest::newRow("takes none, released before the answer") << 1u << true;
+    }
+    void connectionAsksForHexLayerSupport()
+    {
+        QFETCH(unsigned, areas);
+        QFETCH(bool, releasedFirst);
+        freshTone();
+        showLayer(1);
+        place(0, 40, wave(QStringLiteral("A.wav"), 1));
+        QVERIFY(convert(QStringLiteral("HEXBACK")).startsWith("The procedure completed"));
+        QCOMPARE(page().toneModel().getWaitLoadStatus(), 1);
+        m_areas.setAreaCount(PS::LAYERTONE, PS::User, areas);
+        const auto restore = qScopeGuard([this] {
+            m_areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
+            closeBoxes(&page());
+        });
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+
+        page().onFailMidiDeviceConnection();
+        QTRY_VERIFY(!comm->isWaitingLoadCompleted());
+        page().onSuccessMidiDeviceConnection();
+        // Nothing of the answer yet.
+        QCOMPARE(page().toneModel().getWaitLoadStatus(), 0);
+        QCOMPARE(boxTexts(&page()), QStringList());
+        QVERIFY(!ui()->waveLayout->acceptDrops());
+        if (releasedFirst)
+            ui()->releaseWavePushButton->click();
+        // Asked after the connection's reads, answered after them.
+        bool after = false;
+        comm->beginReads([](PS::PsKeyboardLink &) { return QVariant(true); }, this,
+                         [&after](std::optional<QVariant>) { after = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(after, 10000);
+
+        const bool takes = areas > 1;
+        QCOMPARE(boxTexts(&page()),
+                 takes || releasedFirst
+                         ? QStringList()
+                         : QStringList {"The connected HVK does not support Hex Layer tone."});
+        QCOMPARE(ui()->waveLayout->acceptDrops(), !takes);
+        QCOMPARE(ui()->outputEditTargetToneFileButton->isEnabled(), !takes);
+        QCOMPARE(page().toneModel().getWaitLoadStatus(), takes ? 1 : 0);
+        QCOMPARE(comm->isWaitingLoadCompleted(), takes);
     }
 
     void liveEditsReachTheirLayersSets()

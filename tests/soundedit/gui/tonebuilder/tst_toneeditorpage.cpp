@@ -31,7 +31,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -666,6 +668,53 @@ private Q_SLOTS:
         m_editor.setSizes(4000000, 1000000, 3000000);
     }
 
+    // The last edit restored at the start, its tone against the keyboard's download area:
+    // the area's size comes after the page has weighed the tone, which used to stay black
+    // with Convert on, though it would not fit. It is weighed again when the size comes,
+    // and again when a reconnection brings another.
+    void restoredToneMeetsTheDownloadArea_data()
+    {
+        QTest::addColumn<int>("overBy"); // the tone's bytes past the download area
+        QTest::newRow("a byte too large") << 1;
+        QTest::newRow("fits exactly") << 0;
+    }
+    void restoredToneMeetsTheDownloadArea()
+    {
+        QFETCH(int, overBy);
+        int size = 0;
+        {
+            Page first;
+            first.form()->timberSelectOKPushButton->click();
+            nuv::test::dropWave(first.form()->waveLayout, wave("restored.wav", 21), 30, 64);
+            size = first.form()->dataSizeLabel->text().section(' ', 0, 0).toInt();
+            QVERIFY(size > 0);
+        }
+        m_editor.setSizes(4000000, 1000000, unsigned(size - overBy));
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(areas(page).size(), 1);
+        QCOMPARE(page.form()->dataSizeLabel->text(), QString::number(size) + " Byte");
+        QTRY_COMPARE(page.downloadAreaMaxSize(), size - overBy);
+        const auto colour = [&page] {
+            return page.form()->dataSizeLabel->palette().color(QPalette::WindowText);
+        };
+        QCOMPARE(colour(), QColor(overBy > 0 ? "#FF0000" : "#000000"));
+        QCOMPARE(page.form()->wavesNotAssignableLabel->text(),
+                 overBy > 0 ? QStringLiteral("Not Available.") : QString());
+        QCOMPARE(page.form()->outputEditTargetToneFileButton->isEnabled(), overBy == 0);
+        if (overBy == 0)
+            return;
+        // The keyboard back with room for it.
+        m_editor.setSizes(4000000, 1000000, 3000000);
+        page.onSuccessMidiDeviceConnection();
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
+        QCOMPARE(colour(), QColor("#000000"));
+        QVERIFY(page.form()->wavesNotAssignableLabel->text().isEmpty());
+        QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+        QCOMPARE(boxTexts(&page), QStringList());
+    }
+
     // A keyboard that stops answering: the sizes read after a connection used to wait the
     // reply time-out each, one after the other, on the window. They are asked through the
     // queue now, returning at once, and refreshes asked while one waits are not stacked
@@ -796,6 +845,70 @@ private Q_SLOTS:
                      qPrintable(QString::number(int(c)) + ": " + text(bound) + " / "
                                 + text(placed)));
         }
+    }
+
+    // The keyboard pulled out and back while the page waits for its load report, the
+    // wait still queued behind other work: the reconnection's reopen drops it, and the
+    // page hears the connection back before it hears of the dropped wait. The page used
+    // to take the wait it still counted for a live one and lock nothing; the dropped
+    // wait's report then ended its wait, and the keyboard's load went unheard.
+    void reconnectionLocksAgainWhenItsWaitWasDropped()
+    {
+        m_editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        nuv::test::dropWave(page.form()->waveLayout, wave("Replug.wav", 41), 60, 64);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("REPLUG"));
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(!comm->isBusy());
+        // Other keyboard work holds the worker until the test lets it go: the tone's lock
+        // and its wait are queued behind it. Nothing here blocks on the keyboard meanwhile.
+        std::atomic<bool> held {true};
+        comm->beginReads(
+                [&held](PS::PsKeyboardLink &) {
+                    QElapsedTimer since;
+                    since.start();
+                    while (held && since.elapsed() < 30000)
+                        QThread::msleep(5);
+                    return QVariant();
+                },
+                &page, [](std::optional<QVariant>) {});
+        const auto letGo = qScopeGuard([&held] { held = false; });
+        page.form()->outputEditTargetToneFileButton->click();
+        closeBoxes(&page);
+        const QString file = QDir(m_data.path()).filePath(QStringLiteral("REPLUG.ztn"));
+        QVERIFY(QFileInfo::exists(file));
+        const auto removeFile = qScopeGuard([file] { QFile::remove(file); });
+        QCOMPARE(page.toneModel().getWaitLoadStatus(), 1);
+        QVERIFY(comm->isWaitingLoadCompleted());
+
+        // As from the MIDI service's thread; the window reopens the keyboard and tells
+        // the page, with no turn of the event loop between.
+        std::thread([this] { m_keyboard.unplug(); }).join();
+        std::thread([this] { m_keyboard.plugBack(); }).join();
+        QVERIFY(comm->reopenDevice());
+        QVERIFY(!comm->isWaitingLoadCompleted());
+        {
+            QMutexLocker lock(&m_mutex);
+            m_editorData.clear();
+        }
+        m_editor.clearCommands();
+        page.onSuccessMidiDeviceConnection();
+        QVERIFY(comm->isWaitingLoadCompleted());
+        held = false;
+
+        QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(comm->isWaitingLoadCompleted()
+                                         && comm->commandQueue().isEmpty(
+                                                 nuv::lodge::comm::CommandQueue::Normal),
+                                 5000);
+        QTest::qWait(20);
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY));
+        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 5000);
+        QCOMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+        QCOMPARE(boxTexts(&page), QStringList());
+        page.form()->releaseWavePushButton->click();
     }
 
     // A refresh the queue dropped unstarted (a reconnection clears it) keeps the label's

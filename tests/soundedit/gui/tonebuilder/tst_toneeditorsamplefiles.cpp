@@ -1,4 +1,7 @@
+#include "DirectoryManager.h"
+#include "ModalAnswerer.h"
 #include "SampleFileConversion.h"
+#include "TimbreEditDelegate.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
 
@@ -6,6 +9,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sndfile.h>
@@ -134,6 +138,18 @@ QString copyRoot()
     return nuv::lodge::audio::SampleFileConversion::copyRoot().path();
 }
 
+// Files made with their folders; false when one is not.
+bool writeTree(const QString &root, const QStringList &files)
+{
+    for (const QString &file : files) {
+        const QString path = QDir(root).filePath(file);
+        if (!QDir().mkpath(QFileInfo(path).path())
+            || !nuv::test::writeFile(path, "bytes of " + file.toUtf8()))
+            return false;
+    }
+    return true;
+}
+
 ino_t inodeOf(const QString &path)
 {
     struct stat status {};
@@ -176,6 +192,87 @@ private Q_SLOTS:
         clearStore();
         WaveLayout::nonStandardFsWaveExist = false;
         QDir(copyRoot()).removeRecursively();
+    }
+
+    // A private folder that a link takes the place of leads to the user's own files: New
+    // and Open leave every one of them, those of names the application gives included. A
+    // real one loses what the application made there and nobody names.
+    void privateFoldersLoseOnlyTheirOwn_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("viaNew");
+        const QString converted = QStringLiteral(".converted_wav");
+        const QString temp = nuv::velk::data::TimbreEditDelegate::TempWavDirName;
+        for (const QString &folder : {converted, temp})
+            for (bool linked : {true, false})
+                for (bool viaNew : {true, false})
+                    QTest::addRow("%s, %s, %s", qPrintable(folder), linked ? "a link" : "real",
+                                  viaNew ? "New" : "Open")
+                            << folder << linked << viaNew;
+    }
+    void privateFoldersLoseOnlyTheirOwn()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, linked);
+        QFETCH(bool, viaNew);
+        QString tone;
+        {
+            Page writer;
+            melodyPage(writer);
+            tone = convert(writer, QStringLiteral("OWN"));
+        }
+        const QString path =
+                nuv::lodge::etc::DirectoryManager::getLocalDataDirectory().filePath(folder);
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const auto unlink = qScopeGuard([&] {
+            if (QFileInfo(path).isSymLink())
+                QFile::remove(path);
+        });
+        // What the application makes there, from earlier runs.
+        const QStringList made = folder == QLatin1String(".converted_wav")
+                ? QStringList {QStringLiteral("0123456789abcdef0123456789abcdef/kick.wav")}
+                : QStringList {QStringLiteral("tone-Ab12Cd/Kick_001.wav"),
+                               QStringLiteral("Snare_002.wav")};
+        QTemporaryDir user;
+        QVERIFY(writeTree(user.path(), {QStringLiteral("song.wav"), QStringLiteral("notes.txt"),
+                                        QStringLiteral("takes/deeper/take.wav")}));
+        if (linked) {
+            QVERIFY(writeTree(user.path(), made));
+            QVERIFY(QFile::link(user.path(), path));
+        } else {
+            QVERIFY(writeTree(path, made));
+        }
+        const QMap<QString, QByteArray> users = snapshot(user.path());
+
+        Page page;
+        melodyPage(page);
+        QStringList boxes;
+        if (viaNew) {
+            QVERIFY(page.form()->createNewToneButton->isEnabled());
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+            boxes = boxTexts(&page);
+        } else {
+            boxes = open(page, tone);
+        }
+        closeBoxes(&page);
+
+        QCOMPARE(snapshot(user.path()), users);
+        QCOMPARE(QFileInfo(path).isSymLink(), linked);
+        // The opened tone's waves have nowhere to go but through the link: the Open is
+        // refused in words.
+        const bool refused = linked && !viaNew && folder != QLatin1String(".converted_wav");
+        QCOMPARE(boxes, refused ? QStringList {QStringLiteral("File Write Error")} : QStringList());
+        if (linked)
+            return;
+        for (const QString &file : made)
+            QVERIFY2(!QFileInfo::exists(QDir(path).filePath(file)), qPrintable(file));
+        // The opened tone's waves stay.
+        QCOMPARE(tonebuilder::waveAreas(page).isEmpty(), viaNew);
+        for (WaveArea *area : tonebuilder::waveAreas(page))
+            QVERIFY(QFileInfo::exists(area->DataPath().toLocalFile()));
     }
 
     void droppedSampleFilesGoInConvertedAndComeBack()

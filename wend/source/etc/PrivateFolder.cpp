@@ -1,0 +1,93 @@
+#include "PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuv::lodge::etc {
+
+namespace {
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool named(const QString &pattern, const QString &name)
+{
+    if (pattern.isEmpty())
+        return false;
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
+    return whole.match(name).hasMatch();
+}
+
+QList<QByteArray> entryNames(int folder)
+{
+    QList<QByteArray> names;
+    // The listing owns its descriptor; the folder's stays for the removals.
+    const int listed = ::dup(folder);
+    DIR *listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(listing);
+    return names;
+}
+
+void cleanAt(int folder, const QString &path, const FolderLayout &layout,
+             const QSet<QString> &kept)
+{
+    for (const QByteArray &name : entryNames(folder)) {
+        const QString fileName = QFile::decodeName(name);
+        const QString entryPath = path + QLatin1Char('/') + fileName;
+        if (kept.contains(entryPath))
+            continue;
+        struct stat status {};
+        if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(status.st_mode) && named(layout.files, fileName)) {
+            ::unlinkat(folder, name.constData(), 0);
+        } else if (S_ISDIR(status.st_mode) && layout.inside && named(layout.folders, fileName)) {
+            // A link put at the name since the look is not followed either.
+            const int inner = ::openat(folder, name.constData(), FolderFlags);
+            if (inner < 0)
+                continue;
+            cleanAt(inner, entryPath, *layout.inside, kept);
+            ::close(inner);
+            // Fails, as it should, where anything is left.
+            ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+        }
+    }
+}
+
+} // namespace
+
+bool PrivateFolder::clean(const QString &path, const FolderLayout &layout,
+                          const QStringList &kept, bool removeItself)
+{
+    const QString folderPath = QDir::cleanPath(QDir(path).absolutePath());
+    const int folder = ::open(QFile::encodeName(folderPath).constData(), FolderFlags);
+    if (folder < 0)
+        return false;
+    QSet<QString> keep;
+    for (const QString &entry : kept)
+        keep.insert(QDir::cleanPath(entry));
+    cleanAt(folder, folderPath, layout, keep);
+    ::close(folder);
+    // rmdir takes no link for the folder, should one have been put at its name meanwhile.
+    if (removeItself)
+        ::rmdir(QFile::encodeName(folderPath).constData());
+    return true;
+}
+
+} // namespace nuv::lodge::etc

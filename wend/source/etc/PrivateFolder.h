@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace nuv::lodge::etc {
+
+// What the application makes in a folder of its own, by kind and name: the only entries
+// a clean-up of that folder may remove. Patterns match whole names; an empty one, none.
+struct FolderLayout
+{
+    // Regular files.
+    QString files;
+    // Subfolders, holding what `inside` names; none without it.
+    QString folders;
+    const FolderLayout *inside = nullptr;
+};
+
+// The clean-up of the application's private folders. A user may have put a link at such
+// a folder's name, or inside it: what the link leads to is the user's, so the folder and
+// every subfolder are opened without following a link and entries are removed relative to
+// those descriptors. A link, anything but a regular file or a folder, and a folder or
+// file of a name the layout does not give stay as they are.
+class PrivateFolder
+{
+public:
+    PrivateFolder() = delete;
+
+    // Removes from the folder at `path` the regular files and subfolders `layout` names,
+    // but those at the paths in `kept` (absolute), each named subfolder once emptied, and
+    // with removeItself the folder too once empty. False when `path` is no folder of its
+    // own (missing, or a link), and then nothing is touched.
+    static bool clean(const QString &path, const FolderLayout &layout,
+                      const QStringList &kept = QStringList(), bool removeItself = false);
+};
+
+} // namespace nuv::lodge::etc
