@@ -93,6 +93,7 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    connectFormSlots();
     nuv::lodge::gui::setScalableIcon(ui->createNewToneButton, QStringLiteral(":/images/new"));
     nuv::lodge::gui::setScalableIcon(ui->loadToneFileButton,
                                      QStringLiteral(":/images/package_open"));

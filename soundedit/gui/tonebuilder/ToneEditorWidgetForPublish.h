@@ -609,6 +609,8 @@ private:
         return nullptr;
     }
     QObject *knownPageChild(const QString &name) const;
+    // The form's on_<object>_<signal> slots, connected as the generated form would.
+    void connectFormSlots();
     // A wave's own values, about to change: the store keeps them.
     UIWaveParameter &editedWaveParameter(WaveArea *area);
     // A box of the page, opened without waiting; a modal one keeps the page from input
