@@ -27,7 +27,12 @@ run_one() {
     # New inputs go to the build's own corpus; the committed seeds are only read.
     local work="$build/fuzz/work/$name" crashes="$build/fuzz/crashes/$name"
     mkdir -p "$work" "$crashes"
-    "$exe" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+    # A target's own libFuzzer flags, one line in fuzz/<name>.options.
+    local options=()
+    if [ -f "$source_dir/$name.options" ]; then
+        read -ra options <"$source_dir/$name.options"
+    fi
+    "$exe" "${options[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$crashes/" "$work" "$source_dir/corpus/$name" \
         >"$build/fuzz/$name.log" 2>&1
     local rc=$? runs cov found

@@ -16,8 +16,9 @@
 
 namespace nuv::test {
 
-// A FAT file system in an image, mounted in user space as a stick is; its file system
-// process can be stopped, as a volume that stops answering.
+// A FAT file system in an image, mounted in user space as a stick is (at a folder of its
+// own, or at `at` where given); its file system process can be stopped, as a volume that
+// stops answering.
 struct FatStick
 {
     QTemporaryDir dir;
@@ -28,7 +29,7 @@ struct FatStick
     QString failure;
     QProcess process;
 
-    FatStick()
+    explicit FatStick(const QString &at = QString())
     {
         const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
         if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || fusefat.isEmpty()) {
@@ -37,7 +38,7 @@ struct FatStick
             return;
         }
         const QString image = dir.filePath(QStringLiteral("stick.img"));
-        mountPoint = dir.filePath(QStringLiteral("stick"));
+        mountPoint = at.isEmpty() ? dir.filePath(QStringLiteral("stick")) : at;
         QDir().mkpath(mountPoint);
         const QString mkfs = QStandardPaths::findExecutable(
                 QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
@@ -77,7 +78,8 @@ struct FatStick
         struct stat top {};
         struct stat parent {};
         return ::stat(QFile::encodeName(mountPoint).constData(), &top) == 0
-            && ::stat(QFile::encodeName(dir.path()).constData(), &parent) == 0
+            && ::stat(QFile::encodeName(QFileInfo(mountPoint).absolutePath()).constData(), &parent)
+                       == 0
             && top.st_dev != parent.st_dev;
     }
     void stop() { ::kill(pid_t(process.processId()), SIGSTOP); }

@@ -527,7 +527,9 @@ public:
     bool checkSaveResult(nuv::velk::data::SaveResult result);
     // The tone written at path, when the data folder is there to take it; `declined` tells
     // that the user kept a file the Trash did not take, and nothing was written.
-    nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined);
+    // `trashed` gets a line for each older file the save moved to the Trash.
+    nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined,
+                                                 QString &trashed);
     // Asked by nobody, so asked through the queue: the window goes on while the keyboard
     // is slow, silent or busy. One of each waits at a time; a size that never got asked
     // keeps what the page shows.

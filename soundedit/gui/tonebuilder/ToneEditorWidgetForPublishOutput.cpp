@@ -131,7 +131,8 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     toneEditDelegate.setWavePlacements(placements);
     const QString path = toneFilePath();
     bool declined = false;
-    const SaveResult saved = saveInDataFolder(path, declined);
+    QString trashed;
+    const SaveResult saved = saveInDataFolder(path, declined, trashed);
     if (declined || !checkSaveResult(saved))
         return;
 
@@ -146,13 +147,16 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     // The user goes on working while the note stays: the keyboard's load is awaited.
     showBox(QMessageBox::Information,
             QStringLiteral("The procedure completed successfully.\nLoad the file into HVK by "
-                           "using USB Flash drive."),
+                           "using USB Flash drive.")
+                    + trashed,
             Qt::NonModal);
 }
 
-SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, bool &declined)
+SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, bool &declined,
+                                                        QString &trashed)
 {
     declined = false;
+    trashed.clear();
     // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
     // nothing: the tone would land on the internal disk.
     if (!nuv::lodge::etc::Settings::get()->mainDataDirectoryExists())
@@ -163,6 +167,11 @@ SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, boo
     });
     const SaveResult result = toneEditDelegate.save(path);
     declined = keep.declined();
+    if (result == nuv::velk::data::SaveSuccess) {
+        for (const auto &file : keep.trashed())
+            trashed += QLatin1Char('\n')
+                    + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
+    }
     return result;
 }
 
@@ -186,13 +195,14 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 {
     const QString path = toneFilePath();
     bool declined = false;
-    const SaveResult result = saveInDataFolder(path, declined);
+    QString trashed;
+    const SaveResult result = saveInDataFolder(path, declined, trashed);
     if (!declined)
         checkSaveResult(result);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,
             result == nuv::velk::data::SaveSuccess
-                    ? QStringLiteral("The procedure completed successfully.")
+                    ? QStringLiteral("The procedure completed successfully.") + trashed
                     : QStringLiteral("The current tone data in HVK has been overwritten."));
 }
 

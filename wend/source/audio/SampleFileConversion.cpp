@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -27,11 +28,9 @@ namespace {
 
 const QString CopyDirName = QStringLiteral(".converted_wav");
 // Part of every copy's folder name: a changed conversion makes new copies.
-const QByteArray ConversionTag = QByteArrayLiteral("16-bit TPDF, soxr VHQ 44100, 1\n");
+const QByteArray ConversionTag = QByteArrayLiteral("16-bit TPDF, soxr VHQ 44100, 2\n");
 // Above any real rate; a forged one would ask for memory without bound.
 constexpr int MaxSourceRate = 768000;
-// Far above a source whose copy fits the tone; what is larger is not hashed.
-constexpr qint64 MaxSourceBytes = qint64(256) << 20;
 
 struct FileCloser
 {
@@ -70,18 +69,16 @@ bool readAt(int fd, char *out, qint64 length, qint64 at)
     return true;
 }
 
-QByteArray contentName(int fd, qint64 size)
+// The copy follows from the samples, how deep they were (the dither) and their rate:
+// the source's other chunks play no part.
+QByteArray contentName(const std::vector<float> &samples, int subtype, int rate, int channels)
 {
     QCryptographicHash hash(QCryptographicHash::Md5);
     hash.addData(ConversionTag);
-    std::vector<char> chunk(1 << 20);
-    for (qint64 at = 0; at < size;) {
-        const qint64 length = qMin<qint64>(qint64(chunk.size()), size - at);
-        if (!readAt(fd, chunk.data(), length, at))
-            return QByteArray();
-        hash.addData(chunk.data(), int(length));
-        at += length;
-    }
+    hash.addData(QByteArray::number(subtype) + ' ' + QByteArray::number(rate) + ' '
+                 + QByteArray::number(channels) + '\n');
+    hash.addData(reinterpret_cast<const char *>(samples.data()),
+                 int(samples.size() * sizeof(float)));
     return hash.result().toHex().left(32);
 }
 
@@ -216,19 +213,66 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         || goesInAsItIs(info, fd.get()))
         return result;
     const bool resampled = info.samplerate > MaxToneRate;
-    const double copyFrames = resampled
-            ? std::ceil(double(info.frames) * ResampledRate / info.samplerate)
-            : double(info.frames);
-    if (copyFrames > double(maxFrames) || qint64(status.st_size) > MaxSourceBytes) {
+    const auto copyFrames = [&](sf_count_t frames) {
+        return resampled ? std::ceil(double(frames) * ResampledRate / info.samplerate)
+                         : double(frames);
+    };
+    // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:
+    // such a file is read to its end and judged on what it held.
+    const bool lengthKnown = info.frames != SF_COUNT_MAX;
+    if (lengthKnown && copyFrames(info.frames) > double(maxFrames)) {
         result.outcome = TooLong;
         return result;
     }
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     result.sourceFormat = QStringLiteral("%1, %2 Hz").arg(depthText(subtype)).arg(info.samplerate);
 
-    const QByteArray name = contentName(fd.get(), qint64(status.st_size));
-    if (name.isEmpty())
+    // Floats at libsndfile's fixed scale of each integer width, float data as stored:
+    // never scaled to the file's own peak. Read as doubles, a 64-bit value beyond a
+    // float's range is seen before it becomes one.
+    sf_command(file.get(), SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
+    sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
+    const size_t channels = size_t(info.channels);
+    std::vector<float> samples;
+    if (lengthKnown)
+        samples.reserve(size_t(info.frames) * channels);
+    constexpr sf_count_t BlockFrames = 4096;
+    std::vector<double> block(size_t(BlockFrames) * channels);
+    sf_count_t framesRead = 0;
+    // One read may end before the file does; libsndfile is done when it gives nothing.
+    for (;;) {
+        const sf_count_t got = sf_readf_double(file.get(), block.data(), BlockFrames);
+        // A damaged FLAC frame: what follows it is no longer the file's signal.
+        if (sf_error(file.get()) != SF_ERR_NO_ERROR)
+            return result;
+        if (got <= 0)
+            break;
+        const size_t at = samples.size();
+        samples.resize(at + size_t(got) * channels);
+        // A non-finite sample would turn into full scale, and the resampler spreads it.
+        for (size_t i = 0; i < size_t(got) * channels; ++i) {
+            double v = block[i];
+            if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
+                v = 0;
+                ++result.silencedSamples;
+            }
+            samples[at + i] = float(v);
+        }
+        framesRead += got;
+        if (copyFrames(framesRead) > double(maxFrames)) {
+            result.outcome = TooLong;
+            return result;
+        }
+    }
+    if (framesRead < 1 || (lengthKnown && framesRead < info.frames)
+        || result.silencedSamples == qint64(samples.size()))
         return result;
+    if (result.silencedSamples > 0)
+        result.sourceFormat += result.silencedSamples == 1
+                ? QStringLiteral(", 1 bad sample taken as silence")
+                : QStringLiteral(", %1 bad samples taken as silence").arg(result.silencedSamples);
+
+    const QByteArray name = contentName(samples, subtype, info.samplerate, info.channels);
     const QString folder = copyRoot().filePath(QString::fromLatin1(name));
     result.copyPath = QDir(folder).filePath(copyFileName(QFileInfo(sourcePath).completeBaseName()));
     const QFileInfo existing(result.copyPath);
@@ -237,15 +281,6 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return result;
     }
 
-    // Floats at libsndfile's fixed scale of each integer width, float data as stored:
-    // never scaled to the file's own peak. Their 24 bits hold more than the 16 kept.
-    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
-    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t got = sf_readf_float(file.get(), samples.data(), info.frames);
-    if (got < 1)
-        return result;
-    samples.resize(size_t(got) * size_t(info.channels));
     if (resampled && !resample(samples, info.samplerate, info.channels))
         return result;
     const bool bitsDropped = resampled

@@ -9,8 +9,8 @@ namespace nuv::lodge::audio {
 // A sample file the tone builder cannot take as it is (another depth than 16 bits, an
 // AIFF-C, FLAC or extensible WAV, a rate above what a tone holds) made into a 16-bit PCM
 // WAV copy at its own rate, or 44,100 Hz above 65,535 Hz. The copies sit in the
-// application's data folder in a folder named by the source's bytes, so the same file
-// is converted once; the source is only read.
+// application's data folder in a folder named by the samples read, their depth and
+// rate, so the same file is written once; the source is only read.
 class SampleFileConversion
 {
 public:
@@ -20,8 +20,11 @@ public:
     {
         Outcome outcome = Refused;
         QString copyPath;
-        // What the source held, "24-bit, 48000 Hz".
+        // What the source held, "24-bit, 48000 Hz", and how many of its samples were not
+        // numbers a wave holds: ", 3 bad samples taken as silence".
         QString sourceFormat;
+        // Samples (of any channel) that were NaN, infinite or beyond a float's range.
+        qint64 silencedSamples = 0;
     };
 
     // A wave's rate parameter is 16 bits wide.
@@ -29,7 +32,9 @@ public:
     static constexpr int ResampledRate = 44100;
 
     // A regular file libsndfile reads, of one or two channels, whose copy would hold at
-    // most maxFrames frames; anything else is refused before a sample is read.
+    // most maxFrames frames; a length it announces beyond that is refused before a sample
+    // is read. A file that yields fewer frames than it announces, reports damage, or holds
+    // no finite sample is refused.
     static Result convert(const QString &sourcePath, qint64 maxFrames);
 
     // Where the copies are kept (not created here).

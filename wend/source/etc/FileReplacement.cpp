@@ -203,26 +203,6 @@ mode_t createdMode(int folder)
     return inherited >= 0 ? mode_t(inherited) : (0666 & ~processUmask());
 }
 
-// The names in an open folder, but "." and "..".
-QList<QByteArray> folderEntries(int folderFd)
-{
-    QList<QByteArray> names;
-    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *folder = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!folder) {
-        if (listing >= 0)
-            ::close(listing);
-        return names;
-    }
-    while (const dirent *entry = ::readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(folder);
-    return names;
-}
-
 bool sameFile(int folder, const char *name, int fd)
 {
     struct stat byName {};
@@ -265,6 +245,48 @@ private:
 };
 
 } // namespace
+
+QList<QByteArray> folderEntries(int folderFd)
+{
+    QList<QByteArray> names;
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *folder = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!folder) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(folder);
+    return names;
+}
+
+QByteArray entryTakenFor(int folderFd, const QList<QByteArray> &names, const QByteArray &name)
+{
+    if (names.contains(name))
+        return name;
+    const QString wanted = QFile::decodeName(name);
+    QByteArray found;
+    for (const QByteArray &listed : names) {
+        if (QFile::decodeName(listed).compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!found.isEmpty())
+            return QByteArray();
+        found = listed;
+    }
+    // The listing is asked first: a FUSE volume (a stick mounted in user space) may answer
+    // a lookup of the name from its cache for a while after the file it took the name for
+    // went.
+    struct stat info {};
+    if (found.isEmpty()
+        || calls().fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return QByteArray();
+    return found;
+}
 
 FileSystemCalls::~FileSystemCalls() = default;
 
@@ -650,8 +672,11 @@ FileReplacement::Takeover FileReplacement::clearName()
             ? QFileInfo(QFile::decodeName(descriptorPath(m_folderFd))).symLinkTarget()
             : m_folder;
     TrashMove move(folder + QLatin1Char('/') + QFile::decodeName(entry));
-    if (move.wait(trashWaitMsecs) == TrashMove::State::Moved && !nameListed())
+    if (move.wait(trashWaitMsecs) == TrashMove::State::Moved && !nameListed()) {
+        keeper->m_trashed << TrashReplacedFiles::Trashed {QFile::decodeName(entry),
+                                                          move.trashFolder(), move.drive()};
         return Takeover::Free;
+    }
     // Saves that run while the question is open keep what they replace only as they
     // always did.
     t_trashReplaced = keeper->m_outer;
@@ -670,36 +695,17 @@ FileReplacement::Takeover FileReplacement::clearName()
     return Takeover::Replace;
 }
 
-// The name itself where the folder lists it, else the one entry that the file system may
-// take it for, as FAT does without case; empty for none.
+// The name itself where the folder lists it, else the one entry that the file system
+// takes it for, as FAT does without case; empty for none.
 QByteArray FileReplacement::entryTakenForName() const
 {
-    const QList<QByteArray> names = folderEntries(m_folderFd);
-    if (names.contains(m_name))
-        return m_name;
-    const QString wanted = QFile::decodeName(m_name);
-    QByteArray found;
-    for (const QByteArray &name : names) {
-        if (QFile::decodeName(name).compare(wanted, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!found.isEmpty())
-            return QByteArray();
-        found = name;
-    }
-    return found;
+    return entryTakenFor(m_folderFd, folderEntries(m_folderFd), m_name);
 }
 
-// Whether a file holds the name. The listing is asked first: a FUSE volume (a stick
-// mounted in user space) may answer a lookup of the name from its cache for a while
-// after the file it took the name for went.
+// Whether a file holds the name, as the folder's listing tells it.
 bool FileReplacement::nameListed() const
 {
-    const QByteArray entry = entryTakenForName();
-    struct stat info {};
-    return entry == m_name
-            || (!entry.isEmpty()
-                && calls().fstatat(m_folderFd, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW)
-                        == 0);
+    return !entryTakenForName().isEmpty();
 }
 
 bool FileReplacement::takeName(Takeover takeover)

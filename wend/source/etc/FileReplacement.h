@@ -41,6 +41,13 @@ public:
     static void set(FileSystemCalls *calls);
 };
 
+// The names in an open folder, but "." and "..".
+QList<QByteArray> folderEntries(int folderFd);
+// Of the names listed in an open folder, the one the file system takes for `name`: the
+// name itself, else the one entry that differs only in case where a lookup of `name`
+// finds a file (FAT compares names without case); empty for none.
+QByteArray entryTakenFor(int folderFd, const QList<QByteArray> &names, const QByteArray &name);
+
 // While one lives on a thread, the replacements committed there keep the file they
 // replace: a regular file at the name, or the one the file system takes for it (FAT
 // compares names without case), goes to the user's Trash before the new file takes the
@@ -60,11 +67,22 @@ public:
     // A save failed on the answer, not on the volume.
     bool declined() const { return m_declined; }
 
+    // A file the Trash took: its name, the Trash folder, and the top of the drive whose
+    // Trash that is (empty for the home's).
+    struct Trashed
+    {
+        QString fileName;
+        QString trashFolder;
+        QString drive;
+    };
+    const QList<Trashed> &trashed() const { return m_trashed; }
+
 private:
     friend class FileReplacement;
 
     Ask m_replace;
     bool m_declined = false;
+    QList<Trashed> m_trashed;
     TrashReplacedFiles *m_outer;
 };
 

@@ -1,11 +1,12 @@
 #include "PrivateFolder.h"
 
+#include "FileReplacement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,30 +25,10 @@ bool named(const QString &pattern, const QString &name)
     return whole.match(name).hasMatch();
 }
 
-QList<QByteArray> entryNames(int folder)
-{
-    QList<QByteArray> names;
-    // The listing owns its descriptor; the folder's stays for the removals.
-    const int listed = ::dup(folder);
-    DIR *listing = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!listing) {
-        if (listed >= 0)
-            ::close(listed);
-        return names;
-    }
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(listing);
-    return names;
-}
-
 void cleanAt(int folder, const QString &path, const FolderLayout &layout,
              const QSet<QString> &kept)
 {
-    for (const QByteArray &name : entryNames(folder)) {
+    for (const QByteArray &name : folderEntries(folder)) {
         const QString fileName = QFile::decodeName(name);
         const QString entryPath = path + QLatin1Char('/') + fileName;
         if (kept.contains(entryPath))

@@ -8,8 +8,14 @@ namespace nuv::lodge::etc {
 
 // A file moved to the user's desktop Trash, where a file manager can put it back: the
 // freedesktop.org Trash of the home (under $XDG_DATA_HOME), or of a removable drive
-// (its `.Trash-UID`) for a file there. The move runs on a thread of its own, so that a
-// Trash on a stalled volume holds its caller no longer than the caller waits.
+// (its `.Trash/UID` or `.Trash-UID`) for a file there. The move runs on a thread of its
+// own, so that a Trash on a stalled volume holds its caller no longer than the caller
+// waits.
+// Refused where the Trash would lose or misplace something: a Trash, or its `files` or
+// `info`, that is a link or not the user's folder, one on another mount than the file,
+// or a name in `files` that the move would take and that has no record in `info` (an
+// earlier file whose record was lost). A move whose record is not whole afterwards (a
+// volume without room for it) is taken back: the file returns to its name.
 class TrashMove
 {
 public:
@@ -24,6 +30,11 @@ public:
 
     // The move's state once it has ended, or after `msecs` at most.
     State wait(int msecs);
+
+    // Once moved: the Trash folder that took the file, and the top of the drive whose
+    // Trash it is (empty for the home's).
+    QString trashFolder() const;
+    QString drive() const;
 
 private:
     struct Shared;

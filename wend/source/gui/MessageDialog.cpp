@@ -374,6 +374,14 @@ bool MessageDialog::confirmReplaceUntrashed(const QString &fileName)
         == QMessageBox::Yes;
 }
 
+QString MessageDialog::trashedNote(const QString &fileName, const QString &drive)
+{
+    const QString file = QStringLiteral("The earlier \"") + fileName + QStringLiteral("\"");
+    return drive.isEmpty() ? file + QStringLiteral(" is in the Trash of your home folder.")
+                           : file + QStringLiteral(" is in the Trash of the drive ") + drive
+                    + QStringLiteral(".");
+}
+
 void MessageDialog::confirmReplaceEntity(QString text)
 {
     QMessageBox::StandardButton answer = QMessageBox::No;

@@ -85,6 +85,9 @@ public:
     static QMessageBox::StandardButton confirmReplace(const QString &text);
     // Whether a file that the Trash did not take may be replaced for good; Cancel keeps it.
     static bool confirmReplaceUntrashed(const QString &fileName);
+    // Where a replaced file went, for the line after a save's success: the Trash of the
+    // drive at `drive`, or the home's where that is empty.
+    static QString trashedNote(const QString &fileName, const QString &drive);
 
 Q_SIGNALS:
     void requested(int type);

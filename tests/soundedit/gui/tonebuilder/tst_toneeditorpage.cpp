@@ -252,7 +252,10 @@ private Q_SLOTS:
         }
 
         page->form()->outputEditedToneFileButton->click();
-        QCOMPARE(boxTexts(page.get()), QStringList {"The procedure completed successfully."});
+        // The converted file the save replaced is in the Trash, and the box says so.
+        QCOMPARE(boxTexts(page.get()),
+                 QStringList {"The procedure completed successfully.\nThe earlier "
+                              "\"NEW_TONE.ztn\" is in the Trash of your home folder."});
         closeBoxes(page.get());
         nuv::test::settleVelk();
         QVERIFY(m_editor.commands().contains(1));

@@ -15,6 +15,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <sys/stat.h>
@@ -131,6 +132,107 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
                                    : QByteArray());
     }
     return files;
+}
+
+bool writeSamples(const QString &path, int format, int rate, const std::vector<double> &samples)
+{
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = sf_count_t(samples.size());
+    const bool written = sf_writef_double(file, samples.data(), frames) == frames;
+    sf_close(file);
+    return written;
+}
+
+std::vector<double> sine(int frames)
+{
+    std::vector<double> samples(size_t(frames), 0.0);
+    for (int i = 0; i < frames; ++i)
+        samples[size_t(i)] = 0.5 * std::sin(i * 0.0627);
+    return samples;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// How a damaged or unusual sample file is made from a plain one.
+// Of a FLAC's two bad frames, libsndfile ends its reading at one (a sine's) and reads on
+// past the other (a square wave's), saying it lost the stream.
+enum class Damage { BadSamples, AllNaN, BadFlacFrame, LostFlacSync, UnknownFlacLength, BehindLargeChunk };
+
+// The file `damage` describes at `path`, its bad samples (if any) at `badAt`.
+bool writeDamaged(const QString &path, Damage damage, int format, int rate, double bad,
+                  const QList<int> &badAt, int frames)
+{
+    std::vector<double> samples = sine(frames);
+    switch (damage) {
+    case Damage::BadSamples:
+        for (const int at : badAt)
+            samples[size_t(at)] = bad;
+        return writeSamples(path, format, rate, samples);
+    case Damage::AllNaN:
+        samples.assign(samples.size(), std::nan(""));
+        return writeSamples(path, format, rate, samples);
+    case Damage::BadFlacFrame:
+    case Damage::LostFlacSync:
+    case Damage::UnknownFlacLength: {
+        if (damage == Damage::LostFlacSync)
+            for (int i = 0; i < frames; ++i)
+                samples[size_t(i)] = (i / 512) % 2 ? 0.25 : -0.25;
+        if (!writeSamples(path, format, rate, samples))
+            return false;
+        QByteArray bytes = readAll(path);
+        if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
+            return false;
+        if (damage != Damage::UnknownFlacLength) {
+            for (int i = 0; i < 40; ++i)
+                bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
+        } else {
+            // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13.
+            char *info = bytes.data() + 8;
+            info[13] = char(info[13] & 0xF0);
+            info[14] = info[15] = info[16] = info[17] = 0;
+        }
+        return writeAll(path, bytes);
+    }
+    case Damage::BehindLargeChunk: {
+        if (!writeSamples(path, format, rate, samples))
+            return false;
+        const QByteArray bytes = readAll(path);
+        const int data = bytes.indexOf("data");
+        if (!bytes.startsWith("RIFF") || data < 12)
+            return false;
+        // 300 MB of a chunk nobody reads before the samples, left sparse on disk.
+        constexpr quint32 junk = 300u << 20;
+        QByteArray head = bytes.left(data) + "JUNK";
+        head += char(junk & 0xFF);
+        head += char((junk >> 8) & 0xFF);
+        head += char((junk >> 16) & 0xFF);
+        head += char(junk >> 24);
+        const QByteArray tail = bytes.mid(data);
+        const quint32 riff = quint32(head.size() - 8) + junk + quint32(tail.size());
+        for (int i = 0; i < 4; ++i)
+            head[4 + i] = char((riff >> (8 * i)) & 0xFF);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(head) == head.size()
+                && file.seek(head.size() + junk) && file.write(tail) == tail.size();
+    }
+    }
+    return false;
 }
 
 QString copyRoot()
@@ -374,6 +476,117 @@ private Q_SLOTS:
         // The store names the opened tone's waves only: the copies went with the old ones.
         QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(snapshot(m_session.waves.path()), originals);
+    }
+
+    void damagedSampleFilesGoInAsSilenceOrNotAtAll_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<double>("bad");
+        QTest::addColumn<QList<int>>("badAt");
+        QTest::addColumn<QString>("problem"); // the box a refused file gets
+        QTest::addColumn<QString>("shown");   // what the page says it was converted from
+        const int f32 = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        const int f64 = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
+        const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+        const auto bad = int(Damage::BadSamples);
+        const double nan = std::nan("");
+        const double inf = std::numeric_limits<double>::infinity();
+        const QList<int> one {1500};
+        const QList<int> three {700, 701, 2100};
+        const QString none;
+        for (const int rate : {48000, 96000}) {
+            const QString at = QStringLiteral(" at %1").arg(rate);
+            const QString hz = QStringLiteral(", %1 Hz, ").arg(rate);
+            QTest::newRow(qPrintable("NaN" + at)) << bad << f32 << rate << nan << one << none
+                    << "32-bit float" + hz + "1 bad sample taken as silence";
+            QTest::newRow(qPrintable("+Inf" + at)) << bad << f32 << rate << inf << three << none
+                    << "32-bit float" + hz + "3 bad samples taken as silence";
+            QTest::newRow(qPrintable("-Inf" + at)) << bad << f32 << rate << -inf << one << none
+                    << "32-bit float" + hz + "1 bad sample taken as silence";
+            QTest::newRow(qPrintable("1e300" + at)) << bad << f64 << rate << 1e300 << three << none
+                    << "64-bit float" + hz + "3 bad samples taken as silence";
+        }
+        const QString formatError = QStringLiteral("File Format Error");
+        QTest::newRow("all NaN") << int(Damage::AllNaN) << f32 << 44100 << 0.0 << QList<int>()
+                                 << formatError << none;
+        QTest::newRow("bad FLAC frame") << int(Damage::BadFlacFrame) << flac << 44100 << 0.0
+                                        << QList<int>() << formatError << none;
+        QTest::newRow("FLAC that loses sync") << int(Damage::LostFlacSync) << flac << 44100 << 0.0
+                                              << QList<int>() << formatError << none;
+        QTest::newRow("FLAC of unknown length") << int(Damage::UnknownFlacLength) << flac << 44100
+                                                << 0.0 << QList<int>() << none
+                                                << QStringLiteral("24-bit, 44100 Hz");
+        QTest::newRow("behind a large chunk") << int(Damage::BehindLargeChunk)
+                                              << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 48000 << 0.0
+                                              << QList<int>() << none
+                                              << QStringLiteral("24-bit, 48000 Hz");
+    }
+
+    // A file with samples that are no numbers goes in with them silent and says how many
+    // were; one with nothing to play, or damaged, is refused; one whose length is unknown
+    // or whose samples sit behind a large chunk goes in whole. The page says so again
+    // after a restart.
+    void damagedSampleFilesGoInAsSilenceOrNotAtAll()
+    {
+        QFETCH(int, damage);
+        QFETCH(int, format);
+        QFETCH(int, rate);
+        QFETCH(double, bad);
+        QFETCH(QList<int>, badAt);
+        QFETCH(QString, problem);
+        QFETCH(QString, shown);
+        // A second long: a FLAC has frames enough to damage one in the middle.
+        const int frames = damage == int(Damage::BehindLargeChunk) ? 4800 : rate;
+        const QString path = QDir(m_session.waves.path())
+                                     .filePath(QStringLiteral("damaged/%1.%2")
+                                                       .arg(QTest::currentDataTag())
+                                                       .arg((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC
+                                                                    ? "flac" : "wav"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeDamaged(path, Damage(damage), format, rate, bad, badAt, frames));
+        constexpr int key = 60;
+        const QString line = QFileInfo(path).completeBaseName() + ".wav\n(converted from " + shown + ")";
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, path, key, 120);
+            QStringList boxes;
+            if (!problem.isEmpty())
+                boxes << problem;
+            else if (rate == 48000)
+                boxes << RateWarning;
+            QCOMPARE(boxTexts(&page), boxes);
+            closeBoxes(&page);
+            WaveArea *area = areaOnKey(page, key);
+            if (!problem.isEmpty()) {
+                QVERIFY(!area);
+                QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
+                return;
+            }
+            QVERIFY(area);
+            QCOMPARE(shownName(page, area), line);
+
+            const Samples got = readSamples(area->DataPath().toLocalFile());
+            const bool resampled = rate > 65535;
+            QCOMPARE(got.rate, resampled ? 44100 : rate);
+            QCOMPARE(got.frames(), resampled ? qint64(std::lround(double(frames) * 44100 / rate)) : qint64(frames));
+            // No full-scale sample anywhere: the sine peaks at half scale.
+            double loudest = 0;
+            for (const double v : got.values)
+                loudest = std::max(loudest, std::abs(v));
+            QVERIFY2(loudest < 0.55 * 32768, qPrintable(QString::number(loudest)));
+            // Silence, within dither, where a bad sample sat.
+            if (!resampled)
+                for (const int at : badAt)
+                    QVERIFY2(std::abs(got.values[size_t(at)]) <= 1, qPrintable(QString::number(at)));
+        }
+        Page page;
+        page.onAppInitializeFinished();
+        WaveArea *area = areaOnKey(page, key);
+        QVERIFY(area);
+        QCOMPARE(shownName(page, area), line);
     }
 
     // A hex-layer wave keeps its source through a layer switch and the store; its copy

@@ -1,10 +1,13 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "FatStick.h"
+#include "FileReplacement.h"
+#include "FileSizeLimit.h"
 #include "ModalAnswerer.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
+#include "TrashFixtures.h"
 #include "VelkSession.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -26,8 +29,16 @@ namespace {
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 
-const QString untrashedQuestion
-        = QStringLiteral("\"Piano.ztn\" cannot be moved to the Trash.\nReplace it for good,\nSure?");
+QString untrashedQuestionFor(const QString &name)
+{
+    return QStringLiteral("\"") + name
+            + QStringLiteral("\" cannot be moved to the Trash.\nReplace it for good,\nSure?");
+}
+
+const QString untrashedQuestion = untrashedQuestionFor(QStringLiteral("Piano.ztn"));
+
+const QString convertedText = QStringLiteral(
+        "The procedure completed successfully.\nLoad the file into HVK by using USB Flash drive.");
 
 // When the first modal box opened, in milliseconds from the start.
 class FirstModalBox : public QObject
@@ -48,6 +59,43 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_openedAfter = -1;
+};
+
+// Once the new tone is whole on disk, files may grow no further than a Trash record
+// needs: the volume has room for the tone, none for the record. Lifted once a box asks.
+class RoomForTheToneOnly : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    explicit RoomForTheToneOnly(const QString &folder)
+        : m_folder(QFileInfo(folder).canonicalFilePath() + QLatin1Char('/'))
+    {
+        set(this);
+        m_lift.callOnTimeout([this] {
+            if (qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                m_limit.reset();
+        });
+        m_lift.start(5);
+    }
+    ~RoomForTheToneOnly() override { set(nullptr); }
+
+    bool struck() const { return m_struck; }
+
+    int fsync(int fd) override
+    {
+        const int synced = FileSystemCalls::fsync(fd);
+        if (!m_struck
+            && QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)).startsWith(m_folder)) {
+            m_limit = std::make_unique<nuv::test::FileSizeLimit>(40);
+            m_struck = true;
+        }
+        return synced;
+    }
+
+private:
+    QString m_folder;
+    QTimer m_lift;
+    std::unique_ptr<nuv::test::FileSizeLimit> m_limit;
+    bool m_struck = false;
 };
 
 } // namespace
@@ -71,16 +119,22 @@ class TestToneEditorTrash : public tonebuilder::PageTest
     }
 
     // Convert under `name` into `folder`, the questions answered with `answer`; the texts
-    // of the questions.
+    // of the questions, and in `boxes` those of the boxes the page showed after.
     QStringList convertInto(const QString &folder, const QString &name, quint32 seed,
-                            QMessageBox::StandardButton answer = QMessageBox::Cancel)
+                            QMessageBox::StandardButton answer = QMessageBox::Cancel,
+                            QStringList *boxes = nullptr)
     {
         auto *settings = nuv::lodge::etc::Settings::get();
         settings->m_mainDataDirectory = folder;
         ModalAnswerer answerer(answer);
         Page page;
         oneWaveTone(page, seed);
-        tonebuilder::convertTone(page, name, folder);
+        page.form()->toneFileNameLineEdit->setText(name);
+        page.form()->outputEditTargetToneFileButton->click();
+        if (boxes)
+            *boxes = boxTexts(&page);
+        closeBoxes(&page);
+        page.toneModel().cancelToWaitLoadCompleted();
         settings->m_mainDataDirectory = m_session.data.path();
         return answerer.texts;
     }
@@ -155,7 +209,16 @@ private Q_SLOTS:
             QVERIFY(nuv::test::writeFile(QDir(folder).filePath(older), firstBytes));
         }
 
-        QCOMPARE(convertInto(folder, QStringLiteral("Piano"), 2), QStringList());
+        QStringList boxes;
+        QCOMPARE(convertInto(folder, QStringLiteral("Piano"), 2, QMessageBox::Cancel, &boxes),
+                 QStringList());
+        // Which Trash holds it: the drive's, by the drive's top.
+        const QString where = onFat
+                ? QStringLiteral("the drive ") + QFileInfo(folder).canonicalFilePath()
+                : QStringLiteral("your home folder");
+        QCOMPARE(boxes, QStringList {convertedText + QStringLiteral("\nThe earlier \"") + older
+                                     + QStringLiteral("\" is in the Trash of ") + where
+                                     + QStringLiteral(".")});
         const QByteArray secondBytes
                 = nuv::test::tone::readAll(QDir(folder).filePath(QStringLiteral("Piano.ztn")));
         QVERIFY(secondBytes.size() > 1000);
@@ -221,9 +284,7 @@ private Q_SLOTS:
         QCOMPARE(entries(data.path()), before);
         QCOMPARE(entries(m_working.path()), QStringList());
         if (replace) {
-            QCOMPARE(boxTexts(&page),
-                     QStringList {QStringLiteral("The procedure completed successfully.\nLoad "
-                                                 "the file into HVK by using USB Flash drive.")});
+            QCOMPARE(boxTexts(&page), QStringList {convertedText});
             QVERIFY(nuv::test::tone::readAll(target).size() > 1000);
         } else {
             QCOMPARE(boxTexts(&page), QStringList());
@@ -234,6 +295,70 @@ private Q_SLOTS:
         page.toneModel().cancelToWaitLoadCompleted();
     }
 
+
+    // A Trash that would lose or misplace a file: its files or its info a link to a folder
+    // of the user's, an earlier file at the name the move takes whose record is gone (on
+    // FAT, under the name in another case), no room for the record. Convert asks before
+    // anything is replaced; Cancel leaves the data folder, the Trash and the folder
+    // beyond the link as they were.
+    void convertAsksWhereTheTrashWouldLoseAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("onFat");
+        QTest::newRow("files a link") << "files a link" << false;
+        QTest::newRow("files a link, name recorded") << "files a link, name recorded" << false;
+        QTest::newRow("info a link") << "info a link" << false;
+        QTest::newRow("loose Piano.ztn") << "loose entry" << false;
+        QTest::newRow("FAT stick, loose piano.ztn") << "loose entry in another case" << true;
+        QTest::newRow("no room for the record") << "no room" << false;
+    }
+    void convertAsksWhereTheTrashWouldLoseAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, onFat);
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        std::unique_ptr<nuv::test::FatStick> stick;
+        if (onFat) {
+            stick = std::make_unique<nuv::test::FatStick>();
+            if (!stick->unavailable.isEmpty())
+                QSKIP(qPrintable(stick->unavailable));
+            QVERIFY2(stick->failure.isEmpty(), qPrintable(stick->failure));
+        }
+        const QString folder = onFat ? stick->mountPoint : m_session.data.path();
+        const QString older = onFat ? QStringLiteral("PIANO.ZTN") : QStringLiteral("Piano.ztn");
+        const QString trash = onFat ? QDir(folder).filePath(
+                                      QStringLiteral(".Trash-%1").arg(::geteuid()))
+                                    : m_trash;
+        QTemporaryDir outside;
+        // An earlier file in the Trash, with its record.
+        QVERIFY(nuv::test::breakTrash(trash, kind == "no room" ? "loose entry" : kind,
+                                      outside.path(), older));
+        if (kind == "no room")
+            QVERIFY(nuv::test::writeFile(QDir(trash).filePath("info/" + older + ".trashinfo"),
+                                         "[Trash Info]\nPath=/Piano.ztn\n"
+                                         "DeletionDate=2026-01-02T03:04:05\n"));
+        QVERIFY(nuv::test::writeFile(QDir(folder).filePath(older), "older tone"));
+        const auto folderBefore = nuv::test::folderTree(folder);
+        const auto trashBefore = nuv::test::folderTree(trash);
+        const auto outsideBefore = nuv::test::folderTree(outside.path());
+
+        std::unique_ptr<RoomForTheToneOnly> room;
+        if (kind == "no room")
+            room = std::make_unique<RoomForTheToneOnly>(folder);
+        QStringList boxes;
+        const QStringList asked
+                = convertInto(folder, QStringLiteral("Piano"), 6, QMessageBox::Cancel, &boxes);
+        // Lifted before anything is reported: a report to a file would be cut short.
+        const bool struck = room && room->struck();
+        room.reset();
+        QCOMPARE(asked, QStringList {untrashedQuestionFor(older)});
+        QCOMPARE(struck, kind == "no room");
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(nuv::test::folderTree(folder), folderBefore);
+        QCOMPARE(nuv::test::folderTree(trash), trashBefore);
+        QCOMPARE(nuv::test::folderTree(outside.path()), outsideBefore);
+        QCOMPARE(entries(m_working.path()), QStringList());
+    }
 
     // Save, once the keyboard has loaded the converted tone, writes the name again: the
     // converted file goes to the Trash as well, and nothing is asked.
@@ -260,7 +385,9 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         page.form()->outputEditedToneFileButton->click();
         QCOMPARE(answerer.texts, QStringList());
-        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("The procedure completed successfully.")});
+        QCOMPARE(boxTexts(&page),
+                 QStringList {QStringLiteral("The procedure completed successfully.\nThe earlier "
+                                             "\"Piano.ztn\" is in the Trash of your home folder.")});
         closeBoxes(&page);
         const QByteArray saved = nuv::test::tone::readAll(file);
         QVERIFY(saved.size() > 1000);
@@ -282,18 +409,14 @@ private Q_SLOTS:
     void convertAsksWhereTheTrashHangs()
     {
         QFETCH(bool, replace);
-        nuv::test::FatStick stick;
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        // The Trash's files folder is the top of a stick. Once it answers, the Trash
+        // refuses the file at once: that folder is on another mount than the file.
+        QVERIFY(QDir().mkpath(QDir(m_trash).filePath(QStringLiteral("info"))));
+        nuv::test::FatStick stick(QDir(m_trash).filePath(QStringLiteral("files")));
         if (!stick.unavailable.isEmpty())
             QSKIP(qPrintable(stick.unavailable));
         QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
-        // Once it answers, the Trash there refuses the file at once (GIO's refusal of a
-        // file from another volume, which it would meet next, leaks).
-        const QString stalled = QDir(stick.mountPoint).filePath(QStringLiteral("Trash"));
-        QVERIFY(QDir().mkpath(stalled));
-        QVERIFY(nuv::test::writeFile(QDir(stalled).filePath(QStringLiteral("info")), "not a folder"));
-        QVERIFY(QDir().mkpath(m_session.dataHome.path()));
-        QVERIFY(QFile::link(stalled, m_trash));
-        const auto restore = qScopeGuard([this] { clearTrash(); });
         const QDir data(m_session.data.path());
         const QString target = data.filePath(QStringLiteral("Piano.ztn"));
         QVERIFY(nuv::test::writeFile(target, "older tone"));
@@ -317,11 +440,11 @@ private Q_SLOTS:
                  replace ? QStringList {QStringLiteral("File Write Error")} : QStringList());
         QCOMPARE(entries(data.path()), before);
         QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
-        // The move goes on once the volume answers.
-        QTRY_VERIFY(QDir(stalled).exists(QStringLiteral("files")));
+        // The move ends once the volume answers, and takes nothing.
         QTest::qWait(200);
         QCOMPARE(entries(data.path()), before);
         QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+        QCOMPARE(entries(stick.mountPoint), QStringList());
         closeBoxes(&page);
     }
 };

@@ -358,7 +358,7 @@ private Q_SLOTS:
                                 << "QLabel 67 QSpinBox 60 QDial 27 QComboBox 21 QGroupBox 13 "
                                    "QRadioButton 6 GraphicalEnvelopeAdjuster 3 QWidget 1 "
                                    "QPushButton 1 QSlider 1"
-                                << 26;
+                                << 27;
         QTest::newRow("hex general") << hexRegion
                                      << "QLabel 18 QComboBox 12 QSpinBox 6 QDial 6 QGroupBox 5" << 8;
     }
@@ -541,8 +541,9 @@ private Q_SLOTS:
         fact("label_56", "geometry", QRect(70, 30, 41, 16));
         fact("label_83", "text", "Note Off Mode");
         fact("label_37", "geometry", QRect(130, 30, 61, 41));
-        // Below the file name, which for a converted wave says what it was made from.
-        fact("instListenButton", "geometry", QRect(20, 66, 131, 23));
+        // Below the file name, which for a converted wave says what it was made from and
+        // how many of its samples were bad.
+        fact("instListenButton", "geometry", QRect(20, 80, 131, 23));
         fact("drumPanPositionComboBox", "sizeAdjustPolicy", int(QComboBox::AdjustToContentsOnFirstShow));
         fact("drumPanPositionComboBox", "geometry", QRect(20, 70, 101, 22));
         fact("drumDelaySendDial", "geometry", QRect(140, 40, 50, 64));

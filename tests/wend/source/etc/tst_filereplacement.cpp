@@ -1,9 +1,13 @@
+#include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "LoopDrive.h"
+#include "TrashFixtures.h"
 #include "WaveFixtures.h"
 
 #include <QDir>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +33,20 @@ namespace {
 QStringList entries(const QTemporaryDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The home, and the user's data folder under it, once for the process (GLib reads them
+// once): the home and the folders of a test on one volume, so the Trash is the home's.
+const QTemporaryDir &trashHome()
+{
+    static QTemporaryDir home;
+    static const bool set = [] {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        return true;
+    }();
+    Q_UNUSED(set);
+    return home;
 }
 
 // The replacement's calls as they are made, opening, closing and looking left out; the
@@ -220,6 +238,30 @@ public:
 private:
     mode_t m_old;
 };
+
+// A save under TrashReplacedFiles whose question is answered no; files may grow to
+// `limit` bytes only while it runs, where given.
+struct KeptSave
+{
+    bool saved = false;
+    QStringList asked;
+    QList<TrashReplacedFiles::Trashed> trashed;
+};
+
+KeptSave saveKeeping(const QString &path, const QByteArray &bytes, rlim_t limit = 0)
+{
+    KeptSave result;
+    TrashReplacedFiles keep([&](const QString &fileName) {
+        result.asked << fileName;
+        return false;
+    });
+    std::unique_ptr<nuv::test::FileSizeLimit> room;
+    if (limit)
+        room = std::make_unique<nuv::test::FileSizeLimit>(limit);
+    result.saved = FileReplacement::save(path, bytes);
+    result.trashed = keep.trashed();
+    return result;
+}
 
 } // namespace
 
@@ -678,10 +720,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(int, nameLength);
-        // The home and the folder on one volume: the Trash is the home's.
-        static QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        const QTemporaryDir &home = trashHome();
         const QDir trash(QDir(home.path()).filePath("Trash"));
         QTemporaryDir dir(home.filePath("folder-XXXXXX"));
         const QString name = QString(nameLength - 4, QLatin1Char('t')) + ".ztn";
@@ -719,6 +758,170 @@ private Q_SLOTS:
         if (kind == "file")
             QCOMPARE(readFile(trash.filePath("files/" + name)), QByteArray("old"));
         QDir(trash).removeRecursively();
+    }
+
+    // A Trash that would lose or misplace a file (a link for the Trash, its files or its
+    // info; an earlier file whose record is gone at the name the move takes, the one
+    // after a recorded one included; no room for the record; files on another mount than
+    // the file): the question comes, and a
+    // no leaves the file at its name and everything in the Trash and beyond the link as
+    // it was. A Trash that loses nothing takes the file, under a name of its own beside
+    // an earlier one, and tells where it went.
+    void trashThatWouldLoseAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("files a link") << "files a link" << false;
+        QTest::newRow("files a link, name recorded") << "files a link, name recorded" << false;
+        QTest::newRow("info a link") << "info a link" << false;
+        QTest::newRow("Trash a link") << "Trash a link" << false;
+        QTest::newRow("loose entry") << "loose entry" << false;
+        QTest::newRow("loose entry after a recorded one") << "loose second" << false;
+        QTest::newRow("no room for the record") << "no room" << false;
+        // GIO's own refusal there (its rename fails) would leak.
+        QTest::newRow("files on another mount") << "other mount" << false;
+        QTest::newRow("recorded entry") << "recorded" << true;
+        QTest::newRow("loose entry in another case") << "loose entry in another case" << true;
+    }
+    void trashThatWouldLoseAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, moved);
+        const QTemporaryDir &home = trashHome();
+        const QString trash = QDir(home.path()).filePath("Trash");
+        QTemporaryDir outside(home.filePath("outside-XXXXXX"));
+        QTemporaryDir dir(home.filePath("folder-XXXXXX"));
+        const QString name = "Piano.ztn";
+        const QString path = dir.filePath(name);
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(trash);
+            QDir(trash).removeRecursively();
+        });
+        const QString record = "[Trash Info]\nPath=/earlier/Piano.ztn\nDeletionDate=2026-01-02T03:04:05\n";
+        std::unique_ptr<nuv::test::FatStick> stick;
+        if (kind == "other mount") {
+            QVERIFY(QDir(trash).mkpath("info"));
+            stick = std::make_unique<nuv::test::FatStick>(trash + "/files");
+            if (!stick->unavailable.isEmpty())
+                QSKIP(qPrintable(stick->unavailable));
+            QVERIFY2(stick->failure.isEmpty(), qPrintable(stick->failure));
+        } else if (kind == "Trash a link") {
+            QVERIFY(QDir(outside.path()).mkpath("files") && QDir(outside.path()).mkpath("info"));
+            QVERIFY(QFile::link(outside.path(), trash));
+        } else if (kind == "loose second" || kind == "recorded" || kind == "no room") {
+            QVERIFY(nuv::test::breakTrash(trash, "loose entry", outside.path(), name));
+            QVERIFY(writeFile(trash + "/info/Piano.ztn.trashinfo", record.toUtf8()));
+            if (kind == "loose second")
+                QVERIFY(writeFile(trash + "/files/Piano.2.ztn", "a second earlier file"));
+        } else {
+            QVERIFY(nuv::test::breakTrash(trash, kind, outside.path(), name));
+        }
+        QVERIFY(writeFile(path, "old"));
+        const auto trashBefore = nuv::test::folderTree(trash);
+        const auto outsideBefore = nuv::test::folderTree(outside.path());
+
+        // Room for the new file, not for the record.
+        const auto [saved, asked, trashed] = saveKeeping(path, "new", kind == "no room" ? 40 : 0);
+        QCOMPARE(asked, moved ? QStringList() : QStringList {name});
+        QCOMPARE(saved, moved);
+        QCOMPARE(readFile(path), moved ? QByteArray("new") : QByteArray("old"));
+        QCOMPARE(entries(dir), QStringList {name});
+        QCOMPARE(nuv::test::folderTree(outside.path()), outsideBefore);
+        if (!moved) {
+            QCOMPARE(nuv::test::folderTree(trash), trashBefore);
+            QVERIFY(trashed.isEmpty());
+            return;
+        }
+        // The earlier files keep their bytes; the new one sits beside them, recorded.
+        auto trashAfter = nuv::test::folderTree(trash);
+        const QString taken = kind == "recorded" ? "Piano.2.ztn" : "Piano.ztn";
+        QCOMPARE(trashAfter.take("files/" + taken), QByteArray("old"));
+        const QByteArray newRecord = trashAfter.take("info/" + taken + ".trashinfo");
+        QVERIFY2(newRecord.startsWith("[Trash Info]\nPath=" + QFile::encodeName(path) + "\n"),
+                 newRecord.constData());
+        QCOMPARE(trashAfter, trashBefore);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(trashed.first().fileName, name);
+        QCOMPARE(trashed.first().trashFolder, trash);
+        QCOMPARE(trashed.first().drive, QString());
+    }
+
+    // A drive's Trash, as GIO finds it: `.Trash/UID` where `.Trash` is a folder with the
+    // sticky bit, else `.Trash-UID`. One that would lose or misplace a file is refused as
+    // the home's is; a `.Trash/UID` that is a link is passed over for `.Trash-UID`, and
+    // nothing reaches the link's target. The Trash that took the file is told, with the
+    // drive.
+    void driveTrash_data()
+    {
+        QTest::addColumn<QString>("trash");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("takenBy");
+        QTest::newRow("own, files a link") << ".Trash-U" << "files a link" << "";
+        QTest::newRow("own, info a link") << ".Trash-U" << "info a link" << "";
+        QTest::newRow("own, loose entry") << ".Trash-U" << "loose entry" << "";
+        QTest::newRow("own, sound") << ".Trash-U" << "" << ".Trash-U";
+        QTest::newRow("shared, files a link") << ".Trash/U" << "files a link" << "";
+        QTest::newRow("shared, loose entry") << ".Trash/U" << "loose entry" << "";
+        QTest::newRow("shared, sound") << ".Trash/U" << "" << ".Trash/U";
+        QTest::newRow("shared, its folder a link") << ".Trash/U" << "link" << ".Trash-U";
+        QTest::newRow("shared not sticky, files a link") << ".Trash/U" << "not sticky" << ".Trash-U";
+    }
+    void driveTrash()
+    {
+        QFETCH(QString, trash);
+        QFETCH(QString, kind);
+        QFETCH(QString, takenBy);
+        trashHome();
+        nuv::test::LoopDrive drive;
+        if (!drive.unavailable.isEmpty())
+            QSKIP(qPrintable(drive.unavailable));
+        const QString uid = QString::number(::geteuid());
+        trash.replace("U", uid);
+        takenBy.replace("U", uid);
+        const QDir top(drive.mountPoint);
+        const QString outside = top.filePath("outside");
+        const QString name = "Piano.ztn";
+        QVERIFY(top.mkpath("data") && top.mkpath("outside/files") && top.mkpath("outside/info"));
+        if (trash.startsWith(".Trash/")) {
+            QVERIFY(top.mkpath(".Trash"));
+            QVERIFY(::chmod(QFile::encodeName(top.filePath(".Trash")).constData(),
+                            kind == "not sticky" ? 0777 : 01777)
+                    == 0);
+        }
+        if (kind == "link")
+            QVERIFY(QFile::link(outside, top.filePath(trash)));
+        else if (kind == "not sticky")
+            QVERIFY(nuv::test::breakTrash(top.filePath(trash), "files a link", outside, name));
+        else if (!kind.isEmpty())
+            QVERIFY(nuv::test::breakTrash(top.filePath(trash), kind, outside, name));
+        const QString path = top.filePath("data/" + name);
+        QVERIFY(writeFile(path, "old"));
+        auto before = nuv::test::folderTree(drive.mountPoint);
+        before.remove("data/" + name);
+
+        const auto [saved, asked, trashed] = saveKeeping(path, "new");
+        const bool moved = !takenBy.isEmpty();
+        QCOMPARE(asked, moved ? QStringList() : QStringList {name});
+        QCOMPARE(readFile(path), moved ? QByteArray("new") : QByteArray("old"));
+        auto after = nuv::test::folderTree(drive.mountPoint);
+        after.remove("data/" + name);
+        if (!moved) {
+            QCOMPARE(after, before);
+            QVERIFY(trashed.isEmpty());
+            return;
+        }
+        QVERIFY(saved);
+        // Named from the drive's top, as a file manager puts it back there.
+        QCOMPARE(after.take(takenBy + "/files/" + name), QByteArray("old"));
+        const QByteArray record = after.take(takenBy + "/info/" + name + ".trashinfo");
+        QVERIFY2(record.startsWith("[Trash Info]\nPath=data/Piano.ztn\n"), record.constData());
+        for (const QString &made : {takenBy, takenBy + "/files", takenBy + "/info"})
+            if (!before.contains(made))
+                QCOMPARE(after.take(made), QByteArray("<folder>"));
+        QCOMPARE(after, before);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(trashed.first().trashFolder, top.filePath(takenBy));
+        QCOMPARE(trashed.first().drive, QFileInfo(drive.mountPoint).canonicalFilePath());
     }
 };
 
