@@ -137,7 +137,7 @@ endfunction()
 # A Qt Test executable registered with CTest, run on the offscreen platform; ARGS are
 # passed to it on the test's command line.
 function(brimlet_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ARGS;LAUNCHER" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;LINKS;ARGS;LAUNCHER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     # Tests have no forms of their own; the ui_*.h they include come from their areas.
     set_target_properties(${name} PROPERTIES AUTOUIC OFF)
@@ -151,17 +151,33 @@ function(brimlet_test name)
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS} brimlet_sanitizer_defaults)
     set_property(GLOBAL APPEND PROPERTY BRIMLET_TEST_TARGETS ${name})
     set_property(TARGET ${name} PROPERTY BRIMLET_PCH test)
-    # A launcher (a virtual display server's) starts the test where it needs one.
-    if(ARG_LAUNCHER)
-        add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}> ${ARG_ARGS})
-    else()
-        add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
-    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    brimlet_test_environment(${name} environment)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+    # A long test whose main is BRIMLET_SHARDED_TEST_MAIN runs as SHARDS entries, name_0
+    # and on, each with its share of the functions and a home of its own.
+    if(ARG_SHARDS)
+        math(EXPR last "${ARG_SHARDS} - 1")
+        foreach(shard RANGE ${last})
+            brimlet_add_test(${name}_${shard} ${name} "${ARG_LAUNCHER}" "${ARG_ARGS}" ${ARG_TIMEOUT})
+            set_property(TEST ${name}_${shard} APPEND PROPERTY ENVIRONMENT
+                "BRIMLET_TEST_SHARD=${shard}/${ARG_SHARDS}")
+        endforeach()
+    else()
+        brimlet_add_test(${name} ${name} "${ARG_LAUNCHER}" "${ARG_ARGS}" ${ARG_TIMEOUT})
+    endif()
+endfunction()
+
+# One CTest entry `test` that runs `target`, through `launcher` (a virtual display
+# server's) where it needs one.
+function(brimlet_add_test test target launcher arguments timeout)
+    if(launcher)
+        add_test(NAME ${test} COMMAND ${launcher} $<TARGET_FILE:${target}> ${arguments})
+    else()
+        add_test(NAME ${test} COMMAND ${target} ${arguments})
+    endif()
+    brimlet_test_environment(${test} environment)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
 endfunction()
 
 # The CTest environment of test `name`: the offscreen platform and a home of its own.

@@ -1,5 +1,5 @@
 // System Exclusive input as it arrives: packets reassembled by InDevice, each complete
-// message then read by the reply parsers.
+// message then read by the reply parsers and by the watch for the keyboard's load report.
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
@@ -7,6 +7,7 @@
 #include "InDevice.h"
 #include "IndividualParameterMessage.h"
 #include "SysExMessage.h"
+#include "WaitLoadCompletedCommand.h"
 
 using namespace nuv::lodge;
 
@@ -55,6 +56,7 @@ void decode(D &decoder, const QByteArray &msg)
 
 void readMessage(const QByteArray &msg)
 {
+    comm::WaitLoadCompletedCommand::isLoadCompletedMessage(msg);
     sysex::Decoder::isForeign(msg);
     if (msg.size() >= 6)
         sysex::Decoder::getAction(msg);

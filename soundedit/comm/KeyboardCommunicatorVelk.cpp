@@ -39,8 +39,13 @@ KeyboardCommunicatorVelk *KeyboardCommunicatorVelk::instance()
 
 KeyboardCommunicatorVelk::KeyboardCommunicatorVelk(QObject *parent)
     : BaseKeyboardCommunicator(parent)
+    , m_loadReports(std::make_shared<std::atomic<quint64>>(0))
     , m_link(new KeyboardLinkAdapter(this))
 {
+    deviceHandler()->setArrivalWatch([reports = m_loadReports](const QByteArray &msg) {
+        if (WaitLoadCompletedCommand::isLoadCompletedMessage(msg))
+            reports->fetch_add(1);
+    });
     qRegisterMetaType<WaitLoadCompletedCommand::LoadResult>(
             "nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult");
     // Queued from the MIDI service's thread: the load waits are this thread's, and the
@@ -242,6 +247,7 @@ bool KeyboardCommunicatorVelk::executeBlocking(const QSharedPointer<AbstractComm
     }
     // From the call's start: behind other work the caller would wait for all of it.
     lodge::comm::QueuedWaitBound bound(commandQueue());
+    countWait();
     // The waiter lives as long as the command can still report into it, even when
     // this call has given up.
     QSharedPointer<FinishWaiter> waiter(new FinishWaiter(nullptr));
@@ -345,18 +351,66 @@ void KeyboardCommunicatorVelk::registerWaitCommand(unsigned int milliseconds,
                           priority);
 }
 
-void KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
-                                          std::function<void(std::optional<QVariant>)> done)
+namespace {
+
+// Keeps the caller's callback on the caller's thread. Captured in a queued connection's
+// functor it would be freed on whichever thread lets go of the connection last, an order
+// set by a count inside Qt that the race checker cannot see.
+class ReadsAnswer : public QObject
+{
+public:
+    explicit ReadsAnswer(std::function<void(std::optional<QVariant>)> done)
+        : m_done(std::move(done))
+    {
+    }
+    void finished(QVariant result) { deliver(std::move(result)); }
+    void discarded() { deliver(std::nullopt); }
+
+private:
+    void deliver(std::optional<QVariant> result)
+    {
+        if (!m_done)
+            return;
+        const auto done = std::move(m_done);
+        m_done = nullptr;
+        deleteLater();
+        done(std::move(result));
+    }
+
+    std::function<void(std::optional<QVariant>)> m_done;
+};
+
+} // namespace
+
+QWeakPointer<AbstractCommand>
+KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
+                                     std::function<void(std::optional<QVariant>)> done)
 {
     QSharedPointer<AbstractCommand> command(
             new ParameterReadsCommand(deviceHandler(), std::move(work), nullptr));
-    // Queued to `context` from whichever thread ends the command; only one of the two
-    // ever comes.
-    connect(command.data(), qOverload<QVariant>(&AbstractCommand::finished), context,
-            [done](QVariant result) { done(result); }, Qt::QueuedConnection);
-    connect(command.data(), &AbstractCommand::discarded, context,
-            [done] { done(std::nullopt); }, Qt::QueuedConnection);
+    auto *answer = new ReadsAnswer(std::move(done));
+    answer->moveToThread(context->thread());
+    if (context->thread() == QThread::currentThread())
+        answer->setParent(context);
+    else
+        connect(context, &QObject::destroyed, answer, &QObject::deleteLater);
+    // Queued to the context's thread from whichever thread ends the command; only one of
+    // the two ever comes.
+    connect(command.data(), qOverload<QVariant>(&AbstractCommand::finished), answer,
+            &ReadsAnswer::finished, Qt::QueuedConnection);
+    connect(command.data(), &AbstractCommand::discarded, answer, &ReadsAnswer::discarded,
+            Qt::QueuedConnection);
     commandQueue().append(command, CommandQueue::Normal);
+    return command.toWeakRef();
+}
+
+void KeyboardCommunicatorVelk::endReads(const QWeakPointer<AbstractCommand> &reads)
+{
+    const QSharedPointer<AbstractCommand> command = reads.toStrongRef();
+    if (!command || commandQueue().remove(command.data()))
+        return;
+    // Taken meanwhile: its next request sees the flag.
+    command->cancel();
 }
 
 PS::PsKeyboardLink &KeyboardCommunicatorVelk::blockingLink()
@@ -470,6 +524,9 @@ void KeyboardCommunicatorVelk::waitLoadCompleted()
 {
     auto *wait = new WaitLoadCompletedCommand(deviceHandler(), nullptr);
     QSharedPointer<AbstractCommand> command(wait);
+    wait->setReportedMeanwhile([reports = m_loadReports, heard = m_loadReports->load()] {
+        return reports->load() > heard;
+    });
     connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
             Qt::QueuedConnection);
     connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);

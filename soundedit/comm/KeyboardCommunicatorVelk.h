@@ -13,6 +13,7 @@
 #include <QVector>
 #include <QWeakPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,10 +120,15 @@ public:
     // takes, reading through the link it is given. `done` then runs on `context`'s thread
     // with what `work` returned (invalid when the device pair was closed), or with none
     // when the queue dropped the command unstarted (a reconnection, a quit). Neither runs
-    // once `context` is gone.
+    // once `context` is gone. The handle lets the caller end the reads.
     using ReadsWork = std::function<QVariant(PS::PsKeyboardLink &keyboard)>;
-    void beginReads(ReadsWork work, QObject *context,
-                    std::function<void(std::optional<QVariant>)> done);
+    QWeakPointer<lodge::comm::AbstractCommand>
+    beginReads(ReadsWork work, QObject *context,
+               std::function<void(std::optional<QVariant>)> done);
+    // Ends reads begun above, from their caller's thread: unstarted, they leave the queue
+    // (`done` gets none); under way, they send nothing after the request they are on,
+    // and every read left comes back unanswered. Nothing for reads already over.
+    void endReads(const QWeakPointer<lodge::comm::AbstractCommand> &reads);
     // The link whose reads block their caller as receiveParameter() does.
     PS::PsKeyboardLink &blockingLink();
 
@@ -143,7 +149,8 @@ public:
                                                     PS::MemType memType);
     bool registerRejectCommand(PS::Category category, unsigned int number);
 
-    // Load-completion handshake.
+    // Load-completion handshake. A report that comes while the wait is queued behind
+    // other work ends the wait as it starts.
     void waitLoadCompleted();
     void cancelToWaitLoadCompleted();
     // Whether a load-completion wait is queued or running.
@@ -180,6 +187,9 @@ private:
     int m_receiveLockCount = 0;
     bool m_receiveLockBypass = false;
     QList<QWeakPointer<lodge::comm::AbstractCommand>> m_loadWaits;
+    // The keyboard's load reports heard, whoever took them: shared with the device
+    // handler's watch, which may outlive this object's part.
+    std::shared_ptr<std::atomic<quint64>> m_loadReports;
     std::unique_ptr<KeyboardLinkAdapter> m_link;
 };
 

@@ -1,5 +1,7 @@
 #include "ToneEditDelegate.h"
 
+#include "AbstractCommand.h"
+#include "DeviceHandler.h"
 #include "DrumEditDelegate.h"
 #include "HexLayerEditDelegate.h"
 #include "HvkFile.h"
@@ -82,9 +84,56 @@ bool readUserHexLayerEnable(PS::PsKeyboardLink &keyboard)
     return !ok || value > 1;
 }
 
+// The load check's way to the keyboard: a read left unanswered is asked again once; a
+// second silence marks the check unanswered, and nothing more is asked for it.
+class LoadCheckLink : public PS::PsKeyboardLink
+{
+public:
+    explicit LoadCheckLink(PS::PsKeyboardLink &keyboard)
+        : m_keyboard(keyboard)
+    { }
+
+    bool unanswered() const { return m_unanswered; }
+
+    void sendParameter(PS::Category category, unsigned short parameterId, unsigned int value,
+                       unsigned short dataIndex, unsigned short parameterSetNumber,
+                       const lodge::sysex::BlockNumber &blockNumber, PS::MemType memType) override
+    {
+        if (!m_unanswered)
+            m_keyboard.sendParameter(category, parameterId, value, dataIndex, parameterSetNumber,
+                                     blockNumber, memType);
+    }
+
+    unsigned int receiveParameter(PS::Category category, unsigned short parameterId,
+                                  unsigned short dataIndex, unsigned short parameterSetNumber,
+                                  const lodge::sysex::BlockNumber &blockNumber, PS::MemType memType,
+                                  bool *ok) override
+    {
+        bool answered = false;
+        unsigned int value = 0;
+        for (int asked = 0; asked < 2 && !answered && !m_unanswered; ++asked)
+            value = m_keyboard.receiveParameter(category, parameterId, dataIndex,
+                                                parameterSetNumber, blockNumber, memType,
+                                                &answered);
+        m_unanswered = !answered;
+        if (ok)
+            *ok = answered;
+        return answered ? value : 0;
+    }
+
+private:
+    PS::PsKeyboardLink &m_keyboard;
+    bool m_unanswered = false;
+};
+
 // What the reported load's check found.
 struct LoadCheckAnswers
 {
+    // A read got no answer, asked twice: nothing else found counts.
+    bool unanswered = false;
+    // The device pair closed or changed during the reads: their silence says nothing of
+    // the keyboard.
+    bool pairLost = false;
     bool crcMatches = false;
     TimbreEditDelegate::NumberMap numbers;
 };
@@ -92,14 +141,20 @@ struct LoadCheckAnswers
 void readLoadCheck(LoadCheckAnswers &answers, PS::PsKeyboardLink &keyboard, quint32 expected,
                    const std::vector<TimbreEditDelegate::NumberStep> &steps)
 {
+    LoadCheckLink link(keyboard);
     bool ok = false;
-    const uint crc = keyboard.receiveParameter(PS::SYSTEM, SystemEditorData, LoadedFileCrcElement,
-                                               0, {}, PS::Work, &ok);
+    const uint crc = link.receiveParameter(PS::SYSTEM, SystemEditorData, LoadedFileCrcElement, 0,
+                                           {}, PS::Work, &ok);
     answers.crcMatches = ok && quint32(crc) == expected;
-    if (!answers.crcMatches)
-        return;
-    PS::PsUtility::updateCategoryInfo(PS::TONE, keyboard);
-    answers.numbers = TimbreEditDelegate::readNumbers(steps, keyboard);
+    if (answers.crcMatches) {
+        PS::PsUtility::updateCategoryInfo(PS::TONE, link);
+        answers.numbers = TimbreEditDelegate::readNumbers(steps, link);
+    }
+    answers.unanswered = link.unanswered();
+    if (answers.unanswered) {
+        answers.crcMatches = false;
+        answers.numbers.clear();
+    }
 }
 
 } // namespace
@@ -278,6 +333,14 @@ void ToneEditDelegate::lockHVK()
     // A wait the keyboard's going ended is locked anew.
     if (m_waitLoadStatus == 1 && (m_checking || comm()->isWaitingLoadCompleted()))
         return;
+    // The keyboard reported its load before it went: its check runs again, with no new
+    // report to wait for.
+    if (m_reportUnchecked && m_strategy) {
+        m_waitLoadStatus = 1;
+        checkLoadedFile();
+        return;
+    }
+    m_reportUnchecked = false;
     writeSystem(SystemEditorData, {0u, uint(m_timbreType)});
     writeSystem(SystemEditorCommand, CommandLock);
     m_waitLoadStatus = 1;
@@ -297,13 +360,38 @@ void ToneEditDelegate::disconnectLoadReport()
                            nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
 }
 
+void ToneEditDelegate::endLoadCheck()
+{
+    ++m_loadCheck;
+    if (KeyboardCommunicatorVelk *c = comm())
+        c->endReads(m_checkReads);
+    m_checkReads.clear();
+    setChecking(false);
+}
+
+void ToneEditDelegate::setChecking(bool checking)
+{
+    if (checking == m_checking)
+        return;
+    m_checking = checking;
+    emit loadCheckRunning(checking);
+}
+
 void ToneEditDelegate::cancelToWaitLoadCompleted()
 {
     disconnectLoadReport();
     comm()->cancelToWaitLoadCompleted();
     m_waitLoadStatus = 0;
-    ++m_loadCheck;
-    m_checking = false;
+    m_reportUnchecked = false;
+    m_checkRetaken = false;
+    endLoadCheck();
+}
+
+void ToneEditDelegate::keyboardGone()
+{
+    const bool reported = m_checking || m_reportUnchecked;
+    cancelToWaitLoadCompleted();
+    m_reportUnchecked = reported;
 }
 
 void ToneEditDelegate::unlockHVK()
@@ -413,36 +501,55 @@ void ToneEditDelegate::receive_load_completed(
         emit loadedFileUnmatched();
         return;
     }
+    m_checkRetaken = false;
     checkLoadedFile();
 }
 
 void ToneEditDelegate::checkLoadedFile()
 {
+    comm()->endReads(m_checkReads);
     const quint64 check = ++m_loadCheck;
-    m_checking = true;
+    m_reportUnchecked = false;
+    setChecking(true);
     const quint32 expected = m_strategy->getCRC32();
     const std::vector<TimbreEditDelegate::NumberStep> steps = m_strategy->numberSteps();
     const std::weak_ptr<TimbreEditDelegate> strategy = m_strategy;
     // Written on the communication thread before its finished signal is queued here.
     const auto answers = std::make_shared<LoadCheckAnswers>();
-    comm()->beginReads(
-            [answers, expected, steps](PS::PsKeyboardLink &keyboard) {
+    nuv::lodge::midi::DeviceHandler *handler = comm()->deviceHandler();
+    m_checkReads = comm()->beginReads(
+            [answers, expected, steps, handler](PS::PsKeyboardLink &keyboard) {
+                const quint64 pair = handler->connectionNumber();
                 readLoadCheck(*answers, keyboard, expected, steps);
+                answers->pairLost = handler->connectionNumber() != pair
+                        || !nuv::lodge::comm::AbstractCommand::isConnectionOpen(handler);
                 return QVariant(true);
             },
             this,
             [this, check, strategy, answers](std::optional<QVariant> ran) {
                 if (check != m_loadCheck)
                     return;
-                m_checking = false;
+                m_checkReads.clear();
+                setChecking(false);
                 m_waitLoadStatus = 0;
                 // Another tone since: the load reported was not its own.
                 if (strategy.lock() != m_strategy)
                     return;
-                // Never asked (the queue dropped it, the pair closed): nothing is known
-                // of the load, which is awaited again.
-                if (!ran || !ran->isValid()) {
+                // Never asked (the queue dropped it, the pair closed or changed): nothing
+                // is known of the load. It is checked again at once, or when the keyboard
+                // is back; a check that fails so twice is the keyboard's silence.
+                const bool unknown = !ran || !ran->isValid() || answers->pairLost;
+                if (unknown && !m_checkRetaken) {
+                    m_checkRetaken = true;
+                    m_reportUnchecked = true;
+                    m_waitLoadStatus = 1;
+                    if (comm()->isConnected() && comm()->deviceHandler()->isOpen())
+                        checkLoadedFile();
+                    return;
+                }
+                if (unknown || answers->unanswered) {
                     lockHVK();
+                    emit keyboardNotResponding();
                     return;
                 }
                 if (!answers->crcMatches) {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QWeakPointer>
 #include <QVector>
 
 #include <functional>
@@ -84,7 +85,13 @@ public:
     // Keyboard editor exchanges.
     void lockHVK();
     void unlockHVK();
+    // Ends the load wait and the reported load's check, its reads left unasked.
     void cancelToWaitLoadCompleted();
+    // The same for a keyboard that went: a load it reported is checked again at the next
+    // lockHVK(), which then waits for no report.
+    void keyboardGone();
+    // Whether the reported load's check runs.
+    bool isCheckingLoad() const { return m_checking; }
     void writeTemporary();
     void send_command_for_temporary_data(uint command);
     // The sizes, blocking the caller; {0, false} in edit mode 0 or while a load is
@@ -134,6 +141,10 @@ Q_SIGNALS:
     void loadInvalid();
     void instParametersGot(int key);
     void loadedFileUnmatched();
+    // A read of the reported load's check got no answer, asked twice; the keyboard is
+    // locked again for a new load.
+    void keyboardNotResponding();
+    void loadCheckRunning(bool running);
 
 public Q_SLOTS:
     void receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
@@ -148,6 +159,8 @@ private:
     // The reported load's check, asked through the queue: the file's CRC, then the
     // keyboard's numbers of the tone. The load stays awaited until its answers are in.
     void checkLoadedFile();
+    void endLoadCheck();
+    void setChecking(bool checking);
 
     EditMode m_editMode = EditNone;
     // 1 from the lock until the reported load's check is over.
@@ -155,6 +168,11 @@ private:
     // The check under way, if any; a cancel makes its answers those of no check.
     quint64 m_loadCheck = 0;
     bool m_checking = false;
+    QWeakPointer<nuv::lodge::comm::AbstractCommand> m_checkReads;
+    // A load the keyboard reported whose check was cut short; true until it has run.
+    bool m_reportUnchecked = false;
+    // The report's check has been cut short once already.
+    bool m_checkRetaken = false;
     TimbreType m_timbreType = TimbreMelody;
     ChannelMode m_channelMode = ChannelStereo;
     std::shared_ptr<TimbreEditDelegate> m_strategy;

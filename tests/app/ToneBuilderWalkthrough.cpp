@@ -190,12 +190,16 @@ private:
                      s_page->form()->tabWidget->setCurrentIndex(0);
                      s_page->form()->outputEditTargetToneFileButton->click();
                  }},
-                {"08-live",
+                {"08-checking",
                  [this] {
                      closeBoxes();
+                     // A slow keyboard: the page says it checks the load meanwhile.
+                     m_keyboard.setPersistentFault(
+                             {nuv::test::KeyboardSimulator::Fault::Delay, 300});
                      nuv::test::toneload::keyboardLoads(m_keyboard, lastWrittenFile(),
                                                          nuv::lodge::sysex::PS::MELODY);
                  }},
+                {"08-live", [this] { m_keyboard.setPersistentFault({}); }},
                 {"09-relocate", [] { s_page->form()->releaseWavePushButton->click(); }},
                 {"10-restart", [] { restart(); }},
                 {"11-reopen",

@@ -346,14 +346,13 @@ private Q_SLOTS:
             }
         });
         {
-            Ping ping;
+            // Counted, not timed: a busy machine holds the window too.
+            const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
             // A refresh at most 4 s on, unanswered 1.5 s later.
             QTest::qWait(6500);
-            const int stalls = ping.stallsOver(100);
-            const qint64 longest = ping.longest();
             chatting = false;
             chatter.join();
-            QVERIFY2(stalls == 0, qPrintable(QString::number(longest) + " ms longest"));
+            QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         }
         QCOMPARE(free->text(), QStringLiteral("- Byte"));
         QVERIFY(window->isKeyboardConnected());
@@ -362,11 +361,10 @@ private Q_SLOTS:
             return;
 
         simulator.setPersistentFault({});
-        Ping ping;
+        const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 10000);
         QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
-        QVERIFY2(ping.stallsOver(100) == 0,
-                 qPrintable(QString::number(ping.longest()) + " ms longest"));
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
     }
 
     // The keyboard replugged, under its old number or a new one, while the tone builder
@@ -480,6 +478,36 @@ private Q_SLOTS:
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
         // Read, not taken as 0.
         QCOMPARE(lodge::etc::Settings::get()->m_lastConnectedRevision, 35520u);
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
+    // A keyboard plugged back in that answers each request 300 ms late: the connection's
+    // revision read used to hold the window for its reply. It goes through the queue
+    // behind the model name; the window waits on neither, and connects on the revision
+    // the keyboard gave.
+    void slowReconnectionWaitsOnNothing()
+    {
+        test::KeyboardSimulator keyboard;
+        const auto window = windowOver(keyboard);
+        QVERIFY(window->isKeyboardConnected());
+        awaitFirstWork(keyboard);
+        ModalAnswerer boxes;
+        std::thread([&keyboard] { keyboard.unplug(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+        lodge::etc::Settings::get()->m_lastConnectedRevision = 0;
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
+        std::thread([&keyboard] { keyboard.plug(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
+        QCOMPARE(lodge::etc::Settings::get()->m_lastConnectedRevision, 35520u);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        // What the pages ask of the keyboard once it is back waits on nothing either.
+        awaitFirstWork(keyboard);
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QCOMPARE(boxes.texts, QStringList());
     }
 

@@ -94,6 +94,11 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 {
     ui->setupUi(this);
     connectFormSlots();
+    // The load check's word has its room from the start: the row keeps still as it comes
+    // and goes.
+    onLoadCheckRunning(true);
+    ui->loadCheckLabel->setMinimumWidth(ui->loadCheckLabel->sizeHint().width());
+    onLoadCheckRunning(false);
     nuv::lodge::gui::setScalableIcon(ui->createNewToneButton, QStringLiteral(":/images/new"));
     nuv::lodge::gui::setScalableIcon(ui->loadToneFileButton,
                                      QStringLiteral(":/images/package_open"));
@@ -107,6 +112,10 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
             SLOT(onLoadedFileUnmatched()));
+    connect(&toneEditDelegate, SIGNAL(keyboardNotResponding()), this,
+            SLOT(onKeyboardNotResponding()));
+    connect(&toneEditDelegate, SIGNAL(loadCheckRunning(bool)), this,
+            SLOT(onLoadCheckRunning(bool)));
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
 
     connect(ui->waveLayout->scene(), SIGNAL(selectionChanged()), this,

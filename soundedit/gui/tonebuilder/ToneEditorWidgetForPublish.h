@@ -278,6 +278,8 @@ public Q_SLOTS:
     void onLoadCompleted();
     void onLoadInvalid();
     void onLoadedFileUnmatched();
+    void onKeyboardNotResponding();
+    void onLoadCheckRunning(bool running);
     void on_releaseWavePushButton_clicked();
 
     void waveLayoutChanged(bool assignable, WaveLayout::MelodyInfo &splits);

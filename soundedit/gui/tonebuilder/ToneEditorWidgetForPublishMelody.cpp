@@ -595,8 +595,9 @@ void ToneEditorWidgetForPublish::dspParameterChanged(int n, int value)
     if (int(algorithmId) >= dspAlgorithmList.algorithms.size())
         return;
     const nuv::velk::data::DspAlgorithm &algorithm = dspAlgorithmList.algorithms[int(algorithmId)];
-    if (n - 1 >= algorithm.parameters.size() || value < 0
-            && algorithm.parameters[n - 1].type && algorithm.parameters[n - 1].type->isEnumerated())
+    if (n - 1 >= algorithm.parameters.size()
+        || (value < 0 && algorithm.parameters[n - 1].type
+            && algorithm.parameters[n - 1].type->isEnumerated()))
         return;
     if (algorithm.parameters[n - 1].type && algorithm.parameters[n - 1].type->isEnumerated()) {
         // A value from the store reaches the box too, so that it is not lost at the next save.

@@ -218,6 +218,19 @@ void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
 }
 
+void ToneEditorWidgetForPublish::onKeyboardNotResponding()
+{
+    showBox(QMessageBox::Critical,
+            QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it "
+                           "answers."));
+}
+
+void ToneEditorWidgetForPublish::onLoadCheckRunning(bool running)
+{
+    ui->loadCheckLabel->setText(running ? QStringLiteral("Checking the tone loaded in HVK...")
+                                        : QString());
+}
+
 void ToneEditorWidgetForPublish::onLoadInvalid()
 {
     showBox(QMessageBox::Critical, QStringLiteral("Load the correct target Tone file to HVK."));
@@ -551,10 +564,11 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
     // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
-    // back in is locked again (onSuccessMidiDeviceConnection) and its report taken.
+    // back in is locked again (onSuccessMidiDeviceConnection) and its report taken; a
+    // report it had sent is checked again then.
     if (!ui->waveLayout->acceptDrops()
         && toneEditDelegate.getEditMode() != ToneEditDelegate::EditWithKeyboard)
-        toneEditDelegate.cancelToWaitLoadCompleted();
+        toneEditDelegate.keyboardGone();
     else
         on_releaseWavePushButton_clicked();
     updateFreeSize();

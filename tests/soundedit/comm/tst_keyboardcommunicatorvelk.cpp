@@ -120,7 +120,7 @@ private Q_SLOTS:
     void channelMessages();
     void toneRefreshThroughCommunicator();
     void loadWaitSeesOnlyTheReport();
-    void loadWaitIgnoresEarlierReport();
+    void loadWaitTakesOnlyReportsAfterItsAsking();
     void loadWaitCanceled();
     void loadWaitEndsWithoutGuiThread();
     void unplugReachesTheCommunicatorOnItsThread();
@@ -465,20 +465,30 @@ void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
     QVERIFY(!m_communicator->isWaitingLoadCompleted());
 }
 
-void TestKeyboardCommunicatorVelk::loadWaitIgnoresEarlierReport()
+// A report heard before the wait was asked for is none of its own; one that comes while
+// the wait is queued behind other work is, though the work ahead of it takes it.
+void TestKeyboardCommunicatorVelk::loadWaitTakesOnlyReportsAfterItsAsking()
 {
     QSignalSpy loaded(
             m_communicator,
             SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
-    m_communicator->registerWaitCommand(150, CommandQueue::Normal);
+    const quint64 heard = m_communicator->deviceHandler()->receivedCount();
+    test::sendEditorCommandReport(m_keyboard, 3);
+    QTRY_VERIFY(m_communicator->deviceHandler()->receivedCount() > heard);
     m_communicator->waitLoadCompleted();
-    test::sendEditorCommandReport(m_keyboard, 3); // before the wait starts
     QTest::qWait(300);
     QCOMPARE(loaded.count(), 0);
     m_communicator->cancelToWaitLoadCompleted();
     QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QCOMPARE(loaded.takeFirst().first().value<WaitLoadCompletedCommand::LoadResult>(),
              WaitLoadCompletedCommand::Canceled);
+
+    m_communicator->registerWaitCommand(300, CommandQueue::Normal);
+    m_communicator->waitLoadCompleted();
+    test::sendEditorCommandReport(m_keyboard, 3); // before the wait starts
+    QVERIFY(test::waitForSignal(loaded, 2000));
+    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+             WaitLoadCompletedCommand::Completed);
 }
 
 void TestKeyboardCommunicatorVelk::loadWaitCanceled()

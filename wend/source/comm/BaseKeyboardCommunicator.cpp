@@ -5,10 +5,21 @@
 #include "CommunicationThread.h"
 #include "DeviceHandler.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace nuv::lodge::comm {
 
 BaseKeyboardCommunicator *BaseKeyboardCommunicator::s_instance = nullptr;
 QRecursiveMutex BaseKeyboardCommunicator::s_instanceMutex;
+std::atomic<int> BaseKeyboardCommunicator::s_guiThreadWaits {0};
+
+void BaseKeyboardCommunicator::countWait()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        ++s_guiThreadWaits;
+}
 
 BaseKeyboardCommunicator::BaseKeyboardCommunicator(QObject *parent)
     : QObject(parent)

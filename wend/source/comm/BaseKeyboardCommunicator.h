@@ -6,6 +6,8 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <atomic>
+
 namespace nuv::lodge::midi {
 class DeviceHandler;
 }
@@ -46,6 +48,11 @@ public:
     // service still carries it. Does nothing when no communicator was made.
     static void awaitCommandEndAtQuit();
 
+    // How many blocking calls have waited on the GUI thread for a command to run. Work
+    // nobody asked for goes through the queue without a wait; the tests check it adds
+    // none to this count.
+    static int guiThreadWaits() { return s_guiThreadWaits.load(); }
+
     static BaseKeyboardCommunicator *s_instance;
     static QRecursiveMutex s_instanceMutex;
 
@@ -66,7 +73,11 @@ protected:
         return s_instance;
     }
 
+    // Called by a blocking call as it starts to wait for its command.
+    static void countWait();
+
 private:
+    static std::atomic<int> s_guiThreadWaits;
     midi::DeviceHandler *m_deviceHandler;
     CommunicationThread *m_thread;
     bool m_connected = false;

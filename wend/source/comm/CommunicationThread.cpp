@@ -36,16 +36,33 @@ CommunicationThread::CommunicationThread(QObject *parent)
     // communicator's connection to it, which lasts as long as the member; Qt may call a
     // receiver it found alive while another thread frees it. So a command the queue drops
     // unstarted is let go of here, between two commands, where no batch's cancel runs.
+    // The list goes through a locked member, not a queued functor's capture: the posting
+    // thread would free that functor after the worker ran it, ordered only by a reference
+    // count inside Qt that the race checker cannot see.
     m_queue.setReleaseHook([this](QList<QSharedPointer<AbstractCommand>> dropped) {
-        QMetaObject::invokeMethod(
-                this, [dropped = std::move(dropped)]() mutable { dropped.clear(); },
-                Qt::QueuedConnection);
+        bool post = false;
+        {
+            QMutexLocker lock(&m_releaseLock);
+            post = m_toRelease.isEmpty();
+            m_toRelease.append(std::move(dropped));
+        }
+        if (post)
+            QMetaObject::invokeMethod(this, "releaseDropped", Qt::QueuedConnection);
     });
 }
 
 CommunicationThread::~CommunicationThread()
 {
     delete m_guiContext;
+}
+
+void CommunicationThread::releaseDropped()
+{
+    QList<QSharedPointer<AbstractCommand>> dropped;
+    {
+        QMutexLocker lock(&m_releaseLock);
+        dropped.swap(m_toRelease);
+    }
 }
 
 void CommunicationThread::releaseGuiBatch()

@@ -45,6 +45,10 @@ Q_SIGNALS:
 public Q_SLOTS:
     void executeCommand();
 
+private Q_SLOTS:
+    // Lets go of the commands the queue dropped unstarted, between two commands.
+    void releaseDropped();
+
 protected:
     void run() override;
 
@@ -60,6 +64,10 @@ private:
     QMutex m_batchLock;
     QWaitCondition m_batchComplete;
     bool m_guiBatchOpen = false;
+    // Dropped commands waiting for releaseDropped(); a post is made by the drop that
+    // finds the list empty.
+    QMutex m_releaseLock;
+    QList<QSharedPointer<AbstractCommand>> m_toRelease;
     // The command being executed, set under the lock in the same step as its take.
     QMutex m_runningLock;
     QWaitCondition m_runningEnded;

@@ -345,6 +345,7 @@ bool KeyboardCommunicator::waitFor(const std::atomic<bool> &done,
     // On the worker the wait would hold up the command it waits for.
     if (!command || QThread::currentThread() == communicationThread())
         return false;
+    countWait();
     command->setAwaited();
     communicationThread()->releaseGuiBatch();
     QueuedWaitBound bound(commandQueue());

@@ -23,6 +23,23 @@ QVariant ModelNameCommand::result()
     return m_name;
 }
 
+ModelRevisionCommand::ModelRevisionCommand(midi::DeviceHandler *handler, QObject *parent)
+    : SystemParameterCommand(handler, parent)
+{ }
+
+void ModelRevisionCommand::mainProcess()
+{
+    if (!checkMidiDeviceConnection())
+        return;
+    m_revision = getModelRevision();
+    finish();
+}
+
+QVariant ModelRevisionCommand::result()
+{
+    return m_revision;
+}
+
 AreaDataCommand::AreaDataCommand(midi::DeviceHandler *handler, Category category,
                                  unsigned int number, MemType memType, QObject *parent)
     : SystemParameterCommand(handler, parent)

@@ -21,6 +21,21 @@ private:
     QString m_name;
 };
 
+// The firmware revision as a number (revisionFromValues()); 0 when no answer came.
+class ModelRevisionCommand : public SystemParameterCommand
+{
+    Q_OBJECT
+
+public:
+    ModelRevisionCommand(midi::DeviceHandler *handler, QObject *parent);
+
+    void mainProcess() override;
+    QVariant result() override;
+
+private:
+    unsigned int m_revision = 0;
+};
+
 // Whether one area holds data, with its name and size.
 class AreaDataCommand : public SystemParameterCommand
 {

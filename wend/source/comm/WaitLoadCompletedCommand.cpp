@@ -37,6 +37,21 @@ bool WaitLoadCompletedCommand::is_load_completed_msg(sysex::IPSDecoder &decoder)
             && !values.isEmpty() && values.first() == LoadCompletedReport;
 }
 
+bool WaitLoadCompletedCommand::isLoadCompletedMessage(const QByteArray &msg)
+{
+    // Long messages, bulk data among them, are never the report: no decoding for them.
+    if (msg.size() < 6 || msg.size() > sysex::Encoder::IP_MESSAGE_MAX_LENGTH
+        || sysex::Decoder::getAction(msg) != sysex::IPS)
+        return false;
+    sysex::IPSDecoder decoder;
+    try {
+        decoder.decode(msg);
+    } catch (const sysex::msg_error &) {
+        return false;
+    }
+    return is_load_completed_msg(decoder);
+}
+
 void WaitLoadCompletedCommand::mainProcess()
 {
     midi::DeviceHandler *handler = deviceHandler();
@@ -47,6 +62,11 @@ void WaitLoadCompletedCommand::mainProcess()
         return;
     }
     handler->clear();
+    if (m_reportedMeanwhile && m_reportedMeanwhile()) {
+        m_loadResult = Completed;
+        finish();
+        return;
+    }
     sysex::IPSDecoder decoder;
     for (;;) {
         if (canceled()) {

@@ -4,6 +4,8 @@
 
 #include <QMetaType>
 
+#include <functional>
+
 namespace nuv::lodge::sysex {
 class IPSDecoder;
 }
@@ -28,12 +30,21 @@ public:
     bool isRequiredClearMidiIn() override { return true; }
 
     static bool is_load_completed_msg(sysex::IPSDecoder &decoder);
+    // The same for a raw message: false for anything else, well-formed or not.
+    static bool isLoadCompletedMessage(const QByteArray &msg);
+    // Asked as the wait starts: true when the report came while the wait was queued, and
+    // was taken or dropped by the work ahead of it. The wait then ends at once, Completed.
+    void setReportedMeanwhile(std::function<bool()> reported)
+    {
+        m_reportedMeanwhile = std::move(reported);
+    }
 
 public Q_SLOTS:
     void cancel() override;
 
 private:
     LoadResult m_loadResult = Canceled;
+    std::function<bool()> m_reportedMeanwhile;
 };
 
 } // namespace nuv::lodge::comm

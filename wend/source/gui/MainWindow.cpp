@@ -382,6 +382,7 @@ void MainWindow::reconnect(bool)
         reconnectResult(QString());
         return;
     }
+    ++m_connectionAttempt;
     Settings *settings = Settings::get();
     if (settings->m_midiAutoSearch) {
         if (m_communicator->reopenDevice()) {
@@ -411,30 +412,70 @@ void MainWindow::reconnect(bool)
     beginModelNameGetting();
 }
 
-bool MainWindow::reconnectResult(QString modelName)
+void MainWindow::reconnectResult(QString modelName)
 {
     const QString name = modelName.trimmed();
-    bool found = false;
-    unsigned int revision = 0;
-    KeyboardInfo *model = nullptr;
-    if (!name.isEmpty() && KeyboardInfo::fromName(name)) {
-        revision = getRevision();
-        if (m_communicator && m_communicator->lastReadNotExecuted() && m_revisionRetries < 4
-            && !m_closing) {
-            // The keyboard has answered its name and is only busy with work queued since:
-            // ask again once that is done rather than take it for gone.
-            ++m_revisionRetries;
-            m_firstResult = true;
-            QTimer::singleShot(500, this, [this] {
-                if (!m_closing && m_communicator && m_communicator->deviceHandler()->isOpen())
-                    beginModelNameGetting();
-            });
-            return false;
-        }
-        model = KeyboardInfo::fromNameAndRevision(name, revision);
-        found = model != nullptr;
+    if (name.isEmpty() || !KeyboardInfo::fromName(name) || !m_communicator) {
+        connectionResult(name, nullptr, 0);
+        return;
     }
-    if (found) {
+    // A load wait holds the worker until the keyboard reports: a revision read behind it
+    // would leave the connection undecided for as long.
+    if (m_communicator->isWaitingLoadCompleted()) {
+        if (!askRevisionAgainLater())
+            connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
+        return;
+    }
+    beginRevisionGetting(name);
+}
+
+void MainWindow::beginRevisionGetting(const QString &name)
+{
+    const quint64 attempt = m_connectionAttempt;
+    QSharedPointer<comm::AbstractCommand> command(
+            new comm::ModelRevisionCommand(m_communicator->deviceHandler(), nullptr));
+    connect(
+            command.data(), qOverload<QVariant>(&comm::AbstractCommand::finished), this,
+            [this, name, attempt](QVariant value) {
+                if (attempt != m_connectionAttempt)
+                    return;
+                const unsigned int revision = value.toUInt();
+                connectionResult(name, KeyboardInfo::fromNameAndRevision(name, revision),
+                                 revision);
+            },
+            Qt::QueuedConnection);
+    connect(
+            command.data(), &comm::AbstractCommand::discarded, this,
+            [this, name, attempt] {
+                if (attempt != m_connectionAttempt)
+                    return;
+                if (!askRevisionAgainLater())
+                    connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
+            },
+            Qt::QueuedConnection);
+    m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
+}
+
+bool MainWindow::askRevisionAgainLater()
+{
+    // The keyboard has answered its name and is only busy with work queued since: ask
+    // again once that is done rather than take it for gone.
+    if (m_revisionRetries >= 4 || m_closing)
+        return false;
+    ++m_revisionRetries;
+    m_firstResult = true;
+    const quint64 attempt = m_connectionAttempt;
+    QTimer::singleShot(500, this, [this, attempt] {
+        if (attempt == m_connectionAttempt && !m_closing && m_communicator
+            && m_communicator->deviceHandler()->isOpen())
+            beginModelNameGetting();
+    });
+    return true;
+}
+
+void MainWindow::connectionResult(const QString &name, KeyboardInfo *model, unsigned int revision)
+{
+    if (model) {
         KeyboardInfo::sm_nowKeyboard = model;
         for (QLabel *label : {labelKeyboardName, labelBackupKeyboardName, labelPackageKeyboardName})
             label->setText(name);
@@ -453,11 +494,11 @@ bool MainWindow::reconnectResult(QString modelName)
     }
     m_revisionRetries = 0;
     m_firstResult = true;
-    return found;
 }
 
 void MainWindow::reconnectFailedAction()
 {
+    ++m_connectionAttempt;
     m_connected = false;
     if (m_communicator)
         m_communicator->close();
@@ -536,17 +577,6 @@ void MainWindow::firstResultDropped()
 {
     // A dropped request never answers; the start-up wait must not hang on it.
     m_firstResult = true;
-}
-
-unsigned int MainWindow::getRevision()
-{
-    if (!m_communicator)
-        return 0;
-    const unsigned short count = comm::SystemParameterCommand::revisionValueCount();
-    const QVector<unsigned int> values = m_communicator->receiveParameters(
-            sysex::PS::SYSTEM, comm::SystemParameterCommand::RevisionId, 0,
-            static_cast<unsigned short>(count - 1u), 0, {}, sysex::PS::Work);
-    return comm::SystemParameterCommand::revisionFromValues(values);
 }
 
 // Modes, locks and closing.

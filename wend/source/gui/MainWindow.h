@@ -21,6 +21,9 @@ namespace lodge {
 namespace comm {
 class KeyboardCommunicator;
 }
+namespace data {
+class KeyboardInfo;
+}
 namespace gui {
 
 class AbstractCommandButton;
@@ -84,7 +87,7 @@ Q_SIGNALS:
 public Q_SLOTS:
     void showError(nuv::lodge::comm::CommandErrorCode::T newError, QString showMsg);
     void reconnect(bool = true);
-    bool reconnectResult(QString modelName);
+    void reconnectResult(QString modelName);
     void on_aboutQtButton_clicked();
     void on_stackedWidget_currentChanged(int index);
     void emitModeTransitionedSignal(QWidget *page);
@@ -124,10 +127,15 @@ private:
     void startReconnectTimer(int milliseconds);
     void deferToIndicatorHidden();
     void checkStillConnected();
-    // Until the data-manager facade reads them: the queued model-name read and the
-    // blocking revision read.
+    // The connection's reads, queued: the model name, then its revision, whose answer
+    // decides the connection (connectionResult()). An answer for an attempt that a later
+    // one or a disconnection has replaced is not taken.
     void beginModelNameGetting();
-    unsigned int getRevision();
+    void beginRevisionGetting(const QString &name);
+    // False once four attempts in a row found the keyboard busy, or at a close.
+    bool askRevisionAgainLater();
+    // `model` is null for a keyboard not found or of an unknown model or revision.
+    void connectionResult(const QString &name, data::KeyboardInfo *model, unsigned int revision);
 
     bool m_connected = false;
     QTimer *m_reconnectTimer;
@@ -143,6 +151,7 @@ private:
     bool m_placed = false;
     // Connection attempts whose revision read found the keyboard busy, in a row.
     int m_revisionRetries = 0;
+    quint64 m_connectionAttempt = 0;
     comm::KeyboardCommunicator *m_communicator = nullptr;
     DataReplaceUserConfirmChecker *m_replaceChecker = nullptr;
     std::unique_ptr<velk::data::AreaSwitchLinkAdapter> m_areaSwitchLink;

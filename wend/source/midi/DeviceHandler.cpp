@@ -111,6 +111,12 @@ quint64 DeviceHandler::beginOpen(InDeviceInfoList *inList, OutDeviceInfoList *ou
     return m_connection;
 }
 
+quint64 DeviceHandler::connectionNumber() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connection;
+}
+
 bool DeviceHandler::isCurrent(quint64 connection) const
 {
     QMutexLocker lock(&m_mutex);
@@ -172,6 +178,10 @@ bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, q
     const quint64 outRemovals = MidiClient::removals(out.endpoint());
     auto inDevice = std::make_unique<InDevice>(in);
     auto outDevice = std::make_unique<OutDevice>(out);
+    {
+        QMutexLocker lock(&m_mutex);
+        inDevice->setArrivalWatch(m_watch);
+    }
     // The input delivers on the service's read thread as soon as it is open, before the
     // pair is published: its thread and its connections, which each delivery reads, are
     // set up first, and a keyboard that is talking already is heard from its first
@@ -316,6 +326,14 @@ void DeviceHandler::wakeWaiters()
     }
     // Outside the lock, so that a woken waiter does not block on it at once.
     m_arrival.wakeAll();
+}
+
+void DeviceHandler::setArrivalWatch(AbstractInDevice::ArrivalWatch watch)
+{
+    QMutexLocker lock(&m_mutex);
+    m_watch = std::move(watch);
+    if (m_inDevice)
+        m_inDevice->setArrivalWatch(m_watch);
 }
 
 void DeviceHandler::clear()

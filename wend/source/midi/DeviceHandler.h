@@ -55,6 +55,9 @@ public:
     // back under its number is a new port, not connected to ours): the service tells
     // it, the keyboard is not asked. False when closed.
     bool isPresent() const;
+    // Changes with every close, and so with every open: work that spans two pairs, or a
+    // pair and none, tells by it.
+    quint64 connectionNumber() const;
     AbstractInDevice *inDevice() const { return m_inDevice; }
     AbstractOutDevice *outDevice() const { return m_outDevice; }
 
@@ -69,6 +72,9 @@ public:
     void wakeWaiters();
     // Drops every message received and not yet taken.
     void clear();
+    // Shown every complete message received, through every connection, before anyone
+    // can take or clear it; on the MIDI service's read thread.
+    void setArrivalWatch(AbstractInDevice::ArrivalWatch watch);
     // The complete messages received so far, through every connection.
     quint64 receivedCount() const { return m_received.load(std::memory_order_acquire); }
     // Waits until the minimum interval has passed since the end of the previous send
@@ -110,6 +116,7 @@ private:
     OutDeviceInfoList m_outList;
     AbstractInDevice *m_inDevice = nullptr;
     AbstractOutDevice *m_outDevice = nullptr;
+    AbstractInDevice::ArrivalWatch m_watch;
     // The MIDI client's count of removals of each endpoint, taken before the pair's
     // connections were made.
     quint64 m_inRemovals = 0;

@@ -36,10 +36,22 @@ void AbstractInDevice::setMidiInHandler(IMidiInHandler *handler)
     m_handler = handler;
 }
 
+void AbstractInDevice::setArrivalWatch(ArrivalWatch watch)
+{
+    QMutexLocker lock(&m_handlerMutex);
+    m_watch = std::move(watch);
+}
+
 void AbstractInDevice::pushQueue(const QByteArray &msg)
 {
     if (msg.isEmpty())
         return;
+    {
+        // Before the queue: a taker that clears it later has had the message watched.
+        QMutexLocker lock(&m_handlerMutex);
+        if (m_watch)
+            m_watch(msg);
+    }
     {
         QMutexLocker lock(&m_queueMutex);
         m_queue.append(msg);

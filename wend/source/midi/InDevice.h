@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QRecursiveMutex>
 
+#include <functional>
 #include <memory>
 
 namespace nuv::lodge::midi {
@@ -38,6 +39,10 @@ public:
     void clear();
     // Null removes the handler.
     void setMidiInHandler(IMidiInHandler *handler);
+    // Shown every complete message before it is queued, on the thread that queues it;
+    // empty removes it.
+    using ArrivalWatch = std::function<void(const QByteArray &msg)>;
+    void setArrivalWatch(ArrivalWatch watch);
     // Queues a complete message (an empty one is ignored) and tells the handler.
     void pushQueue(const QByteArray &msg);
     void notifyReceived();
@@ -53,6 +58,7 @@ private:
     QList<QByteArray> m_queue;
     QRecursiveMutex m_queueMutex;
     IMidiInHandler *m_handler = nullptr;
+    ArrivalWatch m_watch;
     QRecursiveMutex m_handlerMutex;
 };
 

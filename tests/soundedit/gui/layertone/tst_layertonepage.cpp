@@ -14,6 +14,7 @@
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
+#include "ShardedTestMain.h"
 #include "VelkSession.h"
 #include "ui_LayerToneEditorWidget.h"
 #include "ui_LayerToneOscUnitWidget.h"
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void publishedSplitChoice();
 
 private:
+    QByteArray m_lastBindingRow;
+
     // The old page goes before the new one is made.
     LayerToneEditorWidget *open()
     {
@@ -115,6 +118,11 @@ void TstLayerTonePage::cleanupTestCase()
 
 void TstLayerTonePage::cleanup()
 {
+    // The binding rows read one page: a page takes half a second to build under the
+    // sanitizers, and the rows are many.
+    if (QByteArray(QTest::currentTestFunction()) == "bindings" && !QTest::currentTestFailed()
+        && QByteArray(QTest::currentDataTag()) != m_lastBindingRow)
+        return;
     closePage();
 }
 
@@ -291,8 +299,11 @@ void TstLayerTonePage::bindings_data()
             {57, "ampInitLevel", 37, 0},      {68, "ampRelease2Time", 38, 6},
     };
     for (int o : {0, 5})
-        for (const auto &r : rows)
-            QTest::addRow("osc%d-%d", o, r.position) << o << r.position << r.name << r.id << r.step;
+        for (const auto &r : rows) {
+            m_lastBindingRow = QStringLiteral("osc%1-%2").arg(o).arg(r.position).toLatin1();
+            QTest::newRow(m_lastBindingRow.constData())
+                    << o << r.position << r.name << r.id << r.step;
+        }
 }
 
 void TstLayerTonePage::bindings()
@@ -746,5 +757,5 @@ void TstLayerTonePage::publishedSplitChoice()
     table.clear();
 }
 
-QTEST_MAIN(TstLayerTonePage)
+BRIMLET_SHARDED_TEST_MAIN(TstLayerTonePage)
 #include "tst_layertonepage.moc"

@@ -5,6 +5,7 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "ShardedTestMain.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneFixtures.h"
@@ -760,5 +761,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorFiles)
+BRIMLET_SHARDED_TEST_MAIN(TestToneEditorFiles)
 #include "tst_toneeditorfiles.moc"

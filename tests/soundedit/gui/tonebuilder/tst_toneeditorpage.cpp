@@ -3,11 +3,11 @@
 #include "DetachableTabWidget.h"
 #include "DeveloperLog.h"
 #include "DspParameterType.h"
-#include "GuiPing.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "MessageRecorder.h"
+#include "ShardedTestMain.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "TimbreEditDelegate.h"
@@ -766,7 +766,7 @@ private Q_SLOTS:
     // read per keyboard number of the tone (136 for a drum). With each answer 300 ms late,
     // or other work queued ahead, the check used to hold the window for seconds, and past
     // 2 s of work it gave up with "Keyboard is Busy" though the keyboard had loaded the
-    // file. The window answers throughout, and the page goes live once the answers are in,
+    // file. No read waits on the window's thread, and the page goes live once the answers are in,
     // bound to the keyboard's own numbers.
     void loadReportHoldsNothing_data()
     {
@@ -822,12 +822,13 @@ private Q_SLOTS:
         QVERIFY(nuv::test::toneload::simulateToneLoad(
                 m_keyboard, file, timbre,
                 {{PS::TONE, 6}, {timbre, 2}, {parts, 5}, {PS::WAVEPARAM, 9}}, &where));
-        nuv::test::GuiPing ping;
+        // The check's reads go through the queue: none waits on this thread, however busy
+        // the machine (bench_loadcheck times the window's gaps).
+        const int waits = nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         nuv::test::SimulatedToneEditor::reportLoaded(m_keyboard,
                                                      nuv::test::toneload::fileCrc(file));
         QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 15000);
-        QVERIFY2(ping.stallsOver(100) == 0,
-                 qPrintable(QString::number(ping.longest()) + " ms longest"));
+        QCOMPARE(nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QCOMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
         QCOMPARE(boxTexts(&page), QStringList());
         for (PS::Category c : {PS::TONE, timbre, parts, PS::WAVEPARAM}) {
@@ -1049,5 +1050,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorPage)
+BRIMLET_SHARDED_TEST_MAIN(TestToneEditorPage)
 #include "tst_toneeditorpage.moc"

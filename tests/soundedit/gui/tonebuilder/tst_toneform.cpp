@@ -203,7 +203,7 @@ private Q_SLOTS:
             ++counts[QString::fromLatin1(object->metaObject()->className())];
         }
         const QHash<QString, int> expected {
-            {"QLabel", 194}, {"QSpinBox", 151}, {"QDial", 88}, {"QComboBox", 64},
+            {"QLabel", 195}, {"QSpinBox", 151}, {"QDial", 88}, {"QComboBox", 64},
             {"QGroupBox", 48}, {"QWidget", 17}, {"QGridLayout", 11}, {"QPushButton", 12},
             {"QRadioButton", 11}, {"GraphicalEnvelopeAdjuster", 9}, {"QFrame", 3},
             {"nuv::velk::gui::GrabbableScrollArea", 2}, {"QScrollArea", 2}, {"QSlider", 2},
@@ -214,7 +214,7 @@ private Q_SLOTS:
                      qPrintable(QString("%1: %2").arg(it.key()).arg(it.value())));
         QCOMPARE(counts.size(), expected.size());
         // With the four spacers, which are no objects.
-        QCOMPARE(names.size() + 4, 622);
+        QCOMPARE(names.size() + 4, 623);
     }
 
     void facts_data()

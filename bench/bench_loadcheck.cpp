@@ -1,0 +1,150 @@
+// The tone builder's load check against the simulated keyboard, its first nine answers
+// each 300 ms late: how long the window's event loop went unserved between the load
+// report and the page going live. Goal: no gap over 100 ms (gap_ms); the tests check
+// only that the check makes no blocking call on the GUI thread, which holds on any
+// machine.
+
+#include "../wend/source/etc/Settings.h"
+#include "GuiPing.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ToneLoadSimulation.h"
+#include "VelkSession.h"
+#include "WaveDrop.h"
+#include "WaveFixtures.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace PS = nuv::lodge::sysex::PS;
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+using nuv::test::KeyboardSimulator;
+
+namespace {
+
+struct Rig
+{
+    QTemporaryDir home;
+    QTemporaryDir data;
+    QTemporaryDir waves;
+    KeyboardSimulator keyboard;
+    nuv::test::SimulatedToneEditor editor;
+    bool ok = false;
+
+    Rig()
+    {
+        // The page's last edit and the Trash of a replaced tone file stay out of the
+        // user's own home.
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            qputenv(name, home.path().toLocal8Bit());
+        nuv::lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
+        ok = nuv::test::connectVelk(keyboard);
+        editor.install(keyboard);
+        // The standard user area keeps the tone catalogue's layout the load is placed by.
+        editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+    }
+};
+
+Rig *rig = nullptr;
+
+bool spinUntil(const std::function<bool()> &done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void BM_LoadCheckLateAnswers(benchmark::State &state)
+{
+    const bool drum = state.range(0) != 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Page page;
+        (drum ? page.form()->drumRadioButton : page.form()->melodyRadioButton)->setChecked(true);
+        page.form()->timberSelectOKPushButton->click();
+        page.onAppInitializeFinished();
+        const QString wave = QDir(rig->waves.path()).filePath(QStringLiteral("late.wav"));
+        nuv::test::writeFile(wave, nuv::test::wavFile(nuv::test::noise16(8000, 33)));
+        nuv::test::dropWave(page.form()->waveLayout, wave, drum ? 36 : 60, drum ? 120 : 64);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("LATE"));
+        page.form()->outputEditTargetToneFileButton->click();
+        for (QMessageBox *box : page.findChildren<QMessageBox *>())
+            box->close();
+        const QString file = QDir(rig->data.path())
+                                     .filePath(drum ? QStringLiteral("LATE.zdr")
+                                                    : QStringLiteral("LATE.ztn"));
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        // The wait drops a report that comes before it has started.
+        if (!spinUntil([comm] {
+                return comm->isWaitingLoadCompleted()
+                        && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal);
+            }, 10000)) {
+            state.SkipWithError("no load wait");
+            return;
+        }
+        spinUntil([] { return false; }, 20);
+        const PS::Category timbre = drum ? PS::DRUM : PS::MELODY;
+        const PS::Category parts = drum ? PS::INST : PS::SPLIT;
+        rig->keyboard.injectFault({KeyboardSimulator::Fault::Delay, 300}, 9);
+        if (!nuv::test::toneload::simulateToneLoad(
+                    rig->keyboard, file, timbre,
+                    {{PS::TONE, 6}, {timbre, 2}, {parts, 5}, {PS::WAVEPARAM, 9}}, nullptr)) {
+            state.SkipWithError("the load was not simulated");
+            return;
+        }
+        state.ResumeTiming();
+        nuv::test::GuiPing ping;
+        nuv::test::SimulatedToneEditor::reportLoaded(rig->keyboard,
+                                                     nuv::test::toneload::fileCrc(file));
+        const bool live = spinUntil(
+                [&page] { return page.form()->outputEditedToneFileButton->isEnabled(); }, 20000);
+        longest = qMax(longest, ping.longest());
+        state.PauseTiming();
+        page.form()->releaseWavePushButton->click();
+        QFile::remove(file);
+        state.ResumeTiming();
+        if (!live) {
+            state.SkipWithError("the page did not go live");
+            return;
+        }
+    }
+    state.counters["gap_ms"] = double(longest);
+    state.counters["goal_ms"] = 100;
+}
+
+BENCHMARK(BM_LoadCheckLateAnswers)
+        ->Arg(0)
+        ->Arg(1)
+        ->ArgName("drum")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Rig theRig;
+    if (!theRig.ok)
+        return 1;
+    rig = &theRig;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    rig = nullptr;
+    delete nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+    return 0;
+}
