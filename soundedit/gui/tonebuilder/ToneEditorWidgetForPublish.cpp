@@ -93,6 +93,7 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    connectFormSlots();
     // The load check's word has its room from the start: the row keeps still as it comes
     // and goes.
     onLoadCheckRunning(true);
@@ -337,6 +338,19 @@ void ToneEditorWidgetForPublish::initHexLayerEditor()
 QWidget *ToneEditorWidgetForPublish::formWidget(const char *name) const
 {
     return pageChild<QWidget *>(QLatin1String(name));
+}
+
+QObject *ToneEditorWidgetForPublish::knownPageChild(const QString &name) const
+{
+    QObject *known = m_pageChildren.value(name).data();
+    if (!known || known->objectName() != name)
+        return nullptr;
+    const QList<QWidget *> roots = controlRoots();
+    for (QObject *above = known->parent(); above; above = above->parent())
+        for (const QWidget *root : roots)
+            if (above == root)
+                return known;
+    return nullptr;
 }
 
 QList<QWidget *> ToneEditorWidgetForPublish::controlRoots() const

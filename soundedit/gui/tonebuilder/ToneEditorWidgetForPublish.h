@@ -11,6 +11,7 @@
 #include <QMediaPlayer>
 #include <QPair>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSettings>
 #include <QThread>
@@ -608,14 +609,24 @@ private:
     // The page's controls wherever their tab is shown: a detached tab's are in a window
     // of their own, outside the page.
     QList<QWidget *> controlRoots() const;
+    // A search of the whole form costs a pass over its thousands of controls, and a
+    // gesture looks up dozens: a control once found is kept while it lives under the page
+    // by that name.
     template <typename T>
     T pageChild(const QString &name) const
     {
+        if (T known = qobject_cast<T>(knownPageChild(name)))
+            return known;
         for (QWidget *root : controlRoots())
-            if (T found = root->template findChild<T>(name))
+            if (T found = root->template findChild<T>(name)) {
+                m_pageChildren.insert(name, found);
                 return found;
+            }
         return nullptr;
     }
+    QObject *knownPageChild(const QString &name) const;
+    // The form's on_<object>_<signal> slots, connected as the generated form would.
+    void connectFormSlots();
     // A wave's own values, about to change: the store keeps them.
     UIWaveParameter &editedWaveParameter(WaveArea *area);
     // A box of the page, opened without waiting; a modal one keeps the page from input
@@ -699,6 +710,7 @@ private:
     bool m_editorStyled = false;
     // Tab pages whose controls wait in a hidden holder, outside the styled editing part.
     QHash<QWidget *, QWidget *> m_parkedPages;
+    mutable QHash<QString, QPointer<QObject>> m_pageChildren;
     bool instSelected = false;
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;
