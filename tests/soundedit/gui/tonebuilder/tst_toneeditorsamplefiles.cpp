@@ -155,7 +155,16 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 // How a damaged or unusual sample file is made from a plain one.
 // Of a FLAC's two bad frames, libsndfile ends its reading at one (a sine's) and reads on
 // past the other (a square wave's), saying it lost the stream.
-enum class Damage { BadSamples, AllNaN, BadFlacFrame, LostFlacSync, UnknownFlacLength, BehindLargeChunk };
+enum class Damage {
+    BadSamples,
+    AllNaN,
+    BadFlacFrame,
+    LostFlacSync,
+    UnknownFlacLength,
+    // A FLAC that says it is far longer than a tone takes, and holds a second.
+    OverstatedFlacLength,
+    BehindLargeChunk
+};
 
 // The file `damage` describes at `path`, its bad samples (if any) at `badAt`.
 bool writeDamaged(const QString &path, Damage damage, int format, int rate, double bad,
@@ -172,7 +181,8 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
         return writeSamples(path, format, rate, samples);
     case Damage::BadFlacFrame:
     case Damage::LostFlacSync:
-    case Damage::UnknownFlacLength: {
+    case Damage::UnknownFlacLength:
+    case Damage::OverstatedFlacLength: {
         if (damage == Damage::LostFlacSync)
             for (int i = 0; i < frames; ++i)
                 samples[size_t(i)] = (i / 512) % 2 ? 0.25 : -0.25;
@@ -181,14 +191,17 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
         QByteArray bytes = readAll(path);
         if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
             return false;
-        if (damage != Damage::UnknownFlacLength) {
+        if (damage == Damage::BadFlacFrame || damage == Damage::LostFlacSync) {
             for (int i = 0; i < 40; ++i)
                 bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
         } else {
-            // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13.
+            // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13:
+            // 0 or 10,000,000.
+            const quint32 total = damage == Damage::UnknownFlacLength ? 0 : 10000000;
             char *info = bytes.data() + 8;
             info[13] = char(info[13] & 0xF0);
-            info[14] = info[15] = info[16] = info[17] = 0;
+            for (int i = 0; i < 4; ++i)
+                info[14 + i] = char((total >> (24 - 8 * i)) & 0xFF);
         }
         return writeAll(path, bytes);
     }
@@ -502,6 +515,10 @@ private Q_SLOTS:
         QTest::newRow("FLAC of unknown length") << int(Damage::UnknownFlacLength) << flac << 44100
                                                 << 0.0 << QList<int>() << none
                                                 << QStringLiteral("24-bit, 44100 Hz");
+        // Refused on what it says, before a sample is read; read, it would be short.
+        QTest::newRow("FLAC that says it is too long") << int(Damage::OverstatedFlacLength) << flac
+                                                        << 44100 << 0.0 << QList<int>()
+                                                        << QStringLiteral("File Too Large") << none;
         QTest::newRow("behind a large chunk") << int(Damage::BehindLargeChunk)
                                               << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 48000 << 0.0
                                               << QList<int>() << none
