@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -271,6 +272,48 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
         QCOMPARE(ui->midiDeviceStateLabel->text(), communicationError);
         QCOMPARE(ui->midiInDevice->count(), 0);
+    }
+
+    // A search from the page with a keyboard that answers 300 ms late, asked for again
+    // while it runs: it used to hold the window for each reply. It runs on a worker, the
+    // second request is answered by the one under way, and the page shows its result.
+    void searchFromThePageHoldsNothing()
+    {
+        auto window = connectedWindow();
+        QVERIFY(window->isKeyboardConnected());
+        window->selectPrefTab();
+        PreferenceWidget *page = window->pagePreference;
+        const auto *ui = page->form();
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        // After the window's own slot: the search has begun, and is asked for once more.
+        bool searching = false;
+        bool askedAgain = false;
+        connect(page, &PreferenceWidget::midiDeviceConnectionRequired, this, [&] {
+            if (askedAgain)
+                return;
+            askedAgain = true;
+            searching = communicator->isReopening();
+            QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connecting..."));
+            page->startMidiDeviceSearch();
+        });
+        const quint64 connection = deviceHandler()->connectionNumber();
+        const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
+        ui->midiDeviceReload->click();
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 8000);
+        QVERIFY(askedAgain);
+        QVERIFY(searching);
+        QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        QVERIFY(ui->calibrateMidiOutIntervalButton->isEnabled());
+        QCOMPARE(ui->midiInDevice->currentText(), KeyboardSimulator::defaultName());
+        QVERIFY(window->isKeyboardConnected());
+        QCOMPARE(lodge::midi::DeviceHandler::guiThreadOpens() - opens, 0);
+        // One open, for both requests.
+        QCOMPARE(deviceHandler()->connectionNumber() - connection, 1u);
+        QTest::qWait(1000);
+        QCOMPARE(succeeded.count(), 1);
     }
 
     void calibrationWithoutDeviceAsksNothing()
