@@ -2,6 +2,7 @@
 #include "DeviceHandler.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "ModalAnswerer.h"
@@ -275,10 +276,12 @@ private Q_SLOTS:
     }
 
     // A search from the page with a keyboard that answers 300 ms late, asked for again
-    // while it runs: it used to hold the window for each reply. It runs on a worker, the
-    // second request is answered by the one under way, and the page shows its result.
+    // while it runs, as another program's port goes: it used to hold the window for each
+    // reply. It runs on a worker, the second request is answered by the one under way,
+    // the port's going ends nothing, and the page shows the search's result.
     void searchFromThePageHoldsNothing()
     {
+        addEndpoints({"Other MIDI"});
         auto window = connectedWindow();
         QVERIFY(window->isKeyboardConnected());
         window->selectPrefTab();
@@ -298,6 +301,7 @@ private Q_SLOTS:
             searching = communicator->isReopening();
             QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connecting..."));
             page->startMidiDeviceSearch();
+            test::virtualMidiService()->removeEndpoint(m_endpoints.takeLast());
         });
         const quint64 connection = deviceHandler()->connectionNumber();
         const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
@@ -314,6 +318,45 @@ private Q_SLOTS:
         QCOMPARE(deviceHandler()->connectionNumber() - connection, 1u);
         QTest::qWait(1000);
         QCOMPARE(succeeded.count(), 1);
+    }
+
+    // A search asked for while the connection's model-name read waits for a keyboard 300 ms
+    // late: that read fails as the search closes its connection, and its empty answer
+    // used to end the search's connection as well.
+    void searchDuringTheConnectionsReadEndsConnected()
+    {
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        auto window = connectedWindow();
+        QVERIFY(window->isKeyboardConnected());
+        window->selectPrefTab();
+        PreferenceWidget *page = window->pagePreference;
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        // The search's probe, then the connection's first read: as that one comes, the
+        // page asks again.
+        auto probes = std::make_shared<std::atomic<int>>(0);
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        const auto disarmed = qScopeGuard([armed] { *armed = false; });
+        m_keyboard.addResponder([probes, armed, page](KeyboardSimulator &,
+                                                      const QByteArray &msg) {
+            if (msg == lodge::midi::DeviceSearcher::probeMessage())
+                ++*probes;
+            else if (*probes == 1
+                     && test::SimulatedBulkKeyboard::actionOf(msg) == lodge::sysex::IPR
+                     && armed->exchange(false))
+                QMetaObject::invokeMethod(
+                        page, [page] { page->startMidiDeviceSearch(); }, Qt::QueuedConnection);
+            return false;
+        });
+        page->form()->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(*probes >= 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QTest::qWait(2000);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(succeeded.count(), 1);
+        QVERIFY(window->isKeyboardConnected());
+        QCOMPARE(page->form()->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
     }
 
     void calibrationWithoutDeviceAsksNothing()
