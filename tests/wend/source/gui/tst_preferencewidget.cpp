@@ -276,7 +276,7 @@ private Q_SLOTS:
     }
 
     // A search from the page with a keyboard that answers 300 ms late, asked for again
-    // while it runs, as another program's port goes: it used to hold the window for each
+    // while it runs, as another program's source goes: it used to hold the window for each
     // reply. It runs on a worker, the second request is answered by the one under way,
     // the port's going ends nothing, and the page shows the search's result.
     void searchFromThePageHoldsNothing()
@@ -301,7 +301,15 @@ private Q_SLOTS:
             searching = communicator->isReopening();
             QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connecting..."));
             page->startMidiDeviceSearch();
-            test::virtualMidiService()->removeEndpoint(m_endpoints.takeLast());
+        });
+        // As the search's probe comes, from the service's side.
+        const platform::MidiEndpointRef other = m_endpoints.takeFirst();
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        const auto disarmed = qScopeGuard([armed] { *armed = false; });
+        m_keyboard.addResponder([armed, other](KeyboardSimulator &, const QByteArray &msg) {
+            if (msg == lodge::midi::DeviceSearcher::probeMessage() && armed->exchange(false))
+                test::virtualMidiService()->removeEndpoint(other);
+            return false;
         });
         const quint64 connection = deviceHandler()->connectionNumber();
         const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
@@ -309,6 +317,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 8000);
         QVERIFY(askedAgain);
         QVERIFY(searching);
+        QVERIFY(!*armed);
         QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
         QVERIFY(ui->calibrateMidiOutIntervalButton->isEnabled());
         QCOMPARE(ui->midiInDevice->currentText(), KeyboardSimulator::defaultName());
