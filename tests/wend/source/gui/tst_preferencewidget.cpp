@@ -368,6 +368,44 @@ private Q_SLOTS:
         QCOMPARE(page->form()->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
     }
 
+    // The keyboard chosen by name while a search waits on silent ports named as the
+    // keyboard: the page's request comes while the search runs and is answered by it; the
+    // choice made meanwhile is then connected to, not the search's failure shown.
+    void choiceMadeDuringASearchIsConnected()
+    {
+        KeyboardSimulator studio(QStringLiteral("Studio Port"));
+        studio.setModelName("QJ-7T");
+        studio.setRevision("35520");
+        studio.plug();
+        Settings::get()->m_midiAutoSearch = true;
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(!window->isKeyboardConnected());
+        window->selectPrefTab();
+        PreferenceWidget *page = window->pagePreference;
+        const auto *ui = page->form();
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        // Three outputs by three inputs: nine candidates of half a second each.
+        addEndpoints({KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName(),
+                      KeyboardSimulator::defaultName()});
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 5000);
+
+        ui->midiDeviceAutoSearch->click();
+        QVERIFY(ui->midiInDevice->isEnabled());
+        ui->midiInDevice->setCurrentIndex(ui->midiInDevice->findText("Studio Port"));
+        ui->midiOutDevice->setCurrentIndex(ui->midiOutDevice->findText("Studio Port"));
+        QVERIFY(page->isSearchPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 2000);
+        QVERIFY(communicator->isReopening());
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QVERIFY(window->isKeyboardConnected());
+        QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QCOMPARE(communicator->deviceHandler()->outDevice()->info().name(),
+                 QStringLiteral("Studio Port"));
+    }
+
     void calibrationWithoutDeviceAsksNothing()
     {
         auto page = makePage();
