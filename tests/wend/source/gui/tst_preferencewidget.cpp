@@ -386,6 +386,7 @@ private Q_SLOTS:
         const auto *ui = page->form();
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         // Three outputs by three inputs: nine candidates of half a second each.
         addEndpoints({KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName(),
                       KeyboardSimulator::defaultName()});
@@ -399,6 +400,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 2000);
         QVERIFY(communicator->isReopening());
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QCOMPARE(failed.count(), 0);
         QVERIFY(window->isKeyboardConnected());
         QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
