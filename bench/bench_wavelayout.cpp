@@ -1,14 +1,24 @@
 // The key-split check that runs after every key press and mouse release on the wave
 // plane, on a worst case and on a sparse layout, beside the floor of one probe sweep of
-// every cell against the same rectangle map.
+// every cell against the same rectangle map. And a drop of a file that needs a copy, at
+// the longest wave a tone takes: what the drop holds the window for (goal: under 0.1 s),
+// its conversion running on meanwhile, not timed.
 
 #include "WaveArea.h"
 #include "WaveLayout.h"
 
 #include <QApplication>
-#include <QGraphicsScene>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace {
 
@@ -81,8 +91,94 @@ void probeSweep(benchmark::State &state, void (*layout)(WaveLayout &))
     }
 }
 
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A WAV of `bits`-bit integer (24) or float (64) samples, 393,216 frames once at 44.1 kHz.
+QString longSource(int rate, int channels, int bits)
+{
+    const QString path = folder().filePath(QStringLiteral("src_%1_%2.wav").arg(rate).arg(bits));
+    if (QFile::exists(path))
+        return path;
+    const qint64 frames = qint64(0xC0000 / 2) * rate / 44100;
+    const int bytes = bits / 8;
+    QByteArray data(int(frames * channels * bytes), '\0');
+    char *p = data.data();
+    for (qint64 i = 0; i < frames; ++i) {
+        const double v = std::sin(double(i) * 0.031) * 0.4 + std::sin(double(i) * 0.0007) * 0.3;
+        for (int c = 0; c < channels; ++c) {
+            if (bits == 64) {
+                qToLittleEndian(v, p);
+            } else {
+                const auto s = quint32(qint32(v * 8388607.0));
+                for (int b = 0; b < 3; ++b)
+                    p[b] = char((s >> (8 * b)) & 0xFF);
+            }
+            p += bytes;
+        }
+    }
+    QByteArray head;
+    const auto u32 = [&](quint32 x) { char b[4]; qToLittleEndian(x, b); head.append(b, 4); };
+    const auto u16 = [&](quint16 x) { char b[2]; qToLittleEndian(x, b); head.append(b, 2); };
+    head += "RIFF";
+    u32(quint32(36 + data.size()));
+    head += "WAVEfmt ";
+    u32(16);
+    u16(bits == 64 ? 3 : 1);
+    u16(quint16(channels));
+    u32(quint32(rate));
+    u32(quint32(rate * channels * bytes));
+    u16(quint16(channels * bytes));
+    u16(quint16(bits));
+    head += "data";
+    u32(quint32(data.size()));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(head);
+    f.write(data);
+    return path;
+}
+
+void drop(benchmark::State &state, int rate, int channels, int bits)
+{
+    const QString path = longSource(rate, channels, bits);
+    WaveLayout view;
+    melodyPlane(view);
+    view.setProblemShower([](const QString &) {});
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = view.mapFromScene(QPointF(40 * WaveArea::KEY_WIDTH + 1, WaveArea::PLANE_TOP + 1));
+    for (auto _ : state) {
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+        // The event loop's turn after the drop begins the conversion.
+        QApplication::processEvents();
+        state.PauseTiming();
+        const QDeadlineTimer deadline(120000);
+        while (view.isConverting() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (view.isConverting())
+            state.SkipWithError("not converted");
+        view.scene()->clearSelection();
+        for (QGraphicsItem *item : view.scene()->items())
+            if (auto *area = dynamic_cast<WaveArea *>(item))
+                delete area;
+        // Every round converts: the copy of the round before is gone.
+        QDir(folder().filePath(QStringLiteral("data"))).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(drop, hz192k_24bit_stereo, 192000, 2, 24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(drop, hz768k_64bit_float, 768000, 1, 64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(assignable, worst_case_128_areas, worstCase)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(probeSweep, worst_case_128_areas, worstCase)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(assignable, sparse_3_areas, sparse)->Unit(benchmark::kMillisecond);
@@ -92,6 +188,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder().filePath(QStringLiteral("data"))));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

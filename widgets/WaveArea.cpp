@@ -178,6 +178,20 @@ void WaveArea::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     painter->setPen(selected ? selectedPen() : notSelectedPen());
     painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
                       int(areaRect.height()));
+    if (converting) {
+        QPen pen = painter->pen();
+        pen.setStyle(Qt::DashLine);
+        painter->setPen(pen);
+        painter->setBrush(QBrush(pen.color(), Qt::BDiagPattern));
+        painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
+                          int(areaRect.height()));
+    }
+}
+
+void WaveArea::setConverting(bool on)
+{
+    converting = on;
+    update();
 }
 
 void WaveArea::moveArea(double x, double y)
@@ -258,6 +272,8 @@ void WaveArea::putWithInLayoutAreaBound()
 QString WaveArea::shownFileName() const
 {
     const QString name = dataPath.fileName(QUrl::FullyDecoded);
+    if (converting)
+        return name + QStringLiteral("\n(converting...)");
     if (sourcePath.isEmpty())
         return name;
     return name + QStringLiteral("\n(converted from ") + sourceFormat + QLatin1Char(')');

@@ -77,6 +77,10 @@ public:
         sourceFormat = format;
     }
     QUrl convertedFrom() const { return sourcePath; }
+    // Its copy being made: the data path is still the file dropped, which neither a
+    // listen nor a tone may use.
+    void setConverting(bool on);
+    bool isConverting() const { return converting; }
     QString convertedFormat() const { return sourceFormat; }
     // The wave's file name as the page shows it, with what a converted one was made from.
     QString shownFileName() const;
@@ -119,4 +123,5 @@ private:
     QUrl dataPath;
     QUrl sourcePath;
     QString sourceFormat;
+    bool converting = false;
 };

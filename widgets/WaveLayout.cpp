@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -25,6 +28,19 @@ namespace {
 bool isInKeyRange(int value)
 {
     return value >= 0 && value <= 127;
+}
+
+std::atomic_int guiConversions {0};
+
+nuv::lodge::audio::SampleFileConversion::Result runConversion(const QString &source,
+                                                              const std::atomic_bool &cancelled)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    using nuv::velk::data::WaveFileInfo;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++guiConversions;
+    return SampleFileConversion::convert(source, qint64(WaveFileInfo::MaxBytesPerChannel / 2),
+                                         [&cancelled] { return cancelled.load(); });
 }
 
 } // namespace
@@ -48,10 +64,14 @@ WaveLayout::WaveLayout(QWidget *parent)
     pasteAction = new QAction(QStringLiteral("Paste"), this);
     connect(copyAction, SIGNAL(triggered(bool)), this, SLOT(copyWave(bool)));
     connect(pasteAction, SIGNAL(triggered(bool)), this, SLOT(pasteWave(bool)));
+    conversionPool.setMaxThreadCount(1);
 }
 
 WaveLayout::~WaveLayout()
 {
+    conversionsCancelled->store(true);
+    conversionPool.clear();
+    conversionPool.waitForDone();
     copySource = nullptr;
     copied = false;
     // The areas die with the scene member; they must not find this half-destroyed view.
@@ -70,55 +90,46 @@ void WaveLayout::showProblem(const QString &text)
     box->show();
 }
 
-WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
+int WaveLayout::guiThreadConversions()
 {
-    using nuv::lodge::audio::SampleFileConversion;
+    return guiConversions.load();
+}
+
+bool WaveLayout::acceptedWave(unsigned int flags)
+{
     using nuv::velk::data::WaveFileInfo;
-    QString path = url.toLocalFile();
-    // Read from regular files only: opening a FIFO waits for a writer.
-    const QFileInfo file(path);
-    if (file.exists() && !file.isFile()) {
-        showProblem(QStringLiteral("File Format Error"));
-        return nullptr;
-    }
-    auto info = std::make_unique<WaveFileInfo>(path);
-    QUrl source;
-    QString sourceFormat;
-    if ((info->checkLoadable() & WaveFileInfo::Unreadable)
-        || info->getSamplingRate() > SampleFileConversion::MaxToneRate) {
-        const SampleFileConversion::Result converted = SampleFileConversion::convert(
-                path, qint64(WaveFileInfo::MaxBytesPerChannel / 2));
-        switch (converted.outcome) {
-        case SampleFileConversion::Refused:
-            showProblem(QStringLiteral("File Format Error"));
-            return nullptr;
-        case SampleFileConversion::TooLong:
-            showProblem(QStringLiteral("File Too Large"));
-            return nullptr;
-        case SampleFileConversion::NotWritten:
-            showProblem(QStringLiteral("File Write Error"));
-            return nullptr;
-        case SampleFileConversion::Converted:
-            break;
-        }
-        source = url;
-        sourceFormat = converted.sourceFormat;
-        path = converted.copyPath;
-        info = std::make_unique<WaveFileInfo>(path);
-    }
-    const unsigned int flags = info->checkLoadable();
     if (flags & WaveFileInfo::Unreadable) {
         showProblem(QStringLiteral("File Format Error"));
-        return nullptr;
+        return false;
     }
     if (flags & WaveFileInfo::TooLong) {
         showProblem(QStringLiteral("File Too Large"));
-        return nullptr;
+        return false;
     }
     if ((flags & WaveFileInfo::NotStandardRate) && !nonStandardFsWaveExist) {
         showProblem(QStringLiteral("Warning:\nUnsupported Sampling Rate"));
         nonStandardFsWaveExist = true;
     }
+    return true;
+}
+
+WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    using nuv::velk::data::WaveFileInfo;
+    const QString path = url.toLocalFile();
+    // Read from regular files only: opening a FIFO waits for a writer. A file that is
+    // gone has nothing to convert.
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        showProblem(QStringLiteral("File Format Error"));
+        return nullptr;
+    }
+    const WaveFileInfo info(path);
+    const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
+            || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
+    if (!converting && !acceptedWave(info.checkLoadable()))
+        return nullptr;
     // Ranges also come from saved state and tone files; an inverted or out-of-plane one
     // would make an area of no or negative size, which the layout scans cannot step over.
     if (!isInKeyRange(range.keyLow) || !isInKeyRange(range.keyHigh)
@@ -134,9 +145,97 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
         delete area;
         return nullptr;
     }
-    area->setDataPath(source.isEmpty() ? url : QUrl::fromLocalFile(path));
-    area->setConvertedFrom(source, sourceFormat);
+    area->setDataPath(url);
+    if (converting) {
+        area->setConvertedFrom(url, QString());
+        area->setConverting(true);
+        queueConversion(path);
+    }
     return area;
+}
+
+void WaveLayout::queueConversion(const QString &source)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    ++conversionsOutstanding;
+    // Begun from the event loop: a wave restored while the window is built is made once
+    // the window shows.
+    QTimer::singleShot(0, this, [this, source] {
+        const std::shared_ptr<std::atomic_bool> cancelled = conversionsCancelled;
+        conversionPool.start([this, source, cancelled] {
+            const SampleFileConversion::Result result = runConversion(source, *cancelled);
+            QMetaObject::invokeMethod(
+                    this,
+                    [this, source, outcome = int(result.outcome), copy = result.copyPath,
+                     format = result.sourceFormat] {
+                        conversionEnded(source, outcome, copy, format);
+                    },
+                    Qt::QueuedConnection);
+        });
+    });
+}
+
+void WaveLayout::conversionEnded(const QString &source, int outcome, const QString &copyPath,
+                                 const QString &format)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    using nuv::velk::data::WaveFileInfo;
+    --conversionsOutstanding;
+    const QUrl sourceUrl = QUrl::fromLocalFile(source);
+    QList<WaveArea *> waiting;
+    for (QGraphicsItem *item : layoutScene.items(Qt::AscendingOrder)) {
+        auto *area = dynamic_cast<WaveArea *>(item);
+        if (area && area->isConverting() && area->DataPath() == sourceUrl)
+            waiting << area;
+    }
+    QString problem;
+    switch (SampleFileConversion::Outcome(outcome)) {
+    case SampleFileConversion::Refused:
+        problem = QStringLiteral("File Format Error");
+        break;
+    case SampleFileConversion::TooLong:
+        problem = QStringLiteral("File Too Large");
+        break;
+    case SampleFileConversion::NotWritten:
+        problem = QStringLiteral("File Write Error");
+        break;
+    case SampleFileConversion::Cancelled:
+        break;
+    case SampleFileConversion::Converted: {
+        const unsigned int flags = WaveFileInfo(copyPath).checkLoadable();
+        if (flags & WaveFileInfo::Unreadable)
+            problem = QStringLiteral("File Format Error");
+        else if (flags & WaveFileInfo::TooLong)
+            problem = QStringLiteral("File Too Large");
+        else if (!waiting.isEmpty())
+            acceptedWave(flags);
+        break;
+    }
+    }
+    if (outcome == SampleFileConversion::Converted && problem.isEmpty()) {
+        const QUrl copy = QUrl::fromLocalFile(copyPath);
+        for (WaveArea *area : qAsConst(waiting)) {
+            area->setDataPath(copy);
+            area->setConvertedFrom(sourceUrl, format);
+            area->setConverting(false);
+        }
+        Q_EMIT waveConverted(sourceUrl, copy, format);
+    } else {
+        // A file whose areas are all gone (a new tone, another one opened) is no
+        // problem of the user's any more.
+        const bool told = !waiting.isEmpty() && !problem.isEmpty();
+        if (told)
+            showProblem(problem);
+        for (WaveArea *area : qAsConst(waiting)) {
+            layoutScene.removeItem(area);
+            Q_EMIT waveAreaRefused(area);
+            delete area;
+        }
+        Q_EMIT waveConversionRefused(sourceUrl, problem, told);
+    }
+    onWaveAreaChanged();
+    if (conversionsOutstanding == 0)
+        Q_EMIT conversionsFinished();
 }
 
 void WaveLayout::setItemsFixed(bool fixed)

@@ -7,9 +7,12 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QAction;
 class WaveLayoutKeyboard;
@@ -41,7 +44,14 @@ public:
     explicit WaveLayout(QWidget *parent = nullptr);
     ~WaveLayout() override;
 
+    // A file the tone cannot take as it is gets an area at once, shown as being
+    // converted; its copy is made on the layout's conversion thread, one file at a time,
+    // and the area takes it (or leaves with the problem told) when it is there.
     WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url);
+    // Conversions asked for and not yet ended.
+    bool isConverting() const { return conversionsOutstanding > 0; }
+    // Conversions that ran on the GUI thread in this process: none should.
+    static int guiThreadConversions();
     void setItemsFixed(bool fixed);
     void onWaveAreaChanged();
     void setTimbreType(WaveLayout::TimbreType type) { timbreType = type; }
@@ -87,6 +97,14 @@ Q_SIGNALS:
     void waveAreaDeleted(WaveArea *wave_area, bool last);
     void waveLayoutChanged(bool waves_assignable, WaveLayout::MelodyInfo &melody_info);
     void instWaveCopied(int src_key, int dst_key);
+    // A source's copy is there; the areas waiting for it have taken it.
+    void waveConverted(const QUrl &source, const QUrl &copy, const QString &format);
+    // A source could not be converted: its waiting areas have left the scene, each told
+    // by waveAreaRefused just before it is deleted. `told`: the problem was shown, as it
+    // is when an area waited.
+    void waveConversionRefused(const QUrl &source, const QString &problem, bool told);
+    void waveAreaRefused(WaveArea *wave_area);
+    void conversionsFinished();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -100,6 +118,10 @@ protected:
 private:
     void showProblem(const QString &text);
     int splitLimit() const;
+    bool acceptedWave(unsigned int flags);
+    void queueConversion(const QString &source);
+    void conversionEnded(const QString &source, int outcome, const QString &copyPath,
+                         const QString &format);
 
     std::function<void(const QString &)> problemShower;
     QGraphicsScene layoutScene;
@@ -112,4 +134,10 @@ private:
     WaveArea *copySource = nullptr;
     bool copied = false;
     int pasteKey = 0;
+    // One thread: drops are converted in turn. Ended with the layout, a copy half made
+    // is never written.
+    QThreadPool conversionPool;
+    std::shared_ptr<std::atomic_bool> conversionsCancelled =
+            std::make_shared<std::atomic_bool>(false);
+    int conversionsOutstanding = 0;
 };

@@ -168,10 +168,12 @@ private:
                              WaveArea::KeyVelocityRange low {0, 59, 0, 127};
                              area->setArea(low);
                          }
-                     nuv::test::dropWave(layout, m_high, 90, 64);
+                     // A file that needs a copy is shown as being converted.
+                     nuv::test::dropWave(layout, m_high, 90, 64, false);
                  }},
                 {"05-wave-group",
                  [] {
+                     nuv::test::awaitConversions(s_page->form()->waveLayout);
                      for (QGraphicsItem *item : s_page->form()->waveLayout->scene()->items())
                          if (auto *area = dynamic_cast<WaveArea *>(item)) {
                              area->setSelected(true);

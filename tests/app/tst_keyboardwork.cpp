@@ -267,18 +267,21 @@ private Q_SLOTS:
                 keyboard.plug();
         };
         if (inRead) {
-            // The read's request reaches the keyboard, which goes instead of answering.
-            keyboard.injectFault({test::KeyboardSimulator::Fault::Silence});
+            // The read's request reaches the keyboard, which goes instead of answering. It
+            // answers nothing till then: a request of the page's own timer may come first.
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             const int asked = keyboard.receivedCount(lodge::sysex::IPR);
             std::thread replugging([&keyboard, asked, plugIn] {
                 while (keyboard.receivedCount(lodge::sysex::IPR) == asked)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 keyboard.unplug();
+                keyboard.setPersistentFault({});
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 plugIn();
             });
+            // A failed check must not leave the thread unjoined.
+            const auto joined = qScopeGuard([&replugging] { replugging.join(); });
             QVERIFY(!read());
-            replugging.join();
         } else {
             std::thread([&keyboard] { keyboard.unplug(); }).join();
             QTest::qWait(300);

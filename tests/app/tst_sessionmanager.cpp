@@ -66,6 +66,8 @@ class TestSessionManagerRoads : public QObject
         env.insert(QStringLiteral("SESSION_MANAGER"), m_manager.address());
         env.insert(QStringLiteral("ICEAUTHORITY"), m_home->filePath(QStringLiteral("ICEauthority")));
         env.insert(QStringLiteral("BRIMLET_DRIVE"), steps.join(QLatin1Char('|')));
+        // No write of the page's own after an edit: only the save request keeps it.
+        env.insert(QStringLiteral("BRIMLET_STORE_WRITE_DELAY"), QStringLiteral("600000"));
         auto run = std::make_unique<Run>();
         run->process->setProcessEnvironment(env);
         run->process->start(QStringLiteral(APPLICATION), QStringList());
@@ -143,6 +145,22 @@ private Q_SLOTS:
         // The manager's first save of a start, at its registration, comes while the
         // window is built: it keeps nothing of it.
         QCOMPARE(nextStartsWindows(), window + detached);
+    }
+
+    // A checkpoint that saves only the application's own state (Local, no interaction)
+    // keeps the tone builder's last edit: a kill after it loses nothing.
+    void localCheckpointKeepsTheLastEdit()
+    {
+        const std::unique_ptr<Run> run
+                = start({QStringLiteral("type=melody"), QStringLiteral("name=Checkpoint 7")});
+        QVERIFY2(m_manager.registered(), qPrintable(run->output.lines.join('\n')));
+        QVERIFY(save(*run, SmSaveLocal, false, SmInteractStyleNone));
+        QVERIFY(m_manager.saveSucceeded());
+        m_manager.saveComplete();
+        kill(*run);
+        const std::unique_ptr<Run> next = start({QStringLiteral("report=")});
+        kill(*next);
+        QCOMPARE(next->linesOf(QStringLiteral("name=")), QStringList {QStringLiteral("Checkpoint 7")});
     }
 
     // A logout ends the application with the manager's Die, after a save request with or

@@ -6,13 +6,32 @@
 #include "WaveLayout.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QThread>
 
 namespace nuv::test {
 
-// `key` and `velocity` give the cell under the mouse.
-inline void dropWave(WaveLayout *layout, const QString &path, int key, int velocity)
+// Until the layout's conversions have ended, the events of their ends taken; false
+// after a minute.
+inline bool awaitConversions(WaveLayout *layout)
+{
+    const QDeadlineTimer deadline(60000);
+    while (layout->isConverting()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// `key` and `velocity` give the cell under the mouse; a file converted at its drop is
+// waited for unless `awaitConversion` is false.
+inline void dropWave(WaveLayout *layout, const QString &path, int key, int velocity,
+                     bool awaitConversion = true)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
@@ -23,6 +42,8 @@ inline void dropWave(WaveLayout *layout, const QString &path, int key, int veloc
     QApplication::sendEvent(layout->viewport(), &enter);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(layout->viewport(), &drop);
+    if (awaitConversion)
+        awaitConversions(layout);
 }
 
 } // namespace nuv::test

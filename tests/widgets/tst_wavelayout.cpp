@@ -1,7 +1,10 @@
 #include "WaveLayoutFixture.h"
 
+#include "SampleFileConversion.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
@@ -45,6 +48,19 @@ class TestWaveLayout : public QObject
         QVERIFY(enter.isAccepted());
         QDropEvent event(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &event);
+    }
+
+    // The converted copies on disk, of every drop so far.
+    static int copiesMade()
+    {
+        int count = 0;
+        QDirIterator copies(nuv::lodge::audio::SampleFileConversion::copyRoot().path(),
+                            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (copies.hasNext()) {
+            copies.next();
+            ++count;
+        }
+        return count;
     }
 
     static QPointF cell(int key, int velocity)
@@ -298,10 +314,14 @@ void TestWaveLayout::dropMessages()
     WaveLayout view;
     setType(view, WaveLayout::Melody);
     Changes changes(view);
+    const int copiesBefore = copiesMade();
     QElapsedTimer time;
     time.start();
     drop(view, cell(10, 10), {QUrl::fromLocalFile(path)});
     QVERIFY2(time.elapsed() < 2000, "the drop waited");
+    // A file made into a copy has its area meanwhile, which its end announces again.
+    const bool converted = view.isConverting();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
     QCOMPARE(messages(view), QStringList {message});
     const QMessageBox *box = view.findChild<QMessageBox *>();
     QCOMPARE(box->icon(), QMessageBox::Critical);
@@ -309,7 +329,10 @@ void TestWaveLayout::dropMessages()
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!box->isModal());
     QCOMPARE(areas(view).size(), added ? 1 : 0);
-    QCOMPARE(changes.count(), added ? 1 : 0);
+    QCOMPARE(changes.count(), converted ? 2 : added ? 1 : 0);
+    // A refused file is refused before it is converted: no copy of it is written.
+    if (!added)
+        QCOMPARE(copiesMade(), copiesBefore);
     // Only a file that was otherwise acceptable uses up the one rate warning.
     QCOMPARE(WaveLayout::nonStandardFsWaveExist, added);
 }
@@ -546,6 +569,7 @@ void TestWaveLayout::copyAndPaste()
     WaveArea *converted = view.addWaveArea(at40, eight);
     QVERIFY(converted);
     QCOMPARE(converted->convertedFrom(), eight);
+    QTRY_VERIFY(!view.isConverting());
     view.scene()->clearSelection();
     converted->setSelected(true);
     QCOMPARE(rightClick(view, cell(40, 120), "Copy"), QStringList {"Copy"});

@@ -93,6 +93,12 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    connectFormSlots();
+    // The load check's word has its room from the start: the row keeps still as it comes
+    // and goes.
+    onLoadCheckRunning(true);
+    ui->loadCheckLabel->setMinimumWidth(ui->loadCheckLabel->sizeHint().width());
+    onLoadCheckRunning(false);
     nuv::lodge::gui::setScalableIcon(ui->createNewToneButton, QStringLiteral(":/images/new"));
     nuv::lodge::gui::setScalableIcon(ui->loadToneFileButton,
                                      QStringLiteral(":/images/package_open"));
@@ -118,6 +124,13 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             SLOT(onWaveAreaDeleted(WaveArea *, bool)));
     connect(ui->waveLayout, SIGNAL(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)), this,
             SLOT(waveLayoutChanged(bool, WaveLayout::MelodyInfo &)));
+    connect(ui->waveLayout, &WaveLayout::waveConverted, this,
+            &ToneEditorWidgetForPublish::onWaveConverted);
+    connect(ui->waveLayout, &WaveLayout::waveAreaRefused, this,
+            &ToneEditorWidgetForPublish::onWaveAreaRefused);
+    connect(ui->waveLayout, &WaveLayout::waveConversionRefused, this,
+            &ToneEditorWidgetForPublish::onWaveConversionRefused);
+    QTimer::singleShot(0, this, [this] { startMediaWarmUp(); });
     // The layout's boxes are the page's: they wait for the main window as the page's do,
     // and stay with it when the wave tab is detached.
     ui->waveLayout->setProblemShower([this](const QString &text) {
@@ -217,6 +230,8 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
+    if (mediaWarmUp)
+        mediaWarmUp->wait();
     delete ui;
     ui = nullptr;
 }
@@ -323,6 +338,19 @@ void ToneEditorWidgetForPublish::initHexLayerEditor()
 QWidget *ToneEditorWidgetForPublish::formWidget(const char *name) const
 {
     return pageChild<QWidget *>(QLatin1String(name));
+}
+
+QObject *ToneEditorWidgetForPublish::knownPageChild(const QString &name) const
+{
+    QObject *known = m_pageChildren.value(name).data();
+    if (!known || known->objectName() != name)
+        return nullptr;
+    const QList<QWidget *> roots = controlRoots();
+    for (QObject *above = known->parent(); above; above = above->parent())
+        for (const QWidget *root : roots)
+            if (above == root)
+                return known;
+    return nullptr;
 }
 
 QList<QWidget *> ToneEditorWidgetForPublish::controlRoots() const

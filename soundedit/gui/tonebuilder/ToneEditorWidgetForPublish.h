@@ -11,8 +11,10 @@
 #include <QMediaPlayer>
 #include <QPair>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSettings>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -399,6 +401,12 @@ public Q_SLOTS:
     // Wave areas.
     void on_waveLayout_selectionChanged();
     void onWaveAreaDeleted(WaveArea *wave_area, bool last);
+    void onWaveConverted(const QUrl &source, const QUrl &copy, const QString &format);
+    void onWaveAreaRefused(WaveArea *wave_area);
+    void onWaveConversionRefused(const QUrl &source, const QString &problem, bool told);
+    // A wave whose copy is still being made, shown or in a hex layer's list.
+    bool awaitingWaveCopy() const;
+    void startMediaWarmUp();
     void on_waveVolumeSpinBox_valueChanged(int value);
     void on_waveOriginalKeyNameComboBox_currentIndexChanged(int index);
     void on_waveOriginalKeyOctaveComboBox_currentIndexChanged(int index);
@@ -557,6 +565,11 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
+    // GStreamer, under the media player, is started (its plugin registry built on a first
+    // run) once a process on a thread of its own after the window shows. Players made on
+    // the GUI thread before it was ready: a first listen that waited for it.
+    static bool mediaBackEndReady();
+    static int coldPlayerStarts();
     QSettings &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
@@ -596,14 +609,24 @@ private:
     // The page's controls wherever their tab is shown: a detached tab's are in a window
     // of their own, outside the page.
     QList<QWidget *> controlRoots() const;
+    // A search of the whole form costs a pass over its thousands of controls, and a
+    // gesture looks up dozens: a control once found is kept while it lives under the page
+    // by that name.
     template <typename T>
     T pageChild(const QString &name) const
     {
+        if (T known = qobject_cast<T>(knownPageChild(name)))
+            return known;
         for (QWidget *root : controlRoots())
-            if (T found = root->template findChild<T>(name))
+            if (T found = root->template findChild<T>(name)) {
+                m_pageChildren.insert(name, found);
                 return found;
+            }
         return nullptr;
     }
+    QObject *knownPageChild(const QString &name) const;
+    // The form's on_<object>_<signal> slots, connected as the generated form would.
+    void connectFormSlots();
     // A wave's own values, about to change: the store keeps them.
     UIWaveParameter &editedWaveParameter(WaveArea *area);
     // A box of the page, opened without waiting; a modal one keeps the page from input
@@ -658,6 +681,7 @@ private:
     // Made at the first listen: a player loads the media back end, which the first
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
+    std::unique_ptr<QThread> mediaWarmUp;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;
@@ -686,6 +710,7 @@ private:
     bool m_editorStyled = false;
     // Tab pages whose controls wait in a hidden holder, outside the styled editing part.
     QHash<QWidget *, QWidget *> m_parkedPages;
+    mutable QHash<QString, QPointer<QObject>> m_pageChildren;
     bool instSelected = false;
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;

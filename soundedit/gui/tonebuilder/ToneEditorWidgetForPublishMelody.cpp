@@ -8,12 +8,19 @@
 #include <QComboBox>
 #include <QDial>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+
+#include <dlfcn.h>
 
 namespace nuv::velk::gui {
 
@@ -595,8 +602,9 @@ void ToneEditorWidgetForPublish::dspParameterChanged(int n, int value)
     if (int(algorithmId) >= dspAlgorithmList.algorithms.size())
         return;
     const nuv::velk::data::DspAlgorithm &algorithm = dspAlgorithmList.algorithms[int(algorithmId)];
-    if (n - 1 >= algorithm.parameters.size() || value < 0
-            && algorithm.parameters[n - 1].type && algorithm.parameters[n - 1].type->isEnumerated())
+    if (n - 1 >= algorithm.parameters.size()
+        || (value < 0 && algorithm.parameters[n - 1].type
+            && algorithm.parameters[n - 1].type->isEnumerated()))
         return;
     if (algorithm.parameters[n - 1].type && algorithm.parameters[n - 1].type->isEnumerated()) {
         // A value from the store reaches the box too, so that it is not lost at the next save.
@@ -717,6 +725,63 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
         showLayerWaveSelection(area, none);
         break;
     }
+    // Until its copy is there, a wave has nothing to play.
+    for (const char *name : {"melodyListenButton", "instListenButton", "layerListenButton"})
+        if (auto *button = pageChild<QAbstractButton *>(QLatin1String(name)))
+            button->setEnabled(!area || !area->isConverting());
+}
+
+void ToneEditorWidgetForPublish::onWaveConverted(const QUrl &source, const QUrl &copy,
+                                                 const QString &format)
+{
+    // The layers not shown keep their waves in the lists only.
+    for (QList<LayerWave> &list : layerWaveLists)
+        for (LayerWave &wave : list)
+            if (wave.dataPath == source && wave.sourcePath == source) {
+                wave.dataPath = copy;
+                wave.sourceFormat = format;
+            }
+    WaveArea *area = singleSelectedArea();
+    if (area && area->DataPath() == copy)
+        on_waveLayout_selectionChanged();
+}
+
+void ToneEditorWidgetForPublish::onWaveAreaRefused(WaveArea *wave_area)
+{
+    // Not the user's delete: nothing to ask, the area never held a wave.
+    uiWaveParameters.remove(wave_area);
+    instKeys.remove(wave_area);
+    waveParamNumbers.remove(wave_area);
+    if (ui->waveLayout->getTimbreType() == WaveLayout::HexLayer && !layerWaveLoading)
+        saveLayerWaveParameter(currentLayer);
+}
+
+void ToneEditorWidgetForPublish::onWaveConversionRefused(const QUrl &source,
+                                                         const QString &problem, bool told)
+{
+    bool dropped = false;
+    for (QList<LayerWave> &list : layerWaveLists) {
+        const auto gone = std::remove_if(list.begin(), list.end(), [&](const LayerWave &wave) {
+            return wave.dataPath == source && wave.sourcePath == source;
+        });
+        dropped = dropped || gone != list.end();
+        list.erase(gone, list.end());
+    }
+    if (dropped && !told && !problem.isEmpty())
+        showBox(QMessageBox::Critical, problem, Qt::NonModal);
+}
+
+bool ToneEditorWidgetForPublish::awaitingWaveCopy() const
+{
+    for (QGraphicsItem *item : ui->waveLayout->scene()->items())
+        if (auto *area = dynamic_cast<WaveArea *>(item))
+            if (area->isConverting())
+                return true;
+    for (const QList<LayerWave> &list : layerWaveLists)
+        for (const LayerWave &wave : list)
+            if (!wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath)
+                return true;
+    return false;
 }
 
 void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool last)
@@ -820,9 +885,47 @@ void ToneEditorWidgetForPublish::on_waveFineTuneSpinBox_valueChanged(int value)
                                       ushort(waveParamNumbers.value(area, 0)), 1);
 }
 
+namespace {
+
+std::atomic_bool mediaWarmUpStarted {false};
+std::atomic_bool mediaWarmedUp {false};
+std::atomic_int coldPlayers {0};
+
+} // namespace
+
+bool ToneEditorWidgetForPublish::mediaBackEndReady()
+{
+    return mediaWarmedUp.load();
+}
+
+int ToneEditorWidgetForPublish::coldPlayerStarts()
+{
+    return coldPlayers.load();
+}
+
+void ToneEditorWidgetForPublish::startMediaWarmUp()
+{
+    if (mediaWarmUpStarted.exchange(true))
+        return;
+    // GStreamer's own start, its plugin registry built or checked, where the window does
+    // not wait. Only that: the player's plugin loaded here would belong to a thread that
+    // ends, and the later players' objects with it.
+    mediaWarmUp.reset(QThread::create([] {
+        if (void *gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW)) {
+            using InitCheck = int (*)(int *, char ***, void **);
+            if (auto init = reinterpret_cast<InitCheck>(::dlsym(gst, "gst_init_check")))
+                init(nullptr, nullptr, nullptr);
+        }
+        mediaWarmedUp.store(true);
+    }));
+    mediaWarmUp->start(QThread::LowPriority);
+}
+
 QMediaPlayer &ToneEditorWidgetForPublish::player()
 {
     if (!mediaPlayer) {
+        if (!mediaWarmedUp.load())
+            ++coldPlayers;
         mediaPlayer = std::make_unique<QMediaPlayer>();
         connect(mediaPlayer.get(), SIGNAL(stateChanged(QMediaPlayer::State)), this,
                 SLOT(on_mediaPlayer_stateChanged(QMediaPlayer::State)));
@@ -837,7 +940,8 @@ void ToneEditorWidgetForPublish::listenWave()
         return;
     }
     WaveArea *area = singleSelectedArea();
-    if (!area)
+    // A wave being converted has no copy to play yet.
+    if (!area || area->isConverting())
         return;
     player().setMedia(area->DataPath());
     player().play();

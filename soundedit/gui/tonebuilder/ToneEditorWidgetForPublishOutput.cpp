@@ -57,6 +57,14 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
                 QStringLiteral("The connected HVK does not support Hex Layer tone."));
         return;
     }
+    // A tone never goes without a wave whose copy is still being made.
+    if (awaitingWaveCopy()) {
+        showBox(QMessageBox::Information,
+                QStringLiteral("The waves are still being converted.\n"
+                               "Convert again when they are ready."),
+                Qt::NonModal);
+        return;
+    }
     // Every wave the tone will hold must still be readable, also those of the hex
     // layers not shown: the writer would drop a missing one silently.
     bool missing = false;

@@ -194,9 +194,16 @@ QString SampleFileConversion::copyFileName(const QString &sourceBaseName)
 }
 
 SampleFileConversion::Result SampleFileConversion::convert(const QString &sourcePath,
-                                                           qint64 maxFrames)
+                                                           qint64 maxFrames,
+                                                           const std::function<bool()> &cancelled)
 {
     Result result;
+    const auto ended = [&] {
+        if (!cancelled || !cancelled())
+            return false;
+        result.outcome = Cancelled;
+        return true;
+    };
     // Regular files only, and a FIFO put in place meanwhile must not wait for a writer.
     const Descriptor fd(::open(QFile::encodeName(sourcePath).constData(),
                                O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -241,6 +248,8 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     sf_count_t framesRead = 0;
     // One read may end before the file does; libsndfile is done when it gives nothing.
     for (;;) {
+        if (ended())
+            return result;
         const sf_count_t got = sf_readf_double(file.get(), block.data(), BlockFrames);
         // A damaged FLAC frame: what follows it is no longer the file's signal.
         if (sf_error(file.get()) != SF_ERR_NO_ERROR)
@@ -281,7 +290,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return result;
     }
 
-    if (resampled && !resample(samples, info.samplerate, info.channels))
+    if (ended() || (resampled && !resample(samples, info.samplerate, info.channels)) || ended())
         return result;
     const bool bitsDropped = resampled
             || (subtype != SF_FORMAT_PCM_S8 && subtype != SF_FORMAT_PCM_U8

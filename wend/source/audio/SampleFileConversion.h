@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace nuv::lodge::audio {
 
 // A sample file the tone builder cannot take as it is (another depth than 16 bits, an
@@ -14,7 +16,7 @@ namespace nuv::lodge::audio {
 class SampleFileConversion
 {
 public:
-    enum Outcome { Converted, Refused, TooLong, NotWritten };
+    enum Outcome { Converted, Refused, TooLong, NotWritten, Cancelled };
 
     struct Result
     {
@@ -34,8 +36,10 @@ public:
     // A regular file libsndfile reads, of one or two channels, whose copy would hold at
     // most maxFrames frames; a length it announces beyond that is refused before a sample
     // is read. A file that yields fewer frames than it announces, reports damage, or holds
-    // no finite sample is refused.
-    static Result convert(const QString &sourcePath, qint64 maxFrames);
+    // no finite sample is refused. A `cancelled` that turns true between the steps ends
+    // the conversion with no copy written.
+    static Result convert(const QString &sourcePath, qint64 maxFrames,
+                          const std::function<bool()> &cancelled = {});
 
     // Where the copies are kept (not created here).
     static QDir copyRoot();

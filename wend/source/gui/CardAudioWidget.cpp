@@ -7,7 +7,7 @@
 
 namespace nuv::lodge::gui {
 
-CardAudioWidget::CardAudioWidget(QWidget *parent)
+CardAudioWidget::CardAudioWidget(QWidget *parent, FirstLoad load)
     : QWidget(parent)
     , ui(new Ui_CardAudioWidget)
 {
@@ -34,11 +34,28 @@ CardAudioWidget::CardAudioWidget(QWidget *parent)
     connect(card, SIGNAL(notifyAudioSizeCurrent(int)), bar, SLOT(setValue(int)), Qt::QueuedConnection);
     connect(card, SIGNAL(notifyAudioSizeTotal(int)), bar, SLOT(setMaximum(int)), Qt::QueuedConnection);
 
+    setFusionStyle(bar);
+    m_loadPending = true;
+    if (load == FirstLoad::AtOnce)
+        loadStoredCard();
+}
+
+void CardAudioWidget::loadStoredCard()
+{
+    if (!m_loadPending)
+        return;
+    m_loadPending = false;
+    SdDirSelectToolButton *selector = ui->sdDirSelectButton;
     selector->setSdDirToMenu();
     // Choosing the stored card loads both lists; it is not stored again.
     selector->selectSpecifiedPathItem(etc::Settings::get()->m_sdCardDirectory);
     connect(selector, SIGNAL(selected(QDir)), this, SLOT(sdCardDirectoryChanged(QDir)));
-    setFusionStyle(bar);
+}
+
+void CardAudioWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    loadStoredCard();
 }
 
 CardAudioWidget::~CardAudioWidget()
@@ -59,6 +76,7 @@ QList<QWidget *> CardAudioWidget::commandWidgets() const
 
 void CardAudioWidget::reload()
 {
+    loadStoredCard();
     ui->audioReloadButton->click();
 }
 

@@ -23,7 +23,10 @@ class CardAudioWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit CardAudioWidget(QWidget *parent = nullptr);
+    // When the stored card's lists are first read: at once, or when the page first shows
+    // or is reloaded (a page built behind others costs nothing at start-up).
+    enum class FirstLoad { AtOnce, WhenShown };
+    explicit CardAudioWidget(QWidget *parent = nullptr, FirstLoad load = FirstLoad::AtOnce);
     ~CardAudioWidget() override;
 
     // Without one, drops on either list start nothing.
@@ -44,6 +47,7 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *) override { }
+    void showEvent(QShowEvent *event) override;
 
 private Q_SLOTS:
     void cardLoadSucceed() { }
@@ -51,7 +55,10 @@ private Q_SLOTS:
     void sdCardDirectoryChanged(QDir dir);
 
 private:
+    void loadStoredCard();
+
     Ui_CardAudioWidget *ui;
+    bool m_loadPending = false;
 };
 
 } // namespace nuv::lodge::gui

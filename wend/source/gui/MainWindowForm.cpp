@@ -458,7 +458,8 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     }
 
     pageUserWave = page(stackedWidget, "pageUserWave");
-    pageAudio = new CardAudioWidget(nullptr);
+    // Reached by no mode button: its card is read when it first shows.
+    pageAudio = new CardAudioWidget(nullptr, CardAudioWidget::FirstLoad::WhenShown);
     pageAudio->setObjectName(QStringLiteral("pageAudio"));
     stackedWidget->addWidget(pageAudio);
     pagePhraseConvert = new PhraseConverterWidget(nullptr);

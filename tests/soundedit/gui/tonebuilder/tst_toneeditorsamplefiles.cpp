@@ -1,6 +1,7 @@
 #include "DirectoryManager.h"
 #include "ModalAnswerer.h"
 #include "SampleFileConversion.h"
+#include "SampleFileWriter.h"
 #include "TimbreEditDelegate.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
@@ -25,6 +26,7 @@ using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 using tonebuilder::selectOnly;
+using tonebuilder::writeSignal;
 
 namespace {
 
@@ -60,25 +62,6 @@ const Fixture Fixtures[] = {
 };
 constexpr int FirstKey = 40;
 constexpr int Frames = 3000;
-
-bool writeSignal(const QString &path, int format, int rate, int channels, int frames)
-{
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    std::vector<double> samples(size_t(frames * channels));
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            samples[size_t(i * channels + c)] =
-                    0.5 * std::sin(2 * M_PI * (440.0 + 110 * c) * i / rate) + 0.01 * std::sin(i * 0.37);
-    const bool written = sf_writef_double(file, samples.data(), frames) == frames;
-    sf_close(file);
-    return written;
-}
 
 struct Samples
 {
@@ -172,7 +155,16 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 // How a damaged or unusual sample file is made from a plain one.
 // Of a FLAC's two bad frames, libsndfile ends its reading at one (a sine's) and reads on
 // past the other (a square wave's), saying it lost the stream.
-enum class Damage { BadSamples, AllNaN, BadFlacFrame, LostFlacSync, UnknownFlacLength, BehindLargeChunk };
+enum class Damage {
+    BadSamples,
+    AllNaN,
+    BadFlacFrame,
+    LostFlacSync,
+    UnknownFlacLength,
+    // A FLAC that says it is far longer than a tone takes, and holds a second.
+    OverstatedFlacLength,
+    BehindLargeChunk
+};
 
 // The file `damage` describes at `path`, its bad samples (if any) at `badAt`.
 bool writeDamaged(const QString &path, Damage damage, int format, int rate, double bad,
@@ -189,7 +181,8 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
         return writeSamples(path, format, rate, samples);
     case Damage::BadFlacFrame:
     case Damage::LostFlacSync:
-    case Damage::UnknownFlacLength: {
+    case Damage::UnknownFlacLength:
+    case Damage::OverstatedFlacLength: {
         if (damage == Damage::LostFlacSync)
             for (int i = 0; i < frames; ++i)
                 samples[size_t(i)] = (i / 512) % 2 ? 0.25 : -0.25;
@@ -198,14 +191,17 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
         QByteArray bytes = readAll(path);
         if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
             return false;
-        if (damage != Damage::UnknownFlacLength) {
+        if (damage == Damage::BadFlacFrame || damage == Damage::LostFlacSync) {
             for (int i = 0; i < 40; ++i)
                 bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
         } else {
-            // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13.
+            // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13:
+            // 0 or 10,000,000.
+            const quint32 total = damage == Damage::UnknownFlacLength ? 0 : 10000000;
             char *info = bytes.data() + 8;
             info[13] = char(info[13] & 0xF0);
-            info[14] = info[15] = info[16] = info[17] = 0;
+            for (int i = 0; i < 4; ++i)
+                info[14 + i] = char((total >> (24 - 8 * i)) & 0xFF);
         }
         return writeAll(path, bytes);
     }
@@ -435,6 +431,7 @@ private Q_SLOTS:
                 QVERIFY(QDir(QFileInfo(removed).path()).removeRecursively());
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(boxTexts(&page), QStringList());
             for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
                 WaveArea *area = areaOnKey(page, it.key());
@@ -518,6 +515,10 @@ private Q_SLOTS:
         QTest::newRow("FLAC of unknown length") << int(Damage::UnknownFlacLength) << flac << 44100
                                                 << 0.0 << QList<int>() << none
                                                 << QStringLiteral("24-bit, 44100 Hz");
+        // Refused on what it says, before a sample is read; read, it would be short.
+        QTest::newRow("FLAC that says it is too long") << int(Damage::OverstatedFlacLength) << flac
+                                                        << 44100 << 0.0 << QList<int>()
+                                                        << QStringLiteral("File Too Large") << none;
         QTest::newRow("behind a large chunk") << int(Damage::BehindLargeChunk)
                                               << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 48000 << 0.0
                                               << QList<int>() << none
@@ -623,6 +624,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(copyPath));
         Page page;
         page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(boxTexts(&page), QStringList());
         showLayer(page, 1);
         converted(page);

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void trashKeepsRecordingTitlesByteExact();
     void computerListHidesRegisteredFiles();
     void computerListDispatchesByType();
+    void copiesIntoAGoneDataFolderWriteNothing_data();
+    void copiesIntoAGoneDataFolderWriteNothing();
     void cardFileListDispatchesByType();
     void computerListRefusals_data();
     void computerListRefusals();
@@ -140,6 +142,7 @@ private Q_SLOTS:
     void externalDropTakesOnlyWav();
     void selector();
     void pageLoadsStoredCard();
+    void pageBuiltBehindReadsItsCardWhenShown();
     void pageReloadWithCardPulled();
 
 private:
@@ -701,6 +704,41 @@ void TestCardAudio::computerListDispatchesByType()
     QCOMPARE(exported.samplingRate(), 44100);
 }
 
+void TestCardAudio::copiesIntoAGoneDataFolderWriteNothing_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("recording exported") << 0 << "_REC0001.WAV";
+    QTest::newRow("card wave copied") << 2 << "_A000001.WV7";
+}
+
+// A card's file dropped on the computer list while the chosen data folder is gone (a
+// stick pulled out): the user is told, nothing is asked of the copy and the folder is
+// not made again.
+void TestCardAudio::copiesIntoAGoneDataFolderWriteNothing()
+{
+    QFETCH(int, type);
+    QFETCH(QString, file);
+    QVERIFY(test::makeCard(card(), {}));
+    const QString path = QDir(musicDat()).filePath(file);
+    test::writeFile(path, playable());
+    const QString data = m_root->filePath("stick/data");
+    lodge::etc::Settings::get()->m_mainDataDirectory = data;
+    lodge::data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {path};
+    CardAudioInfo info;
+    info.type = type;
+    info.displayName = "Take";
+    mime.cardAudioInfos = {info};
+    WaveFileTreeView list;
+    list.communicator = m_communicator;
+    QSignalSpy registered(&list, SIGNAL(newCommandRegistered()));
+    list.dropEventProc(QModelIndex(), &mime);
+    QCOMPARE(registered.size(), 0);
+    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::DataFolderMissing});
+    QVERIFY(!QFileInfo::exists(data));
+}
+
 void TestCardAudio::cardFileListDispatchesByType()
 {
     QVERIFY(test::makeCard(card(), {}));
@@ -914,6 +952,30 @@ void TestCardAudio::pageLoadsStoredCard()
     QSignalSpy clicks(ui->audioReloadButton, SIGNAL(clicked()));
     Q_EMIT ui->cardAudioPlayOnlyTreeView->allReloadRequired();
     QCOMPARE(clicks.size(), 1);
+}
+
+// The main window builds the page behind the tone builder: the card is read when the
+// page first shows, not while the window is built, and then as a page built alone.
+void TestCardAudio::pageBuiltBehindReadsItsCardWhenShown()
+{
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"}}));
+    test::writeFile(pc("Piano.wav"), playable());
+    lodge::etc::Settings::get()->m_sdCardDirectory = QDir(card()).absolutePath();
+    CardAudioWidget page(nullptr, CardAudioWidget::FirstLoad::WhenShown);
+    Ui_CardAudioWidget *ui = page.form();
+    QSignalSpy loads(ui->cardAudioPlayOnlyTreeView, SIGNAL(cardLoadSucceeded()));
+    QCoreApplication::processEvents();
+    QCOMPARE(loads.size(), 0);
+    QCOMPARE(ui->pcWaveFileTreeView->model()->rowCount(), 0);
+    page.show();
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
+    QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
+    QCOMPARE(column(ui->pcWaveFileTreeView->model(), 0), QStringList {"Piano.wav"});
+    // Shown again, it reads nothing more.
+    page.hide();
+    page.show();
+    QCOMPARE(loads.size(), 1);
 }
 
 void TestCardAudio::pageReloadWithCardPulled()

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void cancelledReceiveLeavesNothing();
     void dropsOfFilesAndPackageElements();
     void writesIntoAGoneFolderSayItIsMissing();
+    void receiveIntoAFolderGoneMeanwhileWritesNothing();
     void packageDropSkipsAPlantedLink();
     void packageDropCleansTheWholeName_data();
     void packageDropCleansTheWholeName();
@@ -451,6 +452,31 @@ void TestLocalTreeView::writesIntoAGoneFolderSayItIsMissing()
     QCOMPARE(lodge::gui::MessageDialog::errorText(lodge::gui::MessageDialog::Type::DataFolderMissing,
                                                   QVariant()),
              QStringLiteral("File Write Error:\nData File Folder Path does not exist."));
+}
+
+// The folder goes while the keyboard sends: what came is not written anywhere, the
+// folder is not made again, and the user is told the folder is missing.
+void TestLocalTreeView::receiveIntoAFolderGoneMeanwhileWritesNothing()
+{
+    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 2, {QStringLiteral("Stage"), 20, QByteArray(20, 'a')});
+    PcTreeView view;
+    view.communicator = m_communicator;
+    view.reload(lodge::data::patchDataCategory());
+    QSignalSpy finished(&view, &LocalTreeView::commandFinished);
+    QWidget keyboardList;
+    MimeData mime(&keyboardList);
+    mime.areas = {lowest + 2};
+    mime.compareInfos.insert(lowest + 2, {});
+    m_bulk.holdReplies(true);
+    view.dropEventProc(QModelIndex(), &mime);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 10000);
+    QVERIFY(QDir(dataPath()).removeRecursively());
+    m_bulk.holdReplies(false);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QVERIFY(finished.first().at(0).value<lodge::comm::BulkReceiveCommandResult>().succeeded);
+    QTRY_COMPARE(m_messages.types, QList<int> {lodge::gui::MessageDialog::Type::DataFolderMissing});
+    QVERIFY(!QFileInfo::exists(dataPath()));
 }
 
 void TestLocalTreeView::packageDropSkipsAPlantedLink()

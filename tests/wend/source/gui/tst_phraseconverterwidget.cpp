@@ -3,6 +3,7 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
+#include "MessageDialog.h"
 #include "MimeData.h"
 #include "PhraseConverterSettingPanel.h"
 #include "PhraseConverterWidget.h"
@@ -77,6 +78,18 @@ void dropOn(QTreeView *view, QMimeData *payload)
     QApplication::sendEvent(target, &drop);
 }
 
+// The message service's requests, in order.
+class Told : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> types;
+    void clear() { types.clear(); }
+public Q_SLOTS:
+    void onType(int type) { types << type; }
+    void onDetail(int type, QVariant) { types << type; }
+};
+
 } // namespace
 
 class TestPhraseConverterWidget : public QObject
@@ -92,6 +105,7 @@ private Q_SLOTS:
     void drops_data();
     void drops();
     void settingsAreTakenAtTheDrop();
+    void dropIntoAGoneDataFolderConvertsNothing();
     void finishReportsAndReloads_data();
     void finishReportsAndReloads();
     void dragFromPhraseListDisablesMidiList();
@@ -104,6 +118,8 @@ private:
 
     QTemporaryDir m_root;
     comm::KeyboardCommunicator *m_communicator = nullptr;
+    Told m_toldRecorder;
+    QList<int> &m_told = m_toldRecorder.types;
 };
 
 void TestPhraseConverterWidget::initTestCase()
@@ -119,6 +135,12 @@ void TestPhraseConverterWidget::initTestCase()
     m_communicator = comm::KeyboardCommunicator::instance();
     QVERIFY(m_communicator);
     Settings::get()->m_mainDataDirectory = dataPath();
+    lodge::gui::MessageDialog::initialize();
+    lodge::gui::MessageDialog::setEnabled(false);
+    lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int)), &m_toldRecorder,
+                                             SLOT(onType(int)));
+    lodge::gui::MessageDialog::setConnection(true, SIGNAL(requested(int, QVariant)),
+                                             &m_toldRecorder, SLOT(onDetail(int, QVariant)));
 }
 
 void TestPhraseConverterWidget::init()
@@ -305,6 +327,25 @@ void TestPhraseConverterWidget::settingsAreTakenAtTheDrop()
     QCOMPARE(contentOf(QDir(dataPath()).filePath("song(2).ZPH")), first);
     // The blocked notes do change a conversion that is queued with them.
     QVERIFY(contentOf(QDir(dataPath()).filePath("song(3).ZPH")) != first);
+}
+
+// The chosen data folder is gone (a stick pulled out): a MIDI file dropped is not
+// converted, the user is told once and the folder is not made again.
+void TestPhraseConverterWidget::dropIntoAGoneDataFolderConvertsNothing()
+{
+    const QString midi = QDir(outsidePath()).filePath("song.mid");
+    write(midi, oneNote());
+    PhraseConverterWidget page;
+    page.reload();
+    QVERIFY(QDir(dataPath()).removeRecursively());
+    m_told.clear();
+    QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
+    QMimeData payload;
+    payload.setUrls({QUrl::fromLocalFile(midi)});
+    dropOn(page.phraseTreeView(), &payload);
+    QCOMPARE(heavy.size(), 0);
+    QCOMPARE(m_told, QList<int> {lodge::gui::MessageDialog::Type::DataFolderMissing});
+    QVERIFY(!QFileInfo::exists(dataPath()));
 }
 
 void TestPhraseConverterWidget::finishReportsAndReloads_data()
