@@ -151,6 +151,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         ui.setupUi(&page);
+        // The form is made without its by-name pass, which the tone builder makes itself.
+        QMetaObject::connectSlotsByName(&page);
     }
 
     void pageFrame()
