@@ -485,9 +485,9 @@ private Q_SLOTS:
     }
 
     // A keyboard plugged back in that answers each request 300 ms late: the connection's
-    // revision read used to hold the window for its reply. It goes through the queue
-    // behind the model name; the window waits on neither, and connects on the revision
-    // the keyboard gave.
+    // search and its revision read used to hold the window for their replies. The search
+    // runs on a worker, the reads go through the queue behind it; the window waits on
+    // none of them, and connects on the revision the keyboard gave.
     void slowReconnectionWaitsOnNothing()
     {
         test::KeyboardSimulator keyboard;
@@ -502,9 +502,11 @@ private Q_SLOTS:
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
         const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
         const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
+        const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
         std::thread([&keyboard] { keyboard.plug(); }).join();
         QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
         QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
+        QCOMPARE(lodge::midi::DeviceHandler::guiThreadOpens() - opens, 0);
         QCOMPARE(lodge::etc::Settings::get()->m_lastConnectedRevision, 35520u);
         QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));

@@ -39,6 +39,9 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <atomic>
 #include <memory>
 
 using namespace nuv;
@@ -281,6 +284,47 @@ private Q_SLOTS:
         QTest::qWait(3500);
         QCOMPARE(failed.count(), 5);
         test::virtualMidiService()->removeEndpoint(other);
+    }
+
+    // Closed while a search waits for the replies of silent ports named as the keyboard:
+    // the search used to hold the window to its end. It runs on a worker, which the close
+    // stops at its next candidate and waits for before the MIDI service can go; its
+    // result is not taken.
+    void closeDuringASearchEndsIt()
+    {
+        auto window = makeWindow();
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
+        auto probes = std::make_shared<std::atomic<int>>(0);
+        QList<platform::MidiEndpointRef> silent;
+        // Three outputs by three inputs: nine candidates of half a second each.
+        for (int i = 0; i < 3; ++i) {
+            silent << test::virtualMidiService()->createSource(KeyboardSimulator::defaultName());
+            silent << test::virtualMidiService()->createDestination(
+                    KeyboardSimulator::defaultName(), [probes, probe](const QByteArray &msg) {
+                        if (msg == probe)
+                            ++*probes;
+                    });
+        }
+        const auto removed = qScopeGuard([&silent] {
+            for (platform::MidiEndpointRef ref : qAsConst(silent))
+                test::virtualMidiService()->removeEndpoint(ref);
+        });
+        const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
+        QTRY_VERIFY_WITH_TIMEOUT(*probes >= 1, 5000);
+        QVERIFY(communicator->isReopening());
+        const int failedBefore = failed.count();
+        QVERIFY(window->close());
+        QVERIFY(!communicator->isReopening());
+        const int asked = *probes;
+        QVERIFY2(asked < 9, qPrintable(QString::number(asked)));
+        QTest::qWait(1200);
+        QCOMPARE(int(*probes), asked);
+        QCOMPARE(failed.count(), failedBefore);
+        QCOMPARE(succeeded.count(), 0);
+        QCOMPARE(lodge::midi::DeviceHandler::guiThreadOpens() - opens, 0);
     }
 
     void pageChangeEmptiesTheQueue()

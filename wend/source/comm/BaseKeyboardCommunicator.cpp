@@ -6,6 +6,7 @@
 #include "DeviceHandler.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 namespace nuv::lodge::comm {
@@ -32,6 +33,7 @@ BaseKeyboardCommunicator::BaseKeyboardCommunicator(QObject *parent)
 
 BaseKeyboardCommunicator::~BaseKeyboardCommunicator()
 {
+    endReopen();
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -84,6 +86,49 @@ bool BaseKeyboardCommunicator::reopenDevice(QString in, QString out)
     commandQueue().clear();
     m_connected = m_deviceHandler->open(in, out);
     return m_connected;
+}
+
+bool BaseKeyboardCommunicator::beginReopenDevice(bool search, const QString &in,
+                                                 const QString &out, QObject *context,
+                                                 std::function<void(bool)> done)
+{
+    if (m_reopening)
+        return false;
+    // A worker whose result was taken has ended, or is about to.
+    if (m_reopenWorker.joinable())
+        m_reopenWorker.join();
+    commandQueue().clear();
+    m_reopening = true;
+    const quint64 number = ++m_reopenNumber;
+    const QPointer<QObject> receiver(context);
+    m_reopenWorker = std::thread([this, search, in, out, number, receiver, done] {
+        const bool opened = search ? m_deviceHandler->open() : m_deviceHandler->open(in, out);
+        QMetaObject::invokeMethod(
+                this,
+                [this, opened, number, receiver, done] {
+                    if (number != m_reopenNumber)
+                        return;
+                    m_reopening = false;
+                    m_connected = opened;
+                    if (receiver)
+                        done(opened);
+                },
+                Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void BaseKeyboardCommunicator::endReopen()
+{
+    if (!m_reopenWorker.joinable())
+        return;
+    if (m_reopening) {
+        m_deviceHandler->close();
+        m_connected = false;
+    }
+    m_reopenWorker.join();
+    m_reopening = false;
+    ++m_reopenNumber;
 }
 
 void BaseKeyboardCommunicator::close()

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 namespace nuv::lodge::midi {
 class DeviceHandler;
@@ -29,6 +31,16 @@ public:
 
     bool reopenDevice();
     bool reopenDevice(QString in, QString out);
+    // The same off the calling thread, as a search waits for each pair's reply: by search,
+    // or by the endpoint names. `done` is then called with the result on the
+    // communicator's thread, unless `context` has gone. One at a time: while one runs,
+    // nothing is started and false is returned.
+    bool beginReopenDevice(bool search, const QString &in, const QString &out,
+                           QObject *context, std::function<void(bool opened)> done);
+    bool isReopening() const { return m_reopening; }
+    // A reopen under way fails: the handler closes, so that a search stops at its next
+    // pair, and its worker is waited for. Its `done` is not called.
+    void endReopen();
     void close();
     bool isConnected() const { return m_connected; }
 
@@ -79,6 +91,10 @@ protected:
 private:
     static std::atomic<int> s_guiThreadWaits;
     midi::DeviceHandler *m_deviceHandler;
+    std::thread m_reopenWorker;
+    bool m_reopening = false;
+    // Changes as a reopen begins or is ended: a result that comes after its end is dropped.
+    quint64 m_reopenNumber = 0;
     CommunicationThread *m_thread;
     bool m_connected = false;
 };

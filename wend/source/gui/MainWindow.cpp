@@ -282,6 +282,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    if (m_communicator)
+        m_communicator->endReopen();
     delete m_reconnectTimer;
     if (s_mainWindow == this) {
         s_mainWindow = nullptr;
@@ -382,10 +384,39 @@ void MainWindow::reconnect(bool)
         reconnectResult(QString());
         return;
     }
+    // One search at a time: the one under way answers this request too, and one made on
+    // a choice changed meanwhile follows it (deviceReopened()).
+    if (m_communicator->isReopening())
+        return;
     ++m_connectionAttempt;
+    const Settings *settings = Settings::get();
+    const bool search = settings->m_midiAutoSearch;
+    const QString in = settings->m_midiInDeviceName;
+    const QString out = settings->m_midiOutDeviceName;
+    const bool timerAttempt = m_timerAttempt;
+    const quint64 attempt = m_connectionAttempt;
+    // Off this thread: a search waits for each candidate's reply to its model-name request.
+    m_communicator->beginReopenDevice(
+            search, in, out, this, [this, search, in, out, timerAttempt, attempt](bool opened) {
+                deviceReopened(search, in, out, timerAttempt, attempt, opened);
+            });
+}
+
+void MainWindow::deviceReopened(bool search, const QString &in, const QString &out,
+                                bool timerAttempt, quint64 attempt, bool opened)
+{
+    // A disconnection meanwhile has had its say.
+    if (m_closing || attempt != m_connectionAttempt)
+        return;
     Settings *settings = Settings::get();
-    if (settings->m_midiAutoSearch) {
-        if (m_communicator->reopenDevice()) {
+    if (settings->m_midiAutoSearch != search
+        || (!search
+            && (settings->m_midiInDeviceName != in || settings->m_midiOutDeviceName != out))) {
+        reconnect(false);
+        return;
+    }
+    if (search) {
+        if (opened) {
             midi::DeviceHandler *handler = m_communicator->deviceHandler();
             if (handler->inDevice()) {
                 settings->m_midiInDeviceName = handler->inDevice()->info().name();
@@ -396,7 +427,7 @@ void MainWindow::reconnect(bool)
                 settings->save();
             }
         } else {
-            if (m_timerAttempt && m_retryCount <= 3) {
+            if (timerAttempt && m_retryCount <= 3) {
                 ++m_retryCount;
                 if (!m_connected)
                     startReconnectTimer(3000);
@@ -406,8 +437,6 @@ void MainWindow::reconnect(bool)
             reconnectResult(QString());
             return;
         }
-    } else {
-        m_communicator->reopenDevice(settings->m_midiInDeviceName, settings->m_midiOutDeviceName);
     }
     beginModelNameGetting();
 }
@@ -514,7 +543,9 @@ void MainWindow::checkStillConnected()
 {
     // Other programs' ports come and go all day: the keyboard is gone only when its own
     // are, which the MIDI service's lists tell without asking a keyboard that may be busy.
-    if (m_communicator && m_communicator->deviceHandler()->isPresent())
+    // A search under way has closed the connection: its own result tells.
+    if (m_communicator
+        && (m_communicator->isReopening() || m_communicator->deviceHandler()->isPresent()))
         return;
     if (commandProgressIndicator->isVisible()) {
         // A full attempt once the commands are over: the keyboard may be back by then.
@@ -566,9 +597,15 @@ void MainWindow::setErrorTextToKeyoardProgressBar()
 
 void MainWindow::beginModelNameGetting()
 {
+    const quint64 attempt = m_connectionAttempt;
     QSharedPointer<comm::AbstractCommand> command(
             new comm::ModelNameCommand(m_communicator->deviceHandler(), nullptr));
-    connect(command.data(), SIGNAL(finished(QString)), this, SLOT(reconnectResult(QString)));
+    // A read of an attempt a search has replaced would end that search's connection.
+    connect(command.data(), qOverload<QString>(&comm::AbstractCommand::finished), this,
+            [this, attempt](const QString &name) {
+                if (attempt == m_connectionAttempt)
+                    reconnectResult(name);
+            });
     connect(command.data(), SIGNAL(discarded()), this, SLOT(firstResultDropped()));
     m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
 }
@@ -774,8 +811,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (processing)
         commandProgressIndicator->requestCancelWithoutConfirm();
     // Also what the strip does not show yet: a command taken or queued just before.
-    if (m_communicator)
+    if (m_communicator) {
+        // Before the MIDI service goes: a search under way stops at its next pair.
+        m_communicator->endReopen();
         m_communicator->cancelAll();
+    }
     event->accept();
     // Before any other window closes: a torn-off tab's window closed docks its page.
     saveWindowPlaces();

@@ -132,6 +132,10 @@ private:
     // one or a disconnection has replaced is not taken.
     void beginModelNameGetting();
     void beginRevisionGetting(const QString &name);
+    // The end of a reconnection's search or open, made with the choice given, on this
+    // thread: what follows it, unless the choice has changed meanwhile.
+    void deviceReopened(bool search, const QString &in, const QString &out, bool timerAttempt,
+                        quint64 attempt, bool opened);
     // False once four attempts in a row found the keyboard busy, or at a close.
     bool askRevisionAgainLater();
     // `model` is null for a keyboard not found or of an unknown model or revision.

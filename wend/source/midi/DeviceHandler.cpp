@@ -3,6 +3,7 @@
 #include "MidiClient.h"
 #include "PacingClock.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
@@ -52,6 +53,8 @@ void setPacingClock(PacingClock clock)
     s_pacingClock.store(clock);
 }
 
+std::atomic<int> DeviceHandler::s_guiThreadOpens {0};
+
 DeviceHandler::DeviceHandler(QObject *parent)
     : QObject(parent)
 { }
@@ -67,6 +70,18 @@ void DeviceHandler::reloadDeviceInfoList()
 {
     QMutexLocker lock(&m_mutex);
     rebuildLists();
+}
+
+InDeviceInfoList DeviceHandler::inDeviceInfoList() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inList;
+}
+
+OutDeviceInfoList DeviceHandler::outDeviceInfoList() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_outList;
 }
 
 void DeviceHandler::rebuildLists()
@@ -101,6 +116,9 @@ bool DeviceHandler::open()
 
 quint64 DeviceHandler::beginOpen(InDeviceInfoList *inList, OutDeviceInfoList *outList)
 {
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        ++s_guiThreadOpens;
     QMutexLocker lock(&m_mutex);
     close();
     if (inList) {

@@ -35,8 +35,9 @@ public:
 
     // Rebuilds both endpoint lists.
     void reloadDeviceInfoList();
-    const InDeviceInfoList &inDeviceInfoList() const { return m_inList; }
-    const OutDeviceInfoList &outDeviceInfoList() const { return m_outList; }
+    // Copies: an open on another thread rebuilds the lists meanwhile.
+    InDeviceInfoList inDeviceInfoList() const;
+    OutDeviceInfoList outDeviceInfoList() const;
 
     // Every open closes the previous connection first; a failed open leaves the
     // handler closed. Opens run one at a time; a close meanwhile (from another thread)
@@ -47,6 +48,9 @@ public:
     bool open(const QString &inName, const QString &outName);
     bool open(const InDeviceInfo &in, const OutDeviceInfo &out);
     void close();
+    // How many opens, of every handler, were made on the GUI thread: a search there holds
+    // the window for each pair's reply. The tests check that a reconnection adds none.
+    static int guiThreadOpens() { return s_guiThreadOpens.load(); }
 
     // A connection is open when both devices exist.
     bool isOpen() const;
@@ -111,6 +115,7 @@ private:
     // Opens the pair outside the lock and publishes it under it, if still current.
     bool openPair(const InDeviceInfo &in, const OutDeviceInfo &out, quint64 connection);
 
+    static std::atomic<int> s_guiThreadOpens;
     bool m_thru = false;
     InDeviceInfoList m_inList;
     OutDeviceInfoList m_outList;

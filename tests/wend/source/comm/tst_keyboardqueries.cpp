@@ -148,6 +148,8 @@ private Q_SLOTS:
     void queriesStopAtTheirCancel();
     void blockSizesOfTheModelsAreasOnly_data();
     void blockSizesOfTheModelsAreasOnly();
+    void reopenRunsOffTheCallingThread_data();
+    void reopenRunsOffTheCallingThread();
 
 private:
     QVariant run(const QSharedPointer<AbstractCommand> &command)
@@ -442,4 +444,54 @@ void TestKeyboardQueries::blockSizesOfTheModelsAreasOnly()
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardQueries)
+
+void TestKeyboardQueries::reopenRunsOffTheCallingThread_data()
+{
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("answered late") << false;
+    QTest::newRow("ended while it waits") << true;
+}
+
+// The search waits for the keyboard's late reply on a worker; the result comes back on
+// the communicator's thread, one reopen runs at a time, and an end meanwhile stops it
+// with no result.
+void TestKeyboardQueries::reopenRunsOffTheCallingThread()
+{
+    QFETCH(bool, ended);
+    m_keyboard.setPersistentFault(
+            {ended ? KeyboardSimulator::Fault::Silence : KeyboardSimulator::Fault::Delay, 300});
+    const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
+    const auto probed = [this, &probe] { return m_keyboard.receivedMessages().contains(probe); };
+    const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
+    QObject context;
+    int calls = 0;
+    bool result = false;
+    QThread *calledOn = nullptr;
+    const auto done = [&](bool opened) {
+        ++calls;
+        result = opened;
+        calledOn = QThread::currentThread();
+    };
+    QVERIFY(m_communicator->beginReopenDevice(true, {}, {}, &context, done));
+    QVERIFY(m_communicator->isReopening());
+    QVERIFY(!m_communicator->beginReopenDevice(true, {}, {}, &context, done));
+    if (ended) {
+        QTRY_VERIFY(probed());
+        m_communicator->endReopen();
+        QVERIFY(!m_communicator->isReopening());
+        QVERIFY(!m_communicator->deviceHandler()->isOpen());
+        QTest::qWait(700);
+        QCOMPARE(calls, 0);
+    } else {
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(probed());
+        QVERIFY(result);
+        QCOMPARE(calledOn, m_communicator->thread());
+        QVERIFY(!m_communicator->isReopening());
+        QVERIFY(m_communicator->isConnected());
+        QVERIFY(m_communicator->deviceHandler()->isOpen());
+    }
+    QCOMPARE(lodge::midi::DeviceHandler::guiThreadOpens() - opens, 0);
+}
+
 #include "tst_keyboardqueries.moc"

@@ -2,6 +2,7 @@
 #include "DeviceHandler.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "ModalAnswerer.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -271,6 +273,139 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
         QCOMPARE(ui->midiDeviceStateLabel->text(), communicationError);
         QCOMPARE(ui->midiInDevice->count(), 0);
+    }
+
+    // A search from the page with a keyboard that answers 300 ms late, asked for again
+    // while it runs, as another program's source goes: it used to hold the window for each
+    // reply. It runs on a worker, the second request is answered by the one under way,
+    // the port's going ends nothing, and the page shows the search's result.
+    void searchFromThePageHoldsNothing()
+    {
+        addEndpoints({"Other MIDI"});
+        auto window = connectedWindow();
+        QVERIFY(window->isKeyboardConnected());
+        window->selectPrefTab();
+        PreferenceWidget *page = window->pagePreference;
+        const auto *ui = page->form();
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        // After the window's own slot: the search has begun, and is asked for once more.
+        bool searching = false;
+        bool askedAgain = false;
+        connect(page, &PreferenceWidget::midiDeviceConnectionRequired, this, [&] {
+            if (askedAgain)
+                return;
+            askedAgain = true;
+            searching = communicator->isReopening();
+            QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connecting..."));
+            page->startMidiDeviceSearch();
+        });
+        // As the search's probe comes, from the service's side.
+        const platform::MidiEndpointRef other = m_endpoints.takeFirst();
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        const auto disarmed = qScopeGuard([armed] { *armed = false; });
+        m_keyboard.addResponder([armed, other](KeyboardSimulator &, const QByteArray &msg) {
+            if (msg == lodge::midi::DeviceSearcher::probeMessage() && armed->exchange(false))
+                test::virtualMidiService()->removeEndpoint(other);
+            return false;
+        });
+        const quint64 connection = deviceHandler()->connectionNumber();
+        const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
+        ui->midiDeviceReload->click();
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 8000);
+        QVERIFY(askedAgain);
+        QVERIFY(searching);
+        QVERIFY(!*armed);
+        QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        QVERIFY(ui->calibrateMidiOutIntervalButton->isEnabled());
+        QCOMPARE(ui->midiInDevice->currentText(), KeyboardSimulator::defaultName());
+        QVERIFY(window->isKeyboardConnected());
+        QCOMPARE(lodge::midi::DeviceHandler::guiThreadOpens() - opens, 0);
+        // One open, for both requests.
+        QCOMPARE(deviceHandler()->connectionNumber() - connection, 1u);
+        QTest::qWait(1000);
+        QCOMPARE(succeeded.count(), 1);
+    }
+
+    // A search asked for while the connection's model-name read waits for a keyboard 300 ms
+    // late: that read fails as the search closes its connection, and its empty answer
+    // used to end the search's connection as well.
+    void searchDuringTheConnectionsReadEndsConnected()
+    {
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        auto window = connectedWindow();
+        QVERIFY(window->isKeyboardConnected());
+        window->selectPrefTab();
+        PreferenceWidget *page = window->pagePreference;
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        // The search's probe, then the connection's first read: as that one comes, the
+        // page asks again.
+        auto probes = std::make_shared<std::atomic<int>>(0);
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        const auto disarmed = qScopeGuard([armed] { *armed = false; });
+        m_keyboard.addResponder([probes, armed, page](KeyboardSimulator &,
+                                                      const QByteArray &msg) {
+            if (msg == lodge::midi::DeviceSearcher::probeMessage())
+                ++*probes;
+            else if (*probes == 1
+                     && test::SimulatedBulkKeyboard::actionOf(msg) == lodge::sysex::IPR
+                     && armed->exchange(false))
+                QMetaObject::invokeMethod(
+                        page, [page] { page->startMidiDeviceSearch(); }, Qt::QueuedConnection);
+            return false;
+        });
+        page->form()->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(*probes >= 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QTest::qWait(2000);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(succeeded.count(), 1);
+        QVERIFY(window->isKeyboardConnected());
+        QCOMPARE(page->form()->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+    }
+
+    // The keyboard chosen by name while a search waits on silent ports named as the
+    // keyboard: the page's request comes while the search runs and is answered by it; the
+    // choice made meanwhile is then connected to, not the search's failure shown.
+    void choiceMadeDuringASearchIsConnected()
+    {
+        KeyboardSimulator studio(QStringLiteral("Studio Port"));
+        studio.setModelName("QJ-7T");
+        studio.setRevision("35520");
+        studio.plug();
+        Settings::get()->m_midiAutoSearch = true;
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(!window->isKeyboardConnected());
+        window->selectPrefTab();
+        PreferenceWidget *page = window->pagePreference;
+        const auto *ui = page->form();
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        // Three outputs by three inputs: nine candidates of half a second each.
+        addEndpoints({KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName(),
+                      KeyboardSimulator::defaultName()});
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 5000);
+
+        ui->midiDeviceAutoSearch->click();
+        QVERIFY(ui->midiInDevice->isEnabled());
+        ui->midiInDevice->setCurrentIndex(ui->midiInDevice->findText("Studio Port"));
+        ui->midiOutDevice->setCurrentIndex(ui->midiOutDevice->findText("Studio Port"));
+        QVERIFY(page->isSearchPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 2000);
+        QVERIFY(communicator->isReopening());
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(window->isKeyboardConnected());
+        QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QCOMPARE(communicator->deviceHandler()->outDevice()->info().name(),
+                 QStringLiteral("Studio Port"));
     }
 
     void calibrationWithoutDeviceAsksNothing()

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace nuv::lodge::midi;
@@ -72,6 +73,34 @@ private Q_SLOTS:
         QCOMPARE(handler.findChildren<AbstractOutDevice *>().size(), 1);
         // The probe's reply was consumed by the search, not left for the commands.
         QVERIFY(handler.get().isEmpty());
+    }
+
+    // The preferences list the endpoints while a reconnection's search runs on its worker:
+    // the lists that search rebuilds are read as copies taken under the handler's lock.
+    void listsReadWhileAnotherThreadOpens()
+    {
+        KeyboardSimulator keyboard;
+        keyboard.plug();
+        DeviceHandler handler;
+        std::atomic<bool> opening {true};
+        std::atomic<int> opened {0};
+        std::thread opener([&] {
+            for (int i = 0; i < 50; ++i)
+                opened += handler.open() ? 1 : 0;
+            opening = false;
+        });
+        int reads = 0;
+        int wrong = 0;
+        while (opening || reads == 0) {
+            handler.reloadDeviceInfoList();
+            if (handler.inDeviceInfoList().size() != 1
+                || handler.outDeviceInfoList().value(0).name() != KeyboardSimulator::defaultName())
+                ++wrong;
+            ++reads;
+        }
+        opener.join();
+        QCOMPARE(wrong, 0);
+        QCOMPARE(opened.load(), 50);
     }
 
     void secondPairAnswersAfterEachSilentPairTimesOut()
