@@ -226,7 +226,7 @@ void TestKeyboardQueries::areaData()
 {
     QFETCH(bool, exists);
     const unsigned number = exists ? 7 : 8;
-    m_areas.setArea(PS::TONE, PS::User, 7, {QStringLiteral("Grand Piano Two"), 1234});
+    m_areas.setArea(PS::TONE, PS::User, 7, {QStringLiteral("Grand Piano Two"), 1234, {}});
     QSharedPointer<AreaDataCommand> command(new AreaDataCommand(
             m_communicator->deviceHandler(), PS::TONE, number, PS::User, nullptr));
     const AreaData data = run(command).value<AreaData>();
@@ -281,8 +281,8 @@ void TestKeyboardQueries::dataSizes()
     QFETCH(unsigned, first);
     QFETCH(unsigned, last);
     QFETCH(QList<unsigned>, sizes);
-    m_areas.setArea(PS::DRUM, PS::User, 0, {"A", 100});
-    m_areas.setArea(PS::DRUM, PS::User, 2, {"C", 300});
+    m_areas.setArea(PS::DRUM, PS::User, 0, {"A", 100, {}});
+    m_areas.setArea(PS::DRUM, PS::User, 2, {"C", 300, {}});
     QSharedPointer<DataSizesGetCommand> command(new DataSizesGetCommand(
             m_communicator->deviceHandler(), PS::DRUM, first, last, nullptr));
     // The reply time-outs stand still: a request left unanswered would hold the command
@@ -399,8 +399,8 @@ void TestKeyboardQueries::queriesStopAtTheirCancel_data()
 void TestKeyboardQueries::queriesStopAtTheirCancel()
 {
     QFETCH(int, query);
-    m_areas.setArea(PS::TONE, PS::User, 7, {QStringLiteral("Grand Piano Two"), 1234});
-    m_areas.setArea(PS::DRUM, PS::User, 0, {"A", 100});
+    m_areas.setArea(PS::TONE, PS::User, 7, {QStringLiteral("Grand Piano Two"), 1234, {}});
+    m_areas.setArea(PS::DRUM, PS::User, 0, {"A", 100, {}});
     m_areas.setCategoryMemory(PS::PATCH, 1000, 250);
     lodge::midi::DeviceHandler *handler = m_communicator->deviceHandler();
     QSharedPointer<AbstractCommand> command;
