@@ -69,7 +69,7 @@ WaveLayout::WaveLayout(QWidget *parent)
 
 WaveLayout::~WaveLayout()
 {
-    conversionsCancelled->store(true);
+    conversionsCancelled.store(true);
     conversionPool.clear();
     conversionPool.waitForDone();
     copySource = nullptr;
@@ -161,9 +161,9 @@ void WaveLayout::queueConversion(const QString &source)
     // Begun from the event loop: a wave restored while the window is built is made once
     // the window shows.
     QTimer::singleShot(0, this, [this, source] {
-        const std::shared_ptr<std::atomic_bool> cancelled = conversionsCancelled;
-        conversionPool.start([this, source, cancelled] {
-            const SampleFileConversion::Result result = runConversion(source, *cancelled);
+        conversionPool.start([this, source] {
+            const SampleFileConversion::Result result =
+                    runConversion(source, conversionsCancelled);
             QMetaObject::invokeMethod(
                     this,
                     [this, source, outcome = int(result.outcome), copy = result.copyPath,

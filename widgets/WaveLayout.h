@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
 class QAction;
 class WaveLayoutKeyboard;
@@ -137,7 +136,6 @@ private:
     // One thread: drops are converted in turn. Ended with the layout, a copy half made
     // is never written.
     QThreadPool conversionPool;
-    std::shared_ptr<std::atomic_bool> conversionsCancelled =
-            std::make_shared<std::atomic_bool>(false);
+    std::atomic_bool conversionsCancelled {false};
     int conversionsOutstanding = 0;
 };

@@ -1,6 +1,7 @@
 #include "SampleFileConversion.h"
 
 #include "AvailableFileName.h"
+#include "Descriptor.h"
 #include "DirectoryManager.h"
 #include "FileReplacement.h"
 #include "PrivateFolder.h"
@@ -26,6 +27,8 @@ namespace nuv::lodge::audio {
 
 namespace {
 
+using etc::Descriptor;
+
 const QString CopyDirName = QStringLiteral(".converted_wav");
 // Part of every copy's folder name: a changed conversion makes new copies.
 const QByteArray ConversionTag = QByteArrayLiteral("16-bit TPDF, soxr VHQ 44100, 2\n");
@@ -35,23 +38,6 @@ constexpr int MaxSourceRate = 768000;
 struct FileCloser
 {
     void operator()(SNDFILE *file) const { sf_close(file); }
-};
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
 };
 
 bool readAt(int fd, char *out, qint64 length, qint64 at)

@@ -81,13 +81,6 @@ bool BaseKeyboardCommunicator::reopenDevice()
     return m_connected;
 }
 
-bool BaseKeyboardCommunicator::reopenDevice(QString in, QString out)
-{
-    commandQueue().clear();
-    m_connected = m_deviceHandler->open(in, out);
-    return m_connected;
-}
-
 bool BaseKeyboardCommunicator::beginReopenDevice(bool search, const QString &in,
                                                  const QString &out, QObject *context,
                                                  std::function<void(bool)> done)

@@ -30,7 +30,6 @@ public:
     ~BaseKeyboardCommunicator() override;
 
     bool reopenDevice();
-    bool reopenDevice(QString in, QString out);
     // The same off the calling thread, as a search waits for each pair's reply: by search,
     // or by the endpoint names. `done` is then called with the result on the
     // communicator's thread, unless `context` has gone. One at a time: while one runs,

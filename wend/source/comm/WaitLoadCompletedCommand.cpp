@@ -67,7 +67,6 @@ void WaitLoadCompletedCommand::mainProcess()
         finish();
         return;
     }
-    sysex::IPSDecoder decoder;
     for (;;) {
         if (canceled()) {
             m_loadResult = Canceled;
@@ -84,17 +83,10 @@ void WaitLoadCompletedCommand::mainProcess()
         // Woken by each message, by a cancel and by a close; the bound is a safety net
         // for a flag set without a wake.
         const QByteArray msg = handler->get(QDeadlineTimer(SafetyWakeMs, Qt::PreciseTimer));
-        if (!msg.isEmpty()) {
-            try {
-                decoder.decode(msg);
-                if (is_load_completed_msg(decoder)) {
-                    m_loadResult = Completed;
-                    finish();
-                    return;
-                }
-            } catch (const sysex::msg_error &) {
-                // Acknowledgements, bulk messages and the like are not the report.
-            }
+        if (isLoadCompletedMessage(msg)) {
+            m_loadResult = Completed;
+            finish();
+            return;
         }
     }
 }

@@ -256,8 +256,8 @@ QString DirectoryManager::createTemporaryFile()
 void DirectoryManager::cleanTemporaryDirectory()
 {
     // Whatever is in it the application made, at any depth; hidden entries stay.
-    static FolderLayout visible {QStringLiteral("[^.].*"), QStringLiteral("[^.].*"), nullptr};
-    visible.inside = &visible;
+    static const FolderLayout visible {QStringLiteral("[^.].*"), QStringLiteral("[^.].*"),
+                                       &visible};
     PrivateFolder::clean(getTemporaryDirectory().absolutePath(), visible, {}, true);
 }
 

@@ -1,5 +1,6 @@
 #include "PrivateFolder.h"
 
+#include "Descriptor.h"
 #include "FileReplacement.h"
 
 #include <QDir>
@@ -40,11 +41,10 @@ void cleanAt(int folder, const QString &path, const FolderLayout &layout,
             ::unlinkat(folder, name.constData(), 0);
         } else if (S_ISDIR(status.st_mode) && layout.inside && named(layout.folders, fileName)) {
             // A link put at the name since the look is not followed either.
-            const int inner = ::openat(folder, name.constData(), FolderFlags);
-            if (inner < 0)
+            const Descriptor inner(::openat(folder, name.constData(), FolderFlags));
+            if (!inner.isOpen())
                 continue;
-            cleanAt(inner, entryPath, *layout.inside, kept);
-            ::close(inner);
+            cleanAt(inner.get(), entryPath, *layout.inside, kept);
             // Fails, as it should, where anything is left.
             ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
         }
@@ -57,14 +57,15 @@ bool PrivateFolder::clean(const QString &path, const FolderLayout &layout,
                           const QStringList &kept, bool removeItself)
 {
     const QString folderPath = QDir::cleanPath(QDir(path).absolutePath());
-    const int folder = ::open(QFile::encodeName(folderPath).constData(), FolderFlags);
-    if (folder < 0)
-        return false;
-    QSet<QString> keep;
-    for (const QString &entry : kept)
-        keep.insert(QDir::cleanPath(entry));
-    cleanAt(folder, folderPath, layout, keep);
-    ::close(folder);
+    {
+        const Descriptor folder(::open(QFile::encodeName(folderPath).constData(), FolderFlags));
+        if (!folder.isOpen())
+            return false;
+        QSet<QString> keep;
+        for (const QString &entry : kept)
+            keep.insert(QDir::cleanPath(entry));
+        cleanAt(folder.get(), folderPath, layout, keep);
+    }
     // rmdir takes no link for the folder, should one have been put at its name meanwhile.
     if (removeItself)
         ::rmdir(QFile::encodeName(folderPath).constData());

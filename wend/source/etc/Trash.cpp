@@ -1,5 +1,6 @@
 #include "Trash.h"
 
+#include "Descriptor.h"
 #include "FileReplacement.h"
 
 #include <QDateTime>
@@ -30,33 +31,6 @@ namespace nuv::lodge::etc {
 namespace {
 
 constexpr char recordSuffix[] = ".trashinfo";
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    { }
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    Descriptor(Descriptor &&other) noexcept
-        : m_fd(other.m_fd)
-    {
-        other.m_fd = -1;
-    }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 QByteArray parentOf(const QByteArray &path)
 {
