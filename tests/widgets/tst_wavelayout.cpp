@@ -343,12 +343,15 @@ void TestWaveLayout::rateWarningOncePerRun()
     WaveLayout melody;
     setType(melody, WaveLayout::Melody);
     drop(melody, cell(10, 10), {QUrl::fromLocalFile(rate)});
+    // A dropped file is read off the GUI thread.
+    QTRY_VERIFY(!melody.isConverting());
     QCOMPARE(messages(melody), QStringList {"Warning:\nUnsupported Sampling Rate"});
     QCOMPARE(areas(melody).size(), 1);
 
     WaveLayout drum;
     setType(drum, WaveLayout::Drum);
     drop(drum, cell(10, 120), {QUrl::fromLocalFile(rate)});
+    QTRY_VERIFY(!drum.isConverting());
     QCOMPARE(messages(drum), QStringList());
     QCOMPARE(areas(drum).size(), 1);
 }

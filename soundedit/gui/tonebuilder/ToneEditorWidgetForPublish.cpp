@@ -108,12 +108,15 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->toneFileNameLineEdit->setValidator(
             new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
-    connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
-    connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
-    connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
-            SLOT(onLoadedFileUnmatched()));
-    connect(&toneEditDelegate, SIGNAL(keyboardNotResponding()), this,
-            SLOT(onKeyboardNotResponding()));
+    // The load check's answers wait for the page's questions.
+    connect(&toneEditDelegate, &ToneEditDelegate::loadCompleted, this,
+            [this] { questionGate().post(this, [this] { onLoadCompleted(); }); });
+    connect(&toneEditDelegate, &ToneEditDelegate::loadInvalid, this,
+            [this] { questionGate().post(this, [this] { onLoadInvalid(); }); });
+    connect(&toneEditDelegate, &ToneEditDelegate::loadedFileUnmatched, this,
+            [this] { questionGate().post(this, [this] { onLoadedFileUnmatched(); }); });
+    connect(&toneEditDelegate, &ToneEditDelegate::keyboardNotResponding, this,
+            [this] { questionGate().post(this, [this] { onKeyboardNotResponding(); }); });
     connect(&toneEditDelegate, SIGNAL(loadCheckRunning(bool)), this,
             SLOT(onLoadCheckRunning(bool)));
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
@@ -130,11 +133,24 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             &ToneEditorWidgetForPublish::onWaveAreaRefused);
     connect(ui->waveLayout, &WaveLayout::waveConversionRefused, this,
             &ToneEditorWidgetForPublish::onWaveConversionRefused);
+    connect(ui->waveLayout, &WaveLayout::discardedCopyWritten, this, [this] {
+        // As a new tone's clean-up does: the store names every copy a wave still uses.
+        if (saveLastEditStatus())
+            dropUnnamedConvertedWaves();
+    });
+    // A wave of a hex layer not shown waits in its layer's list.
+    ui->waveLayout->setConversionWanted([this](const QUrl &source) {
+        for (const QList<LayerWave> &list : layerWaveLists)
+            for (const LayerWave &wave : list)
+                if (wave.sourcePath == source && wave.dataPath == source)
+                    return true;
+        return false;
+    });
     QTimer::singleShot(0, this, [this] { startMediaWarmUp(); });
     // The layout's boxes are the page's: they wait for the main window as the page's do,
     // and stay with it when the wave tab is detached.
     ui->waveLayout->setProblemShower([this](const QString &text) {
-        showBox(QMessageBox::Critical, text, Qt::NonModal);
+        return showBox(QMessageBox::Critical, text, Qt::NonModal);
     });
     ui->waveLayout->setFixedHeight(int(ui->waveLayout->scene()->sceneRect().height()) + 2);
     fitWaveColumn();
@@ -876,6 +892,8 @@ void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
         ui->waveLayout->forgetWaveArea(area);
         delete area;
     }
+    // What the discarded waves waited for ends, and writes nothing.
+    ui->waveLayout->endUnwantedConversions();
     ui->waveLayout->setAcceptDrops(true);
 }
 
@@ -916,8 +934,8 @@ WaveArea *ToneEditorWidgetForPublish::singleSelectedArea() const
     return dynamic_cast<WaveArea *>(selected.first());
 }
 
-void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
-                                         Qt::WindowModality modality)
+QMessageBox *ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
+                                                 Qt::WindowModality modality)
 {
     auto *box = new QMessageBox(QMessageBox::Icon(icon), QString(), text, QMessageBox::Ok, this,
                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -930,12 +948,19 @@ void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
         box->show();
     else
         new ShowWithWindow(box, host);
+    return box;
+}
+
+QuestionGate &ToneEditorWidgetForPublish::questionGate() const
+{
+    return ui->waveLayout->questionGate();
 }
 
 std::optional<bool> ToneEditorWidgetForPublish::askYesNo(const QString &text)
 {
     QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
                     this);
+    const QuestionGate::Hold asking = questionGate().hold();
     box.exec();
     // Escape and the title bar's close count as No; a box ended from outside has no button.
     QAbstractButton *clicked = box.clickedButton();

@@ -28,6 +28,7 @@ class QComboBox;
 class QDial;
 class QLabel;
 class QSpinBox;
+class QMessageBox;
 class QTimer;
 
 namespace nuv::velk::gui {
@@ -57,6 +58,8 @@ public:
         // A wave converted at its drop: the file dropped and what it held.
         QUrl sourcePath;
         QString sourceFormat;
+        // What the wave's file holds, when it has been read.
+        nuv::velk::data::SampleFacts facts;
     };
 
     // The panel sheet and the hosting page's sheet given here reach the editing part of
@@ -401,7 +404,8 @@ public Q_SLOTS:
     // Wave areas.
     void on_waveLayout_selectionChanged();
     void onWaveAreaDeleted(WaveArea *wave_area, bool last);
-    void onWaveConverted(const QUrl &source, const QUrl &copy, const QString &format);
+    void onWaveConverted(const QUrl &source, const QUrl &copy, const QString &format,
+                         const nuv::velk::data::SampleFacts &facts);
     void onWaveAreaRefused(WaveArea *wave_area);
     void onWaveConversionRefused(const QUrl &source, const QString &problem, bool told);
     // A wave whose copy is still being made, shown or in a hex layer's list.
@@ -544,6 +548,9 @@ public:
     // keeps what the page shows.
     void updateFreeSize();
     void updateDwlAreaSize();
+    void freeSizeCame(std::optional<nuv::velk::data::ToneEditDelegate::SizeResult> free);
+    void dwlAreaSizeCame(std::optional<nuv::velk::data::ToneEditDelegate::SizeResult> size);
+    void hexLayerSupportCame(bool enabled);
     void checkDataSize();
     // True when this write went in: the store on disk holds it.
     bool saveLastEditStatus();
@@ -631,11 +638,14 @@ private:
     UIWaveParameter &editedWaveParameter(WaveArea *area);
     // A box of the page, opened without waiting; a modal one keeps the page from input
     // until it is answered.
-    void showBox(int icon, const QString &text,
-                 Qt::WindowModality modality = Qt::ApplicationModal);
+    QMessageBox *showBox(int icon, const QString &text,
+                         Qt::WindowModality modality = Qt::ApplicationModal);
     // A Yes or No question of the page, waited for; no answer when the box ended without
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
+    // What reaches the page from outside (conversions, the keyboard's answers) waits in
+    // it while a question, file dialog or menu of the page is open.
+    QuestionGate &questionGate() const;
     void setDataSizeColour(const QString &colour);
     // The tone's size against the download area: red, "Not Available." and no Convert
     // when it is over. Also run when the area's size comes, which may be after the
@@ -736,6 +746,8 @@ private:
     // converted from put on the area added.
     void storeConversion(const QString &prefix, const QUrl &source, const QString &format);
     QUrl storedWaveUrl(const QString &prefix) const;
+    WaveArea *addStoredWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
+                                const QString &prefix);
     void restoreConversion(WaveArea *area, const QString &prefix) const;
     // Converted copies go once the store names them no more, as the opened tones' waves.
     void dropUnnamedConvertedWaves() const;

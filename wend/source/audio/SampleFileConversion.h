@@ -37,9 +37,10 @@ public:
     // most maxFrames frames; a length it announces beyond that is refused before a sample
     // is read. A file that yields fewer frames than it announces, reports damage, or holds
     // no finite sample is refused. A `cancelled` that turns true between the steps ends
-    // the conversion with no copy written.
+    // the conversion with no copy written. A `pinnedFd` open on the source is read
+    // instead of the file the path names now.
     static Result convert(const QString &sourcePath, qint64 maxFrames,
-                          const std::function<bool()> &cancelled = {});
+                          const std::function<bool()> &cancelled = {}, int pinnedFd = -1);
 
     // Where the copies are kept (not created here).
     static QDir copyRoot();
