@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace nuv::test {
@@ -23,57 +24,63 @@ class HeldReads
 public:
     HeldReads()
     {
-        nuv::velk::data::WaveFileInfo::setReadHook([this](const QString &path) { wait(path); });
+        // A worker may still be inside the hook as this ends: the state outlives it.
+        nuv::velk::data::WaveFileInfo::setReadHook(
+                [state = m_state](const QString &path) { state->wait(path); });
     }
     ~HeldReads()
     {
-        releaseAll();
         nuv::velk::data::WaveFileInfo::setReadHook({});
+        releaseAll();
     }
     HeldReads(const HeldReads &) = delete;
     HeldReads &operator=(const HeldReads &) = delete;
 
     void hold(const QString &path)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held.insert(path);
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->held.insert(path);
     }
     void release(const QString &path)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held.remove(path);
-        m_changed.notify_all();
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->held.remove(path);
+        m_state->changed.notify_all();
     }
     void releaseAll()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held.clear();
-        m_changed.notify_all();
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->held.clear();
+        m_state->changed.notify_all();
     }
     // A worker is held at this file now.
     bool waiting(const QString &path)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_waiting.contains(path);
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->waiting.contains(path);
     }
 
 private:
-    void wait(const QString &path)
+    struct State
     {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            return;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_held.contains(path))
-            return;
-        m_waiting.insert(path);
-        m_changed.wait(lock, [&] { return !m_held.contains(path); });
-        m_waiting.remove(path);
-    }
+        void wait(const QString &path)
+        {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                return;
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!held.contains(path))
+                return;
+            waiting.insert(path);
+            changed.wait(lock, [&] { return !held.contains(path); });
+            waiting.remove(path);
+        }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    QSet<QString> m_held;
-    QSet<QString> m_waiting;
+        std::mutex mutex;
+        std::condition_variable changed;
+        QSet<QString> held;
+        QSet<QString> waiting;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace nuv::test

@@ -577,6 +577,9 @@ public:
     // the GUI thread before it was ready: a first listen that waited for it.
     static bool mediaBackEndReady();
     static int coldPlayerStarts();
+    // What reaches the page from outside (conversions, the keyboard's answers) waits in
+    // it while a question, file dialog or menu of the page is open.
+    QuestionGate &questionGate() const;
     QSettings &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
@@ -643,9 +646,6 @@ private:
     // A Yes or No question of the page, waited for; no answer when the box ended without
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
-    // What reaches the page from outside (conversions, the keyboard's answers) waits in
-    // it while a question, file dialog or menu of the page is open.
-    QuestionGate &questionGate() const;
     void setDataSizeColour(const QString &colour);
     // The tone's size against the download area: red, "Not Available." and no Convert
     // when it is over. Also run when the area's size comes, which may be after the

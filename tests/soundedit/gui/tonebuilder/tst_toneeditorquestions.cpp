@@ -1,0 +1,314 @@
+#include "HeldReads.h"
+#include "SampleFileConversion.h"
+#include "SampleFileWriter.h"
+#include "ToneBuilderFixtures.h"
+#include "WaveDrop.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QPointer>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <sndfile.h>
+
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+using nuv::velk::data::WaveFileInfo;
+using tonebuilder::areaOnKey;
+using tonebuilder::boxTexts;
+using tonebuilder::closeBoxes;
+using tonebuilder::selectOnly;
+
+namespace {
+
+const QString ShiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
+const QString ResetQuestion = QStringLiteral("Do you want to reset inst parameters?");
+const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
+const QString FormatError = QStringLiteral("File Format Error");
+
+int copiesOnDisk()
+{
+    int count = 0;
+    QDirIterator it(nuv::lodge::audio::SampleFileConversion::copyRoot().path(),
+                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+// Every instrument's parameters as the tone holds them.
+QByteArray instruments(Page &page)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (ushort psId = 0; psId < 24; ++psId)
+        for (ushort key = 0; key < 128; ++key) {
+            const uint v = tonebuilder::drumValue(page, psId, {key});
+            hash.addData(reinterpret_cast<const char *>(&v), sizeof v);
+        }
+    return hash.result();
+}
+
+QList<int> keys(Page &page)
+{
+    QList<int> out;
+    for (WaveArea *area : tonebuilder::waveAreas(page))
+        out << area->keyVelocityRange().keyLow;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Answers Yes to each question of the page, but only once the read it was told to let
+// go has been let go and what it held has ended: a result that comes while the question
+// is up.
+class AnswerAfterTheEnd : public QObject
+{
+public:
+    AnswerAfterTheEnd(nuv::test::HeldReads &reads, const QString &held, Page &page)
+        : m_reads(reads)
+        , m_held(held)
+        , m_page(page)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(5);
+    }
+
+    QStringList questions;
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == m_answered.data())
+            return;
+        if (!m_released) {
+            m_reads.release(m_held);
+            m_released = true;
+        }
+        // Its end is either waiting for the answer or (were it not) applied in the box.
+        WaveLayout *layout = m_page.form()->waveLayout;
+        if (m_page.questionGate().waitingCount() == 0 && layout->isConverting())
+            return;
+        m_answered = box;
+        questions << box->text();
+        box->button(QMessageBox::Yes)->click();
+    }
+
+    nuv::test::HeldReads &m_reads;
+    QString m_held;
+    Page &m_page;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_answered;
+    bool m_released = false;
+};
+
+} // namespace
+
+// What ends off the GUI thread (a conversion, an inspection) while the page asks a
+// question waits for the answer: the asker's areas stay as it took them, one gesture asks
+// once, and the tone comes out as the same gestures make it with nothing converting.
+// Reads of the sample files are held by the test, never timed.
+class TestToneEditorQuestions : public tonebuilder::PageTest
+{
+    Q_OBJECT
+
+    QString plain(const QString &name, quint32 seed) { return wave(name, seed); }
+
+    QString converted(const QString &name)
+    {
+        const QString path = QDir(m_session.waves.path()).filePath(name);
+        if (!QFileInfo::exists(path))
+            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, 6000);
+        return path;
+    }
+
+    QString damaged(const QString &name)
+    {
+        const QString path = QDir(m_session.waves.path()).filePath(name);
+        nuv::test::writeFile(path, QByteArray("RIFF\x10\0\0\0WAVEjunk", 16) + QByteArray(64, 'x'));
+        return path;
+    }
+
+    static void dropOn(Page &page, const QString &path, int key, bool await = true)
+    {
+        nuv::test::dropWave(page.form()->waveLayout, path, key, 120, await);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_session.start()); }
+    void cleanupTestCase() { m_session.stop(); }
+    void init() { clearStore(); }
+
+    void resultEndingDuringAQuestionWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<bool>("slow"); // the held file converts; else it is refused
+        QTest::addColumn<int>("heldKey");
+        QTest::addColumn<int>("plainKey");
+        QTest::addColumn<bool>("deleteAll");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("formatErrors");
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("moved, a refusal ends") << false << 48 << 36 << false << ShiftQuestion << 1
+                                              << QList<int> {37};
+        // The refused file's area was deleted by the user: nothing to tell of it.
+        QTest::newRow("deleted, a refusal ends") << false << 48 << 36 << true << ResetQuestion << 0
+                                                << QList<int> {};
+        QTest::newRow("moved, a copy ends") << true << 36 << 48 << false << ShiftQuestion << 0
+                                           << QList<int> {36, 49};
+    }
+
+    void resultEndingDuringAQuestionWaitsForTheAnswer()
+    {
+        QFETCH(bool, slow);
+        QFETCH(int, heldKey);
+        QFETCH(int, plainKey);
+        QFETCH(bool, deleteAll);
+        QFETCH(QString, question);
+        QFETCH(int, formatErrors);
+        QFETCH(QList<int>, after);
+        const QString held = slow ? converted(QStringLiteral("slow.wav"))
+                                  : damaged(QStringLiteral("damaged.wav"));
+        const auto gestures = [&](Page &page, bool converting, QByteArray &tone) {
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, plain(QStringLiteral("plain.wav"), 3), plainKey);
+            selectOnly(page, {areaOnKey(page, plainKey)});
+            page.form()->instCutoffSpinBox->setValue(20);
+            page.form()->instCoarseTuneSpinBox->setValue(5);
+            nuv::test::HeldReads reads;
+            if (converting) {
+                reads.hold(held);
+                dropOn(page, held, heldKey, false);
+                QTRY_VERIFY(reads.waiting(held));
+            } else if (slow) {
+                // What the copy would be, taken as it is.
+                dropOn(page, plain(QStringLiteral("other.wav"), 4), heldKey);
+            }
+            selectOnly(page, deleteAll ? tonebuilder::waveAreas(page)
+                                       : QList<WaveArea *> {areaOnKey(page, plainKey)});
+            AnswerAfterTheEnd answerer(reads, held, page);
+            QTest::keyClick(page.form()->waveLayout, deleteAll ? Qt::Key_Delete : Qt::Key_Right);
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(answerer.questions, QStringList {question});
+            QCOMPARE(keys(page), after);
+            QCOMPARE(boxTexts(&page).count(FormatError), converting ? formatErrors : 0);
+            closeBoxes(&page);
+            tone = instruments(page);
+        };
+        QByteArray reference;
+        {
+            Page page;
+            gestures(page, false, reference);
+        }
+        clearStore();
+        QByteArray tone;
+        Page page;
+        gestures(page, true, tone);
+        QCOMPARE(tone, reference);
+    }
+
+    // The keyboard and the mouse on the layout, a drop and a start whose copy is gone
+    // read no sample file on the GUI thread, the file being converted least of all.
+    void gesturesReadNoSampleFileOnTheGuiThread()
+    {
+        const QString source = converted(QStringLiteral("held.wav"));
+        QString copy;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            WaveLayout *layout = page.form()->waveLayout;
+            dropOn(page, plain(QStringLiteral("taken.wav"), 5), 60);
+            nuv::test::HeldReads reads;
+            reads.hold(source);
+            const int before = WaveFileInfo::guiThreadReads();
+            dropOn(page, source, 40, false);
+            QTRY_VERIFY(reads.waiting(source));
+            for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
+                ModalAnswerer no(QMessageBox::No);
+                QTest::keyClick(layout, Qt::Key(key));
+            }
+            for (WaveArea *area : tonebuilder::waveAreas(page)) {
+                const QPoint at = layout->mapFromScene(area->sceneBoundingRect().center());
+                QTest::mouseMove(layout->viewport(), at);
+                QTest::mouseMove(layout->viewport(), at + QPoint(1, 0));
+            }
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+            reads.releaseAll();
+            QVERIFY(nuv::test::awaitConversions(layout));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+            WaveArea *area = areaOnKey(page, 40);
+            QVERIFY(area && !area->isConverting());
+            copy = area->DataPath().toLocalFile();
+            closeBoxes(&page);
+            // The next start restores the converted wave alone.
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOnKey(page, 60)});
+            QTest::keyClick(layout, Qt::Key_Delete);
+            QVERIFY(!areaOnKey(page, 60));
+        }
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+
+        Page page;
+        nuv::test::HeldReads reads;
+        reads.hold(source);
+        const int before = WaveFileInfo::guiThreadReads();
+        page.onAppInitializeFinished();
+        QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        WaveArea *area = areaOnKey(page, 40);
+        QVERIFY(area && area->isConverting());
+        QTRY_VERIFY(reads.waiting(source));
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(area->DataPath().toLocalFile(), copy);
+        QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    void discardedToneWritesNoCopy_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("new") << false;
+        QTest::newRow("open") << true;
+    }
+
+    // A new tone or another one opened while a drop waits for its copy: the copy is never
+    // made, and nothing of the discarded tone is left in the copies' folder.
+    void discardedToneWritesNoCopy()
+    {
+        QFETCH(bool, open);
+        QString tone;
+        if (open) {
+            Page page;
+            drumPage(page);
+            tone = convert(page, QStringLiteral("OTHER"));
+            QVERIFY(QFileInfo(tone).isFile());
+            closeBoxes(&page);
+        }
+        clearStore();
+        const QString source = converted(QStringLiteral("discarded.wav"));
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        nuv::test::HeldReads reads;
+        reads.hold(source);
+        dropOn(page, source, 40, false);
+        QTRY_VERIFY(reads.waiting(source));
+        if (open) {
+            this->open(page, tone);
+        } else {
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+            QCOMPARE(yes.texts, QStringList {DiscardQuestion});
+        }
+        // The discarded tone's clean-up is over: nothing may come after it.
+        const int before = copiesOnDisk();
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(copiesOnDisk(), before);
+        QVERIFY(!areaOnKey(page, 40));
+        closeBoxes(&page);
+    }
+};
+
+QTEST_MAIN(TestToneEditorQuestions)
+#include "tst_toneeditorquestions.moc"
