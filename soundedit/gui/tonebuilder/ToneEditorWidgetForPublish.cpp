@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <utility>
 #include <QWindow>
 
 #include <cmath>
@@ -133,8 +135,14 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             &ToneEditorWidgetForPublish::onWaveAreaRefused);
     connect(ui->waveLayout, &WaveLayout::waveConversionRefused, this,
             &ToneEditorWidgetForPublish::onWaveConversionRefused);
-    connect(ui->waveLayout, &WaveLayout::discardedCopyWritten, this, [this] {
-        // As a new tone's clean-up does: the store names every copy a wave still uses.
+    // A copy written for nothing goes as a new tone's do, once no conversion is left
+    // that may have found it and given it to a wave: the store names every copy a wave
+    // uses then.
+    connect(ui->waveLayout, &WaveLayout::discardedCopyWritten, this,
+            [this] { m_discardedCopyWritten = true; });
+    connect(ui->waveLayout, &WaveLayout::conversionsFinished, this, [this] {
+        if (!std::exchange(m_discardedCopyWritten, false))
+            return;
         if (saveLastEditStatus())
             dropUnnamedConvertedWaves();
     });

@@ -710,6 +710,7 @@ private:
     // The tone's size the page shows; none while the layout is not available.
     std::optional<qint32> m_shownDataSize;
     bool m_freeSizeAsked = false;
+    bool m_discardedCopyWritten = false;
     bool m_dwlSizeAsked = false;
     QSettings lastEditStatus;
     QWidget *toneTabPage = nullptr;

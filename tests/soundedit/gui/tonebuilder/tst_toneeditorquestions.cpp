@@ -7,10 +7,14 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSpinBox>
 #include <QtTest>
 
 #include <sndfile.h>
+
+#include <utility>
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 using nuv::velk::data::WaveFileInfo;
@@ -102,6 +106,69 @@ private:
     QPointer<QMessageBox> m_answered;
     bool m_released = false;
 };
+
+// Answers every box of the page the way a user might, Yes or No at random; with each
+// answer it may let the held reads go, so that what they held ends under the box.
+class RandomAnswers : public QObject
+{
+public:
+    RandomAnswers(QRandomGenerator &random, nuv::test::HeldReads &reads)
+        : m_random(random)
+        , m_reads(reads)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(2);
+    }
+
+    // Questions asked since the last take.
+    QStringList take() { return std::exchange(m_asked, {}); }
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == m_answered.data())
+            return;
+        m_answered = box;
+        if (m_random.bounded(3) == 0)
+            m_reads.releaseAll();
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            m_asked << box->text();
+            box->button(m_random.bounded(2) ? QMessageBox::Yes : QMessageBox::No)->click();
+            Q_UNUSED(yes)
+        } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else {
+            box->reject();
+        }
+    }
+
+    QRandomGenerator &m_random;
+    nuv::test::HeldReads &m_reads;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_answered;
+    QStringList m_asked;
+};
+
+// What a written tone must open as: each wave's place and samples.
+QStringList shownWaves(Page &page)
+{
+    QStringList waves;
+    for (WaveArea *area : tonebuilder::waveAreas(page)) {
+        const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
+        const QByteArray samples =
+                WaveFileInfo(area->DataPath().toLocalFile()).raw(nuv::velk::data::ConvertMix);
+        waves << QStringLiteral("%1-%2 %3-%4 %5")
+                         .arg(r.keyLow)
+                         .arg(r.keyHigh)
+                         .arg(r.velocityLow)
+                         .arg(r.velocityHigh)
+                         .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(samples, QCryptographicHash::Md5).toHex()));
+    }
+    waves.sort();
+    return waves;
+}
 
 } // namespace
 
@@ -263,6 +330,100 @@ private Q_SLOTS:
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    // A user's session of gestures in a seeded order, with conversions held and let go
+    // at random, under the sanitizer: no gesture asks a question twice, and each tone
+    // Convert writes opens again with the waves the page showed.
+    void randomGesturesKeepThePageWhole()
+    {
+        const quint32 seed = 106;
+        QRandomGenerator random(seed);
+        QStringList plains;
+        QStringList converting;
+        for (int n = 0; n < 4; ++n) {
+            plains << plain(QStringLiteral("plain%1.wav").arg(n), quint32(40 + n));
+            const QString path =
+                    QDir(m_session.waves.path()).filePath(QStringLiteral("deep%1.wav").arg(n));
+            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+                                     3000 + 500 * n);
+            converting << path;
+        }
+        converting << damaged(QStringLiteral("broken.wav"));
+        const QString tonePath = QDir(m_session.data.path()).filePath(QStringLiteral("RANDOM.zdr"));
+
+        Page page;
+        nuv::test::HeldReads reads;
+        RandomAnswers answers(random, reads);
+        WaveLayout *layout = page.form()->waveLayout;
+        choose(page, page.form()->drumRadioButton);
+        int converts = 0;
+        for (int step = 0; step < 240; ++step) {
+            const QList<WaveArea *> all = tonebuilder::waveAreas(page);
+            WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
+            const int kind = int(random.bounded(100));
+            const bool melody = layout->getTimbreType() == WaveLayout::Melody;
+            if (kind < 30) {
+                const bool deep = random.bounded(2);
+                const QStringList &pool = deep ? converting : plains;
+                const QString file = pool.at(int(random.bounded(pool.size())));
+                if (deep && random.bounded(2))
+                    reads.hold(file);
+                const int key = int(random.bounded(128));
+                dropOn(page, file, key, false);
+            } else if (kind < 50 && some) {
+                selectOnly(page, {some});
+                static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                                 Qt::Key_Down};
+                QTest::keyClick(layout, arrows[random.bounded(4)],
+                                random.bounded(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
+            } else if (kind < 60 && some) {
+                QList<WaveArea *> chosen;
+                for (WaveArea *area : all)
+                    if (random.bounded(3) == 0)
+                        chosen << area;
+                selectOnly(page, chosen.isEmpty() ? QList<WaveArea *> {some} : chosen);
+                QTest::keyClick(layout, Qt::Key_Delete);
+            } else if (kind < 70) {
+                reads.releaseAll();
+            } else if (kind < 75) {
+                QCoreApplication::processEvents();
+            } else if (kind < 80) {
+                // Another tone type, by a new tone.
+                page.form()->createNewToneButton->click();
+                if (page.form()->toneTimbreSelectWidget->isVisible()
+                    || !page.form()->toneEditWidget->isVisible() || random.bounded(2))
+                    choose(page, random.bounded(2) ? page.form()->melodyRadioButton
+                                                   : page.form()->drumRadioButton);
+            } else if (kind < 85 && QFileInfo::exists(tonePath)) {
+                this->open(page, tonePath);
+            } else if (kind < 89 && !melody && !all.isEmpty()) {
+                // The user waits for the copies, then converts.
+                reads.releaseAll();
+                QVERIFY(nuv::test::awaitConversions(layout));
+                closeBoxes(&page);
+                QFile::remove(tonePath);
+                const QStringList shown = shownWaves(page);
+                page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
+                page.form()->outputEditTargetToneFileButton->click();
+                closeBoxes(&page);
+                page.toneModel().cancelToWaitLoadCompleted();
+                page.form()->releaseWavePushButton->click();
+                if (QFileInfo::exists(tonePath)) {
+                    ++converts;
+                    QCOMPARE(this->open(page, tonePath), QStringList());
+                    QCOMPARE(shownWaves(page), shown);
+                }
+            }
+            const QStringList asked = answers.take();
+            QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), asked.size());
+            if (step % 20 == 0)
+                closeBoxes(&page);
+        }
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        closeBoxes(&page);
+        QVERIFY2(converts > 0, "no tone written");
     }
 
     void discardedToneWritesNoCopy_data()
