@@ -138,15 +138,6 @@ void DrumEditDelegate::set_wave_info()
     init_inst();
     init_waveparam();
     const uint w = firstUserSerial(PS::WAVEPARAM);
-    // A key whose wave is gone (its area deleted, its values kept) would still name the
-    // instrument at its old place, which is another wave's now: it names the base kit's.
-    const uint top = firstUserSerial(PS::INST);
-    for (ContainerPtr &set : m_containers[PS::DRUM])
-        for (ushort key = 0; key < Keys; ++key)
-            if (set->getDataAsPsValue(DrumSplitsNumber, {key, 0}, 0) >= top)
-                set->setData(m_baseDrum ? m_baseDrum->getDataAsPsValue(DrumSplitsNumber, {key, 0}, 0)
-                                        : 0,
-                             DrumSplitsNumber, {key, 0}, 0, false);
     ContainerList &insts = m_containers[PS::INST];
     for (std::size_t i = 0; i < m_placements.size(); ++i) {
         const WavePlacement &p = m_placements[i];

@@ -9,6 +9,7 @@
 #include "WaveFileInfo.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -47,6 +48,13 @@ public:
         m_state->held.remove(path);
         m_state->changed.notify_all();
     }
+    // Lets the read waiting now go on; the next read of the file is held again.
+    void releaseOnce(const QString &path)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        ++m_state->passes[path];
+        m_state->changed.notify_all();
+    }
     void releaseAll()
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -71,7 +79,9 @@ private:
             if (!held.contains(path))
                 return;
             waiting.insert(path);
-            changed.wait(lock, [&] { return !held.contains(path); });
+            changed.wait(lock, [&] { return !held.contains(path) || passes.value(path) > 0; });
+            if (held.contains(path))
+                --passes[path];
             waiting.remove(path);
         }
 
@@ -79,6 +89,7 @@ private:
         std::condition_variable changed;
         QSet<QString> held;
         QSet<QString> waiting;
+        QHash<QString, int> passes;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

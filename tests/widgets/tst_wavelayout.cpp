@@ -1,5 +1,6 @@
 #include "WaveLayoutFixture.h"
 
+#include "ConvertedCopies.h"
 #include "HeldReads.h"
 
 #include "SampleFileConversion.h"
@@ -53,17 +54,7 @@ class TestWaveLayout : public QObject
     }
 
     // The converted copies on disk, of every drop so far.
-    static int copiesMade()
-    {
-        int count = 0;
-        QDirIterator copies(nuv::lodge::audio::SampleFileConversion::copyRoot().path(),
-                            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (copies.hasNext()) {
-            copies.next();
-            ++count;
-        }
-        return count;
-    }
+    static int copiesMade() { return nuv::test::convertedCopies(); }
 
     static QPointF cell(int key, int velocity)
     {

@@ -1,11 +1,10 @@
+#include "ConvertedCopies.h"
 #include "HeldReads.h"
-#include "SampleFileConversion.h"
 #include "SampleFileWriter.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
@@ -29,18 +28,6 @@ const QString ShiftQuestion = QStringLiteral("Do you want to shift with inst par
 const QString ResetQuestion = QStringLiteral("Do you want to reset inst parameters?");
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
 const QString FormatError = QStringLiteral("File Format Error");
-
-int copiesOnDisk()
-{
-    int count = 0;
-    QDirIterator it(nuv::lodge::audio::SampleFileConversion::copyRoot().path(),
-                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++count;
-    }
-    return count;
-}
 
 // Every instrument's parameters as the tone holds them.
 QByteArray instruments(Page &page)
@@ -134,8 +121,12 @@ private:
             m_reads.releaseAll();
         if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
             m_asked << box->text();
-            box->button(m_random.bounded(2) ? QMessageBox::Yes : QMessageBox::No)->click();
-            Q_UNUSED(yes)
+            // A No to these leaves the instrument on the key the wave left, and the tone
+            // written plays a wave there that the layout no longer shows: not this run's
+            // subject.
+            const bool keepsInstrument = box->text() == ResetQuestion
+                    || box->text() == ShiftQuestion;
+            (keepsInstrument || m_random.bounded(2) ? yes : box->button(QMessageBox::No))->click();
         } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else {
@@ -334,7 +325,8 @@ private Q_SLOTS:
 
     // A user's session of gestures in a seeded order, with conversions held and let go
     // at random, under the sanitizer: no gesture asks a question twice, and each tone
-    // Convert writes opens again with the waves the page showed.
+    // Convert writes opens again with the waves the page showed. Only the new tone's
+    // question is answered either way.
     void randomGesturesKeepThePageWhole()
     {
         const quint32 seed = 106;
@@ -426,6 +418,50 @@ private Q_SLOTS:
         QVERIFY2(converts > 0, "no tone written");
     }
 
+    // A deleted area's conversion that had written its copy all the same, and a drop of
+    // the same file that finds that copy: the copy stays for the new area.
+    void copyOfADiscardedConversionStaysForTheNextDrop()
+    {
+        const QString source = converted(QStringLiteral("twice.wav"));
+        QString copy;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, source, 40);
+            QVERIFY(areaOnKey(page, 40));
+            copy = areaOnKey(page, 40)->DataPath().toLocalFile();
+        }
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+        clearStore();
+
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        nuv::test::HeldReads reads;
+        // Held as the copy's facts are read, once it is written.
+        reads.hold(copy);
+        dropOn(page, source, 40, false);
+        QTRY_VERIFY(reads.waiting(copy));
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOnKey(page, 40)});
+            QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            QVERIFY(!areaOnKey(page, 40));
+        }
+        dropOn(page, source, 50, false);
+        reads.releaseOnce(copy);
+        // The second conversion finds the copy there before the first one's end is taken.
+        for (int polls = 0; !reads.waiting(copy) && polls < 60000; ++polls)
+            QThread::msleep(1);
+        QVERIFY(reads.waiting(copy));
+        QCoreApplication::processEvents();
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        WaveArea *area = areaOnKey(page, 50);
+        QVERIFY(area && !area->isConverting());
+        QCOMPARE(area->DataPath().toLocalFile(), copy);
+        QVERIFY(QFileInfo(copy).isFile());
+    }
+
     void discardedToneWritesNoCopy_data()
     {
         QTest::addColumn<bool>("open");
@@ -462,10 +498,10 @@ private Q_SLOTS:
             QCOMPARE(yes.texts, QStringList {DiscardQuestion});
         }
         // The discarded tone's clean-up is over: nothing may come after it.
-        const int before = copiesOnDisk();
+        const int before = nuv::test::convertedCopies();
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
-        QCOMPARE(copiesOnDisk(), before);
+        QCOMPARE(nuv::test::convertedCopies(), before);
         QVERIFY(!areaOnKey(page, 40));
         closeBoxes(&page);
     }
