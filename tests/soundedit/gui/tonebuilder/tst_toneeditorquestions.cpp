@@ -193,6 +193,17 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
         nuv::test::dropWave(page.form()->waveLayout, path, key, 120, await);
     }
 
+    // Drops a file whose read the test holds (or its copy's, `held`); true once a worker
+    // waits at it.
+    static bool dropHeld(Page &page, nuv::test::HeldReads &reads, const QString &path, int key,
+                         const QString &held = QString())
+    {
+        const QString at = held.isEmpty() ? path : held;
+        reads.hold(at);
+        dropOn(page, path, key, false);
+        return QTest::qWaitFor([&] { return reads.waiting(at); });
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_session.start()); }
     void cleanupTestCase() { m_session.stop(); }
@@ -235,9 +246,7 @@ private Q_SLOTS:
             page.form()->instCoarseTuneSpinBox->setValue(5);
             nuv::test::HeldReads reads;
             if (converting) {
-                reads.hold(held);
-                dropOn(page, held, heldKey, false);
-                QTRY_VERIFY(reads.waiting(held));
+                QVERIFY(dropHeld(page, reads, held, heldKey));
             } else if (slow) {
                 // What the copy would be, taken as it is.
                 dropOn(page, plain(QStringLiteral("other.wav"), 4), heldKey);
@@ -279,10 +288,8 @@ private Q_SLOTS:
             WaveLayout *layout = page.form()->waveLayout;
             dropOn(page, plain(QStringLiteral("taken.wav"), 5), 60);
             nuv::test::HeldReads reads;
-            reads.hold(source);
             const int before = WaveFileInfo::guiThreadReads();
-            dropOn(page, source, 40, false);
-            QTRY_VERIFY(reads.waiting(source));
+            QVERIFY(dropHeld(page, reads, source, 40));
             for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
                 ModalAnswerer no(QMessageBox::No);
                 QTest::keyClick(layout, Qt::Key(key));
@@ -438,9 +445,7 @@ private Q_SLOTS:
         choose(page, page.form()->drumRadioButton);
         nuv::test::HeldReads reads;
         // Held as the copy's facts are read, once it is written.
-        reads.hold(copy);
-        dropOn(page, source, 40, false);
-        QTRY_VERIFY(reads.waiting(copy));
+        QVERIFY(dropHeld(page, reads, source, 40, copy));
         {
             ModalAnswerer yes(QMessageBox::Yes);
             selectOnly(page, {areaOnKey(page, 40)});
@@ -487,9 +492,7 @@ private Q_SLOTS:
         Page page;
         choose(page, page.form()->drumRadioButton);
         nuv::test::HeldReads reads;
-        reads.hold(source);
-        dropOn(page, source, 40, false);
-        QTRY_VERIFY(reads.waiting(source));
+        QVERIFY(dropHeld(page, reads, source, 40));
         if (open) {
             this->open(page, tone);
         } else {
