@@ -110,15 +110,12 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->toneFileNameLineEdit->setValidator(
             new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
-    // The load check's answers wait for the page's questions.
-    connect(&toneEditDelegate, &ToneEditDelegate::loadCompleted, this,
-            [this] { questionGate().post(this, [this] { onLoadCompleted(); }); });
-    connect(&toneEditDelegate, &ToneEditDelegate::loadInvalid, this,
-            [this] { questionGate().post(this, [this] { onLoadInvalid(); }); });
-    connect(&toneEditDelegate, &ToneEditDelegate::loadedFileUnmatched, this,
-            [this] { questionGate().post(this, [this] { onLoadedFileUnmatched(); }); });
-    connect(&toneEditDelegate, &ToneEditDelegate::keyboardNotResponding, this,
-            [this] { questionGate().post(this, [this] { onKeyboardNotResponding(); }); });
+    connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
+    connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
+    connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
+            SLOT(onLoadedFileUnmatched()));
+    connect(&toneEditDelegate, SIGNAL(keyboardNotResponding()), this,
+            SLOT(onKeyboardNotResponding()));
     connect(&toneEditDelegate, SIGNAL(loadCheckRunning(bool)), this,
             SLOT(onLoadCheckRunning(bool)));
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);

@@ -274,6 +274,33 @@ private Q_SLOTS:
         QCOMPARE(tone, reference);
     }
 
+    // The keyboard's load answers that come while the page asks wait for the answer too.
+    void keyboardAnswerWaitsForTheAnswer()
+    {
+        const QString words = QStringLiteral("Keyboard is not responding\nLoad the file into HVK "
+                                             "again once it answers.");
+        Page page;
+        drumPage(page);
+        QStringList asked;
+        QStringList shownMeanwhile;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->button(QMessageBox::Yes))
+                return;
+            asked << box->text();
+            Q_EMIT page.toneModel().keyboardNotResponding();
+            shownMeanwhile = boxTexts(&page);
+            box->button(QMessageBox::Yes)->click();
+        });
+        poll.start(5);
+        QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
+        QCOMPARE(asked, QStringList {ShiftQuestion});
+        QVERIFY(!shownMeanwhile.contains(words));
+        QTRY_COMPARE(boxTexts(&page).count(words), 1);
+        QVERIFY(areaOnKey(page, 37));
+    }
+
     // The keyboard and the mouse on the layout, a drop and a start whose copy is gone
     // read no sample file on the GUI thread, the file being converted least of all.
     void gesturesReadNoSampleFileOnTheGuiThread()
