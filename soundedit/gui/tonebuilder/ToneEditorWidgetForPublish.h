@@ -533,10 +533,12 @@ public:
     void resetParameters(bool fromStore);
     void resetTimbreUI();
     void editInitialize(bool resetTone);
-    bool checkSaveResult(nuv::velk::data::SaveResult result);
+    // A failure's box ends with `trashed`: the older file went to the Trash all the same.
+    bool checkSaveResult(nuv::velk::data::SaveResult result, const QString &trashed = QString());
     // The tone written at path, when the data folder is there to take it; `declined` tells
     // that the user kept a file the Trash did not take, and nothing was written.
-    // `trashed` gets a line for each older file the save moved to the Trash.
+    // `trashed` gets a line for each older file the save moved to the Trash, whether the
+    // save went on to succeed or not.
     nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined,
                                                  QString &trashed);
     // Asked by nobody, so asked through the queue: the window goes on while the keyboard

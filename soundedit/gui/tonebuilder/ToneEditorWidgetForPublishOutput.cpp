@@ -141,7 +141,7 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     bool declined = false;
     QString trashed;
     const SaveResult saved = saveInDataFolder(path, declined, trashed);
-    if (declined || !checkSaveResult(saved))
+    if (declined || !checkSaveResult(saved, trashed))
         return;
 
     ui->waveLayout->setAcceptDrops(false);
@@ -175,15 +175,15 @@ SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, boo
     });
     const SaveResult result = toneEditDelegate.save(path);
     declined = keep.declined();
-    if (result == nuv::velk::data::SaveSuccess) {
-        for (const auto &file : keep.trashed())
-            trashed += QLatin1Char('\n')
-                    + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
-    }
+    // A save that fails after the older file went (at the rename, or at the folder's sync)
+    // has left it in the Trash too.
+    for (const auto &file : keep.trashed())
+        trashed += QLatin1Char('\n')
+                + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
     return result;
 }
 
-bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
+bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result, const QString &trashed)
 {
     switch (result) {
     case nuv::velk::data::SaveSuccess:
@@ -194,7 +194,7 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
                         nuv::lodge::gui::MessageDialog::Type::DataFolderMissing, QVariant()));
         return false;
     default:
-        showBox(QMessageBox::Critical, QStringLiteral("File Write Error"));
+        showBox(QMessageBox::Critical, QStringLiteral("File Write Error") + trashed);
         return false;
     }
 }
@@ -206,7 +206,7 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
     QString trashed;
     const SaveResult result = saveInDataFolder(path, declined, trashed);
     if (!declined)
-        checkSaveResult(result);
+        checkSaveResult(result, trashed);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,
             result == nuv::velk::data::SaveSuccess

@@ -289,6 +289,41 @@ private Q_SLOTS:
         }
     }
 
+    // A tone's bytes follow from what the page shows: Monaural and Stereo again, a
+    // restart from the store after them, and an Open of the tone give the bytes of the
+    // tone that never went that way.
+    void oneToneWhateverTheRoad()
+    {
+        const QString name = QStringLiteral("ROAD");
+        QByteArray plain;
+        {
+            Page page;
+            melodyPage(page);
+            plain = nuv::test::tone::readAll(convert(page, name));
+        }
+        QVERIFY(plain.size() > 1000);
+        {
+            Page page;
+            melodyPage(page);
+            page.form()->monauralRadioButton->click();
+            page.form()->stereoRadioButton->click();
+            QCOMPARE(nuv::test::tone::readAll(convert(page, name)), plain);
+            page.form()->releaseWavePushButton->click();
+        }
+        QString file;
+        {
+            Page restarted;
+            restarted.onAppInitializeFinished();
+            QCOMPARE(areas(restarted).size(), 2);
+            file = convert(restarted, name);
+            QCOMPARE(nuv::test::tone::readAll(file), plain);
+        }
+        Page opened;
+        choose(opened, opened.form()->melodyRadioButton);
+        QCOMPARE(open(opened, file), QStringList());
+        QCOMPARE(nuv::test::tone::readAll(convert(opened, name)), plain);
+    }
+
     // The name as typed names the file, dots and all, so no tone replaces another; the
     // name the keyboard shows is made of the letters it can show.
     void convertKeepsTheWholeName_data()
@@ -302,6 +337,13 @@ private Q_SLOTS:
         QTest::newRow("a tone file's name") << "Bell.ztn" << "Bell.ztn" << QByteArray("Bell.ztn");
         QTest::newRow("foreign letters")
                 << "ピアノ音色 Ré" << "ピアノ音色 Ré.ztn" << QByteArray("_____ R_");
+        // One place each on the keyboard, as in the name field.
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x8e\xb9"); // U+1F3B9
+        QTest::newRow("an emoji as the twelfth")
+                << "ABCDEFGHIJK" + emoji << "ABCDEFGHIJK" + emoji + ".ztn"
+                << QByteArray("ABCDEFGHIJK_");
+        QTest::newRow("six emoji") << emoji.repeated(6) << emoji.repeated(6) + ".ztn"
+                                   << QByteArray("______");
     }
     void convertKeepsTheWholeName()
     {

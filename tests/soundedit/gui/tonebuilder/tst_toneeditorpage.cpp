@@ -656,11 +656,10 @@ private Q_SLOTS:
         m_editor.setSizes(4000000, 2000000, 1000);
         auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
         comm->registerWaitCommand(1500, nuv::lodge::comm::CommandQueue::Normal);
-        QElapsedTimer clock;
-        clock.start();
+        const int waits = nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         page.updateFreeSize();
         page.updateDwlAreaSize();
-        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QTest::qWait(1000);
         QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
         QCOMPARE(page.downloadAreaMaxSize(), 3000000);
@@ -738,12 +737,11 @@ private Q_SLOTS:
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
         const auto answering = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
         const int asked = m_keyboard.receivedCount(nuv::lodge::sysex::IPR);
-        QElapsedTimer clock;
-        clock.start();
+        const int waits = nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         page.onSuccessMidiDeviceConnection();
         for (int i = 0; i < 5; ++i)
             page.updateFreeSize();
-        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QTRY_COMPARE_WITH_TIMEOUT(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"),
                                   5000);
         QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
