@@ -3,7 +3,6 @@
 #include "FileReplacement.h"
 #include "SampleFileConversion.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,16 +33,6 @@ std::vector<double> writeSine(const QString &path, int frames, double amplitude)
     if (file)
         sf_close(file);
     return sine;
-}
-
-// Every file under a folder, hidden ones too.
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
 }
 
 // The cancel comes while the copy's bytes go in, as a quit's does on another thread.
@@ -118,8 +107,6 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("quit.wav"));
         constexpr int frames = 20000;
         QVERIFY(!writeSine(path, frames, 3000).empty());
-        const QString copies = SampleFileConversion::copyRoot().path();
-        const QStringList before = filesUnder(copies);
         std::atomic_bool cancelled {false};
         SampleFileConversion::Result result;
         {
@@ -129,11 +116,18 @@ private Q_SLOTS:
         }
         QVERIFY(cancelled);
         QCOMPARE(result.outcome, SampleFileConversion::Cancelled);
-        QCOMPARE(filesUnder(copies), before);
+        // The copy's folder, hidden files too: neither the copy nor a file half written.
+        const QFileInfo copy(result.copyPath);
+        const auto folderFiles = [&copy] {
+            return QDir(copy.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QCOMPARE(folderFiles(), QStringList());
 
+        const QString copyPath = result.copyPath;
         result = SampleFileConversion::convert(path, frames);
         QCOMPARE(result.outcome, SampleFileConversion::Converted);
-        QCOMPARE(filesUnder(copies), QStringList(before) << result.copyPath);
+        QCOMPARE(result.copyPath, copyPath);
+        QCOMPARE(folderFiles(), QStringList {copy.fileName()});
     }
 
     void copyNameFitsAFileSystem_data()
