@@ -162,8 +162,9 @@ class TestSessionEnd : public QObject
     }
 
     // The quit a row asks for: the window's close, or a logout's SIGTERM. The process is
-    // awaited as long as a watchdog's bound, far beyond the second the quit may take.
-    static void quitAndAwait(Run &run, bool signalled)
+    // awaited as long as a watchdog's bound, far beyond the second the quit may take;
+    // whether it ended as that quit ends it.
+    static bool quitAndAwait(Run &run, bool signalled)
     {
         if (signalled)
             ::kill(pid_t(run.process->processId()), SIGTERM);
@@ -172,10 +173,10 @@ class TestSessionEnd : public QObject
         if (!run.process->waitForFinished(10000)) {
             run.process->kill();
             run.process->waitForFinished();
-            QFAIL("the process did not end after the window closed");
+            return false;
         }
-        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.process->exitCode(), signalled ? 128 + SIGTERM : 0);
+        return run.process->exitStatus() == QProcess::NormalExit
+                && run.process->exitCode() == (signalled ? 128 + SIGTERM : 0);
     }
 
     static void quits()
@@ -547,7 +548,7 @@ private Q_SLOTS:
         output.lines = run.lines;
         QVERIFY2(output.waitFor(*run.process, QStringLiteral("read held")),
                  qPrintable(output.lines.join('\n')));
-        quitAndAwait(run, signalled);
+        QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
         QVERIFY(storeState().contains(QStringLiteral("wave held96k.wav on 36")));
         QCOMPARE(convertedCopies(), QStringList());
 
@@ -583,7 +584,7 @@ private Q_SLOTS:
         Run run = start({}, 600000, false, media);
         QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(scannerPid), 60000);
-        quitAndAwait(run, signalled);
+        QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
 
         const Run next = restart();
         QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
