@@ -1,5 +1,6 @@
 #include "WaveLayout.h"
 
+#include "LingeringWorkers.h"
 #include "SampleFileConversion.h"
 #include "WaveFileInfo.h"
 #include "WaveLayoutKeyboard.h"
@@ -64,14 +65,22 @@ WaveLayout::WaveLayout(QWidget *parent)
     pasteAction = new QAction(QStringLiteral("Paste"), this);
     connect(copyAction, SIGNAL(triggered(bool)), this, SLOT(copyWave(bool)));
     connect(pasteAction, SIGNAL(triggered(bool)), this, SLOT(pasteWave(bool)));
-    conversionPool.setMaxThreadCount(1);
+    conversionPool = std::make_unique<QThreadPool>();
+    conversionPool->setMaxThreadCount(1);
+    conversionLink = std::make_shared<ConversionLink>();
+    conversionLink->layout = this;
 }
 
 WaveLayout::~WaveLayout()
 {
-    conversionsCancelled.store(true);
-    conversionPool.clear();
-    conversionPool.waitForDone();
+    conversionLink->cancelled.store(true);
+    {
+        // A conversion ending now has posted its end, which goes with this object.
+        const std::lock_guard<std::mutex> lock(conversionLink->mutex);
+        conversionLink->layout = nullptr;
+    }
+    conversionPool->clear();
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(conversionPool));
     copySource = nullptr;
     copied = false;
     // The areas die with the scene member; they must not find this half-destroyed view.
@@ -161,14 +170,17 @@ void WaveLayout::queueConversion(const QString &source)
     // Begun from the event loop: a wave restored while the window is built is made once
     // the window shows.
     QTimer::singleShot(0, this, [this, source] {
-        conversionPool.start([this, source] {
-            const SampleFileConversion::Result result =
-                    runConversion(source, conversionsCancelled);
+        conversionPool->start([link = conversionLink, source] {
+            const SampleFileConversion::Result result = runConversion(source, link->cancelled);
+            const std::lock_guard<std::mutex> lock(link->mutex);
+            WaveLayout *layout = link->layout;
+            if (!layout)
+                return;
             QMetaObject::invokeMethod(
-                    this,
-                    [this, source, outcome = int(result.outcome), copy = result.copyPath,
+                    layout,
+                    [layout, source, outcome = int(result.outcome), copy = result.copyPath,
                      format = result.sourceFormat] {
-                        conversionEnded(source, outcome, copy, format);
+                        layout->conversionEnded(source, outcome, copy, format);
                     },
                     Qt::QueuedConnection);
         });

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 class QAction;
 class WaveLayoutKeyboard;
@@ -133,9 +135,16 @@ private:
     WaveArea *copySource = nullptr;
     bool copied = false;
     int pasteKey = 0;
+    // What a conversion shares with its layout: it may end after the layout is gone.
+    struct ConversionLink
+    {
+        std::atomic_bool cancelled {false};
+        std::mutex mutex;
+        WaveLayout *layout = nullptr;
+    };
     // One thread: drops are converted in turn. Ended with the layout, a copy half made
-    // is never written.
-    QThreadPool conversionPool;
-    std::atomic_bool conversionsCancelled {false};
+    // is never written, and a conversion stalled in a read is not waited for.
+    std::unique_ptr<QThreadPool> conversionPool;
+    std::shared_ptr<ConversionLink> conversionLink;
     int conversionsOutstanding = 0;
 };

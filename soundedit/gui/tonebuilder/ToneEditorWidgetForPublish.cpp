@@ -5,6 +5,7 @@
 #include "EditorPartsLineEdit.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
+#include "LingeringWorkers.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "ScalableIcon.h"
@@ -230,8 +231,8 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
-    if (mediaWarmUp)
-        mediaWarmUp->wait();
+    // GStreamer's first start may wait on a plugin scanner that never answers.
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(mediaWarmUp));
     delete ui;
     ui = nullptr;
 }

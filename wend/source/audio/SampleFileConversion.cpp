@@ -288,12 +288,19 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                                      unsigned(info.channels))
             + data;
 
+    if (ended())
+        return result;
     result.outcome = NotWritten;
     if (!etc::DirectoryManager::ensureLocalDataDirectory()
         || !etc::DirectoryManager::ensurePrivateDirectory(copyRoot().path())
-        || !etc::DirectoryManager::ensurePrivateDirectory(folder)
-        || !etc::FileReplacement::save(result.copyPath, bytes))
+        || !etc::DirectoryManager::ensurePrivateDirectory(folder))
         return result;
+    // A cancel while the copy is written (a quit) leaves it without its name.
+    etc::FileReplacement copy(result.copyPath);
+    if (!copy.open(bytes.size()) || !copy.write(bytes) || !copy.commit(cancelled)) {
+        ended();
+        return result;
+    }
     result.outcome = Converted;
     return result;
 }

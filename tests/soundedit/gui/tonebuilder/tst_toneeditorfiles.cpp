@@ -5,6 +5,7 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "SampleFileConversion.h"
 #include "ShardedTestMain.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -12,6 +13,7 @@
 #include "ToneLoadSimulation.h"
 #include "UserWaveToneGenerators.h"
 #include "VelkSession.h"
+#include "WaveDrop.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
@@ -533,6 +535,80 @@ private Q_SLOTS:
         }
         QCOMPARE(storedWaveEntries(), stored);
         QVERIFY(QDir(away).removeRecursively());
+    }
+
+    void waveMissingAtAStartOutlivesACopyMadeThen_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
+    }
+
+    // A wave taken as it is from a stick that is out at a start, beside a wave whose copy
+    // that start makes again: the copy taking its source's place is the page's, not the
+    // user's change, and the stick's wave is there again with the stick.
+    void waveMissingAtAStartOutlivesACopyMadeThen()
+    {
+        QFETCH(int, type);
+        const QString stick = QDir(m_session.waves.path()).filePath(QStringLiteral("usbstick"));
+        const QString pulled = stick + QStringLiteral(".pulled");
+        QDir(stick).removeRecursively();
+        QDir(pulled).removeRecursively();
+        QVERIFY(QDir().mkpath(stick));
+        const QString onStick = tonebuilder::fixtureWave(stick, QStringLiteral("Snare16.wav"), 42);
+        const QString large = QDir(m_session.waves.path()).filePath(QStringLiteral("Kick96k.wav"));
+        QVERIFY(nuv::test::writeFile(large, nuv::test::wavFile(nuv::test::noise16(9600, 36), 1, 96000)));
+        // Each wave by its key on a drum, by its layer on a hex-layer tone (the first and the
+        // fourth), and by the file dropped.
+        const bool hex = type == WaveLayout::HexLayer;
+        const auto shown = [hex](Page &page) {
+            QStringList waves;
+            for (int layer : hex ? QList<int> {0, 3} : QList<int> {0}) {
+                if (hex)
+                    showLayer(page, layer);
+                for (WaveArea *area : areas(page)) {
+                    const QUrl source = area->convertedFrom();
+                    waves << QStringLiteral("%1 %2")
+                                     .arg(hex ? layer : area->keyVelocityRange().keyLow)
+                                     .arg((source.isEmpty() ? area->DataPath() : source).toLocalFile());
+                }
+            }
+            return waves;
+        };
+        const QStringList whole {QString::number(hex ? 0 : 36) + QLatin1Char(' ') + large,
+                                 QString::number(hex ? 3 : 42) + QLatin1Char(' ') + onStick};
+        {
+            Page page;
+            choose(page, type == WaveLayout::Drum ? page.form()->drumRadioButton
+                                                  : page.form()->hexLayerRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, large, 36, 120);
+            if (type == WaveLayout::HexLayer)
+                showLayer(page, 3);
+            nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120);
+            closeBoxes(&page);
+            QCOMPARE(shown(page), whole);
+        }
+        const QMap<QString, QString> stored = storedWaveEntries();
+        // The copy is made again at the next start, the stick is out for it.
+        QVERIFY(QDir(nuv::lodge::audio::SampleFileConversion::copyRoot().path()).removeRecursively());
+        QVERIFY(QDir().rename(stick, pulled));
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                                   + QDir::toNativeSeparators(onStick)});
+            closeBoxes(&page);
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(shown(page), QStringList {whole.first()});
+        }
+        QCOMPARE(storedWaveEntries(), stored);
+
+        QVERIFY(QDir().rename(pulled, stick));
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(boxTexts(&page), QStringList());
+        QCOMPARE(shown(page), whole);
+        QVERIFY(QDir(stick).removeRecursively());
     }
 
     // The held entries give way to the user's own: a changed layout or another tone.

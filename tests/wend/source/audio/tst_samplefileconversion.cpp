@@ -1,5 +1,6 @@
-// The 16-bit copy of a sample file: dither where bits are dropped, and a copy's name
-// that a file system takes.
+// The 16-bit copy of a sample file: dither where bits are dropped, a copy's name that a
+// file system takes, and no copy of a conversion cancelled.
+#include "FileReplacement.h"
 #include "SampleFileConversion.h"
 
 #include <QTemporaryDir>
@@ -7,10 +8,55 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 using nuv::lodge::audio::SampleFileConversion;
+using nuv::lodge::etc::FileSystemCalls;
+
+namespace {
+
+// A 24-bit mono sine at 44,100 Hz of `amplitude` in 16-bit steps.
+std::vector<double> writeSine(const QString &path, int frames, double amplitude)
+{
+    std::vector<double> sine(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        sine[size_t(i)] = amplitude / 32768.0 * std::sin(i * 0.05);
+    SF_INFO info {};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file || sf_writef_double(file, sine.data(), frames) != sf_count_t(frames))
+        sine.clear();
+    if (file)
+        sf_close(file);
+    return sine;
+}
+
+// The cancel comes while the copy's bytes go in, as a quit's does on another thread.
+class CancelWhileWritten : public FileSystemCalls
+{
+public:
+    explicit CancelWhileWritten(std::atomic_bool &cancelled)
+        : m_cancelled(cancelled)
+    {
+        set(this);
+    }
+    ~CancelWhileWritten() override { set(nullptr); }
+
+    ssize_t write(int fd, const void *data, size_t size) override
+    {
+        m_cancelled = true;
+        return FileSystemCalls::write(fd, data, size);
+    }
+
+private:
+    std::atomic_bool &m_cancelled;
+};
+
+} // namespace
 
 class TestSampleFileConversion : public QObject
 {
@@ -31,23 +77,14 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(QStringLiteral("quiet.wav"));
         constexpr int frames = 40000;
-        std::vector<double> sine(frames);
-        for (int i = 0; i < frames; ++i)
-            sine[size_t(i)] = 0.4 / 32768.0 * std::sin(i * 0.05);
-        SF_INFO info {};
-        info.samplerate = 44100;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-        SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-        QVERIFY(file);
-        QCOMPARE(sf_writef_double(file, sine.data(), frames), sf_count_t(frames));
-        sf_close(file);
+        const std::vector<double> sine = writeSine(path, frames, 0.4);
+        QVERIFY(!sine.empty());
 
         const SampleFileConversion::Result result = SampleFileConversion::convert(path, frames);
         QCOMPARE(result.outcome, SampleFileConversion::Converted);
         QCOMPARE(result.sourceFormat, QStringLiteral("24-bit, 44100 Hz"));
         SF_INFO copyInfo {};
-        file = sf_open(QFile::encodeName(result.copyPath).constData(), SFM_READ, &copyInfo);
+        SNDFILE *file = sf_open(QFile::encodeName(result.copyPath).constData(), SFM_READ, &copyInfo);
         QVERIFY(file);
         QCOMPARE(copyInfo.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         std::vector<short> copy(frames);
@@ -61,6 +98,36 @@ private Q_SLOTS:
             power += s * s;
         }
         QVERIFY2(std::abs(correlation / power - 1) < 0.2, qPrintable(QString::number(correlation / power)));
+    }
+
+    // A cancel (the quit) that comes while the copy is written: the copy never takes its
+    // name and nothing of it stays; the next conversion writes it whole.
+    void cancelWhileWrittenLeavesNoCopy()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("quit.wav"));
+        constexpr int frames = 20000;
+        QVERIFY(!writeSine(path, frames, 3000).empty());
+        std::atomic_bool cancelled {false};
+        SampleFileConversion::Result result;
+        {
+            const CancelWhileWritten quit(cancelled);
+            result = SampleFileConversion::convert(path, frames,
+                                                   [&cancelled] { return cancelled.load(); });
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(result.outcome, SampleFileConversion::Cancelled);
+        // The copy's folder, hidden files too: neither the copy nor a file half written.
+        const QFileInfo copy(result.copyPath);
+        const auto folderFiles = [&copy] {
+            return QDir(copy.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QCOMPARE(folderFiles(), QStringList());
+
+        const QString copyPath = result.copyPath;
+        result = SampleFileConversion::convert(path, frames);
+        QCOMPARE(result.outcome, SampleFileConversion::Converted);
+        QCOMPARE(result.copyPath, copyPath);
+        QCOMPARE(folderFiles(), QStringList {copy.fileName()});
     }
 
     void copyNameFitsAFileSystem_data()
