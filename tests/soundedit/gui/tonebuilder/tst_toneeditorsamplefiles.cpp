@@ -2,6 +2,7 @@
 #include "ModalAnswerer.h"
 #include "SampleFileConversion.h"
 #include "SampleFileWriter.h"
+#include "ShardedTestMain.h"
 #include "TimbreEditDelegate.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
@@ -231,6 +232,13 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
     return false;
 }
 
+// The one area of a page's layout; null without one.
+WaveArea *soleArea(nuv::velk::gui::ToneEditorWidgetForPublish &page)
+{
+    const QList<WaveArea *> areas = tonebuilder::waveAreas(page);
+    return areas.size() == 1 ? areas.first() : nullptr;
+}
+
 // How a whole file is made into one a copy stopped half-way, or one a tagger touched.
 enum class Ending {
     HalfCopied,
@@ -340,7 +348,10 @@ class TestToneEditorSampleFiles : public tonebuilder::PageTest
     QString shownName(Page &page, WaveArea *area)
     {
         selectOnly(page, {area});
-        return page.findChild<QLabel *>(QStringLiteral("instWaveFileNameLabel"))->text();
+        const bool melody = page.form()->waveLayout->getTimbreType() == WaveLayout::Melody;
+        return page.findChild<QLabel *>(melody ? QStringLiteral("melodyWaveFileNameLabel")
+                                               : QStringLiteral("instWaveFileNameLabel"))
+                ->text();
     }
 
 private Q_SLOTS:
@@ -617,12 +628,12 @@ private Q_SLOTS:
                                                                     ? "flac" : "wav"));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(writeDamaged(path, Damage(damage), format, rate, bad, badAt, frames));
-        constexpr int key = 60;
         const QString line = QFileInfo(path).completeBaseName() + ".wav\n(converted from " + shown + ")";
         {
+            // A melody page: a drum page's parameters take twice as long to set up.
             Page page;
-            choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, path, key, 120);
+            choose(page, page.form()->melodyRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
             QStringList boxes;
             if (!problem.isEmpty())
                 boxes << problem;
@@ -630,7 +641,7 @@ private Q_SLOTS:
                 boxes << RateWarning;
             QCOMPARE(boxTexts(&page), boxes);
             closeBoxes(&page);
-            WaveArea *area = areaOnKey(page, key);
+            WaveArea *area = soleArea(page);
             if (!problem.isEmpty()) {
                 QVERIFY(!area);
                 QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
@@ -655,7 +666,7 @@ private Q_SLOTS:
         }
         Page page;
         page.onAppInitializeFinished();
-        WaveArea *area = areaOnKey(page, key);
+        WaveArea *area = soleArea(page);
         QVERIFY(area);
         QCOMPARE(shownName(page, area), line);
     }
@@ -775,14 +786,14 @@ private Q_SLOTS:
                                                        .arg(isFlac ? "flac" : isAiff ? "aif" : "wav"));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(writeEnding(path, Ending(ending), format, rate, lengthKnown));
-        constexpr int key = 60;
+        // A melody page: a drum page's parameters take twice as long to set up.
         Page page;
-        choose(page, page.form()->drumRadioButton);
-        nuv::test::dropWave(page.form()->waveLayout, path, key, 120);
+        choose(page, page.form()->melodyRadioButton);
+        nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
         QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {QStringLiteral("File Format Error")}
                                                   : QStringList());
         closeBoxes(&page);
-        WaveArea *area = areaOnKey(page, key);
+        WaveArea *area = soleArea(page);
         if (shown.isEmpty()) {
             QVERIFY(!area);
             QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -800,5 +811,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorSampleFiles)
+BRIMLET_SHARDED_TEST_MAIN(TestToneEditorSampleFiles)
 #include "tst_toneeditorsamplefiles.moc"
