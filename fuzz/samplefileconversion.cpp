@@ -38,6 +38,8 @@ struct Source
     sf_count_t announced = 0;
     sf_count_t frames = 0;
     bool damaged = false;
+    // The frames read when the first damage was reported.
+    sf_count_t framesAtDamage = 0;
     qint64 bad = 0;
     double peak = 0; // of the finite samples
     std::vector<bool> badAt;
@@ -96,8 +98,10 @@ bool readSource(const QString &path, Source &out)
         if (wanted <= 0)
             break;
         const sf_count_t got = sf_readf_double(file, block.data(), wanted);
-        if (sf_error(file) != SF_ERR_NO_ERROR)
+        if (sf_error(file) != SF_ERR_NO_ERROR && !out.damaged) {
             out.damaged = true;
+            out.framesAtDamage = out.frames + std::max<sf_count_t>(got, 0);
+        }
         if (got <= 0)
             break;
         for (size_t i = 0; i < size_t(got * info.channels); ++i) {
@@ -144,10 +148,13 @@ void checkCopy(const SampleFileConversion::Result &result, const Source &source)
     if (!file)
         std::abort();
     const bool resampled = source.rate > SampleFileConversion::MaxToneRate;
-    const sf_count_t frames = copyFrames(source, source.frames);
+    // Where no length is given, what follows the last frame stops the decoder: the copy
+    // holds the frames before it, the last perhaps with them.
+    const sf_count_t fewest = source.lengthKnown || !source.damaged
+            ? copyFrames(source, source.frames) : copyFrames(source, source.framesAtDamage);
     if (info.format != (SF_FORMAT_WAV | SF_FORMAT_PCM_16) || info.channels != source.channels
         || info.samplerate != (resampled ? SampleFileConversion::ResampledRate : source.rate)
-        || info.frames != frames)
+        || info.frames < fewest || info.frames > copyFrames(source, source.frames))
         std::abort();
     std::vector<short> copy(size_t(info.frames * info.channels));
     const sf_count_t got = sf_readf_short(file, copy.data(), info.frames);
