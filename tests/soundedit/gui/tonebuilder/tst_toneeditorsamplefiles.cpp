@@ -27,7 +27,7 @@ using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 using tonebuilder::selectOnly;
-using tonebuilder::writeSignal;
+using nuv::test::writeSignal;
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The 16-bit copy of a sample file: dither where bits are dropped, and a copy's name
 // that a file system takes.
 #include "SampleFileConversion.h"
+#include "SampleFileWriter.h"
+#include "WaveFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,39 +16,15 @@ using nuv::lodge::audio::SampleFileConversion;
 
 namespace {
 
-bool writeSine(const QString &path, int format, int rate, int frames)
-{
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = format;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    std::vector<double> sine(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        sine[size_t(i)] = 0.5 * std::sin(i * 0.05);
-    const bool written = sf_writef_double(file, sine.data(), frames) == frames;
-    sf_close(file);
-    return written;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using nuv::test::readFile;
+using nuv::test::writeFile;
+using nuv::test::writeSignal;
 
 void putLe32(QByteArray &bytes, int at, quint32 value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    QByteArray field;
+    nuv::test::putLe(field, value, 4);
+    bytes.replace(at, 4, field);
 }
 
 sf_count_t framesOf(const QString &path)
@@ -129,7 +107,7 @@ private Q_SLOTS:
         QFETCH(int, rate);
         QFETCH(int, copied);
         const QString path = m_dir.filePath(QStringLiteral("high%1.wav").arg(frames));
-        QVERIFY(writeSine(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, rate, frames));
+        QVERIFY(writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, rate, 1, frames));
         QCOMPARE(SampleFileConversion::copyFrames(frames, rate), qint64(copied));
         const SampleFileConversion::Result result = SampleFileConversion::convert(path, copied);
         QCOMPARE(result.outcome, SampleFileConversion::Converted);
@@ -169,8 +147,8 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         const QString path = m_dir.filePath(QStringLiteral("%1.wav").arg(QTest::currentDataTag()));
         const int frames = dataSize > 0 && dataSize < 3000 ? int(dataSize) : 3000;
-        QVERIFY(writeSine(path, format, 44100, frames));
-        QByteArray bytes = readAll(path);
+        QVERIFY(writeSignal(path, format, 44100, 1, frames));
+        QByteArray bytes = readFile(path);
         const int data = bytes.indexOf("data");
         QVERIFY(data > 12);
         // libsndfile pads an odd chunk; the pad goes with the cut.
@@ -178,7 +156,7 @@ private Q_SLOTS:
         if (dataSize >= 0)
             putLe32(bytes, data + 4, quint32(dataSize));
         putLe32(bytes, 4, riffSize >= 0 ? quint32(riffSize) : quint32(bytes.size() - 8));
-        QVERIFY(writeAll(path, bytes));
+        QVERIFY(writeFile(path, bytes));
         const SampleFileConversion::Result result = SampleFileConversion::convert(path, 10000);
         QCOMPARE(int(result.outcome), outcome);
         if (outcome == SampleFileConversion::Converted)
@@ -190,7 +168,7 @@ private Q_SLOTS:
     void cancelEndsTheReadingAtOnce()
     {
         const QString path = m_dir.filePath(QStringLiteral("long.wav"));
-        QVERIFY(writeSine(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 44100));
+        QVERIFY(writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, 44100));
         int asked = 0;
         constexpr int toldAt = 5;
         const SampleFileConversion::Result result =
