@@ -13,6 +13,7 @@
 namespace {
 
 using Read = ssize_t (*)(int, void *, size_t);
+using PositionedRead = ssize_t (*)(int, void *, size_t, off_t);
 
 bool heldFile(int fd)
 {
@@ -29,19 +30,40 @@ bool heldFile(int fd)
     return std::strstr(path, fragment) != nullptr;
 }
 
+void holdForever()
+{
+    static std::atomic_bool told {false};
+    if (!told.exchange(true)) {
+        static const char line[] = "read held\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    }
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 extern "C" ssize_t read(int fd, void *data, size_t size)
 {
     static const auto next = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
-    if (heldFile(fd)) {
-        static std::atomic_bool told {false};
-        if (!told.exchange(true)) {
-            static const char line[] = "read held\n";
-            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
-        }
-        for (;;)
-            ::pause();
-    }
+    if (heldFile(fd))
+        holdForever();
     return next(fd, data, size);
+}
+
+// Readers that keep their own position read with pread; 64-bit glibc has two names for it.
+extern "C" ssize_t pread(int fd, void *data, size_t size, off_t at)
+{
+    static const auto next = reinterpret_cast<PositionedRead>(::dlsym(RTLD_NEXT, "pread"));
+    if (heldFile(fd))
+        holdForever();
+    return next(fd, data, size, at);
+}
+
+extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
+{
+    static const auto next = reinterpret_cast<PositionedRead>(::dlsym(RTLD_NEXT, "pread64"));
+    if (heldFile(fd))
+        holdForever();
+    return next(fd, data, size, at);
 }
