@@ -118,19 +118,30 @@ class TestKeyboardWork : public QObject
     }
 
     // The window over a keyboard with a tone editor whose user area keeps the tone
-    // catalogue's layout, writing its tones into `data`.
-    static std::unique_ptr<MainWindow> toneBuilderWindow(test::KeyboardSimulator &keyboard,
-                                                         test::SimulatedToneEditor &editor,
-                                                         const QTemporaryDir &data)
+    // catalogue's layout, its tone builder with one melody wave converted, listening for
+    // the keyboard's load.
+    struct ConvertedTone
     {
-        editor.install(keyboard);
-        editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
-        lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
-        return windowOver(keyboard);
+        test::KeyboardSimulator keyboard;
+        test::SimulatedToneEditor editor;
+        QTemporaryDir data;
+        std::unique_ptr<MainWindow> window;
+        velk::gui::ToneEditorWidgetForPublish *page = nullptr;
+        QString file;
+    };
+    // Into `name`.ztn; false when any step failed.
+    bool convertTone(ConvertedTone &tone, const QString &name)
+    {
+        tone.editor.install(tone.keyboard);
+        tone.editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        lodge::etc::Settings::get()->m_mainDataDirectory = tone.data.path();
+        tone.window = windowOver(tone.keyboard);
+        if (!tone.window->isKeyboardConnected())
+            return false;
+        tone.page = convertedPage(*tone.window, tone.keyboard, name, tone.file);
+        return tone.page;
     }
 
-    // The window's tone builder with one melody wave converted into `name`.ztn, listening
-    // for the keyboard's load; the file's path in `file`.
     velk::gui::ToneEditorWidgetForPublish *convertedPage(MainWindow &window,
                                                          test::KeyboardSimulator &keyboard,
                                                          const QString &name, QString &file)
@@ -166,15 +177,6 @@ class TestKeyboardWork : public QObject
         QVERIFY(page.form()->outputEditedToneFileButton->isEnabled());
         QCOMPARE(page.toneModel().strategy()->psNumbers(PS::TONE),
                  std::vector<unsigned short> {ushort(where.toneSerial)});
-    }
-
-    static QStringList shownBoxes(QWidget *page)
-    {
-        QStringList texts;
-        for (QMessageBox *box : page->findChildren<QMessageBox *>())
-            if (box->isVisible())
-                texts << box->text();
-        return texts;
     }
 
 private Q_SLOTS:
@@ -483,15 +485,12 @@ private Q_SLOTS:
     void replugKeepsTheLoadWait()
     {
         QFETCH(bool, sameNumbers);
-        test::KeyboardSimulator keyboard;
-        test::SimulatedToneEditor editor;
-        QTemporaryDir data;
-        const auto window = toneBuilderWindow(keyboard, editor, data);
-        QVERIFY(window->isKeyboardConnected());
-        QString file;
-        velk::gui::ToneEditorWidgetForPublish *page
-                = convertedPage(*window, keyboard, QStringLiteral("REPLUG"), file);
-        QVERIFY(page);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("REPLUG")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
         QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::Melody);
         const auto listening = listeningForTheLoad;
 
@@ -530,15 +529,12 @@ private Q_SLOTS:
     // the page goes live on the keyboard's numbers.
     void searchDuringTheCheck()
     {
-        test::KeyboardSimulator keyboard;
-        test::SimulatedToneEditor editor;
-        QTemporaryDir data;
-        const auto window = toneBuilderWindow(keyboard, editor, data);
-        QVERIFY(window->isKeyboardConnected());
-        QString file;
-        velk::gui::ToneEditorWidgetForPublish *page
-                = convertedPage(*window, keyboard, QStringLiteral("SEARCH"), file);
-        QVERIFY(page);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("SEARCH")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         // A check in full, with prompt answers: its count of reads.
         int full = 0;
@@ -574,9 +570,9 @@ private Q_SLOTS:
         QVERIFY2(iprsSince(keyboard, reported) - cutShort <= 5,
                  qPrintable(QString::number(iprsSince(keyboard, reported) - cutShort)));
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !shownBoxes(page).isEmpty(),
+                                         || !tonebuilder::boxTexts(page).isEmpty(),
                                  30000);
-        QCOMPARE(shownBoxes(page), QStringList());
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
         verifyLiveOn(*page, where);
         QVERIFY2(iprsSince(keyboard, reported) <= cutShort + 5 + full,
                  qPrintable(QStringLiteral("%1 reads, %2 cut short, %3 in a check")
@@ -600,15 +596,12 @@ private Q_SLOTS:
     void searchOnALivePage()
     {
         QFETCH(bool, anotherModel);
-        test::KeyboardSimulator keyboard;
-        test::SimulatedToneEditor editor;
-        QTemporaryDir data;
-        const auto window = toneBuilderWindow(keyboard, editor, data);
-        QVERIFY(window->isKeyboardConnected());
-        QString file;
-        velk::gui::ToneEditorWidgetForPublish *page
-                = convertedPage(*window, keyboard, QStringLiteral("LIVE"), file);
-        QVERIFY(page);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("LIVE")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
         test::toneload::Placed where;
         QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 3}}, 0,
                                               &where));
@@ -628,7 +621,7 @@ private Q_SLOTS:
                                   QStringLiteral("Connection OK"), 20000);
         QCOMPARE(window->labelKeyboardName->text(),
                  anotherModel ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
-        QCOMPARE(shownBoxes(page), QStringList());
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
         if (anotherModel) {
             QVERIFY(page->form()->waveLayout->acceptDrops());
             QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditLocal);
@@ -657,15 +650,12 @@ private Q_SLOTS:
     void loadReportDuringAReconnection()
     {
         QFETCH(bool, replug);
-        test::KeyboardSimulator keyboard;
-        test::SimulatedToneEditor editor;
-        QTemporaryDir data;
-        const auto window = toneBuilderWindow(keyboard, editor, data);
-        QVERIFY(window->isKeyboardConnected());
-        QString file;
-        velk::gui::ToneEditorWidgetForPublish *page
-                = convertedPage(*window, keyboard, QStringLiteral("AGAIN"), file);
-        QVERIFY(page);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("AGAIN")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
         test::toneload::Placed where;
         QVERIFY(test::toneload::simulateToneLoad(keyboard, file, PS::MELODY, {{PS::TONE, 7}},
                                                  &where));
@@ -693,9 +683,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !shownBoxes(page).isEmpty(),
+                                         || !tonebuilder::boxTexts(page).isEmpty(),
                                  10000);
-        QCOMPARE(shownBoxes(page), QStringList());
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
         verifyLiveOn(*page, where);
         page->form()->releaseWavePushButton->click();
     }
