@@ -151,7 +151,7 @@ inline void chooseType(nuv::velk::gui::ToneEditorWidgetForPublish &page, QRadioB
     page.onAppInitializeFinished();
     page.editInitialize(false);
     // Convert waits for the keyboard's download area.
-    QTest::qWaitFor([&page] { return !page.downloadAreaAwaited(); }, 5000);
+    QVERIFY(QTest::qWaitFor([&page] { return !page.downloadAreaAwaited(); }, 5000));
 }
 
 // A drum tone with waves on keys 36 and 38 (placed, not dropped), the one on 36 selected.
