@@ -5,6 +5,7 @@
 #include "EditorPartsLineEdit.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
+#include "KeyboardInfo.h"
 #include "LingeringWorkers.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
@@ -117,6 +118,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             SLOT(onKeyboardNotResponding()));
     connect(&toneEditDelegate, SIGNAL(loadCheckRunning(bool)), this,
             SLOT(onLoadCheckRunning(bool)));
+    connect(&toneEditDelegate, &ToneEditDelegate::loadCompleted, this,
+            [this] { m_liveKeyboard = nuv::lodge::data::KeyboardInfo::sm_nowKeyboard; });
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
 
     connect(ui->waveLayout->scene(), SIGNAL(selectionChanged()), this,
@@ -856,6 +859,8 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
 {
     ui->outputEditTargetToneFileButton->setEnabled(true);
+    // The layout emptied below is weighed anew by the caller.
+    m_layoutUnavailable = false;
     ui->formatGroup->setEnabled(true);
     if (QWidget *w = formWidget("layerWaveConvertSettingGroupBox"))
         w->setEnabled(true);

@@ -30,6 +30,10 @@ class QLabel;
 class QSpinBox;
 class QTimer;
 
+namespace nuv::lodge::data {
+class KeyboardInfo;
+}
+
 namespace nuv::velk::gui {
 
 class DataNameLineEdit;
@@ -578,6 +582,8 @@ public:
     static int storeWriteDelay() { return s_storeWriteDelay; }
     static void setStoreWriteDelay(int milliseconds) { s_storeWriteDelay = milliseconds; }
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
+    // The keyboard's download area asked and not answered yet.
+    bool downloadAreaAwaited() const { return m_dwlSizeAsked; }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
 protected:
@@ -643,6 +649,9 @@ private:
     // when it is over. Also run when the area's size comes, which may be after the
     // layout's last change.
     void showDataSizeLimit();
+    // Convert where the size check allows it: the tone fits the keyboard's download area,
+    // whose size is not awaited.
+    void updateConvertEnabled();
     void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
     void dspParameterChanged(int n, int value);
     void setMelodyParameter(unsigned int value, unsigned short psId);
@@ -701,8 +710,12 @@ private:
     int dwlAreaMaxSize = 0;
     // The tone's size the page shows; none while the layout is not available.
     std::optional<qint32> m_shownDataSize;
+    // The layout was last found not assignable ("Not Available." with no size).
+    bool m_layoutUnavailable = false;
     bool m_freeSizeAsked = false;
     bool m_dwlSizeAsked = false;
+    // The model the tone went live on.
+    const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
     QSettings lastEditStatus;
     QWidget *toneTabPage = nullptr;
     QWidget *lfoTabPage = nullptr;

@@ -4,6 +4,7 @@
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
 #include "FileReplacement.h"
+#include "KeyboardInfo.h"
 #include "MessageDialog.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -255,7 +256,6 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
             area->setAreaRect(preOptimizeRects.value(area, QRectF()));
         }
     }
-    ui->outputEditTargetToneFileButton->setEnabled(true);
     ui->formatGroup->setEnabled(true);
     if (QWidget *w = formWidget("layerWaveConvertSettingGroupBox"))
         w->setEnabled(true);
@@ -265,6 +265,8 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
     toneEditDelegate.unlockHVK();
     ui->waveLayout->setItemsFixed(false);
     ui->waveLayout->setAcceptDrops(true);
+    // The area may have shrunk meanwhile (another keyboard, the same one replugged).
+    updateConvertEnabled();
 }
 
 // ---- sizes ----
@@ -294,11 +296,14 @@ void ToneEditorWidgetForPublish::updateDwlAreaSize()
     m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
             this, [this](std::optional<ToneEditDelegate::SizeResult> size) {
                 m_dwlSizeAsked = false;
-                if (!size)
+                if (!size) {
+                    updateConvertEnabled();
                     return;
+                }
                 dwlAreaMaxSize = size->second ? int(size->first) : 0;
                 showDataSizeLimit();
             });
+    updateConvertEnabled();
 }
 
 void ToneEditorWidgetForPublish::checkDataSize()
@@ -322,6 +327,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     const bool locked = !ui->waveLayout->acceptDrops();
     const auto notAvailable = [&] {
         m_shownDataSize.reset();
+        m_layoutUnavailable = true;
         ui->dataSizeLabel->setText(QStringLiteral("- Byte"));
         setDataSizeColour(QStringLiteral("#000000"));
         ui->wavesNotAssignableLabel->setText(QStringLiteral("Not Available."));
@@ -441,6 +447,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     }
 
     m_shownDataSize = qint32(toneEditDelegate.getDataSize(placements));
+    m_layoutUnavailable = false;
     ui->dataSizeLabel->setText(QString::number(*m_shownDataSize) + QStringLiteral(" Byte"));
     showDataSizeLimit();
 }
@@ -448,13 +455,25 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
 void ToneEditorWidgetForPublish::showDataSizeLimit()
 {
     // A layout that cannot be assigned keeps its own "Not Available.".
-    if (!m_shownDataSize)
+    if (!m_shownDataSize) {
+        updateConvertEnabled();
         return;
+    }
     const bool tooLarge = dwlAreaMaxSize != 0 && *m_shownDataSize > dwlAreaMaxSize;
     setDataSizeColour(tooLarge ? QStringLiteral("#FF0000") : QStringLiteral("#000000"));
     ui->wavesNotAssignableLabel->setText(tooLarge ? QStringLiteral("Not Available.") : QString());
-    if (ui->waveLayout->acceptDrops())
-        ui->outputEditTargetToneFileButton->setEnabled(!tooLarge);
+    updateConvertEnabled();
+}
+
+void ToneEditorWidgetForPublish::updateConvertEnabled()
+{
+    // A tone written stays so until Release.
+    if (!ui->waveLayout->acceptDrops())
+        return;
+    const bool fits = !m_layoutUnavailable
+            && (!m_shownDataSize || dwlAreaMaxSize == 0 || *m_shownDataSize <= dwlAreaMaxSize);
+    // The keyboard's area asked and not answered yet: the size known may be another's.
+    ui->outputEditTargetToneFileButton->setEnabled(fits && !m_dwlSizeAsked);
 }
 
 // ---- start-up and connection events ----
@@ -551,6 +570,13 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
         return;
+    // A live page whose keyboard a search found again stays live: locking it anew would
+    // wait for a load while every edit went nowhere. Another model has not got the tone.
+    if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard) {
+        if (nuv::lodge::data::KeyboardInfo::sm_nowKeyboard != m_liveKeyboard)
+            on_releaseWavePushButton_clicked();
+        return;
+    }
     if (ui->waveLayout->getTimbreType() != WaveLayout::HexLayer) {
         toneEditDelegate.lockHVK();
         return;
