@@ -1,6 +1,7 @@
 #include "BaseKeyboardCommunicator.h"
 #include "CocoaInitializer.h"
 #include "DeveloperLog.h"
+#include "LingeringWorkers.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "MidiService.h"
@@ -12,13 +13,19 @@
 #include "WidgetOnlyDefaults.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using nuv::lodge::etc::startupMark;
 using nuv::lodge::gui::MessageDialog;
 
 namespace {
+
+// From the window's close to the process's end, whatever a worker still does.
+const int QuitBoundMs = 800;
 
 // The session manager's Die reaches the application as a Quit event, on which the
 // toolkit would close the windows in no set order, each asking its questions: it ends the
@@ -73,6 +80,7 @@ int main(int argc, char *argv[])
     // The window enables boxes again as the last step of its construction.
     MessageDialog::setEnabled(false);
     int code = 0;
+    QDeadlineTimer quitDeadline;
     {
         nuv::lodge::gui::MainWindow window;
         startupMark("window constructed");
@@ -81,6 +89,7 @@ int main(int argc, char *argv[])
         // A signal taken while the window was built asked for a quit no loop has seen.
         const int early = nuv::platform::QuitSignals::caught();
         code = early ? nuv::platform::QuitSignals::exitStatus(early) : QApplication::exec();
+        quitDeadline = QDeadlineTimer(QuitBoundMs);
         // A quit that did not come through the window's close (a signal, the session
         // manager's Die) closes it now as the user's close does, with nobody to ask: the
         // window's close records the torn-off tabs before their windows close.
@@ -90,6 +99,16 @@ int main(int argc, char *argv[])
         nuv::lodge::comm::BaseKeyboardCommunicator::awaitCommandEndAtQuit();
         // No MIDI notification may reach the window while it is torn down.
         nuv::platform::MidiService::shutdown();
+    }
+    // The pages have written their last edits: a start from now on is no second copy.
+    nuv::lodge::etc::MultipleRunDetector::release();
+    // A worker still running (a conversion whose read is stalled on a share, GStreamer's
+    // first start waiting on a plugin scanner) ends with the process rather than hold it:
+    // a cancelled conversion gives no copy its name, and the toolkit is not torn down
+    // under a worker.
+    if (!nuv::lodge::etc::LingeringWorkers::awaitAll(quitDeadline)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
     pool.reset();
     quitSignals.reset();

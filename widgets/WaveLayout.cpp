@@ -1,6 +1,7 @@
 #include "WaveLayout.h"
 
 #include "Descriptor.h"
+#include "LingeringWorkers.h"
 #include "SampleFileConversion.h"
 #include "WaveFileInfo.h"
 #include "WaveLayoutKeyboard.h"
@@ -85,17 +86,27 @@ WaveLayout::WaveLayout(QWidget *parent)
     pasteAction = new QAction(QStringLiteral("Paste"), this);
     connect(copyAction, SIGNAL(triggered(bool)), this, SLOT(copyWave(bool)));
     connect(pasteAction, SIGNAL(triggered(bool)), this, SLOT(pasteWave(bool)));
-    conversionPool.setMaxThreadCount(1);
-    inspectionPool.setMaxThreadCount(1);
+    conversionPool = std::make_unique<QThreadPool>();
+    conversionPool->setMaxThreadCount(1);
+    inspectionPool = std::make_unique<QThreadPool>();
+    inspectionPool->setMaxThreadCount(1);
+    conversionLink = std::make_shared<ConversionLink>();
+    conversionLink->layout = this;
 }
 
 WaveLayout::~WaveLayout()
 {
-    conversionsCancelled.store(true);
-    inspectionPool.clear();
-    inspectionPool.waitForDone();
-    conversionPool.clear();
-    conversionPool.waitForDone();
+    conversionLink->cancelled.store(true);
+    {
+        // A worker ending now has posted its end, which goes with this object; one
+        // inspecting starts no conversion on a pool handed over.
+        const std::lock_guard<std::mutex> lock(conversionLink->mutex);
+        conversionLink->layout = nullptr;
+    }
+    inspectionPool->clear();
+    conversionPool->clear();
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(inspectionPool));
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(conversionPool));
     copySource = nullptr;
     copied = false;
     // The areas die with the scene member; they must not find this half-destroyed view.
@@ -279,17 +290,23 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
     job->identity = identity;
     conversions.insert(job->id, job);
     ++conversionsOutstanding;
-    const auto ended = [this](quint64 id, const Ended &result) {
+    const std::shared_ptr<ConversionLink> link = conversionLink;
+    const auto ended = [link](quint64 id, const Ended &result) {
+        const std::lock_guard<std::mutex> lock(link->mutex);
+        WaveLayout *layout = link->layout;
+        if (!layout)
+            return;
         QMetaObject::invokeMethod(
-                this,
-                [this, id, result] {
+                layout,
+                [layout, id, result] {
                     // Not inside a question of the page: its asker holds the areas.
-                    gate.post(this, [this, id, result] { conversionEnded(id, result); });
+                    layout->gate.post(layout,
+                                      [layout, id, result] { layout->conversionEnded(id, result); });
                 },
                 Qt::QueuedConnection);
     };
-    const auto cancelled = [this, job] {
-        return conversionsCancelled.load() || job->cancelled.load();
+    const auto cancelled = [link, job] {
+        return link->cancelled.load() || job->cancelled.load();
     };
     const auto convert = [job, ended, cancelled] {
         Ended result;
@@ -313,7 +330,7 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
     // Begun from the event loop: a wave restored while the window is built is made once
     // the window shows.
     QTimer::singleShot(0, this, [this, job, ended, cancelled, convert] {
-        inspectionPool.start([this, job, ended, cancelled, convert] {
+        inspectionPool->start([link, job, ended, cancelled, convert] {
             Ended result;
             if (cancelled()) {
                 result.outcome = SampleFileConversion::Cancelled;
@@ -337,7 +354,10 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
                 const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
                         || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
                 if (converting) {
-                    conversionPool.start(convert);
+                    // A layout gone meanwhile has handed its pools over: nobody waits.
+                    const std::lock_guard<std::mutex> lock(link->mutex);
+                    if (link->layout)
+                        link->layout->conversionPool->start(convert);
                     return;
                 }
                 result.outcome = TakenAsIs;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QAction;
 class QMessageBox;
@@ -183,13 +184,20 @@ private:
     WaveArea *copySource = nullptr;
     bool copied = false;
     int pasteKey = 0;
+    // What a conversion shares with its layout: it may end after the layout is gone.
+    struct ConversionLink
+    {
+        std::atomic_bool cancelled {false};
+        std::mutex mutex;
+        WaveLayout *layout = nullptr;
+    };
     // One thread: drops are converted in turn. Ended with the layout, a copy half made
-    // is never written.
-    QThreadPool conversionPool;
+    // is never written, and a conversion stalled in a read is not waited for.
+    std::unique_ptr<QThreadPool> conversionPool;
     // Files are read for their facts on a thread of their own: one taken as it is does
     // not wait behind a conversion.
-    QThreadPool inspectionPool;
-    std::atomic_bool conversionsCancelled {false};
+    std::unique_ptr<QThreadPool> inspectionPool;
+    std::shared_ptr<ConversionLink> conversionLink;
     int conversionsOutstanding = 0;
     QHash<quint64, std::shared_ptr<Conversion>> conversions;
     quint64 lastConversion = 0;

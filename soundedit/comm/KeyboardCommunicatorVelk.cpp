@@ -520,13 +520,14 @@ bool KeyboardCommunicatorVelk::registerRejectCommand(PS::Category category, unsi
 
 // Load-completion handshake.
 
-void KeyboardCommunicatorVelk::waitLoadCompleted()
+void KeyboardCommunicatorVelk::waitLoadCompleted(std::optional<quint64> heardBefore)
 {
     auto *wait = new WaitLoadCompletedCommand(deviceHandler(), nullptr);
     QSharedPointer<AbstractCommand> command(wait);
-    wait->setReportedMeanwhile([reports = m_loadReports, heard = m_loadReports->load()] {
-        return reports->load() > heard;
-    });
+    wait->setReportedMeanwhile(
+            [reports = m_loadReports, heard = heardBefore.value_or(m_loadReports->load())] {
+                return reports->load() > heard;
+            });
     connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
             Qt::QueuedConnection);
     connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);

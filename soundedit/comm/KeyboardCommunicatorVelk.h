@@ -150,8 +150,11 @@ public:
     bool registerRejectCommand(PS::Category category, unsigned int number);
 
     // Load-completion handshake. A report that comes while the wait is queued behind
-    // other work ends the wait as it starts.
-    void waitLoadCompleted();
+    // other work ends the wait as it starts; so does one heard since `heardBefore` (a
+    // count of loadReportsHeard()) when given.
+    void waitLoadCompleted(std::optional<quint64> heardBefore = std::nullopt);
+    // The keyboard's load reports heard so far, whoever took them.
+    quint64 loadReportsHeard() const { return m_loadReports->load(); }
     void cancelToWaitLoadCompleted();
     // Whether a load-completion wait is queued or running.
     bool isWaitingLoadCompleted() const;

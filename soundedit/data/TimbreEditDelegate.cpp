@@ -706,16 +706,24 @@ QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)
             QStringLiteral("_%1.wav").arg(number, 3, 10, QLatin1Char('0')));
 }
 
-void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)
+QDir TimbreEditDelegate::get_temp_wav_dir()
 {
     using nuv::lodge::etc::DirectoryManager;
-    if (!DirectoryManager::ensureLocalDataDirectory())
-        throw TempWavsNotWritten("no private data directory");
+    const QDir dir(tempWavRoot().filePath(TempWavDirName));
+    if (DirectoryManager::ensureLocalDataDirectory()
+        && DirectoryManager::ensurePrivateDirectory(dir.path()))
+        return dir;
+    return QDir::temp();
+}
+
+void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray>> &files)
+{
     // A folder of their own, beside the previous tone's: the last edit names those until
     // it is written again, so they stay until then (dropReplacedTempWavs). Never into a
-    // link's target, which is the user's.
-    const QDir base(tempWavRoot().filePath(TempWavDirName));
-    if (!DirectoryManager::ensurePrivateDirectory(base.path()))
+    // link's target, which is the user's; nor into the system's temporary folder, which
+    // a reboot empties under the last edit.
+    const QDir base = get_temp_wav_dir();
+    if (base != QDir(tempWavRoot().filePath(TempWavDirName)))
         throw TempWavsNotWritten("no temporary folder");
     QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
     if (!folder.isValid())

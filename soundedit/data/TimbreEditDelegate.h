@@ -152,6 +152,10 @@ public:
     void set_ps_data_containers(const Bodies &bodies);
     void create_wav(const QByteArray &samples, const WavePlacement &placement,
                     std::shared_ptr<QFile> &file);
+    // The folder of the temporary waves: ".temp_wav" of the application's private data
+    // folder, made now where missing; the system temporary folder where it cannot be made
+    // or a link is at its name (no folder is made through one).
+    QDir get_temp_wav_dir();
     void deleteTempWavs();
     // Removes every temporary wave but this tone's: for once the last edit no longer
     // names the ones an Open replaced.

@@ -85,21 +85,33 @@ bool readUserHexLayerEnable(PS::PsKeyboardLink &keyboard)
 }
 
 // The load check's way to the keyboard: a read left unanswered is asked again once; a
-// second silence marks the check unanswered, and nothing more is asked for it.
+// second silence marks the check unanswered, and nothing more is asked for it. Once the
+// device pair the check began on has closed, nothing more is asked either: the answers
+// of another pair, a search's, say nothing of the load, and the check runs again.
 class LoadCheckLink : public PS::PsKeyboardLink
 {
 public:
-    explicit LoadCheckLink(PS::PsKeyboardLink &keyboard)
+    LoadCheckLink(PS::PsKeyboardLink &keyboard, const lodge::midi::DeviceHandler *handler)
         : m_keyboard(keyboard)
+        , m_handler(handler)
+        , m_pair(handler ? handler->connectionNumber() : 0)
     { }
 
     bool unanswered() const { return m_unanswered; }
+    bool pairLost()
+    {
+        m_pairLost = m_pairLost
+                || (m_handler
+                    && (m_handler->connectionNumber() != m_pair
+                        || !lodge::comm::AbstractCommand::isConnectionOpen(m_handler)));
+        return m_pairLost;
+    }
 
     void sendParameter(PS::Category category, unsigned short parameterId, unsigned int value,
                        unsigned short dataIndex, unsigned short parameterSetNumber,
                        const lodge::sysex::BlockNumber &blockNumber, PS::MemType memType) override
     {
-        if (!m_unanswered)
+        if (!m_unanswered && !pairLost())
             m_keyboard.sendParameter(category, parameterId, value, dataIndex, parameterSetNumber,
                                      blockNumber, memType);
     }
@@ -111,11 +123,11 @@ public:
     {
         bool answered = false;
         unsigned int value = 0;
-        for (int asked = 0; asked < 2 && !answered && !m_unanswered; ++asked)
+        for (int asked = 0; asked < 2 && !answered && !m_unanswered && !pairLost(); ++asked)
             value = m_keyboard.receiveParameter(category, parameterId, dataIndex,
                                                 parameterSetNumber, blockNumber, memType,
                                                 &answered);
-        m_unanswered = !answered;
+        m_unanswered = !answered && !pairLost();
         if (ok)
             *ok = answered;
         return answered ? value : 0;
@@ -123,7 +135,10 @@ public:
 
 private:
     PS::PsKeyboardLink &m_keyboard;
+    const lodge::midi::DeviceHandler *m_handler;
+    const quint64 m_pair;
     bool m_unanswered = false;
+    bool m_pairLost = false;
 };
 
 // What the reported load's check found.
@@ -138,10 +153,11 @@ struct LoadCheckAnswers
     TimbreEditDelegate::NumberMap numbers;
 };
 
-void readLoadCheck(LoadCheckAnswers &answers, PS::PsKeyboardLink &keyboard, quint32 expected,
+void readLoadCheck(LoadCheckAnswers &answers, PS::PsKeyboardLink &keyboard,
+                   const lodge::midi::DeviceHandler *handler, quint32 expected,
                    const std::vector<TimbreEditDelegate::NumberStep> &steps)
 {
-    LoadCheckLink link(keyboard);
+    LoadCheckLink link(keyboard, handler);
     bool ok = false;
     const uint crc = link.receiveParameter(PS::SYSTEM, SystemEditorData, LoadedFileCrcElement, 0,
                                            {}, PS::Work, &ok);
@@ -151,7 +167,8 @@ void readLoadCheck(LoadCheckAnswers &answers, PS::PsKeyboardLink &keyboard, quin
         answers.numbers = TimbreEditDelegate::readNumbers(steps, link);
     }
     answers.unanswered = link.unanswered();
-    if (answers.unanswered) {
+    answers.pairLost = link.pairLost();
+    if (answers.unanswered || answers.pairLost) {
         answers.crcMatches = false;
         answers.numbers.clear();
     }
@@ -341,6 +358,8 @@ void ToneEditDelegate::lockHVK()
         return;
     }
     m_reportUnchecked = false;
+    if (!m_reportsAtLock)
+        m_reportsAtLock = comm()->loadReportsHeard();
     writeSystem(SystemEditorData, {0u, uint(m_timbreType)});
     writeSystem(SystemEditorCommand, CommandLock);
     m_waitLoadStatus = 1;
@@ -348,7 +367,7 @@ void ToneEditDelegate::lockHVK()
             this,
             SLOT(receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)),
             Qt::UniqueConnection);
-    comm()->waitLoadCompleted();
+    comm()->waitLoadCompleted(m_reportsAtLock);
 }
 
 void ToneEditDelegate::disconnectLoadReport()
@@ -384,14 +403,19 @@ void ToneEditDelegate::cancelToWaitLoadCompleted()
     m_waitLoadStatus = 0;
     m_reportUnchecked = false;
     m_checkRetaken = false;
+    m_reportsAtLock.reset();
     endLoadCheck();
 }
 
 void ToneEditDelegate::keyboardGone()
 {
     const bool reported = m_checking || m_reportUnchecked;
+    const std::optional<quint64> atLock = m_reportsAtLock;
     cancelToWaitLoadCompleted();
     m_reportUnchecked = reported;
+    // Still awaited: a report the keyboard sends once it is back, before it is locked again.
+    if (!reported)
+        m_reportsAtLock = atLock;
 }
 
 void ToneEditDelegate::unlockHVK()
@@ -495,6 +519,7 @@ void ToneEditDelegate::receive_load_completed(
         m_waitLoadStatus = 0;
         return;
     }
+    m_reportsAtLock.reset();
     if (!m_strategy) {
         m_waitLoadStatus = 0;
         lockHVK();
@@ -519,10 +544,7 @@ void ToneEditDelegate::checkLoadedFile()
     nuv::lodge::midi::DeviceHandler *handler = comm()->deviceHandler();
     m_checkReads = comm()->beginReads(
             [answers, expected, steps, handler](PS::PsKeyboardLink &keyboard) {
-                const quint64 pair = handler->connectionNumber();
-                readLoadCheck(*answers, keyboard, expected, steps);
-                answers->pairLost = handler->connectionNumber() != pair
-                        || !nuv::lodge::comm::AbstractCommand::isConnectionOpen(handler);
+                readLoadCheck(*answers, keyboard, handler, expected, steps);
                 return QVariant(true);
             },
             this,
@@ -537,13 +559,15 @@ void ToneEditDelegate::checkLoadedFile()
                     return;
                 // Never asked (the queue dropped it, the pair closed or changed): nothing
                 // is known of the load. It is checked again at once, or when the keyboard
-                // is back; a check that fails so twice is the keyboard's silence.
+                // is back (a search's connection reads first); a check that fails so twice
+                // is the keyboard's silence.
                 const bool unknown = !ran || !ran->isValid() || answers->pairLost;
                 if (unknown && !m_checkRetaken) {
                     m_checkRetaken = true;
                     m_reportUnchecked = true;
                     m_waitLoadStatus = 1;
-                    if (comm()->isConnected() && comm()->deviceHandler()->isOpen())
+                    if (comm()->isConnected() && !comm()->isReopening()
+                        && comm()->deviceHandler()->isOpen())
                         checkLoadedFile();
                     return;
                 }

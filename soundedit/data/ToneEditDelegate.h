@@ -173,6 +173,10 @@ private:
     bool m_reportUnchecked = false;
     // The report's check has been cut short once already.
     bool m_checkRetaken = false;
+    // The reports heard as the keyboard was locked for the load awaited: one heard since,
+    // while the wait was down (a search, a replug), is that load's. None once a report
+    // was taken or the wait given up.
+    std::optional<quint64> m_reportsAtLock;
     TimbreType m_timbreType = TimbreMelody;
     ChannelMode m_channelMode = ChannelStereo;
     std::shared_ptr<TimbreEditDelegate> m_strategy;

@@ -119,8 +119,9 @@ WaveFileInfo::WaveFileInfo(const QString &path)
 
 WaveFileInfo::~WaveFileInfo() = default;
 
-// A WAV whose data chunk was cut short is taken with its tail as silence, as an AIFF
-// whose frames outnumber its samples is.
+// A WAV whose data chunk runs past the end of the file still gives its sizes; whether it
+// was cut short is judged on them. A file that shrinks after its inspection is read with
+// the missing tail as silence.
 std::unique_ptr<WaveFileHeader> WaveFileInfo::newHeader(qint32 format)
 {
     if (format == Wav) {
@@ -181,11 +182,25 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
     if (header->bitsPerSample() != 16)
         loadableFlags |= Unreadable;
     dataOffset = header->dataOffset();
+    if (format == Wav && cutShort(*header))
+        loadableFlags |= Unreadable;
     // A WAV's data size is its chunk's; an AIFF's counts the frames COMM announces.
     dataChunkEnd = format == Aiff ? quint64(header->dataEnd()) + 1 : ULLONG_MAX;
     samplingRate = header->samplingRate();
     if (samplingRate != StandardRate)
         loadableFlags |= NotStandardRate;
+}
+
+// Fewer whole frames in the file than the data chunk announces: a copy broken off. A size
+// of 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
+bool WaveFileInfo::cutShort(const WaveFileHeader &header) const
+{
+    constexpr quint32 OpenSize = 0xFFFFFFFF;
+    if (header.dataSize() == OpenSize)
+        return false;
+    const qint64 frameBytes = header.blockAlign() ? header.blockAlign() : qMax(1, channel * 2);
+    const qint64 held = qMax<qint64>(0, fileSize - qint64(header.dataOffset()));
+    return held / frameBytes < qint64(header.dataSize()) / frameBytes;
 }
 
 QByteArray WaveFileInfo::get_hash() const

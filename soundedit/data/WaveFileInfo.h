@@ -40,7 +40,7 @@ class WaveFileInfo
 {
 public:
     enum LoadableFlag : quint32 {
-        Unreadable = 1, // not a 16-bit mono or stereo RIFF/WAVE or FORM/AIFF file
+        Unreadable = 1, // not a whole 16-bit mono or stereo RIFF/WAVE or FORM/AIFF file
         TooLong = 2, // more than MaxBytesPerChannel per channel
         NotStandardRate = 4, // sampling rate other than 44100 Hz
     };
@@ -99,6 +99,7 @@ private:
     void get_binary_from_aiff(QByteArray &out, QFile &file, const ConvertChannel &channel) const;
     void get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,
                          const ConvertChannel &channel) const;
+    bool cutShort(const nuv::lodge::file::WaveFileHeader &header) const;
     qint64 extractionLength(qint64 announced, const QFile &file) const;
     // Where reading the samples stops: the end of their chunk or of the file.
     qint64 chunkEnd(const QFile &file) const;

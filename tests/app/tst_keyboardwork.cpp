@@ -17,6 +17,7 @@
 #include "MimeData.h"
 #include "ModalAnswerer.h"
 #include "ParameterCommands.h"
+#include "PreferenceWidget.h"
 #include "Settings.h"
 #include "SignalWait.h"
 #include "Styles.h"
@@ -32,6 +33,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -75,6 +78,105 @@ class TestKeyboardWork : public QObject
         auto window = std::make_unique<MainWindow>();
         window->show();
         return window;
+    }
+
+    static int iprsSince(const test::KeyboardSimulator &keyboard, int from)
+    {
+        const QList<QByteArray> log = keyboard.receivedMessages();
+        return int(std::count_if(log.begin() + qMin(from, log.size()), log.end(),
+                                 [](const QByteArray &msg) {
+                                     return test::SimulatedBulkKeyboard::actionOf(msg)
+                                             == lodge::sysex::IPR;
+                                 }));
+    }
+
+    // Whether the keyboard was sent a tone parameter (no System one) since `from`.
+    static bool toneEditSince(const test::KeyboardSimulator &keyboard, int from)
+    {
+        const QList<QByteArray> log = keyboard.receivedMessages();
+        for (int i = from; i < log.size(); ++i) {
+            if (test::SimulatedBulkKeyboard::actionOf(log[i]) != lodge::sysex::IPS)
+                continue;
+            lodge::sysex::IPSDecoder decoder;
+            try {
+                decoder.decode(log[i]);
+            } catch (const lodge::sysex::msg_error &) {
+                continue;
+            }
+            if (decoder.getCategory() != PS::SYSTEM)
+                return true;
+        }
+        return false;
+    }
+
+    static bool listeningForTheLoad()
+    {
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        // The wait drops a report that comes before it has started.
+        return communicator->isWaitingLoadCompleted()
+                && communicator->commandQueue().isEmpty(lodge::comm::CommandQueue::Normal);
+    }
+
+    // The window over a keyboard with a tone editor whose user area keeps the tone
+    // catalogue's layout, its tone builder with one melody wave converted, listening for
+    // the keyboard's load.
+    struct ConvertedTone
+    {
+        test::KeyboardSimulator keyboard;
+        test::SimulatedToneEditor editor;
+        QTemporaryDir data;
+        std::unique_ptr<MainWindow> window;
+        velk::gui::ToneEditorWidgetForPublish *page = nullptr;
+        QString file;
+    };
+    // Into `name`.ztn; false when any step failed.
+    bool convertTone(ConvertedTone &tone, const QString &name)
+    {
+        tone.editor.install(tone.keyboard);
+        tone.editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
+        lodge::etc::Settings::get()->m_mainDataDirectory = tone.data.path();
+        tone.window = windowOver(tone.keyboard);
+        if (!tone.window->isKeyboardConnected())
+            return false;
+        tone.page = convertedPage(*tone.window, tone.keyboard, name, tone.file);
+        return tone.page;
+    }
+
+    velk::gui::ToneEditorWidgetForPublish *convertedPage(MainWindow &window,
+                                                         test::KeyboardSimulator &keyboard,
+                                                         const QString &name, QString &file)
+    {
+        auto *page = window.findChild<velk::gui::ToneEditorWidgetForPublish *>();
+        if (!page)
+            return nullptr;
+        if (!page->form()->toneTimbreSelectWidget->isHidden()) {
+            page->form()->melodyRadioButton->setChecked(true);
+            page->form()->timberSelectOKPushButton->click();
+        }
+        awaitFirstWork(keyboard);
+        const QString wave = m_dir.filePath(name + QStringLiteral(".wav"));
+        if (!test::writeFile(wave, test::wavFile(test::noise16(8000, 3))))
+            return nullptr;
+        test::dropWave(page->form()->waveLayout, wave, 60, 64);
+        page->form()->toneFileNameLineEdit->setText(name);
+        page->form()->outputEditTargetToneFileButton->click();
+        for (QMessageBox *box : page->findChildren<QMessageBox *>())
+            box->close();
+        file = QDir(lodge::etc::Settings::get()->m_mainDataDirectory)
+                       .filePath(name + QStringLiteral(".ztn"));
+        if (!QFileInfo::exists(file) || !QTest::qWaitFor(listeningForTheLoad, 10000))
+            return nullptr;
+        QTest::qWait(20);
+        return page;
+    }
+
+    static void verifyLiveOn(velk::gui::ToneEditorWidgetForPublish &page,
+                             const test::toneload::Placed &where)
+    {
+        QCOMPARE(page.toneModel().getEditMode(), velk::data::ToneEditDelegate::EditWithKeyboard);
+        QVERIFY(page.form()->outputEditedToneFileButton->isEnabled());
+        QCOMPARE(page.toneModel().strategy()->psNumbers(PS::TONE),
+                 std::vector<unsigned short> {ushort(where.toneSerial)});
     }
 
 private Q_SLOTS:
@@ -383,39 +485,14 @@ private Q_SLOTS:
     void replugKeepsTheLoadWait()
     {
         QFETCH(bool, sameNumbers);
-        test::KeyboardSimulator keyboard;
-        test::SimulatedToneEditor editor;
-        editor.install(keyboard);
-        // The standard user area keeps the tone catalogue's layout the load is placed by.
-        editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
-        QTemporaryDir data;
-        lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
-        const auto window = windowOver(keyboard);
-        QVERIFY(window->isKeyboardConnected());
-        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
-        auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
-        QVERIFY(page);
-        if (!page->form()->toneTimbreSelectWidget->isHidden()) {
-            page->form()->melodyRadioButton->setChecked(true);
-            page->form()->timberSelectOKPushButton->click();
-        }
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("REPLUG")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
         QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::Melody);
-        awaitFirstWork(keyboard);
-        const QString wave = m_dir.filePath(QStringLiteral("replug.wav"));
-        QVERIFY(test::writeFile(wave, test::wavFile(test::noise16(8000, 3))));
-        test::dropWave(page->form()->waveLayout, wave, 60, 64);
-        page->form()->toneFileNameLineEdit->setText(QStringLiteral("REPLUG"));
-        page->form()->outputEditTargetToneFileButton->click();
-        for (QMessageBox *box : page->findChildren<QMessageBox *>())
-            box->close();
-        const QString file = QDir(data.path()).filePath(QStringLiteral("REPLUG.ztn"));
-        QVERIFY(QFileInfo::exists(file));
-        // The wait drops a report that comes before it has started.
-        const auto listening = [communicator] {
-            return communicator->isWaitingLoadCompleted()
-                    && communicator->commandQueue().isEmpty(lodge::comm::CommandQueue::Normal);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(listening(), 10000);
+        const auto listening = listeningForTheLoad;
 
         // As from the MIDI service's own thread: the window hears of it through its loop.
         std::thread([&keyboard] { keyboard.unplug(); }).join();
@@ -441,6 +518,175 @@ private Q_SLOTS:
                  std::vector<unsigned short> {ushort(where.toneSerial)});
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             QVERIFY2(!box->isVisible(), qPrintable(box->text()));
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // The preferences' search 1.5 s into the check of a correct load, each answer 300 ms
+    // late: the window's model-name read reached the keyboard only once the check's reads
+    // were over, its revision read only once the check, cut short by the search, had run
+    // again in full; "Connection OK" came half a minute on. The connection's reads go
+    // ahead of the check's; the check cut short asks nothing more and runs once more, and
+    // the page goes live on the keyboard's numbers.
+    void searchDuringTheCheck()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("SEARCH")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        // A check in full, with prompt answers: its count of reads.
+        int full = 0;
+        {
+            const int from = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 2}}));
+            QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!communicator->isBusy(), 5000);
+            full = iprsSince(keyboard, from);
+        }
+        page->form()->releaseWavePushButton->click();
+        page->form()->outputEditTargetToneFileButton->click();
+        for (QMessageBox *box : page->findChildren<QMessageBox *>())
+            box->close();
+        QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 10000);
+        QTest::qWait(20);
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        const int reported = keyboard.receivedMessages().size();
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 5}}, 0,
+                                              &where));
+        QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 5, 10000);
+        const auto *preferences = window->pagePreference->form();
+        preferences->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 5000);
+        const int cutShort = iprsSince(keyboard, reported);
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 20000);
+        // The read under way as the search began and its second asking, the search's
+        // request, the model name and the revision.
+        QVERIFY2(iprsSince(keyboard, reported) - cutShort <= 5,
+                 qPrintable(QString::number(iprsSince(keyboard, reported) - cutShort)));
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
+                                         || !tonebuilder::boxTexts(page).isEmpty(),
+                                 30000);
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
+        verifyLiveOn(*page, where);
+        QVERIFY2(iprsSince(keyboard, reported) <= cutShort + 5 + full,
+                 qPrintable(QStringLiteral("%1 reads, %2 cut short, %3 in a check")
+                                    .arg(iprsSince(keyboard, reported))
+                                    .arg(cutShort)
+                                    .arg(full)));
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // The preferences' search while the page edits the loaded tone live: the connection's
+    // result locked the keyboard again and waited for a new load, while the page still
+    // showed live editing; no edit reached the keyboard. Found again, the keyboard takes
+    // the next edit; another model has not got the tone, and the page leaves live editing
+    // as after a replug.
+    void searchOnALivePage_data()
+    {
+        QTest::addColumn<bool>("anotherModel");
+        QTest::newRow("the same keyboard") << false;
+        QTest::newRow("another model") << true;
+    }
+    void searchOnALivePage()
+    {
+        QFETCH(bool, anotherModel);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("LIVE")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 3}}, 0,
+                                              &where));
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 10000);
+
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        if (anotherModel) {
+            keyboard.setModelName(QStringLiteral("QJ-418M"));
+            keyboard.setRevision(QStringLiteral("1"));
+        }
+        const auto *preferences = window->pagePreference->form();
+        preferences->midiDeviceReload->click();
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connecting..."), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 20000);
+        QCOMPARE(window->labelKeyboardName->text(),
+                 anotherModel ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
+        if (anotherModel) {
+            QVERIFY(page->form()->waveLayout->acceptDrops());
+            QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditLocal);
+            QVERIFY(!page->form()->releaseWavePushButton->isEnabled());
+            QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+            return;
+        }
+        verifyLiveOn(*page, where);
+        const int from = keyboard.receivedMessages().size();
+        page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"))->stepUp();
+        QTRY_VERIFY_WITH_TIMEOUT(toneEditSince(keyboard, from), 5000);
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // The keyboard reports its load while the window reconnects it: as the window asks
+    // its model name after a search from the preferences, or after a replug. The page's
+    // wait had ended with the pair closed, and the next wait counted the reports heard
+    // from its own start: the page waited with no word for a load the keyboard had made.
+    // The report is kept for the wait that follows, and the page goes live.
+    void loadReportDuringAReconnection_data()
+    {
+        QTest::addColumn<bool>("replug");
+        QTest::newRow("search") << false;
+        QTest::newRow("replug") << true;
+    }
+    void loadReportDuringAReconnection()
+    {
+        QFETCH(bool, replug);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("AGAIN")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::simulateToneLoad(keyboard, file, PS::MELODY, {{PS::TONE, 7}},
+                                                 &where));
+        // The search's request, then the window's model-name read: the report comes as
+        // the keyboard answers that.
+        std::atomic<bool> counting {false};
+        std::atomic<int> requests {0};
+        const quint32 crc = test::toneload::fileCrc(file);
+        keyboard.addResponder([&counting, &requests, crc](test::KeyboardSimulator &simulator,
+                                                          const QByteArray &msg) {
+            if (counting && test::SimulatedBulkKeyboard::actionOf(msg) == lodge::sysex::IPR
+                && ++requests == 2)
+                test::SimulatedToneEditor::reportLoaded(simulator, crc);
+            return false;
+        });
+        if (replug) {
+            std::thread([&keyboard] { keyboard.unplug(); }).join();
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+            counting = true;
+            std::thread([&keyboard] { keyboard.plugBack(); }).join();
+        } else {
+            counting = true;
+            window->pagePreference->form()->midiDeviceReload->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
+                                         || !tonebuilder::boxTexts(page).isEmpty(),
+                                 10000);
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
+        verifyLiveOn(*page, where);
         page->form()->releaseWavePushButton->click();
     }
 
@@ -485,9 +731,11 @@ private Q_SLOTS:
     }
 
     // A keyboard plugged back in that answers each request 300 ms late: the connection's
-    // search and its revision read used to hold the window for their replies. The search
-    // runs on a worker, the reads go through the queue behind it; the window waits on
-    // none of them, and connects on the revision the keyboard gave.
+    // search and its revision read used to hold the window for their replies, and the
+    // settings it stored were written to disk on the window's thread, a slow disk's time.
+    // The search runs on a worker, the reads go through the queue behind it, the settings
+    // are written off the window's thread; the window waits on none of them, and connects
+    // on the revision the keyboard gave.
     void slowReconnectionWaitsOnNothing()
     {
         test::KeyboardSimulator keyboard;
@@ -497,17 +745,29 @@ private Q_SLOTS:
         ModalAnswerer boxes;
         std::thread([&keyboard] { keyboard.unplug(); }).join();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
-        lodge::etc::Settings::get()->m_lastConnectedRevision = 0;
+        lodge::etc::Settings *settings = lodge::etc::Settings::get();
+        settings->m_lastConnectedRevision = 0;
+        settings->save();
+        // A disk that takes its time over every write.
+        lodge::etc::Settings::setSyncHook([] { QThread::msleep(200); });
+        const auto quickDisk = qScopeGuard([] { lodge::etc::Settings::setSyncHook({}); });
 
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
         const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
         const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
+        const int syncs = lodge::etc::Settings::guiThreadSyncs();
         std::thread([&keyboard] { keyboard.plug(); }).join();
         QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
         QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QCOMPARE(lodge::midi::DeviceHandler::guiThreadOpens() - opens, 0);
-        QCOMPARE(lodge::etc::Settings::get()->m_lastConnectedRevision, 35520u);
+        QCOMPARE(lodge::etc::Settings::guiThreadSyncs() - syncs, 0);
+        QCOMPARE(settings->m_lastConnectedRevision, 35520u);
+        settings->finishWrites();
+        QCOMPARE(QSettings(settings->m_settings->fileName(), QSettings::IniFormat)
+                         .value(QStringLiteral("LastConnectedRevision"))
+                         .toUInt(),
+                 35520u);
         QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
         // What the pages ask of the keyboard once it is back waits on nothing either.

@@ -1,8 +1,10 @@
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "ApplicationEnvironment.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -40,11 +42,14 @@ class TestSessionEnd : public QObject
         void setupChildProcess() override { ::signal(SIGHUP, SIG_IGN); }
     };
 
-    // The application started and driven through steps; back once they ran.
-    Run start(const QStringList &steps, int storeWriteDelay = 600000, bool hangUpIgnored = false)
+    // The application started and driven through steps; back once they ran. `environment`
+    // adds to what it is started with.
+    Run start(const QStringList &steps, int storeWriteDelay = 600000, bool hangUpIgnored = false,
+              const QProcessEnvironment &environment = QProcessEnvironment())
     {
         QProcessEnvironment env
                 = nuv::test::applicationEnvironment(m_home->path(), QStringLiteral(TONE_DRIVER));
+        env.insert(environment);
         env.insert(QStringLiteral("BRIMLET_DRIVE"), steps.join(QLatin1Char('|')));
         // Long unless a test wants the delayed write: the other ends are seen without it.
         if (storeWriteDelay > 0)
@@ -140,6 +145,45 @@ class TestSessionEnd : public QObject
                              .arg(wavePaths.value(wave), waveKeys.value(wave));
         state.sort();
         return state;
+    }
+
+    // Files under the application's copies of converted waves, hidden ones too.
+    QStringList convertedCopies() const
+    {
+        QStringList copies;
+        QDirIterator it(m_home->path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QLatin1String("/.converted_wav/")))
+                copies << path;
+        }
+        return copies;
+    }
+
+    // The quit a row asks for: the window's close, or a logout's SIGTERM. The process is
+    // awaited as long as a watchdog's bound, far beyond the second the quit may take;
+    // whether it ended as that quit ends it.
+    static bool quitAndAwait(Run &run, bool signalled)
+    {
+        if (signalled)
+            ::kill(pid_t(run.process->processId()), SIGTERM);
+        else
+            run.process->write("quit\n");
+        if (!run.process->waitForFinished(10000)) {
+            run.process->kill();
+            run.process->waitForFinished();
+            return false;
+        }
+        return run.process->exitStatus() == QProcess::NormalExit
+                && run.process->exitCode() == (signalled ? 128 + SIGTERM : 0);
+    }
+
+    static void quits()
+    {
+        QTest::addColumn<bool>("signalled");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("SIGTERM") << true;
     }
 
     static QStringList missingWaveBoxes(const Run &run)
@@ -481,6 +525,69 @@ private Q_SLOTS:
         QVERIFY2(driven(last), qPrintable(last.lines.join('\n')));
         QCOMPARE(linesOf(last, QStringLiteral("spin=")),
                  QStringList {QStringLiteral("lfoPitchRateSpinBox:77")});
+    }
+
+    void quitWithASampleReadHeldEndsAtOnce_data() { quits(); }
+
+    // A drop converting from a share that has stopped answering: the quit keeps the last
+    // edit, does not wait for the read, writes no copy, and the next start is no second
+    // copy of the one that is ending.
+    void quitWithASampleReadHeldEndsAtOnce()
+    {
+        QFETCH(bool, signalled);
+        const QString source = QDir(m_session.waves.path()).filePath(QStringLiteral("held96k.wav"));
+        QVERIFY(nuv::test::writeFile(source, nuv::test::wavFile(nuv::test::noise16(9600, 3), 1, 96000)));
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"),
+                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
+        held.insert(QStringLiteral("BRIMLET_HELD_READS"), QStringLiteral("held96k"));
+        Run run = start({QStringLiteral("type=drum"), QStringLiteral("drop=") + source + ":36"},
+                        600000, false, held);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        nuv::test::ErrorLines output;
+        output.lines = run.lines;
+        QVERIFY2(output.waitFor(*run.process, QStringLiteral("read held")),
+                 qPrintable(output.lines.join('\n')));
+        QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
+        QVERIFY(storeState().contains(QStringLiteral("wave held96k.wav on 36")));
+        QCOMPARE(convertedCopies(), QStringList());
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("wave=")).size(), 1);
+    }
+
+    void quitDuringTheMediaBackEndsFirstStartEndsAtOnce_data() { quits(); }
+
+    // GStreamer's first start in a fresh home, its plugin scanner never answering: the
+    // quit does not wait for it.
+    void quitDuringTheMediaBackEndsFirstStartEndsAtOnce()
+    {
+        QFETCH(bool, signalled);
+        const QString scanner = m_home->filePath(QStringLiteral("silent-scanner"));
+        // It tells its process, which the quit leaves behind, once it runs.
+        const QString scannerPid = scanner + QStringLiteral(".pid");
+        QVERIFY(nuv::test::writeFile(scanner, "#!/bin/sh\necho $$ > \"$0.pid.tmp\"\n"
+                                              "mv \"$0.pid.tmp\" \"$0.pid\"\nexec sleep 300\n"));
+        QVERIFY(QFile::setPermissions(scanner, QFile::ReadOwner | QFile::ExeOwner));
+        const auto killScanner = qScopeGuard([&scannerPid] {
+            QFile pid(scannerPid);
+            if (pid.open(QIODevice::ReadOnly))
+                ::kill(pid_t(pid.readAll().trimmed().toInt()), SIGKILL);
+        });
+        QProcessEnvironment media;
+        for (const char *name : {"GST_PLUGIN_SCANNER", "GST_PLUGIN_SCANNER_1_0"})
+            media.insert(QLatin1String(name), scanner);
+        for (const char *name : {"GST_REGISTRY", "GST_REGISTRY_1_0"})
+            media.insert(QLatin1String(name), m_home->filePath(QStringLiteral("registry.bin")));
+        media.insert(QStringLiteral("GST_REGISTRY_FORK"), QStringLiteral("yes"));
+        Run run = start({}, 600000, false, media);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(scannerPid), 60000);
+        QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
     }
 
     // Started under nohup, the application lets a hang-up go by; SIGTERM still quits it.

@@ -63,6 +63,16 @@ void melody(PsDataContainer &set)
     set.setData(0u, 1, {}, 0, false); // MELODY_DCO_NUMBER
 }
 
+// The DSP values a choice of the image's algorithm (Through, which has no parameters)
+// leaves: a tone never switched holds what one switched to Through and back holds.
+void tone(PsDataContainer &set)
+{
+    for (uint e = 0; e < 32; ++e)
+        set.setData(0u, 79, {}, e, false); // TONE_TONE_DSP_PARAMETER7
+    for (uint e = 0; e < 16; ++e)
+        set.setData(0u, 80, {}, e, false); // TONE_TONE_DSP_PARAMETER16
+}
+
 void split(PsDataContainer &set)
 {
     set.setData(64u, 25, {}, 0, false); // SPLIT_PAN
@@ -73,7 +83,7 @@ void split(PsDataContainer &set)
 QMap<QString, QByteArray> bintempImages()
 {
     QMap<QString, QByteArray> out;
-    out.insert(QStringLiteral("Tone.bin"), image(PS::TONE, nullptr));
+    out.insert(QStringLiteral("Tone.bin"), image(PS::TONE, tone));
     out.insert(QStringLiteral("Melody.bin"), image(PS::MELODY, melody));
     out.insert(QStringLiteral("Split.bin"), image(PS::SPLIT, split));
     out.insert(QStringLiteral("Inst.bin"), image(PS::INST, nullptr));

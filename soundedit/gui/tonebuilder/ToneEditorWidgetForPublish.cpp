@@ -5,6 +5,8 @@
 #include "EditorPartsLineEdit.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
+#include "KeyboardInfo.h"
+#include "LingeringWorkers.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "ScalableIcon.h"
@@ -118,6 +120,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             SLOT(onKeyboardNotResponding()));
     connect(&toneEditDelegate, SIGNAL(loadCheckRunning(bool)), this,
             SLOT(onLoadCheckRunning(bool)));
+    connect(&toneEditDelegate, &ToneEditDelegate::loadCompleted, this,
+            [this] { m_liveKeyboard = nuv::lodge::data::KeyboardInfo::sm_nowKeyboard; });
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);
 
     connect(ui->waveLayout->scene(), SIGNAL(selectionChanged()), this,
@@ -251,8 +255,8 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
-    if (mediaWarmUp)
-        mediaWarmUp->wait();
+    // GStreamer's first start may wait on a plugin scanner that never answers.
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(mediaWarmUp));
     delete ui;
     ui = nullptr;
 }
@@ -876,6 +880,8 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
 {
     ui->outputEditTargetToneFileButton->setEnabled(true);
+    // The layout emptied below is weighed anew by the caller.
+    m_layoutUnavailable = false;
     ui->formatGroup->setEnabled(true);
     if (QWidget *w = formWidget("layerWaveConvertSettingGroupBox"))
         w->setEnabled(true);

@@ -31,6 +31,10 @@ class QSpinBox;
 class QMessageBox;
 class QTimer;
 
+namespace nuv::lodge::data {
+class KeyboardInfo;
+}
+
 namespace nuv::velk::gui {
 
 class DataNameLineEdit;
@@ -537,10 +541,12 @@ public:
     void resetParameters(bool fromStore);
     void resetTimbreUI();
     void editInitialize(bool resetTone);
-    bool checkSaveResult(nuv::velk::data::SaveResult result);
+    // A failure's box ends with `trashed`: the older file went to the Trash all the same.
+    bool checkSaveResult(nuv::velk::data::SaveResult result, const QString &trashed = QString());
     // The tone written at path, when the data folder is there to take it; `declined` tells
     // that the user kept a file the Trash did not take, and nothing was written.
-    // `trashed` gets a line for each older file the save moved to the Trash.
+    // `trashed` gets a line for each older file the save moved to the Trash, whether the
+    // save went on to succeed or not.
     nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined,
                                                  QString &trashed);
     // Asked by nobody, so asked through the queue: the window goes on while the keyboard
@@ -586,6 +592,8 @@ public:
     static int storeWriteDelay() { return s_storeWriteDelay; }
     static void setStoreWriteDelay(int milliseconds) { s_storeWriteDelay = milliseconds; }
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
+    // The keyboard's download area asked and not answered yet.
+    bool downloadAreaAwaited() const { return m_dwlSizeAsked; }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
 protected:
@@ -651,6 +659,9 @@ private:
     // when it is over. Also run when the area's size comes, which may be after the
     // layout's last change.
     void showDataSizeLimit();
+    // Convert where the size check allows it: the tone fits the keyboard's download area,
+    // whose size is not awaited.
+    void updateConvertEnabled();
     void setLfoRange(int minimum, int maximum, int depthMinimum, int depthMaximum);
     void dspParameterChanged(int n, int value);
     void setMelodyParameter(unsigned int value, unsigned short psId);
@@ -709,9 +720,13 @@ private:
     int dwlAreaMaxSize = 0;
     // The tone's size the page shows; none while the layout is not available.
     std::optional<qint32> m_shownDataSize;
+    // The layout was last found not assignable ("Not Available." with no size).
+    bool m_layoutUnavailable = false;
     bool m_freeSizeAsked = false;
     bool m_discardedCopyWritten = false;
     bool m_dwlSizeAsked = false;
+    // The model the tone went live on.
+    const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
     QSettings lastEditStatus;
     QWidget *toneTabPage = nullptr;
     QWidget *lfoTabPage = nullptr;

@@ -4,6 +4,7 @@
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
 #include "FileReplacement.h"
+#include "KeyboardInfo.h"
 #include "MessageDialog.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -142,7 +143,7 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     bool declined = false;
     QString trashed;
     const SaveResult saved = saveInDataFolder(path, declined, trashed);
-    if (declined || !checkSaveResult(saved))
+    if (declined || !checkSaveResult(saved, trashed))
         return;
 
     ui->waveLayout->setAcceptDrops(false);
@@ -176,15 +177,15 @@ SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, boo
     });
     const SaveResult result = toneEditDelegate.save(path);
     declined = keep.declined();
-    if (result == nuv::velk::data::SaveSuccess) {
-        for (const auto &file : keep.trashed())
-            trashed += QLatin1Char('\n')
-                    + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
-    }
+    // A save that fails after the older file went (at the rename, or at the folder's sync)
+    // has left it in the Trash too.
+    for (const auto &file : keep.trashed())
+        trashed += QLatin1Char('\n')
+                + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
     return result;
 }
 
-bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
+bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result, const QString &trashed)
 {
     switch (result) {
     case nuv::velk::data::SaveSuccess:
@@ -195,7 +196,7 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result)
                         nuv::lodge::gui::MessageDialog::Type::DataFolderMissing, QVariant()));
         return false;
     default:
-        showBox(QMessageBox::Critical, QStringLiteral("File Write Error"));
+        showBox(QMessageBox::Critical, QStringLiteral("File Write Error") + trashed);
         return false;
     }
 }
@@ -207,7 +208,7 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
     QString trashed;
     const SaveResult result = saveInDataFolder(path, declined, trashed);
     if (!declined)
-        checkSaveResult(result);
+        checkSaveResult(result, trashed);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,
             result == nuv::velk::data::SaveSuccess
@@ -264,7 +265,6 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
             area->setAreaRect(preOptimizeRects.value(area, QRectF()));
         }
     }
-    ui->outputEditTargetToneFileButton->setEnabled(true);
     ui->formatGroup->setEnabled(true);
     if (QWidget *w = formWidget("layerWaveConvertSettingGroupBox"))
         w->setEnabled(true);
@@ -274,6 +274,8 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
     toneEditDelegate.unlockHVK();
     ui->waveLayout->setItemsFixed(false);
     ui->waveLayout->setAcceptDrops(true);
+    // The area may have shrunk meanwhile (another keyboard, the same one replugged).
+    updateConvertEnabled();
 }
 
 // ---- sizes ----
@@ -311,13 +313,16 @@ void ToneEditorWidgetForPublish::updateDwlAreaSize()
                     return;
                 dwlAreaSizeCame(size);
             });
+    updateConvertEnabled();
 }
 
 void ToneEditorWidgetForPublish::dwlAreaSizeCame(std::optional<ToneEditDelegate::SizeResult> size)
 {
     m_dwlSizeAsked = false;
-    if (!size)
+    if (!size) {
+        updateConvertEnabled();
         return;
+    }
     dwlAreaMaxSize = size->second ? int(size->first) : 0;
     showDataSizeLimit();
 }
@@ -343,6 +348,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     const bool locked = !ui->waveLayout->acceptDrops();
     const auto notAvailable = [&] {
         m_shownDataSize.reset();
+        m_layoutUnavailable = true;
         ui->dataSizeLabel->setText(QStringLiteral("- Byte"));
         setDataSizeColour(QStringLiteral("#000000"));
         ui->wavesNotAssignableLabel->setText(QStringLiteral("Not Available."));
@@ -464,6 +470,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     }
 
     m_shownDataSize = qint32(toneEditDelegate.getDataSize(placements));
+    m_layoutUnavailable = false;
     ui->dataSizeLabel->setText(QString::number(*m_shownDataSize) + QStringLiteral(" Byte"));
     showDataSizeLimit();
 }
@@ -471,13 +478,25 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
 void ToneEditorWidgetForPublish::showDataSizeLimit()
 {
     // A layout that cannot be assigned keeps its own "Not Available.".
-    if (!m_shownDataSize)
+    if (!m_shownDataSize) {
+        updateConvertEnabled();
         return;
+    }
     const bool tooLarge = dwlAreaMaxSize != 0 && *m_shownDataSize > dwlAreaMaxSize;
     setDataSizeColour(tooLarge ? QStringLiteral("#FF0000") : QStringLiteral("#000000"));
     ui->wavesNotAssignableLabel->setText(tooLarge ? QStringLiteral("Not Available.") : QString());
-    if (ui->waveLayout->acceptDrops())
-        ui->outputEditTargetToneFileButton->setEnabled(!tooLarge);
+    updateConvertEnabled();
+}
+
+void ToneEditorWidgetForPublish::updateConvertEnabled()
+{
+    // A tone written stays so until Release.
+    if (!ui->waveLayout->acceptDrops())
+        return;
+    const bool fits = !m_layoutUnavailable
+            && (!m_shownDataSize || dwlAreaMaxSize == 0 || *m_shownDataSize <= dwlAreaMaxSize);
+    // The keyboard's area asked and not answered yet: the size known may be another's.
+    ui->outputEditTargetToneFileButton->setEnabled(fits && !m_dwlSizeAsked);
 }
 
 // ---- start-up and connection events ----
@@ -576,6 +595,13 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
         return;
+    // A live page whose keyboard a search found again stays live: locking it anew would
+    // wait for a load while every edit went nowhere. Another model has not got the tone.
+    if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard) {
+        if (nuv::lodge::data::KeyboardInfo::sm_nowKeyboard != m_liveKeyboard)
+            on_releaseWavePushButton_clicked();
+        return;
+    }
     if (ui->waveLayout->getTimbreType() != WaveLayout::HexLayer) {
         toneEditDelegate.lockHVK();
         return;

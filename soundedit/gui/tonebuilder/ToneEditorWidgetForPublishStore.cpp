@@ -248,25 +248,28 @@ QStringList ToneEditorWidgetForPublish::waveLayoutState() const
 {
     const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
     QStringList state {QString::number(int(type))};
-    const auto add = [&state](int layer, const QUrl &url, const WaveArea::KeyVelocityRange &r) {
+    // A converted wave by its source: the page's own copy taking the place of the source,
+    // or of a copy that was gone, changes nothing the user did.
+    const auto add = [&state](int layer, const QUrl &path, const QUrl &source,
+                              const WaveArea::KeyVelocityRange &r) {
         state << QStringLiteral("%1 %2 %3 %4 %5 %6")
                          .arg(layer)
                          .arg(r.keyLow)
                          .arg(r.keyHigh)
                          .arg(r.velocityLow)
                          .arg(r.velocityHigh)
-                         .arg(url.toString());
+                         .arg((source.isEmpty() ? path : source).toString());
     };
     if (type == WaveLayout::HexLayer) {
         int layer = 0;
         for (const QList<LayerWave> &list : layerWaveLists) {
             for (const LayerWave &wave : list)
-                add(layer, wave.dataPath, wave.range);
+                add(layer, wave.dataPath, wave.sourcePath, wave.range);
             ++layer;
         }
     } else {
         for (WaveArea *area : storedAreaOrder())
-            add(0, area->DataPath(), area->keyVelocityRange());
+            add(0, area->DataPath(), area->convertedFrom(), area->keyVelocityRange());
     }
     return state;
 }

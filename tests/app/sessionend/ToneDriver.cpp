@@ -22,6 +22,9 @@
 //   key=Delete|Left|Right  a key pressed on the wave layout
 //   hold                   boxes from here on are left open: the first to show is told as
 //                          "asking=TEXT" and followed by "driven"
+//   drop=PATH:KEY          a wave file dropped on the layout at KEY, velocity 120, as from
+//                          the file manager; its conversion is not waited for
+//   quit                   the main window closed, as its close button closes it
 // BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
 // Every message box is answered (Yes where it has one).
 
@@ -31,6 +34,7 @@
 #include "SyntheticInput.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
+#include "WaveDrop.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QAbstractSlider>
@@ -254,6 +258,12 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
             QCoreApplication::sendEvent(page.form()->waveLayout, &press);
         } else if (verb == QLatin1String("hold")) {
             s_holding = true;
+        } else if (verb == QLatin1String("drop")) {
+            nuv::test::dropWave(page.form()->waveLayout, argument.section(QLatin1Char(':'), 0, -2),
+                                argument.section(QLatin1Char(':'), -1).toInt(), 120, false);
+        } else if (verb == QLatin1String("quit")) {
+            if (QMainWindow *window = mainWindow())
+                QTimer::singleShot(0, window, &QWidget::close);
         } else {
             say(QStringLiteral("unknown step ") + step);
         }

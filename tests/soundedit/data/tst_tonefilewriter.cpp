@@ -225,30 +225,24 @@ private slots:
         QCOMPARE(p.extend, QByteArray("first/M\n")); // the first placement names it
     }
 
-    // A recording broken off keeps its announced length: the missing tail is silence.
-    void shortDataChunkIsPadded_data()
+    // A recording broken off after it was placed fails the save, as a wave that no
+    // longer passes inspection does: its missing tail is not written as silence.
+    void shortDataChunkFailsTheSave_data()
     {
         QTest::addColumn<int>("channels");
         QTest::newRow("mono") << 1;
         QTest::newRow("stereo") << 2;
     }
-    void shortDataChunkIsPadded()
+    void shortDataChunkFailsTheSave()
     {
         QFETCH(int, channels);
         const QByteArray data = noise16(500 * channels, 21);
-        const int missing = 600;
         const QString cut = path(QStringLiteral("cut.wav"));
-        QVERIFY(writeFile(cut, nuv::test::cutShort(wavFile(data, quint16(channels)), missing)));
+        QVERIFY(writeFile(cut, nuv::test::cutShort(wavFile(data, quint16(channels)), 600)));
         UserWaveZtnGenerator writer;
         feed(writer, melodyTone({place(0, cut, QStringLiteral("Cut"), ConvertLeft)}, 1));
-        writer.generate(path(QStringLiteral("cut.ztn")));
-        const Parsed p = parse(readAll(path(QStringLiteral("cut.ztn"))));
-        const QByteArray present = data.left(data.size() - missing);
-        const QByteArray expected = channels == 1
-                ? present + QByteArray(missing, 0)
-                : channelOf(present, 0) + QByteArray(missing / 2, 0);
-        QCOMPARE(p.headers.back(), std::make_pair(15u, quint32(expected.size() + 16)));
-        QCOMPARE(unscramble(p.records.back().mid(16)), expected);
+        QCOMPARE(generateCode(writer, path(QStringLiteral("cut.ztn"))), 1);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("cut.ztn"))));
     }
 
     void drumExtendData()

@@ -9,6 +9,8 @@
 #include "WaveFileInfo.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -328,6 +330,46 @@ private Q_SLOTS:
         tone->deleteTempWavs();
         QVERIFY(!tempWavDir().exists());
         QVERIFY(tone->tempWavs().isEmpty());
+    }
+
+    // The temporary waves' folder is made private where missing; a link at its name is
+    // the user's, and no folder is made or wave written through it: the system's
+    // temporary folder is named instead, and a load is refused.
+    void tempWavDirIsNoLink_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("missing") << false;
+        QTest::newRow("a link at its name") << true;
+    }
+    void tempWavDirIsNoLink()
+    {
+        QFETCH(bool, linked);
+        QString path;
+        QVERIFY(monoTone(&path));
+        auto tone = mono();
+        const QString at = tempWavDir().absolutePath();
+        QVERIFY(tempWavDir().removeRecursively());
+        QTemporaryDir user;
+        if (linked)
+            QVERIFY(QFile::link(user.path(), at));
+        const auto unlink = qScopeGuard([&] {
+            if (QFileInfo(at).isSymLink())
+                QFile::remove(at);
+        });
+
+        const QDir got = tone->get_temp_wav_dir();
+        QCOMPARE(got.absolutePath(), linked ? QDir::temp().absolutePath() : at);
+        QCOMPARE(QFileInfo(at).isSymLink(), linked);
+        QCOMPARE(tone->load(path), linked ? 3 : 0);
+        QCOMPARE(QDir(user.path()).entryList(QDir::AllEntries | QDir::Hidden
+                                             | QDir::NoDotAndDotDot),
+                 QStringList());
+        if (linked)
+            return;
+        QCOMPARE(QFileInfo(at).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                         | QFile::WriteUser | QFile::ExeUser);
+        QCOMPARE(tempWavDirOf(tone->tempWavs()[0]->fileName()), at);
     }
 
     void hostileWaveName()

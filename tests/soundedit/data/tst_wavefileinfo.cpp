@@ -114,13 +114,20 @@ void TestWaveFileInfo::inspection_data()
     QTest::newRow("aiff no frames") << aiffFile(QByteArray()) << 1u << 1 << 1 << quint64(0) << 44100;
     QTest::newRow("aiff stereo no frames")
             << aiffFile(QByteArray(), 2) << 1u << 1 << 2 << quint64(0) << 44100;
-    // A data chunk cut short is taken at its announced length; no other chunk may be.
+    // A data chunk that holds fewer whole frames than it announces is a copy broken off,
+    // whatever the RIFF size says; a missing pad byte or half a sample is not.
     QTest::newRow("data cut short")
-            << nuv::test::cutShort(wavFile(QByteArray(400, 1)), 300) << 0u << 0 << 1
+            << nuv::test::cutShort(wavFile(QByteArray(400, 1)), 300) << 1u << 0 << 1
             << quint64(400) << 44100;
     QTest::newRow("stereo data cut short")
-            << nuv::test::cutShort(wavFile(QByteArray(400, 1), 2), 300) << 0u << 0 << 2
+            << nuv::test::cutShort(wavFile(QByteArray(400, 1), 2), 300) << 1u << 0 << 2
             << quint64(200) << 44100;
+    QTest::newRow("stereo data a frame short")
+            << nuv::test::cutShort(wavFile(QByteArray(400, 1), 2), 4) << 1u << 0 << 2
+            << quint64(200) << 44100;
+    QTest::newRow("odd data without its pad byte and half sample")
+            << nuv::test::cutShort(wavFile(QByteArray(401, 1)), 2) << 0u << 0 << 1
+            << quint64(401) << 44100;
     QByteArray list = wavFile(QByteArray(400, 1)) + "LIST";
     nuv::test::putLe(list, 100, 4);
     QTest::newRow("chunk after the data cut short")
@@ -277,8 +284,7 @@ void TestWaveFileInfo::digestWithParameters()
 
 void TestWaveFileInfo::shortDataIsPaddedWithSilence()
 {
-    // The file shrinks after inspection, or was cut short before: extraction still gives
-    // the announced length.
+    // The file shrinks after inspection: extraction still gives the announced length.
     const QByteArray mono = noise16(100, 9);
     const QByteArray stereo = noise16(200, 10);
     struct Case
@@ -291,9 +297,6 @@ void TestWaveFileInfo::shortDataIsPaddedWithSilence()
             {wavFile(mono), 100, mono.left(100) + QByteArray(100, 0)},
             {aiffFile(mono), 100, mono.left(100) + QByteArray(100, 0)},
             {wavFile(stereo, 2), 200, channelOf(stereo.left(200), 0) + QByteArray(100, 0)},
-            {nuv::test::cutShort(wavFile(mono), 100), 0, mono.left(100) + QByteArray(100, 0)},
-            {nuv::test::cutShort(wavFile(stereo, 2), 200), 0,
-             channelOf(stereo.left(200), 0) + QByteArray(100, 0)},
     };
     for (const Case &c : cases) {
         const QString path = put(QStringLiteral("short.bin"), c.file);

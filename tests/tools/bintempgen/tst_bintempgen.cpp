@@ -92,8 +92,14 @@ private Q_SLOTS:
         }
         QCOMPARE(decode(PS::MELODY, QStringLiteral("Melody.bin"))->getDataAsPsValue(1, {}, 0), 0u);
         QCOMPARE(decode(PS::SPLIT, QStringLiteral("Split.bin"))->getDataAsPsValue(25, {}, 0), 64u);
-        // Everything else is the attribute default, for example the tone's timbre type.
+        // Under its algorithm, Through, the tone's DSP values are those a switch to
+        // Through writes, not the attribute default.
         const auto tone = decode(PS::TONE, QStringLiteral("Tone.bin"));
+        QCOMPARE(tone->getDataAsPsValue(78, {}, 0), 0u);
+        for (uint e = 0; e < 32; ++e)
+            QCOMPARE(tone->getDataAsPsValue(79, {}, e), 0u);
+        QCOMPARE(PsGetParameterAttrib(PS::TONE, 79).defaultValue, 64u);
+        // Everything else is the attribute default, for example the tone's timbre type.
         QCOMPARE(tone->getDataAsPsValue(1, {}, 0), PsGetParameterAttrib(PS::TONE, 1).defaultValue);
     }
 };

@@ -9,10 +9,12 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <sndfile.h>
 #include <soxr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -31,7 +33,7 @@ using etc::Descriptor;
 
 const QString CopyDirName = QStringLiteral(".converted_wav");
 // Part of every copy's folder name: a changed conversion makes new copies.
-const QByteArray ConversionTag = QByteArrayLiteral("16-bit TPDF, soxr VHQ 44100, 2\n");
+const QByteArray ConversionTag = QByteArrayLiteral("16-bit TPDF, soxr VHQ 44100, 3\n");
 // Above any real rate; a forged one would ask for memory without bound.
 constexpr int MaxSourceRate = 768000;
 
@@ -40,19 +42,71 @@ struct FileCloser
     void operator()(SNDFILE *file) const { sf_close(file); }
 };
 
-bool readAt(int fd, char *out, qint64 length, qint64 at)
+// The bytes at `at`, fewer only where the file ends or fails: one read may give less.
+qint64 readAt(int fd, char *out, qint64 length, qint64 at)
 {
-    while (length > 0) {
-        const ssize_t got = ::pread(fd, out, size_t(length), off_t(at));
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
-        out += got;
-        length -= got;
-        at += got;
+            break;
+        done += got;
     }
-    return true;
+    return done;
+}
+
+// libsndfile reads the source through this: its first `length` bytes, by position, so
+// that bytes after a FLAC's last frame can be left out of its view.
+struct SourceView
+{
+    int fd = -1;
+    sf_count_t length = 0;
+    sf_count_t at = 0;
+};
+
+sf_count_t viewLength(void *user)
+{
+    return static_cast<SourceView *>(user)->length;
+}
+
+sf_count_t viewSeek(sf_count_t offset, int whence, void *user)
+{
+    auto *view = static_cast<SourceView *>(user);
+    const sf_count_t base = whence == SEEK_CUR ? view->at : whence == SEEK_END ? view->length : 0;
+    if ((offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) || base + offset < 0)
+        return -1;
+    view->at = base + offset;
+    return view->at;
+}
+
+sf_count_t viewRead(void *out, sf_count_t count, void *user)
+{
+    auto *view = static_cast<SourceView *>(user);
+    if (count <= 0 || view->at >= view->length)
+        return 0;
+    const sf_count_t got = readAt(view->fd, static_cast<char *>(out),
+                                  qMin(count, view->length - view->at), view->at);
+    view->at += got;
+    return got;
+}
+
+sf_count_t viewWrite(const void *, sf_count_t, void *)
+{
+    return 0;
+}
+
+sf_count_t viewTell(void *user)
+{
+    return static_cast<SourceView *>(user)->at;
+}
+
+std::unique_ptr<SNDFILE, FileCloser> openView(SourceView &view, SF_INFO &info)
+{
+    static SF_VIRTUAL_IO io {viewLength, viewSeek, viewRead, viewWrite, viewTell};
+    info = SF_INFO {};
+    return std::unique_ptr<SNDFILE, FileCloser>(sf_open_virtual(&io, SFM_READ, &info, &view));
 }
 
 // The copy follows from the samples, how deep they were (the dither) and their rate:
@@ -66,6 +120,20 @@ QByteArray contentName(const std::vector<float> &samples, int subtype, int rate,
     hash.addData(reinterpret_cast<const char *>(samples.data()),
                  int(samples.size() * sizeof(float)));
     return hash.result().toHex().left(32);
+}
+
+int sampleBytes(int subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+    }
 }
 
 QString depthText(int subtype)
@@ -104,7 +172,94 @@ bool goesInAsItIs(const SF_INFO &info, int fd)
     if (major != SF_FORMAT_AIFF)
         return false;
     char head[12] = {};
-    return readAt(fd, head, 12, 0) && QByteArray(head + 8, 4) == "AIFF";
+    return readAt(fd, head, 12, 0) == 12 && QByteArray(head + 8, 4) == "AIFF";
+}
+
+// Whether a WAV's data chunk or an AIFF's sound chunk announces more whole frames than the
+// file holds: a copy broken off, whose length libsndfile cuts to what is there. The chunks
+// are walked as padded to even sizes whatever the RIFF or FORM size says; a size of 0 or
+// 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
+bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info)
+{
+    constexpr int MaxChunks = 4096;
+    char head[12] = {};
+    if (readAt(fd, head, 12, 0) != 12)
+        return false;
+    const QByteArray form(head, 4);
+    const QByteArray type(head + 8, 4);
+    bool bigEndian = true;
+    QByteArray soundId = "data";
+    if (form == "RIFF" && type == "WAVE")
+        bigEndian = false;
+    else if (form == "FORM" && (type == "AIFF" || type == "AIFC"))
+        soundId = "SSND";
+    else if (form != "RIFX" || type != "WAVE")
+        return false;
+    const qint64 frameBytes = qint64(sampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
+    if (frameBytes < 1)
+        return false;
+    qint64 at = 12;
+    for (int chunk = 0; chunk < MaxChunks && at + 8 <= fileSize; ++chunk) {
+        char header[8];
+        if (readAt(fd, header, 8, at) != 8)
+            return false;
+        const quint32 size = bigEndian ? qFromBigEndian<quint32>(header + 4)
+                                       : qFromLittleEndian<quint32>(header + 4);
+        const qint64 body = at + 8;
+        if (QByteArray(header, 4) != soundId) {
+            at = body + qint64(size) + (size & 1);
+            continue;
+        }
+        if (size == 0 || size == 0xFFFFFFFF)
+            return false;
+        qint64 skipped = 0;
+        if (soundId == "SSND") {
+            char offset[4];
+            if (size < 8 || readAt(fd, offset, 4, body) != 4)
+                return false;
+            skipped = 8 + qint64(qFromBigEndian<quint32>(offset));
+        }
+        const qint64 announced = (qint64(size) - skipped) / frameBytes;
+        const qint64 held = (qMin(body + qint64(size), fileSize) - body - skipped) / frameBytes;
+        return announced > 0 && held < announced;
+    }
+    return false;
+}
+
+// Where a FLAC's frames may end before what taggers put after them: an ID3v1 tag, an APE
+// tag, zeros. The last frame's check bytes may be zeros as well: each end from the first
+// zero to two bytes into the run is one to try.
+std::vector<qint64> flacStreamEnds(int fd, qint64 fileSize)
+{
+    qint64 end = fileSize;
+    char tag[32];
+    if (end >= 128 && readAt(fd, tag, 3, end - 128) == 3 && QByteArray(tag, 3) == "TAG")
+        end -= 128;
+    if (end >= 32 && readAt(fd, tag, 32, end - 32) == 32 && QByteArray(tag, 8) == "APETAGEX") {
+        // The size counts the items and this footer; a header may stand before them.
+        const qint64 size = qint64(qFromLittleEndian<quint32>(tag + 12))
+                + ((qFromLittleEndian<quint32>(tag + 20) & 0x80000000u) ? 32 : 0);
+        if (size >= 32 && size <= end)
+            end -= size;
+    }
+    qint64 zerosFrom = end;
+    std::vector<char> block(4096);
+    while (zerosFrom > 0) {
+        const qint64 from = qMax<qint64>(0, zerosFrom - qint64(block.size()));
+        const qint64 length = zerosFrom - from;
+        if (readAt(fd, block.data(), length, from) != length)
+            break;
+        qint64 nonZero = length;
+        while (nonZero > 0 && block[size_t(nonZero - 1)] == 0)
+            --nonZero;
+        zerosFrom = from + nonZero;
+        if (nonZero > 0)
+            break;
+    }
+    std::vector<qint64> ends;
+    for (qint64 at = zerosFrom; at <= qMin(end, zerosFrom + 2) && at < fileSize; ++at)
+        ends.push_back(at);
+    return ends;
 }
 
 // Uniform in [0, 1), the same sequence for every conversion: a source makes the same copy
@@ -145,7 +300,7 @@ QByteArray pcm16(const std::vector<float> &samples, bool dither)
 bool resample(std::vector<float> &samples, int fromRate, int channels)
 {
     const size_t inFrames = samples.size() / size_t(channels);
-    const auto outFrames = size_t(std::llround(double(inFrames) * SampleFileConversion::ResampledRate / fromRate));
+    const auto outFrames = size_t(SampleFileConversion::copyFrames(qint64(inFrames), fromRate));
     // Less than a frame at the new rate: nothing to play.
     if (outFrames == 0)
         return false;
@@ -161,9 +316,69 @@ bool resample(std::vector<float> &samples, int fromRate, int channels)
                          &quality, &runtime);
     if (error || done == 0)
         return false;
-    out.resize(done * size_t(channels));
+    // The resampler may end a frame short of the length asked: the copy holds exactly
+    // that length, the missing end silent.
+    std::fill(out.begin() + std::ptrdiff_t(done * size_t(channels)), out.end(), 0.0f);
     samples.swap(out);
     return true;
+}
+
+enum class Reading { Whole, Damaged, TooLong, Cancelled };
+
+struct SourceSamples
+{
+    std::vector<float> values;
+    sf_count_t frames = 0;
+    // Samples (of any channel) that were NaN, infinite or beyond a float's range.
+    qint64 silenced = 0;
+};
+
+// The frames the file announces, or where it gives no length all it yields, at most a
+// copy's maxFrames. Floats at libsndfile's fixed scale of each integer width, float data
+// as stored: never scaled to the file's own peak. Read as doubles, a 64-bit value beyond
+// a float's range is seen before it becomes one.
+Reading readSamples(SNDFILE *file, const SF_INFO &info, qint64 maxFrames,
+                    const std::function<bool()> &ended, SourceSamples &out)
+{
+    sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
+    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
+    const size_t channels = size_t(info.channels);
+    const bool lengthKnown = info.frames != SF_COUNT_MAX;
+    if (lengthKnown)
+        out.values.reserve(size_t(info.frames) * channels);
+    constexpr sf_count_t BlockFrames = 4096;
+    std::vector<double> block(size_t(BlockFrames) * channels);
+    // One read may end before the file does; libsndfile is done when it gives nothing.
+    for (;;) {
+        if (ended())
+            return Reading::Cancelled;
+        // Nothing after the frames announced is read: a FLAC's decoder would take a tag
+        // there for a lost frame.
+        const sf_count_t wanted = lengthKnown ? qMin(BlockFrames, info.frames - out.frames) : BlockFrames;
+        if (wanted <= 0)
+            break;
+        const sf_count_t got = sf_readf_double(file, block.data(), wanted);
+        // A damaged FLAC frame: what follows it is no longer the file's signal.
+        if (sf_error(file) != SF_ERR_NO_ERROR)
+            return Reading::Damaged;
+        if (got <= 0)
+            break;
+        const size_t at = out.values.size();
+        out.values.resize(at + size_t(got) * channels);
+        // A non-finite sample would turn into full scale, and the resampler spreads it.
+        for (size_t i = 0; i < size_t(got) * channels; ++i) {
+            double v = block[i];
+            if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
+                v = 0;
+                ++out.silenced;
+            }
+            out.values[at + i] = float(v);
+        }
+        out.frames += got;
+        if (SampleFileConversion::copyFrames(out.frames, info.samplerate) > maxFrames)
+            return Reading::TooLong;
+    }
+    return Reading::Whole;
 }
 
 } // namespace
@@ -185,7 +400,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                                                            int pinnedFd)
 {
     Result result;
-    const auto ended = [&] {
+    const std::function<bool()> ended = [&] {
         if (!cancelled || !cancelled())
             return false;
         result.outcome = Cancelled;
@@ -198,70 +413,51 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return result;
+    SourceView view {fd.get(), sf_count_t(status.st_size)};
     SF_INFO info {};
-    const int readerFd = ::dup(fd.get());
-    if (readerFd < 0)
-        return result;
-    const std::unique_ptr<SNDFILE, FileCloser> file(sf_open_fd(readerFd, SFM_READ, &info, SF_TRUE));
+    const std::unique_ptr<SNDFILE, FileCloser> file = openView(view, info);
     if (!file || !isTakenFormat(info) || info.channels < 1 || info.channels > 2
         || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate
-        || goesInAsItIs(info, fd.get()))
+        || goesInAsItIs(info, fd.get()) || announcesMoreThanItHolds(fd.get(), status.st_size, info))
         return result;
-    const bool resampled = info.samplerate > MaxToneRate;
-    const auto copyFrames = [&](sf_count_t frames) {
-        return resampled ? std::ceil(double(frames) * ResampledRate / info.samplerate)
-                         : double(frames);
-    };
     // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:
     // such a file is read to its end and judged on what it held.
     const bool lengthKnown = info.frames != SF_COUNT_MAX;
-    if (lengthKnown && copyFrames(info.frames) > double(maxFrames)) {
+    if (lengthKnown && copyFrames(info.frames, info.samplerate) > maxFrames) {
         result.outcome = TooLong;
         return result;
     }
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     result.sourceFormat = QStringLiteral("%1, %2 Hz").arg(depthText(subtype)).arg(info.samplerate);
 
-    // Floats at libsndfile's fixed scale of each integer width, float data as stored:
-    // never scaled to the file's own peak. Read as doubles, a 64-bit value beyond a
-    // float's range is seen before it becomes one.
-    sf_command(file.get(), SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
-    sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
-    const size_t channels = size_t(info.channels);
-    std::vector<float> samples;
-    if (lengthKnown)
-        samples.reserve(size_t(info.frames) * channels);
-    constexpr sf_count_t BlockFrames = 4096;
-    std::vector<double> block(size_t(BlockFrames) * channels);
-    sf_count_t framesRead = 0;
-    // One read may end before the file does; libsndfile is done when it gives nothing.
-    for (;;) {
-        if (ended())
-            return result;
-        const sf_count_t got = sf_readf_double(file.get(), block.data(), BlockFrames);
-        // A damaged FLAC frame: what follows it is no longer the file's signal.
-        if (sf_error(file.get()) != SF_ERR_NO_ERROR)
-            return result;
-        if (got <= 0)
-            break;
-        const size_t at = samples.size();
-        samples.resize(at + size_t(got) * channels);
-        // A non-finite sample would turn into full scale, and the resampler spreads it.
-        for (size_t i = 0; i < size_t(got) * channels; ++i) {
-            double v = block[i];
-            if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
-                v = 0;
-                ++result.silencedSamples;
+    SourceSamples source;
+    Reading reading = readSamples(file.get(), info, maxFrames, ended, source);
+    // Without a length, the decoder meets what follows the last frame: read again with
+    // the file seen to end before it, the stream is whole or still damaged.
+    if (reading == Reading::Damaged && !lengthKnown
+        && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+        for (const qint64 end : flacStreamEnds(fd.get(), status.st_size)) {
+            SourceView shorter {fd.get(), sf_count_t(end)};
+            SF_INFO again {};
+            const std::unique_ptr<SNDFILE, FileCloser> reopened = openView(shorter, again);
+            if (!reopened || again.format != info.format || again.channels != info.channels
+                || again.samplerate != info.samplerate)
+                continue;
+            SourceSamples retried;
+            reading = readSamples(reopened.get(), again, maxFrames, ended, retried);
+            if (reading != Reading::Damaged) {
+                source = std::move(retried);
+                break;
             }
-            samples[at + i] = float(v);
-        }
-        framesRead += got;
-        if (copyFrames(framesRead) > double(maxFrames)) {
-            result.outcome = TooLong;
-            return result;
         }
     }
-    if (framesRead < 1 || (lengthKnown && framesRead < info.frames)
+    if (reading == Reading::TooLong)
+        result.outcome = TooLong;
+    if (reading != Reading::Whole)
+        return result;
+    std::vector<float> &samples = source.values;
+    result.silencedSamples = source.silenced;
+    if (source.frames < 1 || (lengthKnown && source.frames < info.frames)
         || result.silencedSamples == qint64(samples.size()))
         return result;
     if (result.silencedSamples > 0)
@@ -278,6 +474,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return result;
     }
 
+    const bool resampled = info.samplerate > MaxToneRate;
     if (ended() || (resampled && !resample(samples, info.samplerate, info.channels)) || ended())
         return result;
     const bool bitsDropped = resampled
@@ -290,14 +487,31 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                                      unsigned(info.channels))
             + data;
 
+    if (ended())
+        return result;
     result.outcome = NotWritten;
     if (!etc::DirectoryManager::ensureLocalDataDirectory()
         || !etc::DirectoryManager::ensurePrivateDirectory(copyRoot().path())
-        || !etc::DirectoryManager::ensurePrivateDirectory(folder)
-        || !etc::FileReplacement::save(result.copyPath, bytes))
+        || !etc::DirectoryManager::ensurePrivateDirectory(folder))
         return result;
+    // A cancel while the copy is written (a quit) leaves it without its name.
+    etc::FileReplacement copy(result.copyPath);
+    if (!copy.open(bytes.size()) || !copy.write(bytes) || !copy.commit(cancelled)) {
+        ended();
+        return result;
+    }
     result.outcome = Converted;
     return result;
+}
+
+qint64 SampleFileConversion::copyFrames(qint64 frames, int rate)
+{
+    if (rate <= MaxToneRate || frames <= 0)
+        return frames;
+    constexpr qint64 twice = 2 * qint64(ResampledRate);
+    if (frames <= std::numeric_limits<qint64>::max() / twice)
+        return (frames * twice + rate) / (2 * qint64(rate));
+    return qint64(std::floor(double(frames) * ResampledRate / rate + 0.5));
 }
 
 void SampleFileConversion::removeCopiesExcept(const QStringList &kept)

@@ -35,12 +35,18 @@ public:
 
     // A regular file libsndfile reads, of one or two channels, whose copy would hold at
     // most maxFrames frames; a length it announces beyond that is refused before a sample
-    // is read. A file that yields fewer frames than it announces, reports damage, or holds
-    // no finite sample is refused. A `cancelled` that turns true between the steps ends
-    // the conversion with no copy written. A `pinnedFd` open on the source is read
-    // instead of the file the path names now.
+    // is read. A file that holds or yields fewer frames than its header announces (a WAV's
+    // data chunk, an AIFF's sound chunk, a FLAC's stream information), reports damage
+    // before its last frame, or holds no finite sample is refused; what follows a FLAC's
+    // last frame (a tag, zeros) plays no part. A `cancelled` that turns true between the
+    // steps ends the conversion with no copy written. A `pinnedFd` open on the source is
+    // read instead of the file the path names now.
     static Result convert(const QString &sourcePath, qint64 maxFrames,
                           const std::function<bool()> &cancelled = {}, int pinnedFd = -1);
+
+    // The frames a copy of `frames` source frames at `rate` holds: as many, or above
+    // MaxToneRate the nearest whole number at ResampledRate, a half rounded up.
+    static qint64 copyFrames(qint64 frames, int rate);
 
     // Where the copies are kept (not created here).
     static QDir copyRoot();

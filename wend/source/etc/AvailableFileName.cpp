@@ -134,11 +134,19 @@ QString AvailableFileName::getFileName(const QString &fileName)
 QString AvailableFileName::toAvailableDataName(const QString &name)
 {
     const QString &available = availableDataNameCharSet();
-    QString result = name;
-    for (QChar &c : result) {
-        if (available.contains(c))
+    QString result;
+    result.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (available.contains(c)) {
+            result += c;
             continue;
-        c = c.unicode() == 0 ? QLatin1Char(' ') : QLatin1Char('_');
+        }
+        // A character beyond the first plane (an emoji) takes one place on the keyboard's
+        // display, as it takes one in the name field.
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+        result += c.unicode() == 0 ? QLatin1Char(' ') : QLatin1Char('_');
     }
     return result;
 }

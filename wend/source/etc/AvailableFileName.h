@@ -38,7 +38,8 @@ public:
     // surrogate pair, when the whole would be longer; tail kept whole. Every file named
     // after a user's text goes through it, so whatever is written can be opened.
     static QString fitToNameLimit(const QString &baseName, const QString &tail = QString());
-    // A name of the keyboard's printable characters, of the same length.
+    // A name of the keyboard's printable characters, of as many characters: a surrogate
+    // pair is one.
     static QString toAvailableDataName(const QString &name);
 };
 

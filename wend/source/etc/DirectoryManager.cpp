@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <unistd.h>
+
 namespace nuv::lodge::etc {
 
 QString DirectoryManager::m_temporaryDirectoryName
@@ -215,14 +217,7 @@ bool DirectoryManager::ensureTemporaryDirectory()
 
 bool DirectoryManager::ensurePrivateDirectory(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return false;
-    if (!info.exists() && !QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path,
-                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                         | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    return PrivateFolder::make(path);
 }
 
 QDir DirectoryManager::getLocalDataDirectory()
@@ -255,10 +250,17 @@ QString DirectoryManager::createTemporaryFile()
 
 void DirectoryManager::cleanTemporaryDirectory()
 {
-    // Whatever is in it the application made, at any depth; hidden entries stay.
+    const QDir directory = getTemporaryDirectory();
+    cleanDirectory(directory);
+    // rmdir takes no link for the folder, and leaves one that still holds anything.
+    ::rmdir(QFile::encodeName(directory.absolutePath()).constData());
+}
+
+void DirectoryManager::cleanDirectory(const QDir &directory)
+{
     static const FolderLayout visible {QStringLiteral("[^.].*"), QStringLiteral("[^.].*"),
                                        &visible};
-    PrivateFolder::clean(getTemporaryDirectory().absolutePath(), visible, {}, true);
+    PrivateFolder::clean(directory.absolutePath(), visible);
 }
 
 bool ShellFileCopy::execute(const QList<QFileInfo> &files, const QDir &destination)

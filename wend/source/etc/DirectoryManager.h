@@ -62,8 +62,12 @@ public:
     static bool ensureLocalDataDirectory();
     QString createTemporaryFile(const QString &fileName) const;
     static QString createTemporaryFile();
-    // Empties and removes it (PrivateFolder::clean); nothing where it is a link.
+    // Empties and removes it (cleanDirectory); nothing where it is a link.
     static void cleanTemporaryDirectory();
+    // Removes the folder's files and subfolders, at any depth, each subfolder once empty;
+    // hidden entries, links and what they lead to stay (PrivateFolder::clean). Nothing
+    // where the folder itself is a link.
+    static void cleanDirectory(const QDir &directory);
 
     static QString m_temporaryDirectoryName;
 

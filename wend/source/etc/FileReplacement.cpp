@@ -632,7 +632,7 @@ bool FileReplacement::takeTargetAttributes()
     return (info.st_mode & 0777) == mode || ::fchmod(m_fd, mode) == 0 || !m_keepsMode;
 }
 
-bool FileReplacement::commit()
+bool FileReplacement::commit(const std::function<bool()> &cancelled)
 {
     if (m_fd < 0)
         return false;
@@ -640,9 +640,16 @@ bool FileReplacement::commit()
         abandon();
         return false;
     }
+    // Asked after the sync, the slow part, right before the name is taken.
+    const auto goesOn = [&cancelled] {
+        if (!cancelled || !cancelled())
+            return true;
+        errno = ECANCELED;
+        return false;
+    };
     // Whatever can fail comes before the name is cleared: a failed save leaves it as it was.
-    if (!takeTargetAttributes() || calls().fsync(m_fd) != 0 || (m_unnamed && !linkUnnamed())
-        || !takeName(clearName()))
+    if (!takeTargetAttributes() || calls().fsync(m_fd) != 0 || !goesOn()
+        || (m_unnamed && !linkUnnamed()) || !takeName(clearName()))
         return fail();
     m_temporaryName.clear();
     m_tookName = true;

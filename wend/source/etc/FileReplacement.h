@@ -127,8 +127,9 @@ public:
     // A name under which a writer that opens files itself (an archive library) reaches the
     // new file; what it writes there is its own to check.
     QString writerPath() const;
-    // Syncs the new file, moves it over the name, syncs the folder.
-    bool commit();
+    // Syncs the new file, moves it over the name, syncs the folder. A `cancelled` that
+    // is true once the file is synced fails the commit (ECANCELED), the name untouched.
+    bool commit(const std::function<bool()> &cancelled = {});
     // The new file has taken the name, whole: after a commit, one that failed only in the
     // folder's sync after the rename included; the name then holds the new content.
     bool tookName() const { return m_tookName; }

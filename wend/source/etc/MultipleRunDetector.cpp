@@ -24,6 +24,9 @@ namespace {
 // down: a start right after the kill waits that long before it gives up.
 const int DyingCopyWait = 2000;
 
+// The locked descriptor, -1 while none is held.
+int s_held = -1;
+
 } // namespace
 
 QString MultipleRunDetector::lockFilePath()
@@ -34,8 +37,7 @@ QString MultipleRunDetector::lockFilePath()
 
 bool MultipleRunDetector::multipleRun()
 {
-    static int held = -1;
-    if (held >= 0)
+    if (s_held >= 0)
         return false;
     const QString path = lockFilePath();
     const QString folder = QFileInfo(path).path();
@@ -71,8 +73,16 @@ bool MultipleRunDetector::multipleRun()
         }
         QThread::msleep(50);
     }
-    held = fd;
+    s_held = fd;
     return false;
+}
+
+void MultipleRunDetector::release()
+{
+    if (s_held < 0)
+        return;
+    ::close(s_held);
+    s_held = -1;
 }
 
 } // namespace etc

@@ -17,6 +17,9 @@ public:
     // leaves its file but never a lock. A link, a folder or any non-file at the lock's
     // name is never opened through: the settings folder itself is locked in its place.
     static bool multipleRun();
+    // Lets the lock go before the process ends: once the last edit is written, a copy
+    // started meanwhile is no second one, whatever this one still waits for.
+    static void release();
     // The lock's file, in the settings folder.
     static QString lockFilePath();
 };

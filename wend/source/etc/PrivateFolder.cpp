@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,6 +73,20 @@ bool PrivateFolder::clean(const QString &path, const FolderLayout &layout,
     if (removeItself)
         ::rmdir(QFile::encodeName(folderPath).constData());
     return true;
+}
+
+bool PrivateFolder::make(const QString &path)
+{
+    const QString folderPath = QDir::cleanPath(QDir(path).absolutePath());
+    const QByteArray local = QFile::encodeName(folderPath);
+    // The folders above are the user's, links among them.
+    if (!QDir().mkpath(QFileInfo(folderPath).path()))
+        return false;
+    // mkdir takes no link at the name for the folder; the open below follows none.
+    if (::mkdir(local.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    const Descriptor folder(::open(local.constData(), FolderFlags));
+    return folder.isOpen() && ::fchmod(folder.get(), 0700) == 0;
 }
 
 } // namespace nuv::lodge::etc

@@ -32,6 +32,10 @@ public:
     // own (missing, or a link), and then nothing is touched.
     static bool clean(const QString &path, const FolderLayout &layout,
                       const QStringList &kept = QStringList(), bool removeItself = false);
+    // Makes the folder at `path` (mode 0700) where missing, with the folders above it, or
+    // makes it 0700. False where it cannot be made, or something else is at its name: a
+    // link there is neither followed nor made a folder through.
+    static bool make(const QString &path);
 };
 
 } // namespace nuv::lodge::etc

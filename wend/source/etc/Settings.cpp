@@ -6,10 +6,16 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
 
 namespace nuv {
 namespace lodge {
@@ -19,6 +25,14 @@ namespace {
 
 const QString organisation = QStringLiteral("KAVRO/ZIB/") + QStringLiteral("BrimletHVK");
 const QString tabGroup = QStringLiteral("DetachableTab");
+
+std::atomic<int> s_guiThreadSyncs {0};
+
+std::function<void()> &syncHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 } // namespace
 
@@ -30,7 +44,7 @@ void DetachableTabSettings::save(QSettings *settings) const
     if (!maximized)
         settings->setValue(QStringLiteral("%1-Geometry").arg(id), geometry);
     settings->endGroup();
-    settings->sync();
+    Settings::syncStore(*settings);
 }
 
 void DetachableTabSettings::load(QSettings *settings, const QString &tabId,
@@ -64,6 +78,66 @@ QString Settings::folderPath()
     // Where QSettings puts a user-scope file of the organisation.
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
             .absoluteFilePath(organisation);
+}
+
+Settings::~Settings()
+{
+    finishWrites();
+}
+
+int Settings::guiThreadSyncs()
+{
+    return s_guiThreadSyncs.load();
+}
+
+void Settings::setSyncHook(std::function<void()> hook)
+{
+    syncHook() = std::move(hook);
+}
+
+void Settings::syncStore(QSettings &store)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        ++s_guiThreadSyncs;
+    if (const std::function<void()> &hook = syncHook())
+        hook();
+    store.sync();
+}
+
+void Settings::storeConnection()
+{
+    const QList<QPair<QString, QVariant>> record {
+            {QStringLiteral("Midi/In"), m_midiInDeviceName},
+            {QStringLiteral("Midi/Out"), m_midiOutDeviceName},
+            {QStringLiteral("LastConnectedModel"), m_lastConnectedModel},
+            {QStringLiteral("LastConnectedRevision"), m_lastConnectedRevision}};
+    // The values in memory: no disk is read for them.
+    QList<QPair<QString, QVariant>> changed;
+    for (const auto &entry : record)
+        if (!m_settings->contains(entry.first)
+            || m_settings->value(entry.first).toString() != entry.second.toString())
+            changed << entry;
+    if (changed.isEmpty())
+        return;
+    if (!m_writer) {
+        m_writer = std::make_unique<QThreadPool>();
+        m_writer->setMaxThreadCount(1);
+    }
+    const QString path = m_settings->fileName();
+    m_writer->start([path, changed] {
+        // A file's QSettings objects may be used on different threads at once.
+        QSettings store(path, QSettings::IniFormat);
+        for (const auto &entry : changed)
+            store.setValue(entry.first, entry.second);
+        syncStore(store);
+    });
+}
+
+void Settings::finishWrites()
+{
+    if (m_writer)
+        m_writer->waitForDone();
 }
 
 Settings::Settings()
@@ -136,6 +210,8 @@ void Settings::load()
 
 void Settings::save()
 {
+    // A connection's record under way would land after this one.
+    finishWrites();
     QSettings &s = *m_settings;
     s.setValue("DataDirectory", m_mainDataDirectory);
     s.setValue("LastConnectedModel", m_lastConnectedModel);
@@ -161,7 +237,7 @@ void Settings::save()
         events += PhraseConvertEvents::toSettingText(event) + QLatin1Char(',');
     s.setValue("BlockingEvents", events);
     s.endGroup();
-    s.sync();
+    syncStore(s);
 }
 
 void Settings::saveDetachableTabSettings(DetachableTabSettings settings)

@@ -7,7 +7,11 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QSettings;
+class QThreadPool;
 
 namespace nuv {
 namespace lodge {
@@ -34,6 +38,7 @@ class Settings : public QObject
 
 public:
     static Settings *get();
+    ~Settings() override;
     // The folder of the settings file, read without opening it.
     static QString folderPath();
 
@@ -64,6 +69,21 @@ public:
     qint32 m_phraseToMeasure = 9999;
     QSet<PhraseConvertEvents::E> m_phraseBlockingEvents;
 
+    // The connection's record (the endpoints found, the model and its revision) written
+    // where it differs from the file, off the calling thread: a reconnection nobody asked
+    // for never waits on the disk. In order with each other; save() and the quit wait
+    // for them.
+    void storeConnection();
+    // Waits for the writes storeConnection() has started.
+    void finishWrites();
+    // How many times the GUI thread has written the settings file to disk.
+    static int guiThreadSyncs();
+    // Run before each write of the file to disk, on the writing thread: tests make the
+    // disk slow with it.
+    static void setSyncHook(std::function<void()> hook);
+    // Every write of the file to disk goes through here, counted.
+    static void syncStore(QSettings &store);
+
 public Q_SLOTS:
     void load();
     void save();
@@ -82,6 +102,8 @@ private:
     Settings();
 
     static Settings *m_self;
+    // One thread, so the connection's writes land in the order they were made.
+    std::unique_ptr<QThreadPool> m_writer;
 };
 
 } // namespace etc

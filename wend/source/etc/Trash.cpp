@@ -112,19 +112,35 @@ bool isPercentEncoded(const QByteArray &value)
     return true;
 }
 
-// A record a file manager puts the file back by: its header, the original path and the
-// time of the move.
-bool recordIsWhole(int infoFolder, const QByteArray &entry)
+// Whether `name` is one GIO gives a file of that base name in the Trash.
+bool isNameInTrash(const QByteArray &base, const QByteArray &name)
+{
+    if (name == base)
+        return true;
+    const int dot = base.indexOf('.');
+    const QByteArray head = (dot >= 0 ? base.left(dot) : base) + '.';
+    const QByteArray tail = dot >= 0 ? base.mid(dot) : QByteArray();
+    if (name.size() <= head.size() + tail.size() || !name.startsWith(head) || !name.endsWith(tail))
+        return false;
+    bool ok = false;
+    const int id = name.mid(head.size(), name.size() - head.size() - tail.size()).toInt(&ok);
+    return ok && id >= 2 && nameInTrash(base, id) == name;
+}
+
+// The original path of a record a file manager puts the file back by (its header, the
+// path and the time of the move), as written: percent-encoded. Empty where the record is
+// not whole.
+QByteArray recordedPath(int infoFolder, const QByteArray &entry)
 {
     const Descriptor fd(::openat(infoFolder, (entry + recordSuffix).constData(),
                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)
         || info.st_size > 65536)
-        return false;
+        return QByteArray();
     QByteArray text(int(info.st_size), '\0');
     if (::read(fd.get(), text.data(), size_t(text.size())) != ssize_t(text.size()))
-        return false;
+        return QByteArray();
     const QList<QByteArray> lines = text.split('\n');
     QByteArray path;
     QByteArray date;
@@ -134,9 +150,39 @@ bool recordIsWhole(int infoFolder, const QByteArray &entry)
         else if (line.startsWith("DeletionDate="))
             date = line.mid(13);
     }
-    return lines.first().trimmed() == "[Trash Info]" && !path.isEmpty() && isPercentEncoded(path)
-        && QDateTime::fromString(QString::fromLatin1(date), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                   .isValid();
+    const bool whole = lines.first().trimmed() == "[Trash Info]" && !path.isEmpty()
+            && isPercentEncoded(path)
+            && QDateTime::fromString(QString::fromLatin1(date),
+                                     QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                       .isValid();
+    return whole ? path : QByteArray();
+}
+
+bool recordIsWhole(int infoFolder, const QByteArray &entry)
+{
+    return !recordedPath(infoFolder, entry).isEmpty();
+}
+
+// Whether a recorded path names the file at `path`: a drive's Trash records it from the
+// drive's top.
+bool namesFile(const QByteArray &recorded, const QByteArray &path)
+{
+    const QByteArray original = QByteArray::fromPercentEncoding(recorded);
+    return original == path || (!original.startsWith('/') && path.endsWith('/' + original));
+}
+
+std::mutex s_hookMutex;
+TrashMove::Hook s_hook;
+
+void runHook(bool moved)
+{
+    TrashMove::Hook hook;
+    {
+        const std::lock_guard<std::mutex> lock(s_hookMutex);
+        hook = s_hook;
+    }
+    if (hook)
+        hook(moved);
 }
 
 // A Trash folder as it is found: what exists of it open, never through a link.
@@ -215,9 +261,11 @@ struct TrashFolder
         }
     }
 
-    // The entry the move made in `files`: the one that was not there before; empty where
-    // there is not exactly one.
-    QByteArray movedEntry()
+    // The entry the move made in `files` for the file at `filePath`: a new one of a name
+    // GIO gives it whose record names the file, as another program may trash into the
+    // same Trash meanwhile. Failing that, the one new entry of those names whose record
+    // is not whole (GIO moves the file all the same); empty for none.
+    QByteArray movedEntry(const QByteArray &base, const QByteArray &filePath)
     {
         if (!folder.isOpen())
             folder.reset(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -225,15 +273,17 @@ struct TrashFolder
             || (!info.isOpen() && !openPart(folder.get(), "info", info)) || !files.isOpen()
             || !info.isOpen())
             return QByteArray();
-        QByteArray found;
+        QList<QByteArray> unrecorded;
         for (const QByteArray &name : folderEntries(files.get())) {
-            if (filesBefore.contains(name))
+            if (filesBefore.contains(name) || !isNameInTrash(base, name))
                 continue;
-            if (!found.isEmpty())
-                return QByteArray();
-            found = name;
+            const QByteArray recorded = recordedPath(info.get(), name);
+            if (recorded.isEmpty())
+                unrecorded << name;
+            else if (namesFile(recorded, filePath))
+                return name;
         }
-        return found;
+        return unrecorded.size() == 1 ? unrecorded.first() : QByteArray();
     }
 
     // Back at the name it had, which nothing took meanwhile; the broken record goes.
@@ -318,14 +368,16 @@ Outcome moveToTrash(const QByteArray &path, GCancellable *cancellable)
     // The local file system's own GFile: no modules are loaded, no bus is asked.
     GFile *moved = g_vfs_get_file_for_path(g_vfs_get_local(), path.constData());
     GError *error = nullptr;
+    runHook(false);
     const bool trashed = g_file_trash(moved, cancellable, &error);
+    runHook(true);
     g_clear_error(&error);
     g_object_unref(moved);
     if (!trashed)
         return outcome;
 
     for (TrashFolder &trash : trashes) {
-        const QByteArray entry = trash.movedEntry();
+        const QByteArray entry = trash.movedEntry(base, path);
         if (entry.isEmpty())
             continue;
         // GIO moves the file even where its record was not written whole.
@@ -359,6 +411,12 @@ struct TrashMove::Shared
     QString drive;
     GCancellable *cancellable;
 };
+
+void TrashMove::setHook(Hook hook)
+{
+    const std::lock_guard<std::mutex> lock(s_hookMutex);
+    s_hook = std::move(hook);
+}
 
 TrashMove::TrashMove(const QString &path)
     : m_shared(std::make_shared<Shared>())

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace nuv::lodge::etc {
@@ -14,7 +15,8 @@ namespace nuv::lodge::etc {
 // Refused where the Trash would lose or misplace something: a Trash, or its `files` or
 // `info`, that is a link or not the user's folder, one on another mount than the file,
 // or a name in `files` that the move would take and that has no record in `info` (an
-// earlier file whose record was lost). A move whose record is not whole afterwards (a
+// earlier file whose record was lost). The moved file is found by its record, beside
+// whatever another program trashes meanwhile. A move whose record is not whole afterwards (a
 // volume without room for it) is taken back: the file returns to its name.
 class TrashMove
 {
@@ -35,6 +37,11 @@ public:
     // Trash it is (empty for the home's).
     QString trashFolder() const;
     QString drive() const;
+
+    // Where a test steps in, on the move's thread: just before GIO moves the file (false)
+    // and just after (true). None unless set; an empty one unsets it.
+    using Hook = std::function<void(bool moved)>;
+    static void setHook(Hook hook);
 
 private:
     struct Shared;

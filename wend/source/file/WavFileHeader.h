@@ -16,8 +16,8 @@ public:
     QByteArray toByteArray() override;
     quint32 waveDataSize() const override { return m_dataSize; }
 
-    // Whether a data chunk may run past the end of the file, as in a recording cut
-    // short; its reader takes the missing tail as silence. Any other chunk must be whole.
+    // Whether a data chunk may run past the end of the file, so that a caller can tell a
+    // recording cut short by what it announced. Any other chunk must be whole.
     void setShortDataAccepted(bool accepted) { m_shortDataAccepted = accepted; }
 
     static QByteArray createHeader(unsigned int dataSize, unsigned int samplingRate,

@@ -418,14 +418,12 @@ void MainWindow::deviceReopened(bool search, const QString &in, const QString &o
     if (search) {
         if (opened) {
             midi::DeviceHandler *handler = m_communicator->deviceHandler();
-            if (handler->inDevice()) {
+            if (handler->inDevice())
                 settings->m_midiInDeviceName = handler->inDevice()->info().name();
-                settings->save();
-            }
-            if (handler->outDevice()) {
+            if (handler->outDevice())
                 settings->m_midiOutDeviceName = handler->outDevice()->info().name();
-                settings->save();
-            }
+            // Nobody asked for this write: it must not hold the window on the disk.
+            settings->storeConnection();
         } else {
             if (timerAttempt && m_retryCount <= 3) {
                 ++m_retryCount;
@@ -482,6 +480,8 @@ void MainWindow::beginRevisionGetting(const QString &name)
                     connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
             },
             Qt::QueuedConnection);
+    // The window waits for it as for a user's read: work nobody waits for lets it go first.
+    command->setAwaited();
     m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
 }
 
@@ -511,9 +511,8 @@ void MainWindow::connectionResult(const QString &name, KeyboardInfo *model, unsi
         changeCommunicationWidgetsEnabled(true);
         Settings *settings = Settings::get();
         settings->m_lastConnectedModel = name;
-        settings->save();
         settings->m_lastConnectedRevision = revision;
-        settings->save();
+        settings->storeConnection();
         setWindowTitle(applicationTitle());
         comboBoxNormal->reload();
         m_connected = true;
@@ -607,6 +606,7 @@ void MainWindow::beginModelNameGetting()
                     reconnectResult(name);
             });
     connect(command.data(), SIGNAL(discarded()), this, SLOT(firstResultDropped()));
+    command->setAwaited();
     m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
 }
 
@@ -828,6 +828,8 @@ void MainWindow::saveWindowPlaces()
     if (!m_placed)
         return;
     Settings *settings = Settings::get();
+    // The connection's last record is on disk before the window goes.
+    settings->finishWrites();
     if (!isMaximized()) {
         settings->m_windowGeometry = geometry();
         settings->save();

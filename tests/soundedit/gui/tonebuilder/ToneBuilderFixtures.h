@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace tonebuilder {
 
@@ -149,6 +150,8 @@ inline void chooseType(nuv::velk::gui::ToneEditorWidgetForPublish &page, QRadioB
     page.form()->timberSelectOKPushButton->click();
     page.onAppInitializeFinished();
     page.editInitialize(false);
+    // Convert waits for the keyboard's download area.
+    QVERIFY(QTest::qWaitFor([&page] { return !page.downloadAreaAwaited(); }, 5000));
 }
 
 // A drum tone with waves on keys 36 and 38 (placed, not dropped), the one on 36 selected.

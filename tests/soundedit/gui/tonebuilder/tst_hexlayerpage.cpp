@@ -228,6 +228,8 @@ private Q_SLOTS:
         ui()->hexLayerRadioButton->setChecked(true);
         ui()->timberSelectOKPushButton->click();
         page().onAppInitializeFinished();
+        // Convert waits for the keyboard's download area.
+        QTRY_VERIFY(!page().downloadAreaAwaited());
     }
 
     void cleanupTestCase()

@@ -55,7 +55,7 @@ class TestToneEditorBackground : public tonebuilder::PageTest
     {
         const QString path = QDir(m_session.waves.path()).filePath(name);
         if (!QFileInfo::exists(path))
-            tonebuilder::writeSignal(path, format, rate, channels, int(rate * seconds));
+            nuv::test::writeSignal(path, format, rate, channels, int(rate * seconds));
         return path;
     }
 

@@ -5,6 +5,7 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "SampleFileConversion.h"
 #include "ShardedTestMain.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -12,6 +13,7 @@
 #include "ToneLoadSimulation.h"
 #include "UserWaveToneGenerators.h"
 #include "VelkSession.h"
+#include "WaveDrop.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
@@ -289,6 +291,41 @@ private Q_SLOTS:
         }
     }
 
+    // A tone's bytes follow from what the page shows: Monaural and Stereo again, a
+    // restart from the store after them, and an Open of the tone give the bytes of the
+    // tone that never went that way.
+    void oneToneWhateverTheRoad()
+    {
+        const QString name = QStringLiteral("ROAD");
+        QByteArray plain;
+        {
+            Page page;
+            melodyPage(page);
+            plain = nuv::test::tone::readAll(convert(page, name));
+        }
+        QVERIFY(plain.size() > 1000);
+        {
+            Page page;
+            melodyPage(page);
+            page.form()->monauralRadioButton->click();
+            page.form()->stereoRadioButton->click();
+            QCOMPARE(nuv::test::tone::readAll(convert(page, name)), plain);
+            page.form()->releaseWavePushButton->click();
+        }
+        QString file;
+        {
+            Page restarted;
+            restarted.onAppInitializeFinished();
+            QCOMPARE(areas(restarted).size(), 2);
+            file = convert(restarted, name);
+            QCOMPARE(nuv::test::tone::readAll(file), plain);
+        }
+        Page opened;
+        choose(opened, opened.form()->melodyRadioButton);
+        QCOMPARE(open(opened, file), QStringList());
+        QCOMPARE(nuv::test::tone::readAll(convert(opened, name)), plain);
+    }
+
     // The name as typed names the file, dots and all, so no tone replaces another; the
     // name the keyboard shows is made of the letters it can show.
     void convertKeepsTheWholeName_data()
@@ -302,6 +339,13 @@ private Q_SLOTS:
         QTest::newRow("a tone file's name") << "Bell.ztn" << "Bell.ztn" << QByteArray("Bell.ztn");
         QTest::newRow("foreign letters")
                 << "ピアノ音色 Ré" << "ピアノ音色 Ré.ztn" << QByteArray("_____ R_");
+        // One place each on the keyboard, as in the name field.
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x8e\xb9"); // U+1F3B9
+        QTest::newRow("an emoji as the twelfth")
+                << "ABCDEFGHIJK" + emoji << "ABCDEFGHIJK" + emoji + ".ztn"
+                << QByteArray("ABCDEFGHIJK_");
+        QTest::newRow("six emoji") << emoji.repeated(6) << emoji.repeated(6) + ".ztn"
+                                   << QByteArray("______");
     }
     void convertKeepsTheWholeName()
     {
@@ -491,6 +535,80 @@ private Q_SLOTS:
         }
         QCOMPARE(storedWaveEntries(), stored);
         QVERIFY(QDir(away).removeRecursively());
+    }
+
+    void waveMissingAtAStartOutlivesACopyMadeThen_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
+    }
+
+    // A wave taken as it is from a stick that is out at a start, beside a wave whose copy
+    // that start makes again: the copy taking its source's place is the page's, not the
+    // user's change, and the stick's wave is there again with the stick.
+    void waveMissingAtAStartOutlivesACopyMadeThen()
+    {
+        QFETCH(int, type);
+        const QString stick = QDir(m_session.waves.path()).filePath(QStringLiteral("usbstick"));
+        const QString pulled = stick + QStringLiteral(".pulled");
+        QDir(stick).removeRecursively();
+        QDir(pulled).removeRecursively();
+        QVERIFY(QDir().mkpath(stick));
+        const QString onStick = tonebuilder::fixtureWave(stick, QStringLiteral("Snare16.wav"), 42);
+        const QString large = QDir(m_session.waves.path()).filePath(QStringLiteral("Kick96k.wav"));
+        QVERIFY(nuv::test::writeFile(large, nuv::test::wavFile(nuv::test::noise16(9600, 36), 1, 96000)));
+        // Each wave by its key on a drum, by its layer on a hex-layer tone (the first and the
+        // fourth), and by the file dropped.
+        const bool hex = type == WaveLayout::HexLayer;
+        const auto shown = [hex](Page &page) {
+            QStringList waves;
+            for (int layer : hex ? QList<int> {0, 3} : QList<int> {0}) {
+                if (hex)
+                    showLayer(page, layer);
+                for (WaveArea *area : areas(page)) {
+                    const QUrl source = area->convertedFrom();
+                    waves << QStringLiteral("%1 %2")
+                                     .arg(hex ? layer : area->keyVelocityRange().keyLow)
+                                     .arg((source.isEmpty() ? area->DataPath() : source).toLocalFile());
+                }
+            }
+            return waves;
+        };
+        const QStringList whole {QString::number(hex ? 0 : 36) + QLatin1Char(' ') + large,
+                                 QString::number(hex ? 3 : 42) + QLatin1Char(' ') + onStick};
+        {
+            Page page;
+            choose(page, type == WaveLayout::Drum ? page.form()->drumRadioButton
+                                                  : page.form()->hexLayerRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, large, 36, 120);
+            if (type == WaveLayout::HexLayer)
+                showLayer(page, 3);
+            nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120);
+            closeBoxes(&page);
+            QCOMPARE(shown(page), whole);
+        }
+        const QMap<QString, QString> stored = storedWaveEntries();
+        // The copy is made again at the next start, the stick is out for it.
+        QVERIFY(QDir(nuv::lodge::audio::SampleFileConversion::copyRoot().path()).removeRecursively());
+        QVERIFY(QDir().rename(stick, pulled));
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                                   + QDir::toNativeSeparators(onStick)});
+            closeBoxes(&page);
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(shown(page), QStringList {whole.first()});
+        }
+        QCOMPARE(storedWaveEntries(), stored);
+
+        QVERIFY(QDir().rename(pulled, stick));
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(boxTexts(&page), QStringList());
+        QCOMPARE(shown(page), whole);
+        QVERIFY(QDir(stick).removeRecursively());
     }
 
     // The held entries give way to the user's own: a changed layout or another tone.

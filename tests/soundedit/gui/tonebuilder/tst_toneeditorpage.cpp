@@ -656,11 +656,10 @@ private Q_SLOTS:
         m_editor.setSizes(4000000, 2000000, 1000);
         auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
         comm->registerWaitCommand(1500, nuv::lodge::comm::CommandQueue::Normal);
-        QElapsedTimer clock;
-        clock.start();
+        const int waits = nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         page.updateFreeSize();
         page.updateDwlAreaSize();
-        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QTest::qWait(1000);
         QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
         QCOMPARE(page.downloadAreaMaxSize(), 3000000);
@@ -674,16 +673,20 @@ private Q_SLOTS:
     // The last edit restored at the start, its tone against the keyboard's download area:
     // the area's size comes after the page has weighed the tone, which used to stay black
     // with Convert on, though it would not fit. It is weighed again when the size comes,
-    // and again when a reconnection brings another.
+    // and again when a reconnection brings another. Until the keyboard's answer comes
+    // Convert stays off: a click then wrote the tone too large and called it a success.
     void restoredToneMeetsTheDownloadArea_data()
     {
         QTest::addColumn<int>("overBy"); // the tone's bytes past the download area
-        QTest::newRow("a byte too large") << 1;
-        QTest::newRow("fits exactly") << 0;
+        QTest::addColumn<int>("replyMs");
+        QTest::newRow("a byte too large") << 1 << 0;
+        QTest::newRow("a byte too large, answered late") << 1 << 300;
+        QTest::newRow("fits exactly") << 0 << 0;
     }
     void restoredToneMeetsTheDownloadArea()
     {
         QFETCH(int, overBy);
+        QFETCH(int, replyMs);
         int size = 0;
         {
             Page first;
@@ -694,10 +697,19 @@ private Q_SLOTS:
         }
         m_editor.setSizes(4000000, 1000000, unsigned(size - overBy));
         const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, replyMs});
+        const auto prompt = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
         Page page;
         page.onAppInitializeFinished();
         QCOMPARE(areas(page).size(), 1);
         QCOMPARE(page.form()->dataSizeLabel->text(), QString::number(size) + " Byte");
+        if (replyMs > 0) {
+            const QStringList written = QDir(m_data.path()).entryList(QDir::Files);
+            page.form()->outputEditTargetToneFileButton->click();
+            QCOMPARE(QDir(m_data.path()).entryList(QDir::Files), written);
+            QCOMPARE(boxTexts(&page), QStringList());
+            QVERIFY(page.form()->waveLayout->acceptDrops());
+        }
         QTRY_COMPARE(page.downloadAreaMaxSize(), size - overBy);
         const auto colour = [&page] {
             return page.form()->dataSizeLabel->palette().color(QPalette::WindowText);
@@ -715,6 +727,39 @@ private Q_SLOTS:
         QCOMPARE(colour(), QColor("#000000"));
         QVERIFY(page.form()->wavesNotAssignableLabel->text().isEmpty());
         QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+        QCOMPARE(boxTexts(&page), QStringList());
+    }
+
+    // The keyboard back, while the page waits for its load, with a download area smaller
+    // than the tone written (another keyboard, or the same one replugged): Release turned
+    // Convert on under the red "Not Available.", and Convert wrote a tone the keyboard
+    // cannot take.
+    void releaseWeighsTheToneAgainstTheAreaBack()
+    {
+        Page page;
+        page.form()->timberSelectOKPushButton->click();
+        page.onAppInitializeFinished();
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
+        nuv::test::dropWave(page.form()->waveLayout, wave("Shrunk.wav", 51), 60, 64);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("SHRUNK"));
+        page.form()->outputEditTargetToneFileButton->click();
+        closeBoxes(&page);
+        const QString file = QDir(m_data.path()).filePath(QStringLiteral("SHRUNK.ztn"));
+        QVERIFY(QFileInfo::exists(file));
+        const auto removeFile = qScopeGuard([file] { QFile::remove(file); });
+
+        // As the main window tells the page of a replug.
+        page.onFailMidiDeviceConnection();
+        m_editor.setSizes(4000000, 1000000, 1000);
+        const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
+        page.onSuccessMidiDeviceConnection();
+        QTRY_COMPARE(page.downloadAreaMaxSize(), 1000);
+        QCOMPARE(page.form()->wavesNotAssignableLabel->text(), QStringLiteral("Not Available."));
+        page.form()->releaseWavePushButton->click();
+        QVERIFY(page.form()->waveLayout->acceptDrops());
+        QVERIFY(!page.form()->outputEditTargetToneFileButton->isEnabled());
+        QCOMPARE(page.form()->dataSizeLabel->palette().color(QPalette::WindowText),
+                 QColor("#FF0000"));
         QCOMPARE(boxTexts(&page), QStringList());
     }
 
@@ -738,12 +783,11 @@ private Q_SLOTS:
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
         const auto answering = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
         const int asked = m_keyboard.receivedCount(nuv::lodge::sysex::IPR);
-        QElapsedTimer clock;
-        clock.start();
+        const int waits = nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         page.onSuccessMidiDeviceConnection();
         for (int i = 0; i < 5; ++i)
             page.updateFreeSize();
-        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QTRY_COMPARE_WITH_TIMEOUT(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"),
                                   5000);
         QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
@@ -798,6 +842,8 @@ private Q_SLOTS:
             nuv::test::dropWave(layout, wave("Late.wav", 33), 60, 64);
         }
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("LATE"));
+        // Once the keyboard has told its download area.
+        QTRY_VERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
         page.form()->outputEditTargetToneFileButton->click();
         closeBoxes(&page);
         const QString file = QDir(m_data.path())

@@ -2,6 +2,7 @@
 #include "ModalAnswerer.h"
 #include "SampleFileConversion.h"
 #include "SampleFileWriter.h"
+#include "ShardedTestMain.h"
 #include "TimbreEditDelegate.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
@@ -26,7 +27,7 @@ using tonebuilder::areaOnKey;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 using tonebuilder::selectOnly;
-using tonebuilder::writeSignal;
+using nuv::test::writeSignal;
 
 namespace {
 
@@ -231,6 +232,83 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
     return false;
 }
 
+// The one area of a page's layout; null without one.
+WaveArea *soleArea(nuv::velk::gui::ToneEditorWidgetForPublish &page)
+{
+    const QList<WaveArea *> areas = tonebuilder::waveAreas(page);
+    return areas.size() == 1 ? areas.first() : nullptr;
+}
+
+// How a whole file is made into one a copy stopped half-way, or one a tagger touched.
+enum class Ending {
+    HalfCopied,
+    Id3Tag,
+    ApeTag,
+    Zeros,
+    // Its frame in the middle damaged, and a tag after the last.
+    DamagedThenTagged
+};
+
+void putSize(QByteArray &bytes, int at, quint32 size, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((size >> (bigEndian ? 24 - 8 * i : 8 * i)) & 0xFF);
+}
+
+// A one-second sine written whole, then changed as `ending` says; a FLAC's length left
+// unknown where `lengthKnown` is false.
+bool writeEnding(const QString &path, Ending ending, int format, int rate, bool lengthKnown)
+{
+    if (!writeSamples(path, format, rate, sine(rate)))
+        return false;
+    QByteArray bytes = readAll(path);
+    const int major = format & SF_FORMAT_TYPEMASK;
+    if (ending == Ending::HalfCopied) {
+        // Half the samples gone, the RIFF or FORM size saying what is left: only the data
+        // chunk's own size tells.
+        const int data = bytes.indexOf(major == SF_FORMAT_AIFF ? "SSND" : "data");
+        if (data < 12)
+            return false;
+        bytes.truncate(data + 8 + (bytes.size() - data - 8) / 2);
+        putSize(bytes, 4, quint32(bytes.size() - 8), major == SF_FORMAT_AIFF);
+        return writeAll(path, bytes);
+    }
+    if (!bytes.startsWith("fLaC"))
+        return false;
+    if (!lengthKnown) {
+        // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13.
+        char *info = bytes.data() + 8;
+        info[13] = char(info[13] & 0xF0);
+        std::fill(info + 14, info + 18, '\0');
+    }
+    // An APE tag of one item, with its header: the footer's size counts the item and
+    // itself.
+    const QByteArray item = QByteArray::fromHex("0500000000000000") + "Title" + '\0' + "Snare";
+    const auto apeEnd = [](const char *flags) {
+        return QByteArray("APETAGEX") + QByteArray::fromHex("d0070000")
+                + QByteArray::fromHex("33000000" "01000000") + QByteArray::fromHex(flags)
+                + QByteArray(8, '\0');
+    };
+    switch (ending) {
+    case Ending::Id3Tag:
+    case Ending::DamagedThenTagged:
+        if (ending == Ending::DamagedThenTagged)
+            for (int i = 0; i < 40; ++i)
+                bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
+        bytes += "TAG" + QByteArray("Snare").leftJustified(30, '\0') + QByteArray(95, '\0');
+        break;
+    case Ending::ApeTag:
+        bytes += apeEnd("000000a0") + item + apeEnd("00000080");
+        break;
+    case Ending::Zeros:
+        bytes += QByteArray(4096, '\0');
+        break;
+    case Ending::HalfCopied:
+        break;
+    }
+    return writeAll(path, bytes);
+}
+
 QString copyRoot()
 {
     return nuv::lodge::audio::SampleFileConversion::copyRoot().path();
@@ -270,7 +348,10 @@ class TestToneEditorSampleFiles : public tonebuilder::PageTest
     QString shownName(Page &page, WaveArea *area)
     {
         selectOnly(page, {area});
-        return page.findChild<QLabel *>(QStringLiteral("instWaveFileNameLabel"))->text();
+        const bool melody = page.form()->waveLayout->getTimbreType() == WaveLayout::Melody;
+        return page.findChild<QLabel *>(melody ? QStringLiteral("melodyWaveFileNameLabel")
+                                               : QStringLiteral("instWaveFileNameLabel"))
+                ->text();
     }
 
 private Q_SLOTS:
@@ -547,12 +628,12 @@ private Q_SLOTS:
                                                                     ? "flac" : "wav"));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(writeDamaged(path, Damage(damage), format, rate, bad, badAt, frames));
-        constexpr int key = 60;
         const QString line = QFileInfo(path).completeBaseName() + ".wav\n(converted from " + shown + ")";
         {
+            // A melody page: a drum page's parameters take twice as long to set up.
             Page page;
-            choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, path, key, 120);
+            choose(page, page.form()->melodyRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
             QStringList boxes;
             if (!problem.isEmpty())
                 boxes << problem;
@@ -560,7 +641,7 @@ private Q_SLOTS:
                 boxes << RateWarning;
             QCOMPARE(boxTexts(&page), boxes);
             closeBoxes(&page);
-            WaveArea *area = areaOnKey(page, key);
+            WaveArea *area = soleArea(page);
             if (!problem.isEmpty()) {
                 QVERIFY(!area);
                 QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
@@ -585,7 +666,7 @@ private Q_SLOTS:
         }
         Page page;
         page.onAppInitializeFinished();
-        WaveArea *area = areaOnKey(page, key);
+        WaveArea *area = soleArea(page);
         QVERIFY(area);
         QCOMPARE(shownName(page, area), line);
     }
@@ -655,7 +736,80 @@ private Q_SLOTS:
         QCOMPARE(got.frames(), qint64(Frames));
         QVERIFY(signalToError(readSamples(path), got) >= 80);
     }
+
+    void filesEndingEarlyOrTaggedGoInWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::addColumn<QString>("shown"); // empty: refused with "File Format Error"
+        const auto half = int(Ending::HalfCopied);
+        for (const int rate : {44100, 48000}) {
+            const char *const hz = rate == 44100 ? "44.1 kHz" : "48 kHz";
+            QTest::addRow("16-bit WAV half-copied, %s", hz)
+                    << half << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << rate << true << QString();
+            QTest::addRow("24-bit WAV half-copied, %s", hz)
+                    << half << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << rate << true << QString();
+            QTest::addRow("32-bit float WAV half-copied, %s", hz)
+                    << half << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << rate << true << QString();
+        }
+        QTest::newRow("24-bit AIFF half-copied")
+                << half << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24) << 44100 << true << QString();
+        const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+        const QString whole = QStringLiteral("24-bit, 44100 Hz");
+        for (const bool known : {true, false}) {
+            const char *const length = known ? "" : ", length unknown";
+            QTest::addRow("FLAC, ID3v1 tag%s", length) << int(Ending::Id3Tag) << flac << 44100 << known << whole;
+            QTest::addRow("FLAC, APE tag%s", length) << int(Ending::ApeTag) << flac << 44100 << known << whole;
+            QTest::addRow("FLAC, 4 KiB of zeros%s", length) << int(Ending::Zeros) << flac << 44100 << known << whole;
+            QTest::addRow("FLAC, damaged frame and ID3v1 tag%s", length)
+                    << int(Ending::DamagedThenTagged) << flac << 44100 << known << QString();
+        }
+    }
+
+    // A copy stopped half-way holds fewer frames than its header announces, which the page
+    // refuses at every depth, converted or taken as it is; what a tagger puts after a
+    // FLAC's last frame takes nothing from its frames, a damaged frame still refuses it.
+    void filesEndingEarlyOrTaggedGoInWholeOrNotAtAll()
+    {
+        QFETCH(int, ending);
+        QFETCH(int, format);
+        QFETCH(int, rate);
+        QFETCH(bool, lengthKnown);
+        QFETCH(QString, shown);
+        const bool isFlac = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+        const bool isAiff = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
+        const QString path = QDir(m_session.waves.path())
+                                     .filePath(QStringLiteral("endings/%1.%2")
+                                                       .arg(QTest::currentDataTag())
+                                                       .arg(isFlac ? "flac" : isAiff ? "aif" : "wav"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeEnding(path, Ending(ending), format, rate, lengthKnown));
+        // A melody page: a drum page's parameters take twice as long to set up.
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
+        QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {QStringLiteral("File Format Error")}
+                                                  : QStringList());
+        closeBoxes(&page);
+        WaveArea *area = soleArea(page);
+        if (shown.isEmpty()) {
+            QVERIFY(!area);
+            QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
+        QVERIFY(area);
+        QCOMPARE(shownName(page, area),
+                 QFileInfo(path).completeBaseName() + ".wav\n(converted from " + shown + ")");
+        const Samples got = readSamples(area->DataPath().toLocalFile());
+        QCOMPARE(got.frames(), qint64(rate));
+        Samples written {rate, 1, sine(rate)};
+        for (double &v : written.values)
+            v *= 32768.0;
+        QVERIFY(signalToError(written, got) >= 80);
+    }
 };
 
-QTEST_MAIN(TestToneEditorSampleFiles)
+BRIMLET_SHARDED_TEST_MAIN(TestToneEditorSampleFiles)
 #include "tst_toneeditorsamplefiles.moc"

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
@@ -95,6 +98,57 @@ private:
     QString m_folder;
     QTimer m_lift;
     std::unique_ptr<nuv::test::FileSizeLimit> m_limit;
+    bool m_struck = false;
+};
+
+// In the folder given, the new tone's rename onto "Piano.ztn" or the folder's sync after
+// it fails, as on a volume that stops taking writes: after the older file went to the
+// Trash.
+class FailingAfterTheTrash : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    FailingAfterTheTrash(const QString &folder, const QString &failing)
+        : m_folder(QFileInfo(folder).canonicalFilePath())
+        , m_failing(failing)
+    {
+        set(this);
+    }
+    ~FailingAfterTheTrash() override { set(nullptr); }
+
+    bool struck() const { return m_struck; }
+
+    int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                  unsigned int flags) override
+    {
+        if (m_failing == QLatin1String("rename") && qstrcmp(to, "Piano.ztn") == 0)
+            return strike();
+        return FileSystemCalls::renameat2(fromFolder, from, toFolder, to, flags);
+    }
+    int renameat(int fromFolder, const char *from, int toFolder, const char *to) override
+    {
+        if (m_failing == QLatin1String("rename") && qstrcmp(to, "Piano.ztn") == 0)
+            return strike();
+        return FileSystemCalls::renameat(fromFolder, from, toFolder, to);
+    }
+    int fsync(int fd) override
+    {
+        struct stat info {};
+        if (m_failing == QLatin1String("sync") && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)
+            && QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)) == m_folder)
+            return strike();
+        return FileSystemCalls::fsync(fd);
+    }
+
+private:
+    int strike()
+    {
+        m_struck = true;
+        errno = EIO;
+        return -1;
+    }
+
+    QString m_folder;
+    QString m_failing;
     bool m_struck = false;
 };
 
@@ -358,6 +412,37 @@ private Q_SLOTS:
         QCOMPARE(nuv::test::folderTree(trash), trashBefore);
         QCOMPARE(nuv::test::folderTree(outside.path()), outsideBefore);
         QCOMPARE(entries(m_working.path()), QStringList());
+    }
+
+    // A Convert that fails once the older file is in the Trash, at the new file's rename
+    // onto the name or at the folder's sync after it, says where the older file is.
+    void failureAfterTheTrashNamesIt_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("the rename onto the name") << "rename";
+        QTest::newRow("the folder's sync") << "sync";
+    }
+    void failureAfterTheTrashNamesIt()
+    {
+        QFETCH(QString, failing);
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        const QDir data(m_session.data.path());
+        QVERIFY(nuv::test::writeFile(data.filePath(QStringLiteral("Piano.ztn")), "older tone"));
+        QStringList boxes;
+        QStringList asked;
+        bool struck = false;
+        {
+            FailingAfterTheTrash failure(data.path(), failing);
+            asked = convertInto(data.path(), QStringLiteral("Piano"), 7, QMessageBox::Cancel,
+                                &boxes);
+            struck = failure.struck();
+        }
+        QVERIFY(struck);
+        QCOMPARE(asked, QStringList());
+        QCOMPARE(boxes, QStringList {QStringLiteral("File Write Error\nThe earlier \"Piano.ztn\" "
+                                                    "is in the Trash of your home folder.")});
+        QCOMPARE(nuv::test::tone::readAll(QDir(m_trash).filePath(QStringLiteral("files/Piano.ztn"))),
+                 QByteArray("older tone"));
     }
 
     // Save, once the keyboard has loaded the converted tone, writes the name again: the

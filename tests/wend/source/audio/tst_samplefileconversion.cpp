@@ -1,16 +1,89 @@
-// The 16-bit copy of a sample file: dither where bits are dropped, and a copy's name
-// that a file system takes.
+// The 16-bit copy of a sample file: dither where bits are dropped, a copy's name that a
+// file system takes, and no copy of a conversion cancelled.
+#include "FileReplacement.h"
 #include "SampleFileConversion.h"
+#include "SampleFileWriter.h"
+#include "WaveFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 using nuv::lodge::audio::SampleFileConversion;
+using nuv::lodge::etc::FileSystemCalls;
+
+namespace {
+
+// A 24-bit mono sine at 44,100 Hz of `amplitude` in 16-bit steps.
+std::vector<double> writeSine(const QString &path, int frames, double amplitude)
+{
+    std::vector<double> sine(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        sine[size_t(i)] = amplitude / 32768.0 * std::sin(i * 0.05);
+    SF_INFO info {};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file || sf_writef_double(file, sine.data(), frames) != sf_count_t(frames))
+        sine.clear();
+    if (file)
+        sf_close(file);
+    return sine;
+}
+
+// The cancel comes while the copy's bytes go in, as a quit's does on another thread.
+class CancelWhileWritten : public FileSystemCalls
+{
+public:
+    explicit CancelWhileWritten(std::atomic_bool &cancelled)
+        : m_cancelled(cancelled)
+    {
+        set(this);
+    }
+    ~CancelWhileWritten() override { set(nullptr); }
+
+    ssize_t write(int fd, const void *data, size_t size) override
+    {
+        m_cancelled = true;
+        return FileSystemCalls::write(fd, data, size);
+    }
+
+private:
+    std::atomic_bool &m_cancelled;
+};
+
+} // namespace
+
+namespace {
+
+using nuv::test::readFile;
+using nuv::test::writeFile;
+using nuv::test::writeSignal;
+
+void putLe32(QByteArray &bytes, int at, quint32 value)
+{
+    QByteArray field;
+    nuv::test::putLe(field, value, 4);
+    bytes.replace(at, 4, field);
+}
+
+sf_count_t framesOf(const QString &path)
+{
+    SF_INFO info {};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    return info.frames;
+}
+
+} // namespace
 
 class TestSampleFileConversion : public QObject
 {
@@ -31,23 +104,14 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(QStringLiteral("quiet.wav"));
         constexpr int frames = 40000;
-        std::vector<double> sine(frames);
-        for (int i = 0; i < frames; ++i)
-            sine[size_t(i)] = 0.4 / 32768.0 * std::sin(i * 0.05);
-        SF_INFO info {};
-        info.samplerate = 44100;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-        SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-        QVERIFY(file);
-        QCOMPARE(sf_writef_double(file, sine.data(), frames), sf_count_t(frames));
-        sf_close(file);
+        const std::vector<double> sine = writeSine(path, frames, 0.4);
+        QVERIFY(!sine.empty());
 
         const SampleFileConversion::Result result = SampleFileConversion::convert(path, frames);
         QCOMPARE(result.outcome, SampleFileConversion::Converted);
         QCOMPARE(result.sourceFormat, QStringLiteral("24-bit, 44100 Hz"));
         SF_INFO copyInfo {};
-        file = sf_open(QFile::encodeName(result.copyPath).constData(), SFM_READ, &copyInfo);
+        SNDFILE *file = sf_open(QFile::encodeName(result.copyPath).constData(), SFM_READ, &copyInfo);
         QVERIFY(file);
         QCOMPARE(copyInfo.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         std::vector<short> copy(frames);
@@ -61,6 +125,124 @@ private Q_SLOTS:
             power += s * s;
         }
         QVERIFY2(std::abs(correlation / power - 1) < 0.2, qPrintable(QString::number(correlation / power)));
+    }
+
+    // A cancel (the quit) that comes while the copy is written: the copy never takes its
+    // name and nothing of it stays; the next conversion writes it whole.
+    void cancelWhileWrittenLeavesNoCopy()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("quit.wav"));
+        constexpr int frames = 20000;
+        QVERIFY(!writeSine(path, frames, 3000).empty());
+        std::atomic_bool cancelled {false};
+        SampleFileConversion::Result result;
+        {
+            const CancelWhileWritten quit(cancelled);
+            result = SampleFileConversion::convert(path, frames,
+                                                   [&cancelled] { return cancelled.load(); });
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(result.outcome, SampleFileConversion::Cancelled);
+        // The copy's folder, hidden files too: neither the copy nor a file half written.
+        const QFileInfo copy(result.copyPath);
+        const auto folderFiles = [&copy] {
+            return QDir(copy.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QCOMPARE(folderFiles(), QStringList());
+
+        const QString copyPath = result.copyPath;
+        result = SampleFileConversion::convert(path, frames);
+        QCOMPARE(result.outcome, SampleFileConversion::Converted);
+        QCOMPARE(result.copyPath, copyPath);
+        QCOMPARE(folderFiles(), QStringList {copy.fileName()});
+    }
+
+    // Where a resampled length ends in a half, the copy holds the frames the length limit
+    // counts, rounded up, however many the resampler gave.
+    void resampledCopyHoldsTheCountedLength_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("960 at 192 kHz: 220.5") << 960 << 192000 << 221;
+        QTest::newRow("35520 at 192 kHz: 8158.5") << 35520 << 192000 << 8159;
+        QTest::newRow("3000 at 96 kHz: 1378.1") << 3000 << 96000 << 1378;
+    }
+    void resampledCopyHoldsTheCountedLength()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, rate);
+        QFETCH(int, copied);
+        const QString path = m_dir.filePath(QStringLiteral("high%1.wav").arg(frames));
+        QVERIFY(writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, rate, 1, frames));
+        QCOMPARE(SampleFileConversion::copyFrames(frames, rate), qint64(copied));
+        const SampleFileConversion::Result result = SampleFileConversion::convert(path, copied);
+        QCOMPARE(result.outcome, SampleFileConversion::Converted);
+        QCOMPARE(framesOf(result.copyPath), sf_count_t(copied));
+        QCOMPARE(SampleFileConversion::convert(path, copied - 1).outcome, SampleFileConversion::TooLong);
+    }
+
+    // What a WAV's data chunk announces against what the file holds: a copy stopped short
+    // is refused, a streaming writer's open sizes, a missing pad byte or a RIFF size past
+    // the end take nothing from the frames there.
+    void dataChunkAgainstTheFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("cut"); // bytes taken off the end
+        QTest::addColumn<qint64>("dataSize"); // written into the data chunk; -1 as it is
+        QTest::addColumn<qint64>("riffSize"); // -1: what is left
+        QTest::addColumn<int>("outcome");
+        const int pcm24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+        QTest::newRow("half the data gone") << pcm24 << 3000 * 3 / 2 << qint64(-1) << qint64(-1)
+                                            << int(SampleFileConversion::Refused);
+        QTest::newRow("a frame gone") << pcm24 << 3 << qint64(-1) << qint64(-1)
+                                      << int(SampleFileConversion::Refused);
+        QTest::newRow("sizes left open") << pcm24 << 0 << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF)
+                                         << int(SampleFileConversion::Converted);
+        QTest::newRow("RIFF size past the end") << pcm24 << 0 << qint64(-1) << qint64(1 << 20)
+                                                << int(SampleFileConversion::Converted);
+        QTest::newRow("odd 8-bit data without its pad byte")
+                << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 1 << qint64(2999) << qint64(-1)
+                << int(SampleFileConversion::Converted);
+    }
+    void dataChunkAgainstTheFile()
+    {
+        QFETCH(int, format);
+        QFETCH(int, cut);
+        QFETCH(qint64, dataSize);
+        QFETCH(qint64, riffSize);
+        QFETCH(int, outcome);
+        const QString path = m_dir.filePath(QStringLiteral("%1.wav").arg(QTest::currentDataTag()));
+        const int frames = dataSize > 0 && dataSize < 3000 ? int(dataSize) : 3000;
+        QVERIFY(writeSignal(path, format, 44100, 1, frames));
+        QByteArray bytes = readFile(path);
+        const int data = bytes.indexOf("data");
+        QVERIFY(data > 12);
+        // libsndfile pads an odd chunk; the pad goes with the cut.
+        bytes.truncate(bytes.size() - cut);
+        if (dataSize >= 0)
+            putLe32(bytes, data + 4, quint32(dataSize));
+        putLe32(bytes, 4, riffSize >= 0 ? quint32(riffSize) : quint32(bytes.size() - 8));
+        QVERIFY(writeFile(path, bytes));
+        const SampleFileConversion::Result result = SampleFileConversion::convert(path, 10000);
+        QCOMPARE(int(result.outcome), outcome);
+        if (outcome == SampleFileConversion::Converted)
+            QCOMPARE(framesOf(result.copyPath), sf_count_t(frames));
+    }
+
+    // A quit while a long file is read ends the reading at once: asked between reads, the
+    // conversion reads no more once told, and writes nothing.
+    void cancelEndsTheReadingAtOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("long.wav"));
+        QVERIFY(writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, 44100));
+        int asked = 0;
+        constexpr int toldAt = 5;
+        const SampleFileConversion::Result result =
+                SampleFileConversion::convert(path, 44100, [&asked] { return ++asked >= toldAt; });
+        QCOMPARE(result.outcome, SampleFileConversion::Cancelled);
+        QCOMPARE(asked, toldAt);
+        QVERIFY(!QFileInfo::exists(result.copyPath));
     }
 
     void copyNameFitsAFileSystem_data()

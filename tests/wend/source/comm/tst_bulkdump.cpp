@@ -11,12 +11,14 @@
 #include "SignalWait.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ManualReplyClock.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -672,12 +674,26 @@ void TestBulkDump::lateReplyIsNotTakenTwice()
 {
     // The first packet comes after the time-out: ERR 0 asks for it again, and the late
     // original arrives before its repeat. Both are taken; the next packet passes the
-    // announced size and ends the session.
+    // announced size and ends the session. The time-out runs on a clock moved past it as
+    // soon as the packet is asked for, and stands still after: the packet is late, and
+    // nothing else is, however long anything takes on its way.
+    test::ManualReplyClock clock;
     const QByteArray data = pattern(400, 13);
     m_areas.setArea(PS::PATCH, PS::User, 4, {QStringLiteral("L"), 400, data});
     m_bulk.injectFault(1, SimulatedBulkKeyboard::Fault::Late);
     auto command = receiveCommand(PS::PATCH, 4, QString());
+    QTimer mover;
+    connect(&mover, &QTimer::timeout, this, [&] {
+        // Its request taken, its reply on the way.
+        if (m_bulk.replyCount() < 2)
+            return;
+        mover.stop();
+        clock.advance(BulkDumpCommand::ReplyTimeoutMs + 1);
+        m_communicator->deviceHandler()->wakeWaiters();
+    });
+    mover.start(1);
     const auto result = run(command).value<BulkReceiveCommandResult>();
+    QVERIFY(!mover.isActive());
     QCOMPARE(log().count("ERR 0"), 1);
     QCOMPARE(log().count("ACK 2:1:4"), 3); // the packet, its repeat and the second packet
     QCOMPARE(log().count("RJC 2:1:4"), 1);

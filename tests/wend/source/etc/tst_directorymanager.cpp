@@ -127,6 +127,10 @@ private Q_SLOTS:
                  QStringLiteral(" x"));
         const QString printable = QStringLiteral("Grand Piano ~!{}");
         QCOMPARE(AvailableFileName::toAvailableDataName(printable), printable);
+        // A character beyond the first plane is one place, as in the name field.
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x8e\xb9");
+        QCOMPARE(AvailableFileName::toAvailableDataName("A" + emoji + "B" + emoji),
+                 QStringLiteral("A_B_"));
     }
 
     // Within 255 bytes, cut where a character ends; the tail always whole.
@@ -343,6 +347,49 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(temp.absoluteFilePath("visible")));
 
         qputenv("XDG_RUNTIME_DIR", previous.toUtf8());
+    }
+
+    // Everything visible goes, at any depth; hidden entries and links stay, and nothing
+    // where they lead is touched. A folder that is a link loses nothing.
+    void cleanDirectory_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("folder") << false;
+        QTest::newRow("a link at the folder's name") << true;
+    }
+    void cleanDirectory()
+    {
+        QFETCH(bool, linked);
+        QTemporaryDir root;
+        const QDir user(root.filePath("user"));
+        QVERIFY(user.mkpath("keep"));
+        touch(user.filePath("song.wav"), "user's");
+        touch(user.filePath("keep/take.wav"), "user's");
+        const QDir real(root.filePath("real"));
+        QVERIFY(real.mkpath("nested/deeper"));
+        touch(real.filePath("a.wav"));
+        touch(real.filePath("nested/deeper/b.wav"));
+        touch(real.filePath(".hidden"));
+        touch(real.filePath("nested/.hidden"));
+        QVERIFY(QFile::link(user.path(), real.filePath("link")));
+        const QString cleaned = linked ? root.filePath("linked") : real.path();
+        if (linked)
+            QVERIFY(QFile::link(user.path(), cleaned));
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System
+                | QDir::NoDotAndDotDot;
+        const QStringList userBefore = user.entryList(all);
+
+        DirectoryManager::cleanDirectory(QDir(cleaned));
+
+        QCOMPARE(user.entryList(all), userBefore);
+        QCOMPARE(contentOf(user.filePath("keep/take.wav")), QByteArray("user's"));
+        if (linked) {
+            QVERIFY(QFileInfo(cleaned).isSymLink());
+            return;
+        }
+        QCOMPARE(real.entryList(all, QDir::Name),
+                 (QStringList {".hidden", "link", "nested"}));
+        QCOMPARE(QDir(real.filePath("nested")).entryList(all), QStringList {".hidden"});
     }
 
     // What must outlive a logout lives under the user's data home, private to the user,

@@ -2,6 +2,7 @@
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "LoopDrive.h"
+#include "Trash.h"
 #include "TrashFixtures.h"
 #include "WaveFixtures.h"
 
@@ -778,8 +779,9 @@ private Q_SLOTS:
         QTest::newRow("loose entry") << "loose entry" << false;
         QTest::newRow("loose entry after a recorded one") << "loose second" << false;
         QTest::newRow("no room for the record") << "no room" << false;
-        // GIO's own refusal there (its rename fails) would leak.
+        // GIO's own refusal there (its rename fails) would leak, and make what it misses.
         QTest::newRow("files on another mount") << "other mount" << false;
+        QTest::newRow("files on another mount, no info yet") << "other mount, no info" << false;
         QTest::newRow("recorded entry") << "recorded" << true;
         QTest::newRow("loose entry in another case") << "loose entry in another case" << true;
     }
@@ -799,8 +801,8 @@ private Q_SLOTS:
         });
         const QString record = "[Trash Info]\nPath=/earlier/Piano.ztn\nDeletionDate=2026-01-02T03:04:05\n";
         std::unique_ptr<nuv::test::FatStick> stick;
-        if (kind == "other mount") {
-            QVERIFY(QDir(trash).mkpath("info"));
+        if (kind.startsWith("other mount")) {
+            QVERIFY(QDir(trash).mkpath(kind == "other mount" ? "info" : "."));
             stick = std::make_unique<nuv::test::FatStick>(trash + "/files");
             if (!stick->unavailable.isEmpty())
                 QSKIP(qPrintable(stick->unavailable));
@@ -844,6 +846,58 @@ private Q_SLOTS:
         QCOMPARE(trashed.first().fileName, name);
         QCOMPARE(trashed.first().trashFolder, trash);
         QCOMPARE(trashed.first().drive, QString());
+    }
+
+    // Another program trashes into the same Trash while the file is moved, just before
+    // GIO's move (the file's name is taken) or just after (a file of that name and one of
+    // another): the file is found by its record, beside the other program's files, and
+    // nothing is asked.
+    void otherProgramTrashesMeanwhile_data()
+    {
+        QTest::addColumn<bool>("afterTheMove");
+        QTest::newRow("just before the move") << false;
+        QTest::newRow("just after the move") << true;
+    }
+    void otherProgramTrashesMeanwhile()
+    {
+        QFETCH(bool, afterTheMove);
+        const QTemporaryDir &home = trashHome();
+        const QString trash = QDir(home.path()).filePath("Trash");
+        const auto restore = qScopeGuard([&] {
+            TrashMove::setHook({});
+            QDir(trash).removeRecursively();
+        });
+        QVERIFY(QDir(trash).mkpath("files") && QDir(trash).mkpath("info"));
+        QTemporaryDir dir(home.filePath("folder-XXXXXX"));
+        const QString path = dir.filePath("Piano.ztn");
+        QVERIFY(writeFile(path, "old"));
+        // As GIO trashes: the record first, then the file.
+        const auto trashElsewhere = [&trash](const QString &name) {
+            writeFile(trash + "/info/" + name + ".trashinfo",
+                      "[Trash Info]\nPath=/elsewhere/Piano.ztn\nDeletionDate=2026-01-02T03:04:05\n");
+            writeFile(trash + "/files/" + name, "another program's");
+        };
+        TrashMove::setHook([&](bool moved) {
+            if (moved != afterTheMove)
+                return;
+            trashElsewhere(afterTheMove ? "Piano.2.ztn" : "Piano.ztn");
+            trashElsewhere("Other.ztn");
+        });
+
+        const auto [saved, asked, trashed] = saveKeeping(path, "new");
+        QCOMPARE(asked, QStringList());
+        QVERIFY(saved);
+        QCOMPARE(readFile(path), QByteArray("new"));
+        const QString taken = afterTheMove ? "Piano.ztn" : "Piano.2.ztn";
+        QCOMPARE(readFile(trash + "/files/" + taken), QByteArray("old"));
+        const QByteArray record = readFile(trash + "/info/" + taken + ".trashinfo");
+        QVERIFY2(record.startsWith("[Trash Info]\nPath=" + QFile::encodeName(path) + "\n"),
+                 record.constData());
+        QCOMPARE(readFile(trash + "/files/" + (afterTheMove ? "Piano.2.ztn" : "Piano.ztn")),
+                 QByteArray("another program's"));
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(trashed.first().fileName, QStringLiteral("Piano.ztn"));
+        QCOMPARE(trashed.first().trashFolder, trash);
     }
 
     // A drive's Trash, as GIO finds it: `.Trash/UID` where `.Trash` is a folder with the

@@ -115,6 +115,20 @@ private Q_SLOTS:
         QVERIFY(lockHeld());
         QVERIFY(!MultipleRunDetector::multipleRun());
     }
+
+    // A copy whose quit has written its last edit lets the lock go while it still ends:
+    // a copy started then takes it.
+    void releasedLockLetsTheNextCopyIn()
+    {
+        QVERIFY(!MultipleRunDetector::multipleRun());
+        QVERIFY(lockHeld());
+        MultipleRunDetector::release();
+        QVERIFY(!lockHeld());
+        QProcess copy;
+        startCopy(copy);
+        copy.kill();
+        copy.waitForFinished();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMultipleRunDetector)

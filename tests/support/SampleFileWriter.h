@@ -1,6 +1,6 @@
 #pragma once
 
-// Sample files of any format libsndfile writes, for the tone builder's drop tests.
+// Sample files of any format libsndfile writes, for the tests of their conversion.
 
 #include <QFile>
 #include <QString>
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-namespace tonebuilder {
+namespace nuv::test {
 
 // Two tones a channel and a little of another: no two channels alike.
 inline bool writeSignal(const QString &path, int format, int rate, int channels, int frames)
@@ -32,4 +32,4 @@ inline bool writeSignal(const QString &path, int format, int rate, int channels,
     return written;
 }
 
-} // namespace tonebuilder
+} // namespace nuv::test
