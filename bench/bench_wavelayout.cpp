@@ -148,7 +148,7 @@ void drop(benchmark::State &state, int rate, int channels, int bits)
     const QString path = longSource(rate, channels, bits);
     WaveLayout view;
     melodyPlane(view);
-    view.setProblemShower([](const QString &) {});
+    view.setProblemShower([](const QString &) -> QMessageBox * { return nullptr; });
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     const QPoint at = view.mapFromScene(QPointF(40 * WaveArea::KEY_WIDTH + 1, WaveArea::PLANE_TOP + 1));

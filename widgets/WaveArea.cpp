@@ -1,6 +1,5 @@
 #include "WaveArea.h"
 
-#include "WaveFileInfo.h"
 #include "WaveLayout.h"
 
 #include <QCursor>
@@ -285,8 +284,9 @@ void WaveArea::showRangeInfo(const QPointF &globalPos)
     const KeyVelocityRange range = keyVelocityRange();
     const QString lowName = noteName(range.keyLow);
     const QString highName = noteName(range.keyHigh);
-    const nuv::velk::data::WaveFileInfo info(dataPath.toLocalFile());
-    const QString rate = QString::number(uint(info.getSamplingRate()));
+    // Its file is not read here: on a slow share each hover would wait for it.
+    const QString rate = sampleFacts.known ? QString::number(uint(sampleFacts.samplingRate))
+                                           : QStringLiteral("-");
     const QString head = name + QStringLiteral("\nFs: ") + rate + QStringLiteral(" Hz\n");
 
     QString text;

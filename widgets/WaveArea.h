@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaveFileInfo.h"
+
 #include <QBrush>
 #include <QGraphicsItem>
 #include <QPen>
@@ -81,6 +83,12 @@ public:
     // listen nor a tone may use.
     void setConverting(bool on);
     bool isConverting() const { return converting; }
+    // What its file holds, once read off the GUI thread; never read again for the area.
+    void setSampleFacts(const nuv::velk::data::SampleFacts &facts) { sampleFacts = facts; }
+    const nuv::velk::data::SampleFacts &waveFacts() const { return sampleFacts; }
+    // The layout's conversion the area waits for; 0 for none.
+    void setConversion(quint64 id) { conversionId = id; }
+    quint64 conversion() const { return conversionId; }
     QString convertedFormat() const { return sourceFormat; }
     // The wave's file name as the page shows it, with what a converted one was made from.
     QString shownFileName() const;
@@ -124,4 +132,6 @@ private:
     QUrl sourcePath;
     QString sourceFormat;
     bool converting = false;
+    nuv::velk::data::SampleFacts sampleFacts;
+    quint64 conversionId = 0;
 };

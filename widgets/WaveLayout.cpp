@@ -1,5 +1,6 @@
 #include "WaveLayout.h"
 
+#include "Descriptor.h"
 #include "LingeringWorkers.h"
 #include "SampleFileConversion.h"
 #include "WaveFileInfo.h"
@@ -16,11 +17,17 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QSet>
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 
 #include <cmath>
 #include <memory>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 bool WaveLayout::nonStandardFsWaveExist = false;
 
@@ -33,18 +40,32 @@ bool isInKeyRange(int value)
 
 std::atomic_int guiConversions {0};
 
-nuv::lodge::audio::SampleFileConversion::Result runConversion(const QString &source,
-                                                              const std::atomic_bool &cancelled)
-{
-    using nuv::lodge::audio::SampleFileConversion;
-    using nuv::velk::data::WaveFileInfo;
-    if (QThread::currentThread() == QCoreApplication::instance()->thread())
-        ++guiConversions;
-    return SampleFileConversion::convert(source, qint64(WaveFileInfo::MaxBytesPerChannel / 2),
-                                         [&cancelled] { return cancelled.load(); });
-}
+// Beyond the conversion's own outcomes.
+enum InspectionOutcome { TakenAsIs = 100, Gone, CannotRead };
+
+const QString GoneWords = QStringLiteral("Waveform files does not exist.");
+const QString UnreadableWords = QStringLiteral("Waveform files cannot be read.");
 
 } // namespace
+
+// One file asked for, shared by the areas dropped with it unchanged. The file is held
+// open from its inspection on, so the copy is made of what it held then.
+struct WaveLayout::Conversion
+{
+    quint64 id = 0;
+    QString source;
+    FileIdentity identity;
+    std::atomic_bool cancelled {false};
+    nuv::lodge::etc::Descriptor pinned;
+};
+
+struct WaveLayout::Ended
+{
+    int outcome = 0;
+    QString copyPath;
+    QString format;
+    nuv::velk::data::SampleFacts facts;
+};
 
 WaveLayout::WaveLayout(QWidget *parent)
     : QGraphicsView(parent)
@@ -67,6 +88,8 @@ WaveLayout::WaveLayout(QWidget *parent)
     connect(pasteAction, SIGNAL(triggered(bool)), this, SLOT(pasteWave(bool)));
     conversionPool = std::make_unique<QThreadPool>();
     conversionPool->setMaxThreadCount(1);
+    inspectionPool = std::make_unique<QThreadPool>();
+    inspectionPool->setMaxThreadCount(1);
     conversionLink = std::make_shared<ConversionLink>();
     conversionLink->layout = this;
 }
@@ -75,11 +98,14 @@ WaveLayout::~WaveLayout()
 {
     conversionLink->cancelled.store(true);
     {
-        // A conversion ending now has posted its end, which goes with this object.
+        // A worker ending now has posted its end, which goes with this object; one
+        // inspecting starts no conversion on a pool handed over.
         const std::lock_guard<std::mutex> lock(conversionLink->mutex);
         conversionLink->layout = nullptr;
     }
+    inspectionPool->clear();
     conversionPool->clear();
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(inspectionPool));
     nuv::lodge::etc::LingeringWorkers::adopt(std::move(conversionPool));
     copySource = nullptr;
     copied = false;
@@ -87,16 +113,31 @@ WaveLayout::~WaveLayout()
     setScene(nullptr);
 }
 
-void WaveLayout::showProblem(const QString &text)
+void WaveLayout::showProblem(const QString &text, const QString &file)
 {
-    if (problemShower) {
-        problemShower(text);
-        return;
+    // Files with the same problem share the box while it is open.
+    const QString name = QDir::toNativeSeparators(file);
+    if (!file.isEmpty()) {
+        if (QMessageBox *open = namingBoxes.value(text)) {
+            if (!open->text().split(QLatin1Char('\n')).contains(name))
+                open->setText(open->text() + QLatin1Char('\n') + name);
+            return;
+        }
     }
-    auto *box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    const QString shown = file.isEmpty() ? text : text + QLatin1Char('\n') + name;
+    QMessageBox *box = nullptr;
+    if (problemShower) {
+        box = problemShower(shown);
+    } else {
+        box = new QMessageBox(QMessageBox::Critical, QString(), shown, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    }
+    if (box && !file.isEmpty()) {
+        namingBoxes.insert(text, box);
+        connect(box, &QDialog::finished, this, [this, text] { namingBoxes.remove(text); });
+    }
 }
 
 int WaveLayout::guiThreadConversions()
@@ -122,30 +163,14 @@ bool WaveLayout::acceptedWave(unsigned int flags)
     return true;
 }
 
-WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
+WaveArea *WaveLayout::placeArea(WaveArea::KeyVelocityRange &range, const QUrl &url)
 {
-    using nuv::lodge::audio::SampleFileConversion;
-    using nuv::velk::data::WaveFileInfo;
-    const QString path = url.toLocalFile();
-    // Read from regular files only: opening a FIFO waits for a writer. A file that is
-    // gone has nothing to convert.
-    const QFileInfo file(path);
-    if (!file.isFile()) {
-        showProblem(QStringLiteral("File Format Error"));
-        return nullptr;
-    }
-    const WaveFileInfo info(path);
-    const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
-            || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
-    if (!converting && !acceptedWave(info.checkLoadable()))
-        return nullptr;
     // Ranges also come from saved state and tone files; an inverted or out-of-plane one
     // would make an area of no or negative size, which the layout scans cannot step over.
     if (!isInKeyRange(range.keyLow) || !isInKeyRange(range.keyHigh)
         || !isInKeyRange(range.velocityLow) || !isInKeyRange(range.velocityHigh)
         || range.keyLow > range.keyHigh || range.velocityLow > range.velocityHigh)
         return nullptr;
-
     auto *area = new WaveArea();
     layoutScene.addItem(area);
     area->setArea(range);
@@ -155,53 +180,243 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
         return nullptr;
     }
     area->setDataPath(url);
-    if (converting) {
-        area->setConvertedFrom(url, QString());
-        area->setConverting(true);
-        queueConversion(path);
-    }
     return area;
 }
 
-void WaveLayout::queueConversion(const QString &source)
-{
-    using nuv::lodge::audio::SampleFileConversion;
-    ++conversionsOutstanding;
-    // Begun from the event loop: a wave restored while the window is built is made once
-    // the window shows.
-    QTimer::singleShot(0, this, [this, source] {
-        conversionPool->start([link = conversionLink, source] {
-            const SampleFileConversion::Result result = runConversion(source, link->cancelled);
-            const std::lock_guard<std::mutex> lock(link->mutex);
-            WaveLayout *layout = link->layout;
-            if (!layout)
-                return;
-            QMetaObject::invokeMethod(
-                    layout,
-                    [layout, source, outcome = int(result.outcome), copy = result.copyPath,
-                     format = result.sourceFormat] {
-                        layout->conversionEnded(source, outcome, copy, format);
-                    },
-                    Qt::QueuedConnection);
-        });
-    });
-}
-
-void WaveLayout::conversionEnded(const QString &source, int outcome, const QString &copyPath,
-                                 const QString &format)
+WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
 {
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
+    const QString path = url.toLocalFile();
+    // Read from regular files only: opening a FIFO waits for a writer. A file that is
+    // gone has nothing to convert.
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        showProblem(file.exists() ? QStringLiteral("File Format Error") : GoneWords,
+                    file.exists() ? QString() : path);
+        return nullptr;
+    }
+    // A wave of a layer not shown, or one the store names again, whose file is being
+    // inspected or converted already: it waits for that.
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions)) {
+        if (c->source == path && !c->cancelled.load()) {
+            WaveArea *area = placeArea(range, url);
+            if (area) {
+                area->setConvertedFrom(url, QString());
+                area->setConverting(true);
+                area->setConversion(c->id);
+            }
+            return area;
+        }
+    }
+    const WaveFileInfo info(path);
+    const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
+            || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
+    if (!converting && !acceptedWave(info.checkLoadable()))
+        return nullptr;
+    WaveArea *area = placeArea(range, url);
+    if (!area)
+        return nullptr;
+    area->setSampleFacts(info.facts());
+    if (converting)
+        awaitConversion(area, url, FileIdentity());
+    return area;
+}
+
+WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
+                                  const nuv::velk::data::SampleFacts &facts)
+{
+    if (!facts.known)
+        return addWaveArea(range, url);
+    // Only its presence is looked at: it may have gone since it was read.
+    const QString path = url.toLocalFile();
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        showProblem(file.exists() ? QStringLiteral("File Format Error") : GoneWords,
+                    file.exists() ? QString() : path);
+        return nullptr;
+    }
+    WaveArea *area = placeArea(range, url);
+    if (area)
+        area->setSampleFacts(facts);
+    return area;
+}
+
+WaveArea *WaveLayout::addWaveAreaInspectedLater(WaveArea::KeyVelocityRange &range, QUrl &url)
+{
+    const QString path = url.toLocalFile();
+    // The file's identity, not its contents: a later drop of the same name shares this
+    // one's conversion only if the file is the same.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        const bool gone = errno == ENOENT || errno == ENOTDIR;
+        showProblem(gone ? GoneWords : UnreadableWords, path);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        showProblem(QStringLiteral("File Format Error"));
+        return nullptr;
+    }
+    WaveArea *area = placeArea(range, url);
+    if (!area)
+        return nullptr;
+    FileIdentity identity;
+    identity.known = true;
+    identity.device = quint64(status.st_dev);
+    identity.inode = quint64(status.st_ino);
+    identity.size = qint64(status.st_size);
+    identity.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    awaitConversion(area, url, identity);
+    return area;
+}
+
+void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url, const FileIdentity &identity)
+{
+    area->setConvertedFrom(url, QString());
+    area->setConverting(true);
+    area->setConversion(queueConversion(url.toLocalFile(), identity));
+}
+
+quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &identity)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    using nuv::velk::data::WaveFileInfo;
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
+        if (c->source == source && c->identity == identity && !c->cancelled.load())
+            return c->id;
+    auto job = std::make_shared<Conversion>();
+    job->id = ++lastConversion;
+    job->source = source;
+    job->identity = identity;
+    conversions.insert(job->id, job);
+    ++conversionsOutstanding;
+    const std::shared_ptr<ConversionLink> link = conversionLink;
+    const auto ended = [link](quint64 id, const Ended &result) {
+        const std::lock_guard<std::mutex> lock(link->mutex);
+        WaveLayout *layout = link->layout;
+        if (!layout)
+            return;
+        QMetaObject::invokeMethod(
+                layout,
+                [layout, id, result] {
+                    // Not inside a question of the page: its asker holds the areas.
+                    layout->gate.post(layout,
+                                      [layout, id, result] { layout->conversionEnded(id, result); });
+                },
+                Qt::QueuedConnection);
+    };
+    const auto cancelled = [link, job] {
+        return link->cancelled.load() || job->cancelled.load();
+    };
+    const auto convert = [job, ended, cancelled] {
+        Ended result;
+        if (cancelled()) {
+            result.outcome = SampleFileConversion::Cancelled;
+        } else {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++guiConversions;
+            const SampleFileConversion::Result done = SampleFileConversion::convert(
+                    job->source, qint64(WaveFileInfo::MaxBytesPerChannel / 2), cancelled,
+                    job->pinned.get());
+            result.outcome = done.outcome;
+            result.copyPath = done.copyPath;
+            result.format = done.sourceFormat;
+            // The copy's facts, read here: the GUI thread never opens it for them.
+            if (done.outcome == SampleFileConversion::Converted)
+                result.facts = WaveFileInfo(done.copyPath).facts();
+        }
+        ended(job->id, result);
+    };
+    // Begun from the event loop: a wave restored while the window is built is made once
+    // the window shows.
+    QTimer::singleShot(0, this, [this, job, ended, cancelled, convert] {
+        inspectionPool->start([link, job, ended, cancelled, convert] {
+            Ended result;
+            if (cancelled()) {
+                result.outcome = SampleFileConversion::Cancelled;
+                ended(job->id, result);
+                return;
+            }
+            const QByteArray name = QFile::encodeName(job->source);
+            job->pinned.reset(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            struct stat status {};
+            if (!job->pinned.isOpen()) {
+                result.outcome = errno == ENOENT || errno == ENOTDIR ? Gone : CannotRead;
+            } else if (::fstat(job->pinned.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+                result.outcome = SampleFileConversion::Refused;
+            } else if (job->identity.known
+                       && (quint64(status.st_dev) != job->identity.device
+                           || quint64(status.st_ino) != job->identity.inode)) {
+                // Replaced since it was dropped: what it held then is gone.
+                result.outcome = Gone;
+            } else {
+                const WaveFileInfo info(job->source);
+                const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
+                        || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
+                if (converting) {
+                    // A layout gone meanwhile has handed its pools over: nobody waits.
+                    const std::lock_guard<std::mutex> lock(link->mutex);
+                    if (link->layout)
+                        link->layout->conversionPool->start(convert);
+                    return;
+                }
+                result.outcome = TakenAsIs;
+                result.facts = info.facts();
+            }
+            ended(job->id, result);
+        });
+    });
+    return job->id;
+}
+
+void WaveLayout::endUnwantedConversions()
+{
+    QSet<quint64> awaited;
+    for (QGraphicsItem *item : layoutScene.items())
+        if (auto *area = dynamic_cast<WaveArea *>(item))
+            if (area->isConverting())
+                awaited.insert(area->conversion());
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions)) {
+        if (awaited.contains(c->id)
+            || (conversionWanted && conversionWanted(QUrl::fromLocalFile(c->source))))
+            continue;
+        c->cancelled.store(true);
+    }
+}
+
+void WaveLayout::endAllConversions()
+{
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
+        c->cancelled.store(true);
+}
+
+void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    using nuv::velk::data::WaveFileInfo;
+    const std::shared_ptr<Conversion> job = conversions.take(id);
+    if (!job)
+        return;
     --conversionsOutstanding;
+    const QString source = job->source;
     const QUrl sourceUrl = QUrl::fromLocalFile(source);
     QList<WaveArea *> waiting;
     for (QGraphicsItem *item : layoutScene.items(Qt::AscendingOrder)) {
         auto *area = dynamic_cast<WaveArea *>(item);
-        if (area && area->isConverting() && area->DataPath() == sourceUrl)
+        if (area && area->isConverting() && area->conversion() == id)
             waiting << area;
     }
+    int outcome = ended.outcome;
+    if (job->cancelled.load()) {
+        // Ended for a tone or an area that is gone; a copy it made at the last moment is
+        // no one's.
+        if (outcome == SampleFileConversion::Converted)
+            Q_EMIT discardedCopyWritten(ended.copyPath);
+        outcome = SampleFileConversion::Cancelled;
+    }
     QString problem;
-    switch (SampleFileConversion::Outcome(outcome)) {
+    QString named;
+    switch (outcome) {
     case SampleFileConversion::Refused:
         problem = QStringLiteral("File Format Error");
         break;
@@ -211,10 +426,19 @@ void WaveLayout::conversionEnded(const QString &source, int outcome, const QStri
     case SampleFileConversion::NotWritten:
         problem = QStringLiteral("File Write Error");
         break;
+    case Gone:
+        problem = GoneWords;
+        named = source;
+        break;
+    case CannotRead:
+        problem = UnreadableWords;
+        named = source;
+        break;
     case SampleFileConversion::Cancelled:
         break;
+    case TakenAsIs:
     case SampleFileConversion::Converted: {
-        const unsigned int flags = WaveFileInfo(copyPath).checkLoadable();
+        const unsigned int flags = ended.facts.loadableFlags;
         if (flags & WaveFileInfo::Unreadable)
             problem = QStringLiteral("File Format Error");
         else if (flags & WaveFileInfo::TooLong)
@@ -223,27 +447,37 @@ void WaveLayout::conversionEnded(const QString &source, int outcome, const QStri
             acceptedWave(flags);
         break;
     }
+    default:
+        break;
     }
-    if (outcome == SampleFileConversion::Converted && problem.isEmpty()) {
-        const QUrl copy = QUrl::fromLocalFile(copyPath);
+    const bool taken = outcome == TakenAsIs || outcome == SampleFileConversion::Converted;
+    if (taken && problem.isEmpty()) {
+        const bool asItIs = outcome == TakenAsIs;
+        const QUrl copy = asItIs ? sourceUrl : QUrl::fromLocalFile(ended.copyPath);
         for (WaveArea *area : qAsConst(waiting)) {
             area->setDataPath(copy);
-            area->setConvertedFrom(sourceUrl, format);
+            area->setConvertedFrom(asItIs ? QUrl() : sourceUrl, asItIs ? QString() : ended.format);
+            area->setSampleFacts(ended.facts);
+            area->setConversion(0);
             area->setConverting(false);
         }
-        Q_EMIT waveConverted(sourceUrl, copy, format);
+        Q_EMIT waveConverted(sourceUrl, copy, asItIs ? QString() : ended.format, ended.facts);
     } else {
         // A file whose areas are all gone (a new tone, another one opened) is no
         // problem of the user's any more.
         const bool told = !waiting.isEmpty() && !problem.isEmpty();
         if (told)
-            showProblem(problem);
+            showProblem(problem, named);
         for (WaveArea *area : qAsConst(waiting)) {
             layoutScene.removeItem(area);
             Q_EMIT waveAreaRefused(area);
             delete area;
         }
-        Q_EMIT waveConversionRefused(sourceUrl, problem, told);
+        Q_EMIT waveConversionRefused(sourceUrl, named.isEmpty() || problem.isEmpty()
+                                                        ? problem
+                                                        : problem + QLatin1Char('\n')
+                                                                + QDir::toNativeSeparators(named),
+                                     told);
     }
     onWaveAreaChanged();
     if (conversionsOutstanding == 0)
@@ -300,7 +534,10 @@ void WaveLayout::pasteWave(bool)
     range.keyLow = pasteKey;
     range.keyHigh = pasteKey;
     QUrl url = copySource->DataPath();
-    WaveArea *area = addWaveArea(range, url);
+    // One still waiting waits for the same conversion.
+    WaveArea *area = copySource->isConverting()
+            ? addWaveArea(range, url)
+            : addWaveArea(range, url, copySource->waveFacts());
     if (!area)
         return;
     area->setConvertedFrom(copySource->convertedFrom(), copySource->convertedFormat());
@@ -309,14 +546,30 @@ void WaveLayout::pasteWave(bool)
     Q_EMIT instWaveCopied(sourceKey, pasteKey);
 }
 
+namespace {
+
+// Files are only ever copied in: the source keeps its own.
+bool offersCopy(QDropEvent *event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction) || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
 void WaveLayout::dragEnterEvent(QDragEnterEvent *event)
 {
-    event->accept();
+    offersCopy(event);
 }
 
 void WaveLayout::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->accept();
+    offersCopy(event);
 }
 
 void WaveLayout::dragLeaveEvent(QDragLeaveEvent *event)
@@ -326,18 +579,30 @@ void WaveLayout::dragLeaveEvent(QDragLeaveEvent *event)
 
 void WaveLayout::dropEvent(QDropEvent *event)
 {
+    // The source learns whether anything was taken.
+    const auto takenNothing = [event] {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    };
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || urls.first().scheme() != QLatin1String("file"))
+    if (!(event->possibleActions() & Qt::CopyAction) || urls.size() != 1
+        || urls.first().scheme() != QLatin1String("file")) {
+        takenNothing();
         return;
+    }
     const QPointF at = mapToScene(event->posF().toPoint());
     const int key = int(std::floor(at.x() / WaveArea::KEY_WIDTH));
     const int velocity =
         127 - int(std::floor((at.y() - WaveArea::PLANE_TOP) / WaveArea::VELOCITY_WIDTH));
     WaveArea::KeyVelocityRange range {key, key, velocity, velocity};
     QUrl url = urls.first();
-    WaveArea *area = addWaveArea(range, url);
-    if (!area)
+    WaveArea *area = addWaveAreaInspectedLater(range, url);
+    if (!area) {
+        takenNothing();
         return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     if (timbreType == Drum)
         area->expandHeight();
     else
@@ -354,18 +619,37 @@ void WaveLayout::keyPressEvent(QKeyEvent *event)
     const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::KeypadModifier;
     const bool control = modifiers & Qt::ControlModifier;
 
+    const auto movable = [](QGraphicsItem *item) {
+        auto *area = dynamic_cast<WaveArea *>(item);
+        return area && (area->flags() & QGraphicsItem::ItemIsMovable) ? area : nullptr;
+    };
+    if (plain && deleting) {
+        // Its receiver may ask the user: the selection is taken again after each answer,
+        // and an area it put back is not deleted twice.
+        QSet<WaveArea *> reported;
+        for (;;) {
+            QList<WaveArea *> left;
+            for (QGraphicsItem *item : layoutScene.selectedItems())
+                if (WaveArea *area = movable(item))
+                    if (!reported.contains(area))
+                        left << area;
+            if (left.isEmpty())
+                break;
+            WaveArea *area = left.first();
+            reported.insert(area);
+            layoutScene.removeItem(area);
+            Q_EMIT waveAreaDeleted(area, left.size() == 1);
+        }
+        endUnwantedConversions();
+    }
+
     const QList<QGraphicsItem *> selected = layoutScene.selectedItems();
     QList<WaveArea *> changed;
-    for (int i = 0; i < selected.size(); ++i) {
-        auto *area = dynamic_cast<WaveArea *>(selected.at(i));
-        if (!area || !(area->flags() & QGraphicsItem::ItemIsMovable))
+    for (int i = 0; i < selected.size() && !deleting; ++i) {
+        WaveArea *area = movable(selected.at(i));
+        if (!area)
             continue;
         if (plain) {
-            if (deleting) {
-                layoutScene.removeItem(area);
-                Q_EMIT waveAreaDeleted(area, i == selected.size() - 1);
-                continue;
-            }
             QPointF target = area->pos();
             switch (key) {
             case Qt::Key_Left: target.rx() -= WaveArea::KEY_WIDTH; break;
@@ -430,8 +714,10 @@ void WaveLayout::contextMenuEvent(QContextMenuEvent *event)
     if (copied && copySource && !item) {
         pasteKey = int(std::floor(mapToScene(event->pos()).x() / WaveArea::KEY_WIDTH));
         menu.addAction(pasteAction);
+        const QuestionGate::Hold asking = gate.hold();
         menu.exec(event->globalPos());
     } else if (copyOffered) {
+        const QuestionGate::Hold asking = gate.hold();
         menu.exec(event->globalPos());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuestionGate.h"
 #include "WaveArea.h"
 
 #include <QGraphicsScene>
@@ -7,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -16,6 +18,7 @@
 #include <mutex>
 
 class QAction;
+class QMessageBox;
 class WaveLayoutKeyboard;
 
 // The key-by-velocity plane of the tone builder: wave files dropped on it become wave
@@ -47,8 +50,28 @@ public:
 
     // A file the tone cannot take as it is gets an area at once, shown as being
     // converted; its copy is made on the layout's conversion thread, one file at a time,
-    // and the area takes it (or leaves with the problem told) when it is there.
+    // and the area takes it (or leaves with the problem told) when it is there. The file
+    // is inspected here, on the calling thread.
     WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url);
+    // The same, its file's facts known: nothing is read.
+    WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
+                          const nuv::velk::data::SampleFacts &facts);
+    // The same, the file read off the GUI thread (a drop, a source whose copy is gone):
+    // the area waits as a converted one does, taken as it is once inspected if the tone
+    // can take it.
+    WaveArea *addWaveAreaInspectedLater(WaveArea::KeyVelocityRange &range, QUrl &url);
+    // Ends every conversion that no area waits for and the page does not want
+    // (conversionWanted): the next file need not wait behind it, and it writes no copy.
+    void endUnwantedConversions();
+    void setConversionWanted(std::function<bool(const QUrl &source)> wanted)
+    {
+        conversionWanted = std::move(wanted);
+    }
+    // Ends every conversion asked for so far, as a quit does.
+    void endAllConversions();
+    // Results reaching the page (conversions, the keyboard's answers) wait in it while
+    // the page asks something.
+    QuestionGate &questionGate() { return gate; }
     // Conversions asked for and not yet ended.
     bool isConverting() const { return conversionsOutstanding > 0; }
     // Conversions that ran on the GUI thread in this process: none should.
@@ -84,8 +107,9 @@ public:
     static bool nonStandardFsWaveExist;
 
     // Where the layout's problems are told; a box of its own unless set. Its owner may
-    // need to place the box, above a window still being built.
-    void setProblemShower(std::function<void(const QString &)> shower)
+    // need to place the box, above a window still being built; the box it gives (if
+    // any) takes the names of more files with the same problem while it is open.
+    void setProblemShower(std::function<QMessageBox *(const QString &)> shower)
     {
         problemShower = std::move(shower);
     }
@@ -98,14 +122,19 @@ Q_SIGNALS:
     void waveAreaDeleted(WaveArea *wave_area, bool last);
     void waveLayoutChanged(bool waves_assignable, WaveLayout::MelodyInfo &melody_info);
     void instWaveCopied(int src_key, int dst_key);
-    // A source's copy is there; the areas waiting for it have taken it.
-    void waveConverted(const QUrl &source, const QUrl &copy, const QString &format);
+    // A source's copy is there; the areas waiting for it have taken it. A file the tone
+    // takes as it is comes back as its own copy, with no format.
+    void waveConverted(const QUrl &source, const QUrl &copy, const QString &format,
+                       const nuv::velk::data::SampleFacts &facts);
     // A source could not be converted: its waiting areas have left the scene, each told
     // by waveAreaRefused just before it is deleted. `told`: the problem was shown, as it
     // is when an area waited.
     void waveConversionRefused(const QUrl &source, const QString &problem, bool told);
     void waveAreaRefused(WaveArea *wave_area);
     void conversionsFinished();
+    // A conversion ended for nothing wrote its copy all the same: what no wave names
+    // may go.
+    void discardedCopyWritten(const QString &copyPath);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -117,14 +146,34 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
-    void showProblem(const QString &text);
+    struct FileIdentity
+    {
+        bool known = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0;
+        bool operator==(const FileIdentity &o) const
+        {
+            return known == o.known && device == o.device && inode == o.inode && size == o.size
+                    && modified == o.modified;
+        }
+    };
+    struct Conversion;
+    struct Ended;
+
+    void showProblem(const QString &text, const QString &file = QString());
     int splitLimit() const;
     bool acceptedWave(unsigned int flags);
-    void queueConversion(const QString &source);
-    void conversionEnded(const QString &source, int outcome, const QString &copyPath,
-                         const QString &format);
+    WaveArea *placeArea(WaveArea::KeyVelocityRange &range, const QUrl &url);
+    void awaitConversion(WaveArea *area, const QUrl &url, const FileIdentity &identity);
+    quint64 queueConversion(const QString &source, const FileIdentity &identity);
+    void conversionEnded(quint64 id, const Ended &ended);
 
-    std::function<void(const QString &)> problemShower;
+    std::function<QMessageBox *(const QString &)> problemShower;
+    std::function<bool(const QUrl &)> conversionWanted;
+    QHash<QString, QPointer<QMessageBox>> namingBoxes;
+    QuestionGate gate;
     QGraphicsScene layoutScene;
     WaveLayout::MelodyInfo melodySplitList;
     WaveLayout::TimbreType timbreType = Melody;
@@ -145,6 +194,11 @@ private:
     // One thread: drops are converted in turn. Ended with the layout, a copy half made
     // is never written, and a conversion stalled in a read is not waited for.
     std::unique_ptr<QThreadPool> conversionPool;
+    // Files are read for their facts on a thread of their own: one taken as it is does
+    // not wait behind a conversion.
+    std::unique_ptr<QThreadPool> inspectionPool;
     std::shared_ptr<ConversionLink> conversionLink;
     int conversionsOutstanding = 0;
+    QHash<quint64, std::shared_ptr<Conversion>> conversions;
+    quint64 lastConversion = 0;
 };

@@ -530,6 +530,10 @@ quint32 TimbreEditDelegate::get_wave_size(const std::vector<WavePlacement> &plac
 {
     quint32 total = 0;
     for (const WavePlacement &p : unique(placements)) {
+        if (p.knownDataSize >= 0) {
+            total += quint32(p.knownDataSize);
+            continue;
+        }
         const WaveFileInfo info(p.getWaveFilePath());
         if ((info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)) == 0)
             total += quint32(info.getDataSize());

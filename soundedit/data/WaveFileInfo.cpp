@@ -4,10 +4,14 @@
 #include "PsDataContainer.h"
 #include "WavFileHeader.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QThread>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -58,11 +62,54 @@ void readOnto(QByteArray &out, QFile &file, qint64 length, qint64 end)
     std::memset(out.data() + at + got, 0, std::size_t(length - got));
 }
 
+std::atomic_int guiReads {0};
+QMutex hookLock;
+std::function<void(const QString &)> readHook;
+
+// Every open of a sample file passes here.
+void aboutToRead(const QString &path)
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        ++guiReads;
+    std::function<void(const QString &)> hook;
+    {
+        QMutexLocker locker(&hookLock);
+        hook = readHook;
+    }
+    if (hook)
+        hook(path);
+}
+
 } // namespace
+
+int WaveFileInfo::guiThreadReads()
+{
+    return guiReads.load();
+}
+
+void WaveFileInfo::setReadHook(std::function<void(const QString &)> hook)
+{
+    QMutexLocker locker(&hookLock);
+    readHook = std::move(hook);
+}
+
+SampleFacts WaveFileInfo::facts() const
+{
+    SampleFacts facts;
+    facts.known = true;
+    facts.loadableFlags = loadableFlags;
+    facts.samplingRate = samplingRate;
+    facts.channels = channel;
+    facts.format = format;
+    facts.dataSize = getDataSize();
+    return facts;
+}
 
 WaveFileInfo::WaveFileInfo(const QString &path)
     : filePath(path)
 {
+    aboutToRead(path);
     const QFileInfo info(path);
     fileSize = info.exists() ? info.size() : 0;
     get_file_format(info);
@@ -215,6 +262,7 @@ void WaveFileInfo::appendSamples(QByteArray &out, const ConvertChannel &ch) cons
 {
     if (format == Unknown || channel > 2)
         return;
+    aboutToRead(filePath);
     QFile file(QFileInfo(filePath).absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;

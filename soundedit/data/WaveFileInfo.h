@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -18,6 +19,19 @@ class WaveFileHeader;
 namespace nuv::velk::data {
 
 class PsDataContainer;
+
+// What the tone builder needs of a sample file, read once and kept with its wave.
+struct SampleFacts
+{
+    bool known = false;
+    quint32 loadableFlags = 0;
+    qint32 samplingRate = 0;
+    qint32 channels = 0;
+    qint32 format = 0;
+    // Bytes of sample data per channel.
+    quint64 dataSize = 0;
+    quint64 frames() const { return dataSize / 2; }
+};
 
 // The facts of one WAV or AIFF file: its layout from the header, whether the tone
 // builder may take it, and on demand its 16-bit samples of one channel and their MD5.
@@ -39,6 +53,13 @@ public:
     virtual ~WaveFileInfo();
 
     quint32 checkLoadable() const { return loadableFlags; }
+    SampleFacts facts() const;
+    // Files opened on the GUI thread in this process: only a tone written, saved or
+    // listened to should.
+    static int guiThreadReads();
+    // Run before each file is opened, on the thread that opens it: tests hold or slow a
+    // read with it. Not for production code.
+    static void setReadHook(std::function<void(const QString &path)> hook);
     qint64 getFileSize() const { return fileSize; }
     // Bytes of sample data per channel.
     quint64 getDataSize() const;

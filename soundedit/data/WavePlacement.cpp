@@ -17,6 +17,25 @@ void WavePlacement::setWaveFilePath(const QString &path, const NameMode &mode)
     channelCount = WaveFileInfo(path).getChannel();
 }
 
+void WavePlacement::setWaveFilePath(const QString &path, const NameMode &mode,
+                                    const SampleFacts &facts)
+{
+    waveFilePath = path;
+    if (mode == 0)
+        setName(QFileInfo(path).baseName());
+    // Not known yet (a file still being inspected or converted): nothing the tone can
+    // take so far.
+    if (!facts.known) {
+        channelCount = 1;
+        knownDataSize = 0;
+        return;
+    }
+    channelCount = facts.channels;
+    const bool taken =
+            (facts.loadableFlags & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)) == 0;
+    knownDataSize = taken ? qint64(facts.dataSize) : 0;
+}
+
 void WavePlacement::setName(const QString &text)
 {
     static const QRegularExpression numbered(QStringLiteral("\\A(.*)_\\d\\d\\d\\z"),

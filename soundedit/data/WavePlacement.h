@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConvertChannel.h"
+#include "WaveFileInfo.h"
 
 #include <QString>
 
@@ -37,8 +38,14 @@ public:
     qint32 channelCount = 1;
     QString waveFilePath;
     QString name;
+    // Bytes of sample data per channel when the wave's facts were known as it was placed
+    // (0 for a file the tone cannot take); -1: read from the file when needed.
+    qint64 knownDataSize = -1;
 
     void setWaveFilePath(const QString &path, const NameMode &mode);
+    // With the file's facts as its wave keeps them: nothing is read. Facts not yet known
+    // count as a file the tone cannot take.
+    void setWaveFilePath(const QString &path, const NameMode &mode, const SampleFacts &facts);
     QString getWaveFilePath() const { return waveFilePath; }
     QString getName() const { return name; }
     // A trailing "_" and three digits (a numbered take) are dropped.

@@ -422,6 +422,8 @@ void TestWaveArea::rangeTip()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     WaveArea *area = place(view, 48, 71, 1, 127);
     area->setDataPath(QUrl::fromLocalFile(path));
+    // As the layout reads them once for the area; the tip reads no file.
+    area->setSampleFacts(nuv::velk::data::WaveFileInfo(path).facts());
     area->showRangeInfo(view.mapToGlobal(QPoint(100, 100)));
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), text);

@@ -1,5 +1,8 @@
 #include "WaveLayoutFixture.h"
 
+#include "ConvertedCopies.h"
+#include "HeldReads.h"
+
 #include "SampleFileConversion.h"
 
 #include <QAction>
@@ -51,17 +54,7 @@ class TestWaveLayout : public QObject
     }
 
     // The converted copies on disk, of every drop so far.
-    static int copiesMade()
-    {
-        int count = 0;
-        QDirIterator copies(nuv::lodge::audio::SampleFileConversion::copyRoot().path(),
-                            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (copies.hasNext()) {
-            copies.next();
-            ++count;
-        }
-        return count;
-    }
+    static int copiesMade() { return nuv::test::convertedCopies(); }
 
     static QPointF cell(int key, int velocity)
     {
@@ -130,6 +123,11 @@ private Q_SLOTS:
     void dropMessages_data();
     void dropMessages();
     void rateWarningOncePerRun();
+    void dropTellsTheSourceWhatWasTaken_data();
+    void dropTellsTheSourceWhatWasTaken();
+    void goneFilesAreNamedInOneBox();
+    void fileChangedBetweenDropsIsConvertedAnew();
+    void deletedAreaEndsItsConversion();
     void refusedRanges_data();
     void refusedRanges();
 
@@ -343,14 +341,163 @@ void TestWaveLayout::rateWarningOncePerRun()
     WaveLayout melody;
     setType(melody, WaveLayout::Melody);
     drop(melody, cell(10, 10), {QUrl::fromLocalFile(rate)});
+    // A dropped file is read off the GUI thread.
+    QTRY_VERIFY(!melody.isConverting());
     QCOMPARE(messages(melody), QStringList {"Warning:\nUnsupported Sampling Rate"});
     QCOMPARE(areas(melody).size(), 1);
 
     WaveLayout drum;
     setType(drum, WaveLayout::Drum);
     drop(drum, cell(10, 120), {QUrl::fromLocalFile(rate)});
+    QTRY_VERIFY(!drum.isConverting());
     QCOMPARE(messages(drum), QStringList());
     QCOMPARE(areas(drum).size(), 1);
+}
+
+void TestWaveLayout::dropTellsTheSourceWhatWasTaken_data()
+{
+    QTest::addColumn<int>("possible");
+    QTest::addColumn<int>("proposed");
+    QTest::addColumn<bool>("occupied");
+    QTest::addColumn<int>("told");
+    const int copyOrMove = int(Qt::CopyAction | Qt::MoveAction);
+    QTest::newRow("copy on a free place") << int(Qt::CopyAction) << int(Qt::CopyAction) << false
+                                          << int(Qt::CopyAction);
+    QTest::newRow("move proposed, copied") << copyOrMove << int(Qt::MoveAction) << false
+                                           << int(Qt::CopyAction);
+    QTest::newRow("on an area") << copyOrMove << int(Qt::CopyAction) << true
+                                << int(Qt::IgnoreAction);
+    QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::MoveAction) << false
+                               << int(Qt::IgnoreAction);
+}
+
+// The source of a drag learns from the drop's action what became of its file: a copy is
+// all the layout ever takes, and nothing taken is told as nothing.
+void TestWaveLayout::dropTellsTheSourceWhatWasTaken()
+{
+    QFETCH(int, possible);
+    QFETCH(int, proposed);
+    QFETCH(bool, occupied);
+    QFETCH(int, told);
+    WaveLayout view;
+    setType(view, WaveLayout::Melody);
+    if (occupied)
+        place(view, 5, 20, 0, 40);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_good)});
+    const QPoint pos = view.mapFromScene(cell(10, 10));
+    const auto actions = Qt::DropActions(possible);
+    QDragEnterEvent enter(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::DropAction(proposed));
+    QApplication::sendEvent(view.viewport(), &enter);
+    // Refused at the entry, a drag is never dropped here: its source is told nothing
+    // was taken.
+    const bool entered = actions & Qt::CopyAction;
+    QCOMPARE(enter.isAccepted(), entered);
+    if (entered) {
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent event(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setDropAction(Qt::DropAction(proposed));
+        QApplication::sendEvent(view.viewport(), &event);
+        QCOMPARE(int(event.dropAction()), told);
+        QCOMPARE(event.isAccepted(), told != int(Qt::IgnoreAction));
+    }
+    QCOMPARE(areas(view).size(), occupied || told != int(Qt::IgnoreAction) ? 1 : 0);
+    QTRY_VERIFY(!view.isConverting());
+}
+
+// Files gone before their turn (moved away, a stick pulled): the words say so and name
+// each, in one box.
+void TestWaveLayout::goneFilesAreNamedInOneBox()
+{
+    nuv::test::HeldReads reads;
+    const QStringList paths {wav(dir(), "gone1.wav", 44100, 600, 24),
+                             wav(dir(), "gone2.wav", 44100, 600, 24),
+                             wav(dir(), "gone3.wav")};
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    for (const QString &path : paths)
+        reads.hold(path);
+    int key = 10;
+    for (const QString &path : paths)
+        drop(view, cell(key += 10, 120), {QUrl::fromLocalFile(path)});
+    QCOMPARE(areas(view).size(), 3);
+    QTRY_VERIFY(reads.waiting(paths.first()));
+    for (const QString &path : paths)
+        QVERIFY(QFile::remove(path));
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
+    // The first was open already: its copy is made of what it held.
+    QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                          + QDir::toNativeSeparators(paths.mid(1).join('\n'))});
+    QCOMPARE(areas(view).size(), 1);
+    QVERIFY(!areas(view).first()->isConverting());
+    closeMessages(view);
+
+    // Gone at the drop: said at once.
+    drop(view, cell(80, 120), {QUrl::fromLocalFile(paths.first())});
+    QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                          + QDir::toNativeSeparators(paths.first())});
+}
+
+// A file saved anew between two drops: each drop gets what the file held when it was
+// dropped.
+void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
+{
+    nuv::test::HeldReads reads;
+    const QString path = wav(dir(), "changing.wav", 44100, 3000 * 3, 24);
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    reads.hold(path);
+    drop(view, cell(36, 120), {QUrl::fromLocalFile(path)});
+    QTRY_VERIFY(reads.waiting(path));
+    // Saved anew as editors do: a new file renamed over the old.
+    const QString fresh = wav(dir(), "changing.new", 44100, 5000 * 3, 24);
+    QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    drop(view, cell(42, 120), {QUrl::fromLocalFile(path)});
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
+    QCOMPARE(messages(view), QStringList());
+    QHash<int, WaveArea *> byKey;
+    for (WaveArea *area : areas(view))
+        byKey.insert(area->keyVelocityRange().keyLow, area);
+    QVERIFY(byKey.value(36) && byKey.value(42));
+    QVERIFY(byKey.value(36)->DataPath() != byKey.value(42)->DataPath());
+    QCOMPARE(nuv::velk::data::WaveFileInfo(byKey.value(36)->DataPath().toLocalFile()).getDataSize(),
+             quint64(3000 * 2));
+    QCOMPARE(nuv::velk::data::WaveFileInfo(byKey.value(42)->DataPath().toLocalFile()).getDataSize(),
+             quint64(5000 * 2));
+}
+
+// A deleted area's conversion ends before it is made: no copy is written, and the next
+// file's is made.
+void TestWaveLayout::deletedAreaEndsItsConversion()
+{
+    nuv::test::HeldReads reads;
+    const QString discarded = wav(dir(), "discarded.wav", 44100, 4000 * 3, 24);
+    const QString next = wav(dir(), "next.wav", 44100, 2000 * 3, 24);
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int copiesBefore = copiesMade();
+    reads.hold(discarded);
+    drop(view, cell(36, 120), {QUrl::fromLocalFile(discarded)});
+    QTRY_VERIFY(reads.waiting(discarded));
+    int deleted = 0;
+    connect(&view, &WaveLayout::waveAreaDeleted, [&](WaveArea *area, bool) {
+        ++deleted;
+        delete area;
+    });
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(deleted, 1);
+    drop(view, cell(48, 120), {QUrl::fromLocalFile(next)});
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
+    QCOMPARE(copiesMade(), copiesBefore + 1);
+    QCOMPARE(areas(view).size(), 1);
+    QVERIFY(!areas(view).first()->isConverting());
+    QCOMPARE(messages(view), QStringList());
 }
 
 void TestWaveLayout::refusedRanges_data()

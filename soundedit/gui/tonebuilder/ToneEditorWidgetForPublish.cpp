@@ -23,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <utility>
 #include <QWindow>
 
 #include <cmath>
@@ -134,11 +136,30 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             &ToneEditorWidgetForPublish::onWaveAreaRefused);
     connect(ui->waveLayout, &WaveLayout::waveConversionRefused, this,
             &ToneEditorWidgetForPublish::onWaveConversionRefused);
+    // A copy written for nothing goes as a new tone's do, once no conversion is left
+    // that may have found it and given it to a wave: the store names every copy a wave
+    // uses then.
+    connect(ui->waveLayout, &WaveLayout::discardedCopyWritten, this,
+            [this] { m_discardedCopyWritten = true; });
+    connect(ui->waveLayout, &WaveLayout::conversionsFinished, this, [this] {
+        if (!std::exchange(m_discardedCopyWritten, false))
+            return;
+        if (saveLastEditStatus())
+            dropUnnamedConvertedWaves();
+    });
+    // A wave of a hex layer not shown waits in its layer's list.
+    ui->waveLayout->setConversionWanted([this](const QUrl &source) {
+        for (const QList<LayerWave> &list : layerWaveLists)
+            for (const LayerWave &wave : list)
+                if (wave.sourcePath == source && wave.dataPath == source)
+                    return true;
+        return false;
+    });
     QTimer::singleShot(0, this, [this] { startMediaWarmUp(); });
     // The layout's boxes are the page's: they wait for the main window as the page's do,
     // and stay with it when the wave tab is detached.
     ui->waveLayout->setProblemShower([this](const QString &text) {
-        showBox(QMessageBox::Critical, text, Qt::NonModal);
+        return showBox(QMessageBox::Critical, text, Qt::NonModal);
     });
     ui->waveLayout->setFixedHeight(int(ui->waveLayout->scene()->sceneRect().height()) + 2);
     fitWaveColumn();
@@ -882,6 +903,8 @@ void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
         ui->waveLayout->forgetWaveArea(area);
         delete area;
     }
+    // What the discarded waves waited for ends, and writes nothing.
+    ui->waveLayout->endUnwantedConversions();
     ui->waveLayout->setAcceptDrops(true);
 }
 
@@ -922,8 +945,8 @@ WaveArea *ToneEditorWidgetForPublish::singleSelectedArea() const
     return dynamic_cast<WaveArea *>(selected.first());
 }
 
-void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
-                                         Qt::WindowModality modality)
+QMessageBox *ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
+                                                 Qt::WindowModality modality)
 {
     auto *box = new QMessageBox(QMessageBox::Icon(icon), QString(), text, QMessageBox::Ok, this,
                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -936,12 +959,19 @@ void ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
         box->show();
     else
         new ShowWithWindow(box, host);
+    return box;
+}
+
+QuestionGate &ToneEditorWidgetForPublish::questionGate() const
+{
+    return ui->waveLayout->questionGate();
 }
 
 std::optional<bool> ToneEditorWidgetForPublish::askYesNo(const QString &text)
 {
     QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
                     this);
+    const QuestionGate::Hold asking = questionGate().hold();
     box.exec();
     // Escape and the title bar's close count as No; a box ended from outside has no button.
     QAbstractButton *clicked = box.clickedButton();

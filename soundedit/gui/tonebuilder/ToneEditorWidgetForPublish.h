@@ -28,6 +28,7 @@ class QComboBox;
 class QDial;
 class QLabel;
 class QSpinBox;
+class QMessageBox;
 class QTimer;
 
 namespace nuv::lodge::data {
@@ -61,6 +62,8 @@ public:
         // A wave converted at its drop: the file dropped and what it held.
         QUrl sourcePath;
         QString sourceFormat;
+        // What the wave's file holds, when it has been read.
+        nuv::velk::data::SampleFacts facts;
     };
 
     // The panel sheet and the hosting page's sheet given here reach the editing part of
@@ -405,7 +408,8 @@ public Q_SLOTS:
     // Wave areas.
     void on_waveLayout_selectionChanged();
     void onWaveAreaDeleted(WaveArea *wave_area, bool last);
-    void onWaveConverted(const QUrl &source, const QUrl &copy, const QString &format);
+    void onWaveConverted(const QUrl &source, const QUrl &copy, const QString &format,
+                         const nuv::velk::data::SampleFacts &facts);
     void onWaveAreaRefused(WaveArea *wave_area);
     void onWaveConversionRefused(const QUrl &source, const QString &problem, bool told);
     // A wave whose copy is still being made, shown or in a hex layer's list.
@@ -550,6 +554,9 @@ public:
     // keeps what the page shows.
     void updateFreeSize();
     void updateDwlAreaSize();
+    void freeSizeCame(std::optional<nuv::velk::data::ToneEditDelegate::SizeResult> free);
+    void dwlAreaSizeCame(std::optional<nuv::velk::data::ToneEditDelegate::SizeResult> size);
+    void hexLayerSupportCame(bool enabled);
     void checkDataSize();
     // True when this write went in: the store on disk holds it.
     bool saveLastEditStatus();
@@ -576,6 +583,9 @@ public:
     // the GUI thread before it was ready: a first listen that waited for it.
     static bool mediaBackEndReady();
     static int coldPlayerStarts();
+    // What reaches the page from outside (conversions, the keyboard's answers) waits in
+    // it while a question, file dialog or menu of the page is open.
+    QuestionGate &questionGate() const;
     QSettings &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
@@ -639,8 +649,8 @@ private:
     UIWaveParameter &editedWaveParameter(WaveArea *area);
     // A box of the page, opened without waiting; a modal one keeps the page from input
     // until it is answered.
-    void showBox(int icon, const QString &text,
-                 Qt::WindowModality modality = Qt::ApplicationModal);
+    QMessageBox *showBox(int icon, const QString &text,
+                         Qt::WindowModality modality = Qt::ApplicationModal);
     // A Yes or No question of the page, waited for; no answer when the box ended without
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
@@ -713,6 +723,7 @@ private:
     // The layout was last found not assignable ("Not Available." with no size).
     bool m_layoutUnavailable = false;
     bool m_freeSizeAsked = false;
+    bool m_discardedCopyWritten = false;
     bool m_dwlSizeAsked = false;
     // The model the tone went live on.
     const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
@@ -751,6 +762,8 @@ private:
     // converted from put on the area added.
     void storeConversion(const QString &prefix, const QUrl &source, const QString &format);
     QUrl storedWaveUrl(const QString &prefix) const;
+    WaveArea *addStoredWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
+                                const QString &prefix);
     void restoreConversion(WaveArea *area, const QString &prefix) const;
     // Converted copies go once the store names them no more, as the opened tones' waves.
     void dropUnnamedConvertedWaves() const;

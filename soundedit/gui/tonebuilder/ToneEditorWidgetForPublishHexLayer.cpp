@@ -635,7 +635,7 @@ void ToneEditorWidgetForPublish::saveLayerWaveParameter(int layer)
         if (auto *area = dynamic_cast<WaveArea *>(item))
             list.append({uiWaveParameters.value(area, UIWaveParameter()), area->DataPath(),
                          area->keyVelocityRange(), area->convertedFrom(),
-                         area->convertedFormat()});
+                         area->convertedFormat(), area->waveFacts()});
 }
 
 void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
@@ -652,7 +652,11 @@ void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
     for (const LayerWave &wave : layerWaveLists[layer]) {
         WaveArea::KeyVelocityRange range = wave.range;
         QUrl url = wave.dataPath;
-        if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
+        // A wave still waiting for its copy waits for the same conversion.
+        const bool waiting = !wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath;
+        WaveArea *area = waiting ? ui->waveLayout->addWaveArea(range, url)
+                                 : ui->waveLayout->addWaveArea(range, url, wave.facts);
+        if (area) {
             uiWaveParameters.insert(area, wave.parameter);
             area->setConvertedFrom(wave.sourcePath, wave.sourceFormat);
         }
@@ -702,7 +706,7 @@ bool ToneEditorWidgetForPublish::layerPlacements(std::vector<WavePlacement> &pla
             layerSplitNumbers[layer].insert(wave.range.keyLow, j);
             layerWaveParamNumbers[layer].insert(wave.range.keyLow, running);
             WavePlacement placement;
-            placement.setWaveFilePath(wave.dataPath.toLocalFile(), 0);
+            placement.setWaveFilePath(wave.dataPath.toLocalFile(), 0, wave.facts);
             placement.waveIndex = quint8(running);
             placement.splitIndex = quint8(layer);
             placement.waveSplitIndex = quint8(j);

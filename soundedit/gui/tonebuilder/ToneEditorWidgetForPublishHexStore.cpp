@@ -446,7 +446,7 @@ void ToneEditorWidgetForPublish::restoreHexLayerWaves(QStringList &missing)
                 continue;
             }
             WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"), 116, 127};
-            if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
+            if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
                 uiWaveParameters.insert(area, storedWaveParameter(prefix, true));
                 restoreConversion(area, prefix);
             }

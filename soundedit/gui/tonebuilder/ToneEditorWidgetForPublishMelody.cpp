@@ -732,14 +732,19 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
 }
 
 void ToneEditorWidgetForPublish::onWaveConverted(const QUrl &source, const QUrl &copy,
-                                                 const QString &format)
+                                                 const QString &format,
+                                                 const nuv::velk::data::SampleFacts &facts)
 {
-    // The layers not shown keep their waves in the lists only.
+    // The layers not shown keep their waves in the lists only. A file taken as it is
+    // comes back as its own copy: it was never converted.
     for (QList<LayerWave> &list : layerWaveLists)
         for (LayerWave &wave : list)
             if (wave.dataPath == source && wave.sourcePath == source) {
                 wave.dataPath = copy;
                 wave.sourceFormat = format;
+                wave.facts = facts;
+                if (copy == source)
+                    wave.sourcePath.clear();
             }
     WaveArea *area = singleSelectedArea();
     if (area && area->DataPath() == copy)

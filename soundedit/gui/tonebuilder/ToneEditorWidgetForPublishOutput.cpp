@@ -32,7 +32,8 @@ namespace {
 WavePlacement placementFor(WaveArea *area)
 {
     WavePlacement placement;
-    placement.setWaveFilePath(area->DataPath().toLocalFile(), 0);
+    // Its facts were read with the area: a slow share is not read again at each change.
+    placement.setWaveFilePath(area->DataPath().toLocalFile(), 0, area->waveFacts());
     return placement;
 }
 
@@ -217,6 +218,8 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 
 void ToneEditorWidgetForPublish::onLoadCompleted()
 {
+    if (questionGate().deferred(this, [this] { onLoadCompleted(); }))
+        return;
     toneEditDelegate.setEditMode(ToneEditDelegate::EditWithKeyboard);
     ui->outputEditedToneFileButton->setEnabled(true);
     updateFreeSize();
@@ -224,11 +227,15 @@ void ToneEditorWidgetForPublish::onLoadCompleted()
 
 void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
 {
+    if (questionGate().deferred(this, [this] { onLoadedFileUnmatched(); }))
+        return;
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
 }
 
 void ToneEditorWidgetForPublish::onKeyboardNotResponding()
 {
+    if (questionGate().deferred(this, [this] { onKeyboardNotResponding(); }))
+        return;
     showBox(QMessageBox::Critical,
             QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it "
                            "answers."));
@@ -242,6 +249,8 @@ void ToneEditorWidgetForPublish::onLoadCheckRunning(bool running)
 
 void ToneEditorWidgetForPublish::onLoadInvalid()
 {
+    if (questionGate().deferred(this, [this] { onLoadInvalid(); }))
+        return;
     showBox(QMessageBox::Critical, QStringLiteral("Load the correct target Tone file to HVK."));
 }
 
@@ -279,14 +288,19 @@ void ToneEditorWidgetForPublish::updateFreeSize()
         return;
     m_freeSizeAsked = toneEditDelegate.askUserDataAreaFreeSize(
             this, [this](std::optional<ToneEditDelegate::SizeResult> free) {
-                m_freeSizeAsked = false;
-                if (!free)
+                if (questionGate().deferred(this, [this, free] { freeSizeCame(free); }))
                     return;
-                ui->freeSpaceLabel->setText(free->second
-                                                    ? QString::number(free->first)
-                                                            + QStringLiteral(" Byte")
-                                                    : QStringLiteral("- Byte"));
+                freeSizeCame(free);
             });
+}
+
+void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::SizeResult> free)
+{
+    m_freeSizeAsked = false;
+    if (!free)
+        return;
+    ui->freeSpaceLabel->setText(free->second ? QString::number(free->first) + QStringLiteral(" Byte")
+                                             : QStringLiteral("- Byte"));
 }
 
 void ToneEditorWidgetForPublish::updateDwlAreaSize()
@@ -295,15 +309,22 @@ void ToneEditorWidgetForPublish::updateDwlAreaSize()
         return;
     m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
             this, [this](std::optional<ToneEditDelegate::SizeResult> size) {
-                m_dwlSizeAsked = false;
-                if (!size) {
-                    updateConvertEnabled();
+                if (questionGate().deferred(this, [this, size] { dwlAreaSizeCame(size); }))
                     return;
-                }
-                dwlAreaMaxSize = size->second ? int(size->first) : 0;
-                showDataSizeLimit();
+                dwlAreaSizeCame(size);
             });
     updateConvertEnabled();
+}
+
+void ToneEditorWidgetForPublish::dwlAreaSizeCame(std::optional<ToneEditDelegate::SizeResult> size)
+{
+    m_dwlSizeAsked = false;
+    if (!size) {
+        updateConvertEnabled();
+        return;
+    }
+    dwlAreaMaxSize = size->second ? int(size->first) : 0;
+    showDataSizeLimit();
 }
 
 void ToneEditorWidgetForPublish::checkDataSize()
@@ -375,7 +396,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
                 layerSplitNumbers[layer].insert(wave.range.keyLow, j);
                 layerWaveParamNumbers[layer].insert(wave.range.keyLow, running);
                 WavePlacement placement;
-                placement.setWaveFilePath(wave.dataPath.toLocalFile(), 0);
+                placement.setWaveFilePath(wave.dataPath.toLocalFile(), 0, wave.facts);
                 placement.waveIndex = quint8(running);
                 placement.splitIndex = quint8(layer);
                 placement.waveSplitIndex = quint8(j);
@@ -389,7 +410,7 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
         QMap<int, int> moves;
         int highestNew = 0;
         int highestOld = 0;
-        const QList<WaveArea *> areas = waveAreas();
+        QList<WaveArea *> areas = waveAreas();
         for (WaveArea *area : areas) {
             const int newKey = area->keyVelocityRange().keyLow;
             const int oldKey = instKeys.value(area, 0);
@@ -402,6 +423,8 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
         if (!moves.isEmpty()) {
             const std::optional<bool> shifted =
                     askYesNo(QStringLiteral("Do you want to shift with inst parameters?"));
+            // The areas as they are after the answer.
+            areas = waveAreas();
             if (!shifted) {
                 // Not answered: the waves go back to the keys they had.
                 for (WaveArea *area : areas) {
@@ -507,7 +530,7 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
                 }
                 const int key = lastEditStatus.value(prefix + QStringLiteral("Key"), 0).toInt();
                 WaveArea::KeyVelocityRange range {key, key, 116, 127};
-                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
+                if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
                     instKeys.insert(area, key);
                     restoreConversion(area, prefix);
                 }
@@ -527,7 +550,7 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
                 };
                 WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"),
                                                   number("VelocityLow"), number("VelocityHigh")};
-                if (WaveArea *area = ui->waveLayout->addWaveArea(range, url)) {
+                if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
                     uiWaveParameters.insert(area, storedWaveParameter(prefix, false));
                     restoreConversion(area, prefix);
                 }
@@ -566,6 +589,8 @@ void ToneEditorWidgetForPublish::onTimeout()
 
 void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 {
+    if (questionGate().deferred(this, [this] { onSuccessMidiDeviceConnection(); }))
+        return;
     updateFreeSize();
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
@@ -583,20 +608,28 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
     }
     // An unanswered read counts as support.
     toneEditDelegate.askUserHexLayerEnable(this, [this](bool enabled) {
-        if (ui->waveLayout->acceptDrops() || ui->waveLayout->getTimbreType() != WaveLayout::HexLayer)
+        if (questionGate().deferred(this, [this, enabled] { hexLayerSupportCame(enabled); }))
             return;
-        if (enabled) {
-            toneEditDelegate.lockHVK();
-            return;
-        }
-        showBox(QMessageBox::Critical,
-                QStringLiteral("The connected HVK does not support Hex Layer tone."));
-        on_releaseWavePushButton_clicked();
+        hexLayerSupportCame(enabled);
     });
+}
+
+void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
+{
+    if (ui->waveLayout->acceptDrops() || ui->waveLayout->getTimbreType() != WaveLayout::HexLayer)
+        return;
+    if (enabled) {
+        toneEditDelegate.lockHVK();
+        return;
+    }
+    showBox(QMessageBox::Critical, QStringLiteral("The connected HVK does not support Hex Layer tone."));
+    on_releaseWavePushButton_clicked();
 }
 
 void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
+    if (questionGate().deferred(this, [this] { onFailMidiDeviceConnection(); }))
+        return;
     // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
     // back in is locked again (onSuccessMidiDeviceConnection) and its report taken; a
     // report it had sent is checked again then.
@@ -612,9 +645,13 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 
 void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
 {
-    const QString path = QFileDialog::getOpenFileName(
-            this, QString(), nuv::lodge::etc::Settings::get()->mainDataDirectory(),
-            QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
+    QString path;
+    {
+        const QuestionGate::Hold asking = questionGate().hold();
+        path = QFileDialog::getOpenFileName(
+                this, QString(), nuv::lodge::etc::Settings::get()->mainDataDirectory(),
+                QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
+    }
     if (!path.isEmpty())
         openToneFile(path);
 }

@@ -424,6 +424,16 @@ QUrl ToneEditorWidgetForPublish::storedWaveUrl(const QString &prefix) const
     return source.isEmpty() || QFileInfo::exists(copy.toLocalFile()) ? copy : source;
 }
 
+WaveArea *ToneEditorWidgetForPublish::addStoredWaveArea(WaveArea::KeyVelocityRange &range,
+                                                        QUrl &url, const QString &prefix)
+{
+    // A copy that is gone is made again from its source, which is read off the GUI
+    // thread: a share asleep does not hold the window.
+    if (url != lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl())
+        return ui->waveLayout->addWaveAreaInspectedLater(range, url);
+    return ui->waveLayout->addWaveArea(range, url);
+}
+
 void ToneEditorWidgetForPublish::restoreConversion(WaveArea *area, const QString &prefix) const
 {
     // An area made anew from its source knows it already.

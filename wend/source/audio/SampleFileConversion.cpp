@@ -396,7 +396,8 @@ QString SampleFileConversion::copyFileName(const QString &sourceBaseName)
 
 SampleFileConversion::Result SampleFileConversion::convert(const QString &sourcePath,
                                                            qint64 maxFrames,
-                                                           const std::function<bool()> &cancelled)
+                                                           const std::function<bool()> &cancelled,
+                                                           int pinnedFd)
 {
     Result result;
     const std::function<bool()> ended = [&] {
@@ -406,8 +407,9 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return true;
     };
     // Regular files only, and a FIFO put in place meanwhile must not wait for a writer.
-    const Descriptor fd(::open(QFile::encodeName(sourcePath).constData(),
-                               O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor fd(pinnedFd >= 0 ? ::fcntl(pinnedFd, F_DUPFD_CLOEXEC, 0)
+                                      : ::open(QFile::encodeName(sourcePath).constData(),
+                                               O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return result;

@@ -39,9 +39,10 @@ public:
     // data chunk, an AIFF's sound chunk, a FLAC's stream information), reports damage
     // before its last frame, or holds no finite sample is refused; what follows a FLAC's
     // last frame (a tag, zeros) plays no part. A `cancelled` that turns true between the
-    // steps ends the conversion with no copy written.
+    // steps ends the conversion with no copy written. A `pinnedFd` open on the source is
+    // read instead of the file the path names now.
     static Result convert(const QString &sourcePath, qint64 maxFrames,
-                          const std::function<bool()> &cancelled = {});
+                          const std::function<bool()> &cancelled = {}, int pinnedFd = -1);
 
     // The frames a copy of `frames` source frames at `rate` holds: as many, or above
     // MaxToneRate the nearest whole number at ResampledRate, a half rounded up.

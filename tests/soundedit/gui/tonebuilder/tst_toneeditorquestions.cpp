@@ -1,0 +1,541 @@
+#include "ConvertedCopies.h"
+#include "HeldReads.h"
+#include "SampleFileWriter.h"
+#include "ToneBuilderFixtures.h"
+#include "WaveDrop.h"
+
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <utility>
+
+using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
+using nuv::velk::data::WaveFileInfo;
+using tonebuilder::areaOnKey;
+using tonebuilder::boxTexts;
+using tonebuilder::closeBoxes;
+using tonebuilder::selectOnly;
+
+namespace {
+
+const QString ShiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
+const QString ResetQuestion = QStringLiteral("Do you want to reset inst parameters?");
+const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
+const QString FormatError = QStringLiteral("File Format Error");
+
+// Every instrument's parameters as the tone holds them.
+QByteArray instruments(Page &page)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (ushort psId = 0; psId < 24; ++psId)
+        for (ushort key = 0; key < 128; ++key) {
+            const uint v = tonebuilder::drumValue(page, psId, {key});
+            hash.addData(reinterpret_cast<const char *>(&v), sizeof v);
+        }
+    return hash.result();
+}
+
+QList<int> keys(Page &page)
+{
+    QList<int> out;
+    for (WaveArea *area : tonebuilder::waveAreas(page))
+        out << area->keyVelocityRange().keyLow;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Answers Yes to each question of the page, but only once the read it was told to let
+// go has been let go and what it held has ended: a result that comes while the question
+// is up.
+class AnswerAfterTheEnd : public QObject
+{
+public:
+    AnswerAfterTheEnd(nuv::test::HeldReads &reads, const QString &held, Page &page)
+        : m_reads(reads)
+        , m_held(held)
+        , m_page(page)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(5);
+    }
+
+    QStringList questions;
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == m_answered.data())
+            return;
+        if (!m_released) {
+            m_reads.release(m_held);
+            m_released = true;
+        }
+        // Its end is either waiting for the answer or (were it not) applied in the box.
+        WaveLayout *layout = m_page.form()->waveLayout;
+        if (m_page.questionGate().waitingCount() == 0 && layout->isConverting())
+            return;
+        m_answered = box;
+        questions << box->text();
+        box->button(QMessageBox::Yes)->click();
+    }
+
+    nuv::test::HeldReads &m_reads;
+    QString m_held;
+    Page &m_page;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_answered;
+    bool m_released = false;
+};
+
+// Answers every box of the page the way a user might, Yes or No at random; with each
+// answer it may let the held reads go, so that what they held ends under the box.
+class RandomAnswers : public QObject
+{
+public:
+    RandomAnswers(QRandomGenerator &random, nuv::test::HeldReads &reads)
+        : m_random(random)
+        , m_reads(reads)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(2);
+    }
+
+    // Questions asked since the last take.
+    QStringList take() { return std::exchange(m_asked, {}); }
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == m_answered.data())
+            return;
+        m_answered = box;
+        if (m_random.bounded(3) == 0)
+            m_reads.releaseAll();
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            m_asked << box->text();
+            // A No to these leaves the instrument on the key the wave left, and the tone
+            // written plays a wave there that the layout no longer shows: not this run's
+            // subject.
+            const bool keepsInstrument = box->text() == ResetQuestion
+                    || box->text() == ShiftQuestion;
+            (keepsInstrument || m_random.bounded(2) ? yes : box->button(QMessageBox::No))->click();
+        } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else {
+            box->reject();
+        }
+    }
+
+    QRandomGenerator &m_random;
+    nuv::test::HeldReads &m_reads;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_answered;
+    QStringList m_asked;
+};
+
+// What a written tone must open as: each wave's place and samples.
+QStringList shownWaves(Page &page)
+{
+    QStringList waves;
+    for (WaveArea *area : tonebuilder::waveAreas(page)) {
+        const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
+        const QByteArray samples =
+                WaveFileInfo(area->DataPath().toLocalFile()).raw(nuv::velk::data::ConvertMix);
+        waves << QStringLiteral("%1-%2 %3-%4 %5")
+                         .arg(r.keyLow)
+                         .arg(r.keyHigh)
+                         .arg(r.velocityLow)
+                         .arg(r.velocityHigh)
+                         .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(samples, QCryptographicHash::Md5).toHex()));
+    }
+    waves.sort();
+    return waves;
+}
+
+} // namespace
+
+// What ends off the GUI thread (a conversion, an inspection) while the page asks a
+// question waits for the answer: the asker's areas stay as it took them, one gesture asks
+// once, and the tone comes out as the same gestures make it with nothing converting.
+// Reads of the sample files are held by the test, never timed.
+class TestToneEditorQuestions : public tonebuilder::PageTest
+{
+    Q_OBJECT
+
+    QString plain(const QString &name, quint32 seed) { return wave(name, seed); }
+
+    QString converted(const QString &name)
+    {
+        const QString path = QDir(m_session.waves.path()).filePath(name);
+        if (!QFileInfo::exists(path))
+            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, 6000);
+        return path;
+    }
+
+    QString damaged(const QString &name)
+    {
+        const QString path = QDir(m_session.waves.path()).filePath(name);
+        nuv::test::writeFile(path, QByteArray("RIFF\x10\0\0\0WAVEjunk", 16) + QByteArray(64, 'x'));
+        return path;
+    }
+
+    static void dropOn(Page &page, const QString &path, int key, bool await = true)
+    {
+        nuv::test::dropWave(page.form()->waveLayout, path, key, 120, await);
+    }
+
+    // Drops a file whose read the test holds (or its copy's, `held`); true once a worker
+    // waits at it.
+    static bool dropHeld(Page &page, nuv::test::HeldReads &reads, const QString &path, int key,
+                         const QString &held = QString())
+    {
+        const QString at = held.isEmpty() ? path : held;
+        reads.hold(at);
+        dropOn(page, path, key, false);
+        return QTest::qWaitFor([&] { return reads.waiting(at); });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_session.start()); }
+    void cleanupTestCase() { m_session.stop(); }
+    void init() { clearStore(); }
+
+    void resultEndingDuringAQuestionWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<bool>("slow"); // the held file converts; else it is refused
+        QTest::addColumn<int>("heldKey");
+        QTest::addColumn<int>("plainKey");
+        QTest::addColumn<bool>("deleteAll");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("formatErrors");
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("moved, a refusal ends") << false << 48 << 36 << false << ShiftQuestion << 1
+                                              << QList<int> {37};
+        // The refused file's area was deleted by the user: nothing to tell of it.
+        QTest::newRow("deleted, a refusal ends") << false << 48 << 36 << true << ResetQuestion << 0
+                                                << QList<int> {};
+        QTest::newRow("moved, a copy ends") << true << 36 << 48 << false << ShiftQuestion << 0
+                                           << QList<int> {36, 49};
+    }
+
+    void resultEndingDuringAQuestionWaitsForTheAnswer()
+    {
+        QFETCH(bool, slow);
+        QFETCH(int, heldKey);
+        QFETCH(int, plainKey);
+        QFETCH(bool, deleteAll);
+        QFETCH(QString, question);
+        QFETCH(int, formatErrors);
+        QFETCH(QList<int>, after);
+        const QString held = slow ? converted(QStringLiteral("slow.wav"))
+                                  : damaged(QStringLiteral("damaged.wav"));
+        const auto gestures = [&](Page &page, bool converting, QByteArray &tone) {
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, plain(QStringLiteral("plain.wav"), 3), plainKey);
+            selectOnly(page, {areaOnKey(page, plainKey)});
+            page.form()->instCutoffSpinBox->setValue(20);
+            page.form()->instCoarseTuneSpinBox->setValue(5);
+            nuv::test::HeldReads reads;
+            if (converting) {
+                QVERIFY(dropHeld(page, reads, held, heldKey));
+            } else if (slow) {
+                // What the copy would be, taken as it is.
+                dropOn(page, plain(QStringLiteral("other.wav"), 4), heldKey);
+            }
+            selectOnly(page, deleteAll ? tonebuilder::waveAreas(page)
+                                       : QList<WaveArea *> {areaOnKey(page, plainKey)});
+            AnswerAfterTheEnd answerer(reads, held, page);
+            QTest::keyClick(page.form()->waveLayout, deleteAll ? Qt::Key_Delete : Qt::Key_Right);
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(answerer.questions, QStringList {question});
+            QCOMPARE(keys(page), after);
+            QCOMPARE(boxTexts(&page).count(FormatError), converting ? formatErrors : 0);
+            closeBoxes(&page);
+            tone = instruments(page);
+        };
+        QByteArray reference;
+        {
+            Page page;
+            gestures(page, false, reference);
+        }
+        clearStore();
+        QByteArray tone;
+        Page page;
+        gestures(page, true, tone);
+        QCOMPARE(tone, reference);
+    }
+
+    // The keyboard's load answers that come while the page asks wait for the answer too.
+    void keyboardAnswerWaitsForTheAnswer()
+    {
+        const QString words = QStringLiteral("Keyboard is not responding\nLoad the file into HVK "
+                                             "again once it answers.");
+        Page page;
+        drumPage(page);
+        QStringList asked;
+        QStringList shownMeanwhile;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->button(QMessageBox::Yes))
+                return;
+            asked << box->text();
+            Q_EMIT page.toneModel().keyboardNotResponding();
+            shownMeanwhile = boxTexts(&page);
+            box->button(QMessageBox::Yes)->click();
+        });
+        poll.start(5);
+        QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
+        QCOMPARE(asked, QStringList {ShiftQuestion});
+        QVERIFY(!shownMeanwhile.contains(words));
+        QTRY_COMPARE(boxTexts(&page).count(words), 1);
+        QVERIFY(areaOnKey(page, 37));
+    }
+
+    // The keyboard and the mouse on the layout, a drop and a start whose copy is gone
+    // read no sample file on the GUI thread, the file being converted least of all.
+    void gesturesReadNoSampleFileOnTheGuiThread()
+    {
+        const QString source = converted(QStringLiteral("held.wav"));
+        QString copy;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            WaveLayout *layout = page.form()->waveLayout;
+            dropOn(page, plain(QStringLiteral("taken.wav"), 5), 60);
+            nuv::test::HeldReads reads;
+            const int before = WaveFileInfo::guiThreadReads();
+            QVERIFY(dropHeld(page, reads, source, 40));
+            for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
+                ModalAnswerer no(QMessageBox::No);
+                QTest::keyClick(layout, Qt::Key(key));
+            }
+            for (WaveArea *area : tonebuilder::waveAreas(page)) {
+                const QPoint at = layout->mapFromScene(area->sceneBoundingRect().center());
+                QTest::mouseMove(layout->viewport(), at);
+                QTest::mouseMove(layout->viewport(), at + QPoint(1, 0));
+            }
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+            reads.releaseAll();
+            QVERIFY(nuv::test::awaitConversions(layout));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+            WaveArea *area = areaOnKey(page, 40);
+            QVERIFY(area && !area->isConverting());
+            copy = area->DataPath().toLocalFile();
+            closeBoxes(&page);
+            // The next start restores the converted wave alone.
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOnKey(page, 60)});
+            QTest::keyClick(layout, Qt::Key_Delete);
+            QVERIFY(!areaOnKey(page, 60));
+        }
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+
+        Page page;
+        nuv::test::HeldReads reads;
+        reads.hold(source);
+        const int before = WaveFileInfo::guiThreadReads();
+        page.onAppInitializeFinished();
+        QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        WaveArea *area = areaOnKey(page, 40);
+        QVERIFY(area && area->isConverting());
+        QTRY_VERIFY(reads.waiting(source));
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(area->DataPath().toLocalFile(), copy);
+        QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    // A user's session of gestures in a seeded order, with conversions held and let go
+    // at random, under the sanitizer: no gesture asks a question twice, and each tone
+    // Convert writes opens again with the waves the page showed. Only the new tone's
+    // question is answered either way.
+    void randomGesturesKeepThePageWhole()
+    {
+        const quint32 seed = 106;
+        QRandomGenerator random(seed);
+        QStringList plains;
+        QStringList converting;
+        for (int n = 0; n < 4; ++n) {
+            plains << plain(QStringLiteral("plain%1.wav").arg(n), quint32(40 + n));
+            const QString path =
+                    QDir(m_session.waves.path()).filePath(QStringLiteral("deep%1.wav").arg(n));
+            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+                                     3000 + 500 * n);
+            converting << path;
+        }
+        converting << damaged(QStringLiteral("broken.wav"));
+        const QString tonePath = QDir(m_session.data.path()).filePath(QStringLiteral("RANDOM.zdr"));
+
+        Page page;
+        nuv::test::HeldReads reads;
+        RandomAnswers answers(random, reads);
+        WaveLayout *layout = page.form()->waveLayout;
+        choose(page, page.form()->drumRadioButton);
+        int converts = 0;
+        for (int step = 0; step < 240; ++step) {
+            const QList<WaveArea *> all = tonebuilder::waveAreas(page);
+            WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
+            const int kind = int(random.bounded(100));
+            const bool melody = layout->getTimbreType() == WaveLayout::Melody;
+            if (kind < 30) {
+                const bool deep = random.bounded(2);
+                const QStringList &pool = deep ? converting : plains;
+                const QString file = pool.at(int(random.bounded(pool.size())));
+                if (deep && random.bounded(2))
+                    reads.hold(file);
+                const int key = int(random.bounded(128));
+                dropOn(page, file, key, false);
+            } else if (kind < 50 && some) {
+                selectOnly(page, {some});
+                static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                                 Qt::Key_Down};
+                QTest::keyClick(layout, arrows[random.bounded(4)],
+                                random.bounded(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
+            } else if (kind < 60 && some) {
+                QList<WaveArea *> chosen;
+                for (WaveArea *area : all)
+                    if (random.bounded(3) == 0)
+                        chosen << area;
+                selectOnly(page, chosen.isEmpty() ? QList<WaveArea *> {some} : chosen);
+                QTest::keyClick(layout, Qt::Key_Delete);
+            } else if (kind < 70) {
+                reads.releaseAll();
+            } else if (kind < 75) {
+                QCoreApplication::processEvents();
+            } else if (kind < 80) {
+                // Another tone type, by a new tone.
+                page.form()->createNewToneButton->click();
+                if (page.form()->toneTimbreSelectWidget->isVisible()
+                    || !page.form()->toneEditWidget->isVisible() || random.bounded(2))
+                    choose(page, random.bounded(2) ? page.form()->melodyRadioButton
+                                                   : page.form()->drumRadioButton);
+            } else if (kind < 85 && QFileInfo::exists(tonePath)) {
+                this->open(page, tonePath);
+            } else if (kind < 89 && !melody && !all.isEmpty()) {
+                // The user waits for the copies, then converts.
+                reads.releaseAll();
+                QVERIFY(nuv::test::awaitConversions(layout));
+                closeBoxes(&page);
+                QFile::remove(tonePath);
+                const QStringList shown = shownWaves(page);
+                page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
+                page.form()->outputEditTargetToneFileButton->click();
+                closeBoxes(&page);
+                page.toneModel().cancelToWaitLoadCompleted();
+                page.form()->releaseWavePushButton->click();
+                if (QFileInfo::exists(tonePath)) {
+                    ++converts;
+                    QCOMPARE(this->open(page, tonePath), QStringList());
+                    QCOMPARE(shownWaves(page), shown);
+                }
+            }
+            const QStringList asked = answers.take();
+            QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), asked.size());
+            if (step % 20 == 0)
+                closeBoxes(&page);
+        }
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        closeBoxes(&page);
+        QVERIFY2(converts > 0, "no tone written");
+    }
+
+    // A deleted area's conversion that had written its copy all the same, and a drop of
+    // the same file that finds that copy: the copy stays for the new area.
+    void copyOfADiscardedConversionStaysForTheNextDrop()
+    {
+        const QString source = converted(QStringLiteral("twice.wav"));
+        QString copy;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, source, 40);
+            QVERIFY(areaOnKey(page, 40));
+            copy = areaOnKey(page, 40)->DataPath().toLocalFile();
+        }
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+        clearStore();
+
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        nuv::test::HeldReads reads;
+        // Held as the copy's facts are read, once it is written.
+        QVERIFY(dropHeld(page, reads, source, 40, copy));
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOnKey(page, 40)});
+            QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            QVERIFY(!areaOnKey(page, 40));
+        }
+        dropOn(page, source, 50, false);
+        reads.releaseOnce(copy);
+        // The second conversion finds the copy there before the first one's end is taken.
+        for (int polls = 0; !reads.waiting(copy) && polls < 60000; ++polls)
+            QThread::msleep(1);
+        QVERIFY(reads.waiting(copy));
+        QCoreApplication::processEvents();
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        WaveArea *area = areaOnKey(page, 50);
+        QVERIFY(area && !area->isConverting());
+        QCOMPARE(area->DataPath().toLocalFile(), copy);
+        QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    void discardedToneWritesNoCopy_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("new") << false;
+        QTest::newRow("open") << true;
+    }
+
+    // A new tone or another one opened while a drop waits for its copy: the copy is never
+    // made, and nothing of the discarded tone is left in the copies' folder.
+    void discardedToneWritesNoCopy()
+    {
+        QFETCH(bool, open);
+        QString tone;
+        if (open) {
+            Page page;
+            drumPage(page);
+            tone = convert(page, QStringLiteral("OTHER"));
+            QVERIFY(QFileInfo(tone).isFile());
+            closeBoxes(&page);
+        }
+        clearStore();
+        const QString source = converted(QStringLiteral("discarded.wav"));
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, source, 40));
+        if (open) {
+            this->open(page, tone);
+        } else {
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+            QCOMPARE(yes.texts, QStringList {DiscardQuestion});
+        }
+        // The discarded tone's clean-up is over: nothing may come after it.
+        const int before = nuv::test::convertedCopies();
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(nuv::test::convertedCopies(), before);
+        QVERIFY(!areaOnKey(page, 40));
+        closeBoxes(&page);
+    }
+};
+
+QTEST_MAIN(TestToneEditorQuestions)
+#include "tst_toneeditorquestions.moc"
