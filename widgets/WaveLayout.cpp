@@ -329,7 +329,7 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
     };
     // Begun from the event loop: a wave restored while the window is built is made once
     // the window shows.
-    QTimer::singleShot(0, this, [this, job, ended, cancelled, convert] {
+    QTimer::singleShot(0, this, [this, link, job, ended, cancelled, convert] {
         inspectionPool->start([link, job, ended, cancelled, convert] {
             Ended result;
             if (cancelled()) {

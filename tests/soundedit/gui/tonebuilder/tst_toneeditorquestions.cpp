@@ -177,7 +177,7 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
     {
         const QString path = QDir(m_session.waves.path()).filePath(name);
         if (!QFileInfo::exists(path))
-            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, 6000);
+            nuv::test::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, 6000);
         return path;
     }
 
@@ -371,7 +371,7 @@ private Q_SLOTS:
             plains << plain(QStringLiteral("plain%1.wav").arg(n), quint32(40 + n));
             const QString path =
                     QDir(m_session.waves.path()).filePath(QStringLiteral("deep%1.wav").arg(n));
-            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+            nuv::test::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
                                      3000 + 500 * n);
             converting << path;
         }
