@@ -8,6 +8,7 @@
 #include "WavePlacementLayout.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nuv::velk::data {
 
@@ -348,9 +349,18 @@ DrumEditDelegate::ContainerPtr DrumEditDelegate::merge_drum(const ContainerPtr &
     ContainerPtr merged = ContainerPtr::create(PS::DRUM);
     merged->setPsRelationship(drum->memType(), drum->psNumber());
     assign_binary_to_psdata(merged, load_temporary_binary_file(PS::DRUM));
+    // A key a wave has left keeps its instrument number in the drum set, so that a No to
+    // moving or resetting its instrument loses nothing; the file plays the user's
+    // instrument only where a wave of the tone is, or it would bring back a wave the
+    // layout no longer shows.
+    std::array<bool, Keys> placed {};
+    for (const WavePlacement &p : m_placements)
+        if (p.instrumentIndex < Keys)
+            placed[p.instrumentIndex] = true;
     const uint top = firstUserSerial(PS::INST);
     for (ushort key = 0; key < Keys; ++key) {
-        const bool own = drum->getDataAsPsValue(DrumSplitsNumber, {key, 0}, 0) >= top;
+        const bool own =
+                placed[key] && drum->getDataAsPsValue(DrumSplitsNumber, {key, 0}, 0) >= top;
         copy_inst(uchar(key), own ? drum : base, merged);
     }
     return merged;

@@ -171,14 +171,17 @@ private Q_SLOTS:
     }
 
     // The file's drum is the user's keys over the base drum, and carries the base drum
-    // after its body; loading it gives back the placements and the base drum.
+    // after its body; loading it gives back the placements and the base drum. A key a
+    // wave has left keeps its number in the tone but is the base drum's in the file.
     void saveMergesAndLoadRestores()
     {
         auto tone = drum();
         const QString a = wav("k40.wav", 200);
+        tone->setWavePlacements({onKey(a, 0, 40), onKey(a, 1, 41)});
         tone->setWavePlacements({onKey(a, 0, 40)});
         markKeys(tone->baseDrum());
         const auto &own = tone->containers(PS::DRUM)[0];
+        QVERIFY(own->getDataAsPsValue(SplitsNumber, {41, 0}, 0) >= userTop(PS::INST));
         own->setData(22u, Volume, {40}, 0, false);
         own->setData(11u, Volume, {41}, 0, false);
         const QByteArray ownBefore = PsAllParameterHandler::psDataToBinary(own.data());
@@ -197,6 +200,8 @@ private Q_SLOTS:
         QCOMPARE(written->getDataAsPsValue(Volume, {40}, 0), 22u);
         for (ushort key : {0, 39, 41, 127})
             QCOMPARE(keyValues(written, key), keyValues(tone->baseDrum(), key));
+        QCOMPARE(written->getDataAsPsValue(SplitsNumber, {41, 0}, 0),
+                 tone->baseDrum()->getDataAsPsValue(SplitsNumber, {41, 0}, 0));
         QCOMPARE(reader->extendData().size(), 1);
         QCOMPARE(reader->extendData().first().data,
                  PsAllParameterHandler::psDataToBinary(tone->baseDrum().data()));

@@ -8,11 +8,13 @@
 #include "ModalAnswerer.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
+#include "WaveFileInfo.h"
 #include "VelkSession.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +111,27 @@ inline WaveArea *areaOnKey(nuv::velk::gui::ToneEditorWidgetForPublish &page, int
         if (area->keyVelocityRange().keyLow == key)
             return area;
     return nullptr;
+}
+
+// What a written tone must open as: each wave's place and samples, sorted.
+inline QStringList shownWaves(nuv::velk::gui::ToneEditorWidgetForPublish &page)
+{
+    QStringList waves;
+    for (WaveArea *area : waveAreas(page)) {
+        const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
+        const QByteArray samples =
+                nuv::velk::data::WaveFileInfo(area->DataPath().toLocalFile())
+                        .raw(nuv::velk::data::ConvertMix);
+        waves << QStringLiteral("%1-%2 %3-%4 %5")
+                         .arg(r.keyLow)
+                         .arg(r.keyHigh)
+                         .arg(r.velocityLow)
+                         .arg(r.velocityHigh)
+                         .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(samples, QCryptographicHash::Md5).toHex()));
+    }
+    waves.sort();
+    return waves;
 }
 
 // Selects exactly the given areas.

@@ -170,6 +170,43 @@ private Q_SLOTS:
         QCOMPARE(drumValue(page, Cutoff, {40}), 168u);
     }
 
+    void keptInstrumentWritesNoWaveOnTheKeyLeft_data()
+    {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("moved") << int(Qt::Key_Right) << ShiftQuestion;
+        QTest::newRow("deleted") << int(Qt::Key_Delete) << ResetQuestion;
+    }
+
+    // A tone written, then a wave moved off its key or deleted and a No that keeps the
+    // instrument on the key the wave left: the tone written again, opened, shows the waves
+    // the page showed and none on that key.
+    void keptInstrumentWritesNoWaveOnTheKeyLeft()
+    {
+        QFETCH(int, press);
+        QFETCH(QString, question);
+        Page page;
+        droppedDrumPage(page);
+        QVERIFY(QFileInfo::exists(convert(page, QStringLiteral("FIRST"))));
+        page.form()->releaseWavePushButton->click();
+        selectOnly(page, {areaOnKey(page, 38)});
+        page.form()->instCutoffSpinBox->setValue(20);
+        {
+            ModalAnswerer no(QMessageBox::No);
+            QTest::keyClick(page.form()->waveLayout, Qt::Key(press));
+            QCOMPARE(no.texts, QStringList {question});
+        }
+        QVERIFY(!areaOnKey(page, 38));
+        QCOMPARE(drumValue(page, Cutoff, {38}), 168u);
+        const QStringList shown = tonebuilder::shownWaves(page);
+
+        const QString file = convert(page, QStringLiteral("KEPT"));
+        QVERIFY(QFileInfo::exists(file));
+        page.form()->releaseWavePushButton->click();
+        QCOMPARE(open(page, file), QStringList());
+        QCOMPARE(tonebuilder::shownWaves(page), shown);
+    }
+
     void deletedMelodyAndHexAreasAskNothing_data()
     {
         QTest::addColumn<bool>("hex");

@@ -121,12 +121,7 @@ private:
             m_reads.releaseAll();
         if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
             m_asked << box->text();
-            // A No to these leaves the instrument on the key the wave left, and the tone
-            // written plays a wave there that the layout no longer shows: not this run's
-            // subject.
-            const bool keepsInstrument = box->text() == ResetQuestion
-                    || box->text() == ShiftQuestion;
-            (keepsInstrument || m_random.bounded(2) ? yes : box->button(QMessageBox::No))->click();
+            (m_random.bounded(2) ? yes : box->button(QMessageBox::No))->click();
         } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else {
@@ -140,26 +135,6 @@ private:
     QPointer<QMessageBox> m_answered;
     QStringList m_asked;
 };
-
-// What a written tone must open as: each wave's place and samples.
-QStringList shownWaves(Page &page)
-{
-    QStringList waves;
-    for (WaveArea *area : tonebuilder::waveAreas(page)) {
-        const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
-        const QByteArray samples =
-                WaveFileInfo(area->DataPath().toLocalFile()).raw(nuv::velk::data::ConvertMix);
-        waves << QStringLiteral("%1-%2 %3-%4 %5")
-                         .arg(r.keyLow)
-                         .arg(r.keyHigh)
-                         .arg(r.velocityLow)
-                         .arg(r.velocityHigh)
-                         .arg(QString::fromLatin1(
-                                 QCryptographicHash::hash(samples, QCryptographicHash::Md5).toHex()));
-    }
-    waves.sort();
-    return waves;
-}
 
 } // namespace
 
@@ -429,7 +404,7 @@ private Q_SLOTS:
                 QVERIFY(nuv::test::awaitConversions(layout));
                 closeBoxes(&page);
                 QFile::remove(tonePath);
-                const QStringList shown = shownWaves(page);
+                const QStringList shown = tonebuilder::shownWaves(page);
                 page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
                 page.form()->outputEditTargetToneFileButton->click();
                 closeBoxes(&page);
@@ -438,7 +413,7 @@ private Q_SLOTS:
                 if (QFileInfo::exists(tonePath)) {
                     ++converts;
                     QCOMPARE(this->open(page, tonePath), QStringList());
-                    QCOMPARE(shownWaves(page), shown);
+                    QCOMPARE(tonebuilder::shownWaves(page), shown);
                 }
             }
             const QStringList asked = answers.take();
