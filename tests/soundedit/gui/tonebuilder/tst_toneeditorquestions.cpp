@@ -1,11 +1,15 @@
 #include "ConvertedCopies.h"
 #include "HeldReads.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ModalAnswerer.h"
 #include "SampleFileWriter.h"
+#include "ToneFixtures.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSpinBox>
@@ -15,6 +19,7 @@
 
 #include <utility>
 
+namespace PS = nuv::lodge::sysex::PS;
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 using nuv::velk::data::WaveFileInfo;
 using tonebuilder::areaOnKey;
@@ -39,6 +44,14 @@ QByteArray instruments(Page &page)
             hash.addData(reinterpret_cast<const char *>(&v), sizeof v);
         }
     return hash.result();
+}
+
+WaveArea *areaOver(Page &page, int key)
+{
+    for (WaveArea *area : tonebuilder::waveAreas(page))
+        if (area->keyVelocityRange().keyLow <= key && key <= area->keyVelocityRange().keyHigh)
+            return area;
+    return nullptr;
 }
 
 QList<int> keys(Page &page)
@@ -171,13 +184,15 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
 {
     Q_OBJECT
 
+    nuv::test::SimulatedAreas m_areas;
+
     QString plain(const QString &name, quint32 seed) { return wave(name, seed); }
 
     QString converted(const QString &name)
     {
         const QString path = QDir(m_session.waves.path()).filePath(name);
         if (!QFileInfo::exists(path))
-            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, 6000);
+            nuv::test::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, 6000);
         return path;
     }
 
@@ -205,7 +220,13 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_session.start()); }
+    void initTestCase()
+    {
+        QVERIFY(m_session.start());
+        // Hex-layer tones are converted too.
+        m_areas.install(m_session.keyboard);
+        m_areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
+    }
     void cleanupTestCase() { m_session.stop(); }
     void init() { clearStore(); }
 
@@ -357,6 +378,103 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(copy).isFile());
     }
 
+    void startAndOpenReadNoSampleFileOnTheGuiThread_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("melody") << int(WaveLayout::Melody);
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
+    }
+
+    // A start whose waves are all there, a file taken as it is and a converted copy (on a
+    // hex-layer tone a layer not shown), shows the page without reading them on the GUI
+    // thread, and an Open reads none of the waves it writes; the tone written after each
+    // is the one written before.
+    void startAndOpenReadNoSampleFileOnTheGuiThread()
+    {
+        QFETCH(int, type);
+        const auto layoutType = WaveLayout::TimbreType(type);
+        const bool hex = layoutType == WaveLayout::HexLayer;
+        const int low = layoutType == WaveLayout::Drum ? 36 : 0;
+        const int dropKey = layoutType == WaveLayout::Drum ? 40 : 80;
+        const QString taken = plain(QStringLiteral("startplain.wav"), 8);
+        const QString source = converted(QStringLiteral("startdeep.wav"));
+        const QString name = QStringLiteral("START");
+        const auto showLayer = [](Page &page, int layer) {
+            page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                    ->click();
+        };
+        QString copy;
+        QByteArray written;
+        {
+            Page page;
+            choose(page, layoutType == WaveLayout::Drum  ? page.form()->drumRadioButton
+                               : hex                     ? page.form()->hexLayerRadioButton
+                                                         : page.form()->melodyRadioButton);
+            ModalAnswerer unasked(QMessageBox::No);
+            if (layoutType == WaveLayout::Melody) {
+                // A drop would fill the whole plane.
+                WaveArea::KeyVelocityRange range {0, 59, 0, 127};
+                QUrl url = QUrl::fromLocalFile(taken);
+                QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
+            } else {
+                dropOn(page, taken, low);
+            }
+            if (hex)
+                showLayer(page, 1);
+            dropOn(page, source, dropKey);
+            QVERIFY(areaOver(page, dropKey));
+            copy = areaOver(page, dropKey)->DataPath().toLocalFile();
+            QVERIFY(copy != source);
+            QCOMPARE(unasked.texts, QStringList());
+            if (hex)
+                showLayer(page, 0);
+            const QString tone = convert(page, name);
+            written = nuv::test::tone::readAll(tone);
+            QVERIFY(!written.isEmpty());
+            QVERIFY(QFile::remove(tone));
+            page.form()->releaseWavePushButton->click();
+        }
+
+        const QString tone = QDir(m_session.data.path()).filePath(name + (hex ? QStringLiteral(".zlt")
+                : layoutType == WaveLayout::Drum ? QStringLiteral(".zdr") : QStringLiteral(".ztn")));
+        Page page;
+        WaveLayout *layout = page.form()->waveLayout;
+        {
+            nuv::test::HeldReads reads;
+            reads.hold(taken);
+            reads.hold(copy);
+            const int before = WaveFileInfo::guiThreadReads();
+            page.onAppInitializeFinished();
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+            QVERIFY(layout->isConverting());
+            QTRY_VERIFY(reads.waiting(taken) || reads.waiting(copy));
+            reads.releaseAll();
+            QVERIFY(nuv::test::awaitConversions(layout));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        }
+        QVERIFY(QTest::qWaitFor([&page] { return !page.downloadAreaAwaited(); }, 5000));
+        QCOMPARE(boxTexts(&page), QStringList());
+        if (hex)
+            showLayer(page, 1);
+        // The copy still names the file it was made of.
+        QVERIFY(areaOver(page, dropKey));
+        QCOMPARE(areaOver(page, dropKey)->convertedFrom(), QUrl::fromLocalFile(source));
+        if (hex)
+            showLayer(page, 0);
+        QCOMPARE(nuv::test::tone::readAll(convert(page, name)), written);
+        page.form()->releaseWavePushButton->click();
+
+        const int before = WaveFileInfo::guiThreadReads();
+        QCOMPARE(open(page, tone), QStringList());
+        QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        QVERIFY(!layout->isConverting());
+        QVERIFY(QFile::remove(tone));
+        QCOMPARE(nuv::test::tone::readAll(convert(page, name)), written);
+    }
+
     // A user's session of gestures in a seeded order, with conversions held and let go
     // at random, under the sanitizer: no gesture asks a question twice, and each tone
     // Convert writes opens again with the waves the page showed. Only the new tone's
@@ -371,7 +489,7 @@ private Q_SLOTS:
             plains << plain(QStringLiteral("plain%1.wav").arg(n), quint32(40 + n));
             const QString path =
                     QDir(m_session.waves.path()).filePath(QStringLiteral("deep%1.wav").arg(n));
-            tonebuilder::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+            nuv::test::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
                                      3000 + 500 * n);
             converting << path;
         }
