@@ -600,6 +600,8 @@ public:
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
     // The keyboard's download area asked and not answered yet.
     bool downloadAreaAwaited() const { return m_dwlSizeAsked; }
+    // The keyboard's free size asked and not answered yet.
+    bool freeSizeAwaited() const { return m_freeSizeAsked; }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
 protected:

@@ -34,6 +34,9 @@ const QString ResetQuestion = QStringLiteral("Do you want to reset inst paramete
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
 const QString FormatError = QStringLiteral("File Format Error");
 
+// What reaches the page from the keyboard outside any question.
+enum KeyboardResult { FreeSize, DownloadAreaSize, Reconnection, Disconnection };
+
 // Every instrument's parameters as the tone holds them.
 QByteArray instruments(Page &page)
 {
@@ -319,6 +322,78 @@ private Q_SLOTS:
         QCOMPARE(asked, QStringList {ShiftQuestion});
         QVERIFY(!shownMeanwhile.contains(words));
         QTRY_COMPARE(boxTexts(&page).count(words), 1);
+        QVERIFY(areaOnKey(page, 37));
+    }
+
+    void keyboardResultWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("free size") << int(FreeSize);
+        QTest::newRow("download area size") << int(DownloadAreaSize);
+        QTest::newRow("reconnection") << int(Reconnection);
+        QTest::newRow("disconnection") << int(Disconnection);
+    }
+
+    // The keyboard's sizes and its coming and going reach the page while it asks: taken
+    // once, after the answer, not inside the question.
+    void keyboardResultWaitsForTheAnswer()
+    {
+        QFETCH(int, result);
+        const unsigned free = 2500000;
+        const unsigned area = 2000000;
+        Page page;
+        drumPage(page);
+        QTRY_VERIFY(!page.freeSizeAwaited() && !page.downloadAreaAwaited());
+        m_session.editor.setSizes(4000000, 4000000 - free, area);
+        const auto sizes = qScopeGuard([this] { m_session.editor.setSizes(4000000, 1000000, 3000000); });
+        const QString freeText = QString::number(free) + QStringLiteral(" Byte");
+        // What the result does at once when it is taken, and what it leaves in the end.
+        const auto takenNow = [&] {
+            switch (result) {
+            case FreeSize: return page.form()->freeSpaceLabel->text() == freeText;
+            case DownloadAreaSize: return page.downloadAreaMaxSize() == int(area);
+            case Reconnection: return page.downloadAreaAwaited();
+            default: return page.freeSizeAwaited();
+            }
+        };
+        const auto takenInTheEnd = [&] {
+            return result == Reconnection || result == DownloadAreaSize
+                    ? page.downloadAreaMaxSize() == int(area)
+                    : page.form()->freeSpaceLabel->text() == freeText;
+        };
+        QVERIFY(!takenNow() && !takenInTheEnd());
+
+        QStringList asked;
+        bool takenWhileAsked = true;
+        int waited = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->button(QMessageBox::Yes))
+                return;
+            asked << box->text();
+            QuestionGate &gate = page.questionGate();
+            const int before = gate.waitingCount();
+            switch (result) {
+            case FreeSize: page.updateFreeSize(); break;
+            case DownloadAreaSize: page.updateDwlAreaSize(); break;
+            case Reconnection: page.onSuccessMidiDeviceConnection(); break;
+            default: page.onFailMidiDeviceConnection(); break;
+            }
+            // Until the keyboard's answer is there, waiting or (were it not) taken.
+            QVERIFY(QTest::qWaitFor([&] { return gate.waitingCount() > before || takenNow(); }));
+            takenWhileAsked = takenNow();
+            waited = gate.waitingCount() - before;
+            box->button(QMessageBox::Yes)->click();
+        });
+        poll.start(5);
+        QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
+        poll.stop();
+        QCOMPARE(asked, QStringList {ShiftQuestion});
+        QVERIFY(!takenWhileAsked);
+        QCOMPARE(waited, 1);
+        QTRY_VERIFY(takenInTheEnd());
+        QCOMPARE(page.questionGate().waitingCount(), 0);
         QVERIFY(areaOnKey(page, 37));
     }
 
