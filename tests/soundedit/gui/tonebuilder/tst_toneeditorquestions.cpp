@@ -17,6 +17,7 @@
 
 #include <sndfile.h>
 
+#include <functional>
 #include <utility>
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -66,16 +67,14 @@ QList<int> keys(Page &page)
     return out;
 }
 
-// Answers Yes to each question of the page, but only once the read it was told to let
-// go has been let go and what it held has ended: a result that comes while the question
-// is up.
-class AnswerAfterTheEnd : public QObject
+// Runs `meanwhile` under each Yes-or-No question of the page, then answers Yes once
+// `ready` holds.
+class WhileAsked : public QObject
 {
 public:
-    AnswerAfterTheEnd(nuv::test::HeldReads &reads, const QString &held, Page &page)
-        : m_reads(reads)
-        , m_held(held)
-        , m_page(page)
+    explicit WhileAsked(std::function<void()> meanwhile, std::function<bool()> ready = {})
+        : m_meanwhile(std::move(meanwhile))
+        , m_ready(std::move(ready))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start(5);
@@ -87,27 +86,24 @@ private:
     void poll()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == m_answered.data())
+        if (!box || box == m_answered.data() || !box->button(QMessageBox::Yes))
             return;
-        if (!m_released) {
-            m_reads.release(m_held);
-            m_released = true;
+        if (box != m_seen.data()) {
+            m_seen = box;
+            m_meanwhile();
         }
-        // Its end is either waiting for the answer or (were it not) applied in the box.
-        WaveLayout *layout = m_page.form()->waveLayout;
-        if (m_page.questionGate().waitingCount() == 0 && layout->isConverting())
+        if (m_ready && !m_ready())
             return;
         m_answered = box;
         questions << box->text();
         box->button(QMessageBox::Yes)->click();
     }
 
-    nuv::test::HeldReads &m_reads;
-    QString m_held;
-    Page &m_page;
+    std::function<void()> m_meanwhile;
+    std::function<bool()> m_ready;
     QTimer m_timer;
+    QPointer<QMessageBox> m_seen;
     QPointer<QMessageBox> m_answered;
-    bool m_released = false;
 };
 
 // Answers every box of the page the way a user might, Yes or No at random; with each
@@ -277,7 +273,12 @@ private Q_SLOTS:
             }
             selectOnly(page, deleteAll ? tonebuilder::waveAreas(page)
                                        : QList<WaveArea *> {areaOnKey(page, plainKey)});
-            AnswerAfterTheEnd answerer(reads, held, page);
+            // What the held read held ends while the question is up: its end waits for
+            // the answer (or, were it not, is applied in the box).
+            WaveLayout *layout = page.form()->waveLayout;
+            WhileAsked answerer([&] { reads.release(held); }, [&] {
+                return page.questionGate().waitingCount() > 0 || !layout->isConverting();
+            });
             QTest::keyClick(page.form()->waveLayout, deleteAll ? Qt::Key_Delete : Qt::Key_Right);
             QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(answerer.questions, QStringList {question});
@@ -305,21 +306,13 @@ private Q_SLOTS:
                                              "again once it answers.");
         Page page;
         drumPage(page);
-        QStringList asked;
         QStringList shownMeanwhile;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->button(QMessageBox::Yes))
-                return;
-            asked << box->text();
+        WhileAsked asking([&] {
             Q_EMIT page.toneModel().keyboardNotResponding();
             shownMeanwhile = boxTexts(&page);
-            box->button(QMessageBox::Yes)->click();
         });
-        poll.start(5);
         QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
-        QCOMPARE(asked, QStringList {ShiftQuestion});
+        QCOMPARE(asking.questions, QStringList {ShiftQuestion});
         QVERIFY(!shownMeanwhile.contains(words));
         QTRY_COMPARE(boxTexts(&page).count(words), 1);
         QVERIFY(areaOnKey(page, 37));
@@ -363,15 +356,9 @@ private Q_SLOTS:
         };
         QVERIFY(!takenNow() && !takenInTheEnd());
 
-        QStringList asked;
         bool takenWhileAsked = true;
         int waited = 0;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->button(QMessageBox::Yes))
-                return;
-            asked << box->text();
+        WhileAsked asking([&] {
             QuestionGate &gate = page.questionGate();
             const int before = gate.waitingCount();
             switch (result) {
@@ -384,12 +371,9 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return gate.waitingCount() > before || takenNow(); }));
             takenWhileAsked = takenNow();
             waited = gate.waitingCount() - before;
-            box->button(QMessageBox::Yes)->click();
         });
-        poll.start(5);
         QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
-        poll.stop();
-        QCOMPARE(asked, QStringList {ShiftQuestion});
+        QCOMPARE(asking.questions, QStringList {ShiftQuestion});
         QVERIFY(!takenWhileAsked);
         QCOMPARE(waited, 1);
         QTRY_VERIFY(takenInTheEnd());
