@@ -428,9 +428,9 @@ WaveArea *ToneEditorWidgetForPublish::addStoredWaveArea(WaveArea::KeyVelocityRan
                                                         QUrl &url, const QString &prefix)
 {
     // Every wave is read off the GUI thread, a copy that is gone made again from its
-    // source: a share asleep does not hold the window.
-    // A wave whose file is there names what the store names, meanwhile too: the layout
-    // and the store are the restored ones whenever the page looks.
+    // source: a share asleep does not hold the window. One whose file is there names the
+    // source the store names from the start, so the layout and the store stay the
+    // restored ones while it is read.
     WaveArea *area = ui->waveLayout->addWaveAreaInspectedLater(range, url);
     if (area && url == lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl())
         area->setConvertedFrom(lastEditStatus.value(prefix + QStringLiteral("SourcePath")).toUrl(),
