@@ -456,7 +456,11 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
         const QUrl copy = asItIs ? sourceUrl : QUrl::fromLocalFile(ended.copyPath);
         for (WaveArea *area : qAsConst(waiting)) {
             area->setDataPath(copy);
-            area->setConvertedFrom(asItIs ? QUrl() : sourceUrl, asItIs ? QString() : ended.format);
+            // A copy of the page's own, restored or opened, keeps the source it names.
+            if (!asItIs)
+                area->setConvertedFrom(sourceUrl, ended.format);
+            else if (area->convertedFrom() == sourceUrl)
+                area->setConvertedFrom(QUrl(), QString());
             area->setSampleFacts(ended.facts);
             area->setConversion(0);
             area->setConverting(false);

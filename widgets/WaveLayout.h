@@ -56,9 +56,9 @@ public:
     // The same, its file's facts known: nothing is read.
     WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
                           const nuv::velk::data::SampleFacts &facts);
-    // The same, the file read off the GUI thread (a drop, a source whose copy is gone):
-    // the area waits as a converted one does, taken as it is once inspected if the tone
-    // can take it.
+    // The same, the file read off the GUI thread (a drop, a restored wave): the area waits
+    // as a converted one does, taken as it is once inspected if the tone can take it. A
+    // source the caller gives it meanwhile (setConvertedFrom) stays with it.
     WaveArea *addWaveAreaInspectedLater(WaveArea::KeyVelocityRange &range, QUrl &url);
     // Ends every conversion that no area waits for and the page does not want
     // (conversionWanted): the next file need not wait behind it, and it writes no copy.

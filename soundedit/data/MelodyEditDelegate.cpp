@@ -5,6 +5,7 @@
 #include "PsStructSizeHandler.h"
 #include "PsUtility.h"
 #include "WavFileHeader.h"
+#include "WaveFileInfo.h"
 #include "WavePlacementLayout.h"
 
 #include <QSet>
@@ -342,7 +343,8 @@ QByteArray StereoMelodyEditDelegate::create_wav(const std::vector<const QByteArr
 }
 
 QByteArray StereoMelodyEditDelegate::stereo_wav_file(const std::vector<const QByteArray *> &waves,
-                                                     const WavePlacement &placement)
+                                                     const WavePlacement &placement,
+                                                     SampleFacts *written)
 {
     const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
     QList<WaveFileHeader::Loop> loops;
@@ -350,6 +352,9 @@ QByteArray StereoMelodyEditDelegate::stereo_wav_file(const std::vector<const QBy
     if (placement.channelCount == 2)
         set_wave_loop_info(waveParams.at(placement.pairedWaveIndex), loops);
     const QByteArray samples = create_wav(waves, placement);
+    if (written)
+        *written = WaveFileInfo::writtenWavFacts(placement.samplingRate, placement.channelCount,
+                                                 quint64(samples.size()));
     // The header announces the frames written, which end with this wave's own data.
     return nuv::lodge::file::WavFileHeader::createHeader(uint(samples.size()),
                                                          uint(placement.samplingRate), 16,
@@ -372,12 +377,19 @@ void StereoMelodyEditDelegate::create_wavs(const Bodies &bodies)
 {
     const std::vector<const QByteArray *> waves = wave_bodies(bodies);
     QList<QPair<QString, QByteArray>> files;
+    QList<SampleFacts> written;
     int number = 1;
-    for (const WavePlacement &p : unique(m_placements))
-        files.append(qMakePair(temp_wav_name(p.getName(), number++), stereo_wav_file(waves, p)));
+    for (const WavePlacement &p : unique(m_placements)) {
+        written.append(SampleFacts());
+        files.append(qMakePair(temp_wav_name(p.getName(), number++),
+                               stereo_wav_file(waves, p, &written.last())));
+    }
     install_temp_wavs(files);
-    for (WavePlacement &p : m_placements)
-        p.setWaveFilePath(m_tempWavs.at(std::min(p.pairedWaveIndex, p.waveIndex))->fileName(), 1);
+    // What was written is known: the files are not read back.
+    for (WavePlacement &p : m_placements) {
+        const int file = std::min(p.pairedWaveIndex, p.waveIndex);
+        p.setWaveFilePath(m_tempWavs.at(file)->fileName(), 1, written.at(file));
+    }
 }
 
 } // namespace nuv::velk::data

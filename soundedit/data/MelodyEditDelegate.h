@@ -69,8 +69,9 @@ public:
     static const QSet<QPair<int, uint>> &mirroredParameters();
 
 private:
+    // `written` (if given) takes the facts of the file made.
     QByteArray stereo_wav_file(const std::vector<const QByteArray *> &waves,
-                               const WavePlacement &placement);
+                               const WavePlacement &placement, SampleFacts *written = nullptr);
 };
 
 } // namespace nuv::velk::data

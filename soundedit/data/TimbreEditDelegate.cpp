@@ -682,6 +682,7 @@ void TimbreEditDelegate::create_wavs(const Bodies &bodies)
     const std::vector<const QByteArray *> waves = wave_bodies(bodies);
     const ContainerList &waveParams = m_containers[PS::WAVEPARAM];
     QList<QPair<QString, QByteArray>> files;
+    QList<SampleFacts> written;
     for (std::size_t n = 0; n < waves.size(); ++n) {
         const auto placement
                 = std::find_if(m_placements.begin(), m_placements.end(),
@@ -691,10 +692,13 @@ void TimbreEditDelegate::create_wavs(const Bodies &bodies)
         files.append(qMakePair(
                 temp_wav_name(placement->getName(), int(n + 1)),
                 monoWav(*waves[n], *placement, wave_loops(waveParams.at(placement->waveIndex)))));
+        written << WaveFileInfo::writtenWavFacts(placement->samplingRate, 1,
+                                                 quint64(waves[n]->size()));
     }
     install_temp_wavs(files);
+    // What was written is known: the files are not read back.
     for (WavePlacement &p : m_placements)
-        p.setWaveFilePath(m_tempWavs.at(p.waveIndex)->fileName(), 1);
+        p.setWaveFilePath(m_tempWavs.at(p.waveIndex)->fileName(), 1, written.at(p.waveIndex));
 }
 
 QString TimbreEditDelegate::temp_wav_name(const QString &name, int number)

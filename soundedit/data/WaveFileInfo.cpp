@@ -106,6 +106,37 @@ SampleFacts WaveFileInfo::facts() const
     return facts;
 }
 
+SampleFacts WaveFileInfo::writtenWavFacts(qint32 samplingRate, qint32 channels,
+                                          quint64 dataBytes)
+{
+    SampleFacts facts;
+    facts.known = true;
+    facts.samplingRate = samplingRate;
+    facts.channels = channels;
+    facts.format = Wav;
+    facts.dataSize = channels == 2 ? dataBytes >> 1 : dataBytes;
+    facts.loadableFlags = layoutFlags(quint32(channels), facts.dataSize, 16, samplingRate);
+    return facts;
+}
+
+quint32 WaveFileInfo::layoutFlags(quint32 channels, quint64 bytesPerChannel,
+                                  quint32 bitsPerSample, qint32 samplingRate)
+{
+    quint32 flags = 0;
+    if (channels == 0 || channels > 2)
+        flags |= Unreadable;
+    // Without one whole frame there is nothing to play and no place for the loop points.
+    if (bytesPerChannel < 2)
+        flags |= Unreadable;
+    if (bytesPerChannel > MaxBytesPerChannel)
+        flags |= TooLong;
+    if (bitsPerSample != 16)
+        flags |= Unreadable;
+    if (samplingRate != StandardRate)
+        flags |= NotStandardRate;
+    return flags;
+}
+
 WaveFileInfo::WaveFileInfo(const QString &path)
     : filePath(path)
 {
@@ -169,26 +200,16 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
 {
     if (header->parse(info.absoluteFilePath()) != WaveFileHeader::Ok)
         loadableFlags |= Unreadable;
-    const quint16 channels = header->channels();
-    if (channels == 0 || channels > 2)
-        loadableFlags |= Unreadable;
-    channel = channels;
+    channel = header->channels();
     dataSize = header->waveDataSize();
-    // Without one whole frame there is nothing to play and no place for the loop points.
-    if (getDataSize() < 2)
-        loadableFlags |= Unreadable;
-    if (getDataSize() > MaxBytesPerChannel)
-        loadableFlags |= TooLong;
-    if (header->bitsPerSample() != 16)
-        loadableFlags |= Unreadable;
+    samplingRate = header->samplingRate();
+    loadableFlags |= layoutFlags(quint32(channel), getDataSize(), header->bitsPerSample(),
+                                 samplingRate);
     dataOffset = header->dataOffset();
     if (format == Wav && cutShort(*header))
         loadableFlags |= Unreadable;
     // A WAV's data size is its chunk's; an AIFF's counts the frames COMM announces.
     dataChunkEnd = format == Aiff ? quint64(header->dataEnd()) + 1 : ULLONG_MAX;
-    samplingRate = header->samplingRate();
-    if (samplingRate != StandardRate)
-        loadableFlags |= NotStandardRate;
 }
 
 // Fewer whole frames in the file than the data chunk announces: a copy broken off. A size

@@ -54,6 +54,9 @@ public:
 
     quint32 checkLoadable() const { return loadableFlags; }
     SampleFacts facts() const;
+    // The facts of a 16-bit WAV this process writes, `dataBytes` of samples over all its
+    // channels, judged as its inspection would judge them: nothing is read.
+    static SampleFacts writtenWavFacts(qint32 samplingRate, qint32 channels, quint64 dataBytes);
     // Files opened on the GUI thread in this process: only a tone written, saved or
     // listened to should.
     static int guiThreadReads();
@@ -100,6 +103,8 @@ private:
     void get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,
                          const ConvertChannel &channel) const;
     bool cutShort(const nuv::lodge::file::WaveFileHeader &header) const;
+    static quint32 layoutFlags(quint32 channels, quint64 bytesPerChannel, quint32 bitsPerSample,
+                               qint32 samplingRate);
     qint64 extractionLength(qint64 announced, const QFile &file) const;
     // Where reading the samples stops: the end of their chunk or of the file.
     qint64 chunkEnd(const QFile &file) const;

@@ -14,7 +14,9 @@ void WavePlacement::setWaveFilePath(const QString &path, const NameMode &mode)
     waveFilePath = path;
     if (mode == 0)
         setName(QFileInfo(path).baseName());
-    channelCount = WaveFileInfo(path).getChannel();
+    const WaveFileInfo info(path);
+    channelCount = info.getChannel();
+    facts = info.facts();
 }
 
 void WavePlacement::setWaveFilePath(const QString &path, const NameMode &mode,
@@ -23,6 +25,7 @@ void WavePlacement::setWaveFilePath(const QString &path, const NameMode &mode,
     waveFilePath = path;
     if (mode == 0)
         setName(QFileInfo(path).baseName());
+    this->facts = facts;
     // Not known yet (a file still being inspected or converted): nothing the tone can
     // take so far.
     if (!facts.known) {

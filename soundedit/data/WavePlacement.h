@@ -41,6 +41,8 @@ public:
     // Bytes of sample data per channel when the wave's facts were known as it was placed
     // (0 for a file the tone cannot take); -1: read from the file when needed.
     qint64 knownDataSize = -1;
+    // What its file holds, as read or as written; not known until then.
+    SampleFacts facts;
 
     void setWaveFilePath(const QString &path, const NameMode &mode);
     // With the file's facts as its wave keeps them: nothing is read. Facts not yet known

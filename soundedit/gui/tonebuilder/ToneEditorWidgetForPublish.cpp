@@ -151,7 +151,7 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->waveLayout->setConversionWanted([this](const QUrl &source) {
         for (const QList<LayerWave> &list : layerWaveLists)
             for (const LayerWave &wave : list)
-                if (wave.sourcePath == source && wave.dataPath == source)
+                if (wave.awaits(source))
                     return true;
         return false;
     });

@@ -64,6 +64,12 @@ public:
         QString sourceFormat;
         // What the wave's file holds, when it has been read.
         nuv::velk::data::SampleFacts facts;
+        // Its file is being converted or read for its facts.
+        bool awaits(const QUrl &file) const
+        {
+            return dataPath == file && (sourcePath == file || !facts.known);
+        }
+        bool awaiting() const { return awaits(dataPath); }
     };
 
     // The panel sheet and the hosting page's sheet given here reach the editing part of
@@ -594,6 +600,8 @@ public:
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
     // The keyboard's download area asked and not answered yet.
     bool downloadAreaAwaited() const { return m_dwlSizeAsked; }
+    // The keyboard's free size asked and not answered yet.
+    bool freeSizeAwaited() const { return m_freeSizeAsked; }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
 protected:

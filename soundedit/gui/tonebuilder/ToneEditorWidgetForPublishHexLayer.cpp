@@ -652,10 +652,12 @@ void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
     for (const LayerWave &wave : layerWaveLists[layer]) {
         WaveArea::KeyVelocityRange range = wave.range;
         QUrl url = wave.dataPath;
-        // A wave still waiting for its copy waits for the same conversion.
+        // A wave still waiting for its copy waits for the same conversion; one whose file
+        // is not read yet is read off the GUI thread.
         const bool waiting = !wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath;
-        WaveArea *area = waiting ? ui->waveLayout->addWaveArea(range, url)
-                                 : ui->waveLayout->addWaveArea(range, url, wave.facts);
+        WaveArea *area = waiting            ? ui->waveLayout->addWaveArea(range, url)
+                : wave.facts.known          ? ui->waveLayout->addWaveArea(range, url, wave.facts)
+                                            : ui->waveLayout->addWaveAreaInspectedLater(range, url);
         if (area) {
             uiWaveParameters.insert(area, wave.parameter);
             area->setConvertedFrom(wave.sourcePath, wave.sourceFormat);

@@ -466,6 +466,7 @@ void ToneEditorWidgetForPublish::loadHexLayerToneFile()
         LayerWave wave;
         wave.range = {placement.waveSplitKeyLow, placement.waveSplitKeyHigh, 116, 127};
         wave.dataPath = QUrl::fromLocalFile(placement.getWaveFilePath());
+        wave.facts = placement.facts;
         wave.parameter.volume = qint16(placement.ampOffset);
         wave.parameter.originalKeyName = qint8(placement.originalKey % 12);
         wave.parameter.originalKeyOctave = qint8(placement.originalKey / 12);

@@ -745,6 +745,9 @@ void ToneEditorWidgetForPublish::onWaveConverted(const QUrl &source, const QUrl 
                 wave.facts = facts;
                 if (copy == source)
                     wave.sourcePath.clear();
+            } else if (copy == source && wave.awaits(source)) {
+                // A copy of the page's own, read for its facts: it keeps its source.
+                wave.facts = facts;
             }
     WaveArea *area = singleSelectedArea();
     if (area && area->DataPath() == copy)
@@ -767,7 +770,7 @@ void ToneEditorWidgetForPublish::onWaveConversionRefused(const QUrl &source,
     bool dropped = false;
     for (QList<LayerWave> &list : layerWaveLists) {
         const auto gone = std::remove_if(list.begin(), list.end(), [&](const LayerWave &wave) {
-            return wave.dataPath == source && wave.sourcePath == source;
+            return wave.awaits(source);
         });
         dropped = dropped || gone != list.end();
         list.erase(gone, list.end());
@@ -784,7 +787,7 @@ bool ToneEditorWidgetForPublish::awaitingWaveCopy() const
                 return true;
     for (const QList<LayerWave> &list : layerWaveLists)
         for (const LayerWave &wave : list)
-            if (!wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath)
+            if (wave.awaiting())
                 return true;
     return false;
 }

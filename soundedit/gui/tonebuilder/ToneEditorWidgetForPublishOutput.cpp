@@ -774,8 +774,9 @@ void ToneEditorWidgetForPublish::loadMelodyToneFile()
         WaveArea::KeyVelocityRange range {placement.waveSplitKeyLow, placement.waveSplitKeyHigh,
                                           placement.velocityRangeLow,
                                           placement.velocityRangeHigh};
+        // The tone's own copy, its facts known from its write.
         QUrl url = QUrl::fromLocalFile(placement.getWaveFilePath());
-        WaveArea *area = ui->waveLayout->addWaveArea(range, url);
+        WaveArea *area = ui->waveLayout->addWaveArea(range, url, placement.facts);
         if (!area)
             continue;
         areasByWave.insert(placement.waveIndex, area);
@@ -795,7 +796,7 @@ void ToneEditorWidgetForPublish::loadDrumToneFile()
         const int key = placement.instrumentIndex;
         WaveArea::KeyVelocityRange range {key, key, 116, 127};
         QUrl url = QUrl::fromLocalFile(placement.getWaveFilePath());
-        if (WaveArea *area = ui->waveLayout->addWaveArea(range, url))
+        if (WaveArea *area = ui->waveLayout->addWaveArea(range, url, placement.facts))
             instKeys.insert(area, key);
     }
     fillDrumControls(false);

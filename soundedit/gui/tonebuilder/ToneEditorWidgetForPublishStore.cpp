@@ -427,11 +427,15 @@ QUrl ToneEditorWidgetForPublish::storedWaveUrl(const QString &prefix) const
 WaveArea *ToneEditorWidgetForPublish::addStoredWaveArea(WaveArea::KeyVelocityRange &range,
                                                         QUrl &url, const QString &prefix)
 {
-    // A copy that is gone is made again from its source, which is read off the GUI
-    // thread: a share asleep does not hold the window.
-    if (url != lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl())
-        return ui->waveLayout->addWaveAreaInspectedLater(range, url);
-    return ui->waveLayout->addWaveArea(range, url);
+    // Every wave is read off the GUI thread, a copy that is gone made again from its
+    // source: a share asleep does not hold the window. One whose file is there names the
+    // source the store names from the start, so the layout and the store stay the
+    // restored ones while it is read.
+    WaveArea *area = ui->waveLayout->addWaveAreaInspectedLater(range, url);
+    if (area && url == lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl())
+        area->setConvertedFrom(lastEditStatus.value(prefix + QStringLiteral("SourcePath")).toUrl(),
+                               lastEditStatus.value(prefix + QStringLiteral("SourceFormat")).toString());
+    return area;
 }
 
 void ToneEditorWidgetForPublish::restoreConversion(WaveArea *area, const QString &prefix) const

@@ -702,7 +702,8 @@ private Q_SLOTS:
         Page page;
         page.onAppInitializeFinished();
         QCOMPARE(areas(page).size(), 1);
-        QCOMPARE(page.form()->dataSizeLabel->text(), QString::number(size) + " Byte");
+        // Weighed once its wave has been read, off the GUI thread.
+        QTRY_COMPARE(page.form()->dataSizeLabel->text(), QString::number(size) + " Byte");
         if (replyMs > 0) {
             const QStringList written = QDir(m_data.path()).entryList(QDir::Files);
             page.form()->outputEditTargetToneFileButton->click();

@@ -1,11 +1,15 @@
 #include "ConvertedCopies.h"
 #include "HeldReads.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ModalAnswerer.h"
 #include "SampleFileWriter.h"
+#include "ToneFixtures.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSpinBox>
@@ -13,8 +17,10 @@
 
 #include <sndfile.h>
 
+#include <functional>
 #include <utility>
 
+namespace PS = nuv::lodge::sysex::PS;
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 using nuv::velk::data::WaveFileInfo;
 using tonebuilder::areaOnKey;
@@ -29,6 +35,9 @@ const QString ResetQuestion = QStringLiteral("Do you want to reset inst paramete
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
 const QString FormatError = QStringLiteral("File Format Error");
 
+// What reaches the page from the keyboard outside any question.
+enum KeyboardResult { FreeSize, DownloadAreaSize, Reconnection, Disconnection };
+
 // Every instrument's parameters as the tone holds them.
 QByteArray instruments(Page &page)
 {
@@ -41,6 +50,14 @@ QByteArray instruments(Page &page)
     return hash.result();
 }
 
+WaveArea *areaOver(Page &page, int key)
+{
+    for (WaveArea *area : tonebuilder::waveAreas(page))
+        if (area->keyVelocityRange().keyLow <= key && key <= area->keyVelocityRange().keyHigh)
+            return area;
+    return nullptr;
+}
+
 QList<int> keys(Page &page)
 {
     QList<int> out;
@@ -50,16 +67,14 @@ QList<int> keys(Page &page)
     return out;
 }
 
-// Answers Yes to each question of the page, but only once the read it was told to let
-// go has been let go and what it held has ended: a result that comes while the question
-// is up.
-class AnswerAfterTheEnd : public QObject
+// Runs `meanwhile` under each Yes-or-No question of the page, then answers Yes once
+// `ready` holds.
+class WhileAsked : public QObject
 {
 public:
-    AnswerAfterTheEnd(nuv::test::HeldReads &reads, const QString &held, Page &page)
-        : m_reads(reads)
-        , m_held(held)
-        , m_page(page)
+    explicit WhileAsked(std::function<void()> meanwhile, std::function<bool()> ready = {})
+        : m_meanwhile(std::move(meanwhile))
+        , m_ready(std::move(ready))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start(5);
@@ -71,27 +86,24 @@ private:
     void poll()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == m_answered.data())
+        if (!box || box == m_answered.data() || !box->button(QMessageBox::Yes))
             return;
-        if (!m_released) {
-            m_reads.release(m_held);
-            m_released = true;
+        if (box != m_seen.data()) {
+            m_seen = box;
+            m_meanwhile();
         }
-        // Its end is either waiting for the answer or (were it not) applied in the box.
-        WaveLayout *layout = m_page.form()->waveLayout;
-        if (m_page.questionGate().waitingCount() == 0 && layout->isConverting())
+        if (m_ready && !m_ready())
             return;
         m_answered = box;
         questions << box->text();
         box->button(QMessageBox::Yes)->click();
     }
 
-    nuv::test::HeldReads &m_reads;
-    QString m_held;
-    Page &m_page;
+    std::function<void()> m_meanwhile;
+    std::function<bool()> m_ready;
     QTimer m_timer;
+    QPointer<QMessageBox> m_seen;
     QPointer<QMessageBox> m_answered;
-    bool m_released = false;
 };
 
 // Answers every box of the page the way a user might, Yes or No at random; with each
@@ -146,6 +158,8 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
 {
     Q_OBJECT
 
+    nuv::test::SimulatedAreas m_areas;
+
     QString plain(const QString &name, quint32 seed) { return wave(name, seed); }
 
     QString converted(const QString &name)
@@ -180,7 +194,13 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_session.start()); }
+    void initTestCase()
+    {
+        QVERIFY(m_session.start());
+        // Hex-layer tones are converted too.
+        m_areas.install(m_session.keyboard);
+        m_areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
+    }
     void cleanupTestCase() { m_session.stop(); }
     void init() { clearStore(); }
 
@@ -228,7 +248,12 @@ private Q_SLOTS:
             }
             selectOnly(page, deleteAll ? tonebuilder::waveAreas(page)
                                        : QList<WaveArea *> {areaOnKey(page, plainKey)});
-            AnswerAfterTheEnd answerer(reads, held, page);
+            // What the held read held ends while the question is up: its end waits for
+            // the answer (or, were it not, is applied in the box).
+            WaveLayout *layout = page.form()->waveLayout;
+            WhileAsked answerer([&] { reads.release(held); }, [&] {
+                return page.questionGate().waitingCount() > 0 || !layout->isConverting();
+            });
             QTest::keyClick(page.form()->waveLayout, deleteAll ? Qt::Key_Delete : Qt::Key_Right);
             QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(answerer.questions, QStringList {question});
@@ -256,23 +281,78 @@ private Q_SLOTS:
                                              "again once it answers.");
         Page page;
         drumPage(page);
-        QStringList asked;
         QStringList shownMeanwhile;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->button(QMessageBox::Yes))
-                return;
-            asked << box->text();
+        WhileAsked asking([&] {
             Q_EMIT page.toneModel().keyboardNotResponding();
             shownMeanwhile = boxTexts(&page);
-            box->button(QMessageBox::Yes)->click();
         });
-        poll.start(5);
         QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
-        QCOMPARE(asked, QStringList {ShiftQuestion});
+        QCOMPARE(asking.questions, QStringList {ShiftQuestion});
         QVERIFY(!shownMeanwhile.contains(words));
         QTRY_COMPARE(boxTexts(&page).count(words), 1);
+        QVERIFY(areaOnKey(page, 37));
+    }
+
+    void keyboardResultWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("free size") << int(FreeSize);
+        QTest::newRow("download area size") << int(DownloadAreaSize);
+        QTest::newRow("reconnection") << int(Reconnection);
+        QTest::newRow("disconnection") << int(Disconnection);
+    }
+
+    // The keyboard's sizes and its coming and going reach the page while it asks: taken
+    // once, after the answer, not inside the question.
+    void keyboardResultWaitsForTheAnswer()
+    {
+        QFETCH(int, result);
+        const unsigned free = 2500000;
+        const unsigned area = 2000000;
+        Page page;
+        drumPage(page);
+        QTRY_VERIFY(!page.freeSizeAwaited() && !page.downloadAreaAwaited());
+        m_session.editor.setSizes(4000000, 4000000 - free, area);
+        const auto sizes = qScopeGuard([this] { m_session.editor.setSizes(4000000, 1000000, 3000000); });
+        const QString freeText = QString::number(free) + QStringLiteral(" Byte");
+        // What the result does at once when it is taken, and what it leaves in the end.
+        const auto takenNow = [&] {
+            switch (result) {
+            case FreeSize: return page.form()->freeSpaceLabel->text() == freeText;
+            case DownloadAreaSize: return page.downloadAreaMaxSize() == int(area);
+            case Reconnection: return page.downloadAreaAwaited();
+            default: return page.freeSizeAwaited();
+            }
+        };
+        const auto takenInTheEnd = [&] {
+            return result == Reconnection || result == DownloadAreaSize
+                    ? page.downloadAreaMaxSize() == int(area)
+                    : page.form()->freeSpaceLabel->text() == freeText;
+        };
+        QVERIFY(!takenNow() && !takenInTheEnd());
+
+        bool takenWhileAsked = true;
+        int waited = 0;
+        WhileAsked asking([&] {
+            QuestionGate &gate = page.questionGate();
+            const int before = gate.waitingCount();
+            switch (result) {
+            case FreeSize: page.updateFreeSize(); break;
+            case DownloadAreaSize: page.updateDwlAreaSize(); break;
+            case Reconnection: page.onSuccessMidiDeviceConnection(); break;
+            default: page.onFailMidiDeviceConnection(); break;
+            }
+            // Until the keyboard's answer is there, waiting or (were it not) taken.
+            QVERIFY(QTest::qWaitFor([&] { return gate.waitingCount() > before || takenNow(); }));
+            takenWhileAsked = takenNow();
+            waited = gate.waitingCount() - before;
+        });
+        QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
+        QCOMPARE(asking.questions, QStringList {ShiftQuestion});
+        QVERIFY(!takenWhileAsked);
+        QCOMPARE(waited, 1);
+        QTRY_VERIFY(takenInTheEnd());
+        QCOMPARE(page.questionGate().waitingCount(), 0);
         QVERIFY(areaOnKey(page, 37));
     }
 
@@ -330,6 +410,103 @@ private Q_SLOTS:
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    void startAndOpenReadNoSampleFileOnTheGuiThread_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("melody") << int(WaveLayout::Melody);
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
+    }
+
+    // A start whose waves are all there, a file taken as it is and a converted copy (on a
+    // hex-layer tone a layer not shown), shows the page without reading them on the GUI
+    // thread, and an Open reads none of the waves it writes; the tone written after each
+    // is the one written before.
+    void startAndOpenReadNoSampleFileOnTheGuiThread()
+    {
+        QFETCH(int, type);
+        const auto layoutType = WaveLayout::TimbreType(type);
+        const bool hex = layoutType == WaveLayout::HexLayer;
+        const int low = layoutType == WaveLayout::Drum ? 36 : 0;
+        const int dropKey = layoutType == WaveLayout::Drum ? 40 : 80;
+        const QString taken = plain(QStringLiteral("startplain.wav"), 8);
+        const QString source = converted(QStringLiteral("startdeep.wav"));
+        const QString name = QStringLiteral("START");
+        const auto showLayer = [](Page &page, int layer) {
+            page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                    ->click();
+        };
+        QString copy;
+        QByteArray written;
+        {
+            Page page;
+            choose(page, layoutType == WaveLayout::Drum  ? page.form()->drumRadioButton
+                               : hex                     ? page.form()->hexLayerRadioButton
+                                                         : page.form()->melodyRadioButton);
+            ModalAnswerer unasked(QMessageBox::No);
+            if (layoutType == WaveLayout::Melody) {
+                // A drop would fill the whole plane.
+                WaveArea::KeyVelocityRange range {0, 59, 0, 127};
+                QUrl url = QUrl::fromLocalFile(taken);
+                QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
+            } else {
+                dropOn(page, taken, low);
+            }
+            if (hex)
+                showLayer(page, 1);
+            dropOn(page, source, dropKey);
+            QVERIFY(areaOver(page, dropKey));
+            copy = areaOver(page, dropKey)->DataPath().toLocalFile();
+            QVERIFY(copy != source);
+            QCOMPARE(unasked.texts, QStringList());
+            if (hex)
+                showLayer(page, 0);
+            const QString tone = convert(page, name);
+            written = nuv::test::tone::readAll(tone);
+            QVERIFY(!written.isEmpty());
+            QVERIFY(QFile::remove(tone));
+            page.form()->releaseWavePushButton->click();
+        }
+
+        const QString tone = QDir(m_session.data.path()).filePath(name + (hex ? QStringLiteral(".zlt")
+                : layoutType == WaveLayout::Drum ? QStringLiteral(".zdr") : QStringLiteral(".ztn")));
+        Page page;
+        WaveLayout *layout = page.form()->waveLayout;
+        {
+            nuv::test::HeldReads reads;
+            reads.hold(taken);
+            reads.hold(copy);
+            const int before = WaveFileInfo::guiThreadReads();
+            page.onAppInitializeFinished();
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+            QVERIFY(layout->isConverting());
+            QTRY_VERIFY(reads.waiting(taken) || reads.waiting(copy));
+            reads.releaseAll();
+            QVERIFY(nuv::test::awaitConversions(layout));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        }
+        QVERIFY(QTest::qWaitFor([&page] { return !page.downloadAreaAwaited(); }, 5000));
+        QCOMPARE(boxTexts(&page), QStringList());
+        if (hex)
+            showLayer(page, 1);
+        // The copy still names the file it was made of.
+        QVERIFY(areaOver(page, dropKey));
+        QCOMPARE(areaOver(page, dropKey)->convertedFrom(), QUrl::fromLocalFile(source));
+        if (hex)
+            showLayer(page, 0);
+        QCOMPARE(nuv::test::tone::readAll(convert(page, name)), written);
+        page.form()->releaseWavePushButton->click();
+
+        const int before = WaveFileInfo::guiThreadReads();
+        QCOMPARE(open(page, tone), QStringList());
+        QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        QVERIFY(!layout->isConverting());
+        QVERIFY(QFile::remove(tone));
+        QCOMPARE(nuv::test::tone::readAll(convert(page, name)), written);
     }
 
     // A user's session of gestures in a seeded order, with conversions held and let go

@@ -666,6 +666,7 @@ private Q_SLOTS:
         }
         Page page;
         page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         WaveArea *area = soleArea(page);
         QVERIFY(area);
         QCOMPARE(shownName(page, area), line);
