@@ -183,19 +183,25 @@ WaveArea *WaveLayout::placeArea(WaveArea::KeyVelocityRange &range, const QUrl &u
     return area;
 }
 
+bool WaveLayout::isPlainFile(const QString &path)
+{
+    // Read from regular files only: opening a FIFO waits for a writer. A file that is
+    // gone has nothing to convert.
+    const QFileInfo file(path);
+    if (file.isFile())
+        return true;
+    showProblem(file.exists() ? QStringLiteral("File Format Error") : GoneWords,
+                file.exists() ? QString() : path);
+    return false;
+}
+
 WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
 {
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
     const QString path = url.toLocalFile();
-    // Read from regular files only: opening a FIFO waits for a writer. A file that is
-    // gone has nothing to convert.
-    const QFileInfo file(path);
-    if (!file.isFile()) {
-        showProblem(file.exists() ? QStringLiteral("File Format Error") : GoneWords,
-                    file.exists() ? QString() : path);
+    if (!isPlainFile(path))
         return nullptr;
-    }
     // A wave of a layer not shown, or one the store names again, whose file is being
     // inspected or converted already: it waits for that.
     for (const std::shared_ptr<Conversion> &c : qAsConst(conversions)) {
@@ -229,13 +235,8 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
     if (!facts.known)
         return addWaveArea(range, url);
     // Only its presence is looked at: it may have gone since it was read.
-    const QString path = url.toLocalFile();
-    const QFileInfo file(path);
-    if (!file.isFile()) {
-        showProblem(file.exists() ? QStringLiteral("File Format Error") : GoneWords,
-                    file.exists() ? QString() : path);
+    if (!isPlainFile(url.toLocalFile()))
         return nullptr;
-    }
     WaveArea *area = placeArea(range, url);
     if (area)
         area->setSampleFacts(facts);
@@ -382,12 +383,6 @@ void WaveLayout::endUnwantedConversions()
             continue;
         c->cancelled.store(true);
     }
-}
-
-void WaveLayout::endAllConversions()
-{
-    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
-        c->cancelled.store(true);
 }
 
 void WaveLayout::conversionEnded(quint64 id, const Ended &ended)

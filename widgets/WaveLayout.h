@@ -67,8 +67,6 @@ public:
     {
         conversionWanted = std::move(wanted);
     }
-    // Ends every conversion asked for so far, as a quit does.
-    void endAllConversions();
     // Results reaching the page (conversions, the keyboard's answers) wait in it while
     // the page asks something.
     QuestionGate &questionGate() { return gate; }
@@ -165,6 +163,8 @@ private:
     void showProblem(const QString &text, const QString &file = QString());
     int splitLimit() const;
     bool acceptedWave(unsigned int flags);
+    // True for a regular file; anything else is told to the user.
+    bool isPlainFile(const QString &path);
     WaveArea *placeArea(WaveArea::KeyVelocityRange &range, const QUrl &url);
     void awaitConversion(WaveArea *area, const QUrl &url, const FileIdentity &identity);
     quint64 queueConversion(const QString &source, const FileIdentity &identity);
