@@ -7,6 +7,7 @@
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
+#include "Trash.h"
 #include "TrashFixtures.h"
 #include "VelkSession.h"
 #include "WaveFixtures.h"
@@ -20,7 +21,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,25 +49,63 @@ const QString untrashedQuestion = untrashedQuestionFor(QStringLiteral("Piano.ztn
 const QString convertedText = QStringLiteral(
         "The procedure completed successfully.\nLoad the file into HVK by using USB Flash drive.");
 
-// When the first modal box opened, in milliseconds from the start.
+// When the first modal box opened, in milliseconds from the start, and whether `held`
+// still held then.
 class FirstModalBox : public QObject
 {
 public:
-    FirstModalBox()
+    explicit FirstModalBox(std::function<bool()> held = [] { return false; })
     {
         m_clock.start();
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_openedAfter < 0 && qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        connect(&m_timer, &QTimer::timeout, this, [this, held] {
+            if (m_openedAfter < 0 && qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 m_openedAfter = m_clock.elapsed();
+                m_openedWhileHeld = held();
+            }
         });
         m_timer.start(5);
     }
     qint64 openedAfter() const { return m_openedAfter; }
+    bool openedWhileHeld() const { return m_openedWhileHeld; }
 
 private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_openedAfter = -1;
+    bool m_openedWhileHeld = false;
+};
+
+// Runs `release` on a thread of its own after `msecs`, unless ended first: what a test
+// holds is let go even where the code under test waits for it without end.
+class Watchdog
+{
+public:
+    Watchdog(int msecs, std::function<void()> release)
+        : m_thread([this, msecs, release = std::move(release)] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_ended.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return m_done; })) {
+                m_fired = true;
+                release();
+            }
+        })
+    { }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::atomic<bool> m_fired {false};
+    std::thread m_thread;
 };
 
 // Once the new tone is whole on disk, files may grow no further than a Trash record
@@ -329,12 +373,17 @@ private Q_SLOTS:
         Page page;
         oneWaveTone(page, 3);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
-        FirstModalBox box;
+        int movesBegun = 0;
+        nuv::lodge::etc::TrashMove::setHook([&movesBegun](bool moved) {
+            if (!moved)
+                ++movesBegun;
+        });
+        const auto unhook = qScopeGuard([] { nuv::lodge::etc::TrashMove::setHook({}); });
         page.form()->outputEditTargetToneFileButton->click();
 
         QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
-        QVERIFY2(box.openedAfter() >= 0 && box.openedAfter() < 1000,
-                 qPrintable(QString::number(box.openedAfter())));
+        // Refused before anything was moved: nothing held the question.
+        QCOMPARE(movesBegun, 0);
         QCOMPARE(entries(data.path()), before);
         QCOMPARE(entries(m_working.path()), QStringList());
         if (replace) {
@@ -513,14 +562,19 @@ private Q_SLOTS:
         oneWaveTone(page, 4);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
         stick.stop();
-        FirstModalBox box;
-        page.form()->outputEditTargetToneFileButton->click();
+        {
+            // A Convert that waited for the stalled volume would ask only once it answers
+            // again.
+            Watchdog watchdog(20000, [&stick] { stick.resume(); });
+            FirstModalBox box([&watchdog] { return !watchdog.fired(); });
+            page.form()->outputEditTargetToneFileButton->click();
+            QVERIFY(box.openedWhileHeld());
+            // Not before the Trash had its time.
+            QVERIFY2(box.openedAfter() >= 500, qPrintable(QString::number(box.openedAfter())));
+        }
         stick.resume();
 
         QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
-        // Not before the Trash had its time: it was held.
-        QVERIFY2(box.openedAfter() >= 500 && box.openedAfter() < 1000,
-                 qPrintable(QString::number(box.openedAfter())));
         QCOMPARE(boxTexts(&page),
                  replace ? QStringList {QStringLiteral("File Write Error")} : QStringList());
         QCOMPARE(entries(data.path()), before);
