@@ -92,11 +92,25 @@ class TestSessionManagerRoads : public QObject
     // Where the next start shows the window and the torn-off tabs.
     QStringList nextStartsWindows()
     {
+        // What the start finds, named where it shows otherwise.
+        QFile record(m_home->filePath(QStringLiteral("config/KAVRO/ZIB/BrimletHVK/settings.ini")));
+        m_nextStartFound = record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll())
+                                                           : record.errorString();
         const std::unique_ptr<Run> next = start({QStringLiteral("windows")});
         kill(*next);
+        m_nextStartFound += QLatin1Char('\n') + next->output.lines.join(QLatin1Char('\n'));
         return next->linesOf(QStringLiteral("window="))
                 + next->linesOf(QStringLiteral("detached="));
     }
+    bool nextStartShows(const QStringList &windows)
+    {
+        const QStringList shown = nextStartsWindows();
+        m_nextStartFound = QStringLiteral("shown: ") + shown.join(QLatin1Char(' '))
+                + QStringLiteral("\nexpected: ") + windows.join(QLatin1Char(' '))
+                + QStringLiteral("\nthe record it found, then its output:\n") + m_nextStartFound;
+        return shown == windows;
+    }
+    QString m_nextStartFound;
 
     const QStringList tornOff {QStringLiteral("type=melody"), QStringLiteral("detach=3:30,40"),
                                QStringLiteral("move=40,50,700,500"), QStringLiteral("windows")};
@@ -141,10 +155,10 @@ private Q_SLOTS:
         QCOMPARE(run->linesOf(QStringLiteral("window=")), window);
         QCOMPARE(run->linesOf(QStringLiteral("detached=")), detached);
         kill(*run);
-        QCOMPARE(nextStartsWindows(), window + detached);
+        QVERIFY2(nextStartShows(window + detached), qPrintable(m_nextStartFound));
         // The manager's first save of a start, at its registration, comes while the
         // window is built: it keeps nothing of it.
-        QCOMPARE(nextStartsWindows(), window + detached);
+        QVERIFY2(nextStartShows(window + detached), qPrintable(m_nextStartFound));
     }
 
     // A checkpoint that saves only the application's own state (Local, no interaction)
@@ -193,7 +207,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil(*run, [&run] { return run->process->state() == QProcess::NotRunning; }));
             QCOMPARE(run->process->exitStatus(), QProcess::NormalExit);
             QCOMPARE(run->process->exitCode(), 0);
-            QCOMPARE(nextStartsWindows(), window + detached);
+            QVERIFY2(nextStartShows(window + detached), qPrintable(m_nextStartFound));
         }
     }
 };
