@@ -26,6 +26,8 @@ namespace {
 
 constexpr unsigned int WaveParamPitchKeyCent = 1; // WAVEPARAM_PITCH_KEYCENT_PITCH_KEY_CENT
 constexpr unsigned int WaveParamOriginalKey = 6; // WAVEPARAM_ORIGINAL_KEY
+// A streaming writer's data size, "to the end": no announcement.
+constexpr quint32 OpenDataSize = 0xFFFFFFFF;
 
 // A four-byte tag as text up to its first NUL.
 QByteArray tagText(const QByteArray &bytes, int at)
@@ -206,18 +208,18 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
     loadableFlags |= layoutFlags(quint32(channel), getDataSize(), header->bitsPerSample(),
                                  samplingRate);
     dataOffset = header->dataOffset();
-    if (format == Wav && cutShort(*header))
+    // A data size left open is no length to take the file at: the conversion reads it to
+    // its end.
+    if (format == Wav && (cutShort(*header) || header->dataSize() == OpenDataSize))
         loadableFlags |= Unreadable;
     // A WAV's data size is its chunk's; an AIFF's counts the frames COMM announces.
     dataChunkEnd = format == Aiff ? quint64(header->dataEnd()) + 1 : ULLONG_MAX;
 }
 
-// Fewer whole frames in the file than the data chunk announces: a copy broken off. A size
-// of 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
+// Fewer whole frames in the file than the data chunk announces: a copy broken off.
 bool WaveFileInfo::cutShort(const WaveFileHeader &header) const
 {
-    constexpr quint32 OpenSize = 0xFFFFFFFF;
-    if (header.dataSize() == OpenSize)
+    if (header.dataSize() == OpenDataSize)
         return false;
     const qint64 frameBytes = header.blockAlign() ? header.blockAlign() : qMax(1, channel * 2);
     const qint64 held = qMax<qint64>(0, fileSize - qint64(header.dataOffset()));

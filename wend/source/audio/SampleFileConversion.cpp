@@ -175,16 +175,23 @@ bool goesInAsItIs(const SF_INFO &info, int fd)
     return readAt(fd, head, 12, 0) == 12 && QByteArray(head + 8, 4) == "AIFF";
 }
 
-// Whether a WAV's data chunk or an AIFF's sound chunk announces more whole frames than the
-// file holds: a copy broken off, whose length libsndfile cuts to what is there. The chunks
-// are walked as padded to even sizes whatever the RIFF or FORM size says; a size of 0 or
-// 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
-bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info)
+// A WAV's data chunk or an AIFF's sound chunk, found by walking the chunks as padded to
+// even sizes whatever the RIFF or FORM size says.
+struct SoundChunk
+{
+    bool found = false;
+    bool aiff = false;
+    qint64 body = 0;
+    quint32 size = 0;
+};
+
+SoundChunk soundChunk(int fd, qint64 fileSize)
 {
     constexpr int MaxChunks = 4096;
+    SoundChunk sound;
     char head[12] = {};
     if (readAt(fd, head, 12, 0) != 12)
-        return false;
+        return sound;
     const QByteArray form(head, 4);
     const QByteArray type(head + 8, 4);
     bool bigEndian = true;
@@ -194,36 +201,46 @@ bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info)
     else if (form == "FORM" && (type == "AIFF" || type == "AIFC"))
         soundId = "SSND";
     else if (form != "RIFX" || type != "WAVE")
-        return false;
-    const qint64 frameBytes = qint64(sampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
-    if (frameBytes < 1)
-        return false;
+        return sound;
     qint64 at = 12;
     for (int chunk = 0; chunk < MaxChunks && at + 8 <= fileSize; ++chunk) {
         char header[8];
         if (readAt(fd, header, 8, at) != 8)
-            return false;
+            return sound;
         const quint32 size = bigEndian ? qFromBigEndian<quint32>(header + 4)
                                        : qFromLittleEndian<quint32>(header + 4);
-        const qint64 body = at + 8;
-        if (QByteArray(header, 4) != soundId) {
-            at = body + qint64(size) + (size & 1);
-            continue;
+        if (QByteArray(header, 4) == soundId) {
+            sound = {true, soundId == "SSND", at + 8, size};
+            return sound;
         }
-        if (size == 0 || size == 0xFFFFFFFF)
-            return false;
-        qint64 skipped = 0;
-        if (soundId == "SSND") {
-            char offset[4];
-            if (size < 8 || readAt(fd, offset, 4, body) != 4)
-                return false;
-            skipped = 8 + qint64(qFromBigEndian<quint32>(offset));
-        }
-        const qint64 announced = (qint64(size) - skipped) / frameBytes;
-        const qint64 held = (qMin(body + qint64(size), fileSize) - body - skipped) / frameBytes;
-        return announced > 0 && held < announced;
+        at += 8 + qint64(size) + (size & 1);
     }
-    return false;
+    return sound;
+}
+
+// A size of 0 or 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
+bool sizeLeftOpen(const SoundChunk &sound)
+{
+    return sound.size == 0 || sound.size == 0xFFFFFFFF;
+}
+
+// Whether the sound chunk announces more whole frames than the file holds: a copy broken
+// off, whose length libsndfile cuts to what is there.
+bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info, const SoundChunk &sound)
+{
+    const qint64 frameBytes = qint64(sampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
+    if (frameBytes < 1 || !sound.found || sizeLeftOpen(sound))
+        return false;
+    qint64 skipped = 0;
+    if (sound.aiff) {
+        char offset[4];
+        if (sound.size < 8 || readAt(fd, offset, 4, sound.body) != 4)
+            return false;
+        skipped = 8 + qint64(qFromBigEndian<quint32>(offset));
+    }
+    const qint64 announced = (qint64(sound.size) - skipped) / frameBytes;
+    const qint64 held = (qMin(sound.body + qint64(sound.size), fileSize) - sound.body - skipped) / frameBytes;
+    return announced > 0 && held < announced;
 }
 
 // Where a FLAC's frames may end before what taggers put after them: an ID3v1 tag, an APE
@@ -417,8 +434,13 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     SF_INFO info {};
     const std::unique_ptr<SNDFILE, FileCloser> file = openView(view, info);
     if (!file || !isTakenFormat(info) || info.channels < 1 || info.channels > 2
-        || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate
-        || goesInAsItIs(info, fd.get()) || announcesMoreThanItHolds(fd.get(), status.st_size, info))
+        || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate)
+        return result;
+    const SoundChunk sound = soundChunk(fd.get(), status.st_size);
+    // A 16-bit file whose sound chunk size was left open has no length to be taken at as
+    // it is.
+    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sizeLeftOpen(sound)))
+        || announcesMoreThanItHolds(fd.get(), status.st_size, info, sound))
         return result;
     // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:
     // such a file is read to its end and judged on what it held.

@@ -246,7 +246,9 @@ enum class Ending {
     ApeTag,
     Zeros,
     // Its frame in the middle damaged, and a tag after the last.
-    DamagedThenTagged
+    DamagedThenTagged,
+    // A streaming writer's sound chunk size, never set: the samples run to the end.
+    DataSizeLeftOpen
 };
 
 void putSize(QByteArray &bytes, int at, quint32 size, bool bigEndian)
@@ -271,6 +273,13 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
             return false;
         bytes.truncate(data + 8 + (bytes.size() - data - 8) / 2);
         putSize(bytes, 4, quint32(bytes.size() - 8), major == SF_FORMAT_AIFF);
+        return writeAll(path, bytes);
+    }
+    if (ending == Ending::DataSizeLeftOpen) {
+        const int data = bytes.indexOf(major == SF_FORMAT_AIFF ? "SSND" : "data");
+        if (data < 12)
+            return false;
+        putSize(bytes, data + 4, 0xFFFFFFFF, major == SF_FORMAT_AIFF);
         return writeAll(path, bytes);
     }
     if (!bytes.startsWith("fLaC"))
@@ -304,6 +313,7 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
         bytes += QByteArray(4096, '\0');
         break;
     case Ending::HalfCopied:
+    case Ending::DataSizeLeftOpen:
         break;
     }
     return writeAll(path, bytes);
@@ -757,6 +767,15 @@ private Q_SLOTS:
         }
         QTest::newRow("24-bit AIFF half-copied")
                 << half << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24) << 44100 << true << QString();
+        const auto open = int(Ending::DataSizeLeftOpen);
+        QTest::newRow("16-bit WAV, data size left open") << open << (SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+                                                         << 44100 << true << QStringLiteral("16-bit, 44100 Hz");
+        QTest::newRow("24-bit WAV, data size left open") << open << (SF_FORMAT_WAV | SF_FORMAT_PCM_24)
+                                                         << 44100 << true << QStringLiteral("24-bit, 44100 Hz");
+        QTest::newRow("16-bit AIFF, sound size left open") << open << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16)
+                                                           << 44100 << true << QStringLiteral("16-bit, 44100 Hz");
+        QTest::newRow("24-bit AIFF, sound size left open") << open << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24)
+                                                           << 44100 << true << QStringLiteral("24-bit, 44100 Hz");
         const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
         const QString whole = QStringLiteral("24-bit, 44100 Hz");
         for (const bool known : {true, false}) {
