@@ -9,6 +9,7 @@
 #include "ManualReplyClock.h"
 #include "ParameterCommands.h"
 #include "PsUtility.h"
+#include "Watchdog.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -621,16 +622,16 @@ void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
     QVERIFY(test::waitForSignal(loaded, 2000));
 }
 
+// The keyboard never reports the load: only the watchdog's report would end the wait.
 void TestKeyboardCommunicatorVelk::destroyingEndsARunningLoadWait()
 {
     m_communicator->waitLoadCompleted();
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     QTest::qWait(20);
-    QElapsedTimer timer;
-    timer.start();
+    test::Watchdog watchdog([this] { test::sendEditorCommandReport(m_keyboard, 3); });
     delete m_communicator;
     m_communicator = nullptr;
-    QVERIFY(timer.elapsed() < 500);
+    QVERIFY(!watchdog.fired());
     QVERIFY(!PS::PsUtility::keyboardLink());
 }
 
@@ -653,10 +654,14 @@ void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor()
     m_keyboard.setParameter(at, {41});
     if (what == QLatin1String("closed"))
         m_communicator->close();
-    if (what == QLatin1String("canceled"))
+    // The reply time-outs stand still for a cancel: the reads it leaves wait for none.
+    std::optional<test::ManualReplyClock> replyClock;
+    if (what == QLatin1String("canceled")) {
+        replyClock.emplace();
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 200});
-    else
+    } else {
         m_communicator->registerWaitCommand(800, CommandQueue::Normal);
+    }
     const int reads = what == QLatin1String("canceled") ? 20 : 2;
     QObject context;
     std::optional<std::optional<QVariant>> answer;
@@ -685,7 +690,7 @@ void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor()
         QTRY_VERIFY(!received(IPR).isEmpty());
         m_communicator->cancelAll();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
     QCOMPARE(answeredOn, QThread::currentThreadId());
     if (what == QLatin1String("dropped")) {
         QVERIFY(!answer->has_value());
@@ -698,7 +703,6 @@ void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor()
         QCOMPARE((*answer)->toList(), QVariantList({41u, 41u}));
     } else {
         // The read under way answered or not, then none asked.
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(received(IPR).size() <= 2);
         QCOMPARE((*answer)->toList().size(), reads);
     }

@@ -10,7 +10,6 @@ namespace nuv::lodge::comm {
 namespace {
 constexpr unsigned int EditorCommandId = 206;
 constexpr unsigned int LoadCompletedReport = 3;
-constexpr qint64 SafetyWakeMs = 100;
 } // namespace
 
 WaitLoadCompletedCommand::WaitLoadCompletedCommand(midi::DeviceHandler *handler, QObject *parent)
@@ -82,7 +81,8 @@ void WaitLoadCompletedCommand::mainProcess()
         }
         // Woken by each message, by a cancel and by a close; the bound is a safety net
         // for a flag set without a wake.
-        const QByteArray msg = handler->get(QDeadlineTimer(SafetyWakeMs, Qt::PreciseTimer));
+        const QByteArray msg
+                = handler->get(QDeadlineTimer(m_safetyWakeMs.load(), Qt::PreciseTimer));
         if (isLoadCompletedMessage(msg)) {
             m_loadResult = Completed;
             finish();

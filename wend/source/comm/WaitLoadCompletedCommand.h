@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 
+#include <atomic>
 #include <functional>
 
 namespace nuv::lodge::sysex {
@@ -38,6 +39,9 @@ public:
     {
         m_reportedMeanwhile = std::move(reported);
     }
+    // The longest sleep between two looks at the flags when nothing wakes the wait;
+    // -1 sleeps until woken. Tests take the safety net away to see a wake end the wait.
+    void setSafetyWakeMs(qint64 milliseconds) { m_safetyWakeMs = milliseconds; }
 
 public Q_SLOTS:
     void cancel() override;
@@ -45,6 +49,7 @@ public Q_SLOTS:
 private:
     LoadResult m_loadResult = Canceled;
     std::function<bool()> m_reportedMeanwhile;
+    std::atomic<qint64> m_safetyWakeMs {100};
 };
 
 } // namespace nuv::lodge::comm

@@ -915,10 +915,10 @@ void TestBulkDump::facadeBlockingQueries()
     QCOMPARE(m_communicator->getDataName(&ok, PS::PATCH, 4, PS::User), QString());
     QVERIFY(ok);
     // A category with no data category queues nothing and returns at once.
-    QElapsedTimer timer;
-    timer.start();
+    const int waits = BaseKeyboardCommunicator::guiThreadWaits();
     QVERIFY(m_communicator->getDataSizes(PS::LCDCONTROLLER).isEmpty());
-    QVERIFY(timer.elapsed() < 100);
+    QCOMPARE(BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
+    QVERIFY(!m_communicator->isBusy());
 }
 
 // A quit as the window's close makes it, while a transfer fails with three sends queued

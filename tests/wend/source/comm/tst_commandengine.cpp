@@ -5,15 +5,14 @@
 #include "FinishWaiter.h"
 #include "ParameterCommands.h"
 #include "SignalWait.h"
+#include "Watchdog.h"
 
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
-#include <thread>
 
 using namespace nuv::lodge::comm;
 
@@ -371,20 +370,16 @@ private Q_SLOTS:
         connect(command.data(), SIGNAL(finished(QVariant)), &waiter, SLOT(finishSlot(QVariant)),
                 Qt::DirectConnection);
         m_thread->queue().append(command, CommandQueue::Normal);
-        // Opened in the end, so that a wait without a bound ends too.
-        std::thread opener([&gate] {
-            QThread::msleep(1500);
-            gate.open();
-        });
-        QElapsedTimer clock;
-        clock.start();
+        // The gate held until the watchdog opens it, so that a wait without a bound ends
+        // too; behind the short ones, a wait bounded afresh by each would see it run.
+        nuv::test::Watchdog watchdog([&gate] { gate.open(); });
         QueuedWaitBound bound(m_thread->queue());
         const bool waited = waiter.wait(*command, &bound);
-        const qint64 took = clock.elapsed();
+        const bool released = watchdog.fired();
+        watchdog.stop();
         gate.open();
-        opener.join();
         QVERIFY(!waited);
-        QVERIFY2(took < QueuedWaitBound::QueuedWaitMs + 150, qPrintable(QString::number(took)));
+        QVERIFY(!released);
         QVERIFY(command->runState() == AbstractCommand::RunState::Discarded);
         // The worker, free again, runs nothing of it.
         auto marker = make("marker", nullptr);

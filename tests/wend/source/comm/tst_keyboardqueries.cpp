@@ -1,3 +1,4 @@
+#include "BoundedRun.h"
 #include "CommunicationThread.h"
 #include "DeviceHandler.h"
 #include "IndividualParameterMessage.h"
@@ -8,6 +9,7 @@
 #include "KeyboardSimulatorSystem.h"
 #include "ManualReplyClock.h"
 #include "ParameterCommands.h"
+#include "Watchdog.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -15,6 +17,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -124,11 +127,10 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        QElapsedTimer timer;
-        timer.start();
-        delete m_communicator;
-        // An idle worker ends within one cycle.
-        QVERIFY(timer.elapsed() < 200);
+        // An idle worker rests in its event loop, where the quit ends it: a worker that
+        // kept waiting instead would hold the delete for good.
+        test::runBounded("deleting the communicator", 60000, 1 << 20,
+                         [this] { delete m_communicator; });
     }
 
     void modelName();
@@ -333,14 +335,18 @@ void TestKeyboardQueries::blockingCallsGiveUpBehindALongCommand()
     const CommandQueue::Priority level = call == QLatin1String("model name")
             ? CommandQueue::ModelName
             : CommandQueue::Normal;
+    // The long command waits on the reply clock, which stands still: it holds the worker
+    // until the test lets it go, or the watchdog does for a call that waited for it.
+    std::optional<test::ManualReplyClock> replyClock;
+    std::optional<test::Watchdog> watchdog;
     if (shortOnesAhead == 0) {
-        m_communicator->registerWaitCommand(2500, CommandQueue::Normal);
+        replyClock.emplace();
+        m_communicator->registerWaitCommand(600, CommandQueue::Normal);
         QTRY_COMPARE(m_communicator->commandQueue().nextPriority(), -1);
+        watchdog.emplace([&replyClock] { replyClock->advance(600); });
     }
     for (int i = 0; i < shortOnesAhead; ++i)
         m_communicator->registerWaitCommand(300, level);
-    QElapsedTimer clock;
-    clock.start();
     QString outcome;
     if (call == QLatin1String("model name")) {
         outcome = m_communicator->getModelName();
@@ -352,11 +358,18 @@ void TestKeyboardQueries::blockingCallsGiveUpBehindALongCommand()
         const CommandErrorCode::T code = m_communicator->checkBulkSessionEnabled();
         outcome = code == CommandErrorCode::NotExecuted ? QString() : QString::number(code);
     }
-    const qint64 took = clock.elapsed();
-    QVERIFY2(took < QueuedWaitBound::QueuedWaitMs + 150, qPrintable(QString::number(took)));
+    if (watchdog) {
+        // Given up while the long command still held the worker.
+        QVERIFY(!watchdog->fired());
+        watchdog->stop();
+        QVERIFY(m_communicator->isBusy());
+        replyClock->advance(600);
+    }
+    // Behind the short ones, a call that waited until they were done would have run.
     QCOMPARE(outcome, QString());
     QVERIFY(KeyboardCommunicator::lastReadNotExecuted());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
+    replyClock.reset();
     QCOMPARE(m_keyboard.receivedMessages().size(), 0);
     // With the keyboard free the call runs, and says so.
     QCOMPARE(m_communicator->getModelName(), QStringLiteral("HVK-7000"));

@@ -9,6 +9,7 @@
 #include "ManualReplyClock.h"
 #include "SignalWait.h"
 #include "WaitLoadCompletedCommand.h"
+#include "Watchdog.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -150,20 +151,23 @@ private Q_SLOTS:
     }
 
     // The load wait sleeps until a message comes; its cancel must still end it at once.
+    // Without its safety net the wait sleeps until woken: only the cancel's wake, or the
+    // watchdog's, ends it.
     void loadWaitEndsOnCancel()
     {
+        lodge::midi::DeviceHandler *handler = m_communicator->deviceHandler();
         QSharedPointer<WaitLoadCompletedCommand> command(
-                new WaitLoadCompletedCommand(m_communicator->deviceHandler(), nullptr));
+                new WaitLoadCompletedCommand(handler, nullptr));
+        command->setSafetyWakeMs(-1);
         test::LockedSignalSpy started(command.data(), SIGNAL(started(QVariant)));
         test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
         QVERIFY(test::waitForSignal(started, 2000));
         QTest::qWait(50);
-        QElapsedTimer timer;
-        timer.start();
+        test::Watchdog watchdog([handler] { handler->wakeWaiters(); });
         command->cancel();
-        QVERIFY(test::waitForSignal(finished, 2000));
-        QVERIFY(timer.elapsed() < 90);
+        QVERIFY(test::waitForSignal(finished, 60000));
+        QVERIFY(!watchdog.fired());
         QCOMPARE(finished.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
                  WaitLoadCompletedCommand::Canceled);
     }

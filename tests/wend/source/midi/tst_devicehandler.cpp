@@ -44,15 +44,13 @@ private Q_SLOTS:
         KeyboardSimulator other("KAVRO USB-MIDI 2");
         other.plug();
         DeviceHandler handler;
-        QElapsedTimer timer;
-        timer.start();
         // What the search saw is in the log: a keyboard named otherwise is found there.
         QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression("no keyboard found; sources: \"KAVRO USB-MIDI 2\";"
                                                 " destinations: \"KAVRO USB-MIDI 2\""));
         QVERIFY(!handler.open());
-        QVERIFY(timer.elapsed() < DeviceSearcher::ReplyTimeoutMs);
         QVERIFY(!handler.isOpen());
+        // Not asked, so no reply was waited for.
         nuv::test::virtualMidiService()->flush();
         QVERIFY(other.receivedMessages().isEmpty());
         QCOMPARE(handler.inDeviceInfoList().size(), 1);
@@ -253,11 +251,11 @@ private Q_SLOTS:
         DeviceHandler handler;
         QSignalSpy sent(&handler, SIGNAL(sent(QByteArray)));
         handler.setMinimumInterval(1000);
-        QElapsedTimer timer;
-        timer.start();
+        // A send that paced itself, waiting out the interval, would look at the time.
+        ManualPacingClock clock;
         handler.send(probe);
         handler.send(probe);
-        QVERIFY(timer.elapsed() < 500);
+        QCOMPARE(clock.reads(), 0);
         QCOMPARE(sent.count(), 0);
         QVERIFY(handler.get().isEmpty());
         handler.clear();

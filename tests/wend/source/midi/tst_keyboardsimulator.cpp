@@ -19,6 +19,10 @@ Q_DECLARE_METATYPE(KeyboardSimulator::FaultSpec)
 
 namespace {
 
+// How long a reply the test expects may take: only a hang guard, for a busy machine is
+// slow to deliver one, and none that should come is waited for this long.
+constexpr int ExpectedReplyMs = 30000;
+
 QByteArray waitForMessage(DeviceHandler &handler, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -54,7 +58,8 @@ QVector<unsigned int> chars(const char *text)
 }
 
 // Reads one parameter the way the commands do: bound decoder, first reply that passes.
-QVector<unsigned int> readParameter(DeviceHandler &handler, QByteArray ipr, int timeoutMs = 1000)
+QVector<unsigned int> readParameter(DeviceHandler &handler, QByteArray ipr,
+                                   int timeoutMs = ExpectedReplyMs)
 {
     IPSDecoder decoder;
     decoder.setIPRInfo(ipr);
@@ -170,9 +175,9 @@ private Q_SLOTS:
         QCOMPARE(readParameter(*handler, request(1, 0)), QVector<unsigned int> {0});
         keyboard->injectFault({Fault::StaleIps});
         handler->send(request(0, 7));
-        const QByteArray stale = waitForMessage(*handler, 1000);
+        const QByteArray stale = waitForMessage(*handler, ExpectedReplyMs);
         QCOMPARE(stale.at(18), char(1)); // the answer to the previous request
-        QCOMPARE(waitForMessage(*handler, 1000).at(18), char(0));
+        QCOMPARE(waitForMessage(*handler, ExpectedReplyMs).at(18), char(0));
     }
 
     void silenceAndError()
@@ -184,17 +189,17 @@ private Q_SLOTS:
         handler->send(request(0, 7));
         QByteArray err;
         ERREncoder(ChecksumMismatch).encode(err);
-        QCOMPARE(waitForMessage(*handler, 1000), err);
+        QCOMPARE(waitForMessage(*handler, ExpectedReplyMs), err);
     }
 
     void badChecksumCorruptsTheReply()
     {
         const QByteArray ipr = request(0, 7);
         handler->send(ipr);
-        const QByteArray good = waitForMessage(*handler, 1000);
+        const QByteArray good = waitForMessage(*handler, ExpectedReplyMs);
         keyboard->injectFault({Fault::BadChecksum});
         handler->send(ipr);
-        const QByteArray bad = waitForMessage(*handler, 1000);
+        const QByteArray bad = waitForMessage(*handler, ExpectedReplyMs);
         QCOMPARE(bad.size(), good.size());
         QVERIFY(bad != good);
     }
@@ -229,7 +234,7 @@ private Q_SLOTS:
         QByteArray hbr;
         HBREncoder(PS::TONE, PS::User, 1).encode(hbr);
         handler->send(hbr);
-        QCOMPARE(Decoder::getAction(waitForMessage(*handler, 1000)), unsigned(ACK));
+        QCOMPARE(Decoder::getAction(waitForMessage(*handler, ExpectedReplyMs)), unsigned(ACK));
         QCOMPARE(readParameter(*handler, request(1, 0)), QVector<unsigned int> {0});
         QCOMPARE(keyboard->receivedMessages().first(), hbr);
     }
