@@ -10,6 +10,7 @@
 #include "Trash.h"
 #include "TrashFixtures.h"
 #include "VelkSession.h"
+#include "Watchdog.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
@@ -21,12 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,38 +72,6 @@ private:
     bool m_openedWhileHeld = false;
 };
 
-// Runs `release` on a thread of its own after `msecs`, unless ended first: what a test
-// holds is let go even where the code under test waits for it without end.
-class Watchdog
-{
-public:
-    Watchdog(int msecs, std::function<void()> release)
-        : m_thread([this, msecs, release = std::move(release)] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_ended.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return m_done; })) {
-                m_fired = true;
-                release();
-            }
-        })
-    { }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-        }
-        m_ended.notify_all();
-        m_thread.join();
-    }
-    bool fired() const { return m_fired; }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    bool m_done = false;
-    std::atomic<bool> m_fired {false};
-    std::thread m_thread;
-};
 
 // Once the new tone is whole on disk, files may grow no further than a Trash record
 // needs: the volume has room for the tone, none for the record. Lifted once a box asks.
@@ -565,7 +530,7 @@ private Q_SLOTS:
         {
             // A Convert that waited for the stalled volume would ask only once it answers
             // again.
-            Watchdog watchdog(20000, [&stick] { stick.resume(); });
+            nuv::test::Watchdog watchdog([&stick] { stick.resume(); });
             FirstModalBox box([&watchdog] { return !watchdog.fired(); });
             page.form()->outputEditTargetToneFileButton->click();
             QVERIFY(box.openedWhileHeld());
