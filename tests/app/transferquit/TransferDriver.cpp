@@ -37,6 +37,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +50,8 @@ namespace {
 
 // Alive to the end of the process: the MIDI service's thread may still deliver to them.
 KeyboardSimulator *s_keyboard = nullptr;
+// Set as the main window hides: its close has cancelled the keyboard's work by then.
+std::atomic<bool> s_closed {false};
 nuv::test::SimulatedAreas *s_areas = nullptr;
 SimulatedBulkKeyboard *s_bulk = nullptr;
 
@@ -89,6 +92,9 @@ void plugKeyboard()
         default:
             break;
         }
+        if (s_closed.load())
+            say(qPrintable(QStringLiteral("keyboard: after close %1")
+                                   .arg(int(SimulatedBulkKeyboard::actionOf(msg)))));
         return false;
     });
     s_areas = new nuv::test::SimulatedAreas;
@@ -195,6 +201,17 @@ void drive(MainWindow &window)
     });
 }
 
+class CloseWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !s_closed.exchange(true))
+            say("window closed");
+        return false;
+    }
+};
+
 void installDriver()
 {
     plugKeyboard();
@@ -202,6 +219,7 @@ void installDriver()
         MainWindow *window = mainWindow();
         if (!window || !window->isKeyboardConnected())
             return false;
+        window->installEventFilter(new CloseWatch);
         drive(*window);
         return true;
     });
