@@ -790,8 +790,7 @@ private Q_SLOTS:
         QTest::newRow("Cancel? box open") << QStringLiteral("box");
         QTest::newRow("slow reply awaited") << QStringLiteral("slow");
         QTest::newRow("command just queued") << QStringLiteral("queued");
-        QTest::newRow("questions before the session, answered late")
-                << QStringLiteral("initial");
+        QTest::newRow("questions before the session, answered late") << QStringLiteral("initial");
     }
     void quitEndsTheKeyboardSession()
     {
