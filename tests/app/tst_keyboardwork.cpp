@@ -836,9 +836,9 @@ private Q_SLOTS:
 
         QVERIFY(quitDriven(app, output));
         const QString said = lines.join('\n');
-        QVERIFY2(!lines.mid(ready).contains(QStringLiteral("keyboard: probe")), qPrintable(said));
         QVERIFY2(lines.contains(QStringLiteral("window closed")), qPrintable(said));
         QCOMPARE(askedAfterClose(lines), 0);
+        QVERIFY2(!lines.mid(ready).contains(QStringLiteral("keyboard: probe")), qPrintable(said));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 128 + SIGTERM);
     }

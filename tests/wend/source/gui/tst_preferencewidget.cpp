@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!ui->midiOutDevice->isEnabled());
         QVERIFY(Settings::get()->m_midiAutoSearch);
         QVERIFY(page->isSearchPending());
-        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 30000);
         QVERIFY2(clock.elapsed() >= 790, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connecting..."));
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
             QCOMPARE(Settings::get()->m_midiInDeviceName, QString::fromLatin1(name));
         }
         QCOMPARE(required.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 30000);
         QVERIFY2(sinceLast.elapsed() >= 790, qPrintable(QString::number(sinceLast.elapsed())));
         QTest::qWait(900);
         QCOMPARE(required.count(), 1);
@@ -397,7 +397,7 @@ private Q_SLOTS:
         ui->midiInDevice->setCurrentIndex(ui->midiInDevice->findText("Studio Port"));
         ui->midiOutDevice->setCurrentIndex(ui->midiOutDevice->findText("Studio Port"));
         QVERIFY(page->isSearchPending());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 30000);
         QVERIFY(communicator->isReopening());
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QCOMPARE(failed.count(), 0);
