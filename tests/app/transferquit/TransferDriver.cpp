@@ -14,7 +14,10 @@
 //            window has put its check of the connection off until the strip hides
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
 // these messages it receives, "keyboard: probe" for each search's model-name request,
-// and "keyboard: stored" at the end of the process when the phrase came whole.
+// and "keyboard: stored" at the end of the process when the phrase came whole. "window
+// closed" is written as the main window hides, its close having cancelled the keyboard's
+// work; from then on the keyboard writes "keyboard: after close N" for each message it
+// receives, N its action.
 
 #include "../../wend/source/gui/UserDataFixtures.h"
 #include "BulkDumpCommand.h"
