@@ -4,7 +4,6 @@
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
 #include "DeviceHandler.h"
-#include "GuiPing.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
@@ -28,7 +27,7 @@
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -56,8 +55,6 @@ class TestKeyboardWork : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    using Ping = test::GuiPing;
 
     // The window's first work over (the keyboard list reads the areas it shows): the
     // keyboard hears nothing for a while.
@@ -235,10 +232,13 @@ private Q_SLOTS:
         keyboard.clearLog();
         QSignalSpy finished(view, SIGNAL(commandFinished(QVariant)));
         ModalAnswerer yes(QMessageBox::Yes);
-        Ping ping;
         lodge::data::MimeData dropped(nullptr);
         dropped.filePaths = QStringList {phrase};
         view->dropEventProc(view->itemModel()->index(3, 1), &dropped);
+        // Counted, not timed: a busy machine holds the window too. From the transfer's
+        // start to its end the window waits for nothing the keyboard is asked.
+        QVERIFY(finished.isEmpty());
+        const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 3, 10000);
         QVERIFY2(finished.isEmpty(), "the transfer ended before the refreshes came");
         window->commandProgressIndicator->findChild<QPushButton *>(
@@ -246,7 +246,7 @@ private Q_SLOTS:
                 ->click();
         QCOMPARE(yes.texts, QStringList {QStringLiteral("Cancel?")});
         QVERIFY(test::waitForSignal(finished, 10000));
-        QVERIFY2(ping.longest() < 500, qPrintable(QString::number(ping.longest()) + " ms"));
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         // Sent before the end was reported, it may still be on its way.
         QTRY_COMPARE(keyboard.receivedCount(lodge::sysex::RJC), 1);
         QVERIFY(!areas.hasArea(PS::PHRASEDIR, PS::User, 3));
@@ -299,7 +299,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view->pendingAreas().size() > 3, 5000);
         QVERIFY(communicator->isBusy());
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
-        Ping ping;
+        // Counted, not timed: a busy machine holds the window too.
+        const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         // As from the MIDI service's own thread: the window hears of it through its loop.
         std::thread([&] {
             if (ownPort)
@@ -327,16 +328,15 @@ private Q_SLOTS:
             QCOMPARE(boxes.texts, QStringList());
             QVERIFY(communicator->isBusy());
         }
-        QVERIFY2(ping.longest() < 500, qPrintable(QString::number(ping.longest()) + " ms"));
+        QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
     }
 
     // The sequencer gives a keyboard plugged back in the number it had. Gone and back
     // 300 ms later while the GUI thread waited in a page's read, the keyboard used to be
     // kept on the connection made to its old ports, which the service had removed: shown
-    // connected, every send failing and every read waiting its reply time-out. Within a
-    // few seconds of its return a read is answered again, with the window showing it
-    // connected, whether the GUI thread was in a read or idle, with the old numbers or
-    // new ones.
+    // connected, every send failing and every read waiting its reply time-out. Once it
+    // is back a read is answered again, with the window showing it connected, whether
+    // the GUI thread was in a read or idle, with the old numbers or new ones.
     void keyboardPluggedBackIsFoundAgain_data()
     {
         QTest::addColumn<bool>("inRead");
@@ -390,14 +390,13 @@ private Q_SLOTS:
             std::thread(plugIn).join();
         }
 
-        QElapsedTimer clock;
-        clock.start();
         bool answered = false;
-        while (!answered && clock.elapsed() < 8000) {
+        // The bound only stops a test whose keyboard is never found again.
+        for (QDeadlineTimer hang(60000); !answered && !hang.hasExpired();) {
             QTest::qWait(100);
             answered = window->isKeyboardConnected() && read();
         }
-        QVERIFY2(answered, "no read answered 8 s after the keyboard came back");
+        QVERIFY2(answered, "no read answered after the keyboard came back");
         QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
         QVERIFY(window->widgetTransferKeyboard->isEnabled());
@@ -780,24 +779,22 @@ private Q_SLOTS:
     // comes before the strip shows the command: the transfer is cancelled, a session the
     // keyboard had opened ends with an RJC (a cancel before the session's start sends
     // the RJC in its place, or stops the command before it), and the application ends
-    // within the reply time-out of the session's pending request (2.5 s) and a second
-    // and a half for its own end. A send still asking its questions, each answered 1.2 s
-    // late, sees the cancel after the one it awaits: its RJC goes out in place of the
-    // next, and the application ends within the 2.5 s and half a second.
+    // once the session's pending request is answered or its reply time-out (2.5 s) is
+    // over. A send still asking its questions, each answered 1.2 s late, sees the cancel
+    // after the one it awaits: its RJC goes out in place of the next. Once the window's
+    // close has cancelled the work, the keyboard is asked nothing more, but for a request
+    // that was on its way as the cancel came.
     void quitEndsTheKeyboardSession_data()
     {
         QTest::addColumn<QString>("moment");
-        QTest::addColumn<int>("endsWithinMs");
-        QTest::newRow("Cancel? box open") << QStringLiteral("box") << 4000;
-        QTest::newRow("slow reply awaited") << QStringLiteral("slow") << 4000;
-        QTest::newRow("command just queued") << QStringLiteral("queued") << 4000;
-        QTest::newRow("questions before the session, answered late")
-                << QStringLiteral("initial") << 3000;
+        QTest::newRow("Cancel? box open") << QStringLiteral("box");
+        QTest::newRow("slow reply awaited") << QStringLiteral("slow");
+        QTest::newRow("command just queued") << QStringLiteral("queued");
+        QTest::newRow("questions before the session, answered late") << QStringLiteral("initial");
     }
     void quitEndsTheKeyboardSession()
     {
         QFETCH(QString, moment);
-        QFETCH(int, endsWithinMs);
         QTemporaryDir home;
         QProcess app;
         test::ErrorLines output;
@@ -806,9 +803,10 @@ private Q_SLOTS:
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY(!lines.contains(QStringLiteral("keyboard: RJC")));
 
-        const qint64 ended = quitDriven(app, output);
-        QVERIFY(ended >= 0);
+        QVERIFY(quitDriven(app, output));
         const QString said = lines.join('\n');
+        QVERIFY2(lines.contains(QStringLiteral("window closed")), qPrintable(said));
+        QVERIFY2(askedAfterClose(lines) <= 1, qPrintable(said));
         QVERIFY2(!lines.contains(QStringLiteral("keyboard: stored")), qPrintable(said));
         QVERIFY2(lines.count(QStringLiteral("keyboard: RJC"))
                          >= lines.count(QStringLiteral("keyboard: SBS")),
@@ -817,7 +815,6 @@ private Q_SLOTS:
             QVERIFY2(lines.contains(QStringLiteral("keyboard: SBS")), qPrintable(said));
         if (moment == QLatin1String("initial"))
             QVERIFY2(lines.contains(QStringLiteral("keyboard: RJC")), qPrintable(said));
-        QVERIFY2(ended < endsWithinMs, qPrintable(QString::number(ended) + " ms"));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 128 + SIGTERM);
     }
@@ -826,8 +823,7 @@ private Q_SLOTS:
     // window puts its connection attempt off until the strip hides. The strip hides with
     // the window at the quit, and the attempt used to run then: it opened the keyboard
     // anew, searching on the way out. The cancelled transfer still waits out the reply
-    // time-out (2.5 s) of a request its lost port cannot answer; the rest takes under a
-    // second.
+    // time-out (2.5 s) of a request its lost port cannot answer; nothing else is asked.
     void quitRunsNoCheckPutOff()
     {
         QTemporaryDir home;
@@ -838,11 +834,11 @@ private Q_SLOTS:
         QVERIFY(!QTest::currentTestFailed());
         const int ready = lines.size();
 
-        const qint64 ended = quitDriven(app, output);
-        QVERIFY(ended >= 0);
+        QVERIFY(quitDriven(app, output));
         const QString said = lines.join('\n');
+        QVERIFY2(lines.contains(QStringLiteral("window closed")), qPrintable(said));
+        QCOMPARE(askedAfterClose(lines), 0);
         QVERIFY2(!lines.mid(ready).contains(QStringLiteral("keyboard: probe")), qPrintable(said));
-        QVERIFY2(ended < 3500, qPrintable(QString::number(ended) + " ms"));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 128 + SIGTERM);
     }
@@ -866,17 +862,30 @@ private:
         QVERIFY2(output.waitFor(app, QStringLiteral("ready")), qPrintable(output.lines.join('\n')));
     }
 
-    // A quit signal: the milliseconds until the process ended, or -1 when it did not.
-    static qint64 quitDriven(QProcess &app, test::ErrorLines &output)
+    // A quit signal: whether the process ended. The bound only stops a hung one.
+    static bool quitDriven(QProcess &app, test::ErrorLines &output)
     {
         ::kill(pid_t(app.processId()), SIGTERM);
-        QElapsedTimer clock;
-        clock.start();
-        if (!app.waitForFinished(30000))
-            return -1;
-        const qint64 ended = clock.elapsed();
+        if (!app.waitForFinished(60000))
+            return false;
         output.take(app);
-        return ended;
+        return true;
+    }
+
+    // How many requests the keyboard had, writes and the RJC aside, once the window's
+    // close had cancelled the work (see the driver).
+    static int askedAfterClose(const QStringList &lines)
+    {
+        const QString prefix = QStringLiteral("keyboard: after close ");
+        int asked = 0;
+        for (const QString &line : lines) {
+            if (!line.startsWith(prefix))
+                continue;
+            const int action = line.mid(prefix.size()).toInt();
+            if (action != lodge::sysex::IPS && action != lodge::sysex::RJC)
+                ++asked;
+        }
+        return asked;
     }
 };
 

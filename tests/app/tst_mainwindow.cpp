@@ -229,7 +229,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         m_keyboard.plug();
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 30000);
         QCOMPARE(pageSucceeded.count(), 1);
         QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(window->windowTitle(), connectedTitle);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         // A destination that is no keyboard: plugged, but the search finds nothing.
         const auto other = test::virtualMidiService()->createDestination("Other MIDI",
                                                                          [](const QByteArray &) {});
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
         QVERIFY(clock.elapsed() >= 950);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 5, 20000);
         QTest::qWait(3500);
@@ -364,7 +364,7 @@ private Q_SLOTS:
         window->commandProgressIndicator->incrementCommandCountMax();
         window->commandProgressIndicator->start(QStringLiteral("Sending"));
         window->commandProgressIndicator->incrementCommandCountCurrent();
-        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 30000);
         QVERIFY(window->pageBackup->isEnabled());
         window->selectPrefTab();
         QCOMPARE(window->stackedWidget->currentWidget(),

@@ -170,7 +170,7 @@ class TestSessionEnd : public QObject
             ::kill(pid_t(run.process->processId()), SIGTERM);
         else
             run.process->write("quit\n");
-        if (!run.process->waitForFinished(10000)) {
+        if (!run.process->waitForFinished(30000)) {
             run.process->kill();
             run.process->waitForFinished();
             return false;

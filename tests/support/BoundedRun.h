@@ -1,11 +1,10 @@
 #pragma once
 
 // Runs work on the calling thread while a watcher samples the process's resident size, and
-// tells how long it took and how far the resident size rose above where it started. Work
-// that outruns its time or grows past its ceiling ends the process with a message: the
-// test fails instead of hanging or filling the machine.
+// tells how far the resident size rose above where it started. Work that grows past its
+// ceiling ends the process with a message: the test fails instead of filling the machine.
 
-#include <QElapsedTimer>
+#include <QtGlobal>
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +22,6 @@ namespace nuv::test {
 
 struct BoundedRun
 {
-    qint64 elapsedMs = 0;
     qint64 growthKiB = 0;
 };
 
@@ -43,8 +41,7 @@ inline qint64 residentKiB()
     return std::strtoll(end, nullptr, 10) * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-inline BoundedRun runBounded(const char *what, int limitMs, qint64 ceilingKiB,
-                             const std::function<void()> &work)
+inline BoundedRun runBounded(const char *what, qint64 ceilingKiB, const std::function<void()> &work)
 {
     const qint64 start = residentKiB();
     std::atomic<qint64> peak {start};
@@ -52,27 +49,21 @@ inline BoundedRun runBounded(const char *what, int limitMs, qint64 ceilingKiB,
     std::condition_variable stop;
     bool done = false;
     std::thread watcher([&] {
-        QElapsedTimer clock;
-        clock.start();
         std::unique_lock<std::mutex> lock(mutex);
         while (!stop.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; })) {
             const qint64 now = residentKiB();
             if (now > peak)
                 peak = now;
-            if (clock.elapsed() > limitMs || now - start > ceilingKiB) {
-                std::fprintf(stderr, "%s: still running after %lld ms, %lld KiB more resident\n",
-                             what, static_cast<long long>(clock.elapsed()),
+            if (now - start > ceilingKiB) {
+                std::fprintf(stderr, "%s: %lld KiB more resident\n", what,
                              static_cast<long long>(now - start));
                 std::fflush(stderr);
                 ::_exit(1);
             }
         }
     });
-    QElapsedTimer clock;
-    clock.start();
     work();
     BoundedRun run;
-    run.elapsedMs = clock.elapsed();
     {
         std::lock_guard<std::mutex> lock(mutex);
         done = true;

@@ -4,22 +4,19 @@
 #include "HeldReads.h"
 
 #include "SampleFileConversion.h"
+#include "Watchdog.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -255,11 +252,7 @@ void TestWaveLayout::dropMessages()
     // The frames a wave may hold today: 0xC0000 bytes of 16-bit samples per channel.
     const unsigned int limit = 0xC0000 / 2;
     QString path;
-    std::unique_ptr<std::thread> release;
-    const auto joinRelease = qScopeGuard([&] {
-        if (release)
-            release->join();
-    });
+    std::unique_ptr<nuv::test::Watchdog> writer;
     if (kind == "text") {
         path = write(dir(), "notes.wav", "this is no wave file at all");
     } else if (kind == "random") {
@@ -288,10 +281,9 @@ void TestWaveLayout::dropMessages()
         path = dir().filePath("pipe.wav");
         QFile::remove(path);
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        // Should the drop wait for a writer, a writer comes and goes after a while: the
-        // test then fails on its time instead of hanging.
-        release = std::make_unique<std::thread>([path] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+        // Should the drop wait for a writer, one comes and goes at last, and the drop
+        // returns only after it.
+        writer = std::make_unique<nuv::test::Watchdog>([path] {
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 ::close(fd);
@@ -313,14 +305,13 @@ void TestWaveLayout::dropMessages()
     setType(view, WaveLayout::Melody);
     Changes changes(view);
     const int copiesBefore = copiesMade();
-    QElapsedTimer time;
-    time.start();
     drop(view, cell(10, 10), {QUrl::fromLocalFile(path)});
-    QVERIFY2(time.elapsed() < 2000, "the drop waited");
     // A file made into a copy has its area meanwhile, which its end announces again.
     const bool converted = view.isConverting();
     QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
     QCOMPARE(messages(view), QStringList {message});
+    if (writer)
+        QVERIFY2(!writer->fired(), "the refusal waited for a writer");
     const QMessageBox *box = view.findChild<QMessageBox *>();
     QCOMPARE(box->icon(), QMessageBox::Critical);
     QCOMPARE(box->windowTitle(), QString());

@@ -14,7 +14,10 @@
 //            window has put its check of the connection off until the strip hides
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
 // these messages it receives, "keyboard: probe" for each search's model-name request,
-// and "keyboard: stored" at the end of the process when the phrase came whole.
+// and "keyboard: stored" at the end of the process when the phrase came whole. "window
+// closed" is written as the main window hides, its close having cancelled the keyboard's
+// work; from then on the keyboard writes "keyboard: after close N" for each message it
+// receives, N its action.
 
 #include "../../wend/source/gui/UserDataFixtures.h"
 #include "BulkDumpCommand.h"
@@ -37,6 +40,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +53,8 @@ namespace {
 
 // Alive to the end of the process: the MIDI service's thread may still deliver to them.
 KeyboardSimulator *s_keyboard = nullptr;
+// Set as the main window hides: its close has cancelled the keyboard's work by then.
+std::atomic<bool> s_closed {false};
 nuv::test::SimulatedAreas *s_areas = nullptr;
 SimulatedBulkKeyboard *s_bulk = nullptr;
 
@@ -89,6 +95,9 @@ void plugKeyboard()
         default:
             break;
         }
+        if (s_closed.load())
+            say(qPrintable(QStringLiteral("keyboard: after close %1")
+                                   .arg(int(SimulatedBulkKeyboard::actionOf(msg)))));
         return false;
     });
     s_areas = new nuv::test::SimulatedAreas;
@@ -195,6 +204,17 @@ void drive(MainWindow &window)
     });
 }
 
+class CloseWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !s_closed.exchange(true))
+            say("window closed");
+        return false;
+    }
+};
+
 void installDriver()
 {
     plugKeyboard();
@@ -202,6 +222,7 @@ void installDriver()
         MainWindow *window = mainWindow();
         if (!window || !window->isKeyboardConnected())
             return false;
+        window->installEventFilter(new CloseWatch);
         drive(*window);
         return true;
     });

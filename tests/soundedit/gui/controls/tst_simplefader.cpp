@@ -247,34 +247,46 @@ void TestSimpleFader::attributeSetupReportsTwice()
 
 void TestSimpleFader::dragReportsAreThrottled()
 {
+    constexpr int interval = SimpleFader::EmissionInterval;
     SimpleFader fader;
     fader.setMinMax(0, 100000);
     QSignalSpy values(&fader, qOverload<unsigned long long>(&SimpleFader::valueChanged));
-    QTest::qWait(SimpleFader::EmissionInterval + 20);
+    QTest::qWait(interval + 20);
 
-    // The first movement after a quiet spell is reported at once, the next one only after
-    // the trailing delay.
-    fader.setValueByDrag(1);
-    QCOMPARE(values.count(), 1);
-    fader.setValueByDrag(1);
-    QCOMPARE(values.count(), 1);
-    QVERIFY(values.wait(2 * SimpleFader::EmissionInterval + 200));
-    QCOMPARE(reported(values), (QList<unsigned long long> {1, 2}));
-
-    // A continuous drag of about 400 ms: roughly one report per 100 ms, then the final one.
-    values.clear();
+    // The first movement after a quiet spell is reported at once, those that follow within
+    // the interval only by the trailing report, with the last value. A report at a movement
+    // comes more than an interval after the one before: in a time the test measured, a
+    // busy machine's included, no more of them than that time allows.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 400) {
+    for (int i = 0; i < 50; ++i)
+        fader.setValueByDrag(1);
+    const qint64 burstMs = clock.elapsed();
+    QVERIFY(!values.isEmpty());
+    QCOMPARE(reported(values).first(), 1ULL);
+    QVERIFY2(values.count() <= 1 + burstMs / interval,
+             qPrintable(QStringLiteral("%1 in %2 ms").arg(values.count()).arg(burstMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(values).last(), 50ULL, 30000);
+
+    // A continuous drag of more than three intervals: reported while it goes on, not only
+    // once it stops, and then once more with the last value. Besides the reports at
+    // movements, only a pause of the trailing delay between two movements (the event loop
+    // held) brings one.
+    values.clear();
+    clock.restart();
+    do {
         fader.setValueByDrag(1);
         QTest::qWait(10);
-    }
+    } while (clock.elapsed() <= 3 * interval);
+    fader.setValueByDrag(1);
+    const qint64 dragMs = clock.elapsed();
     const unsigned long long last = fader.value();
     const int during = values.count();
-    QVERIFY2(during >= 2 && during <= 5, qPrintable(QString::number(during)));
-    QTRY_COMPARE_WITH_TIMEOUT(reported(values).last(), last,
-                              2 * SimpleFader::EmissionInterval + 200);
-    QTest::qWait(2 * SimpleFader::EmissionInterval + 50);
+    QVERIFY2(during >= 2, qPrintable(QString::number(during)));
+    QVERIFY2(during <= 1 + dragMs / interval + dragMs / (2 * interval),
+             qPrintable(QStringLiteral("%1 in %2 ms").arg(during).arg(dragMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(values).last(), last, 30000);
+    QTest::qWait(2 * interval + 50);
     QVERIFY(values.count() <= during + 1);
 }
 

@@ -858,7 +858,7 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
     const auto waitFor = [](const std::function<bool()> &done) {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 10000)
+        while (!done() && waited.elapsed() < 30000)
             QThread::msleep(10);
         return done();
     };

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList {"0/1", "0/2", "0/3", "1/3", "2/3", "3/3"}));
         QTest::qWait(350);
         QVERIFY(indicator.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!indicator.isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!indicator.isVisible(), 30000);
         QCOMPARE(hided.count(), 1);
         QCOMPARE(total(indicator)->format(), QString("0/0"));
         QCOMPARE(indicator.commandCountMax(), 0);

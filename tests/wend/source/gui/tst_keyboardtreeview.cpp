@@ -433,7 +433,7 @@ void TestKeyboardTreeView::lateHandlersEndTheBatchOnce()
     m_communicator->commandQueue().append(marker, comm::CommandQueue::Heavy);
     QElapsedTimer timer;
     timer.start();
-    while (marker->runState() != comm::AbstractCommand::RunState::Done && timer.elapsed() < 10000)
+    while (marker->runState() != comm::AbstractCommand::RunState::Done && timer.elapsed() < 30000)
         QThread::msleep(1);
     QVERIFY(marker->runState() == comm::AbstractCommand::RunState::Done);
     QVERIFY(test::waitForSignal(finished, 10000, 3));

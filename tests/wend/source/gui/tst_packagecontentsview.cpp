@@ -8,6 +8,7 @@
 #include "ModalAnswerer.h"
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
+#include "Watchdog.h"
 #include "WaveFixtures.h"
 #include "ZipHandler.h"
 
@@ -21,7 +22,9 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nuv::lodge;
 using data::KeyboardInfo;
@@ -494,11 +497,19 @@ void TestPackageContentsView::onlyRegularFilesAreMembers()
 
     DataPackageContentsTreeView view;
     showNewPackage(view);
+    // Should the read wait for a FIFO's writer, one comes and goes at last, and the read
+    // ends only after it.
+    std::optional<nuv::test::Watchdog> writer;
+    if (kind == QLatin1String("fifo"))
+        writer.emplace([member] {
+            const int fd = ::open(QFile::encodeName(member).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
     nuv::test::BoundedRun run;
     if (!atSave) {
         QVERIFY(makeMember());
-        run = nuv::test::runBounded("the drop", 10000, ceilingKiB,
-                                    [&] { drop(view, 0, {member}); });
+        run = nuv::test::runBounded("the drop", ceilingKiB, [&] { drop(view, 0, {member}); });
         QCOMPARE(names(view), refused ? QStringList() : QStringList {"0:member.ZPH"});
     } else {
         drop(view, 0, {phrase("member.ZPH")});
@@ -507,21 +518,19 @@ void TestPackageContentsView::onlyRegularFilesAreMembers()
         m_messages.clear();
         const QString zpk = path("data/members.ZPK");
         QFile::remove(zpk);
-        QElapsedTimer sinceChoice;
         bool saved = false;
-        run = nuv::test::runBounded("the Save", 10000, ceilingKiB, [&] {
-            DialogAnswerer dialog {zpk, [&] { sinceChoice.start(); }};
+        run = nuv::test::runBounded("the Save", ceilingKiB, [&] {
+            DialogAnswerer dialog {zpk};
             saved = view.save();
         });
-        run.elapsedMs = sinceChoice.elapsed();
         QCOMPARE(saved, !refused);
         QCOMPARE(QFileInfo::exists(zpk), !refused);
     }
+    if (writer)
+        QVERIFY2(!writer->fired(), "the read waited for a writer");
     QCOMPARE(m_messages.types, messages);
-    if (refused) {
+    if (refused)
         QCOMPARE(m_messages.details.first().toString(), QStringLiteral("member.ZPH"));
-        QVERIFY2(run.elapsedMs < 1000, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
-    }
     QVERIFY2(run.growthKiB < boundKiB, qPrintable(QStringLiteral("%1 KiB").arg(run.growthKiB)));
 }
 

@@ -4,6 +4,7 @@
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ManualReplyClock.h"
 #include "ModalAnswerer.h"
 #include "PackageDataSendButton.h"
 #include "PackageFile.h"
@@ -12,10 +13,12 @@
 #include "SysExMessage.h"
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
+#include "Watchdog.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace nuv;
@@ -249,17 +252,25 @@ void TestPackageSending::refusalsAskNothing()
     }
     {
         // Behind a long command the session check is not executed: the button gives up
-        // within half a second and says the keyboard is busy, not that it is lost.
+        // and says the keyboard is busy, not that it is lost. The command's time stands
+        // still until the send has returned, or the watchdog moves it on.
+        test::ManualReplyClock commandTime;
         m_communicator->registerWaitCommand(2500, comm::CommandQueue::Normal);
+        // Started, it has read its start on that time. The event loop is left alone: the
+        // box of the refusal before waits for the answerer of the send.
+        for (QDeadlineTimer hang(30000); commandTime.reads() == 0 && !hang.hasExpired();)
+            QThread::msleep(1);
+        QVERIFY(commandTime.reads() > 0);
+        test::Watchdog held([&commandTime] { commandTime.advance(2500); });
         ModalAnswerer answerer(QMessageBox::Yes);
         m_messages.clear();
-        QElapsedTimer clock;
-        clock.start();
         button.beginSend(zpk);
-        QVERIFY2(clock.elapsed() < 650, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(!held.fired(), "the send waited for the command before it");
+        held.stop();
         QCOMPARE(answerer.texts, QStringList());
         QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::KeyboardBusy});
-        QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+        commandTime.advance(2500);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
     }
     {
         // Work queued while the question is up keeps the size reads after Yes from

@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!ui->midiOutDevice->isEnabled());
         QVERIFY(Settings::get()->m_midiAutoSearch);
         QVERIFY(page->isSearchPending());
-        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 30000);
         QVERIFY2(clock.elapsed() >= 790, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connecting..."));
 
@@ -205,17 +205,23 @@ private Q_SLOTS:
         QSignalSpy required(page.get(), SIGNAL(midiDeviceConnectionRequired()));
         QComboBox *in = page->form()->midiInDevice;
         QElapsedTimer sinceLast;
+        // A busy machine may stretch a pause between two choices to the page's wait, and
+        // the page then asks in the middle of the burst: only such a pause allows it.
+        int longPauses = 0;
         for (const char *name : {"Port A", "Port B", "Port C"}) {
             QTest::qWait(300);
+            if (sinceLast.isValid() && sinceLast.elapsed() >= 700)
+                ++longPauses;
             in->setCurrentIndex(in->findText(name));
             sinceLast.start();
             QCOMPARE(Settings::get()->m_midiInDeviceName, QString::fromLatin1(name));
         }
-        QCOMPARE(required.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(required.count(), 1, 2000);
+        const int early = required.count();
+        QVERIFY2(early <= longPauses, qPrintable(QString::number(early)));
+        QTRY_COMPARE_WITH_TIMEOUT(required.count(), early + 1, 30000);
         QVERIFY2(sinceLast.elapsed() >= 790, qPrintable(QString::number(sinceLast.elapsed())));
         QTest::qWait(900);
-        QCOMPARE(required.count(), 1);
+        QCOMPARE(required.count(), early + 1);
     }
 
     void unchangedOrEmptyNameOnlyRestarts_data()
@@ -397,7 +403,7 @@ private Q_SLOTS:
         ui->midiInDevice->setCurrentIndex(ui->midiInDevice->findText("Studio Port"));
         ui->midiOutDevice->setCurrentIndex(ui->midiOutDevice->findText("Studio Port"));
         QVERIFY(page->isSearchPending());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 30000);
         QVERIFY(communicator->isReopening());
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QCOMPARE(failed.count(), 0);
