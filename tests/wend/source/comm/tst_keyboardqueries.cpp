@@ -1,4 +1,3 @@
-#include "BoundedRun.h"
 #include "CommunicationThread.h"
 #include "DeviceHandler.h"
 #include "IndividualParameterMessage.h"
@@ -16,8 +15,11 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <limits>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -129,8 +131,11 @@ private Q_SLOTS:
     {
         // An idle worker rests in its event loop, where the quit ends it: a worker that
         // kept waiting instead would hold the delete for good.
-        test::runBounded("deleting the communicator", 60000, 1 << 20,
-                         [this] { delete m_communicator; });
+        const test::Watchdog hung([] {
+            std::fputs("deleting the communicator: still running after 60 s\n", stderr);
+            ::_exit(1);
+        }, 60000);
+        delete m_communicator;
     }
 
     void modelName();
