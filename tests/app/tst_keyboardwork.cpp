@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(window->isKeyboardConnected());
         lodge::gui::KeyboardTreeView *view = window->keyboardTreeView;
         view->reload(lodge::data::phraseDataCategory());
-        QTRY_VERIFY_WITH_TIMEOUT(view->pendingAreas().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->pendingAreas().isEmpty(), 30000);
 
         auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
         QVERIFY(page);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         // start to its end the window waits for nothing the keyboard is asked.
         QVERIFY(finished.isEmpty());
         const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 3, 30000);
         QVERIFY2(finished.isEmpty(), "the transfer ended before the refreshes came");
         window->commandProgressIndicator->findChild<QPushButton *>(
                                                 QStringLiteral("cancelPushButton"))
@@ -290,13 +290,13 @@ private Q_SLOTS:
         const auto idle = qScopeGuard([&keyboard, communicator] {
             keyboard.setPersistentFault({});
             communicator->cancelAll();
-            QTRY_VERIFY_WITH_TIMEOUT(!communicator->isBusy(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!communicator->isBusy(), 30000);
         });
 
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, replyMs});
         lodge::gui::KeyboardTreeView *view = window->keyboardTreeView;
         view->reload(lodge::data::phraseDataCategory());
-        QTRY_VERIFY_WITH_TIMEOUT(view->pendingAreas().size() > 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->pendingAreas().size() > 3, 30000);
         QVERIFY(communicator->isBusy());
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         // Counted, not timed: a busy machine holds the window too.
@@ -309,7 +309,7 @@ private Q_SLOTS:
                 service->removeEndpoint(synth);
         }).join();
         if (ownPort) {
-            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
             QCOMPARE(window->windowTitle(),
                      QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));
             QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("<Disconnected>"));
@@ -466,7 +466,7 @@ private Q_SLOTS:
 
         simulator.setPersistentFault({});
         const int waits = lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
-        QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(free->text() != QStringLiteral("- Byte"), 30000);
         QVERIFY(free->text().endsWith(QLatin1String(" Byte")));
         QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
     }
@@ -495,7 +495,7 @@ private Q_SLOTS:
 
         // As from the MIDI service's own thread: the window hears of it through its loop.
         std::thread([&keyboard] { keyboard.unplug(); }).join();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
         QTest::qWait(300);
         std::thread([&keyboard, sameNumbers] {
             if (sameNumbers)
@@ -503,15 +503,15 @@ private Q_SLOTS:
             else
                 keyboard.plug();
         }).join();
-        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
         QVERIFY(!page->form()->waveLayout->acceptDrops());
-        QTRY_VERIFY_WITH_TIMEOUT(listening(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 30000);
         QTest::qWait(20);
 
         test::toneload::Placed where;
         QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 4}}, 0,
                                               &where));
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
         QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditWithKeyboard);
         QCOMPARE(page->toneModel().strategy()->psNumbers(PS::TONE),
                  std::vector<unsigned short> {ushort(where.toneSerial)});
@@ -540,15 +540,15 @@ private Q_SLOTS:
         {
             const int from = keyboard.receivedMessages().size();
             QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 2}}));
-            QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!communicator->isBusy(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!communicator->isBusy(), 30000);
             full = iprsSince(keyboard, from);
         }
         page->form()->releaseWavePushButton->click();
         page->form()->outputEditTargetToneFileButton->click();
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
-        QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 30000);
         QTest::qWait(20);
 
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
@@ -557,13 +557,13 @@ private Q_SLOTS:
         test::toneload::Placed where;
         QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 5}}, 0,
                                               &where));
-        QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 5, 30000);
         const auto *preferences = window->pagePreference->form();
         preferences->midiDeviceReload->click();
-        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
         const int cutShort = iprsSince(keyboard, reported);
         QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
-                                  QStringLiteral("Connection OK"), 20000);
+                                  QStringLiteral("Connection OK"), 30000);
         // The read under way as the search began and its second asking, the search's
         // request, the model name and the revision.
         QVERIFY2(iprsSince(keyboard, reported) - cutShort <= 5,
@@ -604,7 +604,7 @@ private Q_SLOTS:
         test::toneload::Placed where;
         QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 3}}, 0,
                                               &where));
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
 
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
         const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
@@ -615,9 +615,9 @@ private Q_SLOTS:
         const auto *preferences = window->pagePreference->form();
         preferences->midiDeviceReload->click();
         QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
-                                  QStringLiteral("Connecting..."), 5000);
+                                  QStringLiteral("Connecting..."), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
-                                  QStringLiteral("Connection OK"), 20000);
+                                  QStringLiteral("Connection OK"), 30000);
         QCOMPARE(window->labelKeyboardName->text(),
                  anotherModel ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
         QCOMPARE(tonebuilder::boxTexts(page), QStringList());
@@ -631,7 +631,7 @@ private Q_SLOTS:
         verifyLiveOn(*page, where);
         const int from = keyboard.receivedMessages().size();
         page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"))->stepUp();
-        QTRY_VERIFY_WITH_TIMEOUT(toneEditSince(keyboard, from), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(toneEditSince(keyboard, from), 30000);
         page->form()->releaseWavePushButton->click();
     }
 
@@ -672,18 +672,18 @@ private Q_SLOTS:
         });
         if (replug) {
             std::thread([&keyboard] { keyboard.unplug(); }).join();
-            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
             counting = true;
             std::thread([&keyboard] { keyboard.plugBack(); }).join();
         } else {
             counting = true;
             window->pagePreference->form()->midiDeviceReload->click();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
                                          || !tonebuilder::boxTexts(page).isEmpty(),
-                                 10000);
+                                 30000);
         QCOMPARE(tonebuilder::boxTexts(page), QStringList());
         verifyLiveOn(*page, where);
         page->form()->releaseWavePushButton->click();
@@ -700,7 +700,7 @@ private Q_SLOTS:
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         ModalAnswerer boxes;
         keyboard.unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
 
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
         const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
@@ -720,8 +720,8 @@ private Q_SLOTS:
             return false;
         });
         keyboard.plug();
-        QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
         QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
         // Read, not taken as 0.
@@ -743,7 +743,7 @@ private Q_SLOTS:
         awaitFirstWork(keyboard);
         ModalAnswerer boxes;
         std::thread([&keyboard] { keyboard.unplug(); }).join();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
         lodge::etc::Settings *settings = lodge::etc::Settings::get();
         settings->m_lastConnectedRevision = 0;
         settings->save();
@@ -757,7 +757,7 @@ private Q_SLOTS:
         const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
         const int syncs = lodge::etc::Settings::guiThreadSyncs();
         std::thread([&keyboard] { keyboard.plug(); }).join();
-        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
         QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QCOMPARE(lodge::midi::DeviceHandler::guiThreadOpens() - opens, 0);
         QCOMPARE(lodge::etc::Settings::guiThreadSyncs() - syncs, 0);

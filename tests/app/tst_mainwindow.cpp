@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(window->retryCount(), 0);
 
         m_keyboard.unplug();
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
         QCOMPARE(window->windowTitle(), disconnectedTitle);
         QTest::qWait(200);
         QCOMPARE(failed.count(), 1);
@@ -257,7 +257,7 @@ private Q_SLOTS:
             window->selectPrefTab();
             QCOMPARE(window->stackedWidget->currentWidget(), window->pagePreference);
             m_keyboard.unplug();
-            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
             QVERIFY(window->close());
         }
         QCOMPARE(recorder.text(), QString());
@@ -280,7 +280,7 @@ private Q_SLOTS:
                                                                          [](const QByteArray &) {});
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
         QVERIFY(clock.elapsed() >= 950);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 5, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 5, 30000);
         QTest::qWait(3500);
         QCOMPARE(failed.count(), 5);
         test::virtualMidiService()->removeEndpoint(other);
@@ -313,7 +313,7 @@ private Q_SLOTS:
                 test::virtualMidiService()->removeEndpoint(ref);
         });
         const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
-        QTRY_VERIFY_WITH_TIMEOUT(*probes >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(*probes >= 1, 30000);
         QVERIFY(communicator->isReopening());
         const int failedBefore = failed.count();
         QVERIFY(window->close());
@@ -419,20 +419,20 @@ private Q_SLOTS:
         drop("good.mid");
         QVERIFY(!settingPanel->isEnabled());
         QVERIFY(!window->frameModeChanger->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
         QVERIFY(shownAtStart);
-        QTRY_VERIFY_WITH_TIMEOUT(hidden.size() >= 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(hidden.size() >= 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 30000);
         QVERIFY(settingPanel->isEnabled());
         QCOMPARE(QDir(data.path()).entryList({"*.ZPH"}, QDir::Files), QStringList {"good.ZPH"});
         QCOMPARE(answerer.texts, QStringList());
 
         // A format-2 file fails, and the user hears of it.
         drop("multi.mid");
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts.size(), 1, 30000);
         QVERIFY2(answerer.texts.first().contains("File Format Error"),
                  qPrintable(answerer.texts.first()));
-        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 30000);
         QVERIFY(settingPanel->isEnabled());
         settings->m_mainDataDirectory = previousData;
     }

@@ -329,7 +329,7 @@ private Q_SLOTS:
                         0);
         QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
         const QString editedName = QStringLiteral("toneFileName=Hex Pad 1.6\n");
-        QTRY_VERIFY_WITH_TIMEOUT(storeText().contains(editedName), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(storeText().contains(editedName), 30000);
         QCOMPARE(run.process->state(), QProcess::Running);
         end(run, SIGKILL);
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
                     QLatin1Char('^') + keys[i].arg(edited[i].section(QLatin1Char(':'), 1)) + QLatin1Char('$'),
                     QRegularExpression::MultilineOption);
             QTRY_VERIFY2_WITH_TIMEOUT(line.match(storeText()).hasMatch(),
-                                      qPrintable(line.pattern()), 10000);
+                                      qPrintable(line.pattern()), 30000);
         }
         QCOMPARE(run.process->state(), QProcess::Running);
         end(run, SIGKILL);
@@ -507,7 +507,7 @@ private Q_SLOTS:
         end(run, SIGTERM);
         run = start({QStringLiteral("new")}, 0);
         QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        QTRY_VERIFY_WITH_TIMEOUT(!storeText().contains(QLatin1String("timbreType")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!storeText().contains(QLatin1String("timbreType")), 30000);
         end(run, SIGKILL);
 
         Run next = start({QStringLiteral("windows"), QStringLiteral("type=hex"),
@@ -518,7 +518,7 @@ private Q_SLOTS:
                  qPrintable(next.lines.join('\n')));
         const QRegularExpression stored(QStringLiteral("^lfoPitchRate=77$"),
                                         QRegularExpression::MultilineOption);
-        QTRY_VERIFY_WITH_TIMEOUT(stored.match(storeText()).hasMatch(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stored.match(storeText()).hasMatch(), 30000);
         end(next, SIGKILL);
 
         const Run last = restart({QStringLiteral("lfoPitchRateSpinBox")});

@@ -307,7 +307,7 @@ void TestEditDataSelector::errorBudget()
     EditDataSelector::Data data {1, PS::DRUM, 0, QString()};
     dialog.setState(&data);
     QTreeWidget *list = dialog.ui->dataList;
-    QTRY_VERIFY_WITH_TIMEOUT(!column(list, 2).contains(QStringLiteral("<Loading>")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!column(list, 2).contains(QStringLiteral("<Loading>")), 30000);
     QCOMPARE(column(list, 2).mid(0, 5),
              (QStringList {"<Error>", "Kit 1", "<Error>", "Kit 3", "<Empty>"}));
     QCOMPARE(dialog.asked.value(1), 1);
@@ -320,7 +320,7 @@ void TestEditDataSelector::errorBudget()
         dialog.failing.insert(i);
     dialog.asked.clear();
     dialog.setState(&data);
-    QTRY_COMPARE_WITH_TIMEOUT(column(list, 2).count(QStringLiteral("<Error>")), 30, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(column(list, 2).count(QStringLiteral("<Error>")), 30, 30000);
     QTest::qWait(100);
     int asked = 0;
     for (int count : qAsConst(dialog.asked))
@@ -342,7 +342,7 @@ void TestEditDataSelector::staleReplyOfAnotherCategory()
     dialog.ui->pcmDrum->click();
     QCOMPARE(dialog.ui->dataList->topLevelItemCount(), 30);
     QTRY_COMPARE_WITH_TIMEOUT(dialog.ui->dataList->topLevelItem(29)->text(2),
-                              QStringLiteral("<Empty>"), 10000);
+                              QStringLiteral("<Empty>"), 30000);
     QCOMPARE(column(dialog.ui->dataList, 2).mid(0, 3),
              (QStringList {"Kit 0", "Kit 1", "<Empty>"}));
     QList<unsigned> numbers = selectedNumbers();

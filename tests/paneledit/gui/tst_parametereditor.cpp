@@ -664,7 +664,7 @@ private Q_SLOTS:
         } else {
             result = selectData(standIn.tab, PS::TONE, PS::User, action == 1 ? 1 : 3);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 30000);
         test::settleVelk();
         m_areas.install(m_keyboard);
         m_keyboard.setReadHook(

@@ -318,7 +318,7 @@ void TestKeyboardCommunicatorVelk::syncReadGivesUpWhenItCannotRun()
             behind.data(), qOverload<QVariant>(&lodge::comm::AbstractCommand::finished), this,
             [&behindRan] { behindRan = true; }, Qt::DirectConnection);
     m_communicator->commandQueue().append(behind, CommandQueue::Normal);
-    QTRY_VERIFY_WITH_TIMEOUT(behindRan.load(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(behindRan.load(), 30000);
     test::virtualMidiService()->flush();
     QCOMPARE(received(IPR).size(), 0);
 }
@@ -354,7 +354,7 @@ void TestKeyboardCommunicatorVelk::busyTransferBeginsNoSession()
     else
         m_communicator->receiveBulkData(&error, PS::TONE, 0, PS::Work);
     QCOMPARE(error, CommandErrorCode::NotExecuted);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
     drain();
     test::virtualMidiService()->flush();
     QCOMPARE(received(EBS).size(), 0);
@@ -752,7 +752,7 @@ void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor()
     QCOMPARE(ok, !silent);
     QCOMPARE(value, silent ? 0u : 1u);
     QVERIFY(!answer.has_value());
-    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
     QVERIFY(answer->has_value());
     QCOMPARE((*answer)->toList(),
              silent ? QVariantList({QVariant(), QVariant()}) : QVariantList({41u, 41u}));

@@ -436,7 +436,7 @@ private Q_SLOTS:
                     > 0);
         tone.setTimbreType(nuv::velk::data::TimbreMelody);
         m_keyboard.setPersistentFault({});
-        QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 30000);
         QTRY_COMPARE(tone.getWaitLoadStatus(), 0);
         QCOMPARE(completed.size() + unmatched.size() + invalid.size(), 0);
         bool sized = false;

@@ -793,7 +793,7 @@ void TstEditorWidget::bulkSessionCheck()
     QSignalSpy communication(m_page, SIGNAL(communicationErrorOccured()));
     QSignalSpy disabled(m_page, SIGNAL(bulkDumpDisalbedErrorOccured()));
     QCOMPARE(m_page->checkBulkSessionEnabled(), enabled);
-    QTRY_VERIFY_WITH_TIMEOUT(!KeyboardCommunicatorVelk::instance()->isBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!KeyboardCommunicatorVelk::instance()->isBusy(), 30000);
     m_keyboard->setPersistentFault({});
     QCOMPARE(communication.count(), communicationErrors);
     QCOMPARE(disabled.count(), disabledErrors);

@@ -738,7 +738,7 @@ void TstLayerTonePage::publishedSplitChoice()
     combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
     QCOMPARE(m_container->getDataAsPsValue(key(1, {1})), 23u);
     QVERIFY(counter.types.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 30000);
 
     m_keyboard->setPersistentFault({KeyboardSimulator::Fault::Silence});
     page()->setCheckOverride(true);

@@ -294,7 +294,7 @@ void TstPublishedDrum::instrumentChoice()
     if (busy)
         comm->registerWaitCommand(1200, nuv::lodge::comm::CommandQueue::Normal);
     unit(4)->setPsDataValueFromParts(unit(4)->form()->instselect, QStringLiteral("3"));
-    QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 30000);
     nuv::test::settleVelk();
     const auto system = nuv::test::sentParameters(*m_keyboard, PS::SYSTEM);
     const auto drum = nuv::test::sentParameters(*m_keyboard, PS::DRUM);

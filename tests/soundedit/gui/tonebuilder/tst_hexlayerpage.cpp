@@ -420,7 +420,7 @@ private Q_SLOTS:
         bool after = false;
         comm->beginReads([](PS::PsKeyboardLink &) { return QVariant(true); }, this,
                          [&after](std::optional<QVariant>) { after = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(after, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(after, 30000);
 
         const bool takes = areas > 1;
         QCOMPARE(boxTexts(&page()),

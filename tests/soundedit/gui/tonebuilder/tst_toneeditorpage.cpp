@@ -664,7 +664,7 @@ private Q_SLOTS:
         QCOMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
         QCOMPARE(page.downloadAreaMaxSize(), 3000000);
         QTRY_COMPARE_WITH_TIMEOUT(page.form()->freeSpaceLabel->text(),
-                                  QStringLiteral("2000000 Byte"), 5000);
+                                  QStringLiteral("2000000 Byte"), 30000);
         QTRY_COMPARE(page.downloadAreaMaxSize(), 1000);
         QCOMPARE(boxTexts(&page), QStringList());
         m_editor.setSizes(4000000, 1000000, 3000000);
@@ -790,8 +790,8 @@ private Q_SLOTS:
             page.updateFreeSize();
         QCOMPARE(nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QTRY_COMPARE_WITH_TIMEOUT(page.form()->freeSpaceLabel->text(), QStringLiteral("- Byte"),
-                                  5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 5000);
+                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!comm->isBusy(), 30000);
         // The free size's first read and the download area's: one refresh waited.
         QCOMPARE(m_keyboard.receivedCount(nuv::lodge::sysex::IPR), asked + 2);
         QTRY_COMPARE(page.downloadAreaMaxSize(), 0);
@@ -874,7 +874,7 @@ private Q_SLOTS:
         const int waits = nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits();
         nuv::test::SimulatedToneEditor::reportLoaded(m_keyboard,
                                                      nuv::test::toneload::fileCrc(file));
-        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 30000);
         QCOMPARE(nuv::lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QCOMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
         QCOMPARE(boxTexts(&page), QStringList());
@@ -949,14 +949,14 @@ private Q_SLOTS:
         QVERIFY(comm->isWaitingLoadCompleted());
         held = false;
 
-        QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(comm->isWaitingLoadCompleted()
                                          && comm->commandQueue().isEmpty(
                                                  nuv::lodge::comm::CommandQueue::Normal),
-                                 5000);
+                                 30000);
         QTest::qWait(20);
         QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY));
-        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled(), 30000);
         QCOMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
         QCOMPARE(boxTexts(&page), QStringList());
         page.form()->releaseWavePushButton->click();

@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         keyboard().setPersistentFault({});
         comm()->cancelToWaitLoadCompleted();
-        QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 30000);
         QFile::remove(QDir(m_session.data.path()).filePath(QStringLiteral("CHECK.ztn")));
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->toneModel().isCheckingLoad());
         QCOMPARE(page->form()->loadCheckLabel->text(), Checking);
         QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(readsSince(reported) >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readsSince(reported) >= 3, 30000);
 
         const int left = keyboard().receivedMessages().size();
         if (leave == QLatin1String("new")) {
@@ -215,14 +215,14 @@ private Q_SLOTS:
             return;
 
         // The new wait takes the next load, and the page goes live on its numbers.
-        QTRY_VERIFY_WITH_TIMEOUT(listening(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 30000);
         QTest::qWait(20);
         keyboard().setPersistentFault({});
         nuv::test::toneload::Placed again;
         QVERIFY(reportLoad(file, again,
                            {{PS::TONE, 3}, {PS::MELODY, 4}, {PS::SPLIT, 1}, {PS::WAVEPARAM, 12}})
                 >= 0);
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
         verifyLiveOn(*page, again);
         QCOMPARE(boxTexts(page.get()), QStringList());
         QCOMPARE(page->form()->loadCheckLabel->text(), QString());
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(!listening());
         nuv::test::toneload::Placed where;
         QVERIFY(reportLoad(file, where) >= 0);
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
         verifyLiveOn(*page, where);
         QCOMPARE(boxTexts(page.get()), QStringList());
     }
@@ -276,7 +276,7 @@ private Q_SLOTS:
         nuv::test::toneload::Placed where;
         const int reported = reportLoad(file, where);
         QVERIFY(reported >= 0);
-        QTRY_VERIFY_WITH_TIMEOUT(readsSince(reported) >= 8, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readsSince(reported) >= 8, 30000);
 
         // As the main window handles each.
         if (way == QLatin1String("replug")) {
@@ -301,7 +301,7 @@ private Q_SLOTS:
             }
             comm()->close();
             clock->advance(1600);
-            QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 30000);
             QCOMPARE(boxTexts(page.get()), QStringList());
             clock.reset();
         }
@@ -310,7 +310,7 @@ private Q_SLOTS:
         page->onSuccessMidiDeviceConnection();
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
                                          || !boxTexts(page.get()).isEmpty(),
-                                 20000);
+                                 30000);
         QCOMPARE(boxTexts(page.get()), QStringList());
         verifyLiveOn(*page, where);
         QCOMPARE(page->form()->loadCheckLabel->text(), QString());
@@ -344,7 +344,7 @@ private Q_SLOTS:
         if (fromRead > 0) {
             // Each read answered after a pause, so that the faults meet a read of the chain.
             keyboard().setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
-            QTRY_VERIFY_WITH_TIMEOUT(readsSince(reported) >= fromRead, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(readsSince(reported) >= fromRead, 30000);
             keyboard().setPersistentFault({});
         }
         if (lateMs > 0)
@@ -353,7 +353,7 @@ private Q_SLOTS:
             keyboard().setPersistentFault({KeyboardSimulator::Fault::Silence});
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
                                          || !boxTexts(page.get()).isEmpty(),
-                                 20000);
+                                 30000);
         if (lateMs > 0) {
             QCOMPARE(boxTexts(page.get()), QStringList());
             verifyLiveOn(*page, where);

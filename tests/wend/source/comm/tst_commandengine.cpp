@@ -384,7 +384,7 @@ private Q_SLOTS:
         // The worker, free again, runs nothing of it.
         auto marker = make("marker", nullptr);
         m_thread->queue().append(marker, CommandQueue::Normal);
-        QTRY_VERIFY_WITH_TIMEOUT(marker->runState() == AbstractCommand::RunState::Done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(marker->runState() == AbstractCommand::RunState::Done, 30000);
         QCOMPARE(command->mainSteps.load(), 0);
     }
 

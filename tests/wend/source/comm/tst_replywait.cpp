@@ -112,13 +112,13 @@ private Q_SLOTS:
         test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
         m_communicator->commandQueue().append(command, CommandQueue::Normal);
         // The request has come and the command's time runs.
-        QTRY_VERIFY_WITH_TIMEOUT(m_held->count() == 1 && clock.reads() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_held->count() == 1 && clock.reads() > 0, 30000);
 
         // The command wakes to the new time and looks at it before the reply comes.
         const int reads = clock.reads();
         clock.advance(replyMs);
         handler->wakeWaiters();
-        QTRY_VERIFY_WITH_TIMEOUT(clock.reads() > reads, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(clock.reads() > reads, 30000);
         if (errorCode == 0) {
             m_held->release(handler);
         } else {

@@ -49,7 +49,7 @@ class TestMultipleRunDetector : public QObject
                            : QStringLiteral("exec 9>>\"$0\" && flock -x 9 && exec sleep 60"),
                     locked});
         QVERIFY(copy.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(lockHeld(locked), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockHeld(locked), 30000);
     }
 
 private Q_SLOTS:

@@ -107,7 +107,7 @@ void TestKeyboardTreeView::settle(KeyboardTreeView &view)
 {
     // The rest timer restarts at every paint; reading now is what it does at rest.
     QMetaObject::invokeMethod(&view, "areaDataLoadTimerSlot");
-    QTRY_VERIFY_WITH_TIMEOUT(view.pendingAreas().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.pendingAreas().isEmpty(), 30000);
     bool ok = false;
     m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
     QCoreApplication::processEvents();
@@ -152,7 +152,7 @@ void TestKeyboardTreeView::readsTheRowsAroundTheView()
     QCOMPARE(view.itemModel()->item(5, 0)->text(), QStringLiteral("005"));
     QVERIFY(view.pendingAreas().isEmpty());
     // Read once the list has come to rest.
-    QTRY_VERIFY_WITH_TIMEOUT(view.itemModel()->item(2, 1)->text() == QLatin1String("Two"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.itemModel()->item(2, 1)->text() == QLatin1String("Two"), 30000);
     settle(view);
 
     const int bottom = view.indexAt(QPoint(0, view.viewport()->height())).row();

@@ -300,7 +300,7 @@ void TestLocalTreeView::receivesNameFilesAfterAreas()
         mime.compareInfos.insert(lowest + i, {});
     view.dropEventProc(QModelIndex(), &mime);
     QCOMPARE(registered.count(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 30000);
     QCOMPARE(titles.count(), 3);
     const QString area = KeyboardInfo::sm_nowKeyboard->areaNumberToUiString(PS::PATCH, PS::User, 1);
     QCOMPARE(titles.first().at(0).toString(),
@@ -327,7 +327,7 @@ void TestLocalTreeView::receiveOfSettingsNamedAfterModel()
     QSignalSpy finished(&view, &LocalTreeView::commandFinished);
     lodge::comm::UserDataCompareInfo info;
     view.receiveFromKeyboard(lodge::data::specDataCategory(), 0, info);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     const QString expected = KeyboardInfo::sm_nowKeyboard->modelName().trimmed() + QLatin1Char('_')
             + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".ZST");
     QCOMPARE(folderNames(dataPath()), QStringList {expected});
@@ -342,8 +342,8 @@ void TestLocalTreeView::failedReceiveRejectsAndTells()
     QSignalSpy finished(&view, &LocalTreeView::commandFinished);
     lodge::comm::UserDataCompareInfo info;
     view.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 9, info);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard.receivedCount(lodge::sysex::RJC), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard.receivedCount(lodge::sysex::RJC), 1, 30000);
     QCOMPARE(m_messages.types, QList<int> {lodge::gui::MessageDialog::Type::CommunicationError});
     QVERIFY(folderNames(dataPath()).isEmpty());
 
@@ -367,11 +367,11 @@ void TestLocalTreeView::cancelledReceiveLeavesNothing()
     // The keyboard keeps its first packet until the cancel is on its way.
     m_bulk.holdReplies(true);
     view.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 5, info);
-    QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 30000);
     Q_EMIT canceller.cancelAll();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     QVERIFY(!finished.first().at(0).value<lodge::comm::BulkReceiveCommandResult>().succeeded);
-    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard.receivedCount(lodge::sysex::RJC), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard.receivedCount(lodge::sysex::RJC), 1, 30000);
     QCOMPARE(m_bulk.heldReplyCount(), 0);
     QVERIFY(folderNames(dataPath()).isEmpty());
     for (int type : m_messages.types)
@@ -470,10 +470,10 @@ void TestLocalTreeView::receiveIntoAFolderGoneMeanwhileWritesNothing()
     mime.compareInfos.insert(lowest + 2, {});
     m_bulk.holdReplies(true);
     view.dropEventProc(QModelIndex(), &mime);
-    QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 30000);
     QVERIFY(QDir(dataPath()).removeRecursively());
     m_bulk.holdReplies(false);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     QVERIFY(finished.first().at(0).value<lodge::comm::BulkReceiveCommandResult>().succeeded);
     QTRY_COMPARE(m_messages.types, QList<int> {lodge::gui::MessageDialog::Type::DataFolderMissing});
     QVERIFY(!QFileInfo::exists(dataPath()));

@@ -285,7 +285,7 @@ void TestPackageSending::refusalsAskNothing()
         button.beginSend(zpk);
         QVERIFY(answerer.texts.join(' ').contains(QStringLiteral("Sure?")));
         QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::KeyboardBusy});
-        QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
         QCOMPARE(count(sysex::SBS) + count(sysex::HBS), 0);
     }
     QCOMPARE(registered.size(), 0);

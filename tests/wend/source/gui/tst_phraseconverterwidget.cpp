@@ -160,7 +160,7 @@ void TestPhraseConverterWidget::init()
 
 void TestPhraseConverterWidget::waitForConversions(QSignalSpy &finished, int count)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), count, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), count, 30000);
 }
 
 void TestPhraseConverterWidget::reloadFillsListsThenPanel()

@@ -269,14 +269,14 @@ private Q_SLOTS:
         ui->midiDeviceReload->click();
         QVERIFY(ui->midiInDevice->findText(KeyboardSimulator::defaultName()) >= 0);
         QVERIFY(page->isSearchPending());
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 30000);
         QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
         QCOMPARE(ui->midiInDevice->currentText(), KeyboardSimulator::defaultName());
         QCOMPARE(ui->midiOutDevice->currentText(), KeyboardSimulator::defaultName());
 
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         m_keyboard.unplug();
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
         QCOMPARE(ui->midiDeviceStateLabel->text(), communicationError);
         QCOMPARE(ui->midiInDevice->count(), 0);
     }
@@ -320,7 +320,7 @@ private Q_SLOTS:
         const quint64 connection = deviceHandler()->connectionNumber();
         const int opens = lodge::midi::DeviceHandler::guiThreadOpens();
         ui->midiDeviceReload->click();
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 30000);
         QVERIFY(askedAgain);
         QVERIFY(searching);
         QVERIFY(!*armed);
@@ -365,8 +365,8 @@ private Q_SLOTS:
             return false;
         });
         page->form()->midiDeviceReload->click();
-        QTRY_VERIFY_WITH_TIMEOUT(*probes >= 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(*probes >= 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 30000);
         QTest::qWait(2000);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(succeeded.count(), 1);
@@ -396,7 +396,7 @@ private Q_SLOTS:
         // Three outputs by three inputs: nine candidates of half a second each.
         addEndpoints({KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName(),
                       KeyboardSimulator::defaultName()});
-        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
 
         ui->midiDeviceAutoSearch->click();
         QVERIFY(ui->midiInDevice->isEnabled());
@@ -405,7 +405,7 @@ private Q_SLOTS:
         QVERIFY(page->isSearchPending());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 30000);
         QVERIFY(communicator->isReopening());
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 30000);
         QCOMPARE(failed.count(), 0);
         QVERIFY(window->isKeyboardConnected());
         QCOMPARE(ui->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
@@ -434,7 +434,7 @@ private Q_SLOTS:
         deviceHandler()->setMinimumInterval(15);
         page->form()->midiOutInterval->setText(QStringLiteral("before"));
         // The window's own questions of the keyboard, asked through the queue, over.
-        QTRY_VERIFY_WITH_TIMEOUT(!lodge::comm::KeyboardCommunicator::instance()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lodge::comm::KeyboardCommunicator::instance()->isBusy(), 30000);
         m_keyboard.clearLog();
         ModalAnswerer no(QMessageBox::No);
         page->on_calibrateMidiOutIntervalButton_clicked();

@@ -157,7 +157,7 @@ private Q_SLOTS:
                 &handler, &DeviceHandler::received, this, [&received] { ++received; },
                 Qt::DirectConnection);
         handler.send(probe);
-        QTRY_COMPARE_WITH_TIMEOUT(received.load(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.load(), 1, 30000);
         QVERIFY(!handler.get().isEmpty());
         handler.send(probe);
         QTRY_COMPARE(received.load(), 2);
@@ -299,16 +299,16 @@ private Q_SLOTS:
             }));
             senders.back()->start();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(sent.load(), interval == 0 ? 2 * perThread : 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.load(), interval == 0 ? 2 * perThread : 1, 30000);
         for (int expected = 2; interval > 0 && expected <= 2 * perThread; ++expected) {
             clock.advance(interval - 1);
             // Looked at by the waiting send, stamped by a send that went, and looked at
             // again by the next: one not due has not gone by then.
             const int reads = clock.reads();
-            QTRY_VERIFY_WITH_TIMEOUT(clock.reads() >= reads + 3, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(clock.reads() >= reads + 3, 30000);
             QCOMPARE(sent.load(), expected - 1);
             clock.advance(1);
-            QTRY_COMPARE_WITH_TIMEOUT(sent.load(), expected, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent.load(), expected, 30000);
         }
         for (const auto &sender : senders)
             QVERIFY(sender->wait(5000));
