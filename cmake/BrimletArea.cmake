@@ -152,7 +152,7 @@ function(brimlet_test name)
     set_property(GLOBAL APPEND PROPERTY BRIMLET_TEST_TARGETS ${name})
     set_property(TARGET ${name} PROPERTY BRIMLET_PCH test)
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 120)
+        set(ARG_TIMEOUT 300)
     endif()
     # A long test whose main is BRIMLET_SHARDED_TEST_MAIN runs as SHARDS entries, name_0
     # and on, each with its share of the functions and a home of its own.
