@@ -243,11 +243,16 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
             if (window && at.size() == 2)
                 window->setGeometry(QRect(QPoint(at.at(0).toInt(), at.at(1).toInt()),
                                           window->size()));
+            QGuiApplication::sync();
         } else if (verb == QLatin1String("move")) {
             const QStringList at = argument.split(QLatin1Char(','));
             if (at.size() == 4)
                 page.window()->setGeometry(at.at(0).toInt(), at.at(1).toInt(), at.at(2).toInt(),
                                            at.at(3).toInt());
+            // As a user's move through a window manager is: settled with the display
+            // server before anything reads the place, and not undone by an answer to an
+            // earlier request that comes later.
+            QGuiApplication::sync();
         } else if (verb == QLatin1String("windows")) {
             reportWindows(page);
         } else if (verb == QLatin1String("key")) {
