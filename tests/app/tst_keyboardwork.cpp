@@ -17,6 +17,7 @@
 #include "ModalAnswerer.h"
 #include "ParameterCommands.h"
 #include "PreferenceWidget.h"
+#include "SentParameters.h"
 #include "Settings.h"
 #include "SignalWait.h"
 #include "Styles.h"
@@ -85,25 +86,6 @@ class TestKeyboardWork : public QObject
                                      return test::SimulatedBulkKeyboard::actionOf(msg)
                                              == lodge::sysex::IPR;
                                  }));
-    }
-
-    // Whether the keyboard was sent a tone parameter (no System one) since `from`.
-    static bool toneEditSince(const test::KeyboardSimulator &keyboard, int from)
-    {
-        const QList<QByteArray> log = keyboard.receivedMessages();
-        for (int i = from; i < log.size(); ++i) {
-            if (test::SimulatedBulkKeyboard::actionOf(log[i]) != lodge::sysex::IPS)
-                continue;
-            lodge::sysex::IPSDecoder decoder;
-            try {
-                decoder.decode(log[i]);
-            } catch (const lodge::sysex::msg_error &) {
-                continue;
-            }
-            if (decoder.getCategory() != PS::SYSTEM)
-                return true;
-        }
-        return false;
     }
 
     static bool listeningForTheLoad()
@@ -631,7 +613,7 @@ private Q_SLOTS:
         verifyLiveOn(*page, where);
         const int from = keyboard.receivedMessages().size();
         page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"))->stepUp();
-        QTRY_VERIFY_WITH_TIMEOUT(toneEditSince(keyboard, from), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::toneParameterSentSince(keyboard, from), 30000);
         page->form()->releaseWavePushButton->click();
     }
 

@@ -74,7 +74,7 @@ class TestSessionEnd : public QObject
 
     static void end(Run &run, int signo)
     {
-        ::kill(pid_t(run.process->processId()), signo);
+        nuv::test::signalProgram(*run.process, signo);
         run.process->waitForFinished(60000);
     }
 
@@ -167,7 +167,7 @@ class TestSessionEnd : public QObject
     static bool quitAndAwait(Run &run, bool signalled)
     {
         if (signalled)
-            ::kill(pid_t(run.process->processId()), SIGTERM);
+            nuv::test::signalProgram(*run.process, SIGTERM);
         else
             run.process->write("quit\n");
         if (!run.process->waitForFinished(30000)) {
@@ -557,6 +557,45 @@ private Q_SLOTS:
         QCOMPARE(linesOf(next, QStringLiteral("wave=")).size(), 1);
     }
 
+    void nextStartWhileTheQuitAwaitsAHeldWorker_data() { quits(); }
+
+    // The user starts the application again while the one quitting still waits for a
+    // worker held on a silent share: the new start is no second copy.
+    void nextStartWhileTheQuitAwaitsAHeldWorker()
+    {
+        QFETCH(bool, signalled);
+        const QString source = QDir(m_session.waves.path()).filePath(QStringLiteral("held96k.wav"));
+        QVERIFY(nuv::test::writeFile(source, nuv::test::wavFile(nuv::test::noise16(9600, 3), 1, 96000)));
+        const QString goOn = m_home->filePath(QStringLiteral("quit-goes-on"));
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"),
+                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
+        held.insert(QStringLiteral("BRIMLET_HELD_READS"), QStringLiteral("held96k"));
+        held.insert(QStringLiteral("BRIMLET_HELD_QUIT"), goOn);
+        Run run = start({QStringLiteral("type=drum"), QStringLiteral("drop=") + source + ":36"},
+                        600000, false, held);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        const auto ending = qScopeGuard([&] {
+            nuv::test::writeFile(goOn, "go");
+            if (!run.process->waitForFinished(30000))
+                run.process->kill();
+        });
+        nuv::test::ErrorLines output;
+        output.lines = run.lines;
+        QVERIFY2(output.waitFor(*run.process, QStringLiteral("read held")),
+                 qPrintable(output.lines.join('\n')));
+        if (signalled)
+            nuv::test::signalProgram(*run.process, SIGTERM);
+        else
+            run.process->write("quit\n");
+        QVERIFY2(output.waitFor(*run.process, QStringLiteral("quit awaits workers")),
+                 qPrintable(output.lines.join('\n')));
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(run.process->state(), QProcess::Running);
+    }
+
     void quitDuringTheMediaBackEndsFirstStartEndsAtOnce_data() { quits(); }
 
     // GStreamer's first start in a fresh home, its plugin scanner never answering: the
@@ -571,9 +610,12 @@ private Q_SLOTS:
                                               "mv \"$0.pid.tmp\" \"$0.pid\"\nexec sleep 300\n"));
         QVERIFY(QFile::setPermissions(scanner, QFile::ReadOwner | QFile::ExeOwner));
         const auto killScanner = qScopeGuard([&scannerPid] {
-            QFile pid(scannerPid);
-            if (pid.open(QIODevice::ReadOnly))
-                ::kill(pid_t(pid.readAll().trimmed().toInt()), SIGKILL);
+            QFile file(scannerPid);
+            const int pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+            // Only while it is still the scanner: an id that ended is soon another's.
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (pid > 0 && command.open(QIODevice::ReadOnly) && command.readAll().startsWith("sleep"))
+                ::kill(pid_t(pid), SIGKILL);
         });
         QProcessEnvironment media;
         for (const char *name : {"GST_PLUGIN_SCANNER", "GST_PLUGIN_SCANNER_1_0"})
@@ -596,7 +638,7 @@ private Q_SLOTS:
     {
         Run run = start({}, 600000, true);
         QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        ::kill(pid_t(run.process->processId()), SIGHUP);
+        nuv::test::signalProgram(*run.process, SIGHUP);
         end(run, SIGTERM);
         QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process->exitCode(), 128 + SIGTERM);

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void dropTellsTheSourceWhatWasTaken();
     void goneFilesAreNamedInOneBox();
     void fileChangedBetweenDropsIsConvertedAnew();
+    void fileReplacedBeforeItsTurnIsGone();
     void deletedAreaEndsItsConversion();
     void refusedRanges_data();
     void refusedRanges();
@@ -458,6 +459,31 @@ void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
              quint64(3000 * 2));
     QCOMPARE(nuv::velk::data::WaveFileInfo(byKey.value(42)->DataPath().toLocalFile()).getDataSize(),
              quint64(5000 * 2));
+}
+
+// A file saved anew between its drop and its turn to be looked at (the drops before it
+// still read): what was dropped is gone, and the words say so.
+void TestWaveLayout::fileReplacedBeforeItsTurnIsGone()
+{
+    nuv::test::HeldReads reads;
+    const QString first = wav(dir(), "before.wav", 44100, 600, 24);
+    const QString path = wav(dir(), "replaced.wav");
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    reads.hold(first);
+    drop(view, cell(36, 120), {QUrl::fromLocalFile(first)});
+    QTRY_VERIFY(reads.waiting(first));
+    drop(view, cell(48, 120), {QUrl::fromLocalFile(path)});
+    QCOMPARE(areas(view).size(), 2);
+    const QString fresh = wav(dir(), "replaced.new", 44100, 800);
+    QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
+    QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                          + QDir::toNativeSeparators(path)});
+    QCOMPARE(areas(view).size(), 1);
+    QCOMPARE(areas(view).first()->keyVelocityRange().keyLow, 36);
+    closeMessages(view);
 }
 
 // A deleted area's conversion ends before it is made: no copy is written, and the next

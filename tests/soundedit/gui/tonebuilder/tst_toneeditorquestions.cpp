@@ -604,11 +604,21 @@ private Q_SLOTS:
         QVERIFY2(converts > 0, "no tone written");
     }
 
-    // A deleted area's conversion that had written its copy all the same, and a drop of
-    // the same file that finds that copy: the copy stays for the new area.
-    void copyOfADiscardedConversionStaysForTheNextDrop()
+    void copyOfADiscardedConversionGoesUnlessADropTakesIt_data()
     {
-        const QString source = converted(QStringLiteral("twice.wav"));
+        QTest::addColumn<bool>("dropAgain");
+        QTest::newRow("dropped again") << true;
+        QTest::newRow("not dropped again") << false;
+    }
+
+    // A deleted area's conversion that had written its copy all the same: a drop of the
+    // same file that finds that copy keeps it for the new area; with none, the copy goes
+    // once the conversions are over.
+    void copyOfADiscardedConversionGoesUnlessADropTakesIt()
+    {
+        QFETCH(bool, dropAgain);
+        const QString source = converted(dropAgain ? QStringLiteral("twice.wav")
+                                                   : QStringLiteral("unwanted.wav"));
         QString copy;
         {
             Page page;
@@ -631,6 +641,14 @@ private Q_SLOTS:
             QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
             QVERIFY(!areaOnKey(page, 40));
         }
+        QVERIFY(QFileInfo(copy).isFile());
+        if (!dropAgain) {
+            reads.releaseAll();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QTRY_VERIFY(!QFileInfo::exists(copy));
+            QCOMPARE(boxTexts(&page), QStringList());
+            return;
+        }
         dropOn(page, source, 50, false);
         reads.releaseOnce(copy);
         // The second conversion finds the copy there before the first one's end is taken.
@@ -644,6 +662,44 @@ private Q_SLOTS:
         QVERIFY(area && !area->isConverting());
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    // A wave dropped on a hex layer, still converting when the user shows another layer
+    // and deletes an area there: the hidden layer's wave is made all the same.
+    void hiddenLayersConversionOutlivesADeleteElsewhere()
+    {
+        const QString source = converted(QStringLiteral("hidden.wav"));
+        const auto showLayer = [](Page &page, int layer) {
+            page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                    ->click();
+        };
+        Page page;
+        WaveLayout *layout = page.form()->waveLayout;
+        choose(page, page.form()->hexLayerRadioButton);
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, source, 40));
+        showLayer(page, 1);
+        QVERIFY(!areaOver(page, 40));
+        dropOn(page, plain(QStringLiteral("elsewhere.wav"), 9), 60);
+        QVERIFY(areaOver(page, 60));
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOver(page, 60)});
+            QTest::keyClick(layout, Qt::Key_Delete);
+        }
+        QVERIFY(!areaOver(page, 60));
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        QCOMPARE(boxTexts(&page), QStringList());
+        showLayer(page, 0);
+        QVERIFY(nuv::test::awaitConversions(layout));
+        WaveArea *area = areaOver(page, 40);
+        QVERIFY(area);
+        QVERIFY(!area->isConverting());
+        QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(source));
+        QVERIFY(area->DataPath() != QUrl::fromLocalFile(source));
+        QVERIFY(QFileInfo(area->DataPath().toLocalFile()).isFile());
+        QCOMPARE(boxTexts(&page), QStringList());
     }
 
     void discardedToneWritesNoCopy_data()
