@@ -44,6 +44,7 @@
 #include <sndfile.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 using namespace nuv;
@@ -316,16 +317,27 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file)))
             keyboardEpoch = epochOfFile.value(digest(bytes), -2);
     };
+    // Out and back, now and then as another model that holds none of the page's tones;
+    // the keyboard of the run holds again what it held.
+    bool anotherModel = false;
+    int heldByOurs = -1;
     const auto replug = [&] {
-        if (!keyboard.isPlugged()) {
-            keyboard.plugBack();
-            return;
-        }
-        keyboard.unplug();
-        if (random.bounded(3)) {
+        if (keyboard.isPlugged()) {
+            keyboard.unplug();
+            if (!random.bounded(3))
+                return;
             QTest::qWait(int(random.bounded(600)));
-            keyboard.plugBack();
         }
+        const bool another = random.bounded(5) == 0;
+        if (another != anotherModel) {
+            keyboard.setModelName(another ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
+            if (another)
+                heldByOurs = std::exchange(keyboardEpoch, -1);
+            else
+                keyboardEpoch = heldByOurs;
+            anotherModel = another;
+        }
+        keyboard.plugBack();
     };
     const auto search = [&] {
         if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled())
@@ -622,7 +634,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
                                                           "while the page was not live"));
         // The title says what the connection is, once the keyboard has stayed as it is.
-        if (step % 25 == 24 && !faultSteps) {
+        if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});
             const auto agrees = [&] {
                 const bool marked = m_window->windowTitle().contains(MainWindow::disconnectedMarker());
@@ -639,6 +651,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     }
 
     keyboard.setPersistentFault({});
+    if (anotherModel) {
+        keyboard.unplug();
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+    }
     if (!keyboard.isPlugged())
         keyboard.plugBack();
     if (sharePulled)

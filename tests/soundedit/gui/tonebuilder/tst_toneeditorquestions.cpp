@@ -515,7 +515,11 @@ private Q_SLOTS:
     // question is answered either way.
     void randomGesturesKeepThePageWhole()
     {
-        const quint32 seed = 106;
+        // Another seed, to look for what this one does not reach: BRIMLET_RANDOM_SEED=S.
+        bool given = false;
+        const quint32 other = qEnvironmentVariable("BRIMLET_RANDOM_SEED").toUInt(&given);
+        const quint32 seed = given ? other : 106;
+        qInfo("seed %u", seed);
         QRandomGenerator random(seed);
         QStringList plains;
         QStringList converting;
