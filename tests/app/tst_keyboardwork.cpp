@@ -6,6 +6,7 @@
 #include "DeviceHandler.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
+#include "KeyboardCommunicatorVelk.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
@@ -560,6 +561,51 @@ private Q_SLOTS:
                                     .arg(iprsSince(keyboard, reported))
                                     .arg(cutShort)
                                     .arg(full)));
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // The preferences' search while the check of a correct load waits behind other
+    // keyboard work: the search drops the check unasked, and it is checked again once the
+    // search has found the keyboard, not in the middle of the search, whose reopen would
+    // cut it a second time and make the keyboard's answer look like its silence.
+    void searchWhileTheCheckIsQueued()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("QUEUED")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        // Other keyboard work (a refresh) holds the worker until the test lets it go.
+        std::atomic<bool> held {true};
+        velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
+                [&held](PS::PsKeyboardLink &) {
+                    QElapsedTimer since;
+                    since.start();
+                    while (held && since.elapsed() < 30000)
+                        QThread::msleep(5);
+                    return QVariant();
+                },
+                page, [](std::optional<QVariant>) {});
+        const auto letGo = qScopeGuard([&held] { held = false; });
+        // Each answer late, so that the search is still under way when it has dropped the
+        // check.
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 5}}, 0,
+                                              &where));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->form()->loadCheckLabel->text().isEmpty(), 30000);
+        tone.window->pagePreference->form()->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
+        QCoreApplication::processEvents();
+        held = false;
+        QTRY_COMPARE_WITH_TIMEOUT(tone.window->pagePreference->form()->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
+                                         || !tonebuilder::boxTexts(page).isEmpty(),
+                                 30000);
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
+        verifyLiveOn(*page, where);
         page->form()->releaseWavePushButton->click();
     }
 
