@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
+#include <QtEndian>
 
 #include <atomic>
 #include <climits>
@@ -26,8 +27,6 @@ namespace {
 
 constexpr unsigned int WaveParamPitchKeyCent = 1; // WAVEPARAM_PITCH_KEYCENT_PITCH_KEY_CENT
 constexpr unsigned int WaveParamOriginalKey = 6; // WAVEPARAM_ORIGINAL_KEY
-// A streaming writer's data size, "to the end": no announcement.
-constexpr quint32 OpenDataSize = 0xFFFFFFFF;
 
 // A four-byte tag as text up to its first NUL.
 QByteArray tagText(const QByteArray &bytes, int at)
@@ -190,6 +189,7 @@ void WaveFileInfo::get_file_format(const QFileInfo &info)
     }
     const QByteArray tag = tagText(head, 0);
     const QByteArray form = tagText(head, 8);
+    outerSize = head.size() == 12 ? qFromLittleEndian<quint32>(head.constData() + 4) : 0;
     if (tag == "FORM" && form == "AIFF")
         format = Aiff;
     else if (tag == "RIFF" && form == "WAVE")
@@ -210,7 +210,7 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
     dataOffset = header->dataOffset();
     // A data size left open is no length to take the file at: the conversion reads it to
     // its end.
-    if (format == Wav && (cutShort(*header) || header->dataSize() == OpenDataSize))
+    if (format == Wav && (cutShort(*header) || sizeLeftOpen(*header)))
         loadableFlags |= Unreadable;
     // A WAV's data size is its chunk's; an AIFF's counts the frames COMM announces.
     dataChunkEnd = format == Aiff ? quint64(header->dataEnd()) + 1 : ULLONG_MAX;
@@ -219,11 +219,17 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
 // Fewer whole frames in the file than the data chunk announces: a copy broken off.
 bool WaveFileInfo::cutShort(const WaveFileHeader &header) const
 {
-    if (header.dataSize() == OpenDataSize)
+    if (sizeLeftOpen(header))
         return false;
     const qint64 frameBytes = header.blockAlign() ? header.blockAlign() : qMax(1, channel * 2);
     const qint64 held = qMax<qint64>(0, fileSize - qint64(header.dataOffset()));
     return held / frameBytes < qint64(header.dataSize()) / frameBytes;
+}
+
+bool WaveFileInfo::sizeLeftOpen(const WaveFileHeader &header) const
+{
+    return nuv::lodge::file::soundSizeLeftOpen(header.dataSize(), header.dataOffset(),
+                                               outerSize, fileSize);
 }
 
 QByteArray WaveFileInfo::get_hash() const

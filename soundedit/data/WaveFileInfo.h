@@ -103,6 +103,7 @@ private:
     void get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,
                          const ConvertChannel &channel) const;
     bool cutShort(const nuv::lodge::file::WaveFileHeader &header) const;
+    bool sizeLeftOpen(const nuv::lodge::file::WaveFileHeader &header) const;
     static quint32 layoutFlags(quint32 channels, quint64 bytesPerChannel, quint32 bitsPerSample,
                                qint32 samplingRate);
     qint64 extractionLength(qint64 announced, const QFile &file) const;
@@ -113,6 +114,8 @@ private:
     QString filePath;
     quint32 loadableFlags = 0;
     qint64 fileSize = 0;
+    // The RIFF or FORM size.
+    quint32 outerSize = 0;
     quint64 dataSize = 0;
     quint64 dataOffset = 0;
     // One past the last byte of an AIFF's sound chunk: what follows it is never a sample.

@@ -5,6 +5,7 @@
 #include "DirectoryManager.h"
 #include "FileReplacement.h"
 #include "PrivateFolder.h"
+#include "WaveFileHeader.h"
 #include "WavFileHeader.h"
 
 #include <QCryptographicHash>
@@ -64,6 +65,14 @@ struct SourceView
     int fd = -1;
     sf_count_t length = 0;
     sf_count_t at = 0;
+    // Four-byte sizes shown in place of the file's own: a size left open, closed at the
+    // end of the file.
+    struct Size
+    {
+        sf_count_t at;
+        char bytes[4];
+    };
+    std::vector<Size> sizes;
 };
 
 sf_count_t viewLength(void *user)
@@ -86,8 +95,12 @@ sf_count_t viewRead(void *out, sf_count_t count, void *user)
     auto *view = static_cast<SourceView *>(user);
     if (count <= 0 || view->at >= view->length)
         return 0;
-    const sf_count_t got = readAt(view->fd, static_cast<char *>(out),
-                                  qMin(count, view->length - view->at), view->at);
+    char *bytes = static_cast<char *>(out);
+    const sf_count_t got = readAt(view->fd, bytes, qMin(count, view->length - view->at), view->at);
+    for (const SourceView::Size &size : view->sizes)
+        for (int i = 0; i < 4; ++i)
+            if (size.at + i >= view->at && size.at + i < view->at + got)
+                bytes[size.at + i - view->at] = size.bytes[i];
     view->at += got;
     return got;
 }
@@ -181,8 +194,12 @@ struct SoundChunk
 {
     bool found = false;
     bool aiff = false;
+    bool bigEndian = false;
     qint64 body = 0;
     quint32 size = 0;
+    // The RIFF or FORM size.
+    quint32 outer = 0;
+    bool open = false;
 };
 
 SoundChunk soundChunk(int fd, qint64 fileSize)
@@ -210,7 +227,10 @@ SoundChunk soundChunk(int fd, qint64 fileSize)
         const quint32 size = bigEndian ? qFromBigEndian<quint32>(header + 4)
                                        : qFromLittleEndian<quint32>(header + 4);
         if (QByteArray(header, 4) == soundId) {
-            sound = {true, soundId == "SSND", at + 8, size};
+            const quint32 outer = bigEndian ? qFromBigEndian<quint32>(head + 4)
+                                            : qFromLittleEndian<quint32>(head + 4);
+            const bool open = file::soundSizeLeftOpen(size, at + 8, outer, fileSize);
+            sound = {true, soundId == "SSND", bigEndian, at + 8, size, outer, open};
             return sound;
         }
         at += 8 + qint64(size) + (size & 1);
@@ -218,10 +238,23 @@ SoundChunk soundChunk(int fd, qint64 fileSize)
     return sound;
 }
 
-// A size of 0 or 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
-bool sizeLeftOpen(const SoundChunk &sound)
+// libsndfile takes a size as given: one left open is shown it closed at the file's end,
+// the RIFF or FORM size with it.
+void closeOpenSizes(SourceView &view, const SoundChunk &sound)
 {
-    return sound.size == 0 || sound.size == 0xFFFFFFFF;
+    if (!sound.found || !sound.open)
+        return;
+    const auto put = [&](sf_count_t at, qint64 value) {
+        SourceView::Size size {at, {}};
+        const auto word = quint32(qBound<qint64>(0, value, 0xFFFFFFFE));
+        if (sound.bigEndian)
+            qToBigEndian(word, size.bytes);
+        else
+            qToLittleEndian(word, size.bytes);
+        view.sizes.push_back(size);
+    };
+    put(4, view.length - 8);
+    put(sound.body - 4, view.length - sound.body);
 }
 
 // Whether the sound chunk announces more whole frames than the file holds: a copy broken
@@ -229,7 +262,7 @@ bool sizeLeftOpen(const SoundChunk &sound)
 bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info, const SoundChunk &sound)
 {
     const qint64 frameBytes = qint64(sampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
-    if (frameBytes < 1 || !sound.found || sizeLeftOpen(sound))
+    if (frameBytes < 1 || !sound.found || sound.open)
         return false;
     qint64 skipped = 0;
     if (sound.aiff) {
@@ -430,16 +463,17 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return result;
-    SourceView view {fd.get(), sf_count_t(status.st_size)};
+    const SoundChunk sound = soundChunk(fd.get(), status.st_size);
+    SourceView view {fd.get(), sf_count_t(status.st_size), 0, {}};
+    closeOpenSizes(view, sound);
     SF_INFO info {};
     const std::unique_ptr<SNDFILE, FileCloser> file = openView(view, info);
     if (!file || !isTakenFormat(info) || info.channels < 1 || info.channels > 2
         || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate)
         return result;
-    const SoundChunk sound = soundChunk(fd.get(), status.st_size);
     // A 16-bit file whose sound chunk size was left open has no length to be taken at as
     // it is.
-    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sizeLeftOpen(sound)))
+    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sound.open))
         || announcesMoreThanItHolds(fd.get(), status.st_size, info, sound))
         return result;
     // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:
@@ -459,7 +493,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     if (reading == Reading::Damaged && !lengthKnown
         && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
         for (const qint64 end : flacStreamEnds(fd.get(), status.st_size)) {
-            SourceView shorter {fd.get(), sf_count_t(end)};
+            SourceView shorter {fd.get(), sf_count_t(end), 0, {}};
             SF_INFO again {};
             const std::unique_ptr<SNDFILE, FileCloser> reopened = openView(shorter, again);
             if (!reopened || again.format != info.format || again.channels != info.channels
