@@ -708,10 +708,10 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
     checkDataSize();
     // The previous tone's waves stay until the store names the new ones: at no instant
     // does it name a wave that is gone.
-    if (saveLastEditStatus()) {
+    saveLastEditStatus([this] {
         toneEditDelegate.dropReplacedTempWavs();
         dropUnnamedConvertedWaves();
-    }
+    });
 }
 
 void ToneEditorWidgetForPublish::loadToneFile()

@@ -715,6 +715,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        page.store().flush();
         QVERIFY2(boxTexts(&page).isEmpty(), qPrintable(boxTexts(&page).join(QLatin1Char('|'))));
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
@@ -729,6 +730,7 @@ private Q_SLOTS:
                                       goneHalfWay << gone(storedWavesOnDisk());
                                   });
         page.openToneFile(second);
+        page.store().flush();
         disconnect(look);
         QVERIFY(looked);
         QCOMPARE(goneHalfWay, QStringList());
@@ -743,6 +745,7 @@ private Q_SLOTS:
             // The temporary waves' volume full.
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
+            page.store().flush();
         }
         // A good tone file: the waves that found no room are a failed write.
         QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Write Error")});
@@ -779,22 +782,25 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        page.store().flush();
         QCOMPARE(boxTexts(&page), QStringList());
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
         {
             const nuv::test::FileSizeLimit full(64);
             page.form()->melodyCutoffSpinBox->setValue(-9);
-            QVERIFY(!page.saveLastEditStatus());
+            QVERIFY(!page.flushLastEditStatus());
         }
-        QVERIFY(page.store().status() != QSettings::NoError);
+        QVERIFY(!page.store().lastWriteSucceeded());
         QCOMPARE(storedWavesOnDisk(), firstWaves);
 
         if (viaNew) {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            page.store().flush();
         } else {
             page.openToneFile(second);
+            page.store().flush();
             QCOMPARE(boxTexts(&page), QStringList());
             const QStringList secondWaves = storedWavesOnDisk();
             QVERIFY(!secondWaves.isEmpty());

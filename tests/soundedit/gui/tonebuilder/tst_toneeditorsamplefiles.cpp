@@ -480,9 +480,11 @@ private Q_SLOTS:
             QVERIFY(page.form()->createNewToneButton->isEnabled());
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            page.store().flush();
             boxes = boxTexts(&page);
         } else {
             boxes = open(page, tone);
+            page.store().flush();
         }
         closeBoxes(&page);
 
@@ -578,6 +580,7 @@ private Q_SLOTS:
         Page page;
         choose(page, page.form()->melodyRadioButton);
         QCOMPARE(open(page, tone), QStringList());
+        page.store().flush();
         int key = FirstKey;
         for (const Fixture &f : Fixtures) {
             WaveArea *area = areaOnKey(page, key++);
