@@ -5,7 +5,7 @@
 #include "DirectoryManager.h"
 #include "FileReplacement.h"
 #include "PrivateFolder.h"
-#include "WaveFileHeader.h"
+#include "SampleFile.h"
 #include "WavFileHeader.h"
 
 #include <QCryptographicHash>
@@ -43,20 +43,8 @@ struct FileCloser
     void operator()(SNDFILE *file) const { sf_close(file); }
 };
 
-// The bytes at `at`, fewer only where the file ends or fails: one read may give less.
-qint64 readAt(int fd, char *out, qint64 length, qint64 at)
-{
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
-}
+using nuv::velk::data::SampleFile::readAt;
+using nuv::velk::data::SampleFile::SoundChunk;
 
 // libsndfile reads the source through this: its first `length` bytes, by position, so
 // that bytes after a FLAC's last frame can be left out of its view.
@@ -188,61 +176,11 @@ bool goesInAsItIs(const SF_INFO &info, int fd)
     return readAt(fd, head, 12, 0) == 12 && QByteArray(head + 8, 4) == "AIFF";
 }
 
-// A WAV's data chunk or an AIFF's sound chunk, found by walking the chunks as padded to
-// even sizes whatever the RIFF or FORM size says.
-struct SoundChunk
-{
-    bool found = false;
-    bool aiff = false;
-    bool bigEndian = false;
-    qint64 body = 0;
-    quint32 size = 0;
-    // The RIFF or FORM size.
-    quint32 outer = 0;
-    bool open = false;
-};
-
-SoundChunk soundChunk(int fd, qint64 fileSize)
-{
-    constexpr int MaxChunks = 4096;
-    SoundChunk sound;
-    char head[12] = {};
-    if (readAt(fd, head, 12, 0) != 12)
-        return sound;
-    const QByteArray form(head, 4);
-    const QByteArray type(head + 8, 4);
-    bool bigEndian = true;
-    QByteArray soundId = "data";
-    if (form == "RIFF" && type == "WAVE")
-        bigEndian = false;
-    else if (form == "FORM" && (type == "AIFF" || type == "AIFC"))
-        soundId = "SSND";
-    else if (form != "RIFX" || type != "WAVE")
-        return sound;
-    qint64 at = 12;
-    for (int chunk = 0; chunk < MaxChunks && at + 8 <= fileSize; ++chunk) {
-        char header[8];
-        if (readAt(fd, header, 8, at) != 8)
-            return sound;
-        const quint32 size = bigEndian ? qFromBigEndian<quint32>(header + 4)
-                                       : qFromLittleEndian<quint32>(header + 4);
-        if (QByteArray(header, 4) == soundId) {
-            const quint32 outer = bigEndian ? qFromBigEndian<quint32>(head + 4)
-                                            : qFromLittleEndian<quint32>(head + 4);
-            const bool open = file::soundSizeLeftOpen(size, at + 8, outer, fileSize);
-            sound = {true, soundId == "SSND", bigEndian, at + 8, size, outer, open};
-            return sound;
-        }
-        at += 8 + qint64(size) + (size & 1);
-    }
-    return sound;
-}
-
 // libsndfile takes a size as given: one left open is shown it closed at the file's end,
 // the RIFF or FORM size with it.
 void closeOpenSizes(SourceView &view, const SoundChunk &sound)
 {
-    if (!sound.found || !sound.open)
+    if (!sound.found || !sound.sizeLeftOpen(view.length))
         return;
     const auto put = [&](sf_count_t at, qint64 value) {
         SourceView::Size size {at, {}};
@@ -262,18 +200,7 @@ void closeOpenSizes(SourceView &view, const SoundChunk &sound)
 bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info, const SoundChunk &sound)
 {
     const qint64 frameBytes = qint64(sampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
-    if (frameBytes < 1 || !sound.found || sound.open)
-        return false;
-    qint64 skipped = 0;
-    if (sound.aiff) {
-        char offset[4];
-        if (sound.size < 8 || readAt(fd, offset, 4, sound.body) != 4)
-            return false;
-        skipped = 8 + qint64(qFromBigEndian<quint32>(offset));
-    }
-    const qint64 announced = (qint64(sound.size) - skipped) / frameBytes;
-    const qint64 held = (qMin(sound.body + qint64(sound.size), fileSize) - sound.body - skipped) / frameBytes;
-    return announced > 0 && held < announced;
+    return sound.announcesMoreThanItHolds(fd, fileSize, frameBytes);
 }
 
 // Where a FLAC's frames may end before what taggers put after them: an ID3v1 tag, an APE
@@ -457,13 +384,16 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return true;
     };
     // Regular files only, and a FIFO put in place meanwhile must not wait for a writer.
-    const Descriptor fd(pinnedFd >= 0 ? ::fcntl(pinnedFd, F_DUPFD_CLOEXEC, 0)
-                                      : ::open(QFile::encodeName(sourcePath).constData(),
-                                               O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
+    int opened = -1;
+    if (pinnedFd >= 0)
+        opened = ::fcntl(pinnedFd, F_DUPFD_CLOEXEC, 0);
+    else
+        nuv::velk::data::SampleFile::open(sourcePath, opened, &status);
+    const Descriptor fd(opened);
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return result;
-    const SoundChunk sound = soundChunk(fd.get(), status.st_size);
+    const SoundChunk sound = SoundChunk::find(fd.get(), status.st_size);
     SourceView view {fd.get(), sf_count_t(status.st_size), 0, {}};
     closeOpenSizes(view, sound);
     SF_INFO info {};
@@ -473,7 +403,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return result;
     // A 16-bit file whose sound chunk size was left open has no length to be taken at as
     // it is.
-    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sound.open))
+    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sound.sizeLeftOpen(status.st_size)))
         || announcesMoreThanItHolds(fd.get(), status.st_size, info, sound))
         return result;
     // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:

@@ -65,18 +65,6 @@ protected:
     QList<Loop> m_loops;
 };
 
-// Whether a WAV's data chunk or an AIFF's sound chunk, of `size` bytes from `body`, was
-// left open by a streaming writer (or a recorder that died before it patched its header):
-// 0, 0xFFFFFFFF, or a size that runs past the end of a file whose RIFF or FORM size, the
-// `outer` one, runs past it too or is 0. Such samples run to the file's end. A size
-// past the end with the outer size right is a copy broken off.
-inline bool soundSizeLeftOpen(quint32 size, qint64 body, quint32 outer, qint64 fileSize)
-{
-    if (size == 0 || size == 0xFFFFFFFF)
-        return true;
-    return body + qint64(size) > fileSize && (outer == 0 || 8 + qint64(outer) > fileSize);
-}
-
 } // namespace file
 } // namespace lodge
 } // namespace nuv
