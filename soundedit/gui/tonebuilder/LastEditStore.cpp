@@ -1,6 +1,7 @@
 #include "LastEditStore.h"
 
 #include "FileReplacement.h"
+#include "GuiThreadWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,7 @@ private:
 
     static bool write(const Snapshot &snapshot)
     {
+        lodge::etc::GuiThreadWork::note(lodge::etc::GuiThreadWork::UserFileCall);
         QByteArray text;
         return iniText(snapshot.values, &text)
                 && QDir().mkpath(QFileInfo(snapshot.path).path())
