@@ -9,6 +9,7 @@
 #include "WavFileHeader.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -266,7 +268,9 @@ QByteArray pcm16(const std::vector<float> &samples, bool dither)
         // Triangular, two steps wide: the error stays noise, never follows the signal.
         if (dither)
             v += random.next() + random.next() - 1.0;
-        const long rounded = std::lround(qBound(-32768.0, v, 32767.0));
+        // Half away from zero, as lround, without its call: a third of this loop's time.
+        v = qBound(-32768.0, v, 32767.0);
+        const auto rounded = qint32(v + (v < 0 ? -0.5 : 0.5));
         const auto word = quint16(qint16(rounded));
         *p++ = char(word & 0xFF);
         *p++ = char(word >> 8);
@@ -274,7 +278,8 @@ QByteArray pcm16(const std::vector<float> &samples, bool dither)
     return out;
 }
 
-bool resample(std::vector<float> &samples, int fromRate, int channels)
+bool resample(const std::vector<float> &samples, int fromRate, int channels,
+              std::vector<float> &resampled)
 {
     const size_t inFrames = samples.size() / size_t(channels);
     const auto outFrames = size_t(SampleFileConversion::copyFrames(qint64(inFrames), fromRate));
@@ -296,7 +301,7 @@ bool resample(std::vector<float> &samples, int fromRate, int channels)
     // The resampler may end a frame short of the length asked: the copy holds exactly
     // that length, the missing end silent.
     std::fill(out.begin() + std::ptrdiff_t(done * size_t(channels)), out.end(), 0.0f);
-    samples.swap(out);
+    resampled.swap(out);
     return true;
 }
 
@@ -393,6 +398,9 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     const Descriptor fd(opened);
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return result;
+    QElapsedTimer clock;
+    clock.start();
+    const auto lap = [&clock](qint64 &phase) { phase = clock.nsecsElapsed(); clock.restart(); };
     const SoundChunk sound = SoundChunk::find(fd.get(), status.st_size);
     SourceView view {fd.get(), sf_count_t(status.st_size), 0, {}};
     closeOpenSizes(view, sound);
@@ -451,7 +459,27 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                 ? QStringLiteral(", 1 bad sample taken as silence")
                 : QStringLiteral(", %1 bad samples taken as silence").arg(result.silencedSamples);
 
-    const QByteArray name = contentName(samples, subtype, info.samplerate, info.channels);
+    lap(result.phases.read);
+    // The name is hashed from the samples read on a thread of its own while the copy is
+    // made from them: hashing took as long as a third of the work. A copy found under the
+    // name (the same file dropped again) makes that work needless, the rarer case. The
+    // future waits for the hash on every way out, before the samples go.
+    std::future<QByteArray> naming = std::async(std::launch::async, [&] {
+        return contentName(samples, subtype, info.samplerate, info.channels);
+    });
+    const bool resampled = info.samplerate > MaxToneRate;
+    std::vector<float> resampledSamples;
+    const bool made = !ended()
+            && (!resampled || resample(samples, info.samplerate, info.channels, resampledSamples));
+    lap(result.phases.resample);
+    const bool bitsDropped = resampled
+            || (subtype != SF_FORMAT_PCM_S8 && subtype != SF_FORMAT_PCM_U8
+                && subtype != SF_FORMAT_PCM_16);
+    const QByteArray data = made && !ended()
+            ? pcm16(resampled ? resampledSamples : samples, bitsDropped) : QByteArray();
+    lap(result.phases.dither);
+    const QByteArray name = naming.get();
+    lap(result.phases.name);
     const QString folder = copyRoot().filePath(QString::fromLatin1(name));
     result.copyPath = QDir(folder).filePath(copyFileName(QFileInfo(sourcePath).completeBaseName()));
     const QFileInfo existing(result.copyPath);
@@ -459,14 +487,8 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         result.outcome = Converted;
         return result;
     }
-
-    const bool resampled = info.samplerate > MaxToneRate;
-    if (ended() || (resampled && !resample(samples, info.samplerate, info.channels)) || ended())
+    if (!made || ended())
         return result;
-    const bool bitsDropped = resampled
-            || (subtype != SF_FORMAT_PCM_S8 && subtype != SF_FORMAT_PCM_U8
-                && subtype != SF_FORMAT_PCM_16);
-    const QByteArray data = pcm16(samples, bitsDropped);
     const int rate = resampled ? ResampledRate : info.samplerate;
     const QByteArray bytes = file::WavFileHeader::createHeader(
                                      unsigned(data.size()), unsigned(rate), 16,
@@ -486,6 +508,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         ended();
         return result;
     }
+    lap(result.phases.write);
     result.outcome = Converted;
     return result;
 }
