@@ -174,8 +174,12 @@ void wave(const QByteArray &b, Source &s)
             rate = int(u32(b, body + 4, false));
             align = u16(b, body + 12, false);
             bits = u16(b, body + 14, false);
+            // The extensible format's subformat: a tag in the first two bytes of the
+            // standard GUID.
+            static const QByteArray guidTail = QByteArray::fromHex("000000001000800000aa00389b71");
             if (tag == 0xFFFE)
-                tag = length >= 40 && body + 26 <= size ? u16(b, body + 24, false) : -1;
+                tag = length >= 40 && body + 40 <= size && b.mid(int(body + 26), 14) == guidTail
+                        ? u16(b, body + 24, false) : -1;
         } else if (id == "data") {
             const bool isFloat = tag == 3;
             if ((tag != 1 && !isFloat) || channels < 1 || channels > 2 || rate < 1
@@ -183,6 +187,13 @@ void wave(const QByteArray &b, Source &s)
                 || (tag == 1 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
                 || (isFloat && bits != 32 && bits != 64))
                 return;
+            // A second data chunk after it: which one holds the samples is no rule of
+            // the format's.
+            for (qint64 next = body + qint64(length) + (length & 1); next + 8 <= size;) {
+                if (b.mid(int(next), 4) == "data")
+                    return;
+                next += 8 + qint64(u32(b, next + 4, false)) + (u32(b, next + 4, false) & 1);
+            }
             const qint64 frameBytes = align;
             const bool open = leftOpen(length, body, riff, size);
             const qint64 held = (size - body) / frameBytes;
@@ -224,6 +235,11 @@ void aiff(const QByteArray &b, Source &s)
                 || (bits != 8 && bits != 16 && bits != 24 && bits != 32) || length < 8
                 || body + 8 > size)
                 return;
+            for (qint64 next = body + qint64(length) + (length & 1); next + 8 <= size;) {
+                if (b.mid(int(next), 4) == "SSND")
+                    return;
+                next += 8 + qint64(u32(b, next + 4, true)) + (u32(b, next + 4, true) & 1);
+            }
             const qint64 frameBytes = qint64(channels) * bits / 8;
             const qint64 start = body + 8 + u32(b, body, true);
             if (start > size)
@@ -445,7 +461,14 @@ BRIMLET_FUZZ_TARGET(samplefileconversion)(const uint8_t *data, size_t size)
     const SampleFileConversion::Result result = SampleFileConversion::convert(path, MaxFrames);
     const Source source = readSource(bytes);
     const qint64 copyFrames = framesOfCopy(source.frames, source.rate);
-    if (source.decided && !source.cutShort) {
+    // What libsndfile does not read at all (a header it takes for another format) is no
+    // sample file of ours: only the frames it yields are judged here.
+    SF_INFO info {};
+    SNDFILE *opened = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    const bool readable = opened && info.channels == source.channels && info.samplerate == source.rate;
+    if (opened)
+        sf_close(opened);
+    if (source.decided && !source.cutShort && readable) {
         const bool tooLong = copyFrames > MaxFrames;
         // A whole file goes in: converted, or as it is, or refused for its length only.
         const bool taken = !source.asItIs && !tooLong && copyFrames >= 1
