@@ -36,7 +36,16 @@ void Owner::Ticket::cancelOnEnd(std::function<void()> cancel) const
         cancel();
         return;
     }
-    life->cancels.insert(m_request, std::move(cancel));
+    // Each part of a request its own cancel (its reads, its asker's wait), in order.
+    std::function<void()> &all = life->cancels[m_request];
+    if (!all) {
+        all = std::move(cancel);
+        return;
+    }
+    all = [first = std::move(all), then = std::move(cancel)] {
+        first();
+        then();
+    };
 }
 
 void Owner::Ticket::answered() const

@@ -32,8 +32,8 @@ public:
         // answer): deleted at the life's end, so Qt drops whatever is still queued for
         // it. Null once the life has ended.
         QObject *context() const { return m_life.data(); }
-        // Runs once, at the life's end, unless the request's answer was delivered before.
-        // At once when the life has ended already.
+        // Runs once, at the life's end, unless the request's answer was delivered before;
+        // at once when the life has ended already. A request may take several.
         void cancelOnEnd(std::function<void()> cancel) const;
         // `apply` as the request's answer: it runs with what came while the life lasts,
         // and the request is over (its cancel forgotten); after the end it never runs.
