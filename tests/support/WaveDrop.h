@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
-#include <QMenu>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QStringList>
 #include <QThread>

@@ -664,6 +664,13 @@ private:
     // A Yes or No question of the page, waited for; no answer when the box ended without
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
+    // A size asked on this connection, unless `request` waits there already.
+    using SizeAsk = bool (nuv::velk::data::ToneEditDelegate::*)(
+            const nuv::velk::data::ToneEditDelegate::Ticket &,
+            nuv::velk::data::ToneEditDelegate::SizeAnswer);
+    using SizeCame = void (ToneEditorWidgetForPublish::*)(
+            std::optional<nuv::velk::data::ToneEditDelegate::SizeResult>);
+    void askSize(nuv::lodge::etc::Owner::Ticket &request, SizeAsk ask, SizeCame came);
     void setDataSizeColour(const QString &colour);
     // The tone's size against the download area: red, "Not Available." and no Convert
     // when it is over. Also run when the area's size comes, which may be after the

@@ -282,18 +282,25 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
 
 void ToneEditorWidgetForPublish::updateFreeSize()
 {
+    askSize(m_freeSizeRequest, &ToneEditDelegate::askUserDataAreaFreeSize,
+            &ToneEditorWidgetForPublish::freeSizeCame);
+}
+
+void ToneEditorWidgetForPublish::askSize(nuv::lodge::etc::Owner::Ticket &request, SizeAsk ask,
+                                         SizeCame came)
+{
     // Stacked behind other work, refreshes would each hold the worker in turn, a silent
     // keyboard's for its whole reply time-out, ahead of the user's own reads.
-    if (m_freeSizeRequest.alive())
+    if (request.alive())
         return;
     const nuv::lodge::etc::Owner::Ticket asked = m_connection.ticket();
-    if (toneEditDelegate.askUserDataAreaFreeSize(
-                asked, [this, asked](std::optional<ToneEditDelegate::SizeResult> free) {
-                    if (questionGate().deferred(asked.context(), [this, free] { freeSizeCame(free); }))
-                        return;
-                    freeSizeCame(free);
-                }))
-        m_freeSizeRequest = asked;
+    const auto answer = [this, asked, came](std::optional<ToneEditDelegate::SizeResult> size) {
+        if (questionGate().deferred(asked.context(), [this, came, size] { (this->*came)(size); }))
+            return;
+        (this->*came)(size);
+    };
+    if ((toneEditDelegate.*ask)(asked, answer))
+        request = asked;
 }
 
 void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::SizeResult> free)
@@ -307,16 +314,8 @@ void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::Si
 
 void ToneEditorWidgetForPublish::updateDwlAreaSize()
 {
-    if (m_dwlSizeRequest.alive())
-        return;
-    const nuv::lodge::etc::Owner::Ticket asked = m_connection.ticket();
-    if (toneEditDelegate.askDwlAreaMaxSize(
-                asked, [this, asked](std::optional<ToneEditDelegate::SizeResult> size) {
-                    if (questionGate().deferred(asked.context(), [this, size] { dwlAreaSizeCame(size); }))
-                        return;
-                    dwlAreaSizeCame(size);
-                }))
-        m_dwlSizeRequest = asked;
+    askSize(m_dwlSizeRequest, &ToneEditDelegate::askDwlAreaMaxSize,
+            &ToneEditorWidgetForPublish::dwlAreaSizeCame);
     updateConvertEnabled();
 }
 

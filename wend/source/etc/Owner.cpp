@@ -9,8 +9,7 @@ class Owner::Life : public QObject
 public:
     Life()
         : ended(std::make_shared<std::atomic_bool>(false))
-    {
-    }
+    { }
 
     void end()
     {
@@ -56,8 +55,7 @@ void Owner::Ticket::answered() const
 
 Owner::Owner()
     : m_life(new Life)
-{
-}
+{ }
 
 Owner::~Owner()
 {

@@ -37,7 +37,7 @@ public:
         void cancelOnEnd(std::function<void()> cancel) const;
         // `apply` as the request's answer: it runs with what came while the life lasts,
         // and the request is over (its cancel forgotten); after the end it never runs.
-        template <typename Apply>
+        template<typename Apply>
         auto deliver(Apply apply) const
         {
             return [ticket = *this, apply = std::move(apply)](auto &&...answer) mutable {

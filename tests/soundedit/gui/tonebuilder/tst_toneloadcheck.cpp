@@ -154,18 +154,19 @@ class TestToneLoadCheck : public QObject
                                                         : page->form()->melodyRadioButton;
         choice->setChecked(true);
         page->form()->timberSelectOKPushButton->click();
-        nuv::test::dropWave(page->form()->waveLayout,
-                            tonebuilder::fixtureWave(m_session.waves.path(),
-                                                     QStringLiteral("Check.wav"), 7),
-                            60, type == WaveLayout::Melody ? 64 : 120);
+        nuv::test::dropWave(
+                page->form()->waveLayout,
+                tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Check.wav"), 7),
+                60, type == WaveLayout::Melody ? 64 : 120);
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("CHECK"));
         page->form()->outputEditTargetToneFileButton->click();
         closeBoxes(page.get());
         file = QDir(m_session.data.path())
                        .filePath(QStringLiteral("CHECK.")
-                                 + (type == WaveLayout::Drum       ? QStringLiteral("zdr")
-                                            : type == WaveLayout::HexLayer ? QStringLiteral("zlt")
-                                                                           : QStringLiteral("ztn")));
+                                 + (type == WaveLayout::Drum ? QStringLiteral("zdr")
+                                            : type == WaveLayout::HexLayer
+                                            ? QStringLiteral("zlt")
+                                            : QStringLiteral("ztn")));
         // The wait drops a report that comes before it has started.
         if (QFileInfo::exists(file) && QTest::qWaitFor(listening, 10000))
             QTest::qWait(20);
@@ -174,7 +175,7 @@ class TestToneLoadCheck : public QObject
 
     static PS::Category timbreOf(const QString &file)
     {
-        return file.endsWith(QLatin1String(".zdr"))   ? PS::DRUM
+        return file.endsWith(QLatin1String(".zdr"))    ? PS::DRUM
                 : file.endsWith(QLatin1String(".zlt")) ? PS::LAYERTONE
                                                        : PS::MELODY;
     }
@@ -487,8 +488,8 @@ private Q_SLOTS:
             for (const char *leave : {"new", "open"})
                 QTest::addRow("%s, %s", t.name, leave)
                         << t.type << QString::fromLatin1(leave) << false;
-        QTest::newRow("melody, new, the keyboard silent") << int(WaveLayout::Melody) << "new"
-                                                         << true;
+        QTest::newRow("melody, new, the keyboard silent")
+                << int(WaveLayout::Melody) << "new" << true;
     }
     void checkEndingUnderAnotherToneIsDropped()
     {
@@ -560,11 +561,12 @@ private Q_SLOTS:
         page->form()->timberSelectOKPushButton->click();
         page->onAppInitializeFinished();
         QTRY_VERIFY_WITH_TIMEOUT(!page->downloadAreaAwaited(), 30000);
-        nuv::test::dropWave(page->form()->waveLayout,
-                            tonebuilder::fixtureWave(m_session.waves.path(),
-                                                     QStringLiteral("Area.wav"), 3),
-                            60, 64);
-        const int size = page->form()->dataSizeLabel->text().section(QLatin1Char(' '), 0, 0).toInt();
+        nuv::test::dropWave(
+                page->form()->waveLayout,
+                tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Area.wav"), 3), 60,
+                64);
+        const int size
+                = page->form()->dataSizeLabel->text().section(QLatin1Char(' '), 0, 0).toInt();
         QVERIFY(size > 0);
         QVERIFY(page->form()->outputEditTargetToneFileButton->isEnabled());
 
@@ -602,7 +604,8 @@ private Q_SLOTS:
         QVERIFY(!page->form()->outputEditTargetToneFileButton->isEnabled());
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("OVER"));
         page->form()->outputEditTargetToneFileButton->click();
-        QVERIFY(!QFileInfo::exists(QDir(m_session.data.path()).filePath(QStringLiteral("OVER.ztn"))));
+        QVERIFY(!QFileInfo::exists(
+                QDir(m_session.data.path()).filePath(QStringLiteral("OVER.ztn"))));
         QCOMPARE(boxTexts(page.get()), QStringList());
     }
 };
