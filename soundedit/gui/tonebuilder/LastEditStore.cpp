@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <condition_variable>
@@ -40,7 +41,10 @@ struct Snapshot
 // keeps its format to itself.
 bool iniText(const QMap<QString, QVariant> &values, QByteArray *text)
 {
-    const QTemporaryDir folder;
+    // In the runtime folder, in memory where it is there: this file's sync costs nothing.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QTemporaryDir folder(runtime.isEmpty() ? QDir::tempPath() + QStringLiteral("/store-XXXXXX")
+                                                 : runtime + QStringLiteral("/store-XXXXXX"));
     if (!folder.isValid())
         return false;
     const QString path = folder.filePath(QStringLiteral("store.ini"));
