@@ -20,15 +20,18 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Ui_ToneEditorWidgetForPublish;
 class QAbstractSlider;
+class QBuffer;
 class QComboBox;
 class QDial;
 class QLabel;
 class QSpinBox;
 class QMessageBox;
+class QThreadPool;
 class QTimer;
 
 namespace nuv::lodge::data {
@@ -584,6 +587,7 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
+    void listenRead(quint64 asked, const QUrl &url, const QByteArray &bytes);
     // GStreamer, under the media player, is started (its plugin registry built on a first
     // run) once a process on a thread of its own after the window shows. Players made on
     // the GUI thread before it was ready: a first listen that waited for it.
@@ -711,6 +715,17 @@ private:
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
     std::unique_ptr<QThread> mediaWarmUp;
+    // Listen's wave is read whole off the GUI thread and handed to the player as bytes:
+    // a player given the name opens the file on the GUI thread.
+    struct ListenLink
+    {
+        std::mutex mutex;
+        ToneEditorWidgetForPublish *page = nullptr;
+    };
+    std::shared_ptr<ListenLink> listenLink;
+    std::unique_ptr<QThreadPool> listenPool;
+    std::unique_ptr<QBuffer> listenBytes;
+    quint64 listenAsked = 0;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;
