@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
