@@ -2,6 +2,7 @@
 
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
+#include "Owner.h"
 #include "ToneEditDelegate.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
@@ -587,7 +588,7 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
-    void listenRead(quint64 asked, const QUrl &url, const QByteArray &bytes);
+    void listenRead(const QUrl &url, const QByteArray &bytes);
     // GStreamer, under the media player, is started (its plugin registry built on a first
     // run) once a process on a thread of its own after the window shows. Players made on
     // the GUI thread before it was ready: a first listen that waited for it.
@@ -725,7 +726,8 @@ private:
     std::shared_ptr<ListenLink> listenLink;
     std::unique_ptr<QThreadPool> listenPool;
     std::unique_ptr<QBuffer> listenBytes;
-    quint64 listenAsked = 0;
+    // Each Listen ends the one before: only the last one asked plays.
+    nuv::lodge::etc::Owner listenOwner;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;

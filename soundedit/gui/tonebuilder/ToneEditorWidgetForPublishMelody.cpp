@@ -671,6 +671,8 @@ DSP_SLOT(16)
 
 void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
 {
+    // A wave still being read for Listen is not played either.
+    listenOwner.end();
     if (mediaPlayer)
         mediaPlayer->stop();
     const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
@@ -964,11 +966,12 @@ void ToneEditorWidgetForPublish::listenWave()
         listenPool = std::make_unique<QThreadPool>();
         listenPool->setMaxThreadCount(1);
     }
-    // Only the last one asked plays.
-    const quint64 asked = ++listenAsked;
+    listenOwner.end();
     const QUrl url = area->DataPath();
+    auto play = listenOwner.ticket().deliver(
+            [this, url](const QByteArray &bytes) { listenRead(url, bytes); });
     listenPool->clear();
-    listenPool->start([link = listenLink, asked, url] {
+    listenPool->start([link = listenLink, url, play] {
         using nuv::velk::data::SampleFile::Verdict;
         // More than any wave the page takes, as it is or as its copy.
         constexpr qint64 MaxListenBytes = 64 * 1024 * 1024;
@@ -987,15 +990,14 @@ void ToneEditorWidgetForPublish::listenWave()
         const std::lock_guard<std::mutex> lock(link->mutex);
         if (ToneEditorWidgetForPublish *page = link->page)
             QMetaObject::invokeMethod(
-                    page, [page, asked, url, bytes] { page->listenRead(asked, url, bytes); },
-                    Qt::QueuedConnection);
+                    page, [play, bytes]() mutable { play(bytes); }, Qt::QueuedConnection);
     });
 }
 
-void ToneEditorWidgetForPublish::listenRead(quint64 asked, const QUrl &url, const QByteArray &bytes)
+void ToneEditorWidgetForPublish::listenRead(const QUrl &url, const QByteArray &bytes)
 {
     // A file that could not be read plays nothing, as a player given its name did.
-    if (asked != listenAsked || bytes.isEmpty())
+    if (bytes.isEmpty())
         return;
     auto stream = std::make_unique<QBuffer>();
     stream->setData(bytes);
