@@ -196,16 +196,31 @@ int outcomeOf(nuv::velk::data::SampleFile::Verdict verdict)
     return TakenAsIs;
 }
 
+// The words of an outcome that refuses a file; none for the others.
+QString refusalWords(int outcome)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    switch (outcome) {
+    case SampleFileConversion::Refused: return QStringLiteral("File Format Error");
+    case SampleFileConversion::TooLong: return QStringLiteral("File Too Large");
+    case SampleFileConversion::NotWritten: return QStringLiteral("File Write Error");
+    case Gone: return GoneWords;
+    case CannotRead: return UnreadableWords;
+    default: return QString();
+    }
+}
+
+// Gone and unreadable files are named: the user looks for them.
+bool namesTheFile(int outcome)
+{
+    return outcome == Gone || outcome == CannotRead;
+}
+
 } // namespace
 
 void WaveLayout::showRefusal(int outcome, const QString &path)
 {
-    if (outcome == Gone)
-        showProblem(GoneWords, path);
-    else if (outcome == CannotRead)
-        showProblem(UnreadableWords, path);
-    else
-        showProblem(QStringLiteral("File Format Error"));
+    showProblem(refusalWords(outcome), namesTheFile(outcome) ? path : QString());
 }
 
 void WaveLayout::checkPresence(WaveArea *area)
@@ -290,7 +305,7 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
                                   const nuv::velk::data::SampleFacts &facts)
 {
     if (!facts.known)
-        return addWaveArea(range, url);
+        return addWaveAreaInspectedLater(range, url);
     WaveArea *area = placeArea(range, url);
     if (!area)
         return nullptr;
@@ -470,30 +485,10 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
             Q_EMIT discardedCopyWritten(ended.copyPath);
         outcome = SampleFileConversion::Cancelled;
     }
-    QString problem;
-    QString named;
-    switch (outcome) {
-    case SampleFileConversion::Refused:
-        problem = QStringLiteral("File Format Error");
-        break;
-    case SampleFileConversion::TooLong:
-        problem = QStringLiteral("File Too Large");
-        break;
-    case SampleFileConversion::NotWritten:
-        problem = QStringLiteral("File Write Error");
-        break;
-    case Gone:
-        problem = GoneWords;
-        named = source;
-        break;
-    case CannotRead:
-        problem = UnreadableWords;
-        named = source;
-        break;
-    case SampleFileConversion::Cancelled:
-        break;
-    case TakenAsIs:
-    case SampleFileConversion::Converted: {
+    QString problem = refusalWords(outcome);
+    const QString named = namesTheFile(outcome) ? source : QString();
+    const bool taken = outcome == TakenAsIs || outcome == SampleFileConversion::Converted;
+    if (taken) {
         const unsigned int flags = ended.facts.loadableFlags;
         if (flags & WaveFileInfo::Unreadable)
             problem = QStringLiteral("File Format Error");
@@ -501,12 +496,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
             problem = QStringLiteral("File Too Large");
         else if (!waiting.isEmpty())
             acceptedWave(flags);
-        break;
     }
-    default:
-        break;
-    }
-    const bool taken = outcome == TakenAsIs || outcome == SampleFileConversion::Converted;
     if (taken && problem.isEmpty()) {
         const bool asItIs = outcome == TakenAsIs;
         const QUrl copy = asItIs ? sourceUrl : QUrl::fromLocalFile(ended.copyPath);

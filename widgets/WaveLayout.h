@@ -56,6 +56,7 @@ public:
     WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url);
     // The same, its file's facts known: nothing is read here; whether the file is still
     // there is asked off the GUI thread, and the area leaves with the problem told if not.
+    // Facts not known: as addWaveAreaInspectedLater.
     WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
                           const nuv::velk::data::SampleFacts &facts);
     // The same, the file read off the GUI thread (a drop, a restored wave): the area is
