@@ -239,17 +239,26 @@ void WaveLayout::checkPresence(WaveArea *area)
         if (verdict == Verdict::Taken)
             return;
         const int outcome = outcomeOf(verdict);
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        if (WaveLayout *layout = link->layout)
-            QMetaObject::invokeMethod(
-                    layout,
-                    [layout, id, path, outcome] {
-                        layout->gate.post(layout, [layout, id, path, outcome] {
-                            layout->presenceRefused(id, path, outcome);
-                        });
-                    },
-                    Qt::QueuedConnection);
+        deliver(link, [id, path, outcome](WaveLayout *layout) {
+            layout->presenceRefused(id, path, outcome);
+        });
     });
+}
+
+void WaveLayout::deliver(const std::shared_ptr<ConversionLink> &link,
+                         std::function<void(WaveLayout *)> apply)
+{
+    const std::lock_guard<std::mutex> lock(link->mutex);
+    WaveLayout *layout = link->layout;
+    if (!layout)
+        return;
+    QMetaObject::invokeMethod(
+            layout,
+            [layout, apply] {
+                // Not inside a question of the page: its asker holds the areas.
+                layout->gate.post(layout, [layout, apply] { apply(layout); });
+            },
+            Qt::QueuedConnection);
 }
 
 void WaveLayout::presenceRefused(quint64 id, const QString &path, int outcome)
@@ -377,18 +386,7 @@ quint64 WaveLayout::queueConversion(const QString &source)
     ++conversionsOutstanding;
     const std::shared_ptr<ConversionLink> link = conversionLink;
     const auto ended = [link](quint64 id, const Ended &result) {
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        WaveLayout *layout = link->layout;
-        if (!layout)
-            return;
-        QMetaObject::invokeMethod(
-                layout,
-                [layout, id, result] {
-                    // Not inside a question of the page: its asker holds the areas.
-                    layout->gate.post(layout,
-                                      [layout, id, result] { layout->conversionEnded(id, result); });
-                },
-                Qt::QueuedConnection);
+        deliver(link, [id, result](WaveLayout *layout) { layout->conversionEnded(id, result); });
     };
     const auto cancelled = [link, job] {
         return link->cancelled.load() || job->cancelled.load();

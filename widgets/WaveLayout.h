@@ -198,6 +198,10 @@ private:
     // not wait behind a conversion.
     std::unique_ptr<QThreadPool> inspectionPool;
     std::shared_ptr<ConversionLink> conversionLink;
+    // A worker's result, applied on the GUI thread once no question of the page is up;
+    // dropped once the layout is gone.
+    static void deliver(const std::shared_ptr<ConversionLink> &link,
+                        std::function<void(WaveLayout *)> apply);
     int conversionsOutstanding = 0;
     QHash<quint64, std::shared_ptr<Conversion>> conversions;
     quint64 lastConversion = 0;
