@@ -968,8 +968,9 @@ void ToneEditorWidgetForPublish::listenWave()
     }
     listenOwner.end();
     const QUrl url = area->DataPath();
-    auto play = listenOwner.ticket().deliver(
-            [this, url](const QByteArray &bytes) { listenRead(url, bytes); });
+    // Played only while both the tone and this Listen last.
+    auto play = toneEditDelegate.toneRequest().deliver(listenOwner.ticket().deliver(
+            [this, url](const QByteArray &bytes) { listenRead(url, bytes); }));
     listenPool->clear();
     listenPool->start([link = listenLink, url, play] {
         using nuv::velk::data::SampleFile::Verdict;
