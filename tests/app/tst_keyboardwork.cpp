@@ -177,6 +177,17 @@ class TestKeyboardWork : public QObject
                  std::vector<unsigned short> {ushort(where.toneSerial)});
     }
 
+    // Once the check is over: live on the keyboard's numbers, with no box.
+    static void verifyGoesLiveOn(velk::gui::ToneEditorWidgetForPublish &page,
+                                 const test::toneload::Placed &where)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled()
+                                         || !tonebuilder::boxTexts(&page).isEmpty(),
+                                 30000);
+        QCOMPARE(tonebuilder::boxTexts(&page), QStringList());
+        verifyLiveOn(page, where);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -569,11 +580,8 @@ private Q_SLOTS:
         // request, the model name and the revision.
         QVERIFY2(iprsSince(keyboard, reported) - cutShort <= 5,
                  qPrintable(QString::number(iprsSince(keyboard, reported) - cutShort)));
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !tonebuilder::boxTexts(page).isEmpty(),
-                                 30000);
-        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
-        verifyLiveOn(*page, where);
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY2(iprsSince(keyboard, reported) <= cutShort + 5 + full,
                  qPrintable(QStringLiteral("%1 reads, %2 cut short, %3 in a check")
                                     .arg(iprsSince(keyboard, reported))
@@ -682,11 +690,8 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !tonebuilder::boxTexts(page).isEmpty(),
-                                 30000);
-        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
-        verifyLiveOn(*page, where);
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
         page->form()->releaseWavePushButton->click();
     }
 
@@ -736,12 +741,9 @@ private Q_SLOTS:
             window->pagePreference->form()->midiDeviceReload->click();
             QTRY_VERIFY_WITH_TIMEOUT(!*armed, 30000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !tonebuilder::boxTexts(page).isEmpty(),
-                                 30000);
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY(window->isKeyboardConnected());
-        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
-        verifyLiveOn(*page, where);
         page->form()->releaseWavePushButton->click();
     }
 
@@ -777,11 +779,8 @@ private Q_SLOTS:
                                       QStringLiteral("Connection OK"), 30000);
             from = keyboard.receivedMessages().size();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !tonebuilder::boxTexts(page).isEmpty(),
-                                 30000);
-        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
-        verifyLiveOn(*page, where);
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
         page->form()->releaseWavePushButton->click();
     }
 
