@@ -787,21 +787,25 @@ private Q_SLOTS:
     // The keyboard replugged (out 0.3 s) as the preferences' search asks it, or silent
     // through the search with its port staying: the search failed, the keyboard's return
     // had come while the window still counted itself connected, and a failed search made
-    // no other attempt: "<Disconnected>" for good. A keyboard that comes back, or answers
-    // again, is connected again.
+    // no other attempt: "<Disconnected>" for good, and a check under way dropped with it.
+    // A keyboard that comes back, or answers again, is connected again, and the check cut
+    // short runs again.
     void keyboardBackFromASearchIsConnected_data()
     {
         QTest::addColumn<bool>("replug");
-        QTest::newRow("replugged as the search asks") << true;
-        QTest::newRow("silent through the search") << false;
+        QTest::addColumn<bool>("checking");
+        QTest::newRow("replugged as the search asks") << true << false;
+        QTest::newRow("replugged as the search asks, a check under way") << true << true;
+        QTest::newRow("silent through the search") << false << false;
     }
     void keyboardBackFromASearchIsConnected()
     {
         QFETCH(bool, replug);
-        test::KeyboardSimulator keyboard;
-        const auto window = windowOver(keyboard);
-        QVERIFY(window->isKeyboardConnected());
-        awaitFirstWork(keyboard);
+        QFETCH(bool, checking);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("BACK")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
         ModalAnswerer boxes;
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
@@ -824,6 +828,14 @@ private Q_SLOTS:
             });
             return true;
         });
+        test::toneload::Placed where;
+        if (checking) {
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+            const int reported = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
+                                                  {{PS::TONE, 8}}, 0, &where));
+            QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 3, 30000);
+        }
         if (replug)
             *armed = true;
         else
@@ -843,6 +855,11 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
         QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
         QCOMPARE(preferences->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        if (checking) {
+            verifyGoesLiveOn(*tone.page, where);
+            QVERIFY(!QTest::currentTestFailed());
+            tone.page->form()->releaseWavePushButton->click();
+        }
         QCOMPARE(boxes.texts, QStringList());
     }
 
