@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 // Answers every modal message box, text-input dialog and file dialog that opens while it
 // lives, and records what each showed. Input and file dialogs take the next of their
@@ -40,6 +41,23 @@ public:
     QStringList fileFilters;
     // Answers any other modal dialog; true when it did.
     std::function<bool(QWidget *)> otherDialogs;
+
+    // The page's questions and dialogs are shown, not waited in: the one a gesture has just
+    // opened is answered now, as the user's click would, and its continuation has run when
+    // this returns. False when none is open.
+    bool answerShown()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_answered.data())
+            return false;
+        const int held = std::exchange(m_held, holdPolls);
+        poll();
+        if (m_answered.data() != modal) {
+            m_held = held;
+            return false;
+        }
+        return true;
+    }
 
 private:
     void poll()

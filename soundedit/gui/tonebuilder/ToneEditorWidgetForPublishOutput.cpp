@@ -218,8 +218,6 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 
 void ToneEditorWidgetForPublish::onLoadCompleted()
 {
-    if (questionGate().deferred(this, [this] { onLoadCompleted(); }))
-        return;
     toneEditDelegate.setEditMode(ToneEditDelegate::EditWithKeyboard);
     ui->outputEditedToneFileButton->setEnabled(true);
     updateFreeSize();
@@ -227,15 +225,11 @@ void ToneEditorWidgetForPublish::onLoadCompleted()
 
 void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
 {
-    if (questionGate().deferred(this, [this] { onLoadedFileUnmatched(); }))
-        return;
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
 }
 
 void ToneEditorWidgetForPublish::onKeyboardNotResponding()
 {
-    if (questionGate().deferred(this, [this] { onKeyboardNotResponding(); }))
-        return;
     showBox(QMessageBox::Critical,
             QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it "
                            "answers."));
@@ -249,8 +243,6 @@ void ToneEditorWidgetForPublish::onLoadCheckRunning(bool running)
 
 void ToneEditorWidgetForPublish::onLoadInvalid()
 {
-    if (questionGate().deferred(this, [this] { onLoadInvalid(); }))
-        return;
     showBox(QMessageBox::Critical, QStringLiteral("Load the correct target Tone file to HVK."));
 }
 
@@ -287,11 +279,7 @@ void ToneEditorWidgetForPublish::updateFreeSize()
     if (m_freeSizeAsked)
         return;
     m_freeSizeAsked = toneEditDelegate.askUserDataAreaFreeSize(
-            this, [this](std::optional<ToneEditDelegate::SizeResult> free) {
-                if (questionGate().deferred(this, [this, free] { freeSizeCame(free); }))
-                    return;
-                freeSizeCame(free);
-            });
+            this, [this](std::optional<ToneEditDelegate::SizeResult> free) { freeSizeCame(free); });
 }
 
 void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::SizeResult> free)
@@ -308,11 +296,7 @@ void ToneEditorWidgetForPublish::updateDwlAreaSize()
     if (m_dwlSizeAsked)
         return;
     m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
-            this, [this](std::optional<ToneEditDelegate::SizeResult> size) {
-                if (questionGate().deferred(this, [this, size] { dwlAreaSizeCame(size); }))
-                    return;
-                dwlAreaSizeCame(size);
-            });
+            this, [this](std::optional<ToneEditDelegate::SizeResult> size) { dwlAreaSizeCame(size); });
     updateConvertEnabled();
 }
 
@@ -407,49 +391,16 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
         break;
     }
     case WaveLayout::Drum: {
-        QMap<int, int> moves;
-        int highestNew = 0;
-        int highestOld = 0;
-        QList<WaveArea *> areas = waveAreas();
-        for (WaveArea *area : areas) {
-            const int newKey = area->keyVelocityRange().keyLow;
-            const int oldKey = instKeys.value(area, 0);
-            if (newKey != oldKey) {
-                moves.insert(oldKey, newKey);
-                highestNew = qMax(highestNew, newKey);
-                highestOld = qMax(highestOld, oldKey);
+        if (!drumKeyMoves().moves.isEmpty()) {
+            // The tone is weighed again once answered; a change meanwhile joins the moves.
+            if (!instShiftAsked) {
+                instShiftAsked = true;
+                askYesNo(QStringLiteral("Do you want to shift with inst parameters?"),
+                         [this](std::optional<bool> shifted) { instShiftAnswered(shifted); });
             }
+            return;
         }
-        if (!moves.isEmpty()) {
-            const std::optional<bool> shifted =
-                    askYesNo(QStringLiteral("Do you want to shift with inst parameters?"));
-            // The areas as they are after the answer.
-            areas = waveAreas();
-            if (!shifted) {
-                // Not answered: the waves go back to the keys they had.
-                for (WaveArea *area : areas) {
-                    if (!instKeys.contains(area))
-                        continue;
-                    WaveArea::KeyVelocityRange range = area->keyVelocityRange();
-                    range.keyHigh += instKeys.value(area) - range.keyLow;
-                    range.keyLow = instKeys.value(area);
-                    area->setArea(range);
-                }
-            } else if (*shifted) {
-                const auto shift = [&](int key) {
-                    if (!moves.contains(key))
-                        return;
-                    toneEditDelegate.copyInstParameters(uchar(key), uchar(moves.value(key)), 1);
-                    toneEditDelegate.resetInstParameters(uchar(key));
-                };
-                if (highestNew < highestOld)
-                    for (int key = 0; key <= 127; ++key)
-                        shift(key);
-                else if (highestOld < highestNew)
-                    for (int key = 127; key >= 0; --key)
-                        shift(key);
-            }
-        }
+        const QList<WaveArea *> areas = waveAreas();
         const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
         if (selected.size() == 1) {
             auto *area = dynamic_cast<WaveArea *>(selected.first());
@@ -473,6 +424,59 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     m_layoutUnavailable = false;
     ui->dataSizeLabel->setText(QString::number(*m_shownDataSize) + QStringLiteral(" Byte"));
     showDataSizeLimit();
+}
+
+ToneEditorWidgetForPublish::KeyMoves ToneEditorWidgetForPublish::drumKeyMoves() const
+{
+    KeyMoves found;
+    for (WaveArea *area : waveAreas()) {
+        const int newKey = area->keyVelocityRange().keyLow;
+        const int oldKey = instKeys.value(area, 0);
+        if (newKey != oldKey) {
+            found.moves.insert(oldKey, newKey);
+            found.highestNew = qMax(found.highestNew, newKey);
+            found.highestOld = qMax(found.highestOld, oldKey);
+        }
+    }
+    return found;
+}
+
+void ToneEditorWidgetForPublish::instShiftAnswered(std::optional<bool> shifted)
+{
+    instShiftAsked = false;
+    // The moves as they are after the answer: an area gone has none, and a new tone or
+    // another one opened has none left.
+    const KeyMoves found = drumKeyMoves();
+    const QList<WaveArea *> areas = waveAreas();
+    if (!shifted) {
+        // Not answered: the waves go back to the keys they had.
+        for (WaveArea *area : areas) {
+            if (!instKeys.contains(area))
+                continue;
+            WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+            range.keyHigh += instKeys.value(area) - range.keyLow;
+            range.keyLow = instKeys.value(area);
+            area->setArea(range);
+        }
+    } else if (*shifted) {
+        const auto shift = [&](int key) {
+            if (!found.moves.contains(key))
+                return;
+            toneEditDelegate.copyInstParameters(uchar(key), uchar(found.moves.value(key)), 1);
+            toneEditDelegate.resetInstParameters(uchar(key));
+        };
+        if (found.highestNew < found.highestOld)
+            for (int key = 0; key <= 127; ++key)
+                shift(key);
+        else if (found.highestOld < found.highestNew)
+            for (int key = 127; key >= 0; --key)
+                shift(key);
+    }
+    // The keys answered for are the tone's now.
+    instKeys.clear();
+    for (WaveArea *area : areas)
+        instKeys.insert(area, area->keyVelocityRange().keyLow);
+    checkDataSize();
 }
 
 void ToneEditorWidgetForPublish::showDataSizeLimit()
@@ -589,8 +593,6 @@ void ToneEditorWidgetForPublish::onTimeout()
 
 void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 {
-    if (questionGate().deferred(this, [this] { onSuccessMidiDeviceConnection(); }))
-        return;
     updateFreeSize();
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
@@ -607,11 +609,7 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
         return;
     }
     // An unanswered read counts as support.
-    toneEditDelegate.askUserHexLayerEnable(this, [this](bool enabled) {
-        if (questionGate().deferred(this, [this, enabled] { hexLayerSupportCame(enabled); }))
-            return;
-        hexLayerSupportCame(enabled);
-    });
+    toneEditDelegate.askUserHexLayerEnable(this, [this](bool enabled) { hexLayerSupportCame(enabled); });
 }
 
 void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
@@ -628,8 +626,6 @@ void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
 
 void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
-    if (questionGate().deferred(this, [this] { onFailMidiDeviceConnection(); }))
-        return;
     // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
     // back in is locked again (onSuccessMidiDeviceConnection) and its report taken; a
     // report it had sent is checked again then.
@@ -645,15 +641,23 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 
 void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
 {
-    QString path;
-    {
-        const QuestionGate::Hold asking = questionGate().hold();
-        path = QFileDialog::getOpenFileName(
-                this, QString(), nuv::lodge::etc::Settings::get()->mainDataDirectory(),
-                QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
+    if (m_openDialog && m_openDialog->isVisible()) {
+        m_openDialog->raise();
+        return;
     }
-    if (!path.isEmpty())
-        openToneFile(path);
+    auto *dialog = new QFileDialog(this, QString(),
+                                   nuv::lodge::etc::Settings::get()->mainDataDirectory(),
+                                   QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    // The tone opened replaces the one shown when the file is chosen, whatever came
+    // meanwhile.
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            openToneFile(path);
+    });
+    m_openDialog = dialog;
+    dialog->open();
 }
 
 void ToneEditorWidgetForPublish::openToneFile(const QString &path)

@@ -652,6 +652,7 @@ private Q_SLOTS:
             closeBoxes(&page);
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
             choose(page, page.form()->melodyRadioButton);
         }
         QCOMPARE(storedWaveEntries(), (QMap<QString, QString>()));
@@ -793,6 +794,7 @@ private Q_SLOTS:
         if (viaNew) {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         } else {
             page.openToneFile(second);
             QCOMPARE(boxTexts(&page), QStringList());
@@ -872,6 +874,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         }
         tonebuilder::chooseType(page, page.form()->melodyRadioButton);
         for (int key = 0; key < 128; ++key)

@@ -442,6 +442,7 @@ private Q_SLOTS:
             QVERIFY(page.form()->createNewToneButton->isEnabled());
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
             boxes = boxTexts(&page);
         } else {
             boxes = open(page, tone);

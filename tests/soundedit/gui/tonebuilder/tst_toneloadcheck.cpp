@@ -182,6 +182,7 @@ private Q_SLOTS:
         if (leave == QLatin1String("new")) {
             ModalAnswerer yes(QMessageBox::Yes);
             page->form()->createNewToneButton->click();
+            yes.answerShown();
         } else if (leave == QLatin1String("open")) {
             QCOMPARE(tonebuilder::openTone(*page, file), QStringList());
         } else {
