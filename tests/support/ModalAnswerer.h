@@ -99,19 +99,26 @@ private:
             if (fileAnswers.isEmpty()) {
                 files->reject();
             } else {
-                // selectFile leaves the name box alone once it has the focus, which it
-                // takes when the dialog becomes active, and an answer outside the
-                // dialog's folder is then lost: the dialog stays open for ever. Type
-                // the answer into the name box instead.
-                const QString answer = fileAnswers.takeFirst();
-                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(answer);
-                else
-                    files->selectFile(answer);
-                static_cast<QDialog *>(files)->accept();
+                choose(files, fileAnswers.takeFirst());
             }
         }
     }
+
+public:
+    // The file dialog answered with `answer`, as the user types it and accepts.
+    static void choose(QFileDialog *files, const QString &answer)
+    {
+        // selectFile leaves the name box alone once it has the focus, which it takes when
+        // the dialog becomes active, and an answer outside the dialog's folder is then
+        // lost: the dialog stays open for ever. Type the answer into the name box instead.
+        if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(answer);
+        else
+            files->selectFile(answer);
+        static_cast<QDialog *>(files)->accept();
+    }
+
+private:
 
     QMessageBox::StandardButton m_answer;
     QTimer m_timer;

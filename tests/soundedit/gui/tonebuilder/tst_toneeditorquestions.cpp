@@ -326,6 +326,46 @@ private Q_SLOTS:
         QVERIFY(!areaOnKey(page, 36));
     }
 
+    // The same while the Open dialog is up: the keyboard's word is shown then, and the
+    // file chosen after it opens.
+    void keyboardAnswerDuringTheOpenDialogIsShownUnderIt()
+    {
+        const QString words = QStringLiteral("Keyboard is not responding\nLoad the file into HVK "
+                                             "again once it answers.");
+        QString tone;
+        {
+            Page page;
+            drumPage(page);
+            tone = convert(page, QStringLiteral("UNDER"));
+            page.form()->releaseWavePushButton->click();
+            closeBoxes(&page);
+        }
+        clearStore();
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        int inside = -1;
+        QTimer::singleShot(0, &page, [&] {
+            inside = gesturesUnderWay;
+            Q_EMIT page.toneModel().keyboardNotResponding();
+            // A dialog waited in is let go, or the click would never return.
+            if (inside)
+                if (auto *dialog = page.findChild<QFileDialog *>())
+                    dialog->reject();
+        });
+        ++gesturesUnderWay;
+        page.form()->loadToneFileButton->click();
+        --gesturesUnderWay;
+        QTRY_VERIFY(inside >= 0);
+        QCOMPARE(inside, 0);
+        QCOMPARE(boxTexts(&page), QStringList {words});
+        auto *dialog = page.findChild<QFileDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        ModalAnswerer::choose(dialog, tone);
+        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QCOMPARE(keys(page), (QList<int> {36, 38}));
+        QCOMPARE(boxTexts(&page), QStringList {words});
+    }
+
     void keyboardResultDuringAQuestionIsTakenUnderIt_data()
     {
         QTest::addColumn<int>("result");
@@ -668,6 +708,33 @@ private Q_SLOTS:
         QVERIFY(area && !area->isConverting());
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    // A delete whose question ends with no answer (as a quit ends it) is taken back, after
+    // the wave's conversion ended under the question: the wave is back, and takes its copy.
+    void deleteTakenBackAfterItsConversionEndedKeepsTheWave()
+    {
+        const QString source = converted(QStringLiteral("takenback.wav"));
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        WaveLayout *layout = page.form()->waveLayout;
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, source, 40));
+        selectOnly(page, {areaOnKey(page, 40)});
+        press(layout, Qt::Key_Delete);
+        QCOMPARE(boxTexts(&page), QStringList {ResetQuestion});
+        QVERIFY(!areaOnKey(page, 40));
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        closeBoxes(&page);
+        WaveArea *area = areaOnKey(page, 40);
+        QVERIFY(area);
+        QTRY_VERIFY_WITH_TIMEOUT(!area->isConverting(), 30000);
+        QVERIFY(nuv::test::awaitConversions(layout));
+        QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(source));
+        QVERIFY(area->DataPath().toLocalFile() != source);
+        QVERIFY(QFileInfo(area->DataPath().toLocalFile()).isFile());
+        QCOMPARE(boxTexts(&page), QStringList());
     }
 
     void discardedToneWritesNoCopy_data()
