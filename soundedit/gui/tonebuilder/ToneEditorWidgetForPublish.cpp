@@ -112,6 +112,9 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->toneFileNameLineEdit->setValidator(
             new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
+    // Results reach the page from the event loop, never inside one of its handlers: its
+    // questions, file dialog and menus are shown and answered later (askYesNo), and no
+    // handler runs an event loop of its own (CTest's nested_event_loops).
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
