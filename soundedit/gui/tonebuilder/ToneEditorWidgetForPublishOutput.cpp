@@ -445,7 +445,9 @@ void ToneEditorWidgetForPublish::instShiftAnswered(std::optional<bool> shifted)
 {
     instShiftAsked = false;
     // The moves as they are after the answer: an area gone has none, and a new tone or
-    // another one opened has none left.
+    // another one opened has none left; another type has no instruments.
+    if (ui->waveLayout->getTimbreType() != WaveLayout::Drum)
+        return;
     const KeyMoves found = drumKeyMoves();
     const QList<WaveArea *> areas = waveAreas();
     if (!shifted) {
