@@ -119,7 +119,6 @@ public:
     }
 
 private:
-
     QMessageBox::StandardButton m_answer;
     QTimer m_timer;
     // Boxes on the stack come back at the same address: compare a guarded pointer.

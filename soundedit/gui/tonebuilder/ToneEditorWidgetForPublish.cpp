@@ -112,9 +112,14 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->toneFileNameLineEdit->setValidator(
             new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
-    // Results reach the page from the event loop, never inside one of its handlers: its
-    // questions, file dialog and menus are shown and answered later (askYesNo), and no
-    // handler runs an event loop of its own (CTest's nested_event_loops).
+    // Every answer from outside is asked for an owner and applied only while that owner
+    // lasts: the tone being edited (toneEditDelegate.toneRequest(), ended by New, Open and
+    // a type choice) or the keyboard connection (m_connection, ended by a disconnection and
+    // by the next connection). An owner's end cancels what it asked; what still comes for
+    // it is dropped where it is delivered (Owner::Ticket::deliver), never in a handler.
+    // Answers come from the event loop, never inside a handler of the page: its questions,
+    // file dialog and menus are shown and answered later (askYesNo), and no handler runs
+    // an event loop of its own (CTest's nested_event_loops).
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
@@ -878,12 +883,13 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
     // Up already (the button reached from a detached window, or twice in one go).
     if (m_discardQuestion && m_discardQuestion->isVisible())
         return;
-    m_discardQuestion = askYesNo(QStringLiteral("Do you want to discard the applied changes?"),
-                                 [this](std::optional<bool> yes) {
-                                     // The tone as it is now is the one discarded.
-                                     if (yes.value_or(false) && timbreUiSetUp)
-                                         discardTone();
-                                 });
+    // Answered for the tone it asked about: another one opened meanwhile is kept.
+    m_discardQuestion
+            = askYesNo(QStringLiteral("Do you want to discard the applied changes?"),
+                       toneEditDelegate.toneRequest().deliver([this](std::optional<bool> yes) {
+                           if (yes.value_or(false) && timbreUiSetUp)
+                               discardTone();
+                       }));
 }
 
 void ToneEditorWidgetForPublish::discardTone()
@@ -924,10 +930,13 @@ void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
         ui->waveLayout->forgetWaveArea(area);
         delete area;
     }
-    // Deleted with their tone: the reset question's answer, if it comes, finds none.
+    // Deleted with their tone: the reset question's answer, if it comes, finds none, and
+    // the next tone's gestures ask their own.
     for (const DeletedInst &deleted : qAsConst(deletedInsts))
         delete deleted.area;
     deletedInsts.clear();
+    instResetAsked = false;
+    instShiftAsked = false;
     // What the discarded waves waited for ends, and writes nothing.
     ui->waveLayout->endUnwantedConversions();
     ui->waveLayout->setAcceptDrops(true);
@@ -988,7 +997,7 @@ QMessageBox *ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
 }
 
 QMessageBox *ToneEditorWidgetForPublish::askYesNo(const QString &text,
-                                                 std::function<void(std::optional<bool>)> answered)
+                                                  std::function<void(std::optional<bool>)> answered)
 {
     auto *box = new QMessageBox(QMessageBox::Question, QString(), text,
                                 QMessageBox::Yes | QMessageBox::No, this);

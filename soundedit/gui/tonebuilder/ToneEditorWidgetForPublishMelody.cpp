@@ -811,7 +811,8 @@ void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool las
         if (last && !instResetAsked) {
             instResetAsked = true;
             askYesNo(QStringLiteral("Do you want to reset inst parameters?"),
-                     [this](std::optional<bool> reset) { instResetAnswered(reset); });
+                     toneEditDelegate.toneRequest().deliver(
+                             [this](std::optional<bool> reset) { instResetAnswered(reset); }));
         }
         return;
     }

@@ -274,17 +274,28 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
 
 void ToneEditorWidgetForPublish::updateFreeSize()
 {
+    askSize(m_freeSizeRequest, &ToneEditDelegate::askUserDataAreaFreeSize,
+            &ToneEditorWidgetForPublish::freeSizeCame);
+}
+
+void ToneEditorWidgetForPublish::askSize(nuv::lodge::etc::Owner::Ticket &request, SizeAsk ask,
+                                         SizeCame came)
+{
     // Stacked behind other work, refreshes would each hold the worker in turn, a silent
     // keyboard's for its whole reply time-out, ahead of the user's own reads.
-    if (m_freeSizeAsked)
+    if (request.alive())
         return;
-    m_freeSizeAsked = toneEditDelegate.askUserDataAreaFreeSize(
-            this, [this](std::optional<ToneEditDelegate::SizeResult> free) { freeSizeCame(free); });
+    const nuv::lodge::etc::Owner::Ticket asked = m_connection.ticket();
+    const auto answer = [this, came](std::optional<ToneEditDelegate::SizeResult> size) {
+        (this->*came)(size);
+    };
+    if ((toneEditDelegate.*ask)(asked, answer))
+        request = asked;
 }
 
 void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::SizeResult> free)
 {
-    m_freeSizeAsked = false;
+    m_freeSizeRequest = {};
     if (!free)
         return;
     ui->freeSpaceLabel->setText(free->second ? QString::number(free->first) + QStringLiteral(" Byte")
@@ -293,16 +304,14 @@ void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::Si
 
 void ToneEditorWidgetForPublish::updateDwlAreaSize()
 {
-    if (m_dwlSizeAsked)
-        return;
-    m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
-            this, [this](std::optional<ToneEditDelegate::SizeResult> size) { dwlAreaSizeCame(size); });
+    askSize(m_dwlSizeRequest, &ToneEditDelegate::askDwlAreaMaxSize,
+            &ToneEditorWidgetForPublish::dwlAreaSizeCame);
     updateConvertEnabled();
 }
 
 void ToneEditorWidgetForPublish::dwlAreaSizeCame(std::optional<ToneEditDelegate::SizeResult> size)
 {
-    m_dwlSizeAsked = false;
+    m_dwlSizeRequest = {};
     if (!size) {
         updateConvertEnabled();
         return;
@@ -395,8 +404,11 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
             // The tone is weighed again once answered; a change meanwhile joins the moves.
             if (!instShiftAsked) {
                 instShiftAsked = true;
-                askYesNo(QStringLiteral("Do you want to shift with inst parameters?"),
-                         [this](std::optional<bool> shifted) { instShiftAnswered(shifted); });
+                askYesNo(
+                        QStringLiteral("Do you want to shift with inst parameters?"),
+                        toneEditDelegate.toneRequest().deliver([this](std::optional<bool> shifted) {
+                            instShiftAnswered(shifted);
+                        }));
             }
             return;
         }
@@ -502,7 +514,7 @@ void ToneEditorWidgetForPublish::updateConvertEnabled()
     const bool fits = !m_layoutUnavailable
             && (!m_shownDataSize || dwlAreaMaxSize == 0 || *m_shownDataSize <= dwlAreaMaxSize);
     // The keyboard's area asked and not answered yet: the size known may be another's.
-    ui->outputEditTargetToneFileButton->setEnabled(fits && !m_dwlSizeAsked);
+    ui->outputEditTargetToneFileButton->setEnabled(fits && !downloadAreaAwaited());
 }
 
 // ---- start-up and connection events ----
@@ -595,6 +607,8 @@ void ToneEditorWidgetForPublish::onTimeout()
 
 void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 {
+    // A new connection: what the last one was asked is ended, and asked again here.
+    m_connection.end();
     updateFreeSize();
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
@@ -610,8 +624,11 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
         toneEditDelegate.lockHVK();
         return;
     }
-    // An unanswered read counts as support.
-    toneEditDelegate.askUserHexLayerEnable(this, [this](bool enabled) { hexLayerSupportCame(enabled); });
+    // An unanswered read counts as support. Asked on this connection for this tone.
+    const nuv::lodge::etc::Owner::Ticket tone = toneEditDelegate.toneRequest();
+    toneEditDelegate.askUserHexLayerEnable(
+            m_connection.ticket(),
+            tone.deliver([this](bool enabled) { hexLayerSupportCame(enabled); }));
 }
 
 void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
@@ -628,6 +645,7 @@ void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
 
 void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
+    m_connection.end();
     // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
     // back in is locked again (onSuccessMidiDeviceConnection) and its report taken; a
     // report it had sent is checked again then.

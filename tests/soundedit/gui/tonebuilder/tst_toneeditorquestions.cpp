@@ -281,7 +281,8 @@ private Q_SLOTS:
             // What the held read held ends while the question is up, and is applied
             // before the answer; the answer takes the areas as they are then.
             WaveLayout *layout = page.form()->waveLayout;
-            WhileAsked answerer([&] { reads.release(held); }, [&] { return !layout->isConverting(); });
+            WhileAsked answerer([&] { reads.release(held); },
+                                [&] { return !layout->isConverting(); });
             press(page.form()->waveLayout, deleteAll ? Qt::Key_Delete : Qt::Key_Right);
             QTRY_COMPARE(answerer.questions.size(), 1);
             QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
