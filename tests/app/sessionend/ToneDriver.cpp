@@ -124,23 +124,25 @@ void say(const QString &line)
     std::fflush(stderr);
 }
 
-void answerBoxes()
+// True when a box held open was told.
+bool answerBoxes()
 {
     static QPointer<QMessageBox> answered;
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || box == answered.data())
-        return;
+        return false;
     answered = box;
     if (s_holding) {
         say(QStringLiteral("asking=") + box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
         say(QStringLiteral("driven"));
-        return;
+        return true;
     }
     s_boxTexts << box->text();
     if (QAbstractButton *yes = box->button(QMessageBox::Yes))
         yes->click();
     else
         box->done(QMessageBox::Ok);
+    return false;
 }
 
 void report(ToneEditorWidgetForPublish &page, const QString &spins)
@@ -277,6 +279,10 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
         } else {
             say(QStringLiteral("unknown step ") + step);
         }
+        // The page asks without waiting: the question a step opened is answered before
+        // the next step, as the user answers it.
+        if (answerBoxes())
+            return;
     }
     say(QStringLiteral("driven"));
 }

@@ -148,6 +148,7 @@ class TestHexLayerStore : public QObject
         ModalAnswerer answerer;
         answerer.fileAnswers << path;
         page.form()->loadToneFileButton->click();
+        answerer.answerShown();
         const QStringList texts = boxTexts(&page);
         closeBoxes(&page);
         return texts;

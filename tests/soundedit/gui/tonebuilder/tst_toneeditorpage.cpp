@@ -430,6 +430,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             form->createNewToneButton->click();
+            yes.answerShown();
         }
         form->timberSelectOKPushButton->click();
         QCOMPARE(form->toneEditWidget->styleSheet(), host + '\n' + panel + '\n' + controls);
@@ -611,6 +612,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         }
         QVERIFY(page.form()->toneEditWidget->isHidden());
         QCOMPARE(page.form()->tabWidget->count(), 4);
