@@ -183,6 +183,8 @@ ToneEditDelegate::ToneEditDelegate()
 
 ToneEditDelegate::~ToneEditDelegate()
 {
+    // What the owners' ends cancel says nothing to a page going.
+    blockSignals(true);
     disconnectLoadReport();
     m_strategy.reset();
 }
@@ -270,6 +272,11 @@ int ToneEditDelegate::getWaitLoadStatus()
 
 void ToneEditDelegate::setTimbreType(const TimbreType &type)
 {
+    // Another tone: the last one's load wait and check end, and whatever still comes for
+    // it is dropped.
+    if (m_waitLoadStatus != 0 || m_checking || m_reportUnchecked)
+        cancelToWaitLoadCompleted();
+    m_edit.end();
     m_timbreType = type;
     std::shared_ptr<UserWaveToneGenerator> writer;
     std::shared_ptr<TimbreEditDelegate> strategy;
@@ -348,16 +355,29 @@ void ToneEditDelegate::send_command_for_temporary_data(uint command)
 void ToneEditDelegate::lockHVK()
 {
     // A wait the keyboard's going ended is locked anew.
-    if (m_waitLoadStatus == 1 && (m_checking || comm()->isWaitingLoadCompleted()))
+    if (m_waitLoadStatus == 1
+        && (m_checking || m_askingLoaded || comm()->isWaitingLoadCompleted()))
         return;
     // The keyboard reported its load before it went: its check runs again, with no new
     // report to wait for.
     if (m_reportUnchecked && m_strategy) {
         m_waitLoadStatus = 1;
-        checkLoadedFile();
+        checkLoadedFile(true);
         return;
     }
     m_reportUnchecked = false;
+    // A load awaited since before the keyboard went or was searched anew: its report may
+    // have come while no pair was open to hear it. The keyboard tells which file it holds.
+    if (m_reportsAtLock && m_strategy) {
+        m_waitLoadStatus = 1;
+        checkLoadedFile(false);
+        return;
+    }
+    lockAndWait();
+}
+
+void ToneEditDelegate::lockAndWait()
+{
     if (!m_reportsAtLock)
         m_reportsAtLock = comm()->loadReportsHeard();
     writeSystem(SystemEditorData, {0u, uint(m_timbreType)});
@@ -381,10 +401,8 @@ void ToneEditDelegate::disconnectLoadReport()
 
 void ToneEditDelegate::endLoadCheck()
 {
-    ++m_loadCheck;
-    if (KeyboardCommunicatorVelk *c = comm())
-        c->endReads(m_checkReads);
-    m_checkReads.clear();
+    m_check.end();
+    m_askingLoaded = false;
     setChecking(false);
 }
 
@@ -402,7 +420,6 @@ void ToneEditDelegate::cancelToWaitLoadCompleted()
     comm()->cancelToWaitLoadCompleted();
     m_waitLoadStatus = 0;
     m_reportUnchecked = false;
-    m_checkRetaken = false;
     m_reportsAtLock.reset();
     endLoadCheck();
 }
@@ -459,18 +476,18 @@ ToneEditDelegate::SizeResult ToneEditDelegate::getUserDataAreaFreeSize()
     return readFreeSize(comm()->blockingLink());
 }
 
-bool ToneEditDelegate::askSize(QObject *context,
+bool ToneEditDelegate::askSize(const Ticket &asked,
                                std::function<SizeResult(PS::PsKeyboardLink &)> read,
                                SizeAnswer answer)
 {
-    if (!sizesAskable())
+    if (!sizesAskable() || !asked.alive())
         return false;
-    comm()->beginReads(
+    beginReads(
+            asked,
             [read](PS::PsKeyboardLink &keyboard) {
                 const SizeResult size = read(keyboard);
                 return size.second ? QVariant(size.first) : QVariant();
             },
-            context,
             [answer](std::optional<QVariant> size) {
                 if (!size)
                     answer(std::nullopt);
@@ -480,15 +497,15 @@ bool ToneEditDelegate::askSize(QObject *context,
     return true;
 }
 
-bool ToneEditDelegate::askUserDataAreaFreeSize(QObject *context, SizeAnswer answer)
+bool ToneEditDelegate::askUserDataAreaFreeSize(const Ticket &asked, SizeAnswer answer)
 {
-    return askSize(context, readFreeSize, std::move(answer));
+    return askSize(asked, readFreeSize, std::move(answer));
 }
 
-bool ToneEditDelegate::askDwlAreaMaxSize(QObject *context, SizeAnswer answer)
+bool ToneEditDelegate::askDwlAreaMaxSize(const Ticket &asked, SizeAnswer answer)
 {
     return askSize(
-            context,
+            asked,
             [](PS::PsKeyboardLink &keyboard) { return readSize(keyboard, CommandDownloadAreaMax); },
             std::move(answer));
 }
@@ -498,11 +515,13 @@ bool ToneEditDelegate::isUserHexLayerEnable()
     return readUserHexLayerEnable(comm()->blockingLink());
 }
 
-void ToneEditDelegate::askUserHexLayerEnable(QObject *context, std::function<void(bool)> answer)
+void ToneEditDelegate::askUserHexLayerEnable(const Ticket &asked, std::function<void(bool)> answer)
 {
-    comm()->beginReads(
+    if (!asked.alive())
+        return;
+    beginReads(
+            asked,
             [](PS::PsKeyboardLink &keyboard) { return QVariant(readUserHexLayerEnable(keyboard)); },
-            context,
             [answer](std::optional<QVariant> enabled) {
                 answer(!enabled || !enabled->isValid() || enabled->toBool());
             });
@@ -526,52 +545,58 @@ void ToneEditDelegate::receive_load_completed(
         emit loadedFileUnmatched();
         return;
     }
-    m_checkRetaken = false;
-    checkLoadedFile();
+    checkLoadedFile(true);
 }
 
-void ToneEditDelegate::checkLoadedFile()
+void ToneEditDelegate::checkLoadedFile(bool reported)
 {
-    comm()->endReads(m_checkReads);
-    const quint64 check = ++m_loadCheck;
+    // A check cut short asks nothing more: this one's answers are its own.
+    m_check.end();
     m_reportUnchecked = false;
-    setChecking(true);
+    m_askingLoaded = !reported;
+    if (reported)
+        setChecking(true);
     const quint32 expected = m_strategy->getCRC32();
     const std::vector<TimbreEditDelegate::NumberStep> steps = m_strategy->numberSteps();
-    const std::weak_ptr<TimbreEditDelegate> strategy = m_strategy;
     // Written on the communication thread before its finished signal is queued here.
     const auto answers = std::make_shared<LoadCheckAnswers>();
     nuv::lodge::midi::DeviceHandler *handler = comm()->deviceHandler();
-    m_checkReads = comm()->beginReads(
+    const Ticket check = m_check.ticket();
+    // Another tone since: the load reported was not its own.
+    const Ticket tone = m_edit.ticket();
+    beginReads(
+            check,
             [answers, expected, steps, handler](PS::PsKeyboardLink &keyboard) {
                 readLoadCheck(*answers, keyboard, handler, expected, steps);
                 return QVariant(true);
             },
-            this,
-            [this, check, strategy, answers](std::optional<QVariant> ran) {
-                if (check != m_loadCheck)
-                    return;
-                m_checkReads.clear();
+            tone.deliver([this, answers, reported](std::optional<QVariant> ran) {
+                m_askingLoaded = false;
                 setChecking(false);
                 m_waitLoadStatus = 0;
-                // Another tone since: the load reported was not its own.
-                if (strategy.lock() != m_strategy)
-                    return;
                 // Never asked (the queue dropped it, the pair closed or changed): nothing
-                // is known of the load. It is checked again at once, or when the keyboard
-                // is back (a search's connection reads first); a check that fails so twice
-                // is the keyboard's silence.
+                // is known of the load, and the keyboard's silence is not among the
+                // causes, however often that happens. It is asked again at once, or when
+                // the keyboard is back (a search's connection reads first). Each time
+                // takes an event of its own (a drop, a close): this never spins.
                 const bool unknown = !ran || !ran->isValid() || answers->pairLost;
-                if (unknown && !m_checkRetaken) {
-                    m_checkRetaken = true;
-                    m_reportUnchecked = true;
+                if (unknown) {
+                    m_reportUnchecked = reported;
                     m_waitLoadStatus = 1;
                     if (comm()->isConnected() && !comm()->isReopening()
                         && comm()->deviceHandler()->isOpen())
-                        checkLoadedFile();
+                        checkLoadedFile(reported);
                     return;
                 }
-                if (unknown || answers->unanswered) {
+                // Asked as the keyboard came back, with no report heard: a file it does
+                // not hold, or no answer, is a load still to come.
+                if (!reported && !answers->crcMatches) {
+                    lockAndWait();
+                    return;
+                }
+                if (!reported)
+                    m_reportsAtLock.reset();
+                if (answers->unanswered) {
                     lockHVK();
                     emit keyboardNotResponding();
                     return;
@@ -588,7 +613,20 @@ void ToneEditDelegate::checkLoadedFile()
                     lockHVK();
                     emit loadInvalid();
                 }
-            });
+            }));
+}
+
+void ToneEditDelegate::beginReads(const Ticket &asked, KeyboardCommunicatorVelk::ReadsWork work,
+                                  std::function<void(std::optional<QVariant>)> done)
+{
+    // Every answer of the keyboard reaches this object here: only while the owner it was
+    // asked for lasts. That owner's end ends the reads, and drops what they still bring.
+    const QWeakPointer<nuv::lodge::comm::AbstractCommand> reads
+            = comm()->beginReads(std::move(work), asked.context(), asked.deliver(std::move(done)));
+    asked.cancelOnEnd([reads] {
+        if (KeyboardCommunicatorVelk *c = comm())
+            c->endReads(reads);
+    });
 }
 
 void ToneEditDelegate::get_inst_parameters(int key)

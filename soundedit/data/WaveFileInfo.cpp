@@ -73,6 +73,14 @@ void WaveFileInfo::setReadHook(std::function<void(const QString &)> hook)
     SampleFile::setHook(std::move(hook));
 }
 
+qint64 SampleFacts::takenBytes() const
+{
+    if (!known)
+        return awaited ? 0 : -1;
+    const bool taken = (loadableFlags & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)) == 0;
+    return taken ? qint64(dataSize) : 0;
+}
+
 SampleFacts WaveFileInfo::facts() const
 {
     SampleFacts facts;
@@ -201,6 +209,8 @@ bool WaveFileInfo::cutShortOrOpen(const WaveFileHeader &header) const
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const SampleFile::SoundChunk sound = SampleFile::SoundChunk::find(file.handle(), fileSize);
+    if (sound.found && sound.sizeLeftOpen(fileSize))
+        return true;
     const qint64 frameBytes = header.blockAlign() ? header.blockAlign() : qMax(1, channel * 2);
     return sound.announcesMoreThanItHolds(file.handle(), fileSize, frameBytes);
 }

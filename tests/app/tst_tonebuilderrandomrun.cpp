@@ -93,6 +93,8 @@ public:
     std::function<void(const QString &, bool)> answered;
     // A file dialog's answer; an empty one cancels it.
     QString fileAnswer;
+    // File dialogs answered with a file.
+    int filesTaken = 0;
 
 private:
     void poll()
@@ -110,6 +112,7 @@ private:
                 else
                     files->selectFile(fileAnswer);
                 static_cast<QDialog *>(files)->accept();
+                ++filesTaken;
             }
             return;
         }
@@ -382,8 +385,6 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
     };
 
-    // What ends the page's tone: set when the user says Yes to the discard question.
-    bool toneEnded = false;
     // No box speaks of a tone the page no longer shows.
     QSet<QMessageBox *> seenBoxes;
     QObject boxWatch;
@@ -392,7 +393,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             return;
         seenBoxes.insert(box);
         connect(box, &QObject::destroyed, &boxWatch, [&seenBoxes, box] { seenBoxes.remove(box); });
-        if ((pageEpoch < 0 || toneEnded) && LoadWords.contains(box->text()))
+        if (pageEpoch < 0 && LoadWords.contains(box->text()))
             breaks(QStringLiteral("box"),
                    QStringLiteral("\"%1\" over a tone the page no longer shows").arg(box->text()));
     };
@@ -404,9 +405,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 else
                     QTest::qWait(int(random.bounded(50)));
             });
+    // The user's Yes to New's discard question ends the page's tone, whenever it comes;
+    // Open's ends it once a file is taken.
+    bool opening = false;
     answers.answered = [&](const QString &question, bool yes) {
-        if (question == DiscardQuestion && yes)
-            toneEnded = true;
+        if (question == DiscardQuestion && yes && !opening)
+            pageEpoch = -1;
     };
 
     // The page's boxes that show without holding the page; the user closes some.
@@ -448,7 +452,6 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool editing = page.form()->toneEditWidget->isVisible();
         const int from = keyboard.receivedMessages().size();
         const bool liveBefore = live();
-        toneEnded = false;
         const int kind = int(random.bounded(100));
         if (!editing) {
             doing = QStringLiteral("type chosen");
@@ -507,7 +510,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         } else if (kind < 46) {
             doing = QStringLiteral("New");
             page.form()->createNewToneButton->click();
-            if (toneEnded || page.form()->toneTimbreSelectWidget->isVisible())
+            if (page.form()->toneTimbreSelectWidget->isVisible())
                 pageEpoch = -1;
         } else if (kind < 50) {
             doing = QStringLiteral("Open");
@@ -519,9 +522,17 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 if (in.open(QIODevice::ReadOnly))
                     bytes = in.readAll();
             }
+            const int taken = answers.filesTaken;
+            opening = true;
             page.form()->loadToneFileButton->click();
+            // The question before it, if any, and the dialog answered.
+            QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
+            opening = false;
             settle();
-            if (!shareSilent && !answers.fileAnswer.isEmpty() && (toneEnded || !liveBefore)) {
+            const bool opened = answers.filesTaken > taken;
+            if (opened)
+                pageEpoch = -1;
+            if (opened && !shareSilent) {
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
                 const QStringList shown = shownOfFile.value(digest(bytes));
@@ -532,7 +543,6 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                    .arg(QFileInfo(file).fileName(),
                                         tonebuilder::shownWaves(page).join(QLatin1Char(',')),
                                         shown.join(QLatin1Char(','))));
-                pageEpoch = -1;
             }
             answers.fileAnswer.clear();
         } else if (kind < 56) {
@@ -617,8 +627,6 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                   qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
         if (faultSteps > 0 && --faultSteps == 0)
             keyboard.setPersistentFault({});
-        if (toneEnded)
-            pageEpoch = -1;
 
         // The page is live only while the keyboard holds the page's tone.
         const bool liveAfter = live();

@@ -5,12 +5,14 @@
 
 #include "SampleFileConversion.h"
 #include "Watchdog.h"
+#include "WaveDrop.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,31 +60,10 @@ class TestWaveLayout : public QObject
         return QPointF(key * 4 + 2, (127 - velocity) * 4 + 48 + 2);
     }
 
-    // Right-clicks at a scene point; returns the texts of the menu shown (none: empty)
-    // and picks the entry named `choose`.
     static QStringList rightClick(WaveLayout &view, const QPointF &scenePos,
                                   const QString &choose = QString())
     {
-        QStringList shown;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction *pick = nullptr;
-            for (QAction *action : menu->actions()) {
-                shown << action->text();
-                if (action->text() == choose)
-                    pick = action;
-            }
-            menu->close();
-            if (pick)
-                pick->trigger();
-        });
-        const QPoint pos = view.mapFromScene(scenePos);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view.viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(view.viewport(), &event);
-        QCoreApplication::processEvents();
-        return shown;
+        return nuv::test::rightClick(&view, scenePos, choose);
     }
 
     static QString splitsText(const WaveLayout::MelodyInfo &info, const QList<WaveArea *> &names)
@@ -124,8 +105,9 @@ private Q_SLOTS:
     void dropTellsTheSourceWhatWasTaken();
     void goneFilesAreNamedInOneBox();
     void fileChangedBetweenDropsIsConvertedAnew();
-    void fileReplacedBeforeItsTurnIsGone();
     void deletedAreaEndsItsConversion();
+    void silentShareHoldsNoDropOrPaste_data();
+    void silentShareHoldsNoDropOrPaste();
     void refusedRanges_data();
     void refusedRanges();
 
@@ -137,6 +119,7 @@ private Q_SLOTS:
 
     void contextMenuOnlyForDrumsAndOneSelection();
     void copyAndPaste();
+    void menuIsShownNotWaitedIn();
     void deletingSourceEndsCopy_data();
     void deletingSourceEndsCopy();
 
@@ -414,6 +397,10 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
     for (const QString &path : paths)
         drop(view, cell(key += 10, 120), {QUrl::fromLocalFile(path)});
     QCOMPARE(areas(view).size(), 3);
+    // The first is opened, and held at its first read.
+    QTRY_VERIFY(reads.waiting(paths.first()));
+    reads.releaseOnce(paths.first());
+    QTRY_COMPARE(reads.arrivals(paths.first()), 2);
     QTRY_VERIFY(reads.waiting(paths.first()));
     for (const QString &path : paths)
         QVERIFY(QFile::remove(path));
@@ -426,9 +413,9 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
     QVERIFY(!areas(view).first()->isConverting());
     closeMessages(view);
 
-    // Gone at the drop: said at once.
+    // Gone at the drop: said once its inspection has looked, off the GUI thread.
     drop(view, cell(80, 120), {QUrl::fromLocalFile(paths.first())});
-    QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
+    QTRY_COMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                           + QDir::toNativeSeparators(paths.first())});
 }
 
@@ -442,6 +429,10 @@ void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
     setType(view, WaveLayout::Drum);
     reads.hold(path);
     drop(view, cell(36, 120), {QUrl::fromLocalFile(path)});
+    // Opened, and held at its first read.
+    QTRY_VERIFY(reads.waiting(path));
+    reads.releaseOnce(path);
+    QTRY_COMPARE(reads.arrivals(path), 2);
     QTRY_VERIFY(reads.waiting(path));
     // Saved anew as editors do: a new file renamed over the old.
     const QString fresh = wav(dir(), "changing.new", 44100, 5000 * 3, 24);
@@ -459,31 +450,6 @@ void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
              quint64(3000 * 2));
     QCOMPARE(nuv::velk::data::WaveFileInfo(byKey.value(42)->DataPath().toLocalFile()).getDataSize(),
              quint64(5000 * 2));
-}
-
-// A file saved anew between its drop and its turn to be looked at (the drops before it
-// still read): what was dropped is gone, and the words say so.
-void TestWaveLayout::fileReplacedBeforeItsTurnIsGone()
-{
-    nuv::test::HeldReads reads;
-    const QString first = wav(dir(), "before.wav", 44100, 600, 24);
-    const QString path = wav(dir(), "replaced.wav");
-    WaveLayout view;
-    setType(view, WaveLayout::Drum);
-    reads.hold(first);
-    drop(view, cell(36, 120), {QUrl::fromLocalFile(first)});
-    QTRY_VERIFY(reads.waiting(first));
-    drop(view, cell(48, 120), {QUrl::fromLocalFile(path)});
-    QCOMPARE(areas(view).size(), 2);
-    const QString fresh = wav(dir(), "replaced.new", 44100, 800);
-    QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
-    reads.releaseAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
-    QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
-                                          + QDir::toNativeSeparators(path)});
-    QCOMPARE(areas(view).size(), 1);
-    QCOMPARE(areas(view).first()->keyVelocityRange().keyLow, 36);
-    closeMessages(view);
 }
 
 // A deleted area's conversion ends before it is made: no copy is written, and the next
@@ -515,6 +481,81 @@ void TestWaveLayout::deletedAreaEndsItsConversion()
     QCOMPARE(areas(view).size(), 1);
     QVERIFY(!areas(view).first()->isConverting());
     QCOMPARE(messages(view), QStringList());
+}
+
+void TestWaveLayout::silentShareHoldsNoDropOrPaste_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("gone"); // the file goes while the share is silent
+    QTest::newRow("drop") << "drop" << false;
+    QTest::newRow("drop, file gone meanwhile") << "drop" << true;
+    QTest::newRow("paste") << "paste" << false;
+    QTest::newRow("paste, file gone meanwhile") << "paste" << true;
+    QTest::newRow("paste of a wave still converting") << "paste converting" << false;
+}
+
+// With the share of a file silent (every stat, open and read of it held off the GUI
+// thread, never answered), a drop and a drum Paste make no call on it from the GUI
+// thread: the area is there at once, the window answers, and once the share answers
+// each ends as it would have at once.
+void TestWaveLayout::silentShareHoldsNoDropOrPaste()
+{
+    QFETCH(QString, gesture);
+    QFETCH(bool, gone);
+    const bool converting = gesture == "paste converting";
+    const QString path = converting ? wav(dir(), "silent24.wav", 44100, 600 * 3, 24)
+                                    : wav(dir(), "silent.wav", 44100, 600);
+    const QUrl url = QUrl::fromLocalFile(path);
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::Drum);
+    nuv::test::HeldReads reads;
+    // The area the gesture makes, and the source of a Paste.
+    const int areasAfter = (gesture == "drop" ? 0 : 1) + (gone ? 0 : 1);
+    if (gesture != "drop") {
+        if (converting)
+            reads.hold(path);
+        QUrl at = url;
+        WaveArea::KeyVelocityRange range {10, 10, 116, 127};
+        WaveArea *source = converting ? view.addWaveAreaInspectedLater(range, at)
+                                      : view.addWaveArea(range, at);
+        QVERIFY(source);
+        source->setSelected(true);
+        QCOMPARE(rightClick(view, cell(10, 120), "Copy"), QStringList {"Copy"});
+    }
+    reads.hold(path);
+    const int before = nuv::velk::data::WaveFileInfo::guiThreadReads();
+    if (gesture == "drop")
+        drop(view, cell(20, 120), {url});
+    else
+        QCOMPARE(rightClick(view, cell(20, 127), "Paste"), QStringList {"Paste"});
+    QCOMPARE(nuv::velk::data::WaveFileInfo::guiThreadReads(), before);
+    WaveArea *placed = nullptr;
+    for (WaveArea *area : areas(view))
+        if (area->keyVelocityRange().keyLow == 20)
+            placed = area;
+    QVERIFY(placed);
+    QCOMPARE(placed->DataPath(), url);
+    QTRY_VERIFY(reads.waiting(path));
+    bool answered = false;
+    QTimer::singleShot(0, &view, [&] { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(messages(view), QStringList());
+    if (gone)
+        QVERIFY(QFile::remove(path));
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
+    QCOMPARE(nuv::velk::data::WaveFileInfo::guiThreadReads(), before);
+    const QStringList words = gone ? QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                                  + QDir::toNativeSeparators(path)}
+                                   : QStringList();
+    QTRY_COMPARE(messages(view), words);
+    QTRY_COMPARE(areas(view).size(), areasAfter);
+    for (WaveArea *area : areas(view)) {
+        QVERIFY(!area->isConverting());
+        QVERIFY(area->waveFacts().known);
+        QCOMPARE(area->waveFacts().frames(), quint64(converting ? 600 : 600 / 2));
+    }
 }
 
 void TestWaveLayout::refusedRanges_data()
@@ -696,6 +737,49 @@ void TestWaveLayout::contextMenuOnlyForDrumsAndOneSelection()
     QCOMPARE(rightClick(view, cell(10, 120)), QStringList {"Copy"});
     // Not chosen: no copy is present, so an empty cell offers nothing.
     QCOMPARE(rightClick(view, cell(30, 120)), QStringList());
+}
+
+// The menu is up when the right-click's handler has returned; a conversion ending under
+// it is taken then, and Paste chosen after pastes the layout as it is: the finished copy.
+void TestWaveLayout::menuIsShownNotWaitedIn()
+{
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::Drum);
+    QUrl eight = QUrl::fromLocalFile(wav(dir(), "menu8.wav", 44100, 400, 8));
+    nuv::test::HeldReads reads;
+    reads.hold(eight.toLocalFile());
+    WaveArea::KeyVelocityRange at40 {40, 40, 118, 125};
+    WaveArea *converting = view.addWaveArea(at40, eight);
+    QVERIFY(converting && converting->isConverting());
+    converting->setSelected(true);
+    QCOMPARE(rightClick(view, cell(40, 120), "Copy"), QStringList {"Copy"});
+    QVERIFY(converting->isConverting());
+
+    const QPoint pos = view.mapFromScene(cell(50, 127));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view.viewport()->mapToGlobal(pos));
+    bool delivering = true;
+    QTimer::singleShot(0, &view, [&delivering] {
+        // A menu waited in is let go, or the right-click would never return.
+        if (delivering && QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+    });
+    QApplication::sendEvent(view.viewport(), &event);
+    delivering = false;
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QVERIFY(menu && menu->isVisible());
+    QAction *paste = menu->actions().value(0);
+    QCOMPARE(paste->text(), QStringLiteral("Paste"));
+    menu->close();
+    paste->trigger();
+    auto *pasted = dynamic_cast<WaveArea *>(view.scene()->selectedItems().value(0));
+    QVERIFY(pasted && pasted != converting);
+    QVERIFY(!pasted->isConverting());
+    QCOMPARE(pasted->DataPath(), converting->DataPath());
+    QVERIFY(pasted->DataPath() != eight);
 }
 
 void TestWaveLayout::copyAndPaste()

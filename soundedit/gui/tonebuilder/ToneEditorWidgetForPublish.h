@@ -2,17 +2,21 @@
 
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
+#include "Owner.h"
 #include "ToneEditDelegate.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMediaPlayer>
 #include <QPair>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include "LastEditStore.h"
+
 #include <QSettings>
 #include <QThread>
 #include <QUrl>
@@ -20,15 +24,18 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Ui_ToneEditorWidgetForPublish;
 class QAbstractSlider;
+class QBuffer;
 class QComboBox;
 class QDial;
 class QLabel;
 class QSpinBox;
 class QMessageBox;
+class QThreadPool;
 class QTimer;
 
 namespace nuv::lodge::data {
@@ -564,8 +571,11 @@ public:
     void dwlAreaSizeCame(std::optional<nuv::velk::data::ToneEditDelegate::SizeResult> size);
     void hexLayerSupportCame(bool enabled);
     void checkDataSize();
-    // True when this write went in: the store on disk holds it.
-    bool saveLastEditStatus();
+    // Hands the page's values to the store's writer; `onceWritten` runs once the disk
+    // holds them (or a later save's), never where the write failed.
+    void saveLastEditStatus(std::function<void()> onceWritten = {});
+    // The same, waited for: for an end (a quit, the session's). True when it went in.
+    bool flushLastEditStatus();
     void loadLastEditStatus();
     void resetMelodyParameters(bool fromLastEditStatus);
     void resetDrumParameters(bool fromLastEditStatus);
@@ -584,24 +594,22 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
+    void listenRead(const QUrl &url, const QByteArray &bytes);
     // GStreamer, under the media player, is started (its plugin registry built on a first
     // run) once a process on a thread of its own after the window shows. Players made on
     // the GUI thread before it was ready: a first listen that waited for it.
     static bool mediaBackEndReady();
     static int coldPlayerStarts();
-    // What reaches the page from outside (conversions, the keyboard's answers) waits in
-    // it while a question, file dialog or menu of the page is open.
-    QuestionGate &questionGate() const;
-    QSettings &store() { return lastEditStatus; }
+    LastEditStore &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
     static int storeWriteDelay() { return s_storeWriteDelay; }
     static void setStoreWriteDelay(int milliseconds) { s_storeWriteDelay = milliseconds; }
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
-    // The keyboard's download area asked and not answered yet.
-    bool downloadAreaAwaited() const { return m_dwlSizeAsked; }
-    // The keyboard's free size asked and not answered yet.
-    bool freeSizeAwaited() const { return m_freeSizeAsked; }
+    // The keyboard's download area asked on this connection and not answered yet.
+    bool downloadAreaAwaited() const { return m_dwlSizeRequest.alive(); }
+    // The keyboard's free size asked on this connection and not answered yet.
+    bool freeSizeAwaited() const { return m_freeSizeRequest.alive(); }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
 protected:
@@ -619,7 +627,6 @@ private:
     void saveMelodyLastEditStatus();
     void saveDrumLastEditStatus();
     void saveHexLayerLastEditStatus();
-    bool syncLastEditStatus();
     // From the restore on, every change the store records writes it again a short
     // time after the burst it belongs to.
     void watchStoredChanges();
@@ -659,9 +666,31 @@ private:
     // until it is answered.
     QMessageBox *showBox(int icon, const QString &text,
                          Qt::WindowModality modality = Qt::ApplicationModal);
-    // A Yes or No question of the page, waited for; no answer when the box ended without
-    // one, as a quit ends every box open then. A gesture that asked changes nothing then.
-    std::optional<bool> askYesNo(const QString &text);
+    // A Yes or No question of the page, window-modal and not waited for: `answered` runs
+    // from the event loop with the answer, none when the box ended without one. Nothing
+    // the page holds when it asks is held across it: the continuation takes the page as
+    // it is when the answer comes, and a gesture whose areas or tone are gone by then
+    // changes nothing.
+    QMessageBox *askYesNo(const QString &text, std::function<void(std::optional<bool>)> answered);
+    // The drum keys moved since the layout was last weighed (old key to new), with the
+    // highest of each side.
+    struct KeyMoves
+    {
+        QMap<int, int> moves;
+        int highestNew = 0;
+        int highestOld = 0;
+    };
+    KeyMoves drumKeyMoves() const;
+    void instShiftAnswered(std::optional<bool> shifted);
+    void instResetAnswered(std::optional<bool> reset);
+    void discardTone();
+    // A size asked on this connection, unless `request` waits there already.
+    using SizeAsk = bool (nuv::velk::data::ToneEditDelegate::*)(
+            const nuv::velk::data::ToneEditDelegate::Ticket &,
+            nuv::velk::data::ToneEditDelegate::SizeAnswer);
+    using SizeCame = void (ToneEditorWidgetForPublish::*)(
+            std::optional<nuv::velk::data::ToneEditDelegate::SizeResult>);
+    void askSize(nuv::lodge::etc::Owner::Ticket &request, SizeAsk ask, SizeCame came);
     void setDataSizeColour(const QString &colour);
     // The tone's size against the download area: red, "Not Available." and no Convert
     // when it is over. Also run when the area's size comes, which may be after the
@@ -711,6 +740,18 @@ private:
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
     std::unique_ptr<QThread> mediaWarmUp;
+    // Listen's wave is read whole off the GUI thread and handed to the player as bytes:
+    // a player given the name opens the file on the GUI thread.
+    struct ListenLink
+    {
+        std::mutex mutex;
+        ToneEditorWidgetForPublish *page = nullptr;
+    };
+    std::shared_ptr<ListenLink> listenLink;
+    std::unique_ptr<QThreadPool> listenPool;
+    std::unique_ptr<QBuffer> listenBytes;
+    // Each Listen ends the one before: only the last one asked plays.
+    nuv::lodge::etc::Owner listenOwner;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;
@@ -730,12 +771,16 @@ private:
     std::optional<qint32> m_shownDataSize;
     // The layout was last found not assignable ("Not Available." with no size).
     bool m_layoutUnavailable = false;
-    bool m_freeSizeAsked = false;
+    // The keyboard connection the page knows of: begun at each connection, ended at a
+    // disconnection and at the next connection (a replug, a search).
+    nuv::lodge::etc::Owner m_connection;
+    // The sizes asked and not answered yet: none once their connection has ended.
+    nuv::lodge::etc::Owner::Ticket m_freeSizeRequest;
+    nuv::lodge::etc::Owner::Ticket m_dwlSizeRequest;
     bool m_discardedCopyWritten = false;
-    bool m_dwlSizeAsked = false;
     // The model the tone went live on.
     const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
-    QSettings lastEditStatus;
+    LastEditStore lastEditStatus;
     QWidget *toneTabPage = nullptr;
     QWidget *lfoTabPage = nullptr;
     bool timbreUiSetUp = false;
@@ -748,8 +793,19 @@ private:
     bool instSelected = false;
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;
+    // Deleted drum areas wait off the layout for the reset question's answer, which may
+    // take them back; deletes made while it is up join its batch.
+    struct DeletedInst
+    {
+        WaveArea *area = nullptr;
+        int key = 0;
+    };
+    QList<DeletedInst> deletedInsts;
     bool instResetAsked = false;
-    std::optional<bool> instResetAnswer = true;
+    // Asked once however often the layout changes before the answer.
+    bool instShiftAsked = false;
+    QPointer<QMessageBox> m_discardQuestion;
+    QPointer<QWidget> m_openDialog;
     int currentLayer = 0;
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.
@@ -798,7 +854,7 @@ private:
 
     private:
         void writeHeld();
-        QSettings &m_store;
+        LastEditStore &m_store;
         QList<HeldWaveEntry> m_held;
         QString m_base;
         int m_written = 0;

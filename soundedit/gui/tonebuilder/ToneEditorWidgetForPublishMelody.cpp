@@ -1,10 +1,13 @@
 // The tone builder's melody, LFO and DSP controls and the page's wave-area side.
 
+#include "Descriptor.h"
 #include "DspParameterType.h"
 #include "GraphicalEnvelopeAdjuster.h"
+#include "SampleFile.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDial>
 #include <QLabel>
@@ -16,11 +19,16 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nuv::velk::gui {
 
@@ -664,6 +672,8 @@ DSP_SLOT(16)
 
 void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
 {
+    // A wave still being read for Listen is not played either.
+    listenOwner.end();
     if (mediaPlayer)
         mediaPlayer->stop();
     const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
@@ -805,30 +815,39 @@ void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool las
         break;
     case WaveLayout::Drum: {
         instKeys.remove(wave_area);
-        const int key = wave_area->keyVelocityRange().keyLow;
-        if (!instResetAsked) {
-            instResetAnswer = askYesNo(QStringLiteral("Do you want to reset inst parameters?"));
+        // One question covers the batch; the areas wait for its answer off the layout.
+        deletedInsts.append({wave_area, wave_area->keyVelocityRange().keyLow});
+        if (last && !instResetAsked) {
             instResetAsked = true;
+            askYesNo(QStringLiteral("Do you want to reset inst parameters?"),
+                     toneEditDelegate.toneRequest().deliver(
+                             [this](std::optional<bool> reset) { instResetAnswered(reset); }));
         }
-        const std::optional<bool> reset = instResetAnswer;
-        if (last) {
-            instResetAsked = false;
-            instResetAnswer = true;
-        }
-        if (!reset) {
-            // Not answered: the delete is taken back, every area of it.
-            ui->waveLayout->scene()->addItem(wave_area);
-            instKeys.insert(wave_area, key);
-            return;
-        }
-        if (*reset)
-            toneEditDelegate.resetInstParameters(uchar(key));
-        break;
+        return;
     }
     }
     // The layout has taken the area off its scene and leaves it to its receiver; it does
     // not touch the area again after reporting it.
     delete wave_area;
+}
+
+void ToneEditorWidgetForPublish::instResetAnswered(std::optional<bool> reset)
+{
+    instResetAsked = false;
+    // The batch as it is now: a new tone or another one opened has deleted it.
+    const QList<DeletedInst> batch = std::exchange(deletedInsts, {});
+    for (const DeletedInst &deleted : batch) {
+        // Not answered: the delete is taken back, every area of it that still has room.
+        if (!reset && ui->waveLayout->putBackWaveArea(deleted.area)) {
+            instKeys.insert(deleted.area, deleted.key);
+            continue;
+        }
+        if (reset.value_or(false))
+            toneEditDelegate.resetInstParameters(uchar(deleted.key));
+        delete deleted.area;
+    }
+    ui->waveLayout->endUnwantedConversions();
+    ui->waveLayout->onWaveAreaChanged();
 }
 
 void ToneEditorWidgetForPublish::on_waveVolumeSpinBox_valueChanged(int value)
@@ -951,7 +970,51 @@ void ToneEditorWidgetForPublish::listenWave()
     // A wave being converted has no copy to play yet.
     if (!area || area->isConverting())
         return;
-    player().setMedia(area->DataPath());
+    if (!listenLink) {
+        listenLink = std::make_shared<ListenLink>();
+        listenLink->page = this;
+        listenPool = std::make_unique<QThreadPool>();
+        listenPool->setMaxThreadCount(1);
+    }
+    listenOwner.end();
+    const QUrl url = area->DataPath();
+    // Played only while both the tone and this Listen last.
+    auto play = toneEditDelegate.toneRequest().deliver(listenOwner.ticket().deliver(
+            [this, url](const QByteArray &bytes) { listenRead(url, bytes); }));
+    listenPool->clear();
+    listenPool->start([link = listenLink, url, play] {
+        using nuv::velk::data::SampleFile::Verdict;
+        // More than any wave the page takes, as it is or as its copy.
+        constexpr qint64 MaxListenBytes = 64 * 1024 * 1024;
+        const QString path = url.toLocalFile();
+        int fd = -1;
+        struct stat status {};
+        QByteArray bytes;
+        if (nuv::velk::data::SampleFile::open(path, fd, &status) == Verdict::Taken
+            && status.st_size <= MaxListenBytes) {
+            const nuv::lodge::etc::Descriptor opened(fd);
+            bytes.resize(int(status.st_size));
+            bytes.resize(int(nuv::velk::data::SampleFile::readAt(fd, bytes.data(), bytes.size(), 0)));
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+        const std::lock_guard<std::mutex> lock(link->mutex);
+        if (ToneEditorWidgetForPublish *page = link->page)
+            QMetaObject::invokeMethod(
+                    page, [play, bytes]() mutable { play(bytes); }, Qt::QueuedConnection);
+    });
+}
+
+void ToneEditorWidgetForPublish::listenRead(const QUrl &url, const QByteArray &bytes)
+{
+    // A file that could not be read plays nothing, as a player given its name did.
+    if (bytes.isEmpty())
+        return;
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(bytes);
+    stream->open(QIODevice::ReadOnly);
+    player().setMedia(url, stream.get());
+    listenBytes = std::move(stream);
     player().play();
 }
 

@@ -54,6 +54,18 @@ class TestToneEditorDrum : public tonebuilder::PageTest
                             wave(QStringLiteral("Key%1.wav").arg(key), quint32(key)), key, 120);
     }
 
+    // The keyboard loads the converted tone and reports it; the page goes live.
+    void loadOnKeyboard(Page &page, const QString &file)
+    {
+        // The wait drops a report that comes before it has started.
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(comm->isWaitingLoadCompleted()
+                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
+        QTest::qWait(20);
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_session.keyboard, file, PS::DRUM));
+        QTRY_COMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+    }
+
     // Waves dropped on keys 36 and 38, the one on 36 selected.
     void droppedDrumPage(Page &page)
     {
@@ -117,6 +129,7 @@ private Q_SLOTS:
 
         ModalAnswerer answerer(yes ? QMessageBox::Yes : QMessageBox::No);
         QTest::keyClick(page.form()->waveLayout, Qt::Key(press));
+        answerer.answerShown();
         QCOMPARE(moving->keyVelocityRange().keyLow, to);
         QCOMPARE(answerer.texts, QStringList {ShiftQuestion});
         if (yes) {
@@ -150,6 +163,7 @@ private Q_SLOTS:
             ModalAnswerer no(QMessageBox::No);
             selectOnly(page, tonebuilder::waveAreas(page));
             QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            no.answerShown();
             QCOMPARE(no.texts, QStringList {ResetQuestion});
         }
         QVERIFY(tonebuilder::waveAreas(page).isEmpty());
@@ -163,6 +177,7 @@ private Q_SLOTS:
             ModalAnswerer yes(QMessageBox::Yes);
             selectOnly(page, tonebuilder::waveAreas(page));
             QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            yes.answerShown();
             QCOMPARE(yes.texts, QStringList {ResetQuestion});
         }
         QCOMPARE(drumValue(page, Cutoff, {36}), fresh);
@@ -194,6 +209,7 @@ private Q_SLOTS:
         {
             ModalAnswerer no(QMessageBox::No);
             QTest::keyClick(page.form()->waveLayout, Qt::Key(press));
+            no.answerShown();
             QCOMPARE(no.texts, QStringList {question});
         }
         QVERIFY(!areaOnKey(page, 38));
@@ -223,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(page.waveParameters().size(), 1);
         ModalAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+        answerer.answerShown();
         QVERIFY(tonebuilder::waveAreas(page).isEmpty());
         QVERIFY(page.waveParameters().isEmpty());
         QCOMPARE(answerer.texts, QStringList());
@@ -238,13 +255,9 @@ private Q_SLOTS:
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("KIT.zdr"));
         QVERIFY(QFileInfo::exists(file));
 
-        // The wait drops a report that comes before it has started.
-        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
-        QTRY_VERIFY(comm->isWaitingLoadCompleted()
-                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
-        QTest::qWait(20);
-        QVERIFY(nuv::test::toneload::keyboardLoads(m_session.keyboard, file, PS::DRUM));
-        QTRY_COMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+        loadOnKeyboard(page, file);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(page.form()->outputEditedToneFileButton->isEnabled());
 
         nuv::test::settleVelk();
@@ -270,6 +283,53 @@ private Q_SLOTS:
         for (const QVector<unsigned> &w : writes.mid(2))
             QCOMPARE(w[2], 38u);
         page.toneModel().cancelToWaitLoadCompleted();
+    }
+
+    // A converted drum tone's layout, the page waiting for the keyboard's check or live,
+    // offered Paste: the pasted wave was an area the written tone did not hold, movable
+    // among fixed ones. A locked layout takes nothing through its menu; its Copy stays,
+    // for a Paste once the tone is released.
+    void lockedLayoutTakesNoPaste_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("waiting for the check") << false;
+        QTest::newRow("live") << true;
+    }
+    void lockedLayoutTakesNoPaste()
+    {
+        QFETCH(bool, live);
+        Page page;
+        droppedDrumPage(page);
+        WaveLayout *layout = page.form()->waveLayout;
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("LOCKED"));
+        page.form()->outputEditTargetToneFileButton->click();
+        tonebuilder::closeBoxes(&page);
+        const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("LOCKED.zdr"));
+        QVERIFY(QFileInfo::exists(file));
+        if (live)
+            loadOnKeyboard(page, file);
+        if (QTest::currentTestFailed())
+            return;
+        const QString size = page.form()->dataSizeLabel->text();
+
+        selectOnly(page, {areaOnKey(page, 36)});
+        QCOMPARE(nuv::test::rightClick(layout, nuv::test::cellPoint(36, 120),
+                                       QStringLiteral("Copy")),
+                 QStringList {QStringLiteral("Copy")});
+        QCOMPARE(nuv::test::rightClick(layout, nuv::test::cellPoint(50, 120),
+                                       QStringLiteral("Paste")),
+                 QStringList());
+        QCOMPARE(areas(page).size(), 2);
+        QVERIFY(!areaOnKey(page, 50));
+        QCOMPARE(page.form()->dataSizeLabel->text(), size);
+
+        page.form()->releaseWavePushButton->click();
+        tonebuilder::closeBoxes(&page);
+        QCOMPARE(nuv::test::rightClick(layout, nuv::test::cellPoint(50, 120),
+                                       QStringLiteral("Paste")),
+                 QStringList {QStringLiteral("Paste")});
+        QVERIFY(areaOnKey(page, 50));
+        QFile::remove(file);
     }
 };
 

@@ -430,6 +430,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             form->createNewToneButton->click();
+            yes.answerShown();
         }
         form->timberSelectOKPushButton->click();
         QCOMPARE(form->toneEditWidget->styleSheet(), host + '\n' + panel + '\n' + controls);
@@ -611,6 +612,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         }
         QVERIFY(page.form()->toneEditWidget->isHidden());
         QCOMPARE(page.form()->tabWidget->count(), 4);
@@ -946,7 +948,8 @@ private Q_SLOTS:
         }
         m_editor.clearCommands();
         page.onSuccessMidiDeviceConnection();
-        QVERIFY(comm->isWaitingLoadCompleted());
+        // Still waiting for the load: it asks the keyboard which file it holds, then locks.
+        QCOMPARE(page.toneModel().getWaitLoadStatus(), 1);
         held = false;
 
         QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 30000);
@@ -1086,7 +1089,7 @@ private Q_SLOTS:
         const QString path = wave("listen.wav", 5);
         nuv::test::dropWave(page.form()->waveLayout, path, 30, 64);
         page.form()->melodyListenButton->click();
-        QCOMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
+        QTRY_COMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
         page.on_mediaPlayer_stateChanged(QMediaPlayer::PlayingState);
         QCOMPARE(page.form()->melodyListenButton->text(), QStringLiteral("Stop"));
         page.on_mediaPlayer_stateChanged(QMediaPlayer::StoppedState);
