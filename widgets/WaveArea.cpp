@@ -7,6 +7,7 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QDir>
 #include <QToolTip>
 
 #include <algorithm>
@@ -184,12 +185,26 @@ void WaveArea::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         painter->setBrush(QBrush(pen.color(), Qt::BDiagPattern));
         painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
                           int(areaRect.height()));
+    } else if (state != Present) {
+        // Crossed where a converting one is hatched: nothing to wait for here.
+        QPen pen = painter->pen();
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(QBrush(pen.color(), Qt::DiagCrossPattern));
+        painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
+                          int(areaRect.height()));
     }
 }
 
 void WaveArea::setConverting(bool on)
 {
     converting = on;
+    update();
+}
+
+void WaveArea::setFileState(FileState fileState)
+{
+    state = fileState;
     update();
 }
 
@@ -273,6 +288,13 @@ QString WaveArea::shownFileName() const
     const QString name = dataPath.fileName(QUrl::FullyDecoded);
     if (converting)
         return name + QStringLiteral("\n(converting...)");
+    if (state != Present) {
+        // Where it was looked for: the user finds the stick or the share by it.
+        const QUrl file = sourcePath.isEmpty() ? dataPath : sourcePath;
+        return QDir::toNativeSeparators(file.toLocalFile())
+                + (state == Gone ? QStringLiteral("\n(does not exist)")
+                                 : QStringLiteral("\n(cannot be read)"));
+    }
     if (sourcePath.isEmpty())
         return name;
     return name + QStringLiteral("\n(converted from ") + sourceFormat + QLatin1Char(')');
@@ -540,6 +562,9 @@ void WaveArea::mousePressEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsItem::mousePressEvent(event);
     if (!(flags() & ItemIsMovable))
         return;
+    if (isMissing())
+        if (WaveLayout *view = layoutView())
+            view->lookForMissingFile(this);
     if (!onLeftFrame && !onTopFrame && !onRightFrame && !onBottomFrame)
         setCursor(Qt::ClosedHandCursor);
     updateBaseInfo();

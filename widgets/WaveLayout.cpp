@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -55,6 +56,12 @@ struct WaveLayout::Conversion
     quint64 id = 0;
     QString source;
     FileIdentity identity;
+    QString fallback;
+    // The file read: the source, or the fallback where the source is gone. Set by the
+    // inspection before the conversion starts.
+    QString reading;
+    // Asked again by the user: a file still missing is marked, not told again.
+    bool quiet = false;
     std::atomic_bool cancelled {false};
     nuv::lodge::etc::Descriptor pinned;
 };
@@ -62,6 +69,7 @@ struct WaveLayout::Conversion
 struct WaveLayout::Ended
 {
     int outcome = 0;
+    QString source;
     QString copyPath;
     QString format;
     nuv::velk::data::SampleFacts facts;
@@ -115,29 +123,44 @@ WaveLayout::~WaveLayout()
 
 void WaveLayout::showProblem(const QString &text, const QString &file)
 {
-    // Files with the same problem share the box while it is open.
-    const QString name = QDir::toNativeSeparators(file);
+    // Files gone or unreadable share one box while it is open, each under its words.
     if (!file.isEmpty()) {
-        if (QMessageBox *open = namingBoxes.value(text)) {
-            if (!open->text().split(QLatin1Char('\n')).contains(name))
-                open->setText(open->text() + QLatin1Char('\n') + name);
+        // A box closed or deleted takes its names with it.
+        if (!namingBox)
+            namedFiles.clear();
+        const QString name = QDir::toNativeSeparators(file);
+        auto section = std::find_if(namedFiles.begin(), namedFiles.end(),
+                                    [&text](const auto &s) { return s.first == text; });
+        if (section == namedFiles.end())
+            section = namedFiles.insert(namedFiles.end(), {text, {}});
+        if (section->second.contains(name))
+            return;
+        section->second << name;
+        QStringList parts;
+        for (const auto &s : qAsConst(namedFiles))
+            parts << s.first + QLatin1Char('\n') + s.second.join(QLatin1Char('\n'));
+        const QString shown = parts.join(QStringLiteral("\n\n"));
+        if (namingBox) {
+            namingBox->setText(shown);
             return;
         }
+        namingBox = openProblemBox(shown);
+        if (namingBox)
+            connect(namingBox, &QDialog::finished, this, [this] { namingBox = nullptr; });
+        return;
     }
-    const QString shown = file.isEmpty() ? text : text + QLatin1Char('\n') + name;
-    QMessageBox *box = nullptr;
-    if (problemShower) {
-        box = problemShower(shown);
-    } else {
-        box = new QMessageBox(QMessageBox::Critical, QString(), shown, QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-    }
-    if (box && !file.isEmpty()) {
-        namingBoxes.insert(text, box);
-        connect(box, &QDialog::finished, this, [this, text] { namingBoxes.remove(text); });
-    }
+    openProblemBox(text);
+}
+
+QMessageBox *WaveLayout::openProblemBox(const QString &text)
+{
+    if (problemShower)
+        return problemShower(text);
+    auto *box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    return box;
 }
 
 int WaveLayout::guiThreadConversions()
@@ -234,8 +257,20 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
 {
     if (!facts.known)
         return addWaveArea(range, url);
-    // Only its presence is looked at: it may have gone since it was read.
-    if (!isPlainFile(url.toLocalFile()))
+    // A file its reader could not read (an opened tone's wave on a failing disk) is read
+    // again off the GUI thread, and stays as missing if it still fails.
+    if (facts.loadableFlags & nuv::velk::data::WaveFileInfo::Unreadable)
+        return addStoredWaveArea(range, url, QUrl(), QString());
+    // Only its presence is looked at: it may have gone since it was read. One gone keeps
+    // its place as missing.
+    const QString path = url.toLocalFile();
+    if (!QFileInfo::exists(path)) {
+        WaveArea *area = addMissingWaveArea(range, url, WaveArea::Gone);
+        if (area)
+            showProblem(GoneWords, path);
+        return area;
+    }
+    if (!isPlainFile(path))
         return nullptr;
     WaveArea *area = placeArea(range, url);
     if (area)
@@ -271,6 +306,51 @@ WaveArea *WaveLayout::addWaveAreaInspectedLater(WaveArea::KeyVelocityRange &rang
     return area;
 }
 
+WaveArea *WaveLayout::addStoredWaveArea(WaveArea::KeyVelocityRange &range, const QUrl &copy,
+                                        const QUrl &source, const QString &format)
+{
+    WaveArea *area = placeArea(range, copy);
+    if (!area)
+        return nullptr;
+    area->setConvertedFrom(source, format);
+    waitFor(area, copy, source);
+    return area;
+}
+
+WaveArea *WaveLayout::addMissingWaveArea(WaveArea::KeyVelocityRange &range, const QUrl &url,
+                                         WaveArea::FileState state)
+{
+    WaveArea *area = placeArea(range, url);
+    if (area)
+        area->setFileState(state);
+    return area;
+}
+
+void WaveLayout::lookForMissingFile(WaveArea *area)
+{
+    if (!area || !area->isMissing() || area->isConverting() || area->scene() != &layoutScene)
+        return;
+    area->setFileState(WaveArea::Present);
+    const QString copy = area->DataPath().toLocalFile();
+    const QString source = area->convertedFrom().toLocalFile();
+    area->setConverting(true);
+    area->setConversion(queueConversion(copy, FileIdentity(), source, true));
+}
+
+void WaveLayout::waitFor(WaveArea *area, const QUrl &copy, const QUrl &source)
+{
+    // It waits with the others for a file already asked for; the copy is the name the
+    // page asks by.
+    const QString path = copy.toLocalFile();
+    const QString fallback = source.toLocalFile();
+    quint64 id = 0;
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
+        if (c->source == path && !c->cancelled.load())
+            id = c->id;
+    area->setConverting(true);
+    area->setConversion(id ? id : queueConversion(path, FileIdentity(), fallback));
+}
+
 void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url, const FileIdentity &identity)
 {
     area->setConvertedFrom(url, QString());
@@ -278,21 +358,27 @@ void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url, const FileIden
     area->setConversion(queueConversion(url.toLocalFile(), identity));
 }
 
-quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &identity)
+quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &identity,
+                                    const QString &fallback, bool quiet)
 {
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
     for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
-        if (c->source == source && c->identity == identity && !c->cancelled.load())
+        if (c->source == source && c->identity == identity && c->fallback == fallback
+            && !c->cancelled.load())
             return c->id;
     auto job = std::make_shared<Conversion>();
     job->id = ++lastConversion;
     job->source = source;
     job->identity = identity;
+    job->fallback = fallback == source ? QString() : fallback;
+    job->reading = source;
+    job->quiet = quiet;
     conversions.insert(job->id, job);
     ++conversionsOutstanding;
     const std::shared_ptr<ConversionLink> link = conversionLink;
-    const auto ended = [link](quint64 id, const Ended &result) {
+    const auto ended = [link, job](quint64 id, Ended result) {
+        result.source = job->reading;
         const std::lock_guard<std::mutex> lock(link->mutex);
         WaveLayout *layout = link->layout;
         if (!layout)
@@ -317,7 +403,7 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
             if (QThread::currentThread() == QCoreApplication::instance()->thread())
                 ++guiConversions;
             const SampleFileConversion::Result done = SampleFileConversion::convert(
-                    job->source, qint64(WaveFileInfo::MaxBytesPerChannel / 2), cancelled,
+                    job->reading, qint64(WaveFileInfo::MaxBytesPerChannel / 2), cancelled,
                     job->pinned.get());
             result.outcome = done.outcome;
             result.copyPath = done.copyPath;
@@ -338,12 +424,24 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
                 ended(job->id, result);
                 return;
             }
-            const QByteArray name = QFile::encodeName(job->source);
-            job->pinned.reset(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            const auto openReading = [job] {
+                const QByteArray name = QFile::encodeName(job->reading);
+                const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                const int error = errno;
+                job->pinned.reset(fd);
+                return fd >= 0 || (error != ENOENT && error != ENOTDIR);
+            };
+            bool there = openReading();
+            if (!there && !job->fallback.isEmpty()) {
+                job->reading = job->fallback;
+                there = openReading();
+            }
             struct stat status {};
             if (!job->pinned.isOpen()) {
-                result.outcome = errno == ENOENT || errno == ENOTDIR ? Gone : CannotRead;
-            } else if (::fstat(job->pinned.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+                result.outcome = there ? CannotRead : Gone;
+            } else if (::fstat(job->pinned.get(), &status) != 0) {
+                result.outcome = CannotRead;
+            } else if (!S_ISREG(status.st_mode)) {
                 result.outcome = SampleFileConversion::Refused;
             } else if (job->identity.known
                        && (quint64(status.st_dev) != job->identity.device
@@ -351,7 +449,7 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
                 // Replaced since it was dropped: what it held then is gone.
                 result.outcome = Gone;
             } else {
-                const WaveFileInfo info(job->source);
+                const WaveFileInfo info(job->reading);
                 const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
                         || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
                 if (converting) {
@@ -393,7 +491,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
     if (!job)
         return;
     --conversionsOutstanding;
-    const QString source = job->source;
+    const QString source = ended.source.isEmpty() ? job->source : ended.source;
     const QUrl sourceUrl = QUrl::fromLocalFile(source);
     QList<WaveArea *> waiting;
     for (QGraphicsItem *item : layoutScene.items(Qt::AscendingOrder)) {
@@ -426,6 +524,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
         named = source;
         break;
     case CannotRead:
+    case SampleFileConversion::ReadFailed:
         problem = UnreadableWords;
         named = source;
         break;
@@ -461,6 +560,21 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
             area->setConverting(false);
         }
         Q_EMIT waveConverted(sourceUrl, copy, asItIs ? QString() : ended.format, ended.facts);
+    } else if (outcome == Gone || outcome == CannotRead
+               || outcome == SampleFileConversion::ReadFailed) {
+        // The wave keeps its place and its values: the file may be back at the next start
+        // (a stick plugged in, a share that answers again).
+        const WaveArea::FileState state = outcome == Gone ? WaveArea::Gone : WaveArea::Unreadable;
+        const QUrl awaited = QUrl::fromLocalFile(job->source);
+        for (WaveArea *area : qAsConst(waiting)) {
+            area->setConversion(0);
+            area->setConverting(false);
+            area->setFileState(state);
+        }
+        if (!job->quiet
+            && (!waiting.isEmpty() || (conversionWanted && conversionWanted(awaited))))
+            showProblem(problem, named);
+        Q_EMIT waveFileMissing(awaited, state);
     } else {
         // A file whose areas are all gone (a new tone, another one opened) is no
         // problem of the user's any more.

@@ -418,11 +418,19 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
         QVERIFY(QFile::remove(path));
     reads.releaseAll();
     QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
-    // The first was open already: its copy is made of what it held.
+    // The first was open already: its copy is made of what it held. The others keep their
+    // places, missing.
     QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                           + QDir::toNativeSeparators(paths.mid(1).join('\n'))});
-    QCOMPARE(areas(view).size(), 1);
-    QVERIFY(!areas(view).first()->isConverting());
+    QCOMPARE(areas(view).size(), 3);
+    QStringList missing;
+    for (WaveArea *area : areas(view)) {
+        QVERIFY(!area->isConverting());
+        if (area->fileState() == WaveArea::Gone)
+            missing << area->DataPath().toLocalFile();
+    }
+    missing.sort();
+    QCOMPARE(missing, paths.mid(1));
     closeMessages(view);
 
     // Gone at the drop: said at once.

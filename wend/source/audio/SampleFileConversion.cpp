@@ -42,6 +42,10 @@ struct FileCloser
     void operator()(SNDFILE *file) const { sf_close(file); }
 };
 
+// A read of this thread's conversion that failed: every refusal after it is the file
+// system's, not the file's.
+thread_local bool readFailed = false;
+
 // The bytes at `at`, fewer only where the file ends or fails: one read may give less.
 qint64 readAt(int fd, char *out, qint64 length, qint64 at)
 {
@@ -50,6 +54,8 @@ qint64 readAt(int fd, char *out, qint64 length, qint64 at)
         const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0)
+            readFailed = true;
         if (got <= 0)
             break;
         done += got;
@@ -416,6 +422,18 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                                                            const std::function<bool()> &cancelled,
                                                            int pinnedFd)
 {
+    readFailed = false;
+    Result result = convertRead(sourcePath, maxFrames, cancelled, pinnedFd);
+    if (readFailed && result.outcome == Refused)
+        result.outcome = ReadFailed;
+    return result;
+}
+
+SampleFileConversion::Result SampleFileConversion::convertRead(const QString &sourcePath,
+                                                               qint64 maxFrames,
+                                                               const std::function<bool()> &cancelled,
+                                                               int pinnedFd)
+{
     Result result;
     const std::function<bool()> ended = [&] {
         if (!cancelled || !cancelled())
@@ -428,7 +446,11 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                                       : ::open(QFile::encodeName(sourcePath).constData(),
                                                O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
+        readFailed = errno != ENOENT && errno != ENOTDIR;
+        return result;
+    }
+    if (!S_ISREG(status.st_mode))
         return result;
     SourceView view {fd.get(), sf_count_t(status.st_size)};
     SF_INFO info {};

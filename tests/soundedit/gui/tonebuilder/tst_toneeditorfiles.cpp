@@ -445,7 +445,7 @@ private Q_SLOTS:
 
     // The last edit of an opened tone points at the waves the tone file gave: a logout,
     // which empties the runtime folder, must not take them. A wave gone all the same is
-    // named once and the others come back.
+    // named once, keeps its place as missing, and the others come back.
     void lastEditOfAnOpenedToneSurvivesALogout()
     {
         QStringList waves;
@@ -476,8 +476,12 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(waves[0]));
         Page next;
         next.onAppInitializeFinished();
-        QCOMPARE(areas(next).size(), 1);
-        QCOMPARE(areas(next)[0]->DataPath().toLocalFile(), waves[1]);
+        QVERIFY(nuv::test::awaitConversions(next.form()->waveLayout));
+        QCOMPARE(areas(next).size(), 2);
+        QStringList shown;
+        for (WaveArea *area : areas(next))
+            shown << QStringLiteral("%1 %2").arg(area->DataPath().toLocalFile()).arg(area->isMissing());
+        QCOMPARE(shown, (QStringList {waves[0] + " 1", waves[1] + " 0"}));
         QCOMPARE(boxTexts(&next),
                  QStringList {QStringLiteral("Waveform files does not exist.\n")
                               + QDir::toNativeSeparators(waves[0])});
@@ -487,8 +491,9 @@ private Q_SLOTS:
     void wavesMissingAtAStartComeBackWithTheirFiles_data() { types(); }
 
     // A start while the folder of most waves is away (a drive not plugged in yet) names
-    // them; after OK and a quit, with the folder back, the next start has the whole
-    // layout again: ranges, original keys and wave values, under their entry numbers.
+    // them and keeps them as missing; after OK and a quit, with the folder back, the next
+    // start has the whole layout again: ranges, original keys and wave values, under
+    // their entry numbers.
     void wavesMissingAtAStartComeBackWithTheirFiles()
     {
         QFETCH(int, type);
@@ -496,20 +501,21 @@ private Q_SLOTS:
         const QString unplugged = away + QStringLiteral(".unplugged");
         QDir(unplugged).removeRecursively();
         QVERIFY(QDir().mkpath(away));
+        // Present and missing areas.
         const auto count = [type](Page &page) {
-            if (type != WaveLayout::HexLayer)
-                return areas(page).size();
-            int n = 0;
-            for (int layer : {1, 4}) {
-                showLayer(page, layer);
-                n += areas(page).size();
+            QPair<int, int> n;
+            for (int layer : type == WaveLayout::HexLayer ? QList<int> {1, 4} : QList<int> {-1}) {
+                if (layer >= 0)
+                    showLayer(page, layer);
+                for (WaveArea *area : areas(page))
+                    ++(area->isMissing() ? n.second : n.first);
             }
             return n;
         };
         {
             Page page;
             buildAroundOneStayingWave(page, WaveLayout::TimbreType(type), away);
-            QCOMPARE(count(page), 3);
+            QCOMPARE(count(page), qMakePair(3, 0));
         }
         const QMap<QString, QString> stored = storedWaveEntries();
         QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 3);
@@ -518,11 +524,12 @@ private Q_SLOTS:
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             const QStringList texts = boxTexts(&page);
             QCOMPARE(texts.size(), 1);
             QCOMPARE(texts.first().count(QDir::toNativeSeparators(away)), 2);
             closeBoxes(&page);
-            QCOMPARE(count(page), 1);
+            QCOMPARE(count(page), qMakePair(1, 2));
         }
         QCOMPARE(storedWaveEntries(), stored);
 
@@ -530,8 +537,9 @@ private Q_SLOTS:
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(boxTexts(&page), QStringList());
-            QCOMPARE(count(page), 3);
+            QCOMPARE(count(page), qMakePair(3, 0));
         }
         QCOMPARE(storedWaveEntries(), stored);
         QVERIFY(QDir(away).removeRecursively());
@@ -568,9 +576,10 @@ private Q_SLOTS:
                     showLayer(page, layer);
                 for (WaveArea *area : areas(page)) {
                     const QUrl source = area->convertedFrom();
-                    waves << QStringLiteral("%1 %2")
+                    waves << QStringLiteral("%1 %2%3")
                                      .arg(hex ? layer : area->keyVelocityRange().keyLow)
-                                     .arg((source.isEmpty() ? area->DataPath() : source).toLocalFile());
+                                     .arg((source.isEmpty() ? area->DataPath() : source).toLocalFile())
+                                     .arg(area->isMissing() ? " missing" : "");
                 }
             }
             return waves;
@@ -595,60 +604,80 @@ private Q_SLOTS:
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                                    + QDir::toNativeSeparators(onStick)});
             closeBoxes(&page);
-            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
-            QCOMPARE(shown(page), QStringList {whole.first()});
+            QCOMPARE(shown(page), (QStringList {whole[0], whole[1] + " missing"}));
         }
         QCOMPARE(storedWaveEntries(), stored);
 
         QVERIFY(QDir().rename(pulled, stick));
         Page page;
         page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(boxTexts(&page), QStringList());
         QCOMPARE(shown(page), whole);
         QVERIFY(QDir(stick).removeRecursively());
     }
 
-    // The held entries give way to the user's own: a changed layout or another tone.
-    void wavesMissingAtAStartGoWithAChangedLayout()
+    // Waves whose stick is out at a start stay through the user's next edits, a drop on a
+    // free key and a move of another area, marked missing and in the store; a new tone
+    // ends them as it ends every wave.
+    void wavesMissingAtAStartOutliveTheUsersEdits()
     {
         const QString away = QDir(m_session.waves.path()).filePath(QStringLiteral("drive"));
         QVERIFY(QDir().mkpath(away));
         {
             Page page;
-            buildAroundOneStayingWave(page, WaveLayout::Melody, away);
+            buildAroundOneStayingWave(page, WaveLayout::Drum, away);
         }
         const QString unplugged = away + QStringLiteral(".unplugged");
         QVERIFY(QDir().rename(away, unplugged));
         const QString other = wave(QStringLiteral("Other.wav"), 9);
+        const auto keys = [](Page &page) {
+            QStringList shown;
+            for (WaveArea *area : areas(page))
+                shown << QStringLiteral("%1%2").arg(area->keyVelocityRange().keyLow)
+                                 .arg(area->isMissing() ? " missing" : "");
+            shown.sort();
+            return shown;
+        };
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             closeBoxes(&page);
-            // A click that moves nothing is no change.
-            selectOnly(page, areas(page));
-            page.form()->waveLayout->onWaveAreaChanged();
-            WaveArea::KeyVelocityRange range {0, 20, 0, 127};
-            QUrl url = QUrl::fromLocalFile(other);
-            QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
+            QCOMPARE(keys(page), (QStringList {"36 missing", "38", "40 missing"}));
+            nuv::test::dropWave(page.form()->waveLayout, other, 50, 120);
+            WaveArea *staying = nullptr;
+            for (WaveArea *area : areas(page))
+                if (area->keyVelocityRange().keyLow == 38)
+                    staying = area;
+            QVERIFY(staying);
+            selectOnly(page, {staying});
+            ModalAnswerer keep(QMessageBox::No);
+            QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
+            QCOMPARE(keys(page), (QStringList {"36 missing", "39", "40 missing", "50"}));
+            page.saveLastEditStatus();
         }
         QMap<QString, QString> stored = storedWaveEntries();
-        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 2);
-        QCOMPARE(stored.value(QStringLiteral("wave2DataPath")), QUrl::fromLocalFile(other).toString());
+        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 4);
+        QCOMPARE(stored.values().filter(QStringLiteral("drive/")).size(), 2);
 
         QVERIFY(QDir().rename(unplugged, away));
-        QVERIFY(QDir(away).removeRecursively());
-        QVERIFY(QDir().mkpath(away));
         {
             Page page;
-            buildAroundOneStayingWave(page, WaveLayout::Melody, away);
+            page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(boxTexts(&page), QStringList());
+            QCOMPARE(keys(page), (QStringList {"36", "39", "40", "50"}));
         }
         QVERIFY(QDir().rename(away, unplugged));
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             closeBoxes(&page);
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
