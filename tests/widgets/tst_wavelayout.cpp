@@ -1,6 +1,7 @@
 #include "WaveLayoutFixture.h"
 
 #include "ConvertedCopies.h"
+#include "FatStick.h"
 #include "HeldReads.h"
 
 #include "SampleFileConversion.h"
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void dropTellsTheSourceWhatWasTaken_data();
     void dropTellsTheSourceWhatWasTaken();
     void goneFilesAreNamedInOneBox();
+    void pulledStickNamesEveryWaitingFileInOneBox();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
     void refusedRanges_data();
@@ -437,6 +439,58 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
     drop(view, cell(80, 120), {QUrl::fromLocalFile(paths.first())});
     QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                           + QDir::toNativeSeparators(paths.first())});
+}
+
+// A stick pulled while its files wait behind a long conversion, one of them opened and
+// being read: every read fails, and each is named in one box as one that cannot be read,
+// keeping its place.
+void TestWaveLayout::pulledStickNamesEveryWaitingFileInOneBox()
+{
+    nuv::test::FatStick stick;
+    if (!stick.unavailable.isEmpty())
+        QSKIP(qPrintable(stick.unavailable));
+    QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+    const QDir onStick(stick.mountPoint);
+    const QStringList paths {wav(onStick, "stick1.wav", 44100, 600 * 3, 24),
+                             wav(onStick, "stick2.wav", 44100, 600 * 3, 24),
+                             wav(onStick, "stick3.wav")};
+    // Nothing of the files is kept in memory: each read goes to the stick.
+    stick.replug();
+    QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+    const QString longOne = wav(dir(), "long.wav", 44100, 20000 * 3, 24);
+    nuv::test::HeldReads reads;
+    reads.hold(longOne);
+    for (const QString &path : paths)
+        reads.hold(path);
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    drop(view, cell(20, 120), {QUrl::fromLocalFile(longOne)});
+    int key = 30;
+    for (const QString &path : paths)
+        drop(view, cell(key += 10, 120), {QUrl::fromLocalFile(path)});
+    QTRY_VERIFY(reads.waiting(longOne));
+    reads.release(longOne);
+    QTRY_VERIFY(reads.waiting(paths.first()));
+    stick.pull();
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QStringList names;
+    for (const QString &path : paths)
+        names << QDir::toNativeSeparators(path);
+    // In the order their reads failed.
+    const QStringList shown = messages(view);
+    QCOMPARE(shown.size(), 1);
+    QStringList lines = shown.first().split('\n');
+    QCOMPARE(lines.takeFirst(), QStringLiteral("Waveform files cannot be read."));
+    lines.sort();
+    QCOMPARE(lines, names);
+    QCOMPARE(areas(view).size(), 4);
+    QStringList missing;
+    for (WaveArea *area : areas(view))
+        if (area->fileState() == WaveArea::Unreadable)
+            missing << area->DataPath().toLocalFile();
+    missing.sort();
+    QCOMPARE(missing, paths);
 }
 
 // A file saved anew between two drops: each drop gets what the file held when it was

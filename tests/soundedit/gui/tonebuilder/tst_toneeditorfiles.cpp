@@ -1,10 +1,12 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "DetachableTabWidget.h"
+#include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "SampleFile.h"
 #include "SampleFileConversion.h"
 #include "ShardedTestMain.h"
 #include "ToneBuilderFixtures.h"
@@ -30,6 +32,9 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 #include <fcntl.h>
@@ -486,6 +491,121 @@ private Q_SLOTS:
                  QStringList {QStringLiteral("Waveform files does not exist.\n")
                               + QDir::toNativeSeparators(waves[0])});
         closeBoxes(&next);
+    }
+
+    // A start with one wave's stick pulled (every call on it fails) and another's file
+    // gone: one box names each under its words, both keep their places as missing and
+    // their entries, and the next start with the files back has them again.
+    void wavesUnreadableAtAStartAreNamedAndKept()
+    {
+        nuv::test::FatStick stick;
+        if (!stick.unavailable.isEmpty())
+            QSKIP(qPrintable(stick.unavailable));
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        const QString onStick = tonebuilder::fixtureWave(stick.mountPoint, QStringLiteral("Snare16.wav"), 42);
+        const QString gone = wave(QStringLiteral("Gone16.wav"), 7);
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120);
+            nuv::test::dropWave(page.form()->waveLayout, gone, 44, 120);
+            QCOMPARE(boxTexts(&page), QStringList());
+        }
+        const QMap<QString, QString> stored = storedWaveEntries();
+        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 2);
+        const auto shown = [](Page &page) {
+            QStringList waves;
+            for (WaveArea *area : areas(page))
+                waves << QStringLiteral("%1 %2").arg(area->keyVelocityRange().keyLow).arg(int(area->fileState()));
+            waves.sort();
+            return waves;
+        };
+        stick.replug();
+        stick.pull();
+        QVERIFY(QFile::rename(gone, gone + QStringLiteral(".away")));
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(boxTexts(&page),
+                     QStringList {QStringLiteral("Waveform files cannot be read.\n")
+                                  + QDir::toNativeSeparators(onStick)
+                                  + QStringLiteral("\n\nWaveform files does not exist.\n")
+                                  + QDir::toNativeSeparators(gone)});
+            closeBoxes(&page);
+            QCOMPARE(shown(page), (QStringList {QStringLiteral("42 %1").arg(int(WaveArea::Unreadable)),
+                                                QStringLiteral("44 %1").arg(int(WaveArea::Gone))}));
+            for (WaveArea *area : areas(page)) {
+                selectOnly(page, {area});
+                QVERIFY(page.form()->instWaveFileNameLabel->text().contains(
+                        area->keyVelocityRange().keyLow == 42 ? QStringLiteral("(cannot be read)")
+                                                              : QStringLiteral("(does not exist)")));
+            }
+        }
+        QCOMPARE(storedWaveEntries(), stored);
+
+        stick.replug();
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        QVERIFY(QFile::rename(gone + QStringLiteral(".away"), gone));
+        Page page;
+        page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(boxTexts(&page), QStringList());
+        QCOMPARE(shown(page), (QStringList {QStringLiteral("42 0"), QStringLiteral("44 0")}));
+    }
+
+    // A start whose last edit names a wave on a share gone silent (no call answered, a stat
+    // included): the window is built and answers meanwhile, and the wave is there once the
+    // share answers.
+    void startWithAWaveOnASilentShareDoesNotWait()
+    {
+        nuv::test::FatStick stick;
+        if (!stick.unavailable.isEmpty())
+            QSKIP(qPrintable(stick.unavailable));
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        const QString onShare = tonebuilder::fixtureWave(stick.mountPoint, QStringLiteral("Pad16.wav"), 3);
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, onShare, 60, 120);
+            QCOMPARE(areas(page).size(), 1);
+        }
+        stick.replug();
+        stick.stop();
+        // A GUI thread that waits for the share is let go after the tests' hang guard,
+        // and the test fails.
+        std::atomic_bool built {false};
+        std::atomic_bool held {false};
+        std::thread guard([&] {
+            for (int i = 0; i < 3000 && !built.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!built.load()) {
+                held.store(true);
+                stick.resume();
+            }
+        });
+        const auto resumed = qScopeGuard([&] {
+            built.store(true);
+            guard.join();
+            stick.resume();
+        });
+        const int callsBefore = nuv::velk::data::SampleFile::guiThreadCalls();
+        Page page;
+        page.onAppInitializeFinished();
+        bool answered = false;
+        QTimer::singleShot(0, &page, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        built.store(true);
+        QVERIFY(!held.load());
+        QCOMPARE(nuv::velk::data::SampleFile::guiThreadCalls(), callsBefore);
+        QCOMPARE(areas(page).size(), 1);
+        QVERIFY(areas(page).first()->isConverting());
+        stick.resume();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(areas(page).size(), 1);
+        QVERIFY(!areas(page).first()->isMissing());
+        QCOMPARE(areas(page).first()->DataPath().toLocalFile(), onShare);
+        QVERIFY(areas(page).first()->waveFacts().known);
     }
 
     void wavesMissingAtAStartComeBackWithTheirFiles_data() { types(); }
