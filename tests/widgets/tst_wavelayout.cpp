@@ -125,6 +125,7 @@ private Q_SLOTS:
     void dropTellsTheSourceWhatWasTaken();
     void goneFilesAreNamedInOneBox();
     void pulledStickNamesEveryWaitingFileInOneBox();
+    void missingWaveIsBackWhenClickedWithItsFile();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
     void refusedRanges_data();
@@ -491,6 +492,41 @@ void TestWaveLayout::pulledStickNamesEveryWaitingFileInOneBox()
             missing << area->DataPath().toLocalFile();
     missing.sort();
     QCOMPARE(missing, paths);
+}
+
+// A wave whose file went before its turn is looked for again when the user clicks it:
+// still gone, it stays so without a word; back, it is read and taken.
+void TestWaveLayout::missingWaveIsBackWhenClickedWithItsFile()
+{
+    nuv::test::HeldReads reads;
+    const QString path = wav(dir(), "away.wav");
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    view.resize(520, 120);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    reads.hold(path);
+    drop(view, cell(50, 120), {QUrl::fromLocalFile(path)});
+    QVERIFY(QFile::rename(path, path + ".away"));
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QCOMPARE(areas(view).size(), 1);
+    WaveArea *area = areas(view).first();
+    QCOMPARE(area->fileState(), WaveArea::Gone);
+    closeMessages(view);
+    const QPoint at = view.mapFromScene(area->sceneBoundingRect().center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QCOMPARE(area->fileState(), WaveArea::Gone);
+    QCOMPARE(messages(view), QStringList());
+
+    QVERIFY(QFile::rename(path + ".away", path));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QCOMPARE(areas(view), QList<WaveArea *> {area});
+    QCOMPARE(area->fileState(), WaveArea::Present);
+    QVERIFY(area->waveFacts().known);
+    QCOMPARE(messages(view), QStringList());
 }
 
 // A file saved anew between two drops: each drop gets what the file held when it was
