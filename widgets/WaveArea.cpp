@@ -178,22 +178,20 @@ void WaveArea::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     painter->setPen(selected ? selectedPen() : notSelectedPen());
     painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
                       int(areaRect.height()));
-    if (converting) {
+    // Over the area: hatched while its copy is made, crossed where its file is missing
+    // (nothing to wait for there).
+    const auto overlay = [&](Qt::PenStyle line, Qt::BrushStyle pattern) {
         QPen pen = painter->pen();
-        pen.setStyle(Qt::DashLine);
+        pen.setStyle(line);
         painter->setPen(pen);
-        painter->setBrush(QBrush(pen.color(), Qt::BDiagPattern));
+        painter->setBrush(QBrush(pen.color(), pattern));
         painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
                           int(areaRect.height()));
-    } else if (state != Present) {
-        // Crossed where a converting one is hatched: nothing to wait for here.
-        QPen pen = painter->pen();
-        pen.setStyle(Qt::DotLine);
-        painter->setPen(pen);
-        painter->setBrush(QBrush(pen.color(), Qt::DiagCrossPattern));
-        painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
-                          int(areaRect.height()));
-    }
+    };
+    if (converting)
+        overlay(Qt::DashLine, Qt::BDiagPattern);
+    else if (state != Present)
+        overlay(Qt::DotLine, Qt::DiagCrossPattern);
 }
 
 void WaveArea::setConverting(bool on)

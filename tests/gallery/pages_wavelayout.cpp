@@ -3,11 +3,9 @@
 
 #include "GalleryRegistry.h"
 
-#include "WaveLayout.h"
-#include "WavFileHeader.h"
+#include "../widgets/WaveLayoutFixture.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -15,29 +13,13 @@
 
 namespace {
 
-WaveLayout *plane(QWidget *parent, WaveLayout::TimbreType type)
-{
-    auto *view = new WaveLayout(parent);
-    view->setFixedSize(516, type == WaveLayout::Melody ? 564 : 100);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setTimbreType(type);
-    const QRectF rect(0, 0, 512, type == WaveLayout::Melody ? 560 : 96);
-    view->scene()->setSceneRect(rect);
-    view->setSceneRect(rect);
-    return view;
-}
+using namespace WaveFixture;
 
 QWidget *openMissing(const QStringList &)
 {
     // The wave that is there lives as long as the gallery.
     static QTemporaryDir dir;
-    const QString present = QDir(dir.path()).filePath(QStringLiteral("piano.wav"));
-    QFile file(present);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(nuv::lodge::file::WavFileHeader::createHeader(400, 44100, 16, 1)
-                   + QByteArray(400, '\0'));
-    file.close();
+    const QString present = wav(QDir(dir.path()), QStringLiteral("piano.wav"));
 
     auto *window = new QWidget;
     auto *columns = new QHBoxLayout(window);
