@@ -598,6 +598,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
 
 void WaveLayout::setItemsFixed(bool fixed)
 {
+    itemsFixed = fixed;
     const QList<QGraphicsItem *> items = layoutScene.items();
     for (QGraphicsItem *item : items) {
         if (auto *area = dynamic_cast<WaveArea *>(item))
@@ -639,7 +640,8 @@ void WaveLayout::copyWave(bool)
 
 void WaveLayout::pasteWave(bool)
 {
-    if (!copySource)
+    // A written tone's layout takes no wave, whenever the Paste was offered.
+    if (!copySource || itemsFixed)
         return;
     WaveArea::KeyVelocityRange range = copySource->keyVelocityRange();
     const int sourceKey = range.keyLow;
@@ -823,7 +825,7 @@ void WaveLayout::contextMenuEvent(QContextMenuEvent *event)
         menu.addAction(copyAction);
         copyOffered = true;
     }
-    if (copied && copySource && !item) {
+    if (copied && copySource && !item && !itemsFixed) {
         pasteKey = int(std::floor(mapToScene(event->pos()).x() / WaveArea::KEY_WIDTH));
         menu.addAction(pasteAction);
         const QuestionGate::Hold asking = gate.hold();

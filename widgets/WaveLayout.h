@@ -85,7 +85,10 @@ public:
     bool isConverting() const { return conversionsOutstanding > 0; }
     // Conversions that ran on the GUI thread in this process: none should.
     static int guiThreadConversions();
+    // Fixed, the areas take no move, and the layout takes no Paste (a Copy stays, for a
+    // Paste once they are free again).
     void setItemsFixed(bool fixed);
+    bool areItemsFixed() const { return itemsFixed; }
     void onWaveAreaChanged();
     void setTimbreType(WaveLayout::TimbreType type) { timbreType = type; }
     WaveLayout::TimbreType getTimbreType() const { return timbreType; }
@@ -204,6 +207,7 @@ private:
     WaveArea *copySource = nullptr;
     bool copied = false;
     int pasteKey = 0;
+    bool itemsFixed = false;
     // What a conversion shares with its layout: it may end after the layout is gone.
     struct ConversionLink
     {

@@ -6,6 +6,7 @@
 
 #include "SampleFileConversion.h"
 #include "Watchdog.h"
+#include "WaveDrop.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -59,31 +60,10 @@ class TestWaveLayout : public QObject
         return QPointF(key * 4 + 2, (127 - velocity) * 4 + 48 + 2);
     }
 
-    // Right-clicks at a scene point; returns the texts of the menu shown (none: empty)
-    // and picks the entry named `choose`.
     static QStringList rightClick(WaveLayout &view, const QPointF &scenePos,
                                   const QString &choose = QString())
     {
-        QStringList shown;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction *pick = nullptr;
-            for (QAction *action : menu->actions()) {
-                shown << action->text();
-                if (action->text() == choose)
-                    pick = action;
-            }
-            menu->close();
-            if (pick)
-                pick->trigger();
-        });
-        const QPoint pos = view.mapFromScene(scenePos);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view.viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(view.viewport(), &event);
-        QCoreApplication::processEvents();
-        return shown;
+        return nuv::test::rightClick(&view, scenePos, choose);
     }
 
     static QString splitsText(const WaveLayout::MelodyInfo &info, const QList<WaveArea *> &names)

@@ -112,6 +112,11 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->toneFileNameLineEdit->setValidator(
             new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
+    // Every answer from outside is asked for an owner and applied only while that owner
+    // lasts: the tone being edited (toneEditDelegate.toneRequest(), ended by New, Open and
+    // a type choice) or the keyboard connection (m_connection, ended by a disconnection and
+    // by the next connection). An owner's end cancels what it asked; what still comes for
+    // it is dropped where it is delivered (Owner::Ticket::deliver), never in a handler.
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,

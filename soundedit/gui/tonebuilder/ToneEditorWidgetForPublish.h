@@ -596,16 +596,18 @@ public:
     // What reaches the page from outside (conversions, the keyboard's answers) waits in
     // it while a question, file dialog or menu of the page is open.
     QuestionGate &questionGate() const;
+    // What the page holds results for while it asks: the tone being edited.
+    QObject *toneContext() { return toneEditDelegate.toneRequest().context(); }
     QSettings &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
     static int storeWriteDelay() { return s_storeWriteDelay; }
     static void setStoreWriteDelay(int milliseconds) { s_storeWriteDelay = milliseconds; }
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
-    // The keyboard's download area asked and not answered yet.
-    bool downloadAreaAwaited() const { return m_dwlSizeAsked; }
-    // The keyboard's free size asked and not answered yet.
-    bool freeSizeAwaited() const { return m_freeSizeAsked; }
+    // The keyboard's download area asked on this connection and not answered yet.
+    bool downloadAreaAwaited() const { return m_dwlSizeRequest.alive(); }
+    // The keyboard's free size asked on this connection and not answered yet.
+    bool freeSizeAwaited() const { return m_freeSizeRequest.alive(); }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
 
 protected:
@@ -666,6 +668,13 @@ private:
     // A Yes or No question of the page, waited for; no answer when the box ended without
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
+    // A size asked on this connection, unless `request` waits there already.
+    using SizeAsk = bool (nuv::velk::data::ToneEditDelegate::*)(
+            const nuv::velk::data::ToneEditDelegate::Ticket &,
+            nuv::velk::data::ToneEditDelegate::SizeAnswer);
+    using SizeCame = void (ToneEditorWidgetForPublish::*)(
+            std::optional<nuv::velk::data::ToneEditDelegate::SizeResult>);
+    void askSize(nuv::lodge::etc::Owner::Ticket &request, SizeAsk ask, SizeCame came);
     void setDataSizeColour(const QString &colour);
     // The tone's size against the download area: red, "Not Available." and no Convert
     // when it is over. Also run when the area's size comes, which may be after the
@@ -734,9 +743,13 @@ private:
     std::optional<qint32> m_shownDataSize;
     // The layout was last found not assignable ("Not Available." with no size).
     bool m_layoutUnavailable = false;
-    bool m_freeSizeAsked = false;
+    // The keyboard connection the page knows of: begun at each connection, ended at a
+    // disconnection and at the next connection (a replug, a search).
+    nuv::lodge::etc::Owner m_connection;
+    // The sizes asked and not answered yet: none once their connection has ended.
+    nuv::lodge::etc::Owner::Ticket m_freeSizeRequest;
+    nuv::lodge::etc::Owner::Ticket m_dwlSizeRequest;
     bool m_discardedCopyWritten = false;
-    bool m_dwlSizeAsked = false;
     // The model the tone went live on.
     const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
     QSettings lastEditStatus;
