@@ -71,10 +71,11 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     // layers not shown: the writer would drop a missing one silently.
     bool missing = false;
     for (WaveArea *area : waveAreas())
-        missing = missing || !QFileInfo::exists(area->DataPath().toLocalFile());
+        missing = missing || area->isMissing() || !QFileInfo::exists(area->DataPath().toLocalFile());
     for (const QList<LayerWave> &list : layerWaveLists)
         for (const LayerWave &wave : list)
-            missing = missing || !QFileInfo::exists(wave.dataPath.toLocalFile());
+            missing = missing || wave.fileState != WaveArea::Present
+                    || !QFileInfo::exists(wave.dataPath.toLocalFile());
     if (missing) {
         showBox(QMessageBox::Critical, QStringLiteral("Waveform files does not exist."));
         return;
