@@ -257,10 +257,6 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
 {
     if (!facts.known)
         return addWaveArea(range, url);
-    // A file its reader could not read (an opened tone's wave on a failing disk) is read
-    // again off the GUI thread, and stays as missing if it still fails.
-    if (facts.loadableFlags & nuv::velk::data::WaveFileInfo::Unreadable)
-        return addStoredWaveArea(range, url, QUrl(), QString());
     // Only its presence is looked at: it may have gone since it was read. One gone keeps
     // its place as missing.
     const QString path = url.toLocalFile();

@@ -608,6 +608,30 @@ private Q_SLOTS:
         QVERIFY(areas(page).first()->waveFacts().known);
     }
 
+    // A hex layer's wave whose file goes while another layer is shown: shown again, it
+    // keeps its place as missing and is named, and the store keeps it.
+    void waveGoneWhileItsLayerIsHiddenIsKept()
+    {
+        Page page;
+        choose(page, page.form()->hexLayerRadioButton);
+        showLayer(page, 1);
+        const QString file = wave(QStringLiteral("Layer2.wav"), 21);
+        nuv::test::dropWave(page.form()->waveLayout, file, 30, 120);
+        QCOMPARE(areas(page).size(), 1);
+        showLayer(page, 0);
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+        showLayer(page, 1);
+        QCOMPARE(areas(page).size(), 1);
+        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                               + QDir::toNativeSeparators(file)});
+        closeBoxes(&page);
+        QVERIFY(page.saveLastEditStatus());
+        QCOMPARE(storedWaveEntries().value(QStringLiteral("layer2wave1DataPath")),
+                 QUrl::fromLocalFile(file).toString());
+        QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+    }
+
     void wavesMissingAtAStartComeBackWithTheirFiles_data() { types(); }
 
     // A start while the folder of most waves is away (a drive not plugged in yet) names
