@@ -12,6 +12,7 @@
 #include "ScalableIcon.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDial>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <utility>
@@ -262,6 +264,15 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
+    if (listenLink) {
+        // A read stalled on a share is not waited for; what it brings goes nowhere.
+        const std::lock_guard<std::mutex> lock(listenLink->mutex);
+        listenLink->page = nullptr;
+    }
+    if (listenPool) {
+        listenPool->clear();
+        nuv::lodge::etc::LingeringWorkers::adopt(std::move(listenPool));
+    }
     // GStreamer's first start may wait on a plugin scanner that never answers.
     nuv::lodge::etc::LingeringWorkers::adopt(std::move(mediaWarmUp));
     delete ui;

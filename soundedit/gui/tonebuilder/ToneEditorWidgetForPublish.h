@@ -2,6 +2,7 @@
 
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
+#include "Owner.h"
 #include "ToneEditDelegate.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
@@ -20,15 +21,18 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Ui_ToneEditorWidgetForPublish;
 class QAbstractSlider;
+class QBuffer;
 class QComboBox;
 class QDial;
 class QLabel;
 class QSpinBox;
 class QMessageBox;
+class QThreadPool;
 class QTimer;
 
 namespace nuv::lodge::data {
@@ -588,6 +592,7 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
+    void listenRead(const QUrl &url, const QByteArray &bytes);
     // GStreamer, under the media player, is started (its plugin registry built on a first
     // run) once a process on a thread of its own after the window shows. Players made on
     // the GUI thread before it was ready: a first listen that waited for it.
@@ -724,6 +729,18 @@ private:
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
     std::unique_ptr<QThread> mediaWarmUp;
+    // Listen's wave is read whole off the GUI thread and handed to the player as bytes:
+    // a player given the name opens the file on the GUI thread.
+    struct ListenLink
+    {
+        std::mutex mutex;
+        ToneEditorWidgetForPublish *page = nullptr;
+    };
+    std::shared_ptr<ListenLink> listenLink;
+    std::unique_ptr<QThreadPool> listenPool;
+    std::unique_ptr<QBuffer> listenBytes;
+    // Each Listen ends the one before: only the last one asked plays.
+    nuv::lodge::etc::Owner listenOwner;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;

@@ -657,7 +657,7 @@ void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
         const bool waiting = !wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath;
         WaveArea *area = wave.fileState != WaveArea::Present
                 ? ui->waveLayout->addMissingWaveArea(range, url, wave.fileState)
-                : waiting          ? ui->waveLayout->addWaveArea(range, url)
+                : waiting          ? ui->waveLayout->addWaitingWaveArea(range, url)
                 : wave.facts.known ? ui->waveLayout->addWaveArea(range, url, wave.facts)
                                    : ui->waveLayout->addStoredWaveArea(range, url, wave.sourcePath,
                                                                        wave.sourceFormat);

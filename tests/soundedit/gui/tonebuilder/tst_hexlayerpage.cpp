@@ -303,9 +303,21 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QDir(m_data.path()).filePath(QStringLiteral("GONE.zlt"))));
         QVERIFY(ui()->waveLayout->acceptDrops());
 
-        // Shown again, the layer leaves the wave out, and its next save forgets it.
+        // Shown again, the layer keeps the wave as missing once its file has been looked
+        // for, named, and Convert still stops; deleted by the user, it is gone.
         showLayer(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!tonebuilder::boxTexts(&page()).isEmpty(), 30000);
+        QCOMPARE(tonebuilder::boxTexts(&page()),
+                 QStringList {QStringLiteral("Waveform files does not exist.\n")
+                              + QDir::toNativeSeparators(gone)});
         closeBoxes(&page());
+        QCOMPARE(tonebuilder::waveAreas(page()).size(), 1);
+        WaveArea *missing = tonebuilder::waveAreas(page()).first();
+        QCOMPARE(missing->fileState(), WaveArea::Gone);
+        QCOMPARE(convert(QStringLiteral("GONE")), QStringLiteral("Waveform files does not exist."));
+        ui()->waveLayout->scene()->clearSelection();
+        missing->setSelected(true);
+        QTest::keyClick(ui()->waveLayout, Qt::Key_Delete);
         QVERIFY(tonebuilder::waveAreas(page()).isEmpty());
         showLayer(1);
         QCOMPARE(convert(QStringLiteral("GONE")),
@@ -819,7 +831,8 @@ private Q_SLOTS:
         QCOMPARE(page().waveParameters().value(area).volume, qint16(12));
         // Listening plays the selected wave; the captions of all three buttons follow.
         ui()->layerListenButton->click();
-        QCOMPARE(page().player().media().request().url(), area->DataPath());
+        // The wave is read off the GUI thread and handed to the player.
+        QTRY_COMPARE(page().player().media().request().url(), area->DataPath());
         page().on_mediaPlayer_stateChanged(QMediaPlayer::PlayingState);
         for (QPushButton *button : {ui()->layerListenButton, ui()->melodyListenButton})
             QCOMPARE(button->text(), QStringLiteral("Stop"));

@@ -621,10 +621,12 @@ private Q_SLOTS:
         showLayer(page, 0);
         QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
         showLayer(page, 1);
-        QCOMPARE(areas(page).size(), 1);
-        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
+        // Its presence is asked off the GUI thread.
+        QTRY_VERIFY_WITH_TIMEOUT(!boxTexts(&page).isEmpty(), 30000);
         QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                                + QDir::toNativeSeparators(file)});
+        QCOMPARE(areas(page).size(), 1);
+        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
         closeBoxes(&page);
         QVERIFY(page.saveLastEditStatus());
         QCOMPARE(storedWaveEntries().value(QStringLiteral("layer2wave1DataPath")),
