@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QuestionGate.h"
 #include "WaveArea.h"
 
 #include <QGraphicsScene>
@@ -85,9 +84,6 @@ public:
     {
         conversionWanted = std::move(wanted);
     }
-    // Results reaching the page (conversions, the keyboard's answers) wait in it while
-    // the page asks something.
-    QuestionGate &questionGate() { return gate; }
     // Conversions asked for and not yet ended.
     bool isConverting() const { return conversionsOutstanding > 0; }
     // Conversions that ran on the GUI thread in this process: none should.
@@ -119,6 +115,10 @@ public:
     QList<QPair<int, int>> wavePlacesInfo(WaveArea *area) const;
     bool isPointFilled(int x, int y) const;
 
+    // An area a receiver of waveAreaDeleted held off the layout and gives back (a delete
+    // taken back): false, and not placed, when its room is taken meanwhile. One whose
+    // conversion ended meanwhile waits for a new one.
+    bool putBackWaveArea(WaveArea *area);
     // An area leaving the scene by any path: a copy must not outlive its source.
     void forgetWaveArea(WaveArea *area);
     bool hasCopy() const { return copied && copySource; }
@@ -200,7 +200,6 @@ private:
     // The files named in the open box, by its words, in the order they came.
     QPointer<QMessageBox> namingBox;
     QList<QPair<QString, QStringList>> namedFiles;
-    QuestionGate gate;
     QGraphicsScene layoutScene;
     WaveLayout::MelodyInfo melodySplitList;
     WaveLayout::TimbreType timbreType = Melody;

@@ -9,8 +9,8 @@
 //                          as its arrow keys or wheel move it
 //   drag=OBJECT:CORNER:DX,DY  an envelope corner dragged with the mouse
 //   select=N               the N-th wave area alone selected
-//   open=PATH              Open of a tone file
-//   new                    New, with its question answered Yes
+//   open=PATH              Open of a tone file, and its store written
+//   new                    New, with its question answered Yes, and its store written
 //   report=OBJECT,...      the page's name, tone type (-1: the choice is shown), waves and
 //                          the spin boxes named, and every box's text, one line each;
 //                          "box-behind=TEXT" for a box that was shown before the main
@@ -25,10 +25,13 @@
 //   drop=PATH:KEY          a wave file dropped on the layout at KEY, velocity 120, as from
 //                          the file manager; its conversion is not waited for
 //   quit                   the main window closed, as its close button closes it
-// BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
+// BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds;
+// BRIMLET_SLOW_SYNC makes each sync of a replaced file take that many milliseconds, as on a
+// slow stick or a network home.
 // Every message box is answered (Yes where it has one).
 
 #include "DetachableTabWidget.h"
+#include "FileReplacement.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
 #include "SyntheticInput.h"
@@ -121,23 +124,25 @@ void say(const QString &line)
     std::fflush(stderr);
 }
 
-void answerBoxes()
+// True when a box held open was told.
+bool answerBoxes()
 {
     static QPointer<QMessageBox> answered;
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || box == answered.data())
-        return;
+        return false;
     answered = box;
     if (s_holding) {
         say(QStringLiteral("asking=") + box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
         say(QStringLiteral("driven"));
-        return;
+        return true;
     }
     s_boxTexts << box->text();
     if (QAbstractButton *yes = box->button(QMessageBox::Yes))
         yes->click();
     else
         box->done(QMessageBox::Ok);
+    return false;
 }
 
 void report(ToneEditorWidgetForPublish &page, const QString &spins)
@@ -231,8 +236,10 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
                 areas[i]->setSelected(i == n);
         } else if (verb == QLatin1String("open")) {
             page.openToneFile(argument);
+            page.store().flush();
         } else if (verb == QLatin1String("new")) {
             page.form()->createNewToneButton->click();
+            page.store().flush();
         } else if (verb == QLatin1String("report")) {
             report(page, argument);
         } else if (verb == QLatin1String("detach")) {
@@ -272,6 +279,10 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
         } else {
             say(QStringLiteral("unknown step ") + step);
         }
+        // The page asks without waiting: the question a step opened is answered before
+        // the next step, as the user answers it.
+        if (answerBoxes())
+            return;
     }
     say(QStringLiteral("driven"));
 }
@@ -295,8 +306,29 @@ void readInput(QPointer<ToneEditorWidgetForPublish> page)
     });
 }
 
+class SlowSync : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    explicit SlowSync(int milliseconds)
+        : m_milliseconds(milliseconds)
+    {
+    }
+    int fsync(int fd) override
+    {
+        ::usleep(useconds_t(m_milliseconds) * 1000);
+        return FileSystemCalls::fsync(fd);
+    }
+
+private:
+    int m_milliseconds;
+};
+
 void installDriver()
 {
+    bool slowOk = false;
+    const int slow = qEnvironmentVariableIntValue("BRIMLET_SLOW_SYNC", &slowOk);
+    if (slowOk)
+        nuv::lodge::etc::FileSystemCalls::set(new SlowSync(slow));
     bool delayOk = false;
     const int delay = qEnvironmentVariableIntValue("BRIMLET_STORE_WRITE_DELAY", &delayOk);
     if (delayOk)

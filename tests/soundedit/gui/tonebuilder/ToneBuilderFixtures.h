@@ -226,6 +226,7 @@ inline QStringList openTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, co
     ModalAnswerer answerer;
     answerer.fileAnswers << path;
     page.form()->loadToneFileButton->click();
+    answerer.answerShown();
     const QStringList texts = boxTexts(&page);
     closeBoxes(&page);
     return texts;

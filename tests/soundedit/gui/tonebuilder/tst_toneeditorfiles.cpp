@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <atomic>
 #include <chrono>
@@ -39,7 +40,38 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+
+// Every sync of this process, counted by the thread it is made on: the GUI thread's hold
+// the window for as long as the disk takes to flush.
+std::atomic_int g_guiThreadSyncs {0};
+std::atomic_int g_otherSyncs {0};
+
+void countSync()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        ++g_guiThreadSyncs;
+    else
+        ++g_otherSyncs;
+}
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    countSync();
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd)
+{
+    countSync();
+    return int(::syscall(SYS_fdatasync, fd));
+}
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -628,7 +660,7 @@ private Q_SLOTS:
         QCOMPARE(areas(page).size(), 1);
         QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
         closeBoxes(&page);
-        QVERIFY(page.saveLastEditStatus());
+        QVERIFY(page.flushLastEditStatus());
         QCOMPARE(storedWaveEntries().value(QStringLiteral("layer2wave1DataPath")),
                  QUrl::fromLocalFile(file).toString());
         QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
@@ -805,7 +837,7 @@ private Q_SLOTS:
             ModalAnswerer keep(QMessageBox::No);
             QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
             QCOMPARE(keys(page), (QStringList {"36 missing", "39", "40 missing", "50"}));
-            page.saveLastEditStatus();
+            QVERIFY(page.flushLastEditStatus());
         }
         QMap<QString, QString> stored = storedWaveEntries();
         QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 4);
@@ -827,6 +859,7 @@ private Q_SLOTS:
             closeBoxes(&page);
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
             choose(page, page.form()->melodyRadioButton);
         }
         QCOMPARE(storedWaveEntries(), (QMap<QString, QString>()));
@@ -854,6 +887,40 @@ private Q_SLOTS:
         QCOMPARE(store.value(QStringLiteral("melodyReverbSend")).toInt(), 77);
         QCOMPARE(store.value(QStringLiteral("melodyCutoff")).toInt(), -12);
         QVERIFY(store.contains(QStringLiteral("wave2DataPath")));
+    }
+
+    // Each edit writes the store a short time after it, and the GUI thread makes none of
+    // the syncs: where a flush takes 200 ms, it would hold the window as long.
+    void editsWriteTheStoreOffTheGuiThread()
+    {
+        const int delay = Page::storeWriteDelay();
+        const auto restore = qScopeGuard([delay] { Page::setStoreWriteDelay(delay); });
+        Page::setStoreWriteDelay(0);
+        Page page;
+        melodyPage(page);
+        page.onAppInitializeFinished();
+        QVERIFY(page.store().flush());
+        const int guiBefore = g_guiThreadSyncs;
+        for (int k = 1; k <= 8; ++k) {
+            const int before = g_otherSyncs;
+            page.form()->toneFileNameLineEdit->setText(QStringLiteral("EDIT %1").arg(k));
+            page.form()->melodyCutoffSpinBox->setValue(-k);
+            QTRY_VERIFY_WITH_TIMEOUT(g_otherSyncs > before, 30000);
+        }
+        // Read without a copy: QFile::copy syncs.
+        const auto stored = [&page](const char *key) {
+            QFile file(page.store().fileName());
+            QTemporaryDir folder;
+            QFile copy(folder.filePath(QStringLiteral("store.ini")));
+            if (!file.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
+                return QString();
+            copy.write(file.readAll());
+            copy.close();
+            return QSettings(copy.fileName(), QSettings::IniFormat).value(QLatin1String(key)).toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stored("toneFileName"), QStringLiteral("EDIT 8"), 30000);
+        QCOMPARE(stored("melodyCutoff"), QStringLiteral("-8"));
+        QCOMPARE(g_guiThreadSyncs - guiBefore, 0);
     }
 
     // An Open writes the opened tone's waves beside the previous ones and lets those go
@@ -890,6 +957,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        page.store().flush();
         QVERIFY2(boxTexts(&page).isEmpty(), qPrintable(boxTexts(&page).join(QLatin1Char('|'))));
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
@@ -904,6 +972,7 @@ private Q_SLOTS:
                                       goneHalfWay << gone(storedWavesOnDisk());
                                   });
         page.openToneFile(second);
+        page.store().flush();
         disconnect(look);
         QVERIFY(looked);
         QCOMPARE(goneHalfWay, QStringList());
@@ -918,6 +987,7 @@ private Q_SLOTS:
             // The temporary waves' volume full.
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
+            page.store().flush();
         }
         // A good tone file: the waves that found no room are a failed write.
         QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Write Error")});
@@ -954,22 +1024,26 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        page.store().flush();
         QCOMPARE(boxTexts(&page), QStringList());
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
         {
             const nuv::test::FileSizeLimit full(64);
             page.form()->melodyCutoffSpinBox->setValue(-9);
-            QVERIFY(!page.saveLastEditStatus());
+            QVERIFY(!page.flushLastEditStatus());
         }
-        QVERIFY(page.store().status() != QSettings::NoError);
+        QVERIFY(!page.store().lastWriteSucceeded());
         QCOMPARE(storedWavesOnDisk(), firstWaves);
 
         if (viaNew) {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
+            page.store().flush();
         } else {
             page.openToneFile(second);
+            page.store().flush();
             QCOMPARE(boxTexts(&page), QStringList());
             const QStringList secondWaves = storedWavesOnDisk();
             QVERIFY(!secondWaves.isEmpty());
@@ -1047,6 +1121,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         }
         tonebuilder::chooseType(page, page.form()->melodyRadioButton);
         for (int key = 0; key < 128; ++key)

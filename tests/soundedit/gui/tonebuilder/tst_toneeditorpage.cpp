@@ -430,6 +430,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             form->createNewToneButton->click();
+            yes.answerShown();
         }
         form->timberSelectOKPushButton->click();
         QCOMPARE(form->toneEditWidget->styleSheet(), host + '\n' + panel + '\n' + controls);
@@ -611,6 +612,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         }
         QVERIFY(page.form()->toneEditWidget->isHidden());
         QCOMPARE(page.form()->tabWidget->count(), 4);
@@ -946,7 +948,8 @@ private Q_SLOTS:
         }
         m_editor.clearCommands();
         page.onSuccessMidiDeviceConnection();
-        QVERIFY(comm->isWaitingLoadCompleted());
+        // Still waiting for the load: it asks the keyboard which file it holds, then locks.
+        QCOMPARE(page.toneModel().getWaitLoadStatus(), 1);
         held = false;
 
         QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 30000);
