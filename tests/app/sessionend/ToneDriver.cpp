@@ -239,6 +239,9 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
             page.store().flush();
         } else if (verb == QLatin1String("new")) {
             page.form()->createNewToneButton->click();
+            // Its question answered first: the New happens at the answer.
+            if (answerBoxes())
+                return;
             page.store().flush();
         } else if (verb == QLatin1String("report")) {
             report(page, argument);
