@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
@@ -67,6 +68,17 @@ const QStringList LoadWords {
 };
 
 bool pendingChecks() { return qEnvironmentVariableIntValue("BRIMLET_RANDOM_PENDING") == 1; }
+
+// The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
+// 0 is a note-off, and a tone file keeps only where each range ends.
+QStringList asPlayed(QStringList waves)
+{
+    static const QRegularExpression fromOne(QStringLiteral("^(\\d+-\\d+) 1-"));
+    for (QString &wave : waves)
+        wave.replace(fromOne, QStringLiteral("\\1 0-"));
+    waves.sort();
+    return waves;
+}
 
 QByteArray digest(const QByteArray &bytes)
 {
@@ -536,7 +548,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
                 const QStringList shown = shownOfFile.value(digest(bytes));
-                if (!shown.isEmpty() && tonebuilder::shownWaves(page) != shown
+                if (!shown.isEmpty() && asPlayed(tonebuilder::shownWaves(page)) != asPlayed(shown)
                     && tonebuilder::boxTexts(&page).isEmpty())
                     breaks(QStringLiteral("reopen"),
                            QStringLiteral("%1 opens as %2, written as %3")
