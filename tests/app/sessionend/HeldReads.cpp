@@ -2,7 +2,7 @@
 // BRIMLET_HELD_READS, on any thread but the main one, never returns, as a read from a
 // share that has stopped answering. The first one held says "read held" on standard error.
 // With BRIMLET_HELD_QUIT naming a file, the quit's wait for its workers says "quit awaits
-// workers" and waits, as for a worker held there, until that file is there.
+// workers" and waits, as for a worker held there, until that file is there (30 s at most).
 
 #include "LingeringWorkers.h"
 
@@ -81,8 +81,9 @@ bool nuv::lodge::etc::LingeringWorkers::awaitAll(QDeadlineTimer deadline)
     if (const char *until = std::getenv("BRIMLET_HELD_QUIT"); until && *until) {
         static const char line[] = "quit awaits workers\n";
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+        // Bounded as the tests' hang guards are: a test that died leaves no copy behind.
         struct stat status {};
-        while (::stat(until, &status) != 0)
+        for (int polls = 0; polls < 1500 && ::stat(until, &status) != 0; ++polls)
             ::usleep(20000);
         return next(deadline);
     }
