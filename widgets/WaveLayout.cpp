@@ -94,6 +94,16 @@ WaveLayout::WaveLayout(QWidget *parent)
     conversionLink->layout = this;
 }
 
+QString WaveLayout::goneWords()
+{
+    return GoneWords;
+}
+
+QString WaveLayout::unreadableWords()
+{
+    return UnreadableWords;
+}
+
 WaveLayout::~WaveLayout()
 {
     conversionLink->cancelled.store(true);

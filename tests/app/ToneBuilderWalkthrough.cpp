@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMessageBox>
+#include <QTest>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -112,6 +113,7 @@ void reopen(QRadioButton *type)
     type->setChecked(true);
     s_page->form()->timberSelectOKPushButton->click();
     s_page->form()->loadToneFileButton->click();
+    QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
 }
 
 class Walk
@@ -191,6 +193,7 @@ private:
                  [] {
                      s_page->form()->tabWidget->setCurrentIndex(0);
                      s_page->form()->outputEditTargetToneFileButton->click();
+                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
                  }},
                 {"08-checking",
                  [this] {
@@ -257,6 +260,7 @@ private:
                      if (auto *scroll = s_page->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
                          scroll->verticalScrollBar()->setValue(0);
                      s_page->form()->outputEditTargetToneFileButton->click();
+                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
                  }},
                 {"07-live",
                  [this] {
@@ -295,7 +299,11 @@ private:
                      s_page->form()->layerWaveOriginalKeyOctaveComboBox->setCurrentIndex(7);
                  }},
                 {"05-layer-2-again", [] { s_page->form()->layer2SelectRadioButton->click(); }},
-                {"06-convert", [] { s_page->form()->outputEditTargetToneFileButton->click(); }},
+                {"06-convert",
+                 [] {
+                     s_page->form()->outputEditTargetToneFileButton->click();
+                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
+                 }},
                 {"07-live",
                  [this] {
                      closeBoxes();

@@ -138,6 +138,7 @@ class TestHexLayerStore : public QObject
     {
         page.form()->toneFileNameLineEdit->setText(name);
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         page.toneModel().cancelToWaitLoadCompleted();
         return QDir(m_data.path()).filePath(name + QStringLiteral(".zlt"));
@@ -148,6 +149,7 @@ class TestHexLayerStore : public QObject
         ModalAnswerer answerer;
         answerer.fileAnswers << path;
         page.form()->loadToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         const QStringList texts = boxTexts(&page);
         closeBoxes(&page);
         return texts;

@@ -234,6 +234,7 @@ private Q_SLOTS:
         droppedDrumPage(page);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("KIT"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         tonebuilder::closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("KIT.zdr"));
         QVERIFY(QFileInfo::exists(file));

@@ -431,6 +431,7 @@ private Q_SLOTS:
             if (failure != QLatin1String("folder"))
                 full = std::make_unique<FullVolume>(data.path(), failure == QLatin1String("write"));
             page.form()->outputEditTargetToneFileButton->click();
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         }
         settings->m_mainDataDirectory = data.path();
         QCOMPARE(boxTexts(&page), QStringList {text});
@@ -453,6 +454,7 @@ private Q_SLOTS:
             Page page;
             melodyPage(page);
             page.openToneFile(convert(page, QStringLiteral("KEPT")));
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             QCOMPARE(boxTexts(&page), QStringList());
             for (WaveArea *area : areas(page))
                 waves << area->DataPath().toLocalFile();
@@ -715,6 +717,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QVERIFY2(boxTexts(&page).isEmpty(), qPrintable(boxTexts(&page).join(QLatin1Char('|'))));
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
@@ -729,6 +732,7 @@ private Q_SLOTS:
                                       goneHalfWay << gone(storedWavesOnDisk());
                                   });
         page.openToneFile(second);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         disconnect(look);
         QVERIFY(looked);
         QCOMPARE(goneHalfWay, QStringList());
@@ -743,6 +747,7 @@ private Q_SLOTS:
             // The temporary waves' volume full.
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         }
         // A good tone file: the waves that found no room are a failed write.
         QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Write Error")});
@@ -779,6 +784,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(boxTexts(&page), QStringList());
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
@@ -795,6 +801,7 @@ private Q_SLOTS:
             page.form()->createNewToneButton->click();
         } else {
             page.openToneFile(second);
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             QCOMPARE(boxTexts(&page), QStringList());
             const QStringList secondWaves = storedWavesOnDisk();
             QVERIFY(!secondWaves.isEmpty());
@@ -819,6 +826,7 @@ private Q_SLOTS:
         Page page;
         drumPage(page);
         page.openToneFile(convert(page, QStringLiteral("KIT")));
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(boxTexts(&page), QStringList());
         QCOMPARE(open(page, refused), QStringList {QStringLiteral("File Format Error")});
         closeBoxes(&page);

@@ -584,6 +584,7 @@ private Q_SLOTS:
                 const QStringList shown = tonebuilder::shownWaves(page);
                 page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
                 page.form()->outputEditTargetToneFileButton->click();
+                QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
                 closeBoxes(&page);
                 page.toneModel().cancelToWaitLoadCompleted();
                 page.form()->releaseWavePushButton->click();

@@ -190,10 +190,13 @@ class TestToneEditorTrash : public tonebuilder::PageTest
         auto *settings = nuv::lodge::etc::Settings::get();
         settings->m_mainDataDirectory = folder;
         ModalAnswerer answerer(answer);
+        // The outcome's box is the page's to show, and the caller's to read.
+        answerer.questionsOnly = true;
         Page page;
         oneWaveTone(page, seed);
         page.form()->toneFileNameLineEdit->setText(name);
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         if (boxes)
             *boxes = boxTexts(&page);
         closeBoxes(&page);
@@ -335,6 +338,7 @@ private Q_SLOTS:
         settings->m_mainDataDirectory = data.path();
         ModalAnswerer answerer(replace ? QMessageBox::Yes : QMessageBox::Cancel);
         answerer.holdPolls = 2;
+        answerer.questionsOnly = true;
         Page page;
         oneWaveTone(page, 3);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
@@ -345,6 +349,7 @@ private Q_SLOTS:
         });
         const auto unhook = qScopeGuard([] { nuv::lodge::etc::TrashMove::setHook({}); });
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
 
         QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
         // Refused before anything was moved: nothing held the question.
@@ -467,6 +472,7 @@ private Q_SLOTS:
         oneWaveTone(page, 5);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("Piano.ztn"));
         const QByteArray converted = nuv::test::tone::readAll(file);
@@ -482,7 +488,9 @@ private Q_SLOTS:
         nuv::test::settleVelk();
 
         ModalAnswerer answerer;
+        answerer.questionsOnly = true;
         page.form()->outputEditedToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(answerer.texts, QStringList());
         QCOMPARE(boxTexts(&page),
                  QStringList {QStringLiteral("The procedure completed successfully.\nThe earlier "
@@ -523,6 +531,7 @@ private Q_SLOTS:
 
         ModalAnswerer answerer(replace ? QMessageBox::Yes : QMessageBox::Cancel);
         answerer.holdPolls = 2;
+        answerer.questionsOnly = true;
         Page page;
         oneWaveTone(page, 4);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
@@ -533,6 +542,7 @@ private Q_SLOTS:
             nuv::test::Watchdog watchdog([&stick] { stick.resume(); });
             FirstModalBox box([&watchdog] { return !watchdog.fired(); });
             page.form()->outputEditTargetToneFileButton->click();
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             QVERIFY(box.openedWhileHeld());
             // Not before the Trash had its time.
             QVERIFY2(box.openedAfter() >= 500, qPrintable(QString::number(box.openedAfter())));

@@ -98,6 +98,7 @@ class TestToneLoadCheck : public QObject
                             60, 64);
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("CHECK"));
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         closeBoxes(page.get());
         file = QDir(m_session.data.path()).filePath(QStringLiteral("CHECK.ztn"));
         // The wait drops a report that comes before it has started.
@@ -191,6 +192,7 @@ private Q_SLOTS:
         QCOMPARE(page->form()->loadCheckLabel->text(), QString());
         if (leave == QLatin1String("convert")) {
             page->form()->outputEditTargetToneFileButton->click();
+            QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
             closeBoxes(page.get());
         }
 
@@ -240,6 +242,7 @@ private Q_SLOTS:
         page->form()->releaseWavePushButton->click();
         comm()->registerWaitCommand(800, nuv::lodge::comm::CommandQueue::Normal);
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         closeBoxes(page.get());
         QVERIFY(comm()->isWaitingLoadCompleted());
         QVERIFY(!listening());
