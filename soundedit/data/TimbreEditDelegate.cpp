@@ -233,11 +233,14 @@ void TimbreEditDelegate::sync_workdata(const Category &category, uint value, ush
         sync_tone_workdata(value, psId, block, element);
 }
 
-void TimbreEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements)
+void TimbreEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements,
+                                           const KnownHeaders &known)
 {
     m_placements = m_layout ? m_layout->set(placements) : placements;
+    m_knownHeaders = &known;
     if (!m_placements.empty())
         set_wave_info();
+    m_knownHeaders = nullptr;
 }
 
 std::vector<WavePlacement> TimbreEditDelegate::getWavePlacements() const
@@ -526,8 +529,11 @@ void TimbreEditDelegate::set_wave(const WavePlacement &placement, uint baseNumbe
     ContainerList &list = m_containers[PS::WAVEPARAM];
     if (list.size() > waveIndex)
         return;
-    const std::unique_ptr<WaveFileHeader> header
-            = WaveFileInfo(placement.getWaveFilePath()).readHeader();
+    std::shared_ptr<const WaveFileHeader> header;
+    if (m_knownHeaders)
+        header = m_knownHeaders->value(placement.getWaveFilePath());
+    if (!header)
+        header = WaveFileInfo(placement.getWaveFilePath()).readHeader();
     if (!header)
         return;
 

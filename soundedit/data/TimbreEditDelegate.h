@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -114,7 +115,11 @@ public:
     void setSysExEnabled(bool enabled) { m_sysExEnabled = enabled; }
     bool isSysExEnabled() const { return m_sysExEnabled; }
 
-    void setWavePlacements(const std::vector<WavePlacement> &placements);
+    // The headers of wave files read already (off the GUI thread), by path.
+    using KnownHeaders = QHash<QString, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>>;
+    // A wave whose header `known` holds is not read again.
+    void setWavePlacements(const std::vector<WavePlacement> &placements,
+                           const KnownHeaders &known = {});
     std::vector<WavePlacement> getWavePlacements() const;
     void setToneName(const QString &name);
     uint getToneNumber();
@@ -247,6 +252,8 @@ protected:
     DspAlgorithmList m_dspAlgorithms;
     int m_throughId = 0;
     QList<std::shared_ptr<QFile>> m_tempWavs;
+    // While setWavePlacements() runs.
+    const KnownHeaders *m_knownHeaders = nullptr;
 };
 
 } // namespace nuv::velk::data

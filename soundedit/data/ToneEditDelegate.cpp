@@ -608,10 +608,11 @@ quint64 ToneEditDelegate::getDataSize(const std::vector<WavePlacement> &placemen
     return m_strategy ? m_strategy->getDataSize(placements) : 0;
 }
 
-void ToneEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements)
+void ToneEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements,
+                                         const TimbreEditDelegate::KnownHeaders &known)
 {
     if (m_strategy)
-        m_strategy->setWavePlacements(placements);
+        m_strategy->setWavePlacements(placements, known);
 }
 
 std::vector<WavePlacement> ToneEditDelegate::getWavePlacements() const

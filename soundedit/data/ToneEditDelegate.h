@@ -118,7 +118,8 @@ public:
 
     // Forwarded to the strategy.
     quint64 getDataSize(const std::vector<WavePlacement> &placements);
-    void setWavePlacements(const std::vector<WavePlacement> &placements);
+    void setWavePlacements(const std::vector<WavePlacement> &placements,
+                           const TimbreEditDelegate::KnownHeaders &known = {});
     // Empty without a strategy.
     std::vector<WavePlacement> getWavePlacements() const;
     void setToneName(const QString &name);

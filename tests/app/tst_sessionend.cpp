@@ -557,6 +557,37 @@ private Q_SLOTS:
         QCOMPARE(linesOf(next, QStringLiteral("wave=")).size(), 1);
     }
 
+    void quitWithAToneFileReadHeldEndsAtOnce_data() { quits(); }
+
+    // An Open of a tone on a share that has stopped answering: the window still takes the
+    // quit, which does not wait for the read, and the tone being edited stays the last
+    // edit.
+    void quitWithAToneFileReadHeldEndsAtOnce()
+    {
+        QFETCH(bool, signalled);
+        const QString tone = QDir(m_home->path()).filePath(QStringLiteral("heldtone.zdr"));
+        QVERIFY(QFile::copy(m_files.value(QStringLiteral("drum")), tone));
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"),
+                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
+        held.insert(QStringLiteral("BRIMLET_HELD_READS"), QStringLiteral("heldtone"));
+        Run run = start({QStringLiteral("type=hex"), QStringLiteral("name=Kept"),
+                         QStringLiteral("open=") + tone},
+                        600000, false, held);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        nuv::test::ErrorLines output;
+        output.lines = run.lines;
+        QVERIFY2(output.waitFor(*run.process, QStringLiteral("read held")),
+                 qPrintable(output.lines.join('\n')));
+        QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("name=")), QStringList {QStringLiteral("Kept")});
+        QCOMPARE(linesOf(next, QStringLiteral("type=")),
+                 QStringList {QString::number(int(WaveLayout::HexLayer))});
+    }
+
     void quitDuringTheMediaBackEndsFirstStartEndsAtOnce_data() { quits(); }
 
     // GStreamer's first start in a fresh home, its plugin scanner never answering: the

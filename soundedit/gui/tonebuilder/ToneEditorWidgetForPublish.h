@@ -824,6 +824,8 @@ private:
     {
         QStringList missing;
         QStringList unreadable;
+        // Each wave's header as read then: the tone is built without reading it again.
+        nuv::velk::data::TimbreEditDelegate::KnownHeaders headers;
         bool passed() const { return missing.isEmpty() && unreadable.isEmpty(); }
         QString words() const;
     };
@@ -848,7 +850,7 @@ private:
     // The Trash's question of a save on the worker, which waits for the answer.
     void askReplaceUntrashed(const std::shared_ptr<ToneFileWork> &work, const QString &fileName);
     QStringList toneWaveFiles() const;
-    void convertChecked();
+    void convertChecked(const nuv::velk::data::TimbreEditDelegate::KnownHeaders &headers);
     void convertWritten(const ToneWrite &written);
     void saveWritten(const ToneWrite &written);
     void toneFileRead(const QString &path, WaveLayout::TimbreType type,

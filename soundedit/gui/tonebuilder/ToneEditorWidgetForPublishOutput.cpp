@@ -177,6 +177,9 @@ ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(con
             check.missing << name;
         else if (info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong))
             check.unreadable << name;
+        else
+            check.headers.insert(path, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>(
+                                               info.readHeader()));
     }
     return check;
 }
@@ -268,12 +271,13 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
                 showBox(QMessageBox::Critical, check.words());
                 return;
             }
-            convertChecked();
+            convertChecked(check.headers);
         };
     });
 }
 
-void ToneEditorWidgetForPublish::convertChecked()
+void ToneEditorWidgetForPublish::convertChecked(
+        const nuv::velk::data::TimbreEditDelegate::KnownHeaders &headers)
 {
     const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
     std::vector<WavePlacement> placements;
@@ -334,7 +338,7 @@ void ToneEditorWidgetForPublish::convertChecked()
         return;
     }
 
-    toneEditDelegate.setWavePlacements(placements);
+    toneEditDelegate.setWavePlacements(placements, headers);
     const QString path = toneFilePath();
     startToneFileWork([this, task = toneEditDelegate.saveTask(), path,
                        folder = nuv::lodge::etc::Settings::get()->mainDataDirectory()](

@@ -9,7 +9,8 @@
 //                          as its arrow keys or wheel move it
 //   drag=OBJECT:CORNER:DX,DY  an envelope corner dragged with the mouse
 //   select=N               the N-th wave area alone selected
-//   open=PATH              Open of a tone file
+//   open=PATH              Open of a tone file; the next step waits for its read, 5 s at
+//                          most
 //   new                    New, with its question answered Yes
 //   report=OBJECT,...      the page's name, tone type (-1: the choice is shown), waves and
 //                          the spin boxes named, and every box's text, one line each;
@@ -180,9 +181,42 @@ void reportWindows(ToneEditorWidgetForPublish &page)
             say(QStringLiteral("detached=%1 ").arg(i) + placeOf(tabs->getWidget(i)));
 }
 
+// The steps not taken yet, a line's end marked by an empty step.
+QStringList s_steps;
+bool s_pumping = false;
+
+void takeStep(ToneEditorWidgetForPublish &page, const QString &step);
+
+// An Open reads on the page's worker: the next step waits for its end, though not for
+// long for a read that never ends (a test holding it).
+void pump(QPointer<ToneEditorWidgetForPublish> page, int ticks = 0)
+{
+    s_pumping = true;
+    while (page && !s_steps.isEmpty()) {
+        if (page->toneFileWorkRunning() && ticks < 250) {
+            QTimer::singleShot(20, qApp, [page, ticks] { pump(page, ticks + 1); });
+            return;
+        }
+        ticks = 0;
+        const QString step = s_steps.takeFirst();
+        if (step.isEmpty())
+            say(QStringLiteral("driven"));
+        else
+            takeStep(*page, step);
+    }
+    s_pumping = false;
+}
+
 void drive(ToneEditorWidgetForPublish &page, const QString &line)
 {
-    for (const QString &step : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    s_steps << line.split(QLatin1Char('|'), Qt::SkipEmptyParts) << QString();
+    if (!s_pumping)
+        pump(&page);
+}
+
+void takeStep(ToneEditorWidgetForPublish &page, const QString &step)
+{
+    {
         const QString verb = step.section(QLatin1Char('='), 0, 0);
         const QString argument = step.section(QLatin1Char('='), 1);
         if (verb == QLatin1String("type")) {
@@ -213,7 +247,7 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
             const int corner = parts.value(1).toInt();
             if (!view || corner < 0 || corner >= view->cornerItems().size()) {
                 say(QStringLiteral("no envelope corner ") + argument);
-                continue;
+                return;
             }
             const QPoint by(parts.value(2).section(QLatin1Char(','), 0, 0).toInt(),
                             parts.value(2).section(QLatin1Char(','), 1).toInt());
@@ -273,7 +307,6 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
             say(QStringLiteral("unknown step ") + step);
         }
     }
-    say(QStringLiteral("driven"));
 }
 
 // Steps that come after the start, a line at a time.

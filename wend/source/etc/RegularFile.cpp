@@ -15,8 +15,8 @@ namespace nuv::lodge::etc {
 int RegularFile::open(const QString &path)
 {
     // O_NONBLOCK: a FIFO's open would wait for a writer; a regular file's reads ignore it.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = FileSystemCalls::current().openat(AT_FDCWD, QFile::encodeName(path).constData(),
+                                                     O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     struct stat info {};
