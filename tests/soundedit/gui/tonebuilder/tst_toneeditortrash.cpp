@@ -2,6 +2,7 @@
 #include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "LingeringWorkers.h"
 #include "ModalAnswerer.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -24,6 +25,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -368,6 +370,43 @@ private Q_SLOTS:
         page.toneModel().cancelToWaitLoadCompleted();
     }
 
+
+    // The question over the page while its save waits for the answer: the window goes
+    // on, and a page that ends meanwhile (a quit) replaces nothing and leaves nothing.
+    void pageEndedWhileTheTrashAsksWritesNothing()
+    {
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        QVERIFY(QDir().mkpath(m_session.dataHome.path()));
+        QVERIFY(nuv::test::writeFile(m_trash, "not a folder"));
+        const QDir data(m_session.data.path());
+        const QString target = data.filePath(QStringLiteral("Piano.ztn"));
+        QVERIFY(nuv::test::writeFile(target, "older tone"));
+        const QStringList before = entries(data.path());
+        auto page = std::make_unique<Page>();
+        oneWaveTone(*page, 8);
+        page->form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
+        // Should the question be waited for in the click, its box is closed in time.
+        nuv::test::Watchdog watchdog([] {
+            QMetaObject::invokeMethod(qApp, [] {
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+        });
+        page->form()->outputEditTargetToneFileButton->click();
+        QMessageBox *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                                         && question->text() == untrashedQuestion,
+                                 30000);
+        QVERIFY(!watchdog.fired());
+        watchdog.stop();
+        QCOMPARE(question->windowModality(), Qt::WindowModal);
+        QVERIFY(page->toneFileWorkRunning());
+        page.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(nuv::lodge::etc::LingeringWorkers::awaitAll(QDeadlineTimer(0)),
+                                 30000);
+        QCOMPARE(entries(data.path()), before);
+        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+    }
 
     // A Trash that would lose or misplace a file: its files or its info a link to a folder
     // of the user's, an earlier file at the name the move takes whose record is gone (on
