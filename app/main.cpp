@@ -77,8 +77,6 @@ int main(int argc, char *argv[])
         app.reset();
         return -1;
     }
-    // The window enables boxes again as the last step of its construction.
-    MessageDialog::setEnabled(false);
     int code = 0;
     QDeadlineTimer quitDeadline;
     {

@@ -1,6 +1,7 @@
 #include "WaveLayout.h"
 
 #include "Descriptor.h"
+#include "GuiThreadWork.h"
 #include "LingeringWorkers.h"
 #include "SampleFileConversion.h"
 #include "WaveFileInfo.h"
@@ -37,8 +38,6 @@ bool isInKeyRange(int value)
 {
     return value >= 0 && value <= 127;
 }
-
-std::atomic_int guiConversions {0};
 
 // Beyond the conversion's own outcomes.
 enum InspectionOutcome { TakenAsIs = 100, Gone, CannotRead };
@@ -152,7 +151,8 @@ void WaveLayout::showProblem(const QString &text, const QString &file)
 
 int WaveLayout::guiThreadConversions()
 {
-    return guiConversions.load();
+    using nuv::lodge::etc::GuiThreadWork;
+    return GuiThreadWork::count(GuiThreadWork::Conversion);
 }
 
 bool WaveLayout::acceptedWave(unsigned int flags)
@@ -324,8 +324,7 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
         if (cancelled()) {
             result.outcome = SampleFileConversion::Cancelled;
         } else {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                ++guiConversions;
+            nuv::lodge::etc::GuiThreadWork::note(nuv::lodge::etc::GuiThreadWork::Conversion);
             const SampleFileConversion::Result done = SampleFileConversion::convert(
                     job->source, qint64(WaveFileInfo::MaxBytesPerChannel / 2), cancelled,
                     job->pinned.get());

@@ -2,16 +2,13 @@
 
 #include "AifFileHeader.h"
 #include "PsDataContainer.h"
+#include "SampleFile.h"
 #include "WavFileHeader.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QThread>
 
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -64,36 +61,16 @@ void readOnto(QByteArray &out, QFile &file, qint64 length, qint64 end)
     std::memset(out.data() + at + got, 0, std::size_t(length - got));
 }
 
-std::atomic_int guiReads {0};
-QMutex hookLock;
-std::function<void(const QString &)> readHook;
-
-// Every open of a sample file passes here.
-void aboutToRead(const QString &path)
-{
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread())
-        ++guiReads;
-    std::function<void(const QString &)> hook;
-    {
-        QMutexLocker locker(&hookLock);
-        hook = readHook;
-    }
-    if (hook)
-        hook(path);
-}
-
 } // namespace
 
 int WaveFileInfo::guiThreadReads()
 {
-    return guiReads.load();
+    return SampleFile::guiThreadCalls();
 }
 
 void WaveFileInfo::setReadHook(std::function<void(const QString &)> hook)
 {
-    QMutexLocker locker(&hookLock);
-    readHook = std::move(hook);
+    SampleFile::setHook(std::move(hook));
 }
 
 SampleFacts WaveFileInfo::facts() const
@@ -142,7 +119,7 @@ quint32 WaveFileInfo::layoutFlags(quint32 channels, quint64 bytesPerChannel,
 WaveFileInfo::WaveFileInfo(const QString &path)
     : filePath(path)
 {
-    aboutToRead(path);
+    SampleFile::aboutToTouch(path);
     const QFileInfo info(path);
     fileSize = info.exists() ? info.size() : 0;
     get_file_format(info);
@@ -210,20 +187,22 @@ void WaveFileInfo::get_wave_info(const QFileInfo &info, WaveFileHeader *header)
     dataOffset = header->dataOffset();
     // A data size left open is no length to take the file at: the conversion reads it to
     // its end.
-    if (format == Wav && (cutShort(*header) || header->dataSize() == OpenDataSize))
+    if (format == Wav && cutShortOrOpen(*header))
         loadableFlags |= Unreadable;
     // A WAV's data size is its chunk's; an AIFF's counts the frames COMM announces.
     dataChunkEnd = format == Aiff ? quint64(header->dataEnd()) + 1 : ULLONG_MAX;
 }
 
-// Fewer whole frames in the file than the data chunk announces: a copy broken off.
-bool WaveFileInfo::cutShort(const WaveFileHeader &header) const
+bool WaveFileInfo::cutShortOrOpen(const WaveFileHeader &header) const
 {
     if (header.dataSize() == OpenDataSize)
-        return false;
+        return true;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const SampleFile::SoundChunk sound = SampleFile::SoundChunk::find(file.handle(), fileSize);
     const qint64 frameBytes = header.blockAlign() ? header.blockAlign() : qMax(1, channel * 2);
-    const qint64 held = qMax<qint64>(0, fileSize - qint64(header.dataOffset()));
-    return held / frameBytes < qint64(header.dataSize()) / frameBytes;
+    return sound.announcesMoreThanItHolds(file.handle(), fileSize, frameBytes);
 }
 
 QByteArray WaveFileInfo::get_hash() const
@@ -285,7 +264,7 @@ void WaveFileInfo::appendSamples(QByteArray &out, const ConvertChannel &ch) cons
 {
     if (format == Unknown || channel > 2)
         return;
-    aboutToRead(filePath);
+    SampleFile::aboutToTouch(filePath);
     QFile file(QFileInfo(filePath).absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;

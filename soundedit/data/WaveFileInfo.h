@@ -57,11 +57,11 @@ public:
     // The facts of a 16-bit WAV this process writes, `dataBytes` of samples over all its
     // channels, judged as its inspection would judge them: nothing is read.
     static SampleFacts writtenWavFacts(qint32 samplingRate, qint32 channels, quint64 dataBytes);
-    // Files opened on the GUI thread in this process: only a tone written, saved or
-    // listened to should.
+    // File-system calls on a user's file made on the GUI thread in this process
+    // (SampleFile::guiThreadCalls): none should.
     static int guiThreadReads();
-    // Run before each file is opened, on the thread that opens it: tests hold or slow a
-    // read with it. Not for production code.
+    // Run before each stat, open, read or sync of a user's file, on the thread that makes
+    // it (SampleFile::setHook): tests hold or slow a call with it. Not for production code.
     static void setReadHook(std::function<void(const QString &path)> hook);
     qint64 getFileSize() const { return fileSize; }
     // Bytes of sample data per channel.
@@ -102,7 +102,9 @@ private:
     void get_binary_from_aiff(QByteArray &out, QFile &file, const ConvertChannel &channel) const;
     void get_stereo_data(QByteArray &out, const QByteArray &frames, bool bigEndian,
                          const ConvertChannel &channel) const;
-    bool cutShort(const nuv::lodge::file::WaveFileHeader &header) const;
+    // Fewer whole frames in the file than the data chunk announces (a copy broken off),
+    // or a data size left open: no length to take the file at.
+    bool cutShortOrOpen(const nuv::lodge::file::WaveFileHeader &header) const;
     static quint32 layoutFlags(quint32 channels, quint64 bytesPerChannel, quint32 bitsPerSample,
                                qint32 samplingRate);
     qint64 extractionLength(qint64 announced, const QFile &file) const;

@@ -1,6 +1,5 @@
 #include "../../wend/source/etc/Settings.h"
 #include "../wend/source/gui/UserDataFixtures.h"
-#include "ModalAnswerer.h"
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
 #include "DataPackageContentsTreeView.h"
@@ -13,6 +12,7 @@
 #include "MessageDialog.h"
 #include "MessageRecorder.h"
 #include "MimeData.h"
+#include "ModalAnswerer.h"
 #include "PageChecks.h"
 #include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
@@ -20,10 +20,10 @@
 #include "Phraseconv.h"
 #include "PreferenceWidget.h"
 #include "SessionSave.h"
-#include "WaveDrop.h"
-#include "WaveFixtures.h"
 #include "Styles.h"
 #include "WaitingNotifierWindow.h"
+#include "WaveDrop.h"
+#include "WaveFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,9 +34,9 @@
 #include <QRadioButton>
 #include <QSessionManager>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QStackedWidget>
 #include <QtTest>
 
 #include <QScopeGuard>
@@ -215,6 +215,20 @@ private Q_SLOTS:
         auto window = makeWindow();
         QCOMPARE(window->windowTitle(), disconnectedTitle);
         QVERIFY(Settings::get()->m_lastConnectedModel.isEmpty());
+    }
+
+    // A box asked for before the window is built (an earlier window's keyboard work, the
+    // first connection's own errors) waits for the window: none opens its loop inside
+    // the construction, where the splash's steps would run it.
+    void boxesWaitForTheWindowsConstruction()
+    {
+        lodge::gui::MessageDialog::setEnabled(true);
+        lodge::gui::MessageDialog::request(
+                int(lodge::gui::MessageDialog::Type::CommunicationError));
+        const ModalAnswerer answerer;
+        const auto window = std::make_unique<MainWindow>();
+        QCOMPARE(answerer.texts, QStringList());
+        QVERIFY(lodge::gui::MessageDialog::isEnabled());
     }
 
     void plugConnectsAfterASecondAndUnplugDisconnects()
@@ -507,8 +521,8 @@ private Q_SLOTS:
                 << true << false << true << int(QMessageBox::No) << exit << true;
         QTest::newRow("command running, Yes")
                 << true << false << true << int(QMessageBox::Yes) << exit << false;
-        QTest::newRow("no interaction") << false << true << true << int(QMessageBox::Cancel)
-                                        << QString() << false;
+        QTest::newRow("no interaction")
+                << false << true << true << int(QMessageBox::Cancel) << QString() << false;
     }
     void saveRequestAsksAsQuitDoes()
     {

@@ -5,6 +5,7 @@
 #include "DirectoryManager.h"
 #include "FileReplacement.h"
 #include "PrivateFolder.h"
+#include "SampleFile.h"
 #include "WavFileHeader.h"
 
 #include <QCryptographicHash>
@@ -42,20 +43,8 @@ struct FileCloser
     void operator()(SNDFILE *file) const { sf_close(file); }
 };
 
-// The bytes at `at`, fewer only where the file ends or fails: one read may give less.
-qint64 readAt(int fd, char *out, qint64 length, qint64 at)
-{
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
-}
+using nuv::velk::data::SampleFile::readAt;
+using nuv::velk::data::SampleFile::SoundChunk;
 
 // libsndfile reads the source through this: its first `length` bytes, by position, so
 // that bytes after a FLAC's last frame can be left out of its view.
@@ -175,72 +164,12 @@ bool goesInAsItIs(const SF_INFO &info, int fd)
     return readAt(fd, head, 12, 0) == 12 && QByteArray(head + 8, 4) == "AIFF";
 }
 
-// A WAV's data chunk or an AIFF's sound chunk, found by walking the chunks as padded to
-// even sizes whatever the RIFF or FORM size says.
-struct SoundChunk
-{
-    bool found = false;
-    bool aiff = false;
-    qint64 body = 0;
-    quint32 size = 0;
-};
-
-SoundChunk soundChunk(int fd, qint64 fileSize)
-{
-    constexpr int MaxChunks = 4096;
-    SoundChunk sound;
-    char head[12] = {};
-    if (readAt(fd, head, 12, 0) != 12)
-        return sound;
-    const QByteArray form(head, 4);
-    const QByteArray type(head + 8, 4);
-    bool bigEndian = true;
-    QByteArray soundId = "data";
-    if (form == "RIFF" && type == "WAVE")
-        bigEndian = false;
-    else if (form == "FORM" && (type == "AIFF" || type == "AIFC"))
-        soundId = "SSND";
-    else if (form != "RIFX" || type != "WAVE")
-        return sound;
-    qint64 at = 12;
-    for (int chunk = 0; chunk < MaxChunks && at + 8 <= fileSize; ++chunk) {
-        char header[8];
-        if (readAt(fd, header, 8, at) != 8)
-            return sound;
-        const quint32 size = bigEndian ? qFromBigEndian<quint32>(header + 4)
-                                       : qFromLittleEndian<quint32>(header + 4);
-        if (QByteArray(header, 4) == soundId) {
-            sound = {true, soundId == "SSND", at + 8, size};
-            return sound;
-        }
-        at += 8 + qint64(size) + (size & 1);
-    }
-    return sound;
-}
-
-// A size of 0 or 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
-bool sizeLeftOpen(const SoundChunk &sound)
-{
-    return sound.size == 0 || sound.size == 0xFFFFFFFF;
-}
-
 // Whether the sound chunk announces more whole frames than the file holds: a copy broken
 // off, whose length libsndfile cuts to what is there.
 bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info, const SoundChunk &sound)
 {
     const qint64 frameBytes = qint64(sampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
-    if (frameBytes < 1 || !sound.found || sizeLeftOpen(sound))
-        return false;
-    qint64 skipped = 0;
-    if (sound.aiff) {
-        char offset[4];
-        if (sound.size < 8 || readAt(fd, offset, 4, sound.body) != 4)
-            return false;
-        skipped = 8 + qint64(qFromBigEndian<quint32>(offset));
-    }
-    const qint64 announced = (qint64(sound.size) - skipped) / frameBytes;
-    const qint64 held = (qMin(sound.body + qint64(sound.size), fileSize) - sound.body - skipped) / frameBytes;
-    return announced > 0 && held < announced;
+    return sound.announcesMoreThanItHolds(fd, fileSize, frameBytes);
 }
 
 // Where a FLAC's frames may end before what taggers put after them: an ID3v1 tag, an APE
@@ -424,10 +353,13 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         return true;
     };
     // Regular files only, and a FIFO put in place meanwhile must not wait for a writer.
-    const Descriptor fd(pinnedFd >= 0 ? ::fcntl(pinnedFd, F_DUPFD_CLOEXEC, 0)
-                                      : ::open(QFile::encodeName(sourcePath).constData(),
-                                               O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
+    int opened = -1;
+    if (pinnedFd >= 0)
+        opened = ::fcntl(pinnedFd, F_DUPFD_CLOEXEC, 0);
+    else
+        nuv::velk::data::SampleFile::open(sourcePath, opened, &status);
+    const Descriptor fd(opened);
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return result;
     SourceView view {fd.get(), sf_count_t(status.st_size)};
@@ -436,10 +368,10 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     if (!file || !isTakenFormat(info) || info.channels < 1 || info.channels > 2
         || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate)
         return result;
-    const SoundChunk sound = soundChunk(fd.get(), status.st_size);
+    const SoundChunk sound = SoundChunk::find(fd.get(), status.st_size);
     // A 16-bit file whose sound chunk size was left open has no length to be taken at as
     // it is.
-    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sizeLeftOpen(sound)))
+    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sound.sizeLeftOpen()))
         || announcesMoreThanItHolds(fd.get(), status.st_size, info, sound))
         return result;
     // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:

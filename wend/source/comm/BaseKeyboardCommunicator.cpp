@@ -13,13 +13,10 @@ namespace nuv::lodge::comm {
 
 BaseKeyboardCommunicator *BaseKeyboardCommunicator::s_instance = nullptr;
 QRecursiveMutex BaseKeyboardCommunicator::s_instanceMutex;
-std::atomic<int> BaseKeyboardCommunicator::s_guiThreadWaits {0};
 
 void BaseKeyboardCommunicator::countWait()
 {
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        ++s_guiThreadWaits;
+    etc::GuiThreadWork::note(etc::GuiThreadWork::KeyboardWait);
 }
 
 BaseKeyboardCommunicator::BaseKeyboardCommunicator(QObject *parent)

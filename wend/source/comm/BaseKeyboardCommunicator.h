@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandQueue.h"
+#include "GuiThreadWork.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
@@ -62,7 +63,7 @@ public:
     // How many blocking calls have waited on the GUI thread for a command to run. Work
     // nobody asked for goes through the queue without a wait; the tests check it adds
     // none to this count.
-    static int guiThreadWaits() { return s_guiThreadWaits.load(); }
+    static int guiThreadWaits() { return etc::GuiThreadWork::count(etc::GuiThreadWork::KeyboardWait); }
 
     static BaseKeyboardCommunicator *s_instance;
     static QRecursiveMutex s_instanceMutex;
@@ -88,7 +89,6 @@ protected:
     static void countWait();
 
 private:
-    static std::atomic<int> s_guiThreadWaits;
     midi::DeviceHandler *m_deviceHandler;
     std::thread m_reopenWorker;
     bool m_reopening = false;

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "GuiThreadWork.h"
+
 #include "Common.h"
 #include "DirectoryManager.h"
 #include "MountTable.h"
@@ -25,8 +27,6 @@ namespace {
 
 const QString organisation = QStringLiteral("KAVRO/ZIB/") + QStringLiteral("BrimletHVK");
 const QString tabGroup = QStringLiteral("DetachableTab");
-
-std::atomic<int> s_guiThreadSyncs {0};
 
 std::function<void()> &syncHook()
 {
@@ -87,7 +87,7 @@ Settings::~Settings()
 
 int Settings::guiThreadSyncs()
 {
-    return s_guiThreadSyncs.load();
+    return GuiThreadWork::count(GuiThreadWork::SettingsSync);
 }
 
 void Settings::setSyncHook(std::function<void()> hook)
@@ -97,9 +97,7 @@ void Settings::setSyncHook(std::function<void()> hook)
 
 void Settings::syncStore(QSettings &store)
 {
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        ++s_guiThreadSyncs;
+    GuiThreadWork::note(GuiThreadWork::SettingsSync);
     if (const std::function<void()> &hook = syncHook())
         hook();
     store.sync();

@@ -70,7 +70,10 @@ MainWindow::MainWindow(QWidget *parent)
     });
     connect(midi::MidiClient::client(), SIGNAL(connected()), this, SLOT(devicePluggedEvent()));
     connect(midi::MidiClient::client(), SIGNAL(disconnected()), this, SLOT(deviceUnpluggedEvent()));
+    // Boxes wait for the window as wait windows do: one the first connection's events
+    // opened here would run its own loop inside the construction.
     WaitingNotifierWindow::setSuppression(true);
+    MessageDialog::setEnabled(false);
 
     startupMark("midi client");
     setupUi(this);

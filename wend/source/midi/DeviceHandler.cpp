@@ -53,7 +53,6 @@ void setPacingClock(PacingClock clock)
     s_pacingClock.store(clock);
 }
 
-std::atomic<int> DeviceHandler::s_guiThreadOpens {0};
 
 DeviceHandler::DeviceHandler(QObject *parent)
     : QObject(parent)
@@ -116,9 +115,7 @@ bool DeviceHandler::open()
 
 quint64 DeviceHandler::beginOpen(InDeviceInfoList *inList, OutDeviceInfoList *outList)
 {
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        ++s_guiThreadOpens;
+    etc::GuiThreadWork::note(etc::GuiThreadWork::DeviceOpen);
     QMutexLocker lock(&m_mutex);
     close();
     if (inList) {

@@ -2,6 +2,7 @@
 
 #include "DeviceInfo.h"
 #include "DeviceSearcher.h"
+#include "GuiThreadWork.h"
 #include "InDevice.h"
 #include "OutDevice.h"
 
@@ -50,7 +51,7 @@ public:
     void close();
     // How many opens, of every handler, were made on the GUI thread: a search there holds
     // the window for each pair's reply. The tests check that a reconnection adds none.
-    static int guiThreadOpens() { return s_guiThreadOpens.load(); }
+    static int guiThreadOpens() { return etc::GuiThreadWork::count(etc::GuiThreadWork::DeviceOpen); }
 
     // A connection is open when both devices exist.
     bool isOpen() const;
@@ -115,7 +116,6 @@ private:
     // Opens the pair outside the lock and publishes it under it, if still current.
     bool openPair(const InDeviceInfo &in, const OutDeviceInfo &out, quint64 connection);
 
-    static std::atomic<int> s_guiThreadOpens;
     bool m_thru = false;
     InDeviceInfoList m_inList;
     OutDeviceInfoList m_outList;

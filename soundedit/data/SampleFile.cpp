@@ -1,0 +1,135 @@
+#include "SampleFile.h"
+
+#include "GuiThreadWork.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QtEndian>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuv::velk::data::SampleFile {
+
+namespace {
+
+QMutex hookLock;
+std::function<void(const QString &)> hook;
+
+} // namespace
+
+void aboutToTouch(const QString &path)
+{
+    using nuv::lodge::etc::GuiThreadWork;
+    GuiThreadWork::note(GuiThreadWork::UserFileCall);
+    std::function<void(const QString &)> run;
+    {
+        QMutexLocker locker(&hookLock);
+        run = hook;
+    }
+    if (run)
+        run(path);
+}
+
+int guiThreadCalls()
+{
+    using nuv::lodge::etc::GuiThreadWork;
+    return GuiThreadWork::count(GuiThreadWork::UserFileCall);
+}
+
+void setHook(std::function<void(const QString &)> newHook)
+{
+    QMutexLocker locker(&hookLock);
+    hook = std::move(newHook);
+}
+
+Verdict open(const QString &path, int &fd, void *status)
+{
+    aboutToTouch(path);
+    struct stat own {};
+    struct stat &seen = status ? *static_cast<struct stat *>(status) : own;
+    // A FIFO put at the name must not wait for a writer.
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Verdict::Gone : Verdict::CannotRead;
+    if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return Verdict::NotRegular;
+    }
+    return Verdict::Taken;
+}
+
+qint64 readAt(int fd, char *out, qint64 length, qint64 at)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+SoundChunk SoundChunk::find(int fd, qint64 fileSize)
+{
+    constexpr int MaxChunks = 4096;
+    SoundChunk sound;
+    char head[12] = {};
+    if (readAt(fd, head, 12, 0) != 12)
+        return sound;
+    const QByteArray form(head, 4);
+    const QByteArray type(head + 8, 4);
+    bool bigEndian = true;
+    QByteArray soundId = "data";
+    if (form == "RIFF" && type == "WAVE")
+        bigEndian = false;
+    else if (form == "FORM" && (type == "AIFF" || type == "AIFC"))
+        soundId = "SSND";
+    else if (form != "RIFX" || type != "WAVE")
+        return sound;
+    const quint32 outer = bigEndian ? qFromBigEndian<quint32>(head + 4)
+                                    : qFromLittleEndian<quint32>(head + 4);
+    qint64 at = 12;
+    for (int chunk = 0; chunk < MaxChunks && at + 8 <= fileSize; ++chunk) {
+        char header[8];
+        if (readAt(fd, header, 8, at) != 8)
+            return sound;
+        const quint32 size = bigEndian ? qFromBigEndian<quint32>(header + 4)
+                                       : qFromLittleEndian<quint32>(header + 4);
+        if (QByteArray(header, 4) == soundId) {
+            sound.found = true;
+            sound.aiff = soundId == "SSND";
+            sound.outerSize = outer;
+            sound.body = at + 8;
+            sound.size = size;
+            return sound;
+        }
+        at += 8 + qint64(size) + (size & 1);
+    }
+    return sound;
+}
+
+bool SoundChunk::announcesMoreThanItHolds(int fd, qint64 fileSize, qint64 frameBytes) const
+{
+    if (frameBytes < 1 || !found || sizeLeftOpen())
+        return false;
+    qint64 skipped = 0;
+    if (aiff) {
+        char offset[4];
+        if (size < 8 || readAt(fd, offset, 4, body) != 4)
+            return false;
+        skipped = 8 + qint64(qFromBigEndian<quint32>(offset));
+    }
+    const qint64 announced = (qint64(size) - skipped) / frameBytes;
+    const qint64 held = (qMin(body + qint64(size), fileSize) - body - skipped) / frameBytes;
+    return announced > 0 && held < announced;
+}
+
+} // namespace nuv::velk::data::SampleFile

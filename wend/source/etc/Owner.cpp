@@ -1,0 +1,79 @@
+#include "Owner.h"
+
+#include <QList>
+
+namespace nuv::lodge::etc {
+
+class Owner::Life : public QObject
+{
+public:
+    Life()
+        : ended(std::make_shared<std::atomic_bool>(false))
+    {
+    }
+
+    void end()
+    {
+        ended->store(true);
+        // A cancel may end more requests, even ask anew: each runs once, from a copy.
+        const QList<std::function<void()>> pending = cancels.values();
+        cancels.clear();
+        for (const std::function<void()> &cancel : pending)
+            cancel();
+    }
+
+    const std::shared_ptr<std::atomic_bool> ended;
+    QHash<quint64, std::function<void()>> cancels;
+    quint64 lastRequest = 0;
+};
+
+void Owner::Ticket::cancelOnEnd(std::function<void()> cancel) const
+{
+    if (!cancel)
+        return;
+    auto *life = static_cast<Life *>(m_life.data());
+    if (!life || !alive()) {
+        cancel();
+        return;
+    }
+    life->cancels.insert(m_request, std::move(cancel));
+}
+
+void Owner::Ticket::answered() const
+{
+    if (auto *life = static_cast<Life *>(m_life.data()))
+        life->cancels.remove(m_request);
+}
+
+Owner::Owner()
+    : m_life(new Life)
+{
+}
+
+Owner::~Owner()
+{
+    m_life->end();
+    delete m_life;
+}
+
+Owner::Ticket Owner::ticket()
+{
+    Ticket ticket;
+    ticket.m_ended = m_life->ended;
+    ticket.m_life = m_life;
+    ticket.m_request = ++m_life->lastRequest;
+    return ticket;
+}
+
+void Owner::end()
+{
+    // The next life first: a cancel that asks again asks for it.
+    Life *ending = m_life;
+    m_life = new Life;
+    ++m_ends;
+    ending->end();
+    // Qt drops what is queued for the ended life's context with it.
+    delete ending;
+}
+
+} // namespace nuv::lodge::etc
