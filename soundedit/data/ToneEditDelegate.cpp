@@ -9,6 +9,7 @@
 #include "MelodyEditDelegate.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
+#include "SampleFile.h"
 #include "PsUtility.h"
 #include "TimbreEditDelegate.h"
 #include "UserWaveToneGenerators.h"
@@ -665,6 +666,7 @@ ToneEditDelegate::readToneFile(TimbreType type, const QString &path, int &result
     result = 2;
     if (!reader)
         return {};
+    SampleFile::aboutToTouch(path);
     const auto error = reader->loadFromFile(path);
     if (error != 0) {
         result = error == 6 ? 1 : 2;

@@ -2,6 +2,7 @@
 
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
+#include "Owner.h"
 #include "ToneEditDelegate.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
@@ -857,8 +858,9 @@ private:
                       const QSharedPointer<nuv::lodge::file::HvkFile> &reader);
     std::shared_ptr<ToneFileWork> m_toneFileWork;
     std::unique_ptr<QThreadPool> toneFilePool;
-    // Counts the tone edits (New, Open, a type change): what one asked is not another's.
-    quint64 m_toneEdit = 0;
+    // The tone edit a Convert, Save or Open was asked for; it ends at New, Open and a type
+    // change, and what it asked is dropped.
+    nuv::lodge::etc::Owner m_toneFileOwner;
     QList<QPointer<QWidget>> m_lockedForFileWork;
     QString m_hiddenLoadCheckText;
 };

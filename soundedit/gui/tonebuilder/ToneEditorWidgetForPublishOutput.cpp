@@ -8,6 +8,7 @@
 #include "HvkFile.h"
 #include "MessageDialog.h"
 #include "MountTable.h"
+#include "SampleFile.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -113,15 +114,20 @@ void ToneEditorWidgetForPublish::startToneFileWork(
     state->receiver = this;
     m_toneFileWork = state;
     lockForToneFileWork(true);
-    const quint64 edit = m_toneEdit;
-    toneFilePool->start([state, work = std::move(work), edit] {
+    const nuv::lodge::etc::Owner::Ticket ticket = m_toneFileOwner.ticket();
+    ticket.cancelOnEnd([state] { state->cancel(); });
+    auto deliver = ticket.deliver([this, state](const std::function<void()> &outcome) {
+        if (state != m_toneFileWork)
+            return;
+        m_toneFileWork.reset();
+        lockForToneFileWork(false);
+        outcome();
+    });
+    // The outcome goes back through the page, which the state lets go of at its end.
+    toneFilePool->start([state, work = std::move(work), deliver = std::move(deliver)] {
         std::function<void()> outcome = work(*state);
-        state->post([state, edit, outcome = std::move(outcome)](ToneEditorWidgetForPublish *page) {
-            if (state != page->m_toneFileWork || edit != page->m_toneEdit)
-                return;
-            page->m_toneFileWork.reset();
-            page->lockForToneFileWork(false);
-            outcome();
+        state->post([deliver, outcome = std::move(outcome)](ToneEditorWidgetForPublish *) mutable {
+            deliver(outcome);
         });
     });
 }
@@ -173,6 +179,7 @@ ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(con
             continue;
         // As the writer will judge it: a wave cut short since it was placed is no wave.
         const WaveFileInfo info(path);
+        nuv::velk::data::SampleFile::aboutToTouch(path);
         if (!QFileInfo::exists(path))
             check.missing << name;
         else if (info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong))
@@ -192,6 +199,7 @@ ToneEditorWidgetForPublish::writeTone(ToneFileWork &work,
     ToneWrite written;
     // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
     // nothing: the tone would land on the internal disk.
+    nuv::velk::data::SampleFile::aboutToTouch(folder);
     if (!nuv::lodge::etc::MountTable::folderThere(folder)) {
         written.result = nuv::velk::data::SaveOpenFailed;
         return written;
@@ -211,6 +219,7 @@ ToneEditorWidgetForPublish::writeTone(ToneFileWork &work,
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
         return !work.cancelled && *work.answer;
     });
+    nuv::velk::data::SampleFile::aboutToTouch(path);
     written.result = task(path, [&work] { return work.cancelled.load(); });
     written.declined = keep.declined();
     // A save that fails after the older file went (at the rename, or at the folder's sync)

@@ -146,13 +146,7 @@ class TestHexLayerStore : public QObject
 
     static QStringList open(Page &page, const QString &path)
     {
-        ModalAnswerer answerer;
-        answerer.fileAnswers << path;
-        page.form()->loadToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
-        const QStringList texts = boxTexts(&page);
-        closeBoxes(&page);
-        return texts;
+        return tonebuilder::openTone(page, path);
     }
 
     // The shown areas as (key low, key high, velocity low, velocity high, volume, import
