@@ -3,6 +3,7 @@
 #include "Descriptor.h"
 #include "GuiThreadWork.h"
 #include "LingeringWorkers.h"
+#include "SampleFile.h"
 #include "SampleFileConversion.h"
 #include "WaveFileInfo.h"
 #include "WaveLayoutKeyboard.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -26,9 +26,6 @@
 #include <cmath>
 #include <memory>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 bool WaveLayout::nonStandardFsWaveExist = false;
 
@@ -53,8 +50,9 @@ struct WaveLayout::Conversion
 {
     quint64 id = 0;
     QString source;
-    FileIdentity identity;
     std::atomic_bool cancelled {false};
+    // Its file is being opened, or is held open.
+    std::atomic_bool opened {false};
     nuv::lodge::etc::Descriptor pinned;
 };
 
@@ -193,16 +191,101 @@ WaveArea *WaveLayout::placeArea(WaveArea::KeyVelocityRange &range, const QUrl &u
     return area;
 }
 
-bool WaveLayout::isPlainFile(const QString &path)
+namespace {
+
+// What an inspection tells of a file the page cannot take.
+int outcomeOf(nuv::velk::data::SampleFile::Verdict verdict)
 {
-    // Read from regular files only: opening a FIFO waits for a writer. A file that is
-    // gone has nothing to convert.
-    const QFileInfo file(path);
-    if (file.isFile())
-        return true;
-    showProblem(file.exists() ? QStringLiteral("File Format Error") : GoneWords,
-                file.exists() ? QString() : path);
-    return false;
+    using nuv::velk::data::SampleFile::Verdict;
+    switch (verdict) {
+    case Verdict::Gone: return Gone;
+    case Verdict::CannotRead: return CannotRead;
+    case Verdict::NotRegular: return nuv::lodge::audio::SampleFileConversion::Refused;
+    case Verdict::Taken: break;
+    }
+    return TakenAsIs;
+}
+
+// The words of an outcome that refuses a file; none for the others.
+QString refusalWords(int outcome)
+{
+    using nuv::lodge::audio::SampleFileConversion;
+    switch (outcome) {
+    case SampleFileConversion::Refused: return QStringLiteral("File Format Error");
+    case SampleFileConversion::TooLong: return QStringLiteral("File Too Large");
+    case SampleFileConversion::NotWritten: return QStringLiteral("File Write Error");
+    case Gone: return GoneWords;
+    case CannotRead: return UnreadableWords;
+    default: return QString();
+    }
+}
+
+// Gone and unreadable files are named: the user looks for them.
+bool namesTheFile(int outcome)
+{
+    return outcome == Gone || outcome == CannotRead;
+}
+
+} // namespace
+
+void WaveLayout::showRefusal(int outcome, const QString &path)
+{
+    showProblem(refusalWords(outcome), namesTheFile(outcome) ? path : QString());
+}
+
+void WaveLayout::checkPresence(WaveArea *area)
+{
+    using nuv::velk::data::SampleFile::Verdict;
+    const quint64 id = ++lastPresenceCheck;
+    presenceChecks.insert(area, id);
+    const QString path = area->DataPath().toLocalFile();
+    const std::shared_ptr<ConversionLink> link = conversionLink;
+    inspectionPool->start([link, id, path] {
+        if (link->cancelled.load())
+            return;
+        int fd = -1;
+        const Verdict verdict = nuv::velk::data::SampleFile::open(path, fd);
+        const nuv::lodge::etc::Descriptor opened(fd);
+        if (verdict == Verdict::Taken)
+            return;
+        const int outcome = outcomeOf(verdict);
+        deliver(link, [id, path, outcome](WaveLayout *layout) {
+            layout->presenceRefused(id, path, outcome);
+        });
+    });
+}
+
+void WaveLayout::deliver(const std::shared_ptr<ConversionLink> &link,
+                         std::function<void(WaveLayout *)> apply)
+{
+    const std::lock_guard<std::mutex> lock(link->mutex);
+    WaveLayout *layout = link->layout;
+    if (!layout)
+        return;
+    QMetaObject::invokeMethod(
+            layout,
+            [layout, apply] {
+                // Not inside a question of the page: its asker holds the areas.
+                layout->gate.post(layout, [layout, apply] { apply(layout); });
+            },
+            Qt::QueuedConnection);
+}
+
+void WaveLayout::presenceRefused(quint64 id, const QString &path, int outcome)
+{
+    WaveArea *area = nullptr;
+    for (QGraphicsItem *item : layoutScene.items())
+        if (auto *a = dynamic_cast<WaveArea *>(item))
+            if (presenceChecks.value(a) == id)
+                area = a;
+    // Gone from the layout meanwhile, or its file named anew: no problem of the user's.
+    if (!area || area->DataPath().toLocalFile() != path)
+        return;
+    showRefusal(outcome, path);
+    layoutScene.removeItem(area);
+    Q_EMIT waveAreaRefused(area);
+    delete area;
+    onWaveAreaChanged();
 }
 
 WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
@@ -210,19 +293,17 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
     const QString path = url.toLocalFile();
-    if (!isPlainFile(path))
-        return nullptr;
-    // A wave of a layer not shown, or one the store names again, whose file is being
-    // inspected or converted already: it waits for that.
-    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions)) {
-        if (c->source == path && !c->cancelled.load()) {
-            WaveArea *area = placeArea(range, url);
-            if (area) {
-                area->setConvertedFrom(url, QString());
-                area->setConverting(true);
-                area->setConversion(c->id);
-            }
-            return area;
+    bool joined = false;
+    if (WaveArea *area = joinConversion(range, url, joined); joined)
+        return area;
+    {
+        // Regular files only: opening a FIFO waits for a writer.
+        int fd = -1;
+        const int outcome = outcomeOf(nuv::velk::data::SampleFile::open(path, fd));
+        const nuv::lodge::etc::Descriptor opened(fd);
+        if (outcome != TakenAsIs) {
+            showRefusal(outcome, path);
+            return nullptr;
         }
     }
     const WaveFileInfo info(path);
@@ -235,7 +316,7 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
         return nullptr;
     area->setSampleFacts(info.facts());
     if (converting)
-        awaitConversion(area, url, FileIdentity());
+        awaitConversion(area, url);
     return area;
 }
 
@@ -243,78 +324,79 @@ WaveArea *WaveLayout::addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
                                   const nuv::velk::data::SampleFacts &facts)
 {
     if (!facts.known)
-        return addWaveArea(range, url);
-    // Only its presence is looked at: it may have gone since it was read.
-    if (!isPlainFile(url.toLocalFile()))
-        return nullptr;
+        return addWaveAreaInspectedLater(range, url);
     WaveArea *area = placeArea(range, url);
-    if (area)
-        area->setSampleFacts(facts);
+    if (!area)
+        return nullptr;
+    area->setSampleFacts(facts);
+    // Only its presence is looked at, off the GUI thread: it may have gone since it was
+    // read.
+    checkPresence(area);
     return area;
+}
+
+WaveArea *WaveLayout::joinConversion(WaveArea::KeyVelocityRange &range, const QUrl &url,
+                                      bool &joined)
+{
+    // A wave of a layer not shown, or one the store names again, whose file is being
+    // inspected or converted already: it waits for that, and nothing is read here.
+    const QString path = url.toLocalFile();
+    joined = false;
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions)) {
+        if (c->source == path && !c->cancelled.load()) {
+            joined = true;
+            WaveArea *area = placeArea(range, url);
+            if (area) {
+                area->setConvertedFrom(url, QString());
+                area->setConverting(true);
+                area->setConversion(c->id);
+            }
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+WaveArea *WaveLayout::addWaitingWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
+{
+    bool joined = false;
+    WaveArea *area = joinConversion(range, url, joined);
+    return joined ? area : addWaveAreaInspectedLater(range, url);
 }
 
 WaveArea *WaveLayout::addWaveAreaInspectedLater(WaveArea::KeyVelocityRange &range, QUrl &url)
 {
-    const QString path = url.toLocalFile();
-    // The file's identity, not its contents: a later drop of the same name shares this
-    // one's conversion only if the file is the same.
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        const bool gone = errno == ENOENT || errno == ENOTDIR;
-        showProblem(gone ? GoneWords : UnreadableWords, path);
-        return nullptr;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        showProblem(QStringLiteral("File Format Error"));
-        return nullptr;
-    }
+    // Not even its presence is looked at here: the inspection tells, off the GUI thread.
     WaveArea *area = placeArea(range, url);
-    if (!area)
-        return nullptr;
-    FileIdentity identity;
-    identity.known = true;
-    identity.device = quint64(status.st_dev);
-    identity.inode = quint64(status.st_ino);
-    identity.size = qint64(status.st_size);
-    identity.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    awaitConversion(area, url, identity);
+    if (area)
+        awaitConversion(area, url);
     return area;
 }
 
-void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url, const FileIdentity &identity)
+void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url)
 {
     area->setConvertedFrom(url, QString());
     area->setConverting(true);
-    area->setConversion(queueConversion(url.toLocalFile(), identity));
+    area->setConversion(queueConversion(url.toLocalFile()));
 }
 
-quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &identity)
+quint64 WaveLayout::queueConversion(const QString &source)
 {
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
+    // One whose file is not opened yet will see what a drop now sees: they share it. One
+    // opened may hold what the name held before a save anew.
     for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
-        if (c->source == source && c->identity == identity && !c->cancelled.load())
+        if (c->source == source && !c->opened.load() && !c->cancelled.load())
             return c->id;
     auto job = std::make_shared<Conversion>();
     job->id = ++lastConversion;
     job->source = source;
-    job->identity = identity;
     conversions.insert(job->id, job);
     ++conversionsOutstanding;
     const std::shared_ptr<ConversionLink> link = conversionLink;
     const auto ended = [link](quint64 id, const Ended &result) {
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        WaveLayout *layout = link->layout;
-        if (!layout)
-            return;
-        QMetaObject::invokeMethod(
-                layout,
-                [layout, id, result] {
-                    // Not inside a question of the page: its asker holds the areas.
-                    layout->gate.post(layout,
-                                      [layout, id, result] { layout->conversionEnded(id, result); });
-                },
-                Qt::QueuedConnection);
+        deliver(link, [id, result](WaveLayout *layout) { layout->conversionEnded(id, result); });
     };
     const auto cancelled = [link, job] {
         return link->cancelled.load() || job->cancelled.load();
@@ -347,19 +429,12 @@ quint64 WaveLayout::queueConversion(const QString &source, const FileIdentity &i
                 ended(job->id, result);
                 return;
             }
-            const QByteArray name = QFile::encodeName(job->source);
-            job->pinned.reset(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-            struct stat status {};
-            if (!job->pinned.isOpen()) {
-                result.outcome = errno == ENOENT || errno == ENOTDIR ? Gone : CannotRead;
-            } else if (::fstat(job->pinned.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-                result.outcome = SampleFileConversion::Refused;
-            } else if (job->identity.known
-                       && (quint64(status.st_dev) != job->identity.device
-                           || quint64(status.st_ino) != job->identity.inode)) {
-                // Replaced since it was dropped: what it held then is gone.
-                result.outcome = Gone;
-            } else {
+            // Pinned from here on: the copy is made of what the file holds now.
+            job->opened.store(true);
+            int fd = -1;
+            result.outcome = outcomeOf(nuv::velk::data::SampleFile::open(job->source, fd));
+            job->pinned.reset(fd);
+            if (result.outcome == TakenAsIs) {
                 const WaveFileInfo info(job->source);
                 const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
                         || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
@@ -418,30 +493,10 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
             Q_EMIT discardedCopyWritten(ended.copyPath);
         outcome = SampleFileConversion::Cancelled;
     }
-    QString problem;
-    QString named;
-    switch (outcome) {
-    case SampleFileConversion::Refused:
-        problem = QStringLiteral("File Format Error");
-        break;
-    case SampleFileConversion::TooLong:
-        problem = QStringLiteral("File Too Large");
-        break;
-    case SampleFileConversion::NotWritten:
-        problem = QStringLiteral("File Write Error");
-        break;
-    case Gone:
-        problem = GoneWords;
-        named = source;
-        break;
-    case CannotRead:
-        problem = UnreadableWords;
-        named = source;
-        break;
-    case SampleFileConversion::Cancelled:
-        break;
-    case TakenAsIs:
-    case SampleFileConversion::Converted: {
+    QString problem = refusalWords(outcome);
+    const QString named = namesTheFile(outcome) ? source : QString();
+    const bool taken = outcome == TakenAsIs || outcome == SampleFileConversion::Converted;
+    if (taken) {
         const unsigned int flags = ended.facts.loadableFlags;
         if (flags & WaveFileInfo::Unreadable)
             problem = QStringLiteral("File Format Error");
@@ -449,12 +504,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
             problem = QStringLiteral("File Too Large");
         else if (!waiting.isEmpty())
             acceptedWave(flags);
-        break;
     }
-    default:
-        break;
-    }
-    const bool taken = outcome == TakenAsIs || outcome == SampleFileConversion::Converted;
     if (taken && problem.isEmpty()) {
         const bool asItIs = outcome == TakenAsIs;
         const QUrl copy = asItIs ? sourceUrl : QUrl::fromLocalFile(ended.copyPath);
@@ -494,6 +544,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
 
 void WaveLayout::setItemsFixed(bool fixed)
 {
+    itemsFixed = fixed;
     const QList<QGraphicsItem *> items = layoutScene.items();
     for (QGraphicsItem *item : items) {
         if (auto *area = dynamic_cast<WaveArea *>(item))
@@ -522,6 +573,7 @@ void WaveLayout::setInstExisting(int key, bool existing)
 
 void WaveLayout::forgetWaveArea(WaveArea *area)
 {
+    presenceChecks.remove(area);
     if (area && area == copySource) {
         copySource = nullptr;
         copied = false;
@@ -535,19 +587,27 @@ void WaveLayout::copyWave(bool)
 
 void WaveLayout::pasteWave(bool)
 {
-    if (!copySource)
+    // A written tone's layout takes no wave, whenever the Paste was offered.
+    if (!copySource || itemsFixed)
         return;
     WaveArea::KeyVelocityRange range = copySource->keyVelocityRange();
     const int sourceKey = range.keyLow;
     range.keyLow = pasteKey;
     range.keyHigh = pasteKey;
     QUrl url = copySource->DataPath();
-    // One still waiting waits for the same conversion.
-    WaveArea *area = copySource->isConverting()
-            ? addWaveArea(range, url)
-            : addWaveArea(range, url, copySource->waveFacts());
-    if (!area)
-        return;
+    WaveArea *area = nullptr;
+    if (copySource->isConverting()) {
+        // One still waiting waits for the same conversion.
+        area = placeArea(range, url);
+        if (!area)
+            return;
+        area->setConverting(true);
+        area->setConversion(copySource->conversion());
+    } else {
+        area = addWaveArea(range, url, copySource->waveFacts());
+        if (!area)
+            return;
+    }
     area->setConvertedFrom(copySource->convertedFrom(), copySource->convertedFormat());
     area->selectArea();
     onWaveAreaChanged();
@@ -719,7 +779,7 @@ void WaveLayout::contextMenuEvent(QContextMenuEvent *event)
         menu.addAction(copyAction);
         copyOffered = true;
     }
-    if (copied && copySource && !item) {
+    if (copied && copySource && !item && !itemsFixed) {
         pasteKey = int(std::floor(mapToScene(event->pos()).x() / WaveArea::KEY_WIDTH));
         menu.addAction(pasteAction);
         const QuestionGate::Hold asking = gate.hold();

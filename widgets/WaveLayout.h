@@ -54,15 +54,22 @@ public:
     // A file the tone cannot take as it is gets an area at once, shown as being
     // converted; its copy is made on the layout's conversion thread, one file at a time,
     // and the area takes it (or leaves with the problem told) when it is there. The file
-    // is inspected here, on the calling thread.
+    // is inspected here, on the calling thread, unless it is being inspected or converted
+    // already.
     WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url);
-    // The same, its file's facts known: nothing is read.
+    // The same, its file's facts known: nothing is read here; whether the file is still
+    // there is asked off the GUI thread, and the area leaves with the problem told if not.
+    // Facts not known: as addWaveAreaInspectedLater.
     WaveArea *addWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
                           const nuv::velk::data::SampleFacts &facts);
-    // The same, the file read off the GUI thread (a drop, a restored wave): the area waits
-    // as a converted one does, taken as it is once inspected if the tone can take it. A
-    // source the caller gives it meanwhile (setConvertedFrom) stays with it.
+    // The same, the file read off the GUI thread (a drop, a restored wave): the area is
+    // placed at once and waits as a converted one does, taken as it is once inspected if
+    // the tone can take it. Nothing is asked of the file here. A source the caller gives
+    // it meanwhile (setConvertedFrom) stays with it.
     WaveArea *addWaveAreaInspectedLater(WaveArea::KeyVelocityRange &range, QUrl &url);
+    // A wave that waited for its file's copy (a hex layer shown again): it waits for the
+    // same conversion, or its file is inspected anew off the GUI thread.
+    WaveArea *addWaitingWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url);
     // Ends every conversion that no area waits for and the page does not want
     // (conversionWanted): the next file need not wait behind it, and it writes no copy.
     void endUnwantedConversions();
@@ -77,7 +84,10 @@ public:
     bool isConverting() const { return conversionsOutstanding > 0; }
     // Conversions that ran on the GUI thread in this process: none should.
     static int guiThreadConversions();
+    // Fixed, the areas take no move, and the layout takes no Paste (a Copy stays, for a
+    // Paste once they are free again).
     void setItemsFixed(bool fixed);
+    bool areItemsFixed() const { return itemsFixed; }
     void onWaveAreaChanged();
     void setTimbreType(WaveLayout::TimbreType type) { timbreType = type; }
     WaveLayout::TimbreType getTimbreType() const { return timbreType; }
@@ -147,30 +157,23 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
-    struct FileIdentity
-    {
-        bool known = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modified = 0;
-        bool operator==(const FileIdentity &o) const
-        {
-            return known == o.known && device == o.device && inode == o.inode && size == o.size
-                    && modified == o.modified;
-        }
-    };
     struct Conversion;
     struct Ended;
 
     void showProblem(const QString &text, const QString &file = QString());
     int splitLimit() const;
     bool acceptedWave(unsigned int flags);
-    // True for a regular file; anything else is told to the user.
-    bool isPlainFile(const QString &path);
     WaveArea *placeArea(WaveArea::KeyVelocityRange &range, const QUrl &url);
-    void awaitConversion(WaveArea *area, const QUrl &url, const FileIdentity &identity);
-    quint64 queueConversion(const QString &source, const FileIdentity &identity);
+    // An area waiting for the conversion of its file asked already; `joined` false: none.
+    WaveArea *joinConversion(WaveArea::KeyVelocityRange &range, const QUrl &url, bool &joined);
+    // A file the page cannot take, told in the words of its inspection's outcome.
+    void showRefusal(int outcome, const QString &path);
+    // Whether the file of an area placed with its facts is still one the page can take,
+    // asked off the GUI thread; the area leaves with the problem told if not.
+    void checkPresence(WaveArea *area);
+    void presenceRefused(quint64 id, const QString &path, int outcome);
+    void awaitConversion(WaveArea *area, const QUrl &url);
+    quint64 queueConversion(const QString &source);
     void conversionEnded(quint64 id, const Ended &ended);
 
     std::function<QMessageBox *(const QString &)> problemShower;
@@ -187,6 +190,7 @@ private:
     WaveArea *copySource = nullptr;
     bool copied = false;
     int pasteKey = 0;
+    bool itemsFixed = false;
     // What a conversion shares with its layout: it may end after the layout is gone.
     struct ConversionLink
     {
@@ -201,7 +205,13 @@ private:
     // not wait behind a conversion.
     std::unique_ptr<QThreadPool> inspectionPool;
     std::shared_ptr<ConversionLink> conversionLink;
+    // A worker's result, applied on the GUI thread once no question of the page is up;
+    // dropped once the layout is gone.
+    static void deliver(const std::shared_ptr<ConversionLink> &link,
+                        std::function<void(WaveLayout *)> apply);
     int conversionsOutstanding = 0;
     QHash<quint64, std::shared_ptr<Conversion>> conversions;
     quint64 lastConversion = 0;
+    QHash<WaveArea *, quint64> presenceChecks;
+    quint64 lastPresenceCheck = 0;
 };

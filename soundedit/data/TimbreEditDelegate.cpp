@@ -581,8 +581,8 @@ quint32 TimbreEditDelegate::get_wave_size(const std::vector<WavePlacement> &plac
 {
     quint32 total = 0;
     for (const WavePlacement &p : unique(placements)) {
-        if (p.knownDataSize >= 0) {
-            total += quint32(p.knownDataSize);
+        if (const qint64 known = p.facts.takenBytes(); known >= 0) {
+            total += quint32(known);
             continue;
         }
         const WaveFileInfo info(p.getWaveFilePath());

@@ -184,6 +184,8 @@ ToneEditDelegate::ToneEditDelegate()
 
 ToneEditDelegate::~ToneEditDelegate()
 {
+    // What the owners' ends cancel says nothing to a page going.
+    blockSignals(true);
     disconnectLoadReport();
     m_strategy.reset();
 }
@@ -271,6 +273,11 @@ int ToneEditDelegate::getWaitLoadStatus()
 
 void ToneEditDelegate::setTimbreType(const TimbreType &type)
 {
+    // Another tone: the last one's load wait and check end, and whatever still comes for
+    // it is dropped.
+    if (m_waitLoadStatus != 0 || m_checking || m_reportUnchecked)
+        cancelToWaitLoadCompleted();
+    m_edit.end();
     m_timbreType = type;
     std::shared_ptr<UserWaveToneGenerator> writer;
     std::shared_ptr<TimbreEditDelegate> strategy;
@@ -387,10 +394,7 @@ void ToneEditDelegate::disconnectLoadReport()
 
 void ToneEditDelegate::endLoadCheck()
 {
-    ++m_loadCheck;
-    if (KeyboardCommunicatorVelk *c = comm())
-        c->endReads(m_checkReads);
-    m_checkReads.clear();
+    m_check.end();
     setChecking(false);
 }
 
@@ -465,18 +469,18 @@ ToneEditDelegate::SizeResult ToneEditDelegate::getUserDataAreaFreeSize()
     return readFreeSize(comm()->blockingLink());
 }
 
-bool ToneEditDelegate::askSize(QObject *context,
+bool ToneEditDelegate::askSize(const Ticket &asked,
                                std::function<SizeResult(PS::PsKeyboardLink &)> read,
                                SizeAnswer answer)
 {
-    if (!sizesAskable())
+    if (!sizesAskable() || !asked.alive())
         return false;
-    comm()->beginReads(
+    beginReads(
+            asked,
             [read](PS::PsKeyboardLink &keyboard) {
                 const SizeResult size = read(keyboard);
                 return size.second ? QVariant(size.first) : QVariant();
             },
-            context,
             [answer](std::optional<QVariant> size) {
                 if (!size)
                     answer(std::nullopt);
@@ -486,15 +490,15 @@ bool ToneEditDelegate::askSize(QObject *context,
     return true;
 }
 
-bool ToneEditDelegate::askUserDataAreaFreeSize(QObject *context, SizeAnswer answer)
+bool ToneEditDelegate::askUserDataAreaFreeSize(const Ticket &asked, SizeAnswer answer)
 {
-    return askSize(context, readFreeSize, std::move(answer));
+    return askSize(asked, readFreeSize, std::move(answer));
 }
 
-bool ToneEditDelegate::askDwlAreaMaxSize(QObject *context, SizeAnswer answer)
+bool ToneEditDelegate::askDwlAreaMaxSize(const Ticket &asked, SizeAnswer answer)
 {
     return askSize(
-            context,
+            asked,
             [](PS::PsKeyboardLink &keyboard) { return readSize(keyboard, CommandDownloadAreaMax); },
             std::move(answer));
 }
@@ -504,11 +508,13 @@ bool ToneEditDelegate::isUserHexLayerEnable()
     return readUserHexLayerEnable(comm()->blockingLink());
 }
 
-void ToneEditDelegate::askUserHexLayerEnable(QObject *context, std::function<void(bool)> answer)
+void ToneEditDelegate::askUserHexLayerEnable(const Ticket &asked, std::function<void(bool)> answer)
 {
-    comm()->beginReads(
+    if (!asked.alive())
+        return;
+    beginReads(
+            asked,
             [](PS::PsKeyboardLink &keyboard) { return QVariant(readUserHexLayerEnable(keyboard)); },
-            context,
             [answer](std::optional<QVariant> enabled) {
                 answer(!enabled || !enabled->isValid() || enabled->toBool());
             });
@@ -538,31 +544,27 @@ void ToneEditDelegate::receive_load_completed(
 
 void ToneEditDelegate::checkLoadedFile()
 {
-    comm()->endReads(m_checkReads);
-    const quint64 check = ++m_loadCheck;
+    // A check cut short asks nothing more: this one's answers are its own.
+    m_check.end();
     m_reportUnchecked = false;
     setChecking(true);
     const quint32 expected = m_strategy->getCRC32();
     const std::vector<TimbreEditDelegate::NumberStep> steps = m_strategy->numberSteps();
-    const std::weak_ptr<TimbreEditDelegate> strategy = m_strategy;
     // Written on the communication thread before its finished signal is queued here.
     const auto answers = std::make_shared<LoadCheckAnswers>();
     nuv::lodge::midi::DeviceHandler *handler = comm()->deviceHandler();
-    m_checkReads = comm()->beginReads(
+    const Ticket check = m_check.ticket();
+    // Another tone since: the load reported was not its own.
+    const Ticket tone = m_edit.ticket();
+    beginReads(
+            check,
             [answers, expected, steps, handler](PS::PsKeyboardLink &keyboard) {
                 readLoadCheck(*answers, keyboard, handler, expected, steps);
                 return QVariant(true);
             },
-            this,
-            [this, check, strategy, answers](std::optional<QVariant> ran) {
-                if (check != m_loadCheck)
-                    return;
-                m_checkReads.clear();
+            tone.deliver([this, answers](std::optional<QVariant> ran) {
                 setChecking(false);
                 m_waitLoadStatus = 0;
-                // Another tone since: the load reported was not its own.
-                if (strategy.lock() != m_strategy)
-                    return;
                 // Never asked (the queue dropped it, the pair closed or changed): nothing
                 // is known of the load. It is checked again at once, or when the keyboard
                 // is back (a search's connection reads first); a check that fails so twice
@@ -594,7 +596,20 @@ void ToneEditDelegate::checkLoadedFile()
                     lockHVK();
                     emit loadInvalid();
                 }
-            });
+            }));
+}
+
+void ToneEditDelegate::beginReads(const Ticket &asked, KeyboardCommunicatorVelk::ReadsWork work,
+                                  std::function<void(std::optional<QVariant>)> done)
+{
+    // Every answer of the keyboard reaches this object here: only while the owner it was
+    // asked for lasts. That owner's end ends the reads, and drops what they still bring.
+    const QWeakPointer<nuv::lodge::comm::AbstractCommand> reads
+            = comm()->beginReads(std::move(work), asked.context(), asked.deliver(std::move(done)));
+    asked.cancelOnEnd([reads] {
+        if (KeyboardCommunicatorVelk *c = comm())
+            c->endReads(reads);
+    });
 }
 
 void ToneEditDelegate::get_inst_parameters(int key)

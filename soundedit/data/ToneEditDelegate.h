@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Owner.h"
 #include "PsTypes.h"
 #include "TimbreEditDelegate.h"
 #include "PsUtility.h"
@@ -11,6 +12,7 @@
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariant>
 #include <QWeakPointer>
 #include <QVector>
 
@@ -40,6 +42,7 @@ public:
     using SizeResult = QPair<quint32, bool>;
     // None when the read never ran: dropped from the queue unstarted.
     using SizeAnswer = std::function<void(std::optional<SizeResult>)>;
+    using Ticket = nuv::lodge::etc::Owner::Ticket;
 
     enum EditMode : qint32 { EditNone = 0, EditLocal = 1, EditWithKeyboard = 2 };
     enum ChannelMode : qint32 { ChannelMono = 1, ChannelStereo = 2 };
@@ -106,15 +109,19 @@ public:
     SizeResult getUserDataAreaFreeSize();
     SizeResult getDwlAreaMaxSize();
     SizeResult get_data_size_from_hvk(uint kind);
-    // The same asked through the communicator's queue, holding nobody: `answer` runs on
-    // `context`'s thread once the read is over. False, with nothing asked and no answer,
-    // in edit mode 0 or while a load is awaited.
-    bool askUserDataAreaFreeSize(QObject *context, SizeAnswer answer);
-    bool askDwlAreaMaxSize(QObject *context, SizeAnswer answer);
+    // The same asked through the communicator's queue, holding nobody, for the owner of
+    // `asked`: `answer` runs once the read is over, unless that owner has ended (which
+    // ends the read). False, with nothing asked and no answer, in edit mode 0 or while a
+    // load is awaited.
+    bool askUserDataAreaFreeSize(const Ticket &asked, SizeAnswer answer);
+    bool askDwlAreaMaxSize(const Ticket &asked, SizeAnswer answer);
     // Blocking; true when the keyboard does not answer.
     bool isUserHexLayerEnable();
     // The same through the queue; `answer` gets true also when the read never ran.
-    void askUserHexLayerEnable(QObject *context, std::function<void(bool)> answer);
+    void askUserHexLayerEnable(const Ticket &asked, std::function<void(bool)> answer);
+    // A request for the tone being edited: the tone's end (another tone type, a new tone,
+    // one opened) ends it, and drops what still comes for it.
+    Ticket toneRequest() { return m_edit.ticket(); }
 
     // Forwarded to the strategy.
     quint64 getDataSize(const std::vector<WavePlacement> &placements);
@@ -170,7 +177,10 @@ public Q_SLOTS:
 private:
     void disconnectLoadReport();
     bool sizesAskable() const;
-    bool askSize(QObject *context,
+    void beginReads(const Ticket &asked,
+                    std::function<QVariant(nuv::lodge::sysex::PS::PsKeyboardLink &)> work,
+                    std::function<void(std::optional<QVariant>)> done);
+    bool askSize(const Ticket &asked,
                  std::function<SizeResult(nuv::lodge::sysex::PS::PsKeyboardLink &)> read,
                  SizeAnswer answer);
     // The reported load's check, asked through the queue: the file's CRC, then the
@@ -182,10 +192,7 @@ private:
     EditMode m_editMode = EditNone;
     // 1 from the lock until the reported load's check is over.
     qint32 m_waitLoadStatus = 0;
-    // The check under way, if any; a cancel makes its answers those of no check.
-    quint64 m_loadCheck = 0;
     bool m_checking = false;
-    QWeakPointer<nuv::lodge::comm::AbstractCommand> m_checkReads;
     // A load the keyboard reported whose check was cut short; true until it has run.
     bool m_reportUnchecked = false;
     // The report's check has been cut short once already.
@@ -197,6 +204,10 @@ private:
     TimbreType m_timbreType = TimbreMelody;
     ChannelMode m_channelMode = ChannelStereo;
     std::shared_ptr<TimbreEditDelegate> m_strategy;
+    // The check under way, if any: ended when it is cut short, its reads with it.
+    nuv::lodge::etc::Owner m_check;
+    // The tone's edit: one for each strategy.
+    nuv::lodge::etc::Owner m_edit;
 };
 
 } // namespace nuv::velk::data

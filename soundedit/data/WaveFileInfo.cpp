@@ -73,6 +73,14 @@ void WaveFileInfo::setReadHook(std::function<void(const QString &)> hook)
     SampleFile::setHook(std::move(hook));
 }
 
+qint64 SampleFacts::takenBytes() const
+{
+    if (!known)
+        return awaited ? 0 : -1;
+    const bool taken = (loadableFlags & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)) == 0;
+    return taken ? qint64(dataSize) : 0;
+}
+
 SampleFacts WaveFileInfo::facts() const
 {
     SampleFacts facts;

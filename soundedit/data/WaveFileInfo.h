@@ -20,10 +20,14 @@ namespace nuv::velk::data {
 
 class PsDataContainer;
 
-// What the tone builder needs of a sample file, read once and kept with its wave.
+// What the tone builder needs of a sample file, read once and kept with its wave: the one
+// record of a file's facts, from the layout's areas to the tone's placements.
 struct SampleFacts
 {
     bool known = false;
+    // Not known yet because the file is still being inspected or converted: nothing the
+    // tone can take so far.
+    bool awaited = false;
     quint32 loadableFlags = 0;
     qint32 samplingRate = 0;
     qint32 channels = 0;
@@ -31,6 +35,9 @@ struct SampleFacts
     // Bytes of sample data per channel.
     quint64 dataSize = 0;
     quint64 frames() const { return dataSize / 2; }
+    // Bytes of sample data per channel the tone takes of the file: 0 for a file it cannot
+    // take or one awaited, -1 when not known (the file is read when they are needed).
+    qint64 takenBytes() const;
 };
 
 // The facts of one WAV or AIFF file: its layout from the header, whether the tone

@@ -28,15 +28,8 @@ void WavePlacement::setWaveFilePath(const QString &path, const NameMode &mode,
     this->facts = facts;
     // Not known yet (a file still being inspected or converted): nothing the tone can
     // take so far.
-    if (!facts.known) {
-        channelCount = 1;
-        knownDataSize = 0;
-        return;
-    }
-    channelCount = facts.channels;
-    const bool taken =
-            (facts.loadableFlags & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)) == 0;
-    knownDataSize = taken ? qint64(facts.dataSize) : 0;
+    this->facts.awaited = !facts.known;
+    channelCount = facts.known ? facts.channels : 1;
 }
 
 void WavePlacement::setName(const QString &text)

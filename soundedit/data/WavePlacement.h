@@ -38,9 +38,6 @@ public:
     qint32 channelCount = 1;
     QString waveFilePath;
     QString name;
-    // Bytes of sample data per channel when the wave's facts were known as it was placed
-    // (0 for a file the tone cannot take); -1: read from the file when needed.
-    qint64 knownDataSize = -1;
     // What its file holds, as read or as written; not known until then.
     SampleFacts facts;
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Holds the reads of chosen sample files made off the GUI thread until the test lets
-// them go, and tells when a read waits. Reads on the GUI thread are never held: they are
-// counted (WaveFileInfo::guiThreadReads) for the test to find. Destroy it before the
+// Holds the calls on chosen sample files (a stat, an open, a read, a sync) made off the
+// GUI thread until the test lets them go, as a share that has gone silent, and tells
+// when a call waits. Calls on the GUI thread are never held: they are counted
+// (WaveFileInfo::guiThreadReads) for the test to find. Destroy it before the
 // layout whose worker it may hold: the layout waits for that worker as it ends.
 // Header only: its users link the data area.
 
@@ -67,6 +68,12 @@ public:
         std::lock_guard<std::mutex> lock(m_state->mutex);
         return m_state->waiting.contains(path);
     }
+    // Calls on this file made off the GUI thread so far, held or not.
+    int arrivals(const QString &path)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->arrivals.value(path);
+    }
 
 private:
     struct State
@@ -76,6 +83,7 @@ private:
             if (QThread::currentThread() == QCoreApplication::instance()->thread())
                 return;
             std::unique_lock<std::mutex> lock(mutex);
+            ++arrivals[path];
             if (!held.contains(path))
                 return;
             waiting.insert(path);
@@ -90,6 +98,7 @@ private:
         QSet<QString> held;
         QSet<QString> waiting;
         QHash<QString, int> passes;
+        QHash<QString, int> arrivals;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

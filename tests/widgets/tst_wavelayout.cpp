@@ -5,6 +5,7 @@
 
 #include "SampleFileConversion.h"
 #include "Watchdog.h"
+#include "WaveDrop.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -58,31 +59,10 @@ class TestWaveLayout : public QObject
         return QPointF(key * 4 + 2, (127 - velocity) * 4 + 48 + 2);
     }
 
-    // Right-clicks at a scene point; returns the texts of the menu shown (none: empty)
-    // and picks the entry named `choose`.
     static QStringList rightClick(WaveLayout &view, const QPointF &scenePos,
                                   const QString &choose = QString())
     {
-        QStringList shown;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction *pick = nullptr;
-            for (QAction *action : menu->actions()) {
-                shown << action->text();
-                if (action->text() == choose)
-                    pick = action;
-            }
-            menu->close();
-            if (pick)
-                pick->trigger();
-        });
-        const QPoint pos = view.mapFromScene(scenePos);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view.viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(view.viewport(), &event);
-        QCoreApplication::processEvents();
-        return shown;
+        return nuv::test::rightClick(&view, scenePos, choose);
     }
 
     static QString splitsText(const WaveLayout::MelodyInfo &info, const QList<WaveArea *> &names)
@@ -125,6 +105,8 @@ private Q_SLOTS:
     void goneFilesAreNamedInOneBox();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
+    void silentShareHoldsNoDropOrPaste_data();
+    void silentShareHoldsNoDropOrPaste();
     void refusedRanges_data();
     void refusedRanges();
 
@@ -413,6 +395,10 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
     for (const QString &path : paths)
         drop(view, cell(key += 10, 120), {QUrl::fromLocalFile(path)});
     QCOMPARE(areas(view).size(), 3);
+    // The first is opened, and held at its first read.
+    QTRY_VERIFY(reads.waiting(paths.first()));
+    reads.releaseOnce(paths.first());
+    QTRY_COMPARE(reads.arrivals(paths.first()), 2);
     QTRY_VERIFY(reads.waiting(paths.first()));
     for (const QString &path : paths)
         QVERIFY(QFile::remove(path));
@@ -425,9 +411,9 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
     QVERIFY(!areas(view).first()->isConverting());
     closeMessages(view);
 
-    // Gone at the drop: said at once.
+    // Gone at the drop: said once its inspection has looked, off the GUI thread.
     drop(view, cell(80, 120), {QUrl::fromLocalFile(paths.first())});
-    QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
+    QTRY_COMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                           + QDir::toNativeSeparators(paths.first())});
 }
 
@@ -441,6 +427,10 @@ void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
     setType(view, WaveLayout::Drum);
     reads.hold(path);
     drop(view, cell(36, 120), {QUrl::fromLocalFile(path)});
+    // Opened, and held at its first read.
+    QTRY_VERIFY(reads.waiting(path));
+    reads.releaseOnce(path);
+    QTRY_COMPARE(reads.arrivals(path), 2);
     QTRY_VERIFY(reads.waiting(path));
     // Saved anew as editors do: a new file renamed over the old.
     const QString fresh = wav(dir(), "changing.new", 44100, 5000 * 3, 24);
@@ -489,6 +479,81 @@ void TestWaveLayout::deletedAreaEndsItsConversion()
     QCOMPARE(areas(view).size(), 1);
     QVERIFY(!areas(view).first()->isConverting());
     QCOMPARE(messages(view), QStringList());
+}
+
+void TestWaveLayout::silentShareHoldsNoDropOrPaste_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("gone"); // the file goes while the share is silent
+    QTest::newRow("drop") << "drop" << false;
+    QTest::newRow("drop, file gone meanwhile") << "drop" << true;
+    QTest::newRow("paste") << "paste" << false;
+    QTest::newRow("paste, file gone meanwhile") << "paste" << true;
+    QTest::newRow("paste of a wave still converting") << "paste converting" << false;
+}
+
+// With the share of a file silent (every stat, open and read of it held off the GUI
+// thread, never answered), a drop and a drum Paste make no call on it from the GUI
+// thread: the area is there at once, the window answers, and once the share answers
+// each ends as it would have at once.
+void TestWaveLayout::silentShareHoldsNoDropOrPaste()
+{
+    QFETCH(QString, gesture);
+    QFETCH(bool, gone);
+    const bool converting = gesture == "paste converting";
+    const QString path = converting ? wav(dir(), "silent24.wav", 44100, 600 * 3, 24)
+                                    : wav(dir(), "silent.wav", 44100, 600);
+    const QUrl url = QUrl::fromLocalFile(path);
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::Drum);
+    nuv::test::HeldReads reads;
+    // The area the gesture makes, and the source of a Paste.
+    const int areasAfter = (gesture == "drop" ? 0 : 1) + (gone ? 0 : 1);
+    if (gesture != "drop") {
+        if (converting)
+            reads.hold(path);
+        QUrl at = url;
+        WaveArea::KeyVelocityRange range {10, 10, 116, 127};
+        WaveArea *source = converting ? view.addWaveAreaInspectedLater(range, at)
+                                      : view.addWaveArea(range, at);
+        QVERIFY(source);
+        source->setSelected(true);
+        QCOMPARE(rightClick(view, cell(10, 120), "Copy"), QStringList {"Copy"});
+    }
+    reads.hold(path);
+    const int before = nuv::velk::data::WaveFileInfo::guiThreadReads();
+    if (gesture == "drop")
+        drop(view, cell(20, 120), {url});
+    else
+        QCOMPARE(rightClick(view, cell(20, 127), "Paste"), QStringList {"Paste"});
+    QCOMPARE(nuv::velk::data::WaveFileInfo::guiThreadReads(), before);
+    WaveArea *placed = nullptr;
+    for (WaveArea *area : areas(view))
+        if (area->keyVelocityRange().keyLow == 20)
+            placed = area;
+    QVERIFY(placed);
+    QCOMPARE(placed->DataPath(), url);
+    QTRY_VERIFY(reads.waiting(path));
+    bool answered = false;
+    QTimer::singleShot(0, &view, [&] { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(messages(view), QStringList());
+    if (gone)
+        QVERIFY(QFile::remove(path));
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
+    QCOMPARE(nuv::velk::data::WaveFileInfo::guiThreadReads(), before);
+    const QStringList words = gone ? QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                                  + QDir::toNativeSeparators(path)}
+                                   : QStringList();
+    QTRY_COMPARE(messages(view), words);
+    QTRY_COMPARE(areas(view).size(), areasAfter);
+    for (WaveArea *area : areas(view)) {
+        QVERIFY(!area->isConverting());
+        QVERIFY(area->waveFacts().known);
+        QCOMPARE(area->waveFacts().frames(), quint64(converting ? 600 : 600 / 2));
+    }
 }
 
 void TestWaveLayout::refusedRanges_data()

@@ -12,6 +12,7 @@
 #include "ScalableIcon.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDial>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <utility>
@@ -114,6 +116,11 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     ui->toneFileNameLineEdit->setValidator(
             new CharacterLimitValidator(12, ui->toneFileNameLineEdit));
 
+    // Every answer from outside is asked for an owner and applied only while that owner
+    // lasts: the tone being edited (toneEditDelegate.toneRequest(), ended by New, Open and
+    // a type choice) or the keyboard connection (m_connection, ended by a disconnection and
+    // by the next connection). An owner's end cancels what it asked; what still comes for
+    // it is dropped where it is delivered (Owner::Ticket::deliver), never in a handler.
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
@@ -257,6 +264,15 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
+    if (listenLink) {
+        // A read stalled on a share is not waited for; what it brings goes nowhere.
+        const std::lock_guard<std::mutex> lock(listenLink->mutex);
+        listenLink->page = nullptr;
+    }
+    if (listenPool) {
+        listenPool->clear();
+        nuv::lodge::etc::LingeringWorkers::adopt(std::move(listenPool));
+    }
     // GStreamer's first start may wait on a plugin scanner that never answers.
     nuv::lodge::etc::LingeringWorkers::adopt(std::move(mediaWarmUp));
     // A tone file's read may wait on a share that sleeps: the quit does not.

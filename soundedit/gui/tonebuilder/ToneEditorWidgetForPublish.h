@@ -24,15 +24,18 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Ui_ToneEditorWidgetForPublish;
 class QAbstractSlider;
+class QBuffer;
 class QComboBox;
 class QDial;
 class QLabel;
 class QSpinBox;
 class QMessageBox;
+class QThreadPool;
 class QTimer;
 
 namespace nuv::lodge::data {
@@ -582,6 +585,7 @@ public:
     Ui_ToneEditorWidgetForPublish *form() const { return ui; }
     nuv::velk::data::ToneEditDelegate &toneModel() { return toneEditDelegate; }
     QMediaPlayer &player();
+    void listenRead(const QUrl &url, const QByteArray &bytes);
     // GStreamer, under the media player, is started (its plugin registry built on a first
     // run) once a process on a thread of its own after the window shows. Players made on
     // the GUI thread before it was ready: a first listen that waited for it.
@@ -590,16 +594,18 @@ public:
     // What reaches the page from outside (conversions, the keyboard's answers) waits in
     // it while a question, file dialog or menu of the page is open.
     QuestionGate &questionGate() const;
+    // What the page holds results for while it asks: the tone being edited.
+    QObject *toneContext() { return toneEditDelegate.toneRequest().context(); }
     QSettings &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
     static int storeWriteDelay() { return s_storeWriteDelay; }
     static void setStoreWriteDelay(int milliseconds) { s_storeWriteDelay = milliseconds; }
     int downloadAreaMaxSize() const { return dwlAreaMaxSize; }
-    // The keyboard's download area asked and not answered yet.
-    bool downloadAreaAwaited() const { return m_dwlSizeAsked; }
-    // The keyboard's free size asked and not answered yet.
-    bool freeSizeAwaited() const { return m_freeSizeAsked; }
+    // The keyboard's download area asked on this connection and not answered yet.
+    bool downloadAreaAwaited() const { return m_dwlSizeRequest.alive(); }
+    // The keyboard's free size asked on this connection and not answered yet.
+    bool freeSizeAwaited() const { return m_freeSizeRequest.alive(); }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
     // A Convert, Save or Open is under way on the page's worker: the page is locked and
     // shows that it waits until the outcome is shown.
@@ -663,6 +669,13 @@ private:
     // A Yes or No question of the page, waited for; no answer when the box ended without
     // one, as a quit ends every box open then. A gesture that asked changes nothing then.
     std::optional<bool> askYesNo(const QString &text);
+    // A size asked on this connection, unless `request` waits there already.
+    using SizeAsk = bool (nuv::velk::data::ToneEditDelegate::*)(
+            const nuv::velk::data::ToneEditDelegate::Ticket &,
+            nuv::velk::data::ToneEditDelegate::SizeAnswer);
+    using SizeCame = void (ToneEditorWidgetForPublish::*)(
+            std::optional<nuv::velk::data::ToneEditDelegate::SizeResult>);
+    void askSize(nuv::lodge::etc::Owner::Ticket &request, SizeAsk ask, SizeCame came);
     void setDataSizeColour(const QString &colour);
     // The tone's size against the download area: red, "Not Available." and no Convert
     // when it is over. Also run when the area's size comes, which may be after the
@@ -712,6 +725,18 @@ private:
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
     std::unique_ptr<QThread> mediaWarmUp;
+    // Listen's wave is read whole off the GUI thread and handed to the player as bytes:
+    // a player given the name opens the file on the GUI thread.
+    struct ListenLink
+    {
+        std::mutex mutex;
+        ToneEditorWidgetForPublish *page = nullptr;
+    };
+    std::shared_ptr<ListenLink> listenLink;
+    std::unique_ptr<QThreadPool> listenPool;
+    std::unique_ptr<QBuffer> listenBytes;
+    // Each Listen ends the one before: only the last one asked plays.
+    nuv::lodge::etc::Owner listenOwner;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;
@@ -731,9 +756,13 @@ private:
     std::optional<qint32> m_shownDataSize;
     // The layout was last found not assignable ("Not Available." with no size).
     bool m_layoutUnavailable = false;
-    bool m_freeSizeAsked = false;
+    // The keyboard connection the page knows of: begun at each connection, ended at a
+    // disconnection and at the next connection (a replug, a search).
+    nuv::lodge::etc::Owner m_connection;
+    // The sizes asked and not answered yet: none once their connection has ended.
+    nuv::lodge::etc::Owner::Ticket m_freeSizeRequest;
+    nuv::lodge::etc::Owner::Ticket m_dwlSizeRequest;
     bool m_discardedCopyWritten = false;
-    bool m_dwlSizeAsked = false;
     // The model the tone went live on.
     const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
     QSettings lastEditStatus;

@@ -655,7 +655,7 @@ void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
         // A wave still waiting for its copy waits for the same conversion; one whose file
         // is not read yet is read off the GUI thread.
         const bool waiting = !wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath;
-        WaveArea *area = waiting            ? ui->waveLayout->addWaveArea(range, url)
+        WaveArea *area = waiting            ? ui->waveLayout->addWaitingWaveArea(range, url)
                 : wave.facts.known          ? ui->waveLayout->addWaveArea(range, url, wave.facts)
                                             : ui->waveLayout->addWaveAreaInspectedLater(range, url);
         if (area) {

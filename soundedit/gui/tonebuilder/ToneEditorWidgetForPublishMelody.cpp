@@ -1,10 +1,13 @@
 // The tone builder's melody, LFO and DSP controls and the page's wave-area side.
 
+#include "Descriptor.h"
 #include "DspParameterType.h"
 #include "GraphicalEnvelopeAdjuster.h"
+#include "SampleFile.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDial>
 #include <QLabel>
@@ -16,11 +19,15 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nuv::velk::gui {
 
@@ -664,6 +671,8 @@ DSP_SLOT(16)
 
 void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
 {
+    // A wave still being read for Listen is not played either.
+    listenOwner.end();
     if (mediaPlayer)
         mediaPlayer->stop();
     const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
@@ -951,7 +960,51 @@ void ToneEditorWidgetForPublish::listenWave()
     // A wave being converted has no copy to play yet.
     if (!area || area->isConverting())
         return;
-    player().setMedia(area->DataPath());
+    if (!listenLink) {
+        listenLink = std::make_shared<ListenLink>();
+        listenLink->page = this;
+        listenPool = std::make_unique<QThreadPool>();
+        listenPool->setMaxThreadCount(1);
+    }
+    listenOwner.end();
+    const QUrl url = area->DataPath();
+    // Played only while both the tone and this Listen last.
+    auto play = toneEditDelegate.toneRequest().deliver(listenOwner.ticket().deliver(
+            [this, url](const QByteArray &bytes) { listenRead(url, bytes); }));
+    listenPool->clear();
+    listenPool->start([link = listenLink, url, play] {
+        using nuv::velk::data::SampleFile::Verdict;
+        // More than any wave the page takes, as it is or as its copy.
+        constexpr qint64 MaxListenBytes = 64 * 1024 * 1024;
+        const QString path = url.toLocalFile();
+        int fd = -1;
+        struct stat status {};
+        QByteArray bytes;
+        if (nuv::velk::data::SampleFile::open(path, fd, &status) == Verdict::Taken
+            && status.st_size <= MaxListenBytes) {
+            const nuv::lodge::etc::Descriptor opened(fd);
+            bytes.resize(int(status.st_size));
+            bytes.resize(int(nuv::velk::data::SampleFile::readAt(fd, bytes.data(), bytes.size(), 0)));
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+        const std::lock_guard<std::mutex> lock(link->mutex);
+        if (ToneEditorWidgetForPublish *page = link->page)
+            QMetaObject::invokeMethod(
+                    page, [play, bytes]() mutable { play(bytes); }, Qt::QueuedConnection);
+    });
+}
+
+void ToneEditorWidgetForPublish::listenRead(const QUrl &url, const QByteArray &bytes)
+{
+    // A file that could not be read plays nothing, as a player given its name did.
+    if (bytes.isEmpty())
+        return;
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(bytes);
+    stream->open(QIODevice::ReadOnly);
+    player().setMedia(url, stream.get());
+    listenBytes = std::move(stream);
     player().play();
 }
 

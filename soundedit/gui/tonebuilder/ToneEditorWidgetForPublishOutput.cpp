@@ -430,7 +430,7 @@ void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written)
 
 void ToneEditorWidgetForPublish::onLoadCompleted()
 {
-    if (questionGate().deferred(this, [this] { onLoadCompleted(); }))
+    if (questionGate().deferred(toneContext(), [this] { onLoadCompleted(); }))
         return;
     toneEditDelegate.setEditMode(ToneEditDelegate::EditWithKeyboard);
     ui->outputEditedToneFileButton->setEnabled(true);
@@ -439,14 +439,14 @@ void ToneEditorWidgetForPublish::onLoadCompleted()
 
 void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
 {
-    if (questionGate().deferred(this, [this] { onLoadedFileUnmatched(); }))
+    if (questionGate().deferred(toneContext(), [this] { onLoadedFileUnmatched(); }))
         return;
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
 }
 
 void ToneEditorWidgetForPublish::onKeyboardNotResponding()
 {
-    if (questionGate().deferred(this, [this] { onKeyboardNotResponding(); }))
+    if (questionGate().deferred(toneContext(), [this] { onKeyboardNotResponding(); }))
         return;
     showBox(QMessageBox::Critical,
             QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it "
@@ -461,7 +461,7 @@ void ToneEditorWidgetForPublish::onLoadCheckRunning(bool running)
 
 void ToneEditorWidgetForPublish::onLoadInvalid()
 {
-    if (questionGate().deferred(this, [this] { onLoadInvalid(); }))
+    if (questionGate().deferred(toneContext(), [this] { onLoadInvalid(); }))
         return;
     showBox(QMessageBox::Critical, QStringLiteral("Load the correct target Tone file to HVK."));
 }
@@ -494,21 +494,30 @@ void ToneEditorWidgetForPublish::on_releaseWavePushButton_clicked()
 
 void ToneEditorWidgetForPublish::updateFreeSize()
 {
+    askSize(m_freeSizeRequest, &ToneEditDelegate::askUserDataAreaFreeSize,
+            &ToneEditorWidgetForPublish::freeSizeCame);
+}
+
+void ToneEditorWidgetForPublish::askSize(nuv::lodge::etc::Owner::Ticket &request, SizeAsk ask,
+                                         SizeCame came)
+{
     // Stacked behind other work, refreshes would each hold the worker in turn, a silent
     // keyboard's for its whole reply time-out, ahead of the user's own reads.
-    if (m_freeSizeAsked)
+    if (request.alive())
         return;
-    m_freeSizeAsked = toneEditDelegate.askUserDataAreaFreeSize(
-            this, [this](std::optional<ToneEditDelegate::SizeResult> free) {
-                if (questionGate().deferred(this, [this, free] { freeSizeCame(free); }))
-                    return;
-                freeSizeCame(free);
-            });
+    const nuv::lodge::etc::Owner::Ticket asked = m_connection.ticket();
+    const auto answer = [this, asked, came](std::optional<ToneEditDelegate::SizeResult> size) {
+        if (questionGate().deferred(asked.context(), [this, came, size] { (this->*came)(size); }))
+            return;
+        (this->*came)(size);
+    };
+    if ((toneEditDelegate.*ask)(asked, answer))
+        request = asked;
 }
 
 void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::SizeResult> free)
 {
-    m_freeSizeAsked = false;
+    m_freeSizeRequest = {};
     if (!free)
         return;
     ui->freeSpaceLabel->setText(free->second ? QString::number(free->first) + QStringLiteral(" Byte")
@@ -517,20 +526,14 @@ void ToneEditorWidgetForPublish::freeSizeCame(std::optional<ToneEditDelegate::Si
 
 void ToneEditorWidgetForPublish::updateDwlAreaSize()
 {
-    if (m_dwlSizeAsked)
-        return;
-    m_dwlSizeAsked = toneEditDelegate.askDwlAreaMaxSize(
-            this, [this](std::optional<ToneEditDelegate::SizeResult> size) {
-                if (questionGate().deferred(this, [this, size] { dwlAreaSizeCame(size); }))
-                    return;
-                dwlAreaSizeCame(size);
-            });
+    askSize(m_dwlSizeRequest, &ToneEditDelegate::askDwlAreaMaxSize,
+            &ToneEditorWidgetForPublish::dwlAreaSizeCame);
     updateConvertEnabled();
 }
 
 void ToneEditorWidgetForPublish::dwlAreaSizeCame(std::optional<ToneEditDelegate::SizeResult> size)
 {
-    m_dwlSizeAsked = false;
+    m_dwlSizeRequest = {};
     if (!size) {
         updateConvertEnabled();
         return;
@@ -708,7 +711,7 @@ void ToneEditorWidgetForPublish::updateConvertEnabled()
     const bool fits = !m_layoutUnavailable
             && (!m_shownDataSize || dwlAreaMaxSize == 0 || *m_shownDataSize <= dwlAreaMaxSize);
     // The keyboard's area asked and not answered yet: the size known may be another's.
-    ui->outputEditTargetToneFileButton->setEnabled(fits && !m_dwlSizeAsked);
+    ui->outputEditTargetToneFileButton->setEnabled(fits && !downloadAreaAwaited());
 }
 
 // ---- start-up and connection events ----
@@ -803,6 +806,8 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 {
     if (questionGate().deferred(this, [this] { onSuccessMidiDeviceConnection(); }))
         return;
+    // A new connection: what the last one was asked is ended, and asked again here.
+    m_connection.end();
     updateFreeSize();
     updateDwlAreaSize();
     if (ui->waveLayout->acceptDrops())
@@ -818,12 +823,15 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
         toneEditDelegate.lockHVK();
         return;
     }
-    // An unanswered read counts as support.
-    toneEditDelegate.askUserHexLayerEnable(this, [this](bool enabled) {
-        if (questionGate().deferred(this, [this, enabled] { hexLayerSupportCame(enabled); }))
-            return;
-        hexLayerSupportCame(enabled);
-    });
+    // An unanswered read counts as support. Asked on this connection for this tone.
+    const nuv::lodge::etc::Owner::Ticket tone = toneEditDelegate.toneRequest();
+    toneEditDelegate.askUserHexLayerEnable(
+            m_connection.ticket(), tone.deliver([this, tone](bool enabled) {
+                if (questionGate().deferred(tone.context(),
+                                            [this, enabled] { hexLayerSupportCame(enabled); }))
+                    return;
+                hexLayerSupportCame(enabled);
+            }));
 }
 
 void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
@@ -842,6 +850,7 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
     if (questionGate().deferred(this, [this] { onFailMidiDeviceConnection(); }))
         return;
+    m_connection.end();
     // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
     // back in is locked again (onSuccessMidiDeviceConnection) and its report taken; a
     // report it had sent is checked again then.

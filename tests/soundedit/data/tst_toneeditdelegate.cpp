@@ -440,7 +440,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tone.getWaitLoadStatus(), 0);
         QCOMPARE(completed.size() + unmatched.size() + invalid.size(), 0);
         bool sized = false;
-        QVERIFY(tone.askUserDataAreaFreeSize(this, [&sized](auto size) { sized = bool(size); }));
+        QVERIFY(tone.askUserDataAreaFreeSize(tone.toneRequest(), [&sized](auto size) { sized = bool(size); }));
         QTRY_VERIFY(sized);
 
         // The new tone locks the keyboard for itself.

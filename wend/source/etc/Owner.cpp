@@ -9,8 +9,7 @@ class Owner::Life : public QObject
 public:
     Life()
         : ended(std::make_shared<std::atomic_bool>(false))
-    {
-    }
+    { }
 
     void end()
     {
@@ -36,7 +35,16 @@ void Owner::Ticket::cancelOnEnd(std::function<void()> cancel) const
         cancel();
         return;
     }
-    life->cancels.insert(m_request, std::move(cancel));
+    // Each part of a request its own cancel (its reads, its asker's wait), in order.
+    std::function<void()> &all = life->cancels[m_request];
+    if (!all) {
+        all = std::move(cancel);
+        return;
+    }
+    all = [first = std::move(all), then = std::move(cancel)] {
+        first();
+        then();
+    };
 }
 
 void Owner::Ticket::answered() const
@@ -47,8 +55,7 @@ void Owner::Ticket::answered() const
 
 Owner::Owner()
     : m_life(new Life)
-{
-}
+{ }
 
 Owner::~Owner()
 {

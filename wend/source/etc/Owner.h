@@ -32,12 +32,12 @@ public:
         // answer): deleted at the life's end, so Qt drops whatever is still queued for
         // it. Null once the life has ended.
         QObject *context() const { return m_life.data(); }
-        // Runs once, at the life's end, unless the request's answer was delivered before.
-        // At once when the life has ended already.
+        // Runs once, at the life's end, unless the request's answer was delivered before;
+        // at once when the life has ended already. A request may take several.
         void cancelOnEnd(std::function<void()> cancel) const;
         // `apply` as the request's answer: it runs with what came while the life lasts,
         // and the request is over (its cancel forgotten); after the end it never runs.
-        template <typename Apply>
+        template<typename Apply>
         auto deliver(Apply apply) const
         {
             return [ticket = *this, apply = std::move(apply)](auto &&...answer) mutable {

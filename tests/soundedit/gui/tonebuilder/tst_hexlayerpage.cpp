@@ -305,10 +305,11 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QDir(m_data.path()).filePath(QStringLiteral("GONE.zlt"))));
         QVERIFY(ui()->waveLayout->acceptDrops());
 
-        // Shown again, the layer leaves the wave out, and its next save forgets it.
+        // Shown again, the layer leaves the wave out once its file has been looked for,
+        // and its next save forgets it.
         showLayer(3);
+        QTRY_VERIFY(tonebuilder::waveAreas(page()).isEmpty());
         closeBoxes(&page());
-        QVERIFY(tonebuilder::waveAreas(page()).isEmpty());
         showLayer(1);
         QCOMPARE(convert(QStringLiteral("GONE")),
                  QStringLiteral("The procedure completed successfully.\nLoad the file into HVK "
@@ -822,7 +823,8 @@ private Q_SLOTS:
         QCOMPARE(page().waveParameters().value(area).volume, qint16(12));
         // Listening plays the selected wave; the captions of all three buttons follow.
         ui()->layerListenButton->click();
-        QCOMPARE(page().player().media().request().url(), area->DataPath());
+        // The wave is read off the GUI thread and handed to the player.
+        QTRY_COMPARE(page().player().media().request().url(), area->DataPath());
         page().on_mediaPlayer_stateChanged(QMediaPlayer::PlayingState);
         for (QPushButton *button : {ui()->layerListenButton, ui()->melodyListenButton})
             QCOMPARE(button->text(), QStringLiteral("Stop"));

@@ -219,7 +219,7 @@ private Q_SLOTS:
         const QString path = wave(QStringLiteral("listen.wav"), 5);
         nuv::test::dropWave(page.form()->waveLayout, path, 30, 64);
         page.form()->melodyListenButton->click();
-        QCOMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
+        QTRY_COMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
         QCOMPARE(Page::coldPlayerStarts(), 0);
     }
 };

@@ -54,6 +54,18 @@ class TestToneEditorDrum : public tonebuilder::PageTest
                             wave(QStringLiteral("Key%1.wav").arg(key), quint32(key)), key, 120);
     }
 
+    // The keyboard loads the converted tone and reports it; the page goes live.
+    void loadOnKeyboard(Page &page, const QString &file)
+    {
+        // The wait drops a report that comes before it has started.
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        QTRY_VERIFY(comm->isWaitingLoadCompleted()
+                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
+        QTest::qWait(20);
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_session.keyboard, file, PS::DRUM));
+        QTRY_COMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+    }
+
     // Waves dropped on keys 36 and 38, the one on 36 selected.
     void droppedDrumPage(Page &page)
     {
@@ -239,13 +251,9 @@ private Q_SLOTS:
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("KIT.zdr"));
         QVERIFY(QFileInfo::exists(file));
 
-        // The wait drops a report that comes before it has started.
-        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
-        QTRY_VERIFY(comm->isWaitingLoadCompleted()
-                    && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal));
-        QTest::qWait(20);
-        QVERIFY(nuv::test::toneload::keyboardLoads(m_session.keyboard, file, PS::DRUM));
-        QTRY_COMPARE(page.toneModel().getEditMode(), ToneEditDelegate::EditWithKeyboard);
+        loadOnKeyboard(page, file);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(page.form()->outputEditedToneFileButton->isEnabled());
 
         nuv::test::settleVelk();
@@ -271,6 +279,53 @@ private Q_SLOTS:
         for (const QVector<unsigned> &w : writes.mid(2))
             QCOMPARE(w[2], 38u);
         page.toneModel().cancelToWaitLoadCompleted();
+    }
+
+    // A converted drum tone's layout, the page waiting for the keyboard's check or live,
+    // offered Paste: the pasted wave was an area the written tone did not hold, movable
+    // among fixed ones. A locked layout takes nothing through its menu; its Copy stays,
+    // for a Paste once the tone is released.
+    void lockedLayoutTakesNoPaste_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("waiting for the check") << false;
+        QTest::newRow("live") << true;
+    }
+    void lockedLayoutTakesNoPaste()
+    {
+        QFETCH(bool, live);
+        Page page;
+        droppedDrumPage(page);
+        WaveLayout *layout = page.form()->waveLayout;
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("LOCKED"));
+        page.form()->outputEditTargetToneFileButton->click();
+        tonebuilder::closeBoxes(&page);
+        const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("LOCKED.zdr"));
+        QVERIFY(QFileInfo::exists(file));
+        if (live)
+            loadOnKeyboard(page, file);
+        if (QTest::currentTestFailed())
+            return;
+        const QString size = page.form()->dataSizeLabel->text();
+
+        selectOnly(page, {areaOnKey(page, 36)});
+        QCOMPARE(nuv::test::rightClick(layout, nuv::test::cellPoint(36, 120),
+                                       QStringLiteral("Copy")),
+                 QStringList {QStringLiteral("Copy")});
+        QCOMPARE(nuv::test::rightClick(layout, nuv::test::cellPoint(50, 120),
+                                       QStringLiteral("Paste")),
+                 QStringList());
+        QCOMPARE(areas(page).size(), 2);
+        QVERIFY(!areaOnKey(page, 50));
+        QCOMPARE(page.form()->dataSizeLabel->text(), size);
+
+        page.form()->releaseWavePushButton->click();
+        tonebuilder::closeBoxes(&page);
+        QCOMPARE(nuv::test::rightClick(layout, nuv::test::cellPoint(50, 120),
+                                       QStringLiteral("Paste")),
+                 QStringList {QStringLiteral("Paste")});
+        QVERIFY(areaOnKey(page, 50));
+        QFile::remove(file);
     }
 };
 

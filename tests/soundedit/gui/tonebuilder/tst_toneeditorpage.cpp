@@ -1094,7 +1094,7 @@ private Q_SLOTS:
         const QString path = wave("listen.wav", 5);
         nuv::test::dropWave(page.form()->waveLayout, path, 30, 64);
         page.form()->melodyListenButton->click();
-        QCOMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
+        QTRY_COMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
         page.on_mediaPlayer_stateChanged(QMediaPlayer::PlayingState);
         QCOMPARE(page.form()->melodyListenButton->text(), QStringLiteral("Stop"));
         page.on_mediaPlayer_stateChanged(QMediaPlayer::StoppedState);

@@ -7,6 +7,7 @@
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QPointer>
 #include <QRadioButton>
@@ -410,6 +411,81 @@ private Q_SLOTS:
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    void silentShareHoldsNoLayerShownOrListen_data()
+    {
+        QTest::addColumn<bool>("listen"); // else a hex layer is shown again
+        QTest::newRow("hex layer shown") << false;
+        QTest::newRow("listen") << true;
+    }
+
+    // With the share of the waves silent (every stat, open and read of them held off the
+    // GUI thread, never answered), a hex layer shown again and a Listen make no call on
+    // them from the GUI thread and the window answers; once the share answers, the layer
+    // shows its waves, the player is handed the wave's bytes (never its name, which it
+    // would open on the GUI thread), and the tone is the one written before.
+    void silentShareHoldsNoLayerShownOrListen()
+    {
+        QFETCH(bool, listen);
+        const QString first = plain(QStringLiteral("silent1.wav"), 21);
+        const QString second = plain(QStringLiteral("silent2.wav"), 22);
+        const QString name = QStringLiteral("SILENT");
+        const auto showLayer = [](Page &page, int layer) {
+            page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                    ->click();
+        };
+        Page page;
+        choose(page, listen ? page.form()->drumRadioButton : page.form()->hexLayerRadioButton);
+        dropOn(page, first, 36);
+        if (!listen)
+            showLayer(page, 1);
+        dropOn(page, second, 48);
+        if (!listen)
+            showLayer(page, 0);
+        const QString tone = convert(page, name);
+        const QByteArray written = nuv::test::tone::readAll(tone);
+        QVERIFY(!written.isEmpty());
+        QVERIFY(QFile::remove(tone));
+        QCOMPARE(boxTexts(&page), QStringList());
+        page.form()->releaseWavePushButton->click();
+        if (listen)
+            selectOnly(page, {areaOnKey(page, 36)});
+        const QString played = listen ? first : second;
+
+        nuv::test::HeldReads reads;
+        reads.hold(first);
+        reads.hold(second);
+        const int before = WaveFileInfo::guiThreadReads();
+        if (listen)
+            page.form()->instListenButton->click();
+        else
+            showLayer(page, 1);
+        QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        QTRY_VERIFY(reads.waiting(played));
+        bool answered = false;
+        QTimer::singleShot(0, &page, [&] { answered = true; });
+        QTRY_VERIFY(answered);
+        const int shown = listen ? 2 : 1;
+        QCOMPARE(tonebuilder::waveAreas(page).size(), shown);
+        reads.releaseAll();
+        if (listen) {
+            QTRY_VERIFY(page.player().mediaStream());
+            QCOMPARE(page.player().media().request().url(), QUrl::fromLocalFile(first));
+            const auto *bytes = qobject_cast<const QBuffer *>(page.player().mediaStream());
+            QVERIFY(bytes);
+            QCOMPARE(bytes->data(), nuv::test::tone::readAll(first));
+            page.player().stop();
+        } else {
+            QTRY_VERIFY(!reads.waiting(played));
+            showLayer(page, 0);
+        }
+        QCOMPARE(WaveFileInfo::guiThreadReads(), before);
+        QCOMPARE(boxTexts(&page), QStringList());
+        QCOMPARE(tonebuilder::waveAreas(page).size(), shown);
+        QCOMPARE(nuv::test::tone::readAll(convert(page, name)), written);
+        QVERIFY(QFile::remove(tone));
+        page.form()->releaseWavePushButton->click();
     }
 
     void startAndOpenReadNoSampleFileOnTheGuiThread_data()

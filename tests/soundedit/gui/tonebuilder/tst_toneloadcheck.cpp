@@ -6,11 +6,16 @@
 #include "ToneLoadSimulation.h"
 #include "WaveDrop.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +73,56 @@ QString placedText(QVector<int> serials)
     return numbersText(numbers);
 }
 
+// Under the page's next question (Yes) or file dialog (the file given), runs `meanwhile`
+// once, then answers once `over` holds: the user leaves it up for as long.
+class AnswerOnceOver : public QObject
+{
+public:
+    AnswerOnceOver(std::function<void()> meanwhile, std::function<bool()> over,
+                   const QString &file = QString())
+        : m_meanwhile(std::move(meanwhile))
+        , m_over(std::move(over))
+        , m_file(file)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(5);
+    }
+
+    bool answered = false;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        if (answered || !((box && box->button(QMessageBox::Yes)) || files))
+            return;
+        if (!m_ran) {
+            m_ran = true;
+            m_meanwhile();
+        }
+        if (!m_over())
+            return;
+        answered = true;
+        if (box) {
+            box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(m_file);
+        else
+            files->selectFile(m_file);
+        static_cast<QDialog *>(files)->accept();
+    }
+
+    std::function<void()> m_meanwhile;
+    std::function<bool()> m_over;
+    QString m_file;
+    QTimer m_timer;
+    bool m_ran = false;
+};
+
 } // namespace
 
 // The check the tone builder page runs on the keyboard's load report, against a keyboard
@@ -78,6 +133,8 @@ class TestToneLoadCheck : public QObject
     Q_OBJECT
 
     tonebuilder::PageSession m_session;
+    // The keyboard takes hex-layer tones.
+    nuv::test::SimulatedAreas m_areas;
 
     KeyboardSimulator &keyboard() { return m_session.keyboard; }
 
@@ -87,24 +144,41 @@ class TestToneLoadCheck : public QObject
                 && comm()->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal);
     }
 
-    // A melody page of one wave, converted; the keyboard listening for its load.
-    std::unique_ptr<Page> convertedPage(QString &file)
+    // A page of one wave of the tone type, converted; the keyboard listening for its load.
+    std::unique_ptr<Page> convertedPage(QString &file,
+                                        WaveLayout::TimbreType type = WaveLayout::Melody)
     {
         auto page = std::make_unique<Page>();
+        QRadioButton *choice = type == WaveLayout::Drum ? page->form()->drumRadioButton
+                : type == WaveLayout::HexLayer          ? page->form()->hexLayerRadioButton
+                                                        : page->form()->melodyRadioButton;
+        choice->setChecked(true);
         page->form()->timberSelectOKPushButton->click();
-        nuv::test::dropWave(page->form()->waveLayout,
-                            tonebuilder::fixtureWave(m_session.waves.path(),
-                                                     QStringLiteral("Check.wav"), 7),
-                            60, 64);
+        nuv::test::dropWave(
+                page->form()->waveLayout,
+                tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Check.wav"), 7),
+                60, type == WaveLayout::Melody ? 64 : 120);
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("CHECK"));
         page->form()->outputEditTargetToneFileButton->click();
         QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         closeBoxes(page.get());
-        file = QDir(m_session.data.path()).filePath(QStringLiteral("CHECK.ztn"));
+        file = QDir(m_session.data.path())
+                       .filePath(QStringLiteral("CHECK.")
+                                 + (type == WaveLayout::Drum ? QStringLiteral("zdr")
+                                            : type == WaveLayout::HexLayer
+                                            ? QStringLiteral("zlt")
+                                            : QStringLiteral("ztn")));
         // The wait drops a report that comes before it has started.
         if (QFileInfo::exists(file) && QTest::qWaitFor(listening, 10000))
             QTest::qWait(20);
         return page;
+    }
+
+    static PS::Category timbreOf(const QString &file)
+    {
+        return file.endsWith(QLatin1String(".zdr"))    ? PS::DRUM
+                : file.endsWith(QLatin1String(".zlt")) ? PS::LAYERTONE
+                                                       : PS::MELODY;
     }
 
     // The keyboard takes `file` and reports it; returns the log's length at the report.
@@ -112,12 +186,32 @@ class TestToneLoadCheck : public QObject
                    const QMap<int, int> &areas = {
                            {PS::TONE, 6}, {PS::MELODY, 2}, {PS::SPLIT, 5}, {PS::WAVEPARAM, 9}})
     {
-        if (!nuv::test::toneload::simulateToneLoad(keyboard(), file, PS::MELODY, areas, &where))
+        if (!nuv::test::toneload::simulateToneLoad(keyboard(), file, timbreOf(file), areas, &where))
             return -1;
         const int at = keyboard().receivedMessages().size();
         nuv::test::SimulatedToneEditor::reportLoaded(keyboard(),
                                                      nuv::test::toneload::fileCrc(file));
         return at;
+    }
+
+    // The writes of tone parameters (not the system's: the sizes asked, the editor's
+    // commands) that reached the keyboard since `from`.
+    int toneWritesSince(int from)
+    {
+        const QList<QByteArray> log = keyboard().receivedMessages();
+        int writes = 0;
+        for (int i = qMin(from, log.size()); i < log.size(); ++i) {
+            if (isIpr(log[i]))
+                continue;
+            nuv::lodge::sysex::IPSDecoder decoder;
+            try {
+                decoder.decode(log[i]);
+            } catch (const nuv::lodge::sysex::msg_error &) {
+                continue;
+            }
+            writes += decoder.getCategory() != PS::SYSTEM;
+        }
+        return writes;
     }
 
     int readsSince(int from)
@@ -141,6 +235,8 @@ private Q_SLOTS:
     {
         // The standard user area keeps the tone catalogue's layout the load is placed by.
         QVERIFY(m_session.start(nuv::test::SimulatedToneEditor::StandardUserArea));
+        m_areas.install(keyboard());
+        m_areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
     }
     void cleanupTestCase() { m_session.stop(); }
     void init() { tonebuilder::clearLastEditStore(); }
@@ -149,7 +245,9 @@ private Q_SLOTS:
         keyboard().setPersistentFault({});
         comm()->cancelToWaitLoadCompleted();
         QTRY_VERIFY_WITH_TIMEOUT(!comm()->isBusy(), 30000);
-        QFile::remove(QDir(m_session.data.path()).filePath(QStringLiteral("CHECK.ztn")));
+        for (const char *suffix : {"ztn", "zdr", "zlt"})
+            QFile::remove(QDir(m_session.data.path())
+                                  .filePath(QStringLiteral("CHECK.") + QLatin1String(suffix)));
     }
 
     // With every answer 300 ms late, the check of a tone the user has left ran on for its
@@ -370,6 +468,169 @@ private Q_SLOTS:
         QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
         QCOMPARE(page->form()->loadCheckLabel->text(), QString());
         closeBoxes(page.get());
+    }
+
+    // The check's end came while New's question or the Open dialog was up, and was held
+    // until the user had gone on to another tone: the new, empty one went live (Save
+    // wrote it, every knob turned reached the keyboard's work tone), the opened one was
+    // live while the page showed it local, and a keyboard gone silent was said to be over
+    // the new tone. What comes for a tone that has ended is dropped without a word.
+    void checkEndingUnderAnotherToneIsDropped_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<bool>("silent");
+        // The load reported before the question, its check running as the user asks.
+        QTest::addColumn<bool>("checking");
+        const struct
+        {
+            int type;
+            const char *name;
+        } types[] = {{WaveLayout::Melody, "melody"},
+                     {WaveLayout::Drum, "drum"},
+                     {WaveLayout::HexLayer, "hex layer"}};
+        for (const auto &t : types)
+            for (const char *leave : {"new", "open"})
+                QTest::addRow("%s, %s", t.name, leave)
+                        << t.type << QString::fromLatin1(leave) << false << false;
+        QTest::newRow("melody, new, the keyboard silent")
+                << int(WaveLayout::Melody) << "new" << true << false;
+        QTest::newRow("melody, new during the check")
+                << int(WaveLayout::Melody) << "new" << false << true;
+    }
+    void checkEndingUnderAnotherToneIsDropped()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, leave);
+        QFETCH(bool, silent);
+        QFETCH(bool, checking);
+        QString file;
+        const std::unique_ptr<Page> page = convertedPage(file, WaveLayout::TimbreType(type));
+        QVERIFY(listening());
+        QSignalSpy completed(&page->toneModel(), &ToneEditDelegate::loadCompleted);
+        QSignalSpy notResponding(&page->toneModel(), &ToneEditDelegate::keyboardNotResponding);
+        const auto report = [&] {
+            nuv::test::toneload::Placed where;
+            QVERIFY(reportLoad(file, where, {}) >= 0);
+        };
+        if (checking) {
+            keyboard().setPersistentFault({KeyboardSimulator::Fault::Delay, 100});
+            report();
+            QTRY_VERIFY_WITH_TIMEOUT(page->toneModel().isCheckingLoad(), 30000);
+        }
+        // The keyboard loads and reports while the page asks, or its check runs on; the
+        // check ends under the question. A word it says then is of the tone shown.
+        QStringList shownAtTheAnswer;
+        AnswerOnceOver answer(
+                [&] {
+                    if (!checking)
+                        report();
+                    if (silent)
+                        keyboard().setPersistentFault({KeyboardSimulator::Fault::Silence});
+                },
+                [&] {
+                    shownAtTheAnswer = boxTexts(page.get());
+                    shownAtTheAnswer.removeAll(
+                            QStringLiteral("Do you want to discard the applied changes?"));
+                    return completed.size() + notResponding.size() > 0;
+                },
+                file);
+        if (leave == QLatin1String("new"))
+            page->form()->createNewToneButton->click();
+        else
+            page->form()->loadToneFileButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 30000);
+        QCOMPARE(completed.size() + notResponding.size(), 1);
+        keyboard().setPersistentFault({});
+        QSpinBox *knob = page->form()->melodyCutoffSpinBox;
+        if (leave == QLatin1String("new")) {
+            page->form()->melodyRadioButton->setChecked(true);
+            page->form()->timberSelectOKPushButton->click();
+        } else if (type == int(WaveLayout::Drum)) {
+            knob = page->form()->instCutoffSpinBox;
+        } else if (type == int(WaveLayout::HexLayer)) {
+            knob = page->form()->layerCutoffSpinBox;
+        }
+        // Whatever was held is let through.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(boxTexts(page.get()), shownAtTheAnswer);
+        QCOMPARE(page->toneModel().getEditMode(), ToneEditDelegate::EditLocal);
+        QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+        QVERIFY(!page->form()->releaseWavePushButton->isEnabled());
+        QVERIFY(page->form()->waveLayout->acceptDrops());
+        nuv::test::settleVelk();
+        const int turned = keyboard().receivedMessages().size();
+        knob->setValue(knob->value() == 10 ? 20 : 10);
+        nuv::test::settleVelk();
+        QCOMPARE(toneWritesSince(turned), 0);
+        closeBoxes(page.get());
+    }
+
+    // The keyboard's download area asked, and the keyboard replugged (or found again)
+    // before its answer: the page asked nothing on the new connection, the old one's
+    // answer came empty, and Convert wrote a tone over the area with the success box. The
+    // old answer is dropped, and the area is asked again on the new connection.
+    void reconnectionWhileTheAreaIsAwaitedAsksAgain_data()
+    {
+        QTest::addColumn<bool>("replug");
+        QTest::newRow("replug") << true;
+        QTest::newRow("device search") << false;
+    }
+    void reconnectionWhileTheAreaIsAwaitedAsksAgain()
+    {
+        QFETCH(bool, replug);
+        auto page = std::make_unique<Page>();
+        page->form()->timberSelectOKPushButton->click();
+        page->onAppInitializeFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->downloadAreaAwaited(), 30000);
+        nuv::test::dropWave(
+                page->form()->waveLayout,
+                tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Area.wav"), 3), 60,
+                64);
+        const int size
+                = page->form()->dataSizeLabel->text().section(QLatin1Char(' '), 0, 0).toInt();
+        QVERIFY(size > 0);
+        QVERIFY(page->form()->outputEditTargetToneFileButton->isEnabled());
+
+        // The keyboard that comes back has less room than the tone needs.
+        m_session.editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 0,
+                                  unsigned(size - 1));
+        const auto sizes = qScopeGuard([this] {
+            m_session.editor.setSizes(nuv::test::SimulatedToneEditor::StandardUserArea, 1000000,
+                                      3000000);
+        });
+        keyboard().setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        m_session.editor.clearCommands();
+        page->onSuccessMidiDeviceConnection();
+        QVERIFY(page->downloadAreaAwaited());
+        QTRY_VERIFY_WITH_TIMEOUT(
+                m_session.editor.commands().contains(ToneEditDelegate::CommandDownloadAreaMax),
+                30000);
+
+        // As the main window handles each: a search finds the keyboard again without a
+        // word of its going.
+        if (replug) {
+            keyboard().unplug();
+            comm()->close();
+            page->onFailMidiDeviceConnection();
+            keyboard().plugBack();
+        }
+        keyboard().setPersistentFault({});
+        m_session.editor.clearCommands();
+        QVERIFY(comm()->reopenDevice());
+        page->onSuccessMidiDeviceConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->downloadAreaAwaited(), 30000);
+        QVERIFY(m_session.editor.commands().contains(ToneEditDelegate::CommandDownloadAreaMax));
+        QCOMPARE(page->downloadAreaMaxSize(), size - 1);
+        QCOMPARE(page->form()->wavesNotAssignableLabel->text(), QStringLiteral("Not Available."));
+        QVERIFY(!page->form()->outputEditTargetToneFileButton->isEnabled());
+        page->form()->toneFileNameLineEdit->setText(QStringLiteral("OVER"));
+        page->form()->outputEditTargetToneFileButton->click();
+        QVERIFY(!QFileInfo::exists(
+                QDir(m_session.data.path()).filePath(QStringLiteral("OVER.ztn"))));
+        QCOMPARE(boxTexts(page.get()), QStringList());
     }
 };
 

@@ -89,8 +89,9 @@ private Q_SLOTS:
         QCOMPARE(cancelled, QStringList({QStringLiteral("pending"), QStringLiteral("late")}));
         owner.end();
         owner.end();
-        QCOMPARE(cancelled, QStringList({QStringLiteral("pending"), QStringLiteral("late"),
-                                         QStringLiteral("next")}));
+        QCOMPARE(cancelled,
+                 QStringList({QStringLiteral("pending"), QStringLiteral("late"),
+                              QStringLiteral("next")}));
         // The owner's own end ends its last life.
         {
             Owner gone;
@@ -116,9 +117,9 @@ private Q_SLOTS:
         int applied = 0;
         const Owner::Ticket ticket = owner.ticket();
         QMetaObject::invokeMethod(ticket.context(), ticket.deliver([&] {
-                                      ++applied;
-                                      owner.end();
-                                  }),
+            ++applied;
+            owner.end();
+        }),
                                   Qt::QueuedConnection);
         QMetaObject::invokeMethod(ticket.context(), ticket.deliver([&] { ++applied; }),
                                   Qt::QueuedConnection);
