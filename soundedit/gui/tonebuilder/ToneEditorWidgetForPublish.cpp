@@ -902,7 +902,6 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
 {
     // Another tone from now on: what the last one asked of the disk is not this one's.
-    m_toneFileOwner.end();
     endToneFileWork();
     ui->outputEditTargetToneFileButton->setEnabled(true);
     // The layout emptied below is weighed anew by the caller.

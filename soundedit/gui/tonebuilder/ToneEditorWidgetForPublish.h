@@ -2,7 +2,6 @@
 
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
-#include "Owner.h"
 #include "ToneEditDelegate.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
@@ -887,9 +886,6 @@ private:
                       const QSharedPointer<nuv::lodge::file::HvkFile> &reader);
     std::shared_ptr<ToneFileWork> m_toneFileWork;
     std::unique_ptr<QThreadPool> toneFilePool;
-    // The tone edit a Convert, Save or Open was asked for; it ends at New, Open and a type
-    // change, and what it asked is dropped.
-    nuv::lodge::etc::Owner m_toneFileOwner;
     QList<QPointer<QWidget>> m_lockedForFileWork;
     QString m_hiddenLoadCheckText;
 };

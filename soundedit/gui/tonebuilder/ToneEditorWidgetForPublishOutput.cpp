@@ -114,7 +114,8 @@ void ToneEditorWidgetForPublish::startToneFileWork(
     state->receiver = this;
     m_toneFileWork = state;
     lockForToneFileWork(true);
-    const nuv::lodge::etc::Owner::Ticket ticket = m_toneFileOwner.ticket();
+    // The outcome is the tone's that asked: another tone (New, Open, a type) drops it.
+    const nuv::lodge::etc::Owner::Ticket ticket = toneEditDelegate.toneRequest();
     ticket.cancelOnEnd([state] { state->cancel(); });
     auto deliver = ticket.deliver([this, state](const std::function<void()> &outcome) {
         if (state != m_toneFileWork)

@@ -540,6 +540,7 @@ private Q_SLOTS:
         else
             page->form()->loadToneFileButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 30000);
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         QCOMPARE(completed.size() + notResponding.size(), 1);
         keyboard().setPersistentFault({});
         QSpinBox *knob = page->form()->melodyCutoffSpinBox;
@@ -628,6 +629,7 @@ private Q_SLOTS:
         QVERIFY(!page->form()->outputEditTargetToneFileButton->isEnabled());
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("OVER"));
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         QVERIFY(!QFileInfo::exists(
                 QDir(m_session.data.path()).filePath(QStringLiteral("OVER.ztn"))));
         QCOMPARE(boxTexts(page.get()), QStringList());
