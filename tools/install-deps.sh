@@ -10,6 +10,8 @@ packages=(
     zlib1g-dev libminizip-dev libasound2-dev libbenchmark-dev
     # Sample files of every depth, and resampling of rates a tone cannot hold.
     libsndfile1-dev libsoxr-dev
+    # The yardstick the conversion benchmark sets the conversion's time beside.
+    sox
     # The mount tables, read as mount(8) reads them.
     libmount-dev
     # The desktop Trash a replaced tone file goes to.

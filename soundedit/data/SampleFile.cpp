@@ -106,6 +106,7 @@ SoundChunk SoundChunk::find(int fd, qint64 fileSize)
         if (QByteArray(header, 4) == soundId) {
             sound.found = true;
             sound.aiff = soundId == "SSND";
+            sound.bigEndian = bigEndian;
             sound.outerSize = outer;
             sound.body = at + 8;
             sound.size = size;
@@ -118,7 +119,7 @@ SoundChunk SoundChunk::find(int fd, qint64 fileSize)
 
 bool SoundChunk::announcesMoreThanItHolds(int fd, qint64 fileSize, qint64 frameBytes) const
 {
-    if (frameBytes < 1 || !found || sizeLeftOpen())
+    if (frameBytes < 1 || !found || sizeLeftOpen(fileSize))
         return false;
     qint64 skipped = 0;
     if (aiff) {

@@ -45,6 +45,7 @@ struct SoundChunk
 {
     bool found = false;
     bool aiff = false;
+    bool bigEndian = false;
     // The RIFF or FORM size.
     quint32 outerSize = 0;
     // Where its body begins, and the size it announces.
@@ -52,8 +53,16 @@ struct SoundChunk
     quint32 size = 0;
 
     static SoundChunk find(int fd, qint64 fileSize);
-    // A size of 0 or 0xFFFFFFFF is a streaming writer's "to the end", no announcement.
-    bool sizeLeftOpen() const { return size == 0 || size == 0xFFFFFFFF; }
+    // A size left open by a streaming writer (or a recorder that died before it patched
+    // its header), no announcement: 0, 0xFFFFFFFF, or a size that runs past the end of a
+    // file whose outer size runs past it too or is 0. The samples run to the file's end.
+    // A size past the end with the outer size right is a copy broken off.
+    bool sizeLeftOpen(qint64 fileSize) const
+    {
+        if (size == 0 || size == 0xFFFFFFFF)
+            return true;
+        return body + qint64(size) > fileSize && (outerSize == 0 || 8 + qint64(outerSize) > fileSize);
+    }
     // Fewer whole frames of `frameBytes` in the file than the chunk announces: a copy
     // broken off.
     bool announcesMoreThanItHolds(int fd, qint64 fileSize, qint64 frameBytes) const;

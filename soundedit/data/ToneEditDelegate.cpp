@@ -361,16 +361,29 @@ void ToneEditDelegate::send_command_for_temporary_data(uint command)
 void ToneEditDelegate::lockHVK()
 {
     // A wait the keyboard's going ended is locked anew.
-    if (m_waitLoadStatus == 1 && (m_checking || comm()->isWaitingLoadCompleted()))
+    if (m_waitLoadStatus == 1
+        && (m_checking || m_askingLoaded || comm()->isWaitingLoadCompleted()))
         return;
     // The keyboard reported its load before it went: its check runs again, with no new
     // report to wait for.
     if (m_reportUnchecked && m_strategy) {
         m_waitLoadStatus = 1;
-        checkLoadedFile();
+        checkLoadedFile(true);
         return;
     }
     m_reportUnchecked = false;
+    // A load awaited since before the keyboard went or was searched anew: its report may
+    // have come while no pair was open to hear it. The keyboard tells which file it holds.
+    if (m_reportsAtLock && m_strategy) {
+        m_waitLoadStatus = 1;
+        checkLoadedFile(false);
+        return;
+    }
+    lockAndWait();
+}
+
+void ToneEditDelegate::lockAndWait()
+{
     if (!m_reportsAtLock)
         m_reportsAtLock = comm()->loadReportsHeard();
     writeSystem(SystemEditorData, {0u, uint(m_timbreType)});
@@ -395,6 +408,7 @@ void ToneEditDelegate::disconnectLoadReport()
 void ToneEditDelegate::endLoadCheck()
 {
     m_check.end();
+    m_askingLoaded = false;
     setChecking(false);
 }
 
@@ -412,7 +426,6 @@ void ToneEditDelegate::cancelToWaitLoadCompleted()
     comm()->cancelToWaitLoadCompleted();
     m_waitLoadStatus = 0;
     m_reportUnchecked = false;
-    m_checkRetaken = false;
     m_reportsAtLock.reset();
     endLoadCheck();
 }
@@ -538,16 +551,17 @@ void ToneEditDelegate::receive_load_completed(
         emit loadedFileUnmatched();
         return;
     }
-    m_checkRetaken = false;
-    checkLoadedFile();
+    checkLoadedFile(true);
 }
 
-void ToneEditDelegate::checkLoadedFile()
+void ToneEditDelegate::checkLoadedFile(bool reported)
 {
     // A check cut short asks nothing more: this one's answers are its own.
     m_check.end();
     m_reportUnchecked = false;
-    setChecking(true);
+    m_askingLoaded = !reported;
+    if (reported)
+        setChecking(true);
     const quint32 expected = m_strategy->getCRC32();
     const std::vector<TimbreEditDelegate::NumberStep> steps = m_strategy->numberSteps();
     // Written on the communication thread before its finished signal is queued here.
@@ -562,24 +576,33 @@ void ToneEditDelegate::checkLoadedFile()
                 readLoadCheck(*answers, keyboard, handler, expected, steps);
                 return QVariant(true);
             },
-            tone.deliver([this, answers](std::optional<QVariant> ran) {
+            tone.deliver([this, answers, reported](std::optional<QVariant> ran) {
+                m_askingLoaded = false;
                 setChecking(false);
                 m_waitLoadStatus = 0;
                 // Never asked (the queue dropped it, the pair closed or changed): nothing
-                // is known of the load. It is checked again at once, or when the keyboard
-                // is back (a search's connection reads first); a check that fails so twice
-                // is the keyboard's silence.
+                // is known of the load, and the keyboard's silence is not among the
+                // causes, however often that happens. It is asked again at once, or when
+                // the keyboard is back (a search's connection reads first). Each time
+                // takes an event of its own (a drop, a close): this never spins.
                 const bool unknown = !ran || !ran->isValid() || answers->pairLost;
-                if (unknown && !m_checkRetaken) {
-                    m_checkRetaken = true;
-                    m_reportUnchecked = true;
+                if (unknown) {
+                    m_reportUnchecked = reported;
                     m_waitLoadStatus = 1;
                     if (comm()->isConnected() && !comm()->isReopening()
                         && comm()->deviceHandler()->isOpen())
-                        checkLoadedFile();
+                        checkLoadedFile(reported);
                     return;
                 }
-                if (unknown || answers->unanswered) {
+                // Asked as the keyboard came back, with no report heard: a file it does
+                // not hold, or no answer, is a load still to come.
+                if (!reported && !answers->crcMatches) {
+                    lockAndWait();
+                    return;
+                }
+                if (!reported)
+                    m_reportsAtLock.reset();
+                if (answers->unanswered) {
                     lockHVK();
                     emit keyboardNotResponding();
                     return;

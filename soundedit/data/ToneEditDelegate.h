@@ -183,9 +183,12 @@ private:
     bool askSize(const Ticket &asked,
                  std::function<SizeResult(nuv::lodge::sysex::PS::PsKeyboardLink &)> read,
                  SizeAnswer answer);
-    // The reported load's check, asked through the queue: the file's CRC, then the
-    // keyboard's numbers of the tone. The load stays awaited until its answers are in.
-    void checkLoadedFile();
+    // The load's check, asked through the queue: the file's CRC, then the keyboard's
+    // numbers of the tone. The load stays awaited until its answers are in. Unreported,
+    // it asks which file the keyboard holds, and a file not the tone's is a load still
+    // to come: the keyboard is locked and its report awaited.
+    void checkLoadedFile(bool reported);
+    void lockAndWait();
     void endLoadCheck();
     void setChecking(bool checking);
 
@@ -195,8 +198,8 @@ private:
     bool m_checking = false;
     // A load the keyboard reported whose check was cut short; true until it has run.
     bool m_reportUnchecked = false;
-    // The report's check has been cut short once already.
-    bool m_checkRetaken = false;
+    // The keyboard is asked which file it holds, no report heard.
+    bool m_askingLoaded = false;
     // The reports heard as the keyboard was locked for the load awaited: one heard since,
     // while the wait was down (a search, a replug), is that load's. None once a report
     // was taken or the wait given up.

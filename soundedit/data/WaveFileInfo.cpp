@@ -209,6 +209,8 @@ bool WaveFileInfo::cutShortOrOpen(const WaveFileHeader &header) const
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const SampleFile::SoundChunk sound = SampleFile::SoundChunk::find(file.handle(), fileSize);
+    if (sound.found && sound.sizeLeftOpen(fileSize))
+        return true;
     const qint64 frameBytes = header.blockAlign() ? header.blockAlign() : qMax(1, channel * 2);
     return sound.announcesMoreThanItHolds(file.handle(), fileSize, frameBytes);
 }

@@ -4,6 +4,7 @@
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
 #include "DeviceHandler.h"
+#include "DeviceSearcher.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
@@ -175,6 +176,17 @@ class TestKeyboardWork : public QObject
         QVERIFY(page.form()->outputEditedToneFileButton->isEnabled());
         QCOMPARE(page.toneModel().strategy()->psNumbers(PS::TONE),
                  std::vector<unsigned short> {ushort(where.toneSerial)});
+    }
+
+    // Once the check is over: live on the keyboard's numbers, with no box.
+    static void verifyGoesLiveOn(velk::gui::ToneEditorWidgetForPublish &page,
+                                 const test::toneload::Placed &where)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(page.form()->outputEditedToneFileButton->isEnabled()
+                                         || !tonebuilder::boxTexts(&page).isEmpty(),
+                                 30000);
+        QCOMPARE(tonebuilder::boxTexts(&page), QStringList());
+        verifyLiveOn(page, where);
     }
 
 private Q_SLOTS:
@@ -570,11 +582,8 @@ private Q_SLOTS:
         // request, the model name and the revision.
         QVERIFY2(iprsSince(keyboard, reported) - cutShort <= 5,
                  qPrintable(QString::number(iprsSince(keyboard, reported) - cutShort)));
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !tonebuilder::boxTexts(page).isEmpty(),
-                                 30000);
-        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
-        verifyLiveOn(*page, where);
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY2(iprsSince(keyboard, reported) <= cutShort + 5 + full,
                  qPrintable(QStringLiteral("%1 reads, %2 cut short, %3 in a check")
                                     .arg(iprsSince(keyboard, reported))
@@ -683,12 +692,177 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(requests >= 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
-                                         || !tonebuilder::boxTexts(page).isEmpty(),
-                                 30000);
-        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
-        verifyLiveOn(*page, where);
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
         page->form()->releaseWavePushButton->click();
+    }
+
+    // The page waits for the load, and the keyboard reports it where no pair of the
+    // window's can hear it: back from a replug (out 0.3 s) before the window has opened it
+    // again, or to the preferences' search's own request. Nobody heard the report, and the
+    // page waited with no word for a load the keyboard had made. Once the keyboard is back
+    // the page asks it which file it holds, checks the load, and goes live.
+    void loadReportNobodyHeard_data()
+    {
+        QTest::addColumn<bool>("replug");
+        QTest::newRow("back from a replug, not yet reopened") << true;
+        QTest::newRow("as the search asks") << false;
+    }
+    void loadReportNobodyHeard()
+    {
+        QFETCH(bool, replug);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("UNHEARD")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        const QString &file = tone.file;
+        test::toneload::Placed where;
+        if (replug) {
+            std::thread([&keyboard] { keyboard.unplug(); }).join();
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
+            QTest::qWait(300);
+            std::thread([&keyboard] { keyboard.plugBack(); }).join();
+            const int back = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, file, PS::MELODY, {{PS::TONE, 6}}, 0,
+                                                  &where));
+            // The window has asked the keyboard nothing since its return.
+            QCOMPARE(keyboard.receivedMessages().size(), back);
+        } else {
+            QVERIFY(test::toneload::simulateToneLoad(keyboard, file, PS::MELODY, {{PS::TONE, 6}},
+                                                     &where));
+            const auto armed = std::make_shared<std::atomic<bool>>(true);
+            keyboard.addResponder([armed, probe = lodge::midi::DeviceSearcher::probeMessage(),
+                                   crc = test::toneload::fileCrc(file)](
+                                          test::KeyboardSimulator &simulator,
+                                          const QByteArray &msg) {
+                if (msg == probe && armed->exchange(false))
+                    test::SimulatedToneEditor::reportLoaded(simulator, crc);
+                return false;
+            });
+            window->pagePreference->form()->midiDeviceReload->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!*armed, 30000);
+        }
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(window->isKeyboardConnected());
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // The preferences' search twice during the check of a correct load, each answer
+    // 300 ms late, the second once the check cut short by the first runs again: the second
+    // cut it again, and a check cut twice was taken for the keyboard's silence, "Keyboard
+    // is not responding", though the keyboard had answered every read. A check cut by a
+    // search runs again after each, and the page goes live on the keyboard's numbers.
+    void twoSearchesDuringTheCheck()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("TWICE")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        const int reported = keyboard.receivedMessages().size();
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 5}},
+                                              0, &where));
+        int from = reported;
+        const auto *preferences = window->pagePreference->form();
+        for (int search = 0; search < 2; ++search) {
+            // Three reads of the check, the first one's or the one run again.
+            QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, from) >= 3, 30000);
+            preferences->midiDeviceReload->click();
+            QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                      QStringLiteral("Connecting..."), 30000);
+            // The check was still under way: the search cuts it.
+            QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+            QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                      QStringLiteral("Connection OK"), 30000);
+            from = keyboard.receivedMessages().size();
+        }
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // The keyboard replugged (out 0.3 s) as the preferences' search asks it, or silent
+    // through the search with its port staying: the search failed, the keyboard's return
+    // had come while the window still counted itself connected, and a failed search made
+    // no other attempt: "<Disconnected>" for good, and a check under way dropped with it.
+    // A keyboard that comes back, or answers again, is connected again, and the check cut
+    // short runs again.
+    void keyboardBackFromASearchIsConnected_data()
+    {
+        QTest::addColumn<bool>("replug");
+        QTest::addColumn<bool>("checking");
+        QTest::newRow("replugged as the search asks") << true << false;
+        QTest::newRow("replugged as the search asks, a check under way") << true << true;
+        QTest::newRow("silent through the search") << false << false;
+    }
+    void keyboardBackFromASearchIsConnected()
+    {
+        QFETCH(bool, replug);
+        QFETCH(bool, checking);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("BACK")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        ModalAnswerer boxes;
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
+        const auto armed = std::make_shared<std::atomic<bool>>(false);
+        std::thread replugging;
+        const auto settle = qScopeGuard([&] {
+            if (replugging.joinable())
+                replugging.join();
+            keyboard.setPersistentFault({});
+        });
+        // The keyboard goes instead of answering the search's request.
+        keyboard.addResponder([armed, probe, &replugging](test::KeyboardSimulator &simulator,
+                                                         const QByteArray &msg) {
+            if (msg != probe || !armed->exchange(false))
+                return false;
+            simulator.unplug();
+            replugging = std::thread([&simulator] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                simulator.plugBack();
+            });
+            return true;
+        });
+        test::toneload::Placed where;
+        if (checking) {
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+            const int reported = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
+                                                  {{PS::TONE, 8}}, 0, &where));
+            QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 3, 30000);
+        }
+        if (replug)
+            *armed = true;
+        else
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        const auto *preferences = window->pagePreference->form();
+        const int searched = keyboard.receivedMessages().size();
+        preferences->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));
+        if (replug)
+            QVERIFY(!*armed);
+        else
+            keyboard.setPersistentFault({});
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
+        // The search's request, and another attempt's.
+        QVERIFY(keyboard.receivedMessages().mid(searched).count(probe) >= 2);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QCOMPARE(preferences->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        if (checking) {
+            verifyGoesLiveOn(*tone.page, where);
+            QVERIFY(!QTest::currentTestFailed());
+            tone.page->form()->releaseWavePushButton->click();
+        }
+        QCOMPARE(boxes.texts, QStringList());
     }
 
     // A keyboard plugged in again, answering slowly, with work queued ahead of its

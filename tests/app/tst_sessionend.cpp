@@ -3,6 +3,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -362,6 +363,49 @@ private Q_SLOTS:
         QCOMPARE(linesOf(next, QStringLiteral("spin=")),
                  QStringList {QStringLiteral("hexReverbSendSpinBox:77")});
         QCOMPARE(missingWaveBoxes(next), QStringList());
+    }
+
+    // A kill at any moment of a burst of edits leaves a whole store that names a state
+    // the page had: every key a whole store has, and a name and a cutoff that went in
+    // together. The syncs are slow, as on a stick, so that most kills land while a write
+    // is under way; the page takes the edits meanwhile.
+    void killDuringABurstOfEditsLeavesAWholeStore()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+        QProcessEnvironment slow;
+        slow.insert(QStringLiteral("BRIMLET_SLOW_SYNC"), QStringLiteral("20"));
+        for (int round = 0; round < 4; ++round) {
+            Run run = start({QStringLiteral("open=") + m_files.value(QStringLiteral("melody"))}, 1,
+                            false, slow);
+            QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+            const std::unique_ptr<QSettings> opened(store());
+            QStringList keys = opened->allKeys();
+            QVERIFY(keys.contains(QStringLiteral("melodyCutoff")));
+            // State k: the name "Burst k" with the cutoff k; 0, the opened tone.
+            QHash<QString, QString> cutoffOf {{opened->value(QStringLiteral("toneFileName")).toString(),
+                                               opened->value(QStringLiteral("melodyCutoff")).toString()}};
+            const int edits = 1 + int(random.bounded(40));
+            for (int k = 1; k <= edits; ++k) {
+                cutoffOf.insert(QStringLiteral("Burst %1").arg(k), QString::number(k));
+                run.process->write(QStringLiteral("name=Burst %1|spin=melodyCutoffSpinBox:%1\n")
+                                           .arg(k)
+                                           .toLocal8Bit());
+                run.process->waitForBytesWritten();
+                QThread::usleep(random.bounded(30000));
+            }
+            QThread::usleep(random.bounded(60000));
+            end(run, SIGKILL);
+            const std::unique_ptr<QSettings> left(store());
+            QStringList leftKeys = left->allKeys();
+            keys.sort();
+            leftKeys.sort();
+            QCOMPARE(leftKeys, keys);
+            const QString name = left->value(QStringLiteral("toneFileName")).toString();
+            QVERIFY2(cutoffOf.contains(name), qPrintable(name));
+            QCOMPARE(left->value(QStringLiteral("melodyCutoff")).toString(), cutoffOf.value(name));
+        }
     }
 
     // A gesture on a value the store keeps is on disk a short time after it, whatever

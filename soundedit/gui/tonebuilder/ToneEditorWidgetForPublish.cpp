@@ -92,9 +92,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
                                                        const QString &hostStyleSheet)
     : EditorWidgetBase(parent)
     , ui(new Ui_ToneEditorWidgetForPublish)
-    , lastEditStatus(QSettings::IniFormat, QSettings::UserScope,
-                     QString::fromLatin1(StoreOrganisation),
-                     QString::fromLatin1(StoreApplication), this)
+    , lastEditStatus(QString::fromLatin1(StoreOrganisation),
+                     QString::fromLatin1(StoreApplication), nullptr)
     , m_panelStyleSheet(styleSheet)
     , m_hostStyleSheet(hostStyleSheet)
 {
@@ -153,8 +152,7 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     connect(ui->waveLayout, &WaveLayout::conversionsFinished, this, [this] {
         if (!std::exchange(m_discardedCopyWritten, false))
             return;
-        if (saveLastEditStatus())
-            dropUnnamedConvertedWaves();
+        saveLastEditStatus([this] { dropUnnamedConvertedWaves(); });
     });
     // A wave of a hex layer not shown waits in its layer's list.
     ui->waveLayout->setConversionWanted([this](const QUrl &source) {
@@ -224,9 +222,9 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     // last edit: the application may not be quit normally after one.
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this,
-                &ToneEditorWidgetForPublish::saveLastEditStatus, Qt::DirectConnection);
+                &ToneEditorWidgetForPublish::flushLastEditStatus, Qt::DirectConnection);
         connect(application, &QGuiApplication::saveStateRequest, this,
-                &ToneEditorWidgetForPublish::saveLastEditStatus, Qt::DirectConnection);
+                &ToneEditorWidgetForPublish::flushLastEditStatus, Qt::DirectConnection);
     }
 
     const QString version = lastEditStatus.value(QStringLiteral("version"), QString()).toString();
@@ -259,7 +257,7 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
     delete storeWriteTimer;
     storeWriteTimer = nullptr;
     on_releaseWavePushButton_clicked();
-    saveLastEditStatus();
+    flushLastEditStatus();
     if (mediaPlayer)
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
@@ -893,10 +891,10 @@ void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
     checkDataSize();
     resetTimbreUI();
     // The opened tone's waves go once the store no longer names them.
-    if (saveLastEditStatus()) {
+    saveLastEditStatus([this] {
         toneEditDelegate.deleteTempWavs();
         dropUnnamedConvertedWaves();
-    }
+    });
 }
 
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)

@@ -13,6 +13,8 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include "LastEditStore.h"
+
 #include <QSettings>
 #include <QSharedPointer>
 #include <QStringList>
@@ -564,8 +566,11 @@ public:
     void dwlAreaSizeCame(std::optional<nuv::velk::data::ToneEditDelegate::SizeResult> size);
     void hexLayerSupportCame(bool enabled);
     void checkDataSize();
-    // True when this write went in: the store on disk holds it.
-    bool saveLastEditStatus();
+    // Hands the page's values to the store's writer; `onceWritten` runs once the disk
+    // holds them (or a later save's), never where the write failed.
+    void saveLastEditStatus(std::function<void()> onceWritten = {});
+    // The same, waited for: for an end (a quit, the session's). True when it went in.
+    bool flushLastEditStatus();
     void loadLastEditStatus();
     void resetMelodyParameters(bool fromLastEditStatus);
     void resetDrumParameters(bool fromLastEditStatus);
@@ -595,7 +600,7 @@ public:
     QuestionGate &questionGate() const;
     // What the page holds results for while it asks: the tone being edited.
     QObject *toneContext() { return toneEditDelegate.toneRequest().context(); }
-    QSettings &store() { return lastEditStatus; }
+    LastEditStore &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
     static int storeWriteDelay() { return s_storeWriteDelay; }
@@ -625,7 +630,6 @@ private:
     void saveMelodyLastEditStatus();
     void saveDrumLastEditStatus();
     void saveHexLayerLastEditStatus();
-    bool syncLastEditStatus();
     // From the restore on, every change the store records writes it again a short
     // time after the burst it belongs to.
     void watchStoredChanges();
@@ -764,7 +768,7 @@ private:
     bool m_discardedCopyWritten = false;
     // The model the tone went live on.
     const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
-    QSettings lastEditStatus;
+    LastEditStore lastEditStatus;
     QWidget *toneTabPage = nullptr;
     QWidget *lfoTabPage = nullptr;
     bool timbreUiSetUp = false;
@@ -827,7 +831,7 @@ private:
 
     private:
         void writeHeld();
-        QSettings &m_store;
+        LastEditStore &m_store;
         QList<HeldWaveEntry> m_held;
         QString m_base;
         int m_written = 0;

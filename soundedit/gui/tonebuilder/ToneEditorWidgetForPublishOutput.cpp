@@ -948,10 +948,10 @@ void ToneEditorWidgetForPublish::toneFileRead(const QString &path, WaveLayout::T
     checkDataSize();
     // The previous tone's waves stay until the store names the new ones: at no instant
     // does it name a wave that is gone.
-    if (saveLastEditStatus()) {
+    saveLastEditStatus([this] {
         toneEditDelegate.dropReplacedTempWavs();
         dropUnnamedConvertedWaves();
-    }
+    });
 }
 
 void ToneEditorWidgetForPublish::loadToneFile()

@@ -16,7 +16,6 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include <sys/stat.h>
 
 namespace nuv::velk::gui {
 
@@ -150,8 +149,7 @@ void ToneEditorWidgetForPublish::watchStoredChanges()
     storeWriteTimer = new QTimer(this);
     storeWriteTimer->setSingleShot(true);
     storeWriteTimer->setInterval(s_storeWriteDelay);
-    connect(storeWriteTimer, &QTimer::timeout, this,
-            &ToneEditorWidgetForPublish::saveLastEditStatus);
+    connect(storeWriteTimer, &QTimer::timeout, this, [this] { saveLastEditStatus(); });
     // What the store keeps changes through the tone's parameters, the name, the layout and
     // the waves' own values. Following those rather than the controls counts every control:
     // a knob or an envelope corner sets its twin in silence, and a detached tab's controls
@@ -178,35 +176,30 @@ ToneEditorWidgetForPublish::editedWaveParameter(WaveArea *area)
     return uiWaveParameters[area];
 }
 
-// QSettings keeps its first error for the object's life, so after one failed write its
-// status says nothing of the next. Each write that goes in puts a new file at the name.
-bool ToneEditorWidgetForPublish::syncLastEditStatus()
+bool ToneEditorWidgetForPublish::flushLastEditStatus()
 {
-    const QByteArray path = QFile::encodeName(lastEditStatus.fileName());
-    struct stat before {};
-    const bool existed = ::stat(path.constData(), &before) == 0;
-    lastEditStatus.sync();
-    if (lastEditStatus.status() == QSettings::NoError)
-        return true;
-    struct stat after {};
-    return ::stat(path.constData(), &after) == 0
-            && (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev);
+    saveLastEditStatus();
+    return lastEditStatus.flush();
 }
 
-bool ToneEditorWidgetForPublish::saveLastEditStatus()
+void ToneEditorWidgetForPublish::saveLastEditStatus(std::function<void()> onceWritten)
 {
     // This write takes in the changes a pending one waited for, and those that reading
     // the page makes.
-    const auto written = qScopeGuard([this] {
+    const auto written = qScopeGuard([this, &onceWritten] {
         if (storeWriteTimer)
             storeWriteTimer->stop();
+        lastEditStatus.save([run = std::move(onceWritten)](bool succeeded) {
+            if (succeeded && run)
+                run();
+        });
     });
     lastEditStatus.clear();
     lastEditStatus.setValue(QStringLiteral("version"), QStringLiteral("1.1.0.0"));
     lastEditStatus.setValue(QStringLiteral("toneFileName"), ui->toneFileNameLineEdit->text());
     if (!timbreUiSetUp) {
-        // On disk at once: an end that no handler sees may follow.
-        return syncLastEditStatus();
+        // On its way at once: an end that no handler sees may follow.
+        return;
     }
     const int type = int(ui->waveLayout->getTimbreType());
     lastEditStatus.setValue(QStringLiteral("timbreType"), type);
@@ -231,7 +224,6 @@ bool ToneEditorWidgetForPublish::saveLastEditStatus()
                                         dspParameterSpinBoxes[i]->value());
         }
     }
-    return syncLastEditStatus();
 }
 
 QList<WaveArea *> ToneEditorWidgetForPublish::storedAreaOrder() const

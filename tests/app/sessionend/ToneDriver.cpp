@@ -9,9 +9,9 @@
 //                          as its arrow keys or wheel move it
 //   drag=OBJECT:CORNER:DX,DY  an envelope corner dragged with the mouse
 //   select=N               the N-th wave area alone selected
-//   open=PATH              Open of a tone file; the next step waits for its read, 5 s at
-//                          most
-//   new                    New, with its question answered Yes
+//   open=PATH              Open of a tone file, once its read is in (5 s at most), and its
+//                          store written
+//   new                    New, with its question answered Yes, and its store written
 //   report=OBJECT,...      the page's name, tone type (-1: the choice is shown), waves and
 //                          the spin boxes named, and every box's text, one line each;
 //                          "box-behind=TEXT" for a box that was shown before the main
@@ -26,10 +26,13 @@
 //   drop=PATH:KEY          a wave file dropped on the layout at KEY, velocity 120, as from
 //                          the file manager; its conversion is not waited for
 //   quit                   the main window closed, as its close button closes it
-// BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds.
+// BRIMLET_STORE_WRITE_DELAY sets the delay of the page's store write in milliseconds;
+// BRIMLET_SLOW_SYNC makes each sync of a replaced file take that many milliseconds, as on a
+// slow stick or a network home.
 // Every message box is answered (Yes where it has one).
 
 #include "DetachableTabWidget.h"
+#include "FileReplacement.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
 #include "SyntheticInput.h"
@@ -55,6 +58,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 using nuv::lodge::gui::DetachableTabWidget;
@@ -184,6 +188,8 @@ void reportWindows(ToneEditorWidgetForPublish &page)
 // The steps not taken yet, a line's end marked by an empty step.
 QStringList s_steps;
 bool s_pumping = false;
+// An Open's read is awaited, and the store it writes once the read is in.
+bool s_flushAfterWork = false;
 
 void takeStep(ToneEditorWidgetForPublish &page, const QString &step);
 
@@ -193,10 +199,12 @@ void pump(QPointer<ToneEditorWidgetForPublish> page, int ticks = 0)
 {
     s_pumping = true;
     while (page && !s_steps.isEmpty()) {
-        if (page->toneFileWorkRunning() && ticks < 250) {
+        if (s_flushAfterWork && page->toneFileWorkRunning() && ticks < 250) {
             QTimer::singleShot(20, qApp, [page, ticks] { pump(page, ticks + 1); });
             return;
         }
+        if (std::exchange(s_flushAfterWork, false))
+            page->store().flush();
         ticks = 0;
         const QString step = s_steps.takeFirst();
         if (step.isEmpty())
@@ -265,8 +273,10 @@ void takeStep(ToneEditorWidgetForPublish &page, const QString &step)
                 areas[i]->setSelected(i == n);
         } else if (verb == QLatin1String("open")) {
             page.openToneFile(argument);
+            s_flushAfterWork = true;
         } else if (verb == QLatin1String("new")) {
             page.form()->createNewToneButton->click();
+            page.store().flush();
         } else if (verb == QLatin1String("report")) {
             report(page, argument);
         } else if (verb == QLatin1String("detach")) {
@@ -328,8 +338,29 @@ void readInput(QPointer<ToneEditorWidgetForPublish> page)
     });
 }
 
+class SlowSync : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    explicit SlowSync(int milliseconds)
+        : m_milliseconds(milliseconds)
+    {
+    }
+    int fsync(int fd) override
+    {
+        ::usleep(useconds_t(m_milliseconds) * 1000);
+        return FileSystemCalls::fsync(fd);
+    }
+
+private:
+    int m_milliseconds;
+};
+
 void installDriver()
 {
+    bool slowOk = false;
+    const int slow = qEnvironmentVariableIntValue("BRIMLET_SLOW_SYNC", &slowOk);
+    if (slowOk)
+        nuv::lodge::etc::FileSystemCalls::set(new SlowSync(slow));
     bool delayOk = false;
     const int delay = qEnvironmentVariableIntValue("BRIMLET_STORE_WRITE_DELAY", &delayOk);
     if (delayOk)

@@ -9,6 +9,7 @@
 #include "WavFileHeader.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -53,6 +55,14 @@ struct SourceView
     int fd = -1;
     sf_count_t length = 0;
     sf_count_t at = 0;
+    // Four-byte sizes shown in place of the file's own: a size left open, closed at the
+    // end of the file.
+    struct Size
+    {
+        sf_count_t at;
+        char bytes[4];
+    };
+    std::vector<Size> sizes;
 };
 
 sf_count_t viewLength(void *user)
@@ -75,8 +85,12 @@ sf_count_t viewRead(void *out, sf_count_t count, void *user)
     auto *view = static_cast<SourceView *>(user);
     if (count <= 0 || view->at >= view->length)
         return 0;
-    const sf_count_t got = readAt(view->fd, static_cast<char *>(out),
-                                  qMin(count, view->length - view->at), view->at);
+    char *bytes = static_cast<char *>(out);
+    const sf_count_t got = readAt(view->fd, bytes, qMin(count, view->length - view->at), view->at);
+    for (const SourceView::Size &size : view->sizes)
+        for (int i = 0; i < 4; ++i)
+            if (size.at + i >= view->at && size.at + i < view->at + got)
+                bytes[size.at + i - view->at] = size.bytes[i];
     view->at += got;
     return got;
 }
@@ -164,6 +178,25 @@ bool goesInAsItIs(const SF_INFO &info, int fd)
     return readAt(fd, head, 12, 0) == 12 && QByteArray(head + 8, 4) == "AIFF";
 }
 
+// libsndfile takes a size as given: one left open is shown it closed at the file's end,
+// the RIFF or FORM size with it.
+void closeOpenSizes(SourceView &view, const SoundChunk &sound)
+{
+    if (!sound.found || !sound.sizeLeftOpen(view.length))
+        return;
+    const auto put = [&](sf_count_t at, qint64 value) {
+        SourceView::Size size {at, {}};
+        const auto word = quint32(qBound<qint64>(0, value, 0xFFFFFFFE));
+        if (sound.bigEndian)
+            qToBigEndian(word, size.bytes);
+        else
+            qToLittleEndian(word, size.bytes);
+        view.sizes.push_back(size);
+    };
+    put(4, view.length - 8);
+    put(sound.body - 4, view.length - sound.body);
+}
+
 // Whether the sound chunk announces more whole frames than the file holds: a copy broken
 // off, whose length libsndfile cuts to what is there.
 bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info, const SoundChunk &sound)
@@ -235,7 +268,9 @@ QByteArray pcm16(const std::vector<float> &samples, bool dither)
         // Triangular, two steps wide: the error stays noise, never follows the signal.
         if (dither)
             v += random.next() + random.next() - 1.0;
-        const long rounded = std::lround(qBound(-32768.0, v, 32767.0));
+        // Half away from zero, as lround, without its call: a third of this loop's time.
+        v = qBound(-32768.0, v, 32767.0);
+        const auto rounded = qint32(v + (v < 0 ? -0.5 : 0.5));
         const auto word = quint16(qint16(rounded));
         *p++ = char(word & 0xFF);
         *p++ = char(word >> 8);
@@ -243,7 +278,8 @@ QByteArray pcm16(const std::vector<float> &samples, bool dither)
     return out;
 }
 
-bool resample(std::vector<float> &samples, int fromRate, int channels)
+bool resample(const std::vector<float> &samples, int fromRate, int channels,
+              std::vector<float> &resampled)
 {
     const size_t inFrames = samples.size() / size_t(channels);
     const auto outFrames = size_t(SampleFileConversion::copyFrames(qint64(inFrames), fromRate));
@@ -265,7 +301,7 @@ bool resample(std::vector<float> &samples, int fromRate, int channels)
     // The resampler may end a frame short of the length asked: the copy holds exactly
     // that length, the missing end silent.
     std::fill(out.begin() + std::ptrdiff_t(done * size_t(channels)), out.end(), 0.0f);
-    samples.swap(out);
+    resampled.swap(out);
     return true;
 }
 
@@ -362,16 +398,20 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     const Descriptor fd(opened);
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return result;
-    SourceView view {fd.get(), sf_count_t(status.st_size)};
+    QElapsedTimer clock;
+    clock.start();
+    const auto lap = [&clock](qint64 &phase) { phase = clock.nsecsElapsed(); clock.restart(); };
+    const SoundChunk sound = SoundChunk::find(fd.get(), status.st_size);
+    SourceView view {fd.get(), sf_count_t(status.st_size), 0, {}};
+    closeOpenSizes(view, sound);
     SF_INFO info {};
     const std::unique_ptr<SNDFILE, FileCloser> file = openView(view, info);
     if (!file || !isTakenFormat(info) || info.channels < 1 || info.channels > 2
         || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate)
         return result;
-    const SoundChunk sound = SoundChunk::find(fd.get(), status.st_size);
     // A 16-bit file whose sound chunk size was left open has no length to be taken at as
     // it is.
-    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sound.sizeLeftOpen()))
+    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sound.sizeLeftOpen(status.st_size)))
         || announcesMoreThanItHolds(fd.get(), status.st_size, info, sound))
         return result;
     // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:
@@ -391,7 +431,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     if (reading == Reading::Damaged && !lengthKnown
         && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
         for (const qint64 end : flacStreamEnds(fd.get(), status.st_size)) {
-            SourceView shorter {fd.get(), sf_count_t(end)};
+            SourceView shorter {fd.get(), sf_count_t(end), 0, {}};
             SF_INFO again {};
             const std::unique_ptr<SNDFILE, FileCloser> reopened = openView(shorter, again);
             if (!reopened || again.format != info.format || again.channels != info.channels
@@ -419,7 +459,27 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                 ? QStringLiteral(", 1 bad sample taken as silence")
                 : QStringLiteral(", %1 bad samples taken as silence").arg(result.silencedSamples);
 
-    const QByteArray name = contentName(samples, subtype, info.samplerate, info.channels);
+    lap(result.phases.read);
+    // The name is hashed from the samples read on a thread of its own while the copy is
+    // made from them: hashing took as long as a third of the work. A copy found under the
+    // name (the same file dropped again) makes that work needless, the rarer case. The
+    // future waits for the hash on every way out, before the samples go.
+    std::future<QByteArray> naming = std::async(std::launch::async, [&] {
+        return contentName(samples, subtype, info.samplerate, info.channels);
+    });
+    const bool resampled = info.samplerate > MaxToneRate;
+    std::vector<float> resampledSamples;
+    const bool made = !ended()
+            && (!resampled || resample(samples, info.samplerate, info.channels, resampledSamples));
+    lap(result.phases.resample);
+    const bool bitsDropped = resampled
+            || (subtype != SF_FORMAT_PCM_S8 && subtype != SF_FORMAT_PCM_U8
+                && subtype != SF_FORMAT_PCM_16);
+    const QByteArray data = made && !ended()
+            ? pcm16(resampled ? resampledSamples : samples, bitsDropped) : QByteArray();
+    lap(result.phases.dither);
+    const QByteArray name = naming.get();
+    lap(result.phases.name);
     const QString folder = copyRoot().filePath(QString::fromLatin1(name));
     result.copyPath = QDir(folder).filePath(copyFileName(QFileInfo(sourcePath).completeBaseName()));
     const QFileInfo existing(result.copyPath);
@@ -427,14 +487,8 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         result.outcome = Converted;
         return result;
     }
-
-    const bool resampled = info.samplerate > MaxToneRate;
-    if (ended() || (resampled && !resample(samples, info.samplerate, info.channels)) || ended())
+    if (!made || ended())
         return result;
-    const bool bitsDropped = resampled
-            || (subtype != SF_FORMAT_PCM_S8 && subtype != SF_FORMAT_PCM_U8
-                && subtype != SF_FORMAT_PCM_16);
-    const QByteArray data = pcm16(samples, bitsDropped);
     const int rate = resampled ? ResampledRate : info.samplerate;
     const QByteArray bytes = file::WavFileHeader::createHeader(
                                      unsigned(data.size()), unsigned(rate), 16,
@@ -454,6 +508,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
         ended();
         return result;
     }
+    lap(result.phases.write);
     result.outcome = Converted;
     return result;
 }

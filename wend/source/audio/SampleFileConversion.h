@@ -27,6 +27,15 @@ public:
         QString sourceFormat;
         // Samples (of any channel) that were NaN, infinite or beyond a float's range.
         qint64 silencedSamples = 0;
+        // Where the time went, in nanoseconds: for the benchmark.
+        struct Phases
+        {
+            qint64 read = 0; // the source opened, decoded and checked
+            qint64 name = 0; // the wait for the copy's name, hashed meanwhile
+            qint64 resample = 0;
+            qint64 dither = 0; // to 16 bits
+            qint64 write = 0; // the copy written and synced, the folders made
+        } phases;
     };
 
     // A wave's rate parameter is 16 bits wide.

@@ -353,7 +353,9 @@ void MainWindow::deferToIndicatorHidden()
 void MainWindow::devicePluggedEvent()
 {
     m_retryCount = 0;
-    if (m_connected)
+    // Connected and no search under way: another device came. A search under way may be
+    // losing the keyboard this plug brings back; the plug's attempt follows it.
+    if (m_connected && !(m_communicator && m_communicator->isReopening()))
         return;
     startReconnectTimer(1000);
 }
@@ -369,6 +371,12 @@ void MainWindow::challengeReconnect()
 {
     disconnect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(challengeReconnect()));
     m_timerAttempt = sender() == m_reconnectTimer;
+    // A plug's attempt that a search made meanwhile has answered: the keyboard is there.
+    if (m_timerAttempt && m_connected && m_communicator && !m_communicator->isReopening()
+        && m_communicator->deviceHandler()->isPresent()) {
+        m_timerAttempt = false;
+        return;
+    }
     reconnect(false);
     m_timerAttempt = false;
 }
@@ -388,9 +396,13 @@ void MainWindow::reconnect(bool)
         return;
     }
     // One search at a time: the one under way answers this request too, and one made on
-    // a choice changed meanwhile follows it (deviceReopened()).
-    if (m_communicator->isReopening())
+    // a choice changed meanwhile follows it (deviceReopened()). Should it find no keyboard,
+    // this request is made after it (connectionResult()): the keyboard may have come back
+    // while it searched.
+    if (m_communicator->isReopening()) {
+        m_attemptAfterSearch = true;
         return;
+    }
     ++m_connectionAttempt;
     const Settings *settings = Settings::get();
     const bool search = settings->m_midiAutoSearch;
@@ -428,9 +440,17 @@ void MainWindow::deviceReopened(bool search, const QString &in, const QString &o
             // Nobody asked for this write: it must not hold the window on the disk.
             settings->storeConnection();
         } else {
-            if (timerAttempt && m_retryCount <= 3) {
+            // A timer's attempt goes on with its series. Any other starts one while ports
+            // named as the keyboard's are listed: a keyboard there that answered nothing
+            // may answer again. Before the disconnected state: the flag is still that of
+            // the connection the search replaced. A plug's attempt already due stays due.
+            const bool retry = timerAttempt ? m_retryCount <= 3
+                                            : midi::DeviceHandler::keyboardListed();
+            if (!timerAttempt && retry)
+                m_retryCount = 0;
+            if (retry) {
                 ++m_retryCount;
-                if (!m_connected)
+                if (!m_reconnectTimer->isActive())
                     startReconnectTimer(3000);
             }
             // One failed search is one entry into the disconnected state: no model-name
@@ -519,9 +539,16 @@ void MainWindow::connectionResult(const QString &name, KeyboardInfo *model, unsi
         setWindowTitle(applicationTitle());
         comboBoxNormal->reload();
         m_connected = true;
+        m_attemptAfterSearch = false;
         Q_EMIT midiDeviceConnectionSucceeded();
     } else {
         reconnectFailedAction();
+        // Asked for during the search that failed: at once, as the timer's, so that a
+        // failure goes on with the series.
+        if (m_attemptAfterSearch && !m_closing) {
+            m_attemptAfterSearch = false;
+            startReconnectTimer(0);
+        }
     }
     m_revisionRetries = 0;
     m_firstResult = true;

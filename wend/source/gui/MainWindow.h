@@ -145,6 +145,9 @@ private:
     QTimer *m_reconnectTimer;
     int m_retryCount = 0;
     bool m_timerAttempt = false;
+    // An attempt asked for while a search ran (a plug, the timer, the preferences): made
+    // once that search has found no keyboard.
+    bool m_attemptAfterSearch = false;
     QPointer<SplashWindow> m_splash;
     bool m_firstResult = false;
     bool m_closeLock = false;

@@ -291,6 +291,18 @@ bool DeviceHandler::isPresent() const
     return listed(service.sources(), source) && listed(service.destinations(), destination);
 }
 
+bool DeviceHandler::keyboardListed()
+{
+    MidiClient::getRef();
+    InDeviceInfoList in;
+    in.construct();
+    OutDeviceInfoList out;
+    out.construct();
+    const auto named = [](const EndpointInfo &info) { return isKavroEndpoint(info); };
+    return std::any_of(in.cbegin(), in.cend(), named)
+            && std::any_of(out.cbegin(), out.cend(), named);
+}
+
 QByteArray DeviceHandler::get()
 {
     QMutexLocker lock(&m_mutex);

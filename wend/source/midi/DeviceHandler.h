@@ -60,6 +60,9 @@ public:
     // back under its number is a new port, not connected to ours): the service tells
     // it, the keyboard is not asked. False when closed.
     bool isPresent() const;
+    // Whether the MIDI service lists a source and a destination named as the keyboard's:
+    // the candidates of a search. The service tells it, nobody is asked.
+    static bool keyboardListed();
     // Changes with every close, and so with every open: work that spans two pairs, or a
     // pair and none, tells by it.
     quint64 connectionNumber() const;

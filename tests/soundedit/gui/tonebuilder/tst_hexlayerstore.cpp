@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(held(page, PS::LAYERTONE, 8, {3}), 5u);
         // Added on the shown layer after the last switch.
         QVERIFY(addWave(page, 0, 30, QStringLiteral("L5b.wav"), 26));
-        page.saveLastEditStatus();
+        QVERIFY(page.flushLastEditStatus());
 
         std::unique_ptr<QSettings> store(openStore());
         const QStringList keys = store->allKeys();
@@ -406,7 +406,7 @@ private Q_SLOTS:
             QCOMPARE(highBox->value(), high);
             QCOMPARE(held(page, PS::LAYERTONE, 6, {0}), uint(low));
             QCOMPARE(held(page, PS::LAYERTONE, 7, {0}), uint(high));
-            page.saveLastEditStatus();
+            QVERIFY(page.flushLastEditStatus());
             std::unique_ptr<QSettings> store(openStore());
             QCOMPARE(store->value(QStringLiteral("layer1VelocityRangeLow")).toInt(), low);
             QCOMPARE(store->value(QStringLiteral("layer1VelocityRangeHigh")).toInt(), high);
@@ -435,7 +435,7 @@ private Q_SLOTS:
             QVERIFY(rate->window() != page.window());
             rate->setValue(77);
             QCOMPARE(held(page, PS::LAYERTONE, 50), 77u);
-            page.saveLastEditStatus();
+            QVERIFY(page.flushLastEditStatus());
             std::unique_ptr<QSettings> store(openStore());
             QCOMPARE(store->value(QStringLiteral("lfoPitchRate")).toInt(), 77);
             tabs->closeAllDetachedWindows();

@@ -29,12 +29,44 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+
+// Every sync of this process, counted by the thread it is made on: the GUI thread's hold
+// the window for as long as the disk takes to flush.
+std::atomic_int g_guiThreadSyncs {0};
+std::atomic_int g_otherSyncs {0};
+
+void countSync()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        ++g_guiThreadSyncs;
+    else
+        ++g_otherSyncs;
+}
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    countSync();
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd)
+{
+    countSync();
+    return int(::syscall(SYS_fdatasync, fd));
+}
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -683,6 +715,40 @@ private Q_SLOTS:
         QVERIFY(store.contains(QStringLiteral("wave2DataPath")));
     }
 
+    // Each edit writes the store a short time after it, and the GUI thread makes none of
+    // the syncs: where a flush takes 200 ms, it would hold the window as long.
+    void editsWriteTheStoreOffTheGuiThread()
+    {
+        const int delay = Page::storeWriteDelay();
+        const auto restore = qScopeGuard([delay] { Page::setStoreWriteDelay(delay); });
+        Page::setStoreWriteDelay(0);
+        Page page;
+        melodyPage(page);
+        page.onAppInitializeFinished();
+        QVERIFY(page.store().flush());
+        const int guiBefore = g_guiThreadSyncs;
+        for (int k = 1; k <= 8; ++k) {
+            const int before = g_otherSyncs;
+            page.form()->toneFileNameLineEdit->setText(QStringLiteral("EDIT %1").arg(k));
+            page.form()->melodyCutoffSpinBox->setValue(-k);
+            QTRY_VERIFY_WITH_TIMEOUT(g_otherSyncs > before, 30000);
+        }
+        // Read without a copy: QFile::copy syncs.
+        const auto stored = [&page](const char *key) {
+            QFile file(page.store().fileName());
+            QTemporaryDir folder;
+            QFile copy(folder.filePath(QStringLiteral("store.ini")));
+            if (!file.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
+                return QString();
+            copy.write(file.readAll());
+            copy.close();
+            return QSettings(copy.fileName(), QSettings::IniFormat).value(QLatin1String(key)).toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stored("toneFileName"), QStringLiteral("EDIT 8"), 30000);
+        QCOMPARE(stored("melodyCutoff"), QStringLiteral("-8"));
+        QCOMPARE(g_guiThreadSyncs - guiBefore, 0);
+    }
+
     // An Open writes the opened tone's waves beside the previous ones and lets those go
     // only once the store names the new: at no instant of it, nor after an Open that
     // fails, does the store on disk name a wave that is gone.
@@ -718,6 +784,7 @@ private Q_SLOTS:
         Page page;
         page.openToneFile(first);
         QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        page.store().flush();
         QVERIFY2(boxTexts(&page).isEmpty(), qPrintable(boxTexts(&page).join(QLatin1Char('|'))));
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
@@ -733,6 +800,7 @@ private Q_SLOTS:
                                   });
         page.openToneFile(second);
         QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        page.store().flush();
         disconnect(look);
         QVERIFY(looked);
         QCOMPARE(goneHalfWay, QStringList());
@@ -748,6 +816,7 @@ private Q_SLOTS:
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
             QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            page.store().flush();
         }
         // A good tone file: the waves that found no room are a failed write.
         QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("File Write Error")});
@@ -785,23 +854,26 @@ private Q_SLOTS:
         Page page;
         page.openToneFile(first);
         QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        page.store().flush();
         QCOMPARE(boxTexts(&page), QStringList());
         const QStringList firstWaves = storedWavesOnDisk();
         QVERIFY(!firstWaves.isEmpty());
         {
             const nuv::test::FileSizeLimit full(64);
             page.form()->melodyCutoffSpinBox->setValue(-9);
-            QVERIFY(!page.saveLastEditStatus());
+            QVERIFY(!page.flushLastEditStatus());
         }
-        QVERIFY(page.store().status() != QSettings::NoError);
+        QVERIFY(!page.store().lastWriteSucceeded());
         QCOMPARE(storedWavesOnDisk(), firstWaves);
 
         if (viaNew) {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            page.store().flush();
         } else {
             page.openToneFile(second);
             QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            page.store().flush();
             QCOMPARE(boxTexts(&page), QStringList());
             const QStringList secondWaves = storedWavesOnDisk();
             QVERIFY(!secondWaves.isEmpty());

@@ -288,7 +288,7 @@ private Q_SLOTS:
         typeInto(field, emoji);
         const QString shown = field->text();
         QCOMPARE(shown, QStringLiteral("ABCDEFGHIJK") + emoji);
-        QVERIFY(page.saveLastEditStatus());
+        QVERIFY(page.flushLastEditStatus());
         QCOMPARE(page.store().value(QStringLiteral("toneFileName")).toString(), shown);
 
         page.form()->outputEditTargetToneFileButton->click();

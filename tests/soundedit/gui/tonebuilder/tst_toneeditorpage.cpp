@@ -953,7 +953,8 @@ private Q_SLOTS:
         }
         m_editor.clearCommands();
         page.onSuccessMidiDeviceConnection();
-        QVERIFY(comm->isWaitingLoadCompleted());
+        // Still waiting for the load: it asks the keyboard which file it holds, then locks.
+        QCOMPARE(page.toneModel().getWaitLoadStatus(), 1);
         held = false;
 
         QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 30000);

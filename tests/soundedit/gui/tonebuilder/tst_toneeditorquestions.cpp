@@ -757,6 +757,7 @@ private Q_SLOTS:
             QCOMPARE(yes.texts, QStringList {DiscardQuestion});
         }
         // The discarded tone's clean-up is over: nothing may come after it.
+        page.store().flush();
         const int before = nuv::test::convertedCopies();
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));

@@ -248,7 +248,15 @@ enum class Ending {
     // Its frame in the middle damaged, and a tag after the last.
     DamagedThenTagged,
     // A streaming writer's sound chunk size, never set: the samples run to the end.
-    DataSizeLeftOpen
+    DataSizeLeftOpen,
+    // A data chunk size of 0, the samples after it, the RIFF size one of a recorder that
+    // died before it patched its header: 0, 0xFFFFFFFF, a pipe's or the right one.
+    DataSizeZeroRiffZero,
+    DataSizeZeroRiffOpen,
+    DataSizeZeroRiffPiped,
+    DataSizeZeroRiffRight,
+    // What a streaming writer puts on a pipe: sizes near 2 GiB, the outer one as well.
+    WrittenToAPipe
 };
 
 void putSize(QByteArray &bytes, int at, quint32 size, bool bigEndian)
@@ -282,6 +290,37 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
         putSize(bytes, data + 4, 0xFFFFFFFF, major == SF_FORMAT_AIFF);
         return writeAll(path, bytes);
     }
+    if (ending >= Ending::DataSizeZeroRiffZero && ending <= Ending::DataSizeZeroRiffRight) {
+        const int data = bytes.indexOf("data");
+        if (major == SF_FORMAT_AIFF || data < 12)
+            return false;
+        putSize(bytes, data + 4, 0, false);
+        const quint32 riff[] = {0, 0xFFFFFFFF, 0x7FFFF024, quint32(bytes.size() - 8)};
+        putSize(bytes, 4, riff[int(ending) - int(Ending::DataSizeZeroRiffZero)], false);
+        return writeAll(path, bytes);
+    }
+    if (ending == Ending::WrittenToAPipe) {
+        const bool aiff = major == SF_FORMAT_AIFF;
+        const int data = bytes.indexOf(aiff ? "SSND" : "data");
+        if (data < 12)
+            return false;
+        if (!aiff) {
+            putSize(bytes, data + 4, 0x7FFFF000, false);
+            putSize(bytes, 4, 0x7FFFF000 + quint32(data + 8 - 8), false);
+            return writeAll(path, bytes);
+        }
+        // The sound chunk and the frames COMM counts as the outer size leaves them.
+        const quint32 form = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 0x7F00004F : 0x7F000050;
+        const quint32 sound = form + 8 - quint32(data + 8);
+        putSize(bytes, 4, form, true);
+        putSize(bytes, data + 4, sound, true);
+        const int comm = bytes.indexOf("COMM");
+        if (comm < 12)
+            return false;
+        const int frameBytes = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2 : 3;
+        putSize(bytes, comm + 10, (sound - 8) / quint32(frameBytes), true);
+        return writeAll(path, bytes);
+    }
     if (!bytes.startsWith("fLaC"))
         return false;
     if (!lengthKnown) {
@@ -312,8 +351,7 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
     case Ending::Zeros:
         bytes += QByteArray(4096, '\0');
         break;
-    case Ending::HalfCopied:
-    case Ending::DataSizeLeftOpen:
+    default:
         break;
     }
     return writeAll(path, bytes);
@@ -442,9 +480,11 @@ private Q_SLOTS:
             QVERIFY(page.form()->createNewToneButton->isEnabled());
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            page.store().flush();
             boxes = boxTexts(&page);
         } else {
             boxes = open(page, tone);
+            page.store().flush();
         }
         closeBoxes(&page);
 
@@ -540,6 +580,7 @@ private Q_SLOTS:
         Page page;
         choose(page, page.form()->melodyRadioButton);
         QCOMPARE(open(page, tone), QStringList());
+        page.store().flush();
         int key = FirstKey;
         for (const Fixture &f : Fixtures) {
             WaveArea *area = areaOnKey(page, key++);
@@ -776,6 +817,29 @@ private Q_SLOTS:
                                                            << 44100 << true << QStringLiteral("16-bit, 44100 Hz");
         QTest::newRow("24-bit AIFF, sound size left open") << open << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24)
                                                            << 44100 << true << QStringLiteral("24-bit, 44100 Hz");
+        const char *const riffs[] = {"0", "0xFFFFFFFF", "a pipe's", "right"};
+        const struct
+        {
+            int subtype;
+            const char *depth;
+        } depths[] = {{SF_FORMAT_PCM_16, "16-bit"}, {SF_FORMAT_PCM_24, "24-bit"}, {SF_FORMAT_FLOAT, "32-bit float"}};
+        for (const auto &depth : depths)
+            for (int riff = 0; riff < 4; ++riff)
+                for (const int rate : {44100, 48000}) {
+                    if (rate == 48000 && riff != 0)
+                        continue;
+                    QTest::addRow("%s WAV, data size 0, RIFF size %s, %d Hz", depth.depth, riffs[riff], rate)
+                            << int(Ending::DataSizeZeroRiffZero) + riff << (SF_FORMAT_WAV | depth.subtype)
+                            << rate << true << QStringLiteral("%1, %2 Hz").arg(depth.depth).arg(rate);
+                }
+        for (const int subtype : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24})
+            for (const int major : {SF_FORMAT_WAV, SF_FORMAT_AIFF})
+                for (const int rate : {44100, 48000}) {
+                    const char *const depth = subtype == SF_FORMAT_PCM_16 ? "16-bit" : "24-bit";
+                    QTest::addRow("%s %s written to a pipe, %d Hz", depth, major == SF_FORMAT_WAV ? "WAV" : "AIFF", rate)
+                            << int(Ending::WrittenToAPipe) << (major | subtype) << rate << true
+                            << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
+                }
         const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
         const QString whole = QStringLiteral("24-bit, 44100 Hz");
         for (const bool known : {true, false}) {
@@ -811,6 +875,7 @@ private Q_SLOTS:
         choose(page, page.form()->melodyRadioButton);
         nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
         QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {QStringLiteral("File Format Error")}
+                                  : rate == 48000 ? QStringList {RateWarning}
                                                   : QStringList());
         closeBoxes(&page);
         WaveArea *area = soleArea(page);
@@ -828,6 +893,12 @@ private Q_SLOTS:
         for (double &v : written.values)
             v *= 32768.0;
         QVERIFY(signalToError(written, got) >= 80);
+        // Nothing to dither at 16 bits: the copy holds the file's own samples.
+        if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+            const QString whole = path + QStringLiteral(".whole");
+            QVERIFY(writeSamples(whole, format, rate, sine(rate)));
+            QCOMPARE(got.values, readSamples(whole).values);
+        }
     }
 };
 
