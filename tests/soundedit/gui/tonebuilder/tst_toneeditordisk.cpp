@@ -3,6 +3,7 @@
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "SampleFile.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
@@ -24,6 +25,7 @@
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::data::WaveFileInfo;
+namespace SampleFile = nuv::velk::data::SampleFile;
 using tonebuilder::boxTexts;
 using tonebuilder::closeBoxes;
 
@@ -185,6 +187,7 @@ private Q_SLOTS:
             for (const QString &wave : waves)
                 reads.hold(wave);
             const int guiReads = WaveFileInfo::guiThreadReads();
+            const int guiCalls = SampleFile::guiThreadCalls();
             QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
             page.form()->outputEditTargetToneFileButton->click();
             QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(waves.first()) || reads.waiting(waves.last()),
@@ -198,6 +201,7 @@ private Q_SLOTS:
             reads.releaseAll();
             QVERIFY(settled(page));
             QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
+            QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         }
         QCOMPARE(boxTexts(&page),
                  QStringList {QStringLiteral("The procedure completed successfully.\nLoad the file "
@@ -218,6 +222,7 @@ private Q_SLOTS:
             for (const QString &wave : waves)
                 reads.hold(wave);
             const int guiReads = WaveFileInfo::guiThreadReads();
+            const int guiCalls = SampleFile::guiThreadCalls();
             page.form()->outputEditedToneFileButton->click();
             QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(waves.first()) || reads.waiting(waves.last()),
                                      30000);
@@ -227,6 +232,7 @@ private Q_SLOTS:
             reads.releaseAll();
             QVERIFY(settled(page));
             QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
+            QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
             heldWords = boxTexts(&page);
             heldSave = nuv::test::tone::readAll(file);
         }
@@ -245,6 +251,7 @@ private Q_SLOTS:
         choose(other, other.form()->melodyRadioButton);
         {
             HeldOpens opens(file);
+            const int guiCalls = SampleFile::guiThreadCalls();
             ModalAnswerer answerer;
             answerer.questionsOnly = true;
             answerer.fileAnswers << file;
@@ -256,6 +263,7 @@ private Q_SLOTS:
             opens.release();
             QVERIFY(settled(other));
             QCOMPARE(opens.guiOpens(), 0);
+            QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         }
         QCOMPARE(boxTexts(&other), QStringList());
         QCOMPARE(other.form()->toneFileNameLineEdit->text(), name);
