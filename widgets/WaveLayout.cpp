@@ -262,13 +262,10 @@ void WaveLayout::deliver(const std::shared_ptr<ConversionLink> &link,
     WaveLayout *layout = link->layout;
     if (!layout)
         return;
+    // From the event loop: the layout's questions and menus run none of their own, so no
+    // handler is under it.
     QMetaObject::invokeMethod(
-            layout,
-            [layout, apply] {
-                // Not inside a question of the page: its asker holds the areas.
-                layout->gate.post(layout, [layout, apply] { apply(layout); });
-            },
-            Qt::QueuedConnection);
+            layout, [layout, apply] { apply(layout); }, Qt::QueuedConnection);
 }
 
 void WaveLayout::presenceRefused(quint64 id, const QString &path, int outcome)
@@ -571,6 +568,18 @@ void WaveLayout::setInstExisting(int key, bool existing)
         instExisting[key] = existing;
 }
 
+bool WaveLayout::putBackWaveArea(WaveArea *area)
+{
+    layoutScene.addItem(area);
+    if (area->colliding()) {
+        layoutScene.removeItem(area);
+        return false;
+    }
+    if (area->isConverting() && !conversions.contains(area->conversion()))
+        awaitConversion(area, area->convertedFrom());
+    return true;
+}
+
 void WaveLayout::forgetWaveArea(WaveArea *area)
 {
     presenceChecks.remove(area);
@@ -772,22 +781,23 @@ void WaveLayout::contextMenuEvent(QContextMenuEvent *event)
         return;
     QGraphicsItem *item = itemAt(event->pos());
     auto *under = dynamic_cast<WaveArea *>(item);
-    QMenu menu(this);
-    bool copyOffered = false;
+    // Shown, not waited for: Copy and Paste run from the event loop when chosen, on the
+    // layout as it is then (an area gone has taken its copy with it).
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     if (under && layoutScene.selectedItems().size() == 1) {
         copySource = under;
-        menu.addAction(copyAction);
-        copyOffered = true;
+        menu->addAction(copyAction);
     }
     if (copied && copySource && !item && !itemsFixed) {
         pasteKey = int(std::floor(mapToScene(event->pos()).x() / WaveArea::KEY_WIDTH));
-        menu.addAction(pasteAction);
-        const QuestionGate::Hold asking = gate.hold();
-        menu.exec(event->globalPos());
-    } else if (copyOffered) {
-        const QuestionGate::Hold asking = gate.hold();
-        menu.exec(event->globalPos());
+        menu->addAction(pasteAction);
     }
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(event->globalPos());
 }
 
 void WaveLayout::drawBackground(QPainter *painter, const QRectF &)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QuestionGate.h"
 #include "WaveArea.h"
 
 #include <QGraphicsScene>
@@ -77,9 +76,6 @@ public:
     {
         conversionWanted = std::move(wanted);
     }
-    // Results reaching the page (conversions, the keyboard's answers) wait in it while
-    // the page asks something.
-    QuestionGate &questionGate() { return gate; }
     // Conversions asked for and not yet ended.
     bool isConverting() const { return conversionsOutstanding > 0; }
     // Conversions that ran on the GUI thread in this process: none should.
@@ -111,6 +107,10 @@ public:
     QList<QPair<int, int>> wavePlacesInfo(WaveArea *area) const;
     bool isPointFilled(int x, int y) const;
 
+    // An area a receiver of waveAreaDeleted held off the layout and gives back (a delete
+    // taken back): false, and not placed, when its room is taken meanwhile. One whose
+    // conversion ended meanwhile waits for a new one.
+    bool putBackWaveArea(WaveArea *area);
     // An area leaving the scene by any path: a copy must not outlive its source.
     void forgetWaveArea(WaveArea *area);
     bool hasCopy() const { return copied && copySource; }
@@ -179,7 +179,6 @@ private:
     std::function<QMessageBox *(const QString &)> problemShower;
     std::function<bool(const QUrl &)> conversionWanted;
     QHash<QString, QPointer<QMessageBox>> namingBoxes;
-    QuestionGate gate;
     QGraphicsScene layoutScene;
     WaveLayout::MelodyInfo melodySplitList;
     WaveLayout::TimbreType timbreType = Melody;

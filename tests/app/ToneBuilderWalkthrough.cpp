@@ -110,9 +110,11 @@ void reopen(QRadioButton *type)
     ModalAnswerer answerer(QMessageBox::Yes);
     answerer.fileAnswers << file;
     s_page->form()->createNewToneButton->click();
+    answerer.answerShown();
     type->setChecked(true);
     s_page->form()->timberSelectOKPushButton->click();
     s_page->form()->loadToneFileButton->click();
+    answerer.answerShown();
     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
 }
 

@@ -196,8 +196,10 @@ private Q_SLOTS:
             QCOMPARE(lfoWindow(page)->geometry(), first);
             ModalAnswerer discard(QMessageBox::Yes);
             page->form()->createNewToneButton->click();
+            discard.answerShown();
             choose(page, page->form()->drumRadioButton);
             page->form()->createNewToneButton->click();
+            discard.answerShown();
             choose(page, page->form()->hexLayerRadioButton);
             QCOMPARE(discard.texts.size(), 2);
             QVERIFY(!lfoWindow(page));

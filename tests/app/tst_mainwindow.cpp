@@ -578,6 +578,7 @@ private Q_SLOTS:
             if (child("createNewToneButton")->isEnabled()) {
                 ModalAnswerer yes(QMessageBox::Yes);
                 child("createNewToneButton")->click();
+                yes.answerShown();
             }
             QVERIFY(child(type));
             child(type)->click();

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 // Answers every modal message box, text-input dialog and file dialog that opens while it
 // lives, and records what each showed. Input and file dialogs take the next of their
@@ -42,6 +43,23 @@ public:
     bool questionsOnly = false;
     // Answers any other modal dialog; true when it did.
     std::function<bool(QWidget *)> otherDialogs;
+
+    // The page's questions and dialogs are shown, not waited in: the one a gesture has just
+    // opened is answered now, as the user's click would, and its continuation has run when
+    // this returns. False when none is open.
+    bool answerShown()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_answered.data())
+            return false;
+        const int held = std::exchange(m_held, holdPolls);
+        poll();
+        if (m_answered.data() != modal) {
+            m_held = held;
+            return false;
+        }
+        return true;
+    }
 
 private:
     void poll()
@@ -86,20 +104,26 @@ private:
             if (fileAnswers.isEmpty()) {
                 files->reject();
             } else {
-                // selectFile leaves the name box alone once it has the focus, which it
-                // takes when the dialog becomes active, and an answer outside the
-                // dialog's folder is then lost: the dialog stays open for ever. Type
-                // the answer into the name box instead.
-                const QString answer = fileAnswers.takeFirst();
-                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(answer);
-                else
-                    files->selectFile(answer);
-                static_cast<QDialog *>(files)->accept();
+                choose(files, fileAnswers.takeFirst());
             }
         }
     }
 
+public:
+    // The file dialog answered with `answer`, as the user types it and accepts.
+    static void choose(QFileDialog *files, const QString &answer)
+    {
+        // selectFile leaves the name box alone once it has the focus, which it takes when
+        // the dialog becomes active, and an answer outside the dialog's folder is then
+        // lost: the dialog stays open for ever. Type the answer into the name box instead.
+        if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(answer);
+        else
+            files->selectFile(answer);
+        static_cast<QDialog *>(files)->accept();
+    }
+
+private:
     QMessageBox::StandardButton m_answer;
     QTimer m_timer;
     // Boxes on the stack come back at the same address: compare a guarded pointer.

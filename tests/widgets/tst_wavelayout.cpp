@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -118,6 +119,7 @@ private Q_SLOTS:
 
     void contextMenuOnlyForDrumsAndOneSelection();
     void copyAndPaste();
+    void menuIsShownNotWaitedIn();
     void deletingSourceEndsCopy_data();
     void deletingSourceEndsCopy();
 
@@ -735,6 +737,49 @@ void TestWaveLayout::contextMenuOnlyForDrumsAndOneSelection()
     QCOMPARE(rightClick(view, cell(10, 120)), QStringList {"Copy"});
     // Not chosen: no copy is present, so an empty cell offers nothing.
     QCOMPARE(rightClick(view, cell(30, 120)), QStringList());
+}
+
+// The menu is up when the right-click's handler has returned; a conversion ending under
+// it is taken then, and Paste chosen after pastes the layout as it is: the finished copy.
+void TestWaveLayout::menuIsShownNotWaitedIn()
+{
+    WaveLayout view;
+    frame(view);
+    setType(view, WaveLayout::Drum);
+    QUrl eight = QUrl::fromLocalFile(wav(dir(), "menu8.wav", 44100, 400, 8));
+    nuv::test::HeldReads reads;
+    reads.hold(eight.toLocalFile());
+    WaveArea::KeyVelocityRange at40 {40, 40, 118, 125};
+    WaveArea *converting = view.addWaveArea(at40, eight);
+    QVERIFY(converting && converting->isConverting());
+    converting->setSelected(true);
+    QCOMPARE(rightClick(view, cell(40, 120), "Copy"), QStringList {"Copy"});
+    QVERIFY(converting->isConverting());
+
+    const QPoint pos = view.mapFromScene(cell(50, 127));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view.viewport()->mapToGlobal(pos));
+    bool delivering = true;
+    QTimer::singleShot(0, &view, [&delivering] {
+        // A menu waited in is let go, or the right-click would never return.
+        if (delivering && QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+    });
+    QApplication::sendEvent(view.viewport(), &event);
+    delivering = false;
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QVERIFY(menu && menu->isVisible());
+    QAction *paste = menu->actions().value(0);
+    QCOMPARE(paste->text(), QStringLiteral("Paste"));
+    menu->close();
+    paste->trigger();
+    auto *pasted = dynamic_cast<WaveArea *>(view.scene()->selectedItems().value(0));
+    QVERIFY(pasted && pasted != converting);
+    QVERIFY(!pasted->isConverting());
+    QCOMPARE(pasted->DataPath(), converting->DataPath());
+    QVERIFY(pasted->DataPath() != eight);
 }
 
 void TestWaveLayout::copyAndPaste()

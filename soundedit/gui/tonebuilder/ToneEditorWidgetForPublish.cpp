@@ -120,6 +120,9 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     // a type choice) or the keyboard connection (m_connection, ended by a disconnection and
     // by the next connection). An owner's end cancels what it asked; what still comes for
     // it is dropped where it is delivered (Owner::Ticket::deliver), never in a handler.
+    // Answers come from the event loop, never inside a handler of the page: its questions,
+    // file dialog and menus are shown and answered later (askYesNo), and no handler runs
+    // an event loop of its own (CTest's nested_event_loops).
     connect(&toneEditDelegate, SIGNAL(loadCompleted()), this, SLOT(onLoadCompleted()));
     connect(&toneEditDelegate, SIGNAL(loadInvalid()), this, SLOT(onLoadInvalid()));
     connect(&toneEditDelegate, SIGNAL(loadedFileUnmatched()), this,
@@ -160,6 +163,10 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             for (const LayerWave &wave : list)
                 if (wave.awaits(source))
                     return true;
+        // A delete the reset question may take back.
+        for (const DeletedInst &deleted : deletedInsts)
+            if (deleted.area->isConverting() && deleted.area->convertedFrom() == source)
+                return true;
         return false;
     });
     QTimer::singleShot(0, this, [this] { startMediaWarmUp(); });
@@ -256,6 +263,9 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
     // that is gone.
     delete storeWriteTimer;
     storeWriteTimer = nullptr;
+    for (const DeletedInst &deleted : qAsConst(deletedInsts))
+        delete deleted.area;
+    deletedInsts.clear();
     on_releaseWavePushButton_clicked();
     flushLastEditStatus();
     if (mediaPlayer)
@@ -885,8 +895,20 @@ void ToneEditorWidgetForPublish::resetTimbreUI()
 
 void ToneEditorWidgetForPublish::on_createNewToneButton_clicked()
 {
-    if (!askYesNo(QStringLiteral("Do you want to discard the applied changes?")).value_or(false))
+    // Up already (the button reached from a detached window, or twice in one go).
+    if (m_discardQuestion && m_discardQuestion->isVisible())
         return;
+    // Answered for the tone it asked about: another one opened meanwhile is kept.
+    m_discardQuestion
+            = askYesNo(QStringLiteral("Do you want to discard the applied changes?"),
+                       toneEditDelegate.toneRequest().deliver([this](std::optional<bool> yes) {
+                           if (yes.value_or(false) && timbreUiSetUp)
+                               discardTone();
+                       }));
+}
+
+void ToneEditorWidgetForPublish::discardTone()
+{
     editInitialize(true);
     checkDataSize();
     resetTimbreUI();
@@ -925,6 +947,13 @@ void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
         ui->waveLayout->forgetWaveArea(area);
         delete area;
     }
+    // Deleted with their tone: the reset question's answer, if it comes, finds none, and
+    // the next tone's gestures ask their own.
+    for (const DeletedInst &deleted : qAsConst(deletedInsts))
+        delete deleted.area;
+    deletedInsts.clear();
+    instResetAsked = false;
+    instShiftAsked = false;
     // What the discarded waves waited for ends, and writes nothing.
     ui->waveLayout->endUnwantedConversions();
     ui->waveLayout->setAcceptDrops(true);
@@ -984,22 +1013,23 @@ QMessageBox *ToneEditorWidgetForPublish::showBox(int icon, const QString &text,
     return box;
 }
 
-QuestionGate &ToneEditorWidgetForPublish::questionGate() const
+QMessageBox *ToneEditorWidgetForPublish::askYesNo(const QString &text,
+                                                  std::function<void(std::optional<bool>)> answered)
 {
-    return ui->waveLayout->questionGate();
-}
-
-std::optional<bool> ToneEditorWidgetForPublish::askYesNo(const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
-                    this);
-    const QuestionGate::Hold asking = questionGate().hold();
-    box.exec();
-    // Escape and the title bar's close count as No; a box ended from outside has no button.
-    QAbstractButton *clicked = box.clickedButton();
-    if (!clicked)
-        return std::nullopt;
-    return box.standardButton(clicked) == QMessageBox::Yes;
+    auto *box = new QMessageBox(QMessageBox::Question, QString(), text,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Reached from the box's own end, in the event loop: no handler of the page is under
+    // it. A box that dies with the page ends no gesture.
+    connect(box, &QDialog::finished, this, [box, answered = std::move(answered)] {
+        // Escape and the title bar's close count as No; a box ended from outside has no
+        // button.
+        QAbstractButton *clicked = box->clickedButton();
+        answered(clicked ? std::optional<bool>(box->standardButton(clicked) == QMessageBox::Yes)
+                         : std::nullopt);
+    });
+    box->open();
+    return box;
 }
 
 } // namespace nuv::velk::gui

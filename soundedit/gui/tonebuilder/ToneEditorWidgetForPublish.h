@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMediaPlayer>
 #include <QPair>
 #include <QPointF>
@@ -595,11 +596,6 @@ public:
     // the GUI thread before it was ready: a first listen that waited for it.
     static bool mediaBackEndReady();
     static int coldPlayerStarts();
-    // What reaches the page from outside (conversions, the keyboard's answers) waits in
-    // it while a question, file dialog or menu of the page is open.
-    QuestionGate &questionGate() const;
-    // What the page holds results for while it asks: the tone being edited.
-    QObject *toneContext() { return toneEditDelegate.toneRequest().context(); }
     LastEditStore &store() { return lastEditStatus; }
     // How long after the last change of a burst the store is written again, for an end
     // that no handler sees (a lost display, kill -9). Tests may shorten it.
@@ -669,9 +665,24 @@ private:
     // until it is answered.
     QMessageBox *showBox(int icon, const QString &text,
                          Qt::WindowModality modality = Qt::ApplicationModal);
-    // A Yes or No question of the page, waited for; no answer when the box ended without
-    // one, as a quit ends every box open then. A gesture that asked changes nothing then.
-    std::optional<bool> askYesNo(const QString &text);
+    // A Yes or No question of the page, window-modal and not waited for: `answered` runs
+    // from the event loop with the answer, none when the box ended without one. Nothing
+    // the page holds when it asks is held across it: the continuation takes the page as
+    // it is when the answer comes, and a gesture whose areas or tone are gone by then
+    // changes nothing.
+    QMessageBox *askYesNo(const QString &text, std::function<void(std::optional<bool>)> answered);
+    // The drum keys moved since the layout was last weighed (old key to new), with the
+    // highest of each side.
+    struct KeyMoves
+    {
+        QMap<int, int> moves;
+        int highestNew = 0;
+        int highestOld = 0;
+    };
+    KeyMoves drumKeyMoves() const;
+    void instShiftAnswered(std::optional<bool> shifted);
+    void instResetAnswered(std::optional<bool> reset);
+    void discardTone();
     // A size asked on this connection, unless `request` waits there already.
     using SizeAsk = bool (nuv::velk::data::ToneEditDelegate::*)(
             const nuv::velk::data::ToneEditDelegate::Ticket &,
@@ -781,8 +792,19 @@ private:
     bool instSelected = false;
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;
+    // Deleted drum areas wait off the layout for the reset question's answer, which may
+    // take them back; deletes made while it is up join its batch.
+    struct DeletedInst
+    {
+        WaveArea *area = nullptr;
+        int key = 0;
+    };
+    QList<DeletedInst> deletedInsts;
     bool instResetAsked = false;
-    std::optional<bool> instResetAnswer = true;
+    // Asked once however often the layout changes before the answer.
+    bool instShiftAsked = false;
+    QPointer<QMessageBox> m_discardQuestion;
+    QPointer<QWidget> m_openDialog;
     int currentLayer = 0;
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -814,30 +815,39 @@ void ToneEditorWidgetForPublish::onWaveAreaDeleted(WaveArea *wave_area, bool las
         break;
     case WaveLayout::Drum: {
         instKeys.remove(wave_area);
-        const int key = wave_area->keyVelocityRange().keyLow;
-        if (!instResetAsked) {
-            instResetAnswer = askYesNo(QStringLiteral("Do you want to reset inst parameters?"));
+        // One question covers the batch; the areas wait for its answer off the layout.
+        deletedInsts.append({wave_area, wave_area->keyVelocityRange().keyLow});
+        if (last && !instResetAsked) {
             instResetAsked = true;
+            askYesNo(QStringLiteral("Do you want to reset inst parameters?"),
+                     toneEditDelegate.toneRequest().deliver(
+                             [this](std::optional<bool> reset) { instResetAnswered(reset); }));
         }
-        const std::optional<bool> reset = instResetAnswer;
-        if (last) {
-            instResetAsked = false;
-            instResetAnswer = true;
-        }
-        if (!reset) {
-            // Not answered: the delete is taken back, every area of it.
-            ui->waveLayout->scene()->addItem(wave_area);
-            instKeys.insert(wave_area, key);
-            return;
-        }
-        if (*reset)
-            toneEditDelegate.resetInstParameters(uchar(key));
-        break;
+        return;
     }
     }
     // The layout has taken the area off its scene and leaves it to its receiver; it does
     // not touch the area again after reporting it.
     delete wave_area;
+}
+
+void ToneEditorWidgetForPublish::instResetAnswered(std::optional<bool> reset)
+{
+    instResetAsked = false;
+    // The batch as it is now: a new tone or another one opened has deleted it.
+    const QList<DeletedInst> batch = std::exchange(deletedInsts, {});
+    for (const DeletedInst &deleted : batch) {
+        // Not answered: the delete is taken back, every area of it that still has room.
+        if (!reset && ui->waveLayout->putBackWaveArea(deleted.area)) {
+            instKeys.insert(deleted.area, deleted.key);
+            continue;
+        }
+        if (reset.value_or(false))
+            toneEditDelegate.resetInstParameters(uchar(deleted.key));
+        delete deleted.area;
+    }
+    ui->waveLayout->endUnwantedConversions();
+    ui->waveLayout->onWaveAreaChanged();
 }
 
 void ToneEditorWidgetForPublish::on_waveVolumeSpinBox_valueChanged(int value)

@@ -431,8 +431,6 @@ void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written)
 
 void ToneEditorWidgetForPublish::onLoadCompleted()
 {
-    if (questionGate().deferred(toneContext(), [this] { onLoadCompleted(); }))
-        return;
     toneEditDelegate.setEditMode(ToneEditDelegate::EditWithKeyboard);
     ui->outputEditedToneFileButton->setEnabled(true);
     updateFreeSize();
@@ -440,15 +438,11 @@ void ToneEditorWidgetForPublish::onLoadCompleted()
 
 void ToneEditorWidgetForPublish::onLoadedFileUnmatched()
 {
-    if (questionGate().deferred(toneContext(), [this] { onLoadedFileUnmatched(); }))
-        return;
     showBox(QMessageBox::Critical, QStringLiteral("Wrong file is loaded in the keyboard."));
 }
 
 void ToneEditorWidgetForPublish::onKeyboardNotResponding()
 {
-    if (questionGate().deferred(toneContext(), [this] { onKeyboardNotResponding(); }))
-        return;
     showBox(QMessageBox::Critical,
             QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it "
                            "answers."));
@@ -462,8 +456,6 @@ void ToneEditorWidgetForPublish::onLoadCheckRunning(bool running)
 
 void ToneEditorWidgetForPublish::onLoadInvalid()
 {
-    if (questionGate().deferred(toneContext(), [this] { onLoadInvalid(); }))
-        return;
     showBox(QMessageBox::Critical, QStringLiteral("Load the correct target Tone file to HVK."));
 }
 
@@ -507,9 +499,7 @@ void ToneEditorWidgetForPublish::askSize(nuv::lodge::etc::Owner::Ticket &request
     if (request.alive())
         return;
     const nuv::lodge::etc::Owner::Ticket asked = m_connection.ticket();
-    const auto answer = [this, asked, came](std::optional<ToneEditDelegate::SizeResult> size) {
-        if (questionGate().deferred(asked.context(), [this, came, size] { (this->*came)(size); }))
-            return;
+    const auto answer = [this, came](std::optional<ToneEditDelegate::SizeResult> size) {
         (this->*came)(size);
     };
     if ((toneEditDelegate.*ask)(asked, answer))
@@ -623,49 +613,19 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
         break;
     }
     case WaveLayout::Drum: {
-        QMap<int, int> moves;
-        int highestNew = 0;
-        int highestOld = 0;
-        QList<WaveArea *> areas = waveAreas();
-        for (WaveArea *area : areas) {
-            const int newKey = area->keyVelocityRange().keyLow;
-            const int oldKey = instKeys.value(area, 0);
-            if (newKey != oldKey) {
-                moves.insert(oldKey, newKey);
-                highestNew = qMax(highestNew, newKey);
-                highestOld = qMax(highestOld, oldKey);
+        if (!drumKeyMoves().moves.isEmpty()) {
+            // The tone is weighed again once answered; a change meanwhile joins the moves.
+            if (!instShiftAsked) {
+                instShiftAsked = true;
+                askYesNo(
+                        QStringLiteral("Do you want to shift with inst parameters?"),
+                        toneEditDelegate.toneRequest().deliver([this](std::optional<bool> shifted) {
+                            instShiftAnswered(shifted);
+                        }));
             }
+            return;
         }
-        if (!moves.isEmpty()) {
-            const std::optional<bool> shifted =
-                    askYesNo(QStringLiteral("Do you want to shift with inst parameters?"));
-            // The areas as they are after the answer.
-            areas = waveAreas();
-            if (!shifted) {
-                // Not answered: the waves go back to the keys they had.
-                for (WaveArea *area : areas) {
-                    if (!instKeys.contains(area))
-                        continue;
-                    WaveArea::KeyVelocityRange range = area->keyVelocityRange();
-                    range.keyHigh += instKeys.value(area) - range.keyLow;
-                    range.keyLow = instKeys.value(area);
-                    area->setArea(range);
-                }
-            } else if (*shifted) {
-                const auto shift = [&](int key) {
-                    if (!moves.contains(key))
-                        return;
-                    toneEditDelegate.copyInstParameters(uchar(key), uchar(moves.value(key)), 1);
-                    toneEditDelegate.resetInstParameters(uchar(key));
-                };
-                if (highestNew < highestOld)
-                    for (int key = 0; key <= 127; ++key)
-                        shift(key);
-                else if (highestOld < highestNew)
-                    for (int key = 127; key >= 0; --key)
-                        shift(key);
-            }
-        }
+        const QList<WaveArea *> areas = waveAreas();
         const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
         if (selected.size() == 1) {
             auto *area = dynamic_cast<WaveArea *>(selected.first());
@@ -689,6 +649,61 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     m_layoutUnavailable = false;
     ui->dataSizeLabel->setText(QString::number(*m_shownDataSize) + QStringLiteral(" Byte"));
     showDataSizeLimit();
+}
+
+ToneEditorWidgetForPublish::KeyMoves ToneEditorWidgetForPublish::drumKeyMoves() const
+{
+    KeyMoves found;
+    for (WaveArea *area : waveAreas()) {
+        const int newKey = area->keyVelocityRange().keyLow;
+        const int oldKey = instKeys.value(area, 0);
+        if (newKey != oldKey) {
+            found.moves.insert(oldKey, newKey);
+            found.highestNew = qMax(found.highestNew, newKey);
+            found.highestOld = qMax(found.highestOld, oldKey);
+        }
+    }
+    return found;
+}
+
+void ToneEditorWidgetForPublish::instShiftAnswered(std::optional<bool> shifted)
+{
+    instShiftAsked = false;
+    // The moves as they are after the answer: an area gone has none, and a new tone or
+    // another one opened has none left; another type has no instruments.
+    if (ui->waveLayout->getTimbreType() != WaveLayout::Drum)
+        return;
+    const KeyMoves found = drumKeyMoves();
+    const QList<WaveArea *> areas = waveAreas();
+    if (!shifted) {
+        // Not answered: the waves go back to the keys they had.
+        for (WaveArea *area : areas) {
+            if (!instKeys.contains(area))
+                continue;
+            WaveArea::KeyVelocityRange range = area->keyVelocityRange();
+            range.keyHigh += instKeys.value(area) - range.keyLow;
+            range.keyLow = instKeys.value(area);
+            area->setArea(range);
+        }
+    } else if (*shifted) {
+        const auto shift = [&](int key) {
+            if (!found.moves.contains(key))
+                return;
+            toneEditDelegate.copyInstParameters(uchar(key), uchar(found.moves.value(key)), 1);
+            toneEditDelegate.resetInstParameters(uchar(key));
+        };
+        if (found.highestNew < found.highestOld)
+            for (int key = 0; key <= 127; ++key)
+                shift(key);
+        else if (found.highestOld < found.highestNew)
+            for (int key = 127; key >= 0; --key)
+                shift(key);
+    }
+    // The keys answered for are the tone's now.
+    instKeys.clear();
+    for (WaveArea *area : areas)
+        instKeys.insert(area, area->keyVelocityRange().keyLow);
+    checkDataSize();
 }
 
 void ToneEditorWidgetForPublish::showDataSizeLimit()
@@ -805,8 +820,6 @@ void ToneEditorWidgetForPublish::onTimeout()
 
 void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
 {
-    if (questionGate().deferred(this, [this] { onSuccessMidiDeviceConnection(); }))
-        return;
     // A new connection: what the last one was asked is ended, and asked again here.
     m_connection.end();
     updateFreeSize();
@@ -827,12 +840,8 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
     // An unanswered read counts as support. Asked on this connection for this tone.
     const nuv::lodge::etc::Owner::Ticket tone = toneEditDelegate.toneRequest();
     toneEditDelegate.askUserHexLayerEnable(
-            m_connection.ticket(), tone.deliver([this, tone](bool enabled) {
-                if (questionGate().deferred(tone.context(),
-                                            [this, enabled] { hexLayerSupportCame(enabled); }))
-                    return;
-                hexLayerSupportCame(enabled);
-            }));
+            m_connection.ticket(),
+            tone.deliver([this](bool enabled) { hexLayerSupportCame(enabled); }));
 }
 
 void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
@@ -849,8 +858,6 @@ void ToneEditorWidgetForPublish::hexLayerSupportCame(bool enabled)
 
 void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 {
-    if (questionGate().deferred(this, [this] { onFailMidiDeviceConnection(); }))
-        return;
     m_connection.end();
     // A page waiting for the keyboard's load report keeps waiting: the keyboard plugged
     // back in is locked again (onSuccessMidiDeviceConnection) and its report taken; a
@@ -867,15 +874,23 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 
 void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
 {
-    QString path;
-    {
-        const QuestionGate::Hold asking = questionGate().hold();
-        path = QFileDialog::getOpenFileName(
-                this, QString(), nuv::lodge::etc::Settings::get()->mainDataDirectory(),
-                QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
+    if (m_openDialog && m_openDialog->isVisible()) {
+        m_openDialog->raise();
+        return;
     }
-    if (!path.isEmpty())
-        openToneFile(path);
+    auto *dialog = new QFileDialog(this, QString(),
+                                   nuv::lodge::etc::Settings::get()->mainDataDirectory(),
+                                   QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    // The tone opened replaces the one shown when the file is chosen, whatever came
+    // meanwhile.
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            openToneFile(path);
+    });
+    m_openDialog = dialog;
+    dialog->open();
 }
 
 void ToneEditorWidgetForPublish::openToneFile(const QString &path)

@@ -445,6 +445,9 @@ void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves() const
     for (const QString &key : lastEditStatus.allKeys())
         if (key.endsWith(QLatin1String("DataPath")))
             named << lastEditStatus.value(key).toUrl().toLocalFile();
+    // Deleted areas the reset question may still put back keep theirs.
+    for (const DeletedInst &deleted : deletedInsts)
+        named << deleted.area->DataPath().toLocalFile();
     nuv::lodge::audio::SampleFileConversion::removeCopiesExcept(named);
 }
 

@@ -126,23 +126,25 @@ void say(const QString &line)
     std::fflush(stderr);
 }
 
-void answerBoxes()
+// True when a box held open was told.
+bool answerBoxes()
 {
     static QPointer<QMessageBox> answered;
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || box == answered.data())
-        return;
+        return false;
     answered = box;
     if (s_holding) {
         say(QStringLiteral("asking=") + box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
         say(QStringLiteral("driven"));
-        return;
+        return true;
     }
     s_boxTexts << box->text();
     if (QAbstractButton *yes = box->button(QMessageBox::Yes))
         yes->click();
     else
         box->done(QMessageBox::Ok);
+    return false;
 }
 
 void report(ToneEditorWidgetForPublish &page, const QString &spins)
@@ -276,6 +278,9 @@ void takeStep(ToneEditorWidgetForPublish &page, const QString &step)
             s_flushAfterWork = true;
         } else if (verb == QLatin1String("new")) {
             page.form()->createNewToneButton->click();
+            // Its question answered first: the New happens at the answer.
+            if (answerBoxes())
+                return;
             page.store().flush();
         } else if (verb == QLatin1String("report")) {
             report(page, argument);
@@ -316,6 +321,10 @@ void takeStep(ToneEditorWidgetForPublish &page, const QString &step)
         } else {
             say(QStringLiteral("unknown step ") + step);
         }
+        // The page asks without waiting: the question a step opened is answered before
+        // the next step, as the user answers it.
+        if (answerBoxes())
+            return;
     }
 }
 

@@ -67,13 +67,20 @@ DetachableTabWidget::~DetachableTabWidget()
 
 void DetachableTabWidget::onPopupMenuRequested(QPoint pos)
 {
-    QMenu menu;
-    QAction *detach = menu.addAction(QStringLiteral("Detach"));
+    // Shown, not waited for: the page the menu was opened on is detached when chosen,
+    // wherever its tab is then, and nothing if it has gone.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *detach = menu->addAction(QStringLiteral("Detach"));
     const int index = tabBar()->tabAt(pos);
     if (isDetached(index))
         detach->setEnabled(false);
-    if (menu.exec(QCursor::pos()) == detach)
-        detachTab(index, true);
+    const QPointer<QWidget> page = widget(index);
+    connect(detach, &QAction::triggered, this, [this, page] {
+        if (page && indexOf(page) >= 0)
+            detachTab(indexOf(page), true);
+    });
+    menu->popup(QCursor::pos());
 }
 
 void DetachableTabWidget::detachTab(int index, bool show)

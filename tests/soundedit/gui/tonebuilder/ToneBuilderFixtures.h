@@ -231,6 +231,7 @@ inline QStringList openTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, co
     // The Open's outcome shows once its read has ended: its box is read below.
     answerer.questionsOnly = true;
     page.form()->loadToneFileButton->click();
+    answerer.answerShown();
     QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
     const QStringList texts = boxTexts(&page);
     closeBoxes(&page);

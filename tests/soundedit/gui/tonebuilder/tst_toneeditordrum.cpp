@@ -129,6 +129,7 @@ private Q_SLOTS:
 
         ModalAnswerer answerer(yes ? QMessageBox::Yes : QMessageBox::No);
         QTest::keyClick(page.form()->waveLayout, Qt::Key(press));
+        answerer.answerShown();
         QCOMPARE(moving->keyVelocityRange().keyLow, to);
         QCOMPARE(answerer.texts, QStringList {ShiftQuestion});
         if (yes) {
@@ -162,6 +163,7 @@ private Q_SLOTS:
             ModalAnswerer no(QMessageBox::No);
             selectOnly(page, tonebuilder::waveAreas(page));
             QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            no.answerShown();
             QCOMPARE(no.texts, QStringList {ResetQuestion});
         }
         QVERIFY(tonebuilder::waveAreas(page).isEmpty());
@@ -175,6 +177,7 @@ private Q_SLOTS:
             ModalAnswerer yes(QMessageBox::Yes);
             selectOnly(page, tonebuilder::waveAreas(page));
             QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            yes.answerShown();
             QCOMPARE(yes.texts, QStringList {ResetQuestion});
         }
         QCOMPARE(drumValue(page, Cutoff, {36}), fresh);
@@ -206,6 +209,7 @@ private Q_SLOTS:
         {
             ModalAnswerer no(QMessageBox::No);
             QTest::keyClick(page.form()->waveLayout, Qt::Key(press));
+            no.answerShown();
             QCOMPARE(no.texts, QStringList {question});
         }
         QVERIFY(!areaOnKey(page, 38));
@@ -235,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(page.waveParameters().size(), 1);
         ModalAnswerer answerer(QMessageBox::Yes);
         QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+        answerer.answerShown();
         QVERIFY(tonebuilder::waveAreas(page).isEmpty());
         QVERIFY(page.waveParameters().isEmpty());
         QCOMPARE(answerer.texts, QStringList());

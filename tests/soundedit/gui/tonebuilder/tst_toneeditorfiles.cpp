@@ -686,6 +686,7 @@ private Q_SLOTS:
             closeBoxes(&page);
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
             choose(page, page.form()->melodyRadioButton);
         }
         QCOMPARE(storedWaveEntries(), (QMap<QString, QString>()));
@@ -869,6 +870,7 @@ private Q_SLOTS:
         if (viaNew) {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
             page.store().flush();
         } else {
             page.openToneFile(second);
@@ -952,6 +954,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         }
         tonebuilder::chooseType(page, page.form()->melodyRadioButton);
         for (int key = 0; key < 128; ++key)

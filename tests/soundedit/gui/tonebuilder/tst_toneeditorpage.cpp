@@ -433,6 +433,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             form->createNewToneButton->click();
+            yes.answerShown();
         }
         form->timberSelectOKPushButton->click();
         QCOMPARE(form->toneEditWidget->styleSheet(), host + '\n' + panel + '\n' + controls);
@@ -614,6 +615,7 @@ private Q_SLOTS:
         {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
         }
         QVERIFY(page.form()->toneEditWidget->isHidden());
         QCOMPARE(page.form()->tabWidget->count(), 4);

@@ -68,6 +68,17 @@ QList<int> keys(Page &page)
     return out;
 }
 
+// Gestures of the test, as the user's key press reaches the page: what runs while one is
+// delivered runs inside the page's handler.
+int gesturesUnderWay = 0;
+
+void press(QWidget *widget, Qt::Key key)
+{
+    ++gesturesUnderWay;
+    QTest::keyClick(widget, key);
+    --gesturesUnderWay;
+}
+
 // Runs `meanwhile` under each Yes-or-No question of the page, then answers Yes once
 // `ready` holds.
 class WhileAsked : public QObject
@@ -82,6 +93,9 @@ public:
     }
 
     QStringList questions;
+    // Times `meanwhile` ran inside a gesture's handler: a question that waits in an event
+    // loop of its own.
+    int insideAGesture = 0;
 
 private:
     void poll()
@@ -91,6 +105,7 @@ private:
             return;
         if (box != m_seen.data()) {
             m_seen = box;
+            insideAGesture += gesturesUnderWay;
             m_meanwhile();
         }
         if (m_ready && !m_ready())
@@ -122,6 +137,11 @@ public:
 
     // Questions asked since the last take.
     QStringList take() { return std::exchange(m_asked, {}); }
+    // Until no box is up, as a user answers before the next gesture.
+    bool settle()
+    {
+        return QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000);
+    }
 
 private:
     void poll()
@@ -129,9 +149,16 @@ private:
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || box == m_answered.data())
             return;
+        // A question left up while what the released reads held ends under it.
+        if (box != m_seen.data()) {
+            m_seen = box;
+            m_waits = m_random.bounded(3) == 0 ? 25 : 0;
+            if (m_waits)
+                m_reads.releaseAll();
+        }
+        if (m_waits-- > 0)
+            return;
         m_answered = box;
-        if (m_random.bounded(3) == 0)
-            m_reads.releaseAll();
         if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
             m_asked << box->text();
             (m_random.bounded(2) ? yes : box->button(QMessageBox::No))->click();
@@ -145,16 +172,19 @@ private:
     QRandomGenerator &m_random;
     nuv::test::HeldReads &m_reads;
     QTimer m_timer;
+    QPointer<QMessageBox> m_seen;
     QPointer<QMessageBox> m_answered;
+    int m_waits = 0;
     QStringList m_asked;
 };
 
 } // namespace
 
 // What ends off the GUI thread (a conversion, an inspection) while the page asks a
-// question waits for the answer: the asker's areas stay as it took them, one gesture asks
-// once, and the tone comes out as the same gestures make it with nothing converting.
-// Reads of the sample files are held by the test, never timed.
+// question is applied then, outside the handler that asked, and the answer acts on the
+// page as it is when it comes: one gesture asks once, and the tone comes out as the same
+// gestures make it with nothing converting. Reads of the sample files are held by the
+// test, never timed.
 class TestToneEditorQuestions : public tonebuilder::PageTest
 {
     Q_OBJECT
@@ -205,7 +235,7 @@ private Q_SLOTS:
     void cleanupTestCase() { m_session.stop(); }
     void init() { clearStore(); }
 
-    void resultEndingDuringAQuestionWaitsForTheAnswer_data()
+    void resultEndingDuringAQuestionIsAppliedUnderIt_data()
     {
         QTest::addColumn<bool>("slow"); // the held file converts; else it is refused
         QTest::addColumn<int>("heldKey");
@@ -223,7 +253,7 @@ private Q_SLOTS:
                                            << QList<int> {36, 49};
     }
 
-    void resultEndingDuringAQuestionWaitsForTheAnswer()
+    void resultEndingDuringAQuestionIsAppliedUnderIt()
     {
         QFETCH(bool, slow);
         QFETCH(int, heldKey);
@@ -249,15 +279,16 @@ private Q_SLOTS:
             }
             selectOnly(page, deleteAll ? tonebuilder::waveAreas(page)
                                        : QList<WaveArea *> {areaOnKey(page, plainKey)});
-            // What the held read held ends while the question is up: its end waits for
-            // the answer (or, were it not, is applied in the box).
+            // What the held read held ends while the question is up, and is applied
+            // before the answer; the answer takes the areas as they are then.
             WaveLayout *layout = page.form()->waveLayout;
-            WhileAsked answerer([&] { reads.release(held); }, [&] {
-                return page.questionGate().waitingCount() > 0 || !layout->isConverting();
-            });
-            QTest::keyClick(page.form()->waveLayout, deleteAll ? Qt::Key_Delete : Qt::Key_Right);
+            WhileAsked answerer([&] { reads.release(held); },
+                                [&] { return !layout->isConverting(); });
+            press(page.form()->waveLayout, deleteAll ? Qt::Key_Delete : Qt::Key_Right);
+            QTRY_COMPARE(answerer.questions.size(), 1);
             QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(answerer.questions, QStringList {question});
+            QCOMPARE(answerer.insideAGesture, 0);
             QCOMPARE(keys(page), after);
             QCOMPARE(boxTexts(&page).count(FormatError), converting ? formatErrors : 0);
             closeBoxes(&page);
@@ -275,8 +306,9 @@ private Q_SLOTS:
         QCOMPARE(tone, reference);
     }
 
-    // The keyboard's load answers that come while the page asks wait for the answer too.
-    void keyboardAnswerWaitsForTheAnswer()
+    // The keyboard's load answers that come while the page asks are shown then, outside
+    // the handler that asked, and the answer still moves the wave.
+    void keyboardAnswerDuringAQuestionIsShownUnderIt()
     {
         const QString words = QStringLiteral("Keyboard is not responding\nLoad the file into HVK "
                                              "again once it answers.");
@@ -287,14 +319,56 @@ private Q_SLOTS:
             Q_EMIT page.toneModel().keyboardNotResponding();
             shownMeanwhile = boxTexts(&page);
         });
-        QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
-        QCOMPARE(asking.questions, QStringList {ShiftQuestion});
-        QVERIFY(!shownMeanwhile.contains(words));
-        QTRY_COMPARE(boxTexts(&page).count(words), 1);
+        press(page.form()->waveLayout, Qt::Key_Right);
+        QTRY_COMPARE(asking.questions, QStringList {ShiftQuestion});
+        QCOMPARE(asking.insideAGesture, 0);
+        QCOMPARE(shownMeanwhile.count(words), 1);
+        QCOMPARE(boxTexts(&page).count(words), 1);
         QVERIFY(areaOnKey(page, 37));
+        QVERIFY(!areaOnKey(page, 36));
     }
 
-    void keyboardResultWaitsForTheAnswer_data()
+    // The same while the Open dialog is up: the keyboard's word is shown then, and the
+    // file chosen after it opens.
+    void keyboardAnswerDuringTheOpenDialogIsShownUnderIt()
+    {
+        const QString words = QStringLiteral("Keyboard is not responding\nLoad the file into HVK "
+                                             "again once it answers.");
+        QString tone;
+        {
+            Page page;
+            drumPage(page);
+            tone = convert(page, QStringLiteral("UNDER"));
+            page.form()->releaseWavePushButton->click();
+            closeBoxes(&page);
+        }
+        clearStore();
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        int inside = -1;
+        QTimer::singleShot(0, &page, [&] {
+            inside = gesturesUnderWay;
+            Q_EMIT page.toneModel().keyboardNotResponding();
+            // A dialog waited in is let go, or the click would never return.
+            if (inside)
+                if (auto *dialog = page.findChild<QFileDialog *>())
+                    dialog->reject();
+        });
+        ++gesturesUnderWay;
+        page.form()->loadToneFileButton->click();
+        --gesturesUnderWay;
+        QTRY_VERIFY(inside >= 0);
+        QCOMPARE(inside, 0);
+        QCOMPARE(boxTexts(&page), QStringList {words});
+        auto *dialog = page.findChild<QFileDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        ModalAnswerer::choose(dialog, tone);
+        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QCOMPARE(keys(page), (QList<int> {36, 38}));
+        QCOMPARE(boxTexts(&page), QStringList {words});
+    }
+
+    void keyboardResultDuringAQuestionIsTakenUnderIt_data()
     {
         QTest::addColumn<int>("result");
         QTest::newRow("free size") << int(FreeSize);
@@ -304,8 +378,8 @@ private Q_SLOTS:
     }
 
     // The keyboard's sizes and its coming and going reach the page while it asks: taken
-    // once, after the answer, not inside the question.
-    void keyboardResultWaitsForTheAnswer()
+    // then, once each, outside the handler that asked; the answer still moves the wave.
+    void keyboardResultDuringAQuestionIsTakenUnderIt()
     {
         QFETCH(int, result);
         const unsigned free = 2500000;
@@ -316,45 +390,31 @@ private Q_SLOTS:
         m_session.editor.setSizes(4000000, 4000000 - free, area);
         const auto sizes = qScopeGuard([this] { m_session.editor.setSizes(4000000, 1000000, 3000000); });
         const QString freeText = QString::number(free) + QStringLiteral(" Byte");
-        // What the result does at once when it is taken, and what it leaves in the end.
-        const auto takenNow = [&] {
-            switch (result) {
-            case FreeSize: return page.form()->freeSpaceLabel->text() == freeText;
-            case DownloadAreaSize: return page.downloadAreaMaxSize() == int(area);
-            case Reconnection: return page.downloadAreaAwaited();
-            default: return page.freeSizeAwaited();
-            }
-        };
-        const auto takenInTheEnd = [&] {
+        const auto taken = [&] {
             return result == Reconnection || result == DownloadAreaSize
                     ? page.downloadAreaMaxSize() == int(area)
                     : page.form()->freeSpaceLabel->text() == freeText;
         };
-        QVERIFY(!takenNow() && !takenInTheEnd());
+        QVERIFY(!taken());
 
-        bool takenWhileAsked = true;
-        int waited = 0;
+        bool takenWhileAsked = false;
         WhileAsked asking([&] {
-            QuestionGate &gate = page.questionGate();
-            const int before = gate.waitingCount();
             switch (result) {
             case FreeSize: page.updateFreeSize(); break;
             case DownloadAreaSize: page.updateDwlAreaSize(); break;
             case Reconnection: page.onSuccessMidiDeviceConnection(); break;
             default: page.onFailMidiDeviceConnection(); break;
             }
-            // Until the keyboard's answer is there, waiting or (were it not) taken.
-            QVERIFY(QTest::qWaitFor([&] { return gate.waitingCount() > before || takenNow(); }));
-            takenWhileAsked = takenNow();
-            waited = gate.waitingCount() - before;
+            // The keyboard's answer, taken while the question is up.
+            takenWhileAsked = QTest::qWaitFor(taken, 30000);
         });
-        QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
-        QCOMPARE(asking.questions, QStringList {ShiftQuestion});
-        QVERIFY(!takenWhileAsked);
-        QCOMPARE(waited, 1);
-        QTRY_VERIFY(takenInTheEnd());
-        QCOMPARE(page.questionGate().waitingCount(), 0);
+        press(page.form()->waveLayout, Qt::Key_Right);
+        QTRY_COMPARE(asking.questions, QStringList {ShiftQuestion});
+        QCOMPARE(asking.insideAGesture, 0);
+        QVERIFY(takenWhileAsked);
+        QVERIFY(!page.freeSizeAwaited() && !page.downloadAreaAwaited());
         QVERIFY(areaOnKey(page, 37));
+        QVERIFY(!areaOnKey(page, 36));
     }
 
     // The keyboard and the mouse on the layout, a drop and a start whose copy is gone
@@ -376,6 +436,7 @@ private Q_SLOTS:
             for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
                 ModalAnswerer no(QMessageBox::No);
                 QTest::keyClick(layout, Qt::Key(key));
+                no.answerShown();
             }
             for (WaveArea *area : tonebuilder::waveAreas(page)) {
                 const QPoint at = layout->mapFromScene(area->sceneBoundingRect().center());
@@ -394,6 +455,7 @@ private Q_SLOTS:
             ModalAnswerer yes(QMessageBox::Yes);
             selectOnly(page, {areaOnKey(page, 60)});
             QTest::keyClick(layout, Qt::Key_Delete);
+            QVERIFY(yes.answerShown());
             QVERIFY(!areaOnKey(page, 60));
         }
         QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
@@ -645,6 +707,7 @@ private Q_SLOTS:
             } else if (kind < 80) {
                 // Another tone type, by a new tone.
                 page.form()->createNewToneButton->click();
+                QVERIFY(answers.settle());
                 if (page.form()->toneTimbreSelectWidget->isVisible()
                     || !page.form()->toneEditWidget->isVisible() || random.bounded(2))
                     choose(page, random.bounded(2) ? page.form()->melodyRadioButton
@@ -670,6 +733,7 @@ private Q_SLOTS:
                     QCOMPARE(tonebuilder::shownWaves(page), shown);
                 }
             }
+            QVERIFY(answers.settle());
             const QStringList asked = answers.take();
             QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), asked.size());
             if (step % 20 == 0)
@@ -706,6 +770,7 @@ private Q_SLOTS:
             ModalAnswerer yes(QMessageBox::Yes);
             selectOnly(page, {areaOnKey(page, 40)});
             QTest::keyClick(page.form()->waveLayout, Qt::Key_Delete);
+            QVERIFY(yes.answerShown());
             QVERIFY(!areaOnKey(page, 40));
         }
         dropOn(page, source, 50, false);
@@ -721,6 +786,33 @@ private Q_SLOTS:
         QVERIFY(area && !area->isConverting());
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    // A delete whose question ends with no answer (as a quit ends it) is taken back, after
+    // the wave's conversion ended under the question: the wave is back, and takes its copy.
+    void deleteTakenBackAfterItsConversionEndedKeepsTheWave()
+    {
+        const QString source = converted(QStringLiteral("takenback.wav"));
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        WaveLayout *layout = page.form()->waveLayout;
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, source, 40));
+        selectOnly(page, {areaOnKey(page, 40)});
+        press(layout, Qt::Key_Delete);
+        QCOMPARE(boxTexts(&page), QStringList {ResetQuestion});
+        QVERIFY(!areaOnKey(page, 40));
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        closeBoxes(&page);
+        WaveArea *area = areaOnKey(page, 40);
+        QVERIFY(area);
+        QTRY_VERIFY_WITH_TIMEOUT(!area->isConverting(), 30000);
+        QVERIFY(nuv::test::awaitConversions(layout));
+        QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(source));
+        QVERIFY(area->DataPath().toLocalFile() != source);
+        QVERIFY(QFileInfo(area->DataPath().toLocalFile()).isFile());
+        QCOMPARE(boxTexts(&page), QStringList());
     }
 
     void discardedToneWritesNoCopy_data()
@@ -754,6 +846,7 @@ private Q_SLOTS:
         } else {
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            QVERIFY(yes.answerShown());
             QCOMPARE(yes.texts, QStringList {DiscardQuestion});
         }
         // The discarded tone's clean-up is over: nothing may come after it.

@@ -480,6 +480,7 @@ private Q_SLOTS:
             QVERIFY(page.form()->createNewToneButton->isEnabled());
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
+            yes.answerShown();
             page.store().flush();
             boxes = boxTexts(&page);
         } else {

@@ -93,10 +93,19 @@ public:
 private:
     void poll()
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        auto *files = qobject_cast<QFileDialog *>(modal);
-        if (answered || !((box && box->button(QMessageBox::Yes)) || files))
+        // The question or dialog stays up under a box shown meanwhile.
+        QMessageBox *box = nullptr;
+        QFileDialog *files = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto *question = qobject_cast<QMessageBox *>(window))
+                if (question->button(QMessageBox::Yes))
+                    box = question;
+            if (auto *dialog = qobject_cast<QFileDialog *>(window))
+                files = dialog;
+        }
+        if (answered || !(box || files))
             return;
         if (!m_ran) {
             m_ran = true;
@@ -281,6 +290,7 @@ private Q_SLOTS:
         if (leave == QLatin1String("new")) {
             ModalAnswerer yes(QMessageBox::Yes);
             page->form()->createNewToneButton->click();
+            yes.answerShown();
         } else if (leave == QLatin1String("open")) {
             QCOMPARE(tonebuilder::openTone(*page, file), QStringList());
         } else {

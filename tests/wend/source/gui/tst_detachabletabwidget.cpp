@@ -206,18 +206,43 @@ private Q_SLOTS:
         DetachableTabWidget *tabs = threeTabs(&owner);
         owner.show();
         tabs->detachTab(0, false);
-        bool enabled = true;
-        QTimer::singleShot(50, [&enabled] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (menu) {
-                enabled = menu->actions().at(0)->isEnabled();
-                QCOMPARE(menu->actions().at(0)->text(), QString("Detach"));
-                menu->close();
-            }
-        });
+        // Shown, not waited in.
         tabs->onPopupMenuRequested(tabs->tabBar()->tabRect(0).center());
-        QVERIFY(!enabled);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().at(0)->text(), QString("Detach"));
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        menu->close();
         tabs->closeAllDetachedWindows();
+    }
+
+    // The menu's Detach, chosen after the tabs changed under it, detaches the page it was
+    // opened on, and nothing once that page is gone.
+    void menuDetachesThePageItWasOpenedOn()
+    {
+        QWidget owner;
+        DetachableTabWidget *tabs = threeTabs(&owner);
+        owner.show();
+        QWidget *second = tabs->widget(1);
+        const auto chooseDetach = [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *detach = menu->actions().at(0);
+            menu->close();
+            detach->trigger();
+        };
+        tabs->onPopupMenuRequested(tabs->tabBar()->tabRect(1).center());
+        tabs->insertTab(0, new QWidget, QStringLiteral("Before"));
+        chooseDetach();
+        QVERIFY(tabs->isDetached(tabs->indexOf(second)));
+        QVERIFY(!tabs->isDetached(1));
+        tabs->closeAllDetachedWindows();
+
+        tabs->onPopupMenuRequested(tabs->tabBar()->tabRect(2).center());
+        delete second;
+        chooseDetach();
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY(!tabs->isDetached(i));
     }
 
     void stateSavedAndRestored()
