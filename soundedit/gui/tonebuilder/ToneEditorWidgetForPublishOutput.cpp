@@ -170,10 +170,10 @@ void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
     setCursor(Qt::WaitCursor);
 }
 
-ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(const QStringList &paths)
+ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(const QStringList &paths,
+                                                                           WaveCheck check)
 {
     using nuv::velk::data::WaveFileInfo;
-    WaveCheck check;
     for (const QString &path : paths) {
         const QString name = QDir::toNativeSeparators(path);
         if (check.missing.contains(name) || check.unreadable.contains(name))
@@ -273,9 +273,21 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
         return;
     }
     // Every wave the tone will hold must still be there and whole: the writer would
-    // refuse the tone for one that is not, naming none.
-    startToneFileWork([this, files = toneWaveFiles()](ToneFileWork &) -> std::function<void()> {
-        const WaveCheck check = checkWaves(files);
+    // refuse the tone for one that is not, naming none. Those the layout holds as missing
+    // are named as it knows them.
+    WaveCheck marked;
+    const auto mark = [&marked](WaveArea::FileState state, const QUrl &file) {
+        if (state != WaveArea::Present)
+            (state == WaveArea::Gone ? marked.missing : marked.unreadable)
+                    << QDir::toNativeSeparators(file.toLocalFile());
+    };
+    for (WaveArea *area : waveAreas())
+        mark(area->fileState(), area->DataPath());
+    for (const QList<LayerWave> &list : layerWaveLists)
+        for (const LayerWave &wave : list)
+            mark(wave.fileState, wave.dataPath);
+    startToneFileWork([this, files = toneWaveFiles(), marked](ToneFileWork &) -> std::function<void()> {
+        const WaveCheck check = checkWaves(files, marked);
         return [this, check] {
             if (!check.passed()) {
                 showBox(QMessageBox::Critical, check.words());
@@ -732,67 +744,37 @@ void ToneEditorWidgetForPublish::updateConvertEnabled()
 
 // ---- start-up and connection events ----
 
-bool ToneEditorWidgetForPublish::storedWaveExists(const QUrl &url, QStringList &missing)
-{
-    const QString path = url.toLocalFile();
-    if (QFileInfo::exists(path))
-        return true;
-    if (!path.isEmpty() && !missing.contains(QDir::toNativeSeparators(path)))
-        missing << QDir::toNativeSeparators(path);
-    return false;
-}
-
 void ToneEditorWidgetForPublish::onAppInitializeFinished()
 {
-    // Waves moved, deleted or on a drive not plugged in: the rest is restored, and the
-    // user learns once which ones are gone. Their entries are held for a later start.
-    QStringList missing;
-    heldWaveEntries.clear();
+    // Waves moved, deleted, on a drive not plugged in or a share that fails: each keeps
+    // its place, shown as missing, and the user learns in one box which ones are. Their
+    // files are looked for off the GUI thread, after the window shows.
     if (timbreUiSetUp) {
         const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
         const QString wave = QStringLiteral("wave%1");
         if (type == WaveLayout::Drum) {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
-                QUrl url = storedWaveUrl(prefix);
-                if (!storedWaveExists(url, missing)) {
-                    holdWaveEntry(0, j, prefix);
-                    continue;
-                }
                 const int key = lastEditStatus.value(prefix + QStringLiteral("Key"), 0).toInt();
                 WaveArea::KeyVelocityRange range {key, key, 116, 127};
-                if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
+                if (WaveArea *area = addStoredWaveArea(range, prefix))
                     instKeys.insert(area, key);
-                    restoreConversion(area, prefix);
-                }
             }
         } else if (type == WaveLayout::HexLayer) {
-            restoreHexLayerWaves(missing);
+            restoreHexLayerWaves();
         } else {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
-                QUrl url = storedWaveUrl(prefix);
-                if (!storedWaveExists(url, missing)) {
-                    holdWaveEntry(0, j, prefix);
-                    continue;
-                }
                 const auto number = [&](const char *suffix) {
                     return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
                 };
                 WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"),
                                                   number("VelocityLow"), number("VelocityHigh")};
-                if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
+                if (WaveArea *area = addStoredWaveArea(range, prefix))
                     uiWaveParameters.insert(area, storedWaveParameter(prefix, false));
-                    restoreConversion(area, prefix);
-                }
             }
         }
-        restoredWaveLayout = waveLayoutState();
     }
-    if (!missing.isEmpty())
-        showBox(QMessageBox::Warning,
-                QStringLiteral("Waveform files does not exist.\n")
-                        + missing.join(QLatin1Char('\n')));
     updateFreeSize();
     updateDwlAreaSize();
     startRefreshTimer();
