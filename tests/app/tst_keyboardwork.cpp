@@ -141,6 +141,7 @@ class TestKeyboardWork : public QObject
         test::dropWave(page->form()->waveLayout, wave, 60, 64);
         page->form()->toneFileNameLineEdit->setText(name);
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
         file = QDir(lodge::etc::Settings::get()->m_mainDataDirectory)
@@ -541,6 +542,7 @@ private Q_SLOTS:
         }
         page->form()->releaseWavePushButton->click();
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
         QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 30000);

@@ -180,6 +180,29 @@ class TestSessionEnd : public QObject
                 && run.process->exitCode() == (signalled ? 128 + SIGTERM : 0);
     }
 
+    // A start whose reads of files named with `fragment` never return off the main thread,
+    // driven through `steps` until a read is held; no process when it is not.
+    Run startHeld(const QStringList &steps, const QString &fragment)
+    {
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"),
+                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
+        held.insert(QStringLiteral("BRIMLET_HELD_READS"), fragment);
+        Run run = start(steps, 600000, false, held);
+        bool holding = driven(run);
+        if (holding) {
+            nuv::test::ErrorLines output;
+            output.lines = run.lines;
+            holding = output.waitFor(*run.process, QStringLiteral("read held"));
+            run.lines = output.lines;
+        }
+        if (!holding) {
+            end(run, SIGKILL);
+            run.process.reset();
+        }
+        return run;
+    }
+
     static void quits()
     {
         QTest::addColumn<bool>("signalled");
@@ -581,17 +604,9 @@ private Q_SLOTS:
         QFETCH(bool, signalled);
         const QString source = QDir(m_session.waves.path()).filePath(QStringLiteral("held96k.wav"));
         QVERIFY(nuv::test::writeFile(source, nuv::test::wavFile(nuv::test::noise16(9600, 3), 1, 96000)));
-        QProcessEnvironment held;
-        held.insert(QStringLiteral("LD_PRELOAD"),
-                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
-        held.insert(QStringLiteral("BRIMLET_HELD_READS"), QStringLiteral("held96k"));
-        Run run = start({QStringLiteral("type=drum"), QStringLiteral("drop=") + source + ":36"},
-                        600000, false, held);
-        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        nuv::test::ErrorLines output;
-        output.lines = run.lines;
-        QVERIFY2(output.waitFor(*run.process, QStringLiteral("read held")),
-                 qPrintable(output.lines.join('\n')));
+        Run run = startHeld({QStringLiteral("type=drum"), QStringLiteral("drop=") + source + ":36"},
+                            QStringLiteral("held96k"));
+        QVERIFY2(run.process, qPrintable(run.lines.join('\n')));
         QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
         QVERIFY(storeState().contains(QStringLiteral("wave held96k.wav on 36")));
         QCOMPARE(convertedCopies(), QStringList());
@@ -638,6 +653,29 @@ private Q_SLOTS:
         const Run next = restart();
         QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
         QCOMPARE(run.process->state(), QProcess::Running);
+    }
+
+    void quitWithAToneFileReadHeldEndsAtOnce_data() { quits(); }
+
+    // An Open of a tone on a share that has stopped answering: the window still takes the
+    // quit, which does not wait for the read, and the tone being edited stays the last
+    // edit.
+    void quitWithAToneFileReadHeldEndsAtOnce()
+    {
+        QFETCH(bool, signalled);
+        const QString tone = QDir(m_home->path()).filePath(QStringLiteral("heldtone.zdr"));
+        QVERIFY(QFile::copy(m_files.value(QStringLiteral("drum")), tone));
+        Run run = startHeld({QStringLiteral("type=hex"), QStringLiteral("name=Kept"),
+                             QStringLiteral("open=") + tone},
+                            QStringLiteral("heldtone"));
+        QVERIFY2(run.process, qPrintable(run.lines.join('\n')));
+        QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("name=")), QStringList {QStringLiteral("Kept")});
+        QCOMPARE(linesOf(next, QStringLiteral("type=")),
+                 QStringList {QString::number(int(WaveLayout::HexLayer))});
     }
 
     void quitDuringTheMediaBackEndsFirstStartEndsAtOnce_data() { quits(); }

@@ -363,6 +363,7 @@ private Q_SLOTS:
         auto *dialog = page.findChild<QFileDialog *>();
         QVERIFY(dialog && dialog->isVisible());
         ModalAnswerer::choose(dialog, tone);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
         QCOMPARE(keys(page), (QList<int> {36, 38}));
         QCOMPARE(boxTexts(&page), QStringList {words});
@@ -727,6 +728,7 @@ private Q_SLOTS:
                 const QStringList shown = tonebuilder::shownWaves(page);
                 page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
                 page.form()->outputEditTargetToneFileButton->click();
+                QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
                 closeBoxes(&page);
                 page.toneModel().cancelToWaitLoadCompleted();
                 page.form()->releaseWavePushButton->click();
