@@ -292,7 +292,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     int epochs = 0;
     QHash<QByteArray, int> epochOfFile;
     QHash<QByteArray, QStringList> shownOfFile;
-    int keyboardEpoch = -1;
+    // What the keyboard holds, by its bytes: a file it loaded before the test read it
+    // back, or one of the same bytes as an earlier tone's, holds that tone.
+    QByteArray keyboardTone;
+    const auto keyboardEpoch = [&] {
+        return keyboardTone.isEmpty() ? -1 : epochOfFile.value(keyboardTone, -2);
+    };
     int faultSteps = 0;
     bool sharePulled = false;
     bool shareSilent = false;
@@ -330,12 +335,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             return;
         const QByteArray bytes = in.readAll();
         if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file)))
-            keyboardEpoch = epochOfFile.value(digest(bytes), -2);
+            keyboardTone = digest(bytes);
     };
     // Out and back, now and then as another model that holds none of the page's tones;
     // the keyboard of the run holds again what it held.
     bool anotherModel = false;
-    int heldByOurs = -1;
+    QByteArray heldByOurs;
     const auto replug = [&] {
         if (keyboard.isPlugged()) {
             keyboard.unplug();
@@ -347,9 +352,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (another != anotherModel) {
             keyboard.setModelName(another ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
             if (another)
-                heldByOurs = std::exchange(keyboardEpoch, -1);
+                heldByOurs = std::exchange(keyboardTone, QByteArray());
             else
-                keyboardEpoch = heldByOurs;
+                keyboardTone = heldByOurs;
             anotherModel = another;
         }
         keyboard.plugBack();
@@ -439,6 +444,17 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             if (box->isVisible() && !box->isModal() && random.bounded(2))
                 if (QAbstractButton *ok = box->button(QMessageBox::Ok))
                     ok->click();
+    };
+
+    // Convert and Save write on a worker while the page stays locked; the user waits for
+    // the written file, the disk answering again should it hold the worker's reads.
+    const auto awaitToneFile = [&] {
+        const auto done = [&] { return !page.toneFileWorkRunning(); };
+        if (!QTest::qWaitFor(done, shareSilent ? 2000 : 30000)) {
+            reads.releaseAll();
+            shareSilent = false;
+        }
+        return QTest::qWaitFor(done, 30000);
     };
 
     // Starts each run on a new drum tone.
@@ -574,12 +590,15 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             const unsigned size =
                     page.form()->dataSizeLabel->text().section(QLatin1Char(' '), 0, 0).toUInt(&counted);
             page.form()->outputEditTargetToneFileButton->click();
+            QVERIFY(awaitToneFile());
             settle();
             QFile out(file);
             if (out.open(QIODevice::ReadOnly)) {
                 const QByteArray bytes = out.readAll();
                 ++converts;
-                pageEpoch = ++epochs;
+                // The same bytes as an earlier tone's are that tone, to the keyboard too.
+                pageEpoch = epochOfFile.value(digest(bytes), epochs + 1);
+                epochs = qMax(epochs, pageEpoch);
                 epochOfFile.insert(digest(bytes), pageEpoch);
                 if (!shown.isEmpty())
                     shownOfFile.insert(digest(bytes), shown);
@@ -598,6 +617,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             const QString file = tonePathOf(type);
             if (page.form()->outputEditedToneFileButton->isEnabled()) {
                 page.form()->outputEditedToneFileButton->click();
+                QVERIFY(awaitToneFile());
                 settle();
                 QFile out(file);
                 if (pageEpoch >= 0 && out.open(QIODevice::ReadOnly)) {
@@ -634,7 +654,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
             qInfo("%d %s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, boxes %s", step,
                   qPrintable(doing), int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
-                  int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch,
+                  int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
                   int(keyboard.isPlugged()),
                   qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
         if (faultSteps > 0 && --faultSteps == 0)
@@ -642,11 +662,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
 
         // The page is live only while the keyboard holds the page's tone.
         const bool liveAfter = live();
-        if (liveAfter && (!keyboard.isPlugged() || pageEpoch < 0 || keyboardEpoch != pageEpoch))
+        if (liveAfter && (!keyboard.isPlugged() || pageEpoch < 0 || keyboardEpoch() != pageEpoch))
             breaks(QStringLiteral("live"),
                    QStringLiteral("the page is live; keyboard %1, its tone %2, the page's %3")
                            .arg(keyboard.isPlugged() ? "plugged" : "out")
-                           .arg(keyboardEpoch)
+                           .arg(keyboardEpoch())
                            .arg(pageEpoch),
                    true);
         // No edit reaches the keyboard while the page is not live.
