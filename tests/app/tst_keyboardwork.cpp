@@ -819,19 +819,23 @@ private Q_SLOTS:
     // had come while the window still counted itself connected, and a failed search made
     // no other attempt: "<Disconnected>" for good, and a check under way dropped with it.
     // A keyboard that comes back, or answers again, is connected again, and the check cut
-    // short runs again.
+    // short runs again. So is one the search found that went silent before the window
+    // asked its name: no attempt followed that either.
     void keyboardBackFromASearchIsConnected_data()
     {
         QTest::addColumn<bool>("replug");
         QTest::addColumn<bool>("checking");
-        QTest::newRow("replugged as the search asks") << true << false;
-        QTest::newRow("replugged as the search asks, a check under way") << true << true;
-        QTest::newRow("silent through the search") << false << false;
+        QTest::addColumn<bool>("foundThenSilent");
+        QTest::newRow("replugged as the search asks") << true << false << false;
+        QTest::newRow("replugged as the search asks, a check under way") << true << true << false;
+        QTest::newRow("silent through the search") << false << false << false;
+        QTest::newRow("found by the search, silent to the window") << false << false << true;
     }
     void keyboardBackFromASearchIsConnected()
     {
         QFETCH(bool, replug);
         QFETCH(bool, checking);
+        QFETCH(bool, foundThenSilent);
         ConvertedTone tone;
         QVERIFY(convertTone(tone, QStringLiteral("BACK")));
         test::KeyboardSimulator &keyboard = tone.keyboard;
@@ -858,6 +862,24 @@ private Q_SLOTS:
             });
             return true;
         });
+        // 1: the search's request is answered, 2: the window's requests of the name are not.
+        const auto found = std::make_shared<std::atomic<int>>(0);
+        QByteArray nameRead;
+        {
+            lodge::sysex::IPREncoder ipr(PS::SYSTEM, PS::Work);
+            ipr.setParameterSetNumber(0);
+            ipr.setBlockNumbers(0, 0, 0, 0);
+            ipr.setParameterID(0);
+            ipr.setDataIndexNumber(0);
+            ipr.setDataLength(7);
+            ipr.encode(nameRead);
+        }
+        keyboard.addResponder([found, probe, nameRead](test::KeyboardSimulator &,
+                                                       const QByteArray &msg) {
+            if (msg == probe && found->load() == 1)
+                found->store(2);
+            return msg == nameRead && found->load() == 2;
+        });
         test::toneload::Placed where;
         if (checking) {
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
@@ -868,6 +890,8 @@ private Q_SLOTS:
         }
         if (replug)
             *armed = true;
+        else if (foundThenSilent)
+            *found = 1;
         else
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
         const auto *preferences = window->pagePreference->form();
@@ -877,6 +901,8 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));
         if (replug)
             QVERIFY(!*armed);
+        else if (foundThenSilent)
+            *found = 0;
         else
             keyboard.setPersistentFault({});
         QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);

@@ -440,26 +440,32 @@ void MainWindow::deviceReopened(bool search, const QString &in, const QString &o
             // Nobody asked for this write: it must not hold the window on the disk.
             settings->storeConnection();
         } else {
-            // A timer's attempt goes on with its series. Any other starts one while ports
-            // named as the keyboard's are listed: a keyboard there that answered nothing
-            // may answer again. Before the disconnected state: the flag is still that of
-            // the connection the search replaced. A plug's attempt already due stays due.
-            const bool retry = timerAttempt ? m_retryCount <= 3
-                                            : midi::DeviceHandler::keyboardListed();
-            if (!timerAttempt && retry)
-                m_retryCount = 0;
-            if (retry) {
-                ++m_retryCount;
-                if (!m_reconnectTimer->isActive())
-                    startReconnectTimer(3000);
-            }
+            // Before the disconnected state: the flag is still that of the connection the
+            // search replaced.
+            retryFailedAttempt(timerAttempt);
             // One failed search is one entry into the disconnected state: no model-name
             // request follows it, whose empty reply would enter it again.
             reconnectResult(QString());
             return;
         }
     }
+    m_modelNameByTimer = timerAttempt;
     beginModelNameGetting();
+}
+
+void MainWindow::retryFailedAttempt(bool timerAttempt)
+{
+    // A timer's attempt goes on with its series. Any other starts one while ports named as
+    // the keyboard's are listed: a keyboard there that answered nothing may answer again.
+    // A plug's attempt already due stays due.
+    const bool retry = timerAttempt ? m_retryCount <= 3 : midi::DeviceHandler::keyboardListed();
+    if (!timerAttempt && retry)
+        m_retryCount = 0;
+    if (retry) {
+        ++m_retryCount;
+        if (!m_reconnectTimer->isActive())
+            startReconnectTimer(3000);
+    }
 }
 
 void MainWindow::reconnectResult(QString modelName)
@@ -632,8 +638,12 @@ void MainWindow::beginModelNameGetting()
     // A read of an attempt a search has replaced would end that search's connection.
     connect(command.data(), qOverload<QString>(&comm::AbstractCommand::finished), this,
             [this, attempt](const QString &name) {
-                if (attempt == m_connectionAttempt)
-                    reconnectResult(name);
+                if (attempt != m_connectionAttempt)
+                    return;
+                // Found by the search and silent since: it may answer again.
+                if (name.trimmed().isEmpty() && !m_closing)
+                    retryFailedAttempt(m_modelNameByTimer);
+                reconnectResult(name);
             });
     connect(command.data(), SIGNAL(discarded()), this, SLOT(firstResultDropped()));
     command->setAwaited();

@@ -131,6 +131,9 @@ private:
     // decides the connection (connectionResult()). An answer for an attempt that a later
     // one or a disconnection has replaced is not taken.
     void beginModelNameGetting();
+    // After an attempt that found no keyboard: the next one of the timer's series, or a
+    // series begun while ports named as the keyboard's are listed.
+    void retryFailedAttempt(bool timerAttempt);
     void beginRevisionGetting(const QString &name);
     // The end of a reconnection's search or open, made with the choice given, on this
     // thread: what follows it, unless the choice has changed meanwhile.
@@ -145,6 +148,8 @@ private:
     QTimer *m_reconnectTimer;
     int m_retryCount = 0;
     bool m_timerAttempt = false;
+    // Whether the attempt whose model name is asked was the timer's.
+    bool m_modelNameByTimer = false;
     // An attempt asked for while a search ran (a plug, the timer, the preferences): made
     // once that search has found no keyboard.
     bool m_attemptAfterSearch = false;
