@@ -829,8 +829,9 @@ private:
     WaveArea *addStoredWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
                                 const QString &prefix);
     void restoreConversion(WaveArea *area, const QString &prefix) const;
-    // Converted copies go once the store names them no more, as the opened tones' waves.
-    void dropUnnamedConvertedWaves() const;
+    // Converted copies go once the store names them no more and no conversion is left,
+    // as the opened tones' waves.
+    void dropUnnamedConvertedWaves();
     // A stored wave entry whose file was missing at the restore, kept with its values by
     // key suffix so that the next start finds it again when the file is back. Section 0
     // holds the melody and drum entries, section L + 1 those of hex layer L.

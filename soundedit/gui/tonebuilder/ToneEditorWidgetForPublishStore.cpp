@@ -439,8 +439,15 @@ void ToneEditorWidgetForPublish::restoreConversion(WaveArea *area, const QString
                            lastEditStatus.value(prefix + QStringLiteral("SourceFormat")).toString());
 }
 
-void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves() const
+void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves()
 {
+    // A conversion begun since the store was handed over may have found a copy no wave
+    // names yet: the copies go once the last conversion has ended and the store names
+    // what it gave.
+    if (ui->waveLayout->isConverting()) {
+        m_discardedCopyWritten = true;
+        return;
+    }
     QStringList named;
     for (const QString &key : lastEditStatus.allKeys())
         if (key.endsWith(QLatin1String("DataPath")))

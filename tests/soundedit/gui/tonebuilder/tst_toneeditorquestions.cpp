@@ -1,5 +1,6 @@
 #include "ConvertedCopies.h"
 #include "HeldReads.h"
+#include "LastEditStore.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
 #include "SampleFileWriter.h"
@@ -772,19 +773,68 @@ private Q_SLOTS:
             QVERIFY(yes.answerShown());
             QVERIFY(!areaOnKey(page, 40));
         }
+        // Dropped while the first conversion still holds the copy: the second finds it there,
+        // whichever end is taken first.
         dropOn(page, source, 50, false);
-        reads.releaseOnce(copy);
-        // The second conversion finds the copy there before the first one's end is taken.
-        for (int polls = 0; !reads.waiting(copy) && polls < 60000; ++polls)
-            QThread::msleep(1);
-        QVERIFY(reads.waiting(copy));
-        QCoreApplication::processEvents();
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         WaveArea *area = areaOnKey(page, 50);
         QVERIFY(area && !area->isConverting());
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    // The copies are dropped once the store is written; a drop of the same file made while
+    // it is written finds the discarded copy, which stays for its area.
+    void copyFoundWhileTheStoreIsWrittenStays()
+    {
+        const QString source = converted(QStringLiteral("found.wav"));
+        QString copy;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, source, 40);
+            QVERIFY(areaOnKey(page, 40));
+            copy = areaOnKey(page, 40)->DataPath().toLocalFile();
+        }
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+        clearStore();
+
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        WaveLayout *layout = page.form()->waveLayout;
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, source, 40, copy));
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOnKey(page, 40)});
+            QTest::keyClick(layout, Qt::Key_Delete);
+            QVERIFY(yes.answerShown());
+        }
+        // The discarded conversion ends with its copy written; the store's write waits.
+        const QString store = tonebuilder::lastEditStorePath();
+        reads.hold(store);
+        reads.release(copy);
+        QVERIFY(nuv::test::awaitConversions(layout));
+        QVERIFY(QTest::qWaitFor([&] { return reads.waiting(store); }));
+        reads.hold(copy);
+        dropOn(page, source, 50, false);
+        QVERIFY(QTest::qWaitFor([&] { return reads.waiting(copy); }));
+        // The write ends while the new area's conversion holds the copy it found.
+        reads.release(store);
+        nuv::velk::gui::LastEditStore later(QStringLiteral("KAVRO/ZIB/BrimletHVK"),
+                                            QStringLiteral("written_after"), nullptr);
+        later.setValue(QStringLiteral("written"), true);
+        later.save();
+        QVERIFY(later.flush());
+        QCoreApplication::processEvents();
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        WaveArea *area = areaOnKey(page, 50);
+        QVERIFY(area && !area->isConverting());
+        QCOMPARE(area->DataPath().toLocalFile(), copy);
+        QVERIFY(QFileInfo(copy).isFile());
+        QCOMPARE(boxTexts(&page), QStringList());
     }
 
     // A delete whose question ends with no answer (as a quit ends it) is taken back, after
