@@ -7,6 +7,7 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QDir>
 #include <QToolTip>
 
 #include <algorithm>
@@ -177,19 +178,31 @@ void WaveArea::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     painter->setPen(selected ? selectedPen() : notSelectedPen());
     painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
                       int(areaRect.height()));
-    if (converting) {
+    // Over the area: hatched while its copy is made, crossed where its file is missing
+    // (nothing to wait for there).
+    const auto overlay = [&](Qt::PenStyle line, Qt::BrushStyle pattern) {
         QPen pen = painter->pen();
-        pen.setStyle(Qt::DashLine);
+        pen.setStyle(line);
         painter->setPen(pen);
-        painter->setBrush(QBrush(pen.color(), Qt::BDiagPattern));
+        painter->setBrush(QBrush(pen.color(), pattern));
         painter->drawRect(int(areaRect.left()), int(areaRect.top()), int(areaRect.width()),
                           int(areaRect.height()));
-    }
+    };
+    if (converting)
+        overlay(Qt::DashLine, Qt::BDiagPattern);
+    else if (state != Present)
+        overlay(Qt::DotLine, Qt::DiagCrossPattern);
 }
 
 void WaveArea::setConverting(bool on)
 {
     converting = on;
+    update();
+}
+
+void WaveArea::setFileState(FileState fileState)
+{
+    state = fileState;
     update();
 }
 
@@ -273,6 +286,13 @@ QString WaveArea::shownFileName() const
     const QString name = dataPath.fileName(QUrl::FullyDecoded);
     if (converting)
         return name + QStringLiteral("\n(converting...)");
+    if (state != Present) {
+        // Where it was looked for: the user finds the stick or the share by it.
+        const QUrl file = sourcePath.isEmpty() ? dataPath : sourcePath;
+        return QDir::toNativeSeparators(file.toLocalFile())
+                + (state == Gone ? QStringLiteral("\n(does not exist)")
+                                 : QStringLiteral("\n(cannot be read)"));
+    }
     if (sourcePath.isEmpty())
         return name;
     return name + QStringLiteral("\n(converted from ") + sourceFormat + QLatin1Char(')');
@@ -540,6 +560,9 @@ void WaveArea::mousePressEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsItem::mousePressEvent(event);
     if (!(flags() & ItemIsMovable))
         return;
+    if (isMissing())
+        if (WaveLayout *view = layoutView())
+            view->lookForMissingFile(this);
     if (!onLeftFrame && !onTopFrame && !onRightFrame && !onBottomFrame)
         setCursor(Qt::ClosedHandCursor);
     updateBaseInfo();

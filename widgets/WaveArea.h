@@ -16,6 +16,10 @@ class WaveLayout;
 class WaveArea : public QGraphicsItem
 {
 public:
+    // A wave whose file is gone or fails its reads keeps its place, its file and its
+    // values until the user deletes it or the file is back.
+    enum FileState { Present, Gone, Unreadable };
+
     struct KeyVelocityRange
     {
         int keyLow;
@@ -83,6 +87,9 @@ public:
     // listen nor a tone may use.
     void setConverting(bool on);
     bool isConverting() const { return converting; }
+    void setFileState(FileState state);
+    FileState fileState() const { return state; }
+    bool isMissing() const { return state != Present; }
     // What its file holds, once read off the GUI thread; never read again for the area.
     void setSampleFacts(const nuv::velk::data::SampleFacts &facts) { sampleFacts = facts; }
     const nuv::velk::data::SampleFacts &waveFacts() const { return sampleFacts; }
@@ -132,6 +139,7 @@ private:
     QUrl sourcePath;
     QString sourceFormat;
     bool converting = false;
+    FileState state = Present;
     nuv::velk::data::SampleFacts sampleFacts;
     quint64 conversionId = 0;
 };

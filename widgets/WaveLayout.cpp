@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -50,6 +51,11 @@ struct WaveLayout::Conversion
 {
     quint64 id = 0;
     QString source;
+    QString fallback;
+    // The file read: the source, or the fallback where the source is gone. Set by the
+    // inspection before the conversion starts.
+    QString reading;
+    bool quiet = false;
     std::atomic_bool cancelled {false};
     // Its file is being opened, or is held open.
     std::atomic_bool opened {false};
@@ -59,6 +65,7 @@ struct WaveLayout::Conversion
 struct WaveLayout::Ended
 {
     int outcome = 0;
+    QString source;
     QString copyPath;
     QString format;
     nuv::velk::data::SampleFacts facts;
@@ -112,29 +119,44 @@ WaveLayout::~WaveLayout()
 
 void WaveLayout::showProblem(const QString &text, const QString &file)
 {
-    // Files with the same problem share the box while it is open.
-    const QString name = QDir::toNativeSeparators(file);
+    // Files gone or unreadable share one box while it is open, each under its words.
     if (!file.isEmpty()) {
-        if (QMessageBox *open = namingBoxes.value(text)) {
-            if (!open->text().split(QLatin1Char('\n')).contains(name))
-                open->setText(open->text() + QLatin1Char('\n') + name);
+        // A box closed or deleted takes its names with it.
+        if (!namingBox)
+            namedFiles.clear();
+        const QString name = QDir::toNativeSeparators(file);
+        auto section = std::find_if(namedFiles.begin(), namedFiles.end(),
+                                    [&text](const auto &s) { return s.first == text; });
+        if (section == namedFiles.end())
+            section = namedFiles.insert(namedFiles.end(), {text, {}});
+        if (section->second.contains(name))
+            return;
+        section->second << name;
+        QStringList parts;
+        for (const auto &s : qAsConst(namedFiles))
+            parts << s.first + QLatin1Char('\n') + s.second.join(QLatin1Char('\n'));
+        const QString shown = parts.join(QStringLiteral("\n\n"));
+        if (namingBox) {
+            namingBox->setText(shown);
             return;
         }
+        namingBox = openProblemBox(shown);
+        if (namingBox)
+            connect(namingBox, &QDialog::finished, this, [this] { namingBox = nullptr; });
+        return;
     }
-    const QString shown = file.isEmpty() ? text : text + QLatin1Char('\n') + name;
-    QMessageBox *box = nullptr;
-    if (problemShower) {
-        box = problemShower(shown);
-    } else {
-        box = new QMessageBox(QMessageBox::Critical, QString(), shown, QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-    }
-    if (box && !file.isEmpty()) {
-        namingBoxes.insert(text, box);
-        connect(box, &QDialog::finished, this, [this, text] { namingBoxes.remove(text); });
-    }
+    openProblemBox(text);
+}
+
+QMessageBox *WaveLayout::openProblemBox(const QString &text)
+{
+    if (problemShower)
+        return problemShower(text);
+    auto *box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    return box;
 }
 
 int WaveLayout::guiThreadConversions()
@@ -205,7 +227,8 @@ QString refusalWords(int outcome)
     case SampleFileConversion::TooLong: return QStringLiteral("File Too Large");
     case SampleFileConversion::NotWritten: return QStringLiteral("File Write Error");
     case Gone: return GoneWords;
-    case CannotRead: return UnreadableWords;
+    case CannotRead:
+    case nuv::lodge::audio::SampleFileConversion::ReadFailed: return UnreadableWords;
     default: return QString();
     }
 }
@@ -213,7 +236,8 @@ QString refusalWords(int outcome)
 // Gone and unreadable files are named: the user looks for them.
 bool namesTheFile(int outcome)
 {
-    return outcome == Gone || outcome == CannotRead;
+    return outcome == Gone || outcome == CannotRead
+            || outcome == nuv::lodge::audio::SampleFileConversion::ReadFailed;
 }
 
 } // namespace
@@ -268,6 +292,12 @@ void WaveLayout::presenceRefused(quint64 id, const QString &path, int outcome)
     // Gone from the layout meanwhile, or its file named anew: no problem of the user's.
     if (!area || area->DataPath().toLocalFile() != path)
         return;
+    presenceChecks.remove(area);
+    if (namesTheFile(outcome)) {
+        keepMissing({area}, path, path, outcome, false);
+        onWaveAreaChanged();
+        return;
+    }
     showRefusal(outcome, path);
     layoutScene.removeItem(area);
     Q_EMIT waveAreaRefused(area);
@@ -360,6 +390,66 @@ WaveArea *WaveLayout::addWaveAreaInspectedLater(WaveArea::KeyVelocityRange &rang
     return area;
 }
 
+WaveArea *WaveLayout::addStoredWaveArea(WaveArea::KeyVelocityRange &range, const QUrl &copy,
+                                        const QUrl &source, const QString &format)
+{
+    WaveArea *area = placeArea(range, copy);
+    if (!area)
+        return nullptr;
+    area->setConvertedFrom(source, format);
+    waitFor(area, copy, source);
+    return area;
+}
+
+WaveArea *WaveLayout::addMissingWaveArea(WaveArea::KeyVelocityRange &range, const QUrl &url,
+                                         WaveArea::FileState state)
+{
+    WaveArea *area = placeArea(range, url);
+    if (area)
+        area->setFileState(state);
+    return area;
+}
+
+void WaveLayout::lookForMissingFile(WaveArea *area)
+{
+    if (!area || !area->isMissing() || area->isConverting() || area->scene() != &layoutScene)
+        return;
+    area->setFileState(WaveArea::Present);
+    area->setConverting(true);
+    area->setConversion(queueConversion(area->DataPath().toLocalFile(),
+                                        area->convertedFrom().toLocalFile(), true));
+}
+
+void WaveLayout::waitFor(WaveArea *area, const QUrl &copy, const QUrl &source)
+{
+    // It waits with the others for a file already asked for; the copy is the name the
+    // page asks by.
+    const QString path = copy.toLocalFile();
+    quint64 id = 0;
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
+        if (c->source == path && !c->cancelled.load())
+            id = c->id;
+    area->setConverting(true);
+    area->setConversion(id ? id : queueConversion(path, source.toLocalFile()));
+}
+
+void WaveLayout::keepMissing(const QList<WaveArea *> &areas, const QString &awaited,
+                             const QString &named, int outcome, bool quiet)
+{
+    // The wave keeps its place and its values: the file may be back at the next start
+    // (a stick plugged in, a share that answers again) or when the user acts on it.
+    const WaveArea::FileState state = outcome == Gone ? WaveArea::Gone : WaveArea::Unreadable;
+    const QUrl file = QUrl::fromLocalFile(awaited);
+    for (WaveArea *area : areas) {
+        area->setConversion(0);
+        area->setConverting(false);
+        area->setFileState(state);
+    }
+    if (!quiet && (!areas.isEmpty() || (conversionWanted && conversionWanted(file))))
+        showProblem(refusalWords(outcome), named);
+    Q_EMIT waveFileMissing(file, state);
+}
+
 void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url)
 {
     area->setConvertedFrom(url, QString());
@@ -367,22 +457,27 @@ void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url)
     area->setConversion(queueConversion(url.toLocalFile()));
 }
 
-quint64 WaveLayout::queueConversion(const QString &source)
+quint64 WaveLayout::queueConversion(const QString &source, const QString &fallback, bool quiet)
 {
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
     // One whose file is not opened yet will see what a drop now sees: they share it. One
     // opened may hold what the name held before a save anew.
     for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
-        if (c->source == source && !c->opened.load() && !c->cancelled.load())
+        if (c->source == source && c->fallback == fallback && !c->opened.load()
+            && !c->cancelled.load())
             return c->id;
     auto job = std::make_shared<Conversion>();
     job->id = ++lastConversion;
     job->source = source;
+    job->fallback = fallback == source ? QString() : fallback;
+    job->reading = source;
+    job->quiet = quiet;
     conversions.insert(job->id, job);
     ++conversionsOutstanding;
     const std::shared_ptr<ConversionLink> link = conversionLink;
-    const auto ended = [link](quint64 id, const Ended &result) {
+    const auto ended = [link, job](quint64 id, Ended result) {
+        result.source = job->reading;
         deliver(link, [id, result](WaveLayout *layout) { layout->conversionEnded(id, result); });
     };
     const auto cancelled = [link, job] {
@@ -395,7 +490,7 @@ quint64 WaveLayout::queueConversion(const QString &source)
         } else {
             nuv::lodge::etc::GuiThreadWork::note(nuv::lodge::etc::GuiThreadWork::Conversion);
             const SampleFileConversion::Result done = SampleFileConversion::convert(
-                    job->source, qint64(WaveFileInfo::MaxBytesPerChannel / 2), cancelled,
+                    job->reading, qint64(WaveFileInfo::MaxBytesPerChannel / 2), cancelled,
                     job->pinned.get());
             result.outcome = done.outcome;
             result.copyPath = done.copyPath;
@@ -419,10 +514,14 @@ quint64 WaveLayout::queueConversion(const QString &source)
             // Pinned from here on: the copy is made of what the file holds now.
             job->opened.store(true);
             int fd = -1;
-            result.outcome = outcomeOf(nuv::velk::data::SampleFile::open(job->source, fd));
+            result.outcome = outcomeOf(nuv::velk::data::SampleFile::open(job->reading, fd));
+            if (result.outcome == Gone && !job->fallback.isEmpty()) {
+                job->reading = job->fallback;
+                result.outcome = outcomeOf(nuv::velk::data::SampleFile::open(job->reading, fd));
+            }
             job->pinned.reset(fd);
             if (result.outcome == TakenAsIs) {
-                const WaveFileInfo info(job->source);
+                const WaveFileInfo info(job->reading);
                 const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
                         || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
                 if (converting) {
@@ -464,7 +563,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
     if (!job)
         return;
     --conversionsOutstanding;
-    const QString source = job->source;
+    const QString source = ended.source.isEmpty() ? job->source : ended.source;
     const QUrl sourceUrl = QUrl::fromLocalFile(source);
     QList<WaveArea *> waiting;
     for (QGraphicsItem *item : layoutScene.items(Qt::AscendingOrder)) {
@@ -507,6 +606,8 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
             area->setConverting(false);
         }
         Q_EMIT waveConverted(sourceUrl, copy, asItIs ? QString() : ended.format, ended.facts);
+    } else if (namesTheFile(outcome)) {
+        keepMissing(waiting, job->source, named, outcome, job->quiet);
     } else {
         // A file whose areas are all gone (a new tone, another one opened) is no
         // problem of the user's any more.

@@ -66,6 +66,17 @@ public:
     // A wave that waited for its file's copy (a hex layer shown again): it waits for the
     // same conversion, or its file is inspected anew off the GUI thread.
     WaveArea *addWaitingWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url);
+    // A wave the page kept (its last edit, a layer shown again): placed at once with no
+    // call on its file; the page's copy, or the source where the copy is gone, is looked
+    // for and read off the GUI thread. One whose file is gone or cannot be read stays as
+    // missing, named in one box.
+    WaveArea *addStoredWaveArea(WaveArea::KeyVelocityRange &range, const QUrl &copy,
+                                const QUrl &source, const QString &format);
+    // A wave already known to be missing, as a layer shown again has it.
+    WaveArea *addMissingWaveArea(WaveArea::KeyVelocityRange &range, const QUrl &url,
+                                 WaveArea::FileState state);
+    // The user acts on a missing wave: its file is looked for again, off the GUI thread.
+    void lookForMissingFile(WaveArea *area);
     // Ends every conversion that no area waits for and the page does not want
     // (conversionWanted): the next file need not wait behind it, and it writes no copy.
     void endUnwantedConversions();
@@ -139,6 +150,9 @@ Q_SIGNALS:
     // is when an area waited.
     void waveConversionRefused(const QUrl &source, const QString &problem, bool told);
     void waveAreaRefused(WaveArea *wave_area);
+    // The file an area waited for (the one it was placed with) is gone or cannot be read:
+    // its areas stay, marked so, and so does a wave of a layer not shown.
+    void waveFileMissing(const QUrl &file, WaveArea::FileState state);
     void conversionsFinished();
     // A conversion ended for nothing wrote its copy all the same: what no wave names
     // may go.
@@ -158,6 +172,7 @@ private:
     struct Ended;
 
     void showProblem(const QString &text, const QString &file = QString());
+    QMessageBox *openProblemBox(const QString &text);
     int splitLimit() const;
     bool acceptedWave(unsigned int flags);
     WaveArea *placeArea(WaveArea::KeyVelocityRange &range, const QUrl &url);
@@ -170,12 +185,21 @@ private:
     void checkPresence(WaveArea *area);
     void presenceRefused(quint64 id, const QString &path, int outcome);
     void awaitConversion(WaveArea *area, const QUrl &url);
-    quint64 queueConversion(const QString &source);
+    // `fallback`: read instead where `source` does not exist (a copy of the page's gone);
+    // `quiet`: a file still missing is marked, not told again.
+    quint64 queueConversion(const QString &source, const QString &fallback = QString(),
+                            bool quiet = false);
+    void waitFor(WaveArea *area, const QUrl &copy, const QUrl &source);
+    // Its areas stay, marked missing, and the user is told unless `quiet`.
+    void keepMissing(const QList<WaveArea *> &areas, const QString &awaited,
+                     const QString &named, int outcome, bool quiet);
     void conversionEnded(quint64 id, const Ended &ended);
 
     std::function<QMessageBox *(const QString &)> problemShower;
     std::function<bool(const QUrl &)> conversionWanted;
-    QHash<QString, QPointer<QMessageBox>> namingBoxes;
+    // The files named in the open box, by its words, in the order they came.
+    QPointer<QMessageBox> namingBox;
+    QList<QPair<QString, QStringList>> namedFiles;
     QGraphicsScene layoutScene;
     WaveLayout::MelodyInfo melodySplitList;
     WaveLayout::TimbreType timbreType = Melody;

@@ -63,6 +63,15 @@ Verdict open(const QString &path, int &fd, void *status)
     return Verdict::Taken;
 }
 
+namespace {
+thread_local int failedReads = 0;
+}
+
+int readFailures()
+{
+    return failedReads;
+}
+
 qint64 readAt(int fd, char *out, qint64 length, qint64 at)
 {
     qint64 done = 0;
@@ -70,6 +79,8 @@ qint64 readAt(int fd, char *out, qint64 length, qint64 at)
         const ssize_t got = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0)
+            ++failedReads;
         if (got <= 0)
             break;
         done += got;

@@ -38,6 +38,9 @@ void setHook(std::function<void(const QString &path)> hook);
 
 // The bytes at `at`, fewer only where the file ends or fails: one read may give less.
 qint64 readAt(int fd, char *out, qint64 length, qint64 at);
+// Reads by readAt that failed on this thread (not an end of file): a refusal after one is
+// the file system's (a stick pulled, a share gone away), not the file's.
+int readFailures();
 
 // A WAV's data chunk or an AIFF's sound chunk, found by walking the chunks as padded to
 // even sizes whatever the RIFF or FORM size says.

@@ -48,11 +48,27 @@ struct FatStick
             failure = QStringLiteral("mkfs.vfat failed: ") + make.readAllStandardError();
             return;
         }
+        mount();
+    }
+    ~FatStick() { unmount(); }
+
+    // Out and in again: nothing the kernel kept of its files (their pages, their
+    // attributes) answers for it then.
+    void replug()
+    {
+        unmount();
+        pulled = false;
+        mount();
+    }
+
+    void mount()
+    {
         // In the foreground it tells every call.
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(fusefat, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"),
-                                image, mountPoint});
+        process.start(QStandardPaths::findExecutable(QStringLiteral("fusefat")),
+                      {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"),
+                       dir.filePath(QStringLiteral("stick.img")), mountPoint});
         QElapsedTimer clock;
         clock.start();
         while (!mounted() && process.state() != QProcess::NotRunning && clock.elapsed() < 10000)
@@ -60,15 +76,15 @@ struct FatStick
         if (!mounted())
             failure = QStringLiteral("fusefat did not mount the image");
     }
-    ~FatStick()
+    void unmount()
     {
-        if (process.state() == QProcess::NotRunning)
+        if (process.state() == QProcess::NotRunning && !pulled)
             return;
         resume();
         QString unmount = QStandardPaths::findExecutable(QStringLiteral("fusermount"));
         if (unmount.isEmpty())
             unmount = QStandardPaths::findExecutable(QStringLiteral("fusermount3"));
-        QProcess::execute(unmount, {QStringLiteral("-u"), mountPoint});
+        QProcess::execute(unmount, {pulled ? QStringLiteral("-uz") : QStringLiteral("-u"), mountPoint});
         if (!process.waitForFinished(10000))
             process.kill();
     }
@@ -83,6 +99,15 @@ struct FatStick
             && top.st_dev != parent.st_dev;
     }
     void stop() { ::kill(pid_t(process.processId()), SIGSTOP); }
+    // Pulled out: its file system process is gone, and every call on the files, an open
+    // or a read of one opened before, fails (ENOTCONN) as a stick's or a lost share's do.
+    void pull()
+    {
+        pulled = true;
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    bool pulled = false;
     void resume() { ::kill(pid_t(process.processId()), SIGCONT); }
 };
 

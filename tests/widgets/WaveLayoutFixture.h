@@ -92,6 +92,17 @@ inline void setType(WaveLayout &view, WaveLayout::TimbreType type)
     view.setSceneRect(rect);
 }
 
+// A plane of the type, sized to show all of it.
+inline WaveLayout *plane(QWidget *parent, WaveLayout::TimbreType type)
+{
+    auto *view = new WaveLayout(parent);
+    view->setFixedSize(516, type == WaveLayout::Melody ? 564 : 100);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setType(*view, type);
+    return view;
+}
+
 inline void frame(WaveLayout &view)
 {
     view.setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #include "WaveLayoutFixture.h"
 
 #include "ConvertedCopies.h"
+#include "FatStick.h"
 #include "HeldReads.h"
 
 #include "SampleFileConversion.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void dropTellsTheSourceWhatWasTaken_data();
     void dropTellsTheSourceWhatWasTaken();
     void goneFilesAreNamedInOneBox();
+    void pulledStickNamesEveryWaitingFileInOneBox();
+    void missingWaveIsBackWhenClickedWithItsFile();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
     void silentShareHoldsNoDropOrPaste_data();
@@ -406,17 +409,112 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
         QVERIFY(QFile::remove(path));
     reads.releaseAll();
     QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
-    // The first was open already: its copy is made of what it held.
+    // The first was open already: its copy is made of what it held. The others keep their
+    // places, missing.
     QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                           + QDir::toNativeSeparators(paths.mid(1).join('\n'))});
-    QCOMPARE(areas(view).size(), 1);
-    QVERIFY(!areas(view).first()->isConverting());
+    QCOMPARE(areas(view).size(), 3);
+    QStringList missing;
+    for (WaveArea *area : areas(view)) {
+        QVERIFY(!area->isConverting());
+        if (area->fileState() == WaveArea::Gone)
+            missing << area->DataPath().toLocalFile();
+    }
+    missing.sort();
+    QCOMPARE(missing, paths.mid(1));
     closeMessages(view);
 
     // Gone at the drop: said once its inspection has looked, off the GUI thread.
     drop(view, cell(80, 120), {QUrl::fromLocalFile(paths.first())});
     QTRY_COMPARE(messages(view), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                           + QDir::toNativeSeparators(paths.first())});
+}
+
+// A stick pulled while its files wait behind a long conversion, one of them opened and
+// being read: every read fails, and each is named in one box as one that cannot be read,
+// keeping its place.
+void TestWaveLayout::pulledStickNamesEveryWaitingFileInOneBox()
+{
+    nuv::test::FatStick stick;
+    if (!stick.unavailable.isEmpty())
+        QSKIP(qPrintable(stick.unavailable));
+    QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+    const QDir onStick(stick.mountPoint);
+    const QStringList paths {wav(onStick, "stick1.wav", 44100, 600 * 3, 24),
+                             wav(onStick, "stick2.wav", 44100, 600 * 3, 24),
+                             wav(onStick, "stick3.wav")};
+    // Nothing of the files is kept in memory: each read goes to the stick.
+    stick.replug();
+    QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+    const QString longOne = wav(dir(), "long.wav", 44100, 20000 * 3, 24);
+    nuv::test::HeldReads reads;
+    reads.hold(longOne);
+    for (const QString &path : paths)
+        reads.hold(path);
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    drop(view, cell(20, 120), {QUrl::fromLocalFile(longOne)});
+    int key = 30;
+    for (const QString &path : paths)
+        drop(view, cell(key += 10, 120), {QUrl::fromLocalFile(path)});
+    QTRY_VERIFY(reads.waiting(longOne));
+    reads.release(longOne);
+    QTRY_VERIFY(reads.waiting(paths.first()));
+    stick.pull();
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QStringList names;
+    for (const QString &path : paths)
+        names << QDir::toNativeSeparators(path);
+    // In the order their reads failed.
+    const QStringList shown = messages(view);
+    QCOMPARE(shown.size(), 1);
+    QStringList lines = shown.first().split('\n');
+    QCOMPARE(lines.takeFirst(), QStringLiteral("Waveform files cannot be read."));
+    lines.sort();
+    QCOMPARE(lines, names);
+    QCOMPARE(areas(view).size(), 4);
+    QStringList missing;
+    for (WaveArea *area : areas(view))
+        if (area->fileState() == WaveArea::Unreadable)
+            missing << area->DataPath().toLocalFile();
+    missing.sort();
+    QCOMPARE(missing, paths);
+}
+
+// A wave whose file went before its turn is looked for again when the user clicks it:
+// still gone, it stays so without a word; back, it is read and taken.
+void TestWaveLayout::missingWaveIsBackWhenClickedWithItsFile()
+{
+    nuv::test::HeldReads reads;
+    const QString path = wav(dir(), "away.wav");
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    view.resize(520, 120);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    reads.hold(path);
+    drop(view, cell(50, 120), {QUrl::fromLocalFile(path)});
+    QVERIFY(QFile::rename(path, path + ".away"));
+    reads.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QCOMPARE(areas(view).size(), 1);
+    WaveArea *area = areas(view).first();
+    QCOMPARE(area->fileState(), WaveArea::Gone);
+    closeMessages(view);
+    const QPoint at = view.mapFromScene(area->sceneBoundingRect().center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QCOMPARE(area->fileState(), WaveArea::Gone);
+    QCOMPARE(messages(view), QStringList());
+
+    QVERIFY(QFile::rename(path + ".away", path));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    QCOMPARE(areas(view), QList<WaveArea *> {area});
+    QCOMPARE(area->fileState(), WaveArea::Present);
+    QVERIFY(area->waveFacts().known);
+    QCOMPARE(messages(view), QStringList());
 }
 
 // A file saved anew between two drops: each drop gets what the file held when it was
@@ -510,8 +608,8 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
     frame(view);
     setType(view, WaveLayout::Drum);
     nuv::test::HeldReads reads;
-    // The area the gesture makes, and the source of a Paste.
-    const int areasAfter = (gesture == "drop" ? 0 : 1) + (gone ? 0 : 1);
+    // The area the gesture makes (missing where its file went), and the source of a Paste.
+    const int areasAfter = (gesture == "drop" ? 0 : 1) + 1;
     if (gesture != "drop") {
         if (converting)
             reads.hold(path);
@@ -553,6 +651,9 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
     QTRY_COMPARE(areas(view).size(), areasAfter);
     for (WaveArea *area : areas(view)) {
         QVERIFY(!area->isConverting());
+        QCOMPARE(area->isMissing(), gone && area->keyVelocityRange().keyLow == 20);
+        if (area->isMissing())
+            continue;
         QVERIFY(area->waveFacts().known);
         QCOMPARE(area->waveFacts().frames(), quint64(converting ? 600 : 600 / 2));
     }

@@ -15,16 +15,6 @@ using namespace WaveFixture;
 
 namespace {
 
-WaveLayout *plane(QWidget *parent, WaveLayout::TimbreType type)
-{
-    auto *view = new WaveLayout(parent);
-    view->setFixedSize(516, type == WaveLayout::Melody ? 564 : 100);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setType(*view, type);
-    return view;
-}
-
 WaveArea *add(WaveLayout *view, const QString &path, int kl, int kh, int vl, int vh)
 {
     WaveArea::KeyVelocityRange range {kl, kh, vl, vh};

@@ -145,6 +145,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             &ToneEditorWidgetForPublish::onWaveAreaRefused);
     connect(ui->waveLayout, &WaveLayout::waveConversionRefused, this,
             &ToneEditorWidgetForPublish::onWaveConversionRefused);
+    connect(ui->waveLayout, &WaveLayout::waveFileMissing, this,
+            &ToneEditorWidgetForPublish::onWaveFileMissing);
     // A copy written for nothing goes as a new tone's do, once no conversion is left
     // that may have found it and given it to a wave: the store names every copy a wave
     // uses then.
@@ -931,7 +933,6 @@ void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
     }
     uiWaveParameters.clear();
     instKeys.clear();
-    heldWaveEntries.clear();
     for (QList<LayerWave> &list : layerWaveLists)
         list.clear();
     for (WaveArea *area : waveAreas()) {

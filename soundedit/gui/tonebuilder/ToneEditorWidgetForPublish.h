@@ -71,10 +71,13 @@ public:
         QString sourceFormat;
         // What the wave's file holds, when it has been read.
         nuv::velk::data::SampleFacts facts;
+        // Its file was gone or could not be read when it was last looked for.
+        WaveArea::FileState fileState = WaveArea::Present;
         // Its file is being converted or read for its facts.
         bool awaits(const QUrl &file) const
         {
-            return dataPath == file && (sourcePath == file || !facts.known);
+            return fileState == WaveArea::Present && dataPath == file
+                    && (sourcePath == file || !facts.known);
         }
         bool awaiting() const { return awaits(dataPath); }
     };
@@ -425,6 +428,7 @@ public Q_SLOTS:
                          const nuv::velk::data::SampleFacts &facts);
     void onWaveAreaRefused(WaveArea *wave_area);
     void onWaveConversionRefused(const QUrl &source, const QString &problem, bool told);
+    void onWaveFileMissing(const QUrl &file, WaveArea::FileState state);
     // A wave whose copy is still being made, shown or in a hex layer's list.
     bool awaitingWaveCopy() const;
     void startMediaWarmUp();
@@ -818,58 +822,18 @@ private:
     void makeLayer1Current();
     void fillHexRows(bool fromLastEditStatus, bool lfo);
     void restoreHexLayerValues();
-    void restoreHexLayerWaves(QStringList &missing);
-    // Whether the wave file a stored entry names exists; a missing one is added to missing.
-    static bool storedWaveExists(const QUrl &url, QStringList &missing);
+    void restoreHexLayerWaves();
     // A converted wave's entry names its source too: a copy removed meanwhile is made
-    // again from it. The file a stored entry's area is added from, and what it was
-    // converted from put on the area added.
+    // again from it.
     void storeConversion(const QString &prefix, const QUrl &source, const QString &format);
-    QUrl storedWaveUrl(const QString &prefix) const;
-    WaveArea *addStoredWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url,
-                                const QString &prefix);
-    void restoreConversion(WaveArea *area, const QString &prefix) const;
+    // The stored entry's area, placed at once; its file is looked for and read off the GUI
+    // thread, and one missing stays so, in the store too.
+    WaveArea *addStoredWaveArea(WaveArea::KeyVelocityRange &range, const QString &prefix);
     // Converted copies go once the store names them no more and no conversion is left,
     // as the opened tones' waves.
     void dropUnnamedConvertedWaves();
-    // A stored wave entry whose file was missing at the restore, kept with its values by
-    // key suffix so that the next start finds it again when the file is back. Section 0
-    // holds the melody and drum entries, section L + 1 those of hex layer L.
-    struct HeldWaveEntry
-    {
-        int section = 0;
-        int number = 0;
-        QList<QPair<QString, QVariant>> values;
-    };
-    void holdWaveEntry(int section, int number, const QString &prefix);
-    // Numbers one section's wave entries as they are written, without a gap (a reader
-    // stops at the first): the held entries go in where their numbers fall among the
-    // layout's, the rest follow at finish().
-    class WaveEntryNumbers
-    {
-    public:
-        WaveEntryNumbers(ToneEditorWidgetForPublish &page, int section, const QString &base);
-        // The prefix of the layout's next entry.
-        QString next();
-        void finish();
-
-    private:
-        void writeHeld();
-        LastEditStore &m_store;
-        QList<HeldWaveEntry> m_held;
-        QString m_base;
-        int m_written = 0;
-        int m_number = 0;
-    };
     // The wave areas in the order of their store entries: the stacking order, bottom up.
     QList<WaveArea *> storedAreaOrder() const;
-    // The tone type and every wave's file and range, layer by layer (from the layer
-    // lists, which the shown layer's areas must have been stored into).
-    QStringList waveLayoutState() const;
-    void releaseHeldWavesIfLayoutChanged();
-    // Held until the user changes the layout as restored or begins another tone.
-    QList<HeldWaveEntry> heldWaveEntries;
-    QStringList restoredWaveLayout;
     // The Wave-group values of a stored wave entry ("wave3", "layer2wave1").
     UIWaveParameter storedWaveParameter(const QString &prefix, bool importChannel);
     QWidget *layerControl(const QString &name) const;

@@ -635,7 +635,7 @@ void ToneEditorWidgetForPublish::saveLayerWaveParameter(int layer)
         if (auto *area = dynamic_cast<WaveArea *>(item))
             list.append({uiWaveParameters.value(area, UIWaveParameter()), area->DataPath(),
                          area->keyVelocityRange(), area->convertedFrom(),
-                         area->convertedFormat(), area->waveFacts()});
+                         area->convertedFormat(), area->waveFacts(), area->fileState()});
 }
 
 void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
@@ -653,11 +653,14 @@ void ToneEditorWidgetForPublish::loadLayerWaveParameter(int layer)
         WaveArea::KeyVelocityRange range = wave.range;
         QUrl url = wave.dataPath;
         // A wave still waiting for its copy waits for the same conversion; one whose file
-        // is not read yet is read off the GUI thread.
+        // is not read yet is read off the GUI thread; a missing one stays missing.
         const bool waiting = !wave.sourcePath.isEmpty() && wave.dataPath == wave.sourcePath;
-        WaveArea *area = waiting            ? ui->waveLayout->addWaitingWaveArea(range, url)
-                : wave.facts.known          ? ui->waveLayout->addWaveArea(range, url, wave.facts)
-                                            : ui->waveLayout->addWaveAreaInspectedLater(range, url);
+        WaveArea *area = wave.fileState != WaveArea::Present
+                ? ui->waveLayout->addMissingWaveArea(range, url, wave.fileState)
+                : waiting          ? ui->waveLayout->addWaitingWaveArea(range, url)
+                : wave.facts.known ? ui->waveLayout->addWaveArea(range, url, wave.facts)
+                                   : ui->waveLayout->addStoredWaveArea(range, url, wave.sourcePath,
+                                                                       wave.sourceFormat);
         if (area) {
             uiWaveParameters.insert(area, wave.parameter);
             area->setConvertedFrom(wave.sourcePath, wave.sourceFormat);

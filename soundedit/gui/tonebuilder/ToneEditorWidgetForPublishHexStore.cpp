@@ -366,12 +366,12 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
 {
     // Changes on the shown layer since the last layer switch count too.
     saveLayerWaveParameter(currentLayer);
-    releaseHeldWavesIfLayoutChanged();
     for (int layer = 0; layer < Layers; ++layer) {
         const QList<LayerWave> &list = layerWaveLists[layer];
-        WaveEntryNumbers numbers(*this, layer + 1, layerPrefix(layer) + QStringLiteral("wave"));
+        int number = 0;
         for (const LayerWave &wave : list) {
-            const QString prefix = numbers.next();
+            const QString prefix = layerPrefix(layer) + QStringLiteral("wave")
+                    + QString::number(++number);
             lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), wave.dataPath);
             storeConversion(prefix, wave.sourcePath, wave.sourceFormat);
             lastEditStatus.setValue(prefix + QStringLiteral("KeyLow"), wave.range.keyLow);
@@ -385,7 +385,6 @@ void ToneEditorWidgetForPublish::saveHexLayerLastEditStatus()
             lastEditStatus.setValue(prefix + QStringLiteral("ImportChannel"),
                                     int(wave.parameter.importChannel));
         }
-        numbers.finish();
     }
     const auto storeControls = [this](const HexRow *rows, int count) {
         for (int i = 0; i < count; ++i) {
@@ -429,7 +428,7 @@ ToneEditorWidgetForPublish::storedWaveParameter(const QString &prefix, bool impo
     return parameter;
 }
 
-void ToneEditorWidgetForPublish::restoreHexLayerWaves(QStringList &missing)
+void ToneEditorWidgetForPublish::restoreHexLayerWaves()
 {
     const QString wave = QStringLiteral("layer%1wave%2");
     for (int layer = 0; layer < Layers; ++layer) {
@@ -440,16 +439,9 @@ void ToneEditorWidgetForPublish::restoreHexLayerWaves(QStringList &missing)
             const auto number = [&](const char *suffix) {
                 return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
             };
-            QUrl url = storedWaveUrl(prefix);
-            if (!storedWaveExists(url, missing)) {
-                holdWaveEntry(layer + 1, j, prefix);
-                continue;
-            }
             WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"), 116, 127};
-            if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
+            if (WaveArea *area = addStoredWaveArea(range, prefix))
                 uiWaveParameters.insert(area, storedWaveParameter(prefix, true));
-                restoreConversion(area, prefix);
-            }
         }
         saveLayerWaveParameter(layer);
     }

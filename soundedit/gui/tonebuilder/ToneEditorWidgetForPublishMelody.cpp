@@ -749,7 +749,9 @@ void ToneEditorWidgetForPublish::onWaveConverted(const QUrl &source, const QUrl 
     // comes back as its own copy: it was never converted.
     for (QList<LayerWave> &list : layerWaveLists)
         for (LayerWave &wave : list)
-            if (wave.dataPath == source && wave.sourcePath == source) {
+            if (wave.sourcePath == source && wave.fileState == WaveArea::Present
+                && (wave.dataPath == source || !wave.facts.known)) {
+                // Dropped, or restored with its copy gone: the copy made anew.
                 wave.dataPath = copy;
                 wave.sourceFormat = format;
                 wave.facts = facts;
@@ -787,6 +789,17 @@ void ToneEditorWidgetForPublish::onWaveConversionRefused(const QUrl &source,
     }
     if (dropped && !told && !problem.isEmpty())
         showBox(QMessageBox::Critical, problem, Qt::NonModal);
+}
+
+void ToneEditorWidgetForPublish::onWaveFileMissing(const QUrl &file, WaveArea::FileState state)
+{
+    for (QList<LayerWave> &list : layerWaveLists)
+        for (LayerWave &wave : list)
+            if (wave.awaits(file))
+                wave.fileState = state;
+    if (WaveArea *area = singleSelectedArea())
+        if (area->isMissing())
+            on_waveLayout_selectionChanged();
 }
 
 bool ToneEditorWidgetForPublish::awaitingWaveCopy() const

@@ -71,10 +71,11 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     // layers not shown: the writer would drop a missing one silently.
     bool missing = false;
     for (WaveArea *area : waveAreas())
-        missing = missing || !QFileInfo::exists(area->DataPath().toLocalFile());
+        missing = missing || area->isMissing() || !QFileInfo::exists(area->DataPath().toLocalFile());
     for (const QList<LayerWave> &list : layerWaveLists)
         for (const LayerWave &wave : list)
-            missing = missing || !QFileInfo::exists(wave.dataPath.toLocalFile());
+            missing = missing || wave.fileState != WaveArea::Present
+                    || !QFileInfo::exists(wave.dataPath.toLocalFile());
     if (missing) {
         showBox(QMessageBox::Critical, QStringLiteral("Waveform files does not exist."));
         return;
@@ -519,67 +520,37 @@ void ToneEditorWidgetForPublish::updateConvertEnabled()
 
 // ---- start-up and connection events ----
 
-bool ToneEditorWidgetForPublish::storedWaveExists(const QUrl &url, QStringList &missing)
-{
-    const QString path = url.toLocalFile();
-    if (QFileInfo::exists(path))
-        return true;
-    if (!path.isEmpty() && !missing.contains(QDir::toNativeSeparators(path)))
-        missing << QDir::toNativeSeparators(path);
-    return false;
-}
-
 void ToneEditorWidgetForPublish::onAppInitializeFinished()
 {
-    // Waves moved, deleted or on a drive not plugged in: the rest is restored, and the
-    // user learns once which ones are gone. Their entries are held for a later start.
-    QStringList missing;
-    heldWaveEntries.clear();
+    // Waves moved, deleted, on a drive not plugged in or a share that fails: each keeps
+    // its place, shown as missing, and the user learns in one box which ones are. Their
+    // files are looked for off the GUI thread, after the window shows.
     if (timbreUiSetUp) {
         const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
         const QString wave = QStringLiteral("wave%1");
         if (type == WaveLayout::Drum) {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
-                QUrl url = storedWaveUrl(prefix);
-                if (!storedWaveExists(url, missing)) {
-                    holdWaveEntry(0, j, prefix);
-                    continue;
-                }
                 const int key = lastEditStatus.value(prefix + QStringLiteral("Key"), 0).toInt();
                 WaveArea::KeyVelocityRange range {key, key, 116, 127};
-                if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
+                if (WaveArea *area = addStoredWaveArea(range, prefix))
                     instKeys.insert(area, key);
-                    restoreConversion(area, prefix);
-                }
             }
         } else if (type == WaveLayout::HexLayer) {
-            restoreHexLayerWaves(missing);
+            restoreHexLayerWaves();
         } else {
             for (int j = 1; lastEditStatus.contains(wave.arg(j) + QStringLiteral("DataPath")); ++j) {
                 const QString prefix = wave.arg(j);
-                QUrl url = storedWaveUrl(prefix);
-                if (!storedWaveExists(url, missing)) {
-                    holdWaveEntry(0, j, prefix);
-                    continue;
-                }
                 const auto number = [&](const char *suffix) {
                     return lastEditStatus.value(prefix + QLatin1String(suffix), 0).toInt();
                 };
                 WaveArea::KeyVelocityRange range {number("KeyLow"), number("KeyHigh"),
                                                   number("VelocityLow"), number("VelocityHigh")};
-                if (WaveArea *area = addStoredWaveArea(range, url, prefix)) {
+                if (WaveArea *area = addStoredWaveArea(range, prefix))
                     uiWaveParameters.insert(area, storedWaveParameter(prefix, false));
-                    restoreConversion(area, prefix);
-                }
             }
         }
-        restoredWaveLayout = waveLayoutState();
     }
-    if (!missing.isEmpty())
-        showBox(QMessageBox::Warning,
-                QStringLiteral("Waveform files does not exist.\n")
-                        + missing.join(QLatin1Char('\n')));
     updateFreeSize();
     updateDwlAreaSize();
     startRefreshTimer();

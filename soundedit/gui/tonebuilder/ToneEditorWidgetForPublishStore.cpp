@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
@@ -236,98 +235,14 @@ QList<WaveArea *> ToneEditorWidgetForPublish::storedAreaOrder() const
     return areas;
 }
 
-QStringList ToneEditorWidgetForPublish::waveLayoutState() const
-{
-    const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
-    QStringList state {QString::number(int(type))};
-    // A converted wave by its source: the page's own copy taking the place of the source,
-    // or of a copy that was gone, changes nothing the user did.
-    const auto add = [&state](int layer, const QUrl &path, const QUrl &source,
-                              const WaveArea::KeyVelocityRange &r) {
-        state << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                         .arg(layer)
-                         .arg(r.keyLow)
-                         .arg(r.keyHigh)
-                         .arg(r.velocityLow)
-                         .arg(r.velocityHigh)
-                         .arg((source.isEmpty() ? path : source).toString());
-    };
-    if (type == WaveLayout::HexLayer) {
-        int layer = 0;
-        for (const QList<LayerWave> &list : layerWaveLists) {
-            for (const LayerWave &wave : list)
-                add(layer, wave.dataPath, wave.sourcePath, wave.range);
-            ++layer;
-        }
-    } else {
-        for (WaveArea *area : storedAreaOrder())
-            add(0, area->DataPath(), area->convertedFrom(), area->keyVelocityRange());
-    }
-    return state;
-}
-
-void ToneEditorWidgetForPublish::holdWaveEntry(int section, int number, const QString &prefix)
-{
-    // The entry's keys are its prefix and a suffix; "wave1" must not take "wave12".
-    const QRegularExpression own(QLatin1Char('^') + QRegularExpression::escape(prefix)
-                                 + QStringLiteral("[A-Za-z]"));
-    HeldWaveEntry entry;
-    entry.section = section;
-    entry.number = number;
-    for (const QString &key : lastEditStatus.allKeys())
-        if (own.match(key).hasMatch())
-            entry.values.append({key.mid(prefix.size()), lastEditStatus.value(key)});
-    heldWaveEntries.append(entry);
-}
-
-ToneEditorWidgetForPublish::WaveEntryNumbers::WaveEntryNumbers(ToneEditorWidgetForPublish &page,
-                                                                int section,
-                                                                const QString &base)
-    : m_store(page.lastEditStatus)
-    , m_base(base)
-{
-    for (const HeldWaveEntry &entry : qAsConst(page.heldWaveEntries))
-        if (entry.section == section)
-            m_held << entry;
-}
-
-QString ToneEditorWidgetForPublish::WaveEntryNumbers::next()
-{
-    while (m_written < m_held.size() && m_held[m_written].number <= m_number + 1)
-        writeHeld();
-    return m_base + QString::number(++m_number);
-}
-
-void ToneEditorWidgetForPublish::WaveEntryNumbers::finish()
-{
-    while (m_written < m_held.size())
-        writeHeld();
-}
-
-void ToneEditorWidgetForPublish::WaveEntryNumbers::writeHeld()
-{
-    const QString prefix = m_base + QString::number(++m_number);
-    for (const auto &value : m_held[m_written++].values)
-        m_store.setValue(prefix + value.first, value.second);
-}
-
-void ToneEditorWidgetForPublish::releaseHeldWavesIfLayoutChanged()
-{
-    // The held entries fit between the restored waves only: a changed layout may have
-    // taken their keys.
-    if (!heldWaveEntries.isEmpty() && waveLayoutState() != restoredWaveLayout)
-        heldWaveEntries.clear();
-}
-
 void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
 {
     lastEditStatus.setValue(QStringLiteral("melodyFormat"),
                             ui->monauralRadioButton->isChecked() ? QStringLiteral("Mono")
                                                                  : QStringLiteral("Stereo"));
-    releaseHeldWavesIfLayoutChanged();
-    WaveEntryNumbers numbers(*this, 0, QStringLiteral("wave"));
+    int number = 0;
     for (WaveArea *area : storedAreaOrder()) {
-        const QString prefix = numbers.next();
+        const QString prefix = QStringLiteral("wave") + QString::number(++number);
         const WaveArea::KeyVelocityRange range = area->keyVelocityRange();
         const UIWaveParameter parameter = uiWaveParameters.value(area, UIWaveParameter());
         lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
@@ -343,7 +258,6 @@ void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
                                 int(parameter.originalKeyOctave));
         lastEditStatus.setValue(prefix + QStringLiteral("Cent"), int(parameter.cent));
     }
-    numbers.finish();
     for (const char *name : melodyKeys) {
         int value = 0;
         if (controlValue(pageChild<QObject *>(QLatin1String(name)), value))
@@ -353,15 +267,13 @@ void ToneEditorWidgetForPublish::saveMelodyLastEditStatus()
 
 void ToneEditorWidgetForPublish::saveDrumLastEditStatus()
 {
-    releaseHeldWavesIfLayoutChanged();
-    WaveEntryNumbers numbers(*this, 0, QStringLiteral("wave"));
+    int number = 0;
     for (WaveArea *area : storedAreaOrder()) {
-        const QString prefix = numbers.next();
+        const QString prefix = QStringLiteral("wave") + QString::number(++number);
         lastEditStatus.setValue(prefix + QStringLiteral("DataPath"), area->DataPath());
         storeConversion(prefix, area->convertedFrom(), area->convertedFormat());
         lastEditStatus.setValue(prefix + QStringLiteral("Key"), area->keyVelocityRange().keyLow);
     }
-    numbers.finish();
     for (const char *name : drumKeys) {
         int value = 0;
         if (controlValue(pageChild<QObject *>(QLatin1String(name)), value))
@@ -409,34 +321,15 @@ void ToneEditorWidgetForPublish::storeConversion(const QString &prefix, const QU
     lastEditStatus.setValue(prefix + QStringLiteral("SourceFormat"), format);
 }
 
-QUrl ToneEditorWidgetForPublish::storedWaveUrl(const QString &prefix) const
-{
-    const QUrl copy = lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl();
-    const QUrl source = lastEditStatus.value(prefix + QStringLiteral("SourcePath")).toUrl();
-    return source.isEmpty() || QFileInfo::exists(copy.toLocalFile()) ? copy : source;
-}
-
 WaveArea *ToneEditorWidgetForPublish::addStoredWaveArea(WaveArea::KeyVelocityRange &range,
-                                                        QUrl &url, const QString &prefix)
+                                                        const QString &prefix)
 {
-    // Every wave is read off the GUI thread, a copy that is gone made again from its
-    // source: a share asleep does not hold the window. One whose file is there names the
-    // source the store names from the start, so the layout and the store stay the
-    // restored ones while it is read.
-    WaveArea *area = ui->waveLayout->addWaveAreaInspectedLater(range, url);
-    if (area && url == lastEditStatus.value(prefix + QStringLiteral("DataPath")).toUrl())
-        area->setConvertedFrom(lastEditStatus.value(prefix + QStringLiteral("SourcePath")).toUrl(),
-                               lastEditStatus.value(prefix + QStringLiteral("SourceFormat")).toString());
-    return area;
-}
-
-void ToneEditorWidgetForPublish::restoreConversion(WaveArea *area, const QString &prefix) const
-{
-    // An area made anew from its source knows it already.
-    if (!area || !area->convertedFrom().isEmpty())
-        return;
-    area->setConvertedFrom(lastEditStatus.value(prefix + QStringLiteral("SourcePath")).toUrl(),
-                           lastEditStatus.value(prefix + QStringLiteral("SourceFormat")).toString());
+    const auto stored = [&](const char *suffix) {
+        return lastEditStatus.value(prefix + QLatin1String(suffix));
+    };
+    return ui->waveLayout->addStoredWaveArea(range, stored("DataPath").toUrl(),
+                                             stored("SourcePath").toUrl(),
+                                             stored("SourceFormat").toString());
 }
 
 void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves()

@@ -381,6 +381,19 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
                                                            const std::function<bool()> &cancelled,
                                                            int pinnedFd)
 {
+    using nuv::velk::data::SampleFile::readFailures;
+    const int before = readFailures();
+    Result result = convertRead(sourcePath, maxFrames, cancelled, pinnedFd);
+    if (readFailures() != before && result.outcome == Refused)
+        result.outcome = ReadFailed;
+    return result;
+}
+
+SampleFileConversion::Result SampleFileConversion::convertRead(const QString &sourcePath,
+                                                               qint64 maxFrames,
+                                                               const std::function<bool()> &cancelled,
+                                                               int pinnedFd)
+{
     Result result;
     const std::function<bool()> ended = [&] {
         if (!cancelled || !cancelled())
@@ -391,12 +404,18 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     // Regular files only, and a FIFO put in place meanwhile must not wait for a writer.
     struct stat status {};
     int opened = -1;
+    using nuv::velk::data::SampleFile::Verdict;
+    Verdict verdict = Verdict::Taken;
     if (pinnedFd >= 0)
         opened = ::fcntl(pinnedFd, F_DUPFD_CLOEXEC, 0);
     else
-        nuv::velk::data::SampleFile::open(sourcePath, opened, &status);
+        verdict = nuv::velk::data::SampleFile::open(sourcePath, opened, &status);
     const Descriptor fd(opened);
-    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (verdict == Verdict::CannotRead || (fd.get() >= 0 && ::fstat(fd.get(), &status) != 0)) {
+        result.outcome = ReadFailed;
+        return result;
+    }
+    if (fd.get() < 0 || !S_ISREG(status.st_mode))
         return result;
     QElapsedTimer clock;
     clock.start();

@@ -16,7 +16,9 @@ namespace nuv::lodge::audio {
 class SampleFileConversion
 {
 public:
-    enum Outcome { Converted, Refused, TooLong, NotWritten, Cancelled };
+    // ReadFailed: the source's file system failed a read or its open (a stick pulled, a
+    // share gone away), which says nothing of what the file holds.
+    enum Outcome { Converted, Refused, TooLong, NotWritten, Cancelled, ReadFailed };
 
     struct Result
     {
@@ -66,6 +68,10 @@ public:
     // The copy's file name: the source's base name with ".wav", within a file system's
     // 255-byte name limit.
     static QString copyFileName(const QString &sourceBaseName);
+
+private:
+    static Result convertRead(const QString &sourcePath, qint64 maxFrames,
+                              const std::function<bool()> &cancelled, int pinnedFd);
 };
 
 } // namespace nuv::lodge::audio

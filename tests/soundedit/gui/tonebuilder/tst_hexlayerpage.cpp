@@ -303,11 +303,22 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QDir(m_data.path()).filePath(QStringLiteral("GONE.zlt"))));
         QVERIFY(ui()->waveLayout->acceptDrops());
 
-        // Shown again, the layer leaves the wave out once its file has been looked for,
-        // and its next save forgets it.
+        // Shown again, the layer keeps the wave as missing once its file has been looked
+        // for, named, and Convert still stops; deleted by the user, it is gone.
         showLayer(3);
-        QTRY_VERIFY(tonebuilder::waveAreas(page()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!tonebuilder::boxTexts(&page()).isEmpty(), 30000);
+        QCOMPARE(tonebuilder::boxTexts(&page()),
+                 QStringList {QStringLiteral("Waveform files does not exist.\n")
+                              + QDir::toNativeSeparators(gone)});
         closeBoxes(&page());
+        QCOMPARE(tonebuilder::waveAreas(page()).size(), 1);
+        WaveArea *missing = tonebuilder::waveAreas(page()).first();
+        QCOMPARE(missing->fileState(), WaveArea::Gone);
+        QCOMPARE(convert(QStringLiteral("GONE")), QStringLiteral("Waveform files does not exist."));
+        ui()->waveLayout->scene()->clearSelection();
+        missing->setSelected(true);
+        QTest::keyClick(ui()->waveLayout, Qt::Key_Delete);
+        QVERIFY(tonebuilder::waveAreas(page()).isEmpty());
         showLayer(1);
         QCOMPARE(convert(QStringLiteral("GONE")),
                  QStringLiteral("The procedure completed successfully.\nLoad the file into HVK "

@@ -5,6 +5,7 @@
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "VelkSession.h"
+#include "WaveDrop.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
@@ -456,7 +457,8 @@ private Q_SLOTS:
 
     void restartBringsTheHexToneBack()
     {
-        // A wave whose file is gone by the next start is skipped, the next still comes.
+        // A wave whose file is gone by the next start is named and kept as missing, the
+        // next still comes.
         const QUrl gone = wave(QStringLiteral("Gone.wav"), 30);
         {
             Page page;
@@ -490,14 +492,20 @@ private Q_SLOTS:
         QCOMPARE(held(next, PS::TONE, 76), 0u);
 
         next.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(next.form()->waveLayout));
         QCOMPARE(tonebuilder::boxTexts(&next),
                  QStringList {QStringLiteral("Waveform files does not exist.\n")
                               + QDir::toNativeSeparators(gone.toLocalFile())});
         tonebuilder::closeBoxes(&next);
         QVERIFY(control<QRadioButton>(next, "layer1SelectRadioButton")->isChecked());
         QVERIFY(areas(next).isEmpty());
-        const QList<QVector<int>> layer2 {{21, 50, 116, 127, 70, 2, 0}};
-        QCOMPARE(layerWaves(next, 1), layer2);
+        const QList<QVector<int>> layer2 = layerWaves(next, 1);
+        QCOMPARE(layer2.size(), 2);
+        QVERIFY(layer2.contains(QVector<int> {21, 50, 116, 127, 70, 2, 0}));
+        showLayer(next, 1);
+        WaveArea *missing = areaOnKey(next, 0);
+        QVERIFY(missing);
+        QCOMPARE(missing->fileState(), WaveArea::Gone);
         showLayer(next, 4);
         QCOMPARE(areas(next).size(), 1);
         WaveArea *area = areaOnKey(next, 60);

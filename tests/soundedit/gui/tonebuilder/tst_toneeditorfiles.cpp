@@ -1,10 +1,12 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "DetachableTabWidget.h"
+#include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "SampleFile.h"
 #include "SampleFileConversion.h"
 #include "ShardedTestMain.h"
 #include "ToneBuilderFixtures.h"
@@ -31,6 +33,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 #include <fcntl.h>
@@ -477,7 +482,7 @@ private Q_SLOTS:
 
     // The last edit of an opened tone points at the waves the tone file gave: a logout,
     // which empties the runtime folder, must not take them. A wave gone all the same is
-    // named once and the others come back.
+    // named once, keeps its place as missing, and the others come back.
     void lastEditOfAnOpenedToneSurvivesALogout()
     {
         QStringList waves;
@@ -508,19 +513,165 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(waves[0]));
         Page next;
         next.onAppInitializeFinished();
-        QCOMPARE(areas(next).size(), 1);
-        QCOMPARE(areas(next)[0]->DataPath().toLocalFile(), waves[1]);
+        QVERIFY(nuv::test::awaitConversions(next.form()->waveLayout));
+        QCOMPARE(areas(next).size(), 2);
+        QStringList shown;
+        for (WaveArea *area : areas(next))
+            shown << QStringLiteral("%1 %2").arg(area->DataPath().toLocalFile()).arg(area->isMissing());
+        QCOMPARE(shown, (QStringList {waves[0] + " 1", waves[1] + " 0"}));
         QCOMPARE(boxTexts(&next),
                  QStringList {QStringLiteral("Waveform files does not exist.\n")
                               + QDir::toNativeSeparators(waves[0])});
         closeBoxes(&next);
     }
 
+    // A start with one wave's stick pulled (every call on it fails) and another's file
+    // gone: one box names each under its words, both keep their places as missing and
+    // their entries, and the next start with the files back has them again.
+    void wavesUnreadableAtAStartAreNamedAndKept()
+    {
+        nuv::test::FatStick stick;
+        if (!stick.unavailable.isEmpty())
+            QSKIP(qPrintable(stick.unavailable));
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        const QString onStick = tonebuilder::fixtureWave(stick.mountPoint, QStringLiteral("Snare16.wav"), 42);
+        const QString gone = wave(QStringLiteral("Gone16.wav"), 7);
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120);
+            nuv::test::dropWave(page.form()->waveLayout, gone, 44, 120);
+            QCOMPARE(boxTexts(&page), QStringList());
+        }
+        const QMap<QString, QString> stored = storedWaveEntries();
+        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 2);
+        const auto shown = [](Page &page) {
+            QStringList waves;
+            for (WaveArea *area : areas(page))
+                waves << QStringLiteral("%1 %2").arg(area->keyVelocityRange().keyLow).arg(int(area->fileState()));
+            waves.sort();
+            return waves;
+        };
+        stick.replug();
+        stick.pull();
+        QVERIFY(QFile::rename(gone, gone + QStringLiteral(".away")));
+        {
+            Page page;
+            page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(boxTexts(&page),
+                     QStringList {QStringLiteral("Waveform files cannot be read.\n")
+                                  + QDir::toNativeSeparators(onStick)
+                                  + QStringLiteral("\n\nWaveform files does not exist.\n")
+                                  + QDir::toNativeSeparators(gone)});
+            closeBoxes(&page);
+            QCOMPARE(shown(page), (QStringList {QStringLiteral("42 %1").arg(int(WaveArea::Unreadable)),
+                                                QStringLiteral("44 %1").arg(int(WaveArea::Gone))}));
+            for (WaveArea *area : areas(page)) {
+                selectOnly(page, {area});
+                QVERIFY(page.form()->instWaveFileNameLabel->text().contains(
+                        area->keyVelocityRange().keyLow == 42 ? QStringLiteral("(cannot be read)")
+                                                              : QStringLiteral("(does not exist)")));
+            }
+        }
+        QCOMPARE(storedWaveEntries(), stored);
+
+        stick.replug();
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        QVERIFY(QFile::rename(gone + QStringLiteral(".away"), gone));
+        Page page;
+        page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(boxTexts(&page), QStringList());
+        QCOMPARE(shown(page), (QStringList {QStringLiteral("42 0"), QStringLiteral("44 0")}));
+    }
+
+    // A start whose last edit names a wave on a share gone silent (no call answered, a stat
+    // included): the window is built and answers meanwhile, and the wave is there once the
+    // share answers.
+    void startWithAWaveOnASilentShareDoesNotWait()
+    {
+        nuv::test::FatStick stick;
+        if (!stick.unavailable.isEmpty())
+            QSKIP(qPrintable(stick.unavailable));
+        QVERIFY2(stick.failure.isEmpty(), qPrintable(stick.failure));
+        const QString onShare = tonebuilder::fixtureWave(stick.mountPoint, QStringLiteral("Pad16.wav"), 3);
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, onShare, 60, 120);
+            QCOMPARE(areas(page).size(), 1);
+        }
+        stick.replug();
+        stick.stop();
+        // A GUI thread that waits for the share is let go after the tests' hang guard,
+        // and the test fails.
+        std::atomic_bool built {false};
+        std::atomic_bool held {false};
+        std::thread guard([&] {
+            for (int i = 0; i < 3000 && !built.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!built.load()) {
+                held.store(true);
+                stick.resume();
+            }
+        });
+        const auto resumed = qScopeGuard([&] {
+            built.store(true);
+            guard.join();
+            stick.resume();
+        });
+        const int callsBefore = nuv::velk::data::SampleFile::guiThreadCalls();
+        Page page;
+        page.onAppInitializeFinished();
+        bool answered = false;
+        QTimer::singleShot(0, &page, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        built.store(true);
+        QVERIFY(!held.load());
+        QCOMPARE(nuv::velk::data::SampleFile::guiThreadCalls(), callsBefore);
+        QCOMPARE(areas(page).size(), 1);
+        QVERIFY(areas(page).first()->isConverting());
+        stick.resume();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(areas(page).size(), 1);
+        QVERIFY(!areas(page).first()->isMissing());
+        QCOMPARE(areas(page).first()->DataPath().toLocalFile(), onShare);
+        QVERIFY(areas(page).first()->waveFacts().known);
+    }
+
+    // A hex layer's wave whose file goes while another layer is shown: shown again, it
+    // keeps its place as missing and is named, and the store keeps it.
+    void waveGoneWhileItsLayerIsHiddenIsKept()
+    {
+        Page page;
+        choose(page, page.form()->hexLayerRadioButton);
+        showLayer(page, 1);
+        const QString file = wave(QStringLiteral("Layer2.wav"), 21);
+        nuv::test::dropWave(page.form()->waveLayout, file, 30, 120);
+        QCOMPARE(areas(page).size(), 1);
+        showLayer(page, 0);
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+        showLayer(page, 1);
+        // Its presence is asked off the GUI thread.
+        QTRY_VERIFY_WITH_TIMEOUT(!boxTexts(&page).isEmpty(), 30000);
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                               + QDir::toNativeSeparators(file)});
+        QCOMPARE(areas(page).size(), 1);
+        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
+        closeBoxes(&page);
+        QVERIFY(page.flushLastEditStatus());
+        QCOMPARE(storedWaveEntries().value(QStringLiteral("layer2wave1DataPath")),
+                 QUrl::fromLocalFile(file).toString());
+        QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+    }
+
     void wavesMissingAtAStartComeBackWithTheirFiles_data() { types(); }
 
     // A start while the folder of most waves is away (a drive not plugged in yet) names
-    // them; after OK and a quit, with the folder back, the next start has the whole
-    // layout again: ranges, original keys and wave values, under their entry numbers.
+    // them and keeps them as missing; after OK and a quit, with the folder back, the next
+    // start has the whole layout again: ranges, original keys and wave values, under
+    // their entry numbers.
     void wavesMissingAtAStartComeBackWithTheirFiles()
     {
         QFETCH(int, type);
@@ -528,20 +679,21 @@ private Q_SLOTS:
         const QString unplugged = away + QStringLiteral(".unplugged");
         QDir(unplugged).removeRecursively();
         QVERIFY(QDir().mkpath(away));
+        // Present and missing areas.
         const auto count = [type](Page &page) {
-            if (type != WaveLayout::HexLayer)
-                return areas(page).size();
-            int n = 0;
-            for (int layer : {1, 4}) {
-                showLayer(page, layer);
-                n += areas(page).size();
+            QPair<int, int> n;
+            for (int layer : type == WaveLayout::HexLayer ? QList<int> {1, 4} : QList<int> {-1}) {
+                if (layer >= 0)
+                    showLayer(page, layer);
+                for (WaveArea *area : areas(page))
+                    ++(area->isMissing() ? n.second : n.first);
             }
             return n;
         };
         {
             Page page;
             buildAroundOneStayingWave(page, WaveLayout::TimbreType(type), away);
-            QCOMPARE(count(page), 3);
+            QCOMPARE(count(page), qMakePair(3, 0));
         }
         const QMap<QString, QString> stored = storedWaveEntries();
         QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 3);
@@ -550,11 +702,12 @@ private Q_SLOTS:
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             const QStringList texts = boxTexts(&page);
             QCOMPARE(texts.size(), 1);
             QCOMPARE(texts.first().count(QDir::toNativeSeparators(away)), 2);
             closeBoxes(&page);
-            QCOMPARE(count(page), 1);
+            QCOMPARE(count(page), qMakePair(1, 2));
         }
         QCOMPARE(storedWaveEntries(), stored);
 
@@ -562,8 +715,9 @@ private Q_SLOTS:
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(boxTexts(&page), QStringList());
-            QCOMPARE(count(page), 3);
+            QCOMPARE(count(page), qMakePair(3, 0));
         }
         QCOMPARE(storedWaveEntries(), stored);
         QVERIFY(QDir(away).removeRecursively());
@@ -600,9 +754,10 @@ private Q_SLOTS:
                     showLayer(page, layer);
                 for (WaveArea *area : areas(page)) {
                     const QUrl source = area->convertedFrom();
-                    waves << QStringLiteral("%1 %2")
+                    waves << QStringLiteral("%1 %2%3")
                                      .arg(hex ? layer : area->keyVelocityRange().keyLow)
-                                     .arg((source.isEmpty() ? area->DataPath() : source).toLocalFile());
+                                     .arg((source.isEmpty() ? area->DataPath() : source).toLocalFile())
+                                     .arg(area->isMissing() ? " missing" : "");
                 }
             }
             return waves;
@@ -627,60 +782,80 @@ private Q_SLOTS:
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
                                                    + QDir::toNativeSeparators(onStick)});
             closeBoxes(&page);
-            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
-            QCOMPARE(shown(page), QStringList {whole.first()});
+            QCOMPARE(shown(page), (QStringList {whole[0], whole[1] + " missing"}));
         }
         QCOMPARE(storedWaveEntries(), stored);
 
         QVERIFY(QDir().rename(pulled, stick));
         Page page;
         page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QCOMPARE(boxTexts(&page), QStringList());
         QCOMPARE(shown(page), whole);
         QVERIFY(QDir(stick).removeRecursively());
     }
 
-    // The held entries give way to the user's own: a changed layout or another tone.
-    void wavesMissingAtAStartGoWithAChangedLayout()
+    // Waves whose stick is out at a start stay through the user's next edits, a drop on a
+    // free key and a move of another area, marked missing and in the store; a new tone
+    // ends them as it ends every wave.
+    void wavesMissingAtAStartOutliveTheUsersEdits()
     {
         const QString away = QDir(m_session.waves.path()).filePath(QStringLiteral("drive"));
         QVERIFY(QDir().mkpath(away));
         {
             Page page;
-            buildAroundOneStayingWave(page, WaveLayout::Melody, away);
+            buildAroundOneStayingWave(page, WaveLayout::Drum, away);
         }
         const QString unplugged = away + QStringLiteral(".unplugged");
         QVERIFY(QDir().rename(away, unplugged));
         const QString other = wave(QStringLiteral("Other.wav"), 9);
+        const auto keys = [](Page &page) {
+            QStringList shown;
+            for (WaveArea *area : areas(page))
+                shown << QStringLiteral("%1%2").arg(area->keyVelocityRange().keyLow)
+                                 .arg(area->isMissing() ? " missing" : "");
+            shown.sort();
+            return shown;
+        };
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             closeBoxes(&page);
-            // A click that moves nothing is no change.
-            selectOnly(page, areas(page));
-            page.form()->waveLayout->onWaveAreaChanged();
-            WaveArea::KeyVelocityRange range {0, 20, 0, 127};
-            QUrl url = QUrl::fromLocalFile(other);
-            QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
+            QCOMPARE(keys(page), (QStringList {"36 missing", "38", "40 missing"}));
+            nuv::test::dropWave(page.form()->waveLayout, other, 50, 120);
+            WaveArea *staying = nullptr;
+            for (WaveArea *area : areas(page))
+                if (area->keyVelocityRange().keyLow == 38)
+                    staying = area;
+            QVERIFY(staying);
+            selectOnly(page, {staying});
+            ModalAnswerer keep(QMessageBox::No);
+            QTest::keyClick(page.form()->waveLayout, Qt::Key_Right);
+            QCOMPARE(keys(page), (QStringList {"36 missing", "39", "40 missing", "50"}));
+            QVERIFY(page.flushLastEditStatus());
         }
         QMap<QString, QString> stored = storedWaveEntries();
-        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 2);
-        QCOMPARE(stored.value(QStringLiteral("wave2DataPath")), QUrl::fromLocalFile(other).toString());
+        QCOMPARE(stored.keys().filter(QRegularExpression(QStringLiteral("DataPath$"))).size(), 4);
+        QCOMPARE(stored.values().filter(QStringLiteral("drive/")).size(), 2);
 
         QVERIFY(QDir().rename(unplugged, away));
-        QVERIFY(QDir(away).removeRecursively());
-        QVERIFY(QDir().mkpath(away));
         {
             Page page;
-            buildAroundOneStayingWave(page, WaveLayout::Melody, away);
+            page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QCOMPARE(boxTexts(&page), QStringList());
+            QCOMPARE(keys(page), (QStringList {"36", "39", "40", "50"}));
         }
         QVERIFY(QDir().rename(away, unplugged));
         {
             Page page;
             page.onAppInitializeFinished();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             closeBoxes(&page);
             ModalAnswerer yes(QMessageBox::Yes);
             page.form()->createNewToneButton->click();
