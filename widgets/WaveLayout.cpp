@@ -555,6 +555,14 @@ void WaveLayout::endUnwantedConversions()
     }
 }
 
+bool WaveLayout::hasWantedConversions() const
+{
+    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
+        if (!c->cancelled.load())
+            return true;
+    return false;
+}
+
 void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
 {
     using nuv::lodge::audio::SampleFileConversion;

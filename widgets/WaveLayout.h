@@ -86,6 +86,8 @@ public:
     }
     // Conversions asked for and not yet ended.
     bool isConverting() const { return conversionsOutstanding > 0; }
+    // A conversion not ended yet whose copy a wave may still take.
+    bool hasWantedConversions() const;
     // Conversions that ran on the GUI thread in this process: none should.
     static int guiThreadConversions();
     // Fixed, the areas take no move, and the layout takes no Paste (a Copy stays, for a

@@ -335,9 +335,9 @@ WaveArea *ToneEditorWidgetForPublish::addStoredWaveArea(WaveArea::KeyVelocityRan
 void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves()
 {
     // A conversion begun since the store was handed over may have found a copy no wave
-    // names yet: the copies go once the last conversion has ended and the store names
-    // what it gave.
-    if (ui->waveLayout->isConverting()) {
+    // names yet: the copies go once the last one has ended and the store names what it
+    // gave. One ended for nothing gives its copy to no one.
+    if (ui->waveLayout->hasWantedConversions()) {
         m_discardedCopyWritten = true;
         return;
     }

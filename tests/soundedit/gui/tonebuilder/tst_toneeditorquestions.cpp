@@ -1,6 +1,5 @@
 #include "ConvertedCopies.h"
 #include "HeldReads.h"
-#include "LastEditStore.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
 #include "SampleFileWriter.h"
@@ -822,12 +821,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return reads.waiting(copy); }));
         // The write ends while the new area's conversion holds the copy it found.
         reads.release(store);
-        nuv::velk::gui::LastEditStore later(QStringLiteral("KAVRO/ZIB/BrimletHVK"),
-                                            QStringLiteral("written_after"), nullptr);
-        later.setValue(QStringLiteral("written"), true);
-        later.save();
-        QVERIFY(later.flush());
-        QCoreApplication::processEvents();
+        QVERIFY(page.store().flush());
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(layout));
         WaveArea *area = areaOnKey(page, 50);
