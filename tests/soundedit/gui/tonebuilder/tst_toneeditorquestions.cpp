@@ -224,6 +224,24 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
         return QTest::qWaitFor([&] { return reads.waiting(at); });
     }
 
+    // The copy a drop of `source` makes, learnt on a page of its own; neither it nor the
+    // store is left.
+    QString copyToBeMade(const QString &source)
+    {
+        QString copy;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, source, 40);
+            if (WaveArea *area = areaOnKey(page, 40))
+                copy = area->DataPath().toLocalFile();
+        }
+        if (copy.isEmpty() || !QDir(QFileInfo(copy).path()).removeRecursively())
+            return QString();
+        clearStore();
+        return copy;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -749,16 +767,8 @@ private Q_SLOTS:
     void copyOfADiscardedConversionStaysForTheNextDrop()
     {
         const QString source = converted(QStringLiteral("twice.wav"));
-        QString copy;
-        {
-            Page page;
-            choose(page, page.form()->drumRadioButton);
-            dropOn(page, source, 40);
-            QVERIFY(areaOnKey(page, 40));
-            copy = areaOnKey(page, 40)->DataPath().toLocalFile();
-        }
-        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
-        clearStore();
+        const QString copy = copyToBeMade(source);
+        QVERIFY(!copy.isEmpty());
 
         Page page;
         choose(page, page.form()->drumRadioButton);
@@ -788,16 +798,8 @@ private Q_SLOTS:
     void copyFoundWhileTheStoreIsWrittenStays()
     {
         const QString source = converted(QStringLiteral("found.wav"));
-        QString copy;
-        {
-            Page page;
-            choose(page, page.form()->drumRadioButton);
-            dropOn(page, source, 40);
-            QVERIFY(areaOnKey(page, 40));
-            copy = areaOnKey(page, 40)->DataPath().toLocalFile();
-        }
-        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
-        clearStore();
+        const QString copy = copyToBeMade(source);
+        QVERIFY(!copy.isEmpty());
 
         Page page;
         choose(page, page.form()->drumRadioButton);
