@@ -98,6 +98,16 @@ WaveLayout::WaveLayout(QWidget *parent)
     conversionLink->layout = this;
 }
 
+QString WaveLayout::goneWords()
+{
+    return GoneWords;
+}
+
+QString WaveLayout::unreadableWords()
+{
+    return UnreadableWords;
+}
+
 WaveLayout::~WaveLayout()
 {
     conversionLink->cancelled.store(true);
