@@ -69,6 +69,16 @@ WaveLayout::WaveLayout(QWidget *parent)
     connect(jobs.get(), &WaveJobs::conversionsFinished, this, &WaveLayout::conversionsFinished);
 }
 
+QString WaveLayout::goneWords()
+{
+    return GoneWords;
+}
+
+QString WaveLayout::unreadableWords()
+{
+    return UnreadableWords;
+}
+
 WaveLayout::~WaveLayout()
 {
     // What the workers still bring is dropped with them.

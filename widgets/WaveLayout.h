@@ -27,6 +27,9 @@ class WaveLayout : public QGraphicsView
 public:
     enum TimbreType : int { Melody = 0, Drum = 1, HexLayer = 2 };
     enum MelodyFormat : int { Stereo = 0, Mono = 1 };
+    // What is said of wave files gone or unreadable, a line before their names.
+    static QString goneWords();
+    static QString unreadableWords();
 
     // One key split: its areas in key order (the position is the wave-split index).
     struct MelodySplitInfo

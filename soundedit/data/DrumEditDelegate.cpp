@@ -366,18 +366,16 @@ DrumEditDelegate::ContainerPtr DrumEditDelegate::merge_drum(const ContainerPtr &
     return merged;
 }
 
-void DrumEditDelegate::save_file(const QString &path)
+bool DrumEditDelegate::saved_sets(ContainerMap &sets, ContainerPtr &extend)
 {
     ContainerPtr drum = container(PS::DRUM, 0);
-    if (!m_generator || !drum)
-        throw UserWaveToneGenerator::generate_error(2);
-    ContainerMap copy = m_containers;
-    copy.erase(PS::DRUM);
-    copy[PS::DRUM] = {merge_drum(m_baseDrum, drum)};
-    m_generator->setPsDataContainers(copy);
-    m_generator->setWavePlacements(m_placements);
-    m_generator->setExtendData(m_baseDrum);
-    m_generator->generate(path);
+    if (!drum)
+        return false;
+    sets = m_containers;
+    sets.erase(PS::DRUM);
+    sets[PS::DRUM] = {merge_drum(m_baseDrum, drum)};
+    extend = m_baseDrum;
+    return true;
 }
 
 } // namespace nuv::velk::data

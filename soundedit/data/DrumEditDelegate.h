@@ -41,7 +41,7 @@ public:
     bool isInstAssigned(uchar key) override;
     void copyInstParameters(uchar from, uchar to, unsigned long count) override;
     void resetInstParameters(uchar key) override;
-    void save_file(const QString &path) override;
+    bool saved_sets(ContainerMap &sets, ContainerPtr &extend) override;
     void set_extend_data(const Bodies &extendData) override;
 
     void init_drum(ContainerPtr &set);

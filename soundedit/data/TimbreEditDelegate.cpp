@@ -233,11 +233,14 @@ void TimbreEditDelegate::sync_workdata(const Category &category, uint value, ush
         sync_tone_workdata(value, psId, block, element);
 }
 
-void TimbreEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements)
+void TimbreEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements,
+                                           const KnownHeaders &known)
 {
     m_placements = m_layout ? m_layout->set(placements) : placements;
+    m_knownHeaders = &known;
     if (!m_placements.empty())
         set_wave_info();
+    m_knownHeaders = nullptr;
 }
 
 std::vector<WavePlacement> TimbreEditDelegate::getWavePlacements() const
@@ -273,28 +276,68 @@ void TimbreEditDelegate::reset()
 
 SaveResult TimbreEditDelegate::save(const QString &path)
 {
-    try {
-        save_file(path);
-        return SaveSuccess;
-    } catch (const UserWaveToneGenerator::generate_error &e) {
-        switch (e.code()) {
-        case 0:
-            return SaveOpenFailed;
-        case 1:
-            return SaveWriteFailed;
-        default:
-            return SaveNoData;
-        }
-    }
+    return saveTask()(path, {});
 }
 
-void TimbreEditDelegate::save_file(const QString &path)
+namespace {
+
+// A set of the writer's own: it renumbers the sets it writes, which must not reach the
+// tone's, nor the keyboard.
+TimbreEditDelegate::ContainerPtr writersCopy(const TimbreEditDelegate::ContainerPtr &set)
 {
-    if (!m_generator)
-        throw UserWaveToneGenerator::generate_error(2);
-    m_generator->setPsDataContainers(m_containers);
-    m_generator->setWavePlacements(m_placements);
-    m_generator->generate(path);
+    if (!set)
+        return set;
+    auto copy = TimbreEditDelegate::ContainerPtr::create(set->category());
+    copy->assign(set.data());
+    copy->setPsRelationship(set->memType(), set->psNumber());
+    while (copy->lockCount() > set->lockCount())
+        copy->unlock();
+    while (copy->lockCount() < set->lockCount())
+        copy->lock();
+    copy->m_lockOverride = set->m_lockOverride;
+    copy->m_sendCounter = -1;
+    copy->m_signalCounter = 1;
+    return copy;
+}
+
+} // namespace
+
+TimbreEditDelegate::SaveTask TimbreEditDelegate::saveTask()
+{
+    ContainerMap sets;
+    ContainerPtr extend;
+    if (!m_generator || !saved_sets(sets, extend))
+        return [](const QString &, const std::function<bool()> &) { return SaveNoData; };
+    for (auto &entry : sets)
+        for (ContainerPtr &set : entry.second)
+            set = writersCopy(set);
+    return [generator = m_generator, sets, extend = writersCopy(extend),
+            placements = m_placements](const QString &path,
+                                       const std::function<bool()> &cancelled) {
+        try {
+            generator->setPsDataContainers(sets);
+            generator->setWavePlacements(placements);
+            generator->setExtendData(extend);
+            generator->setCancelled(cancelled);
+            generator->generate(path);
+            return SaveSuccess;
+        } catch (const UserWaveToneGenerator::generate_error &e) {
+            switch (e.code()) {
+            case 0:
+                return SaveOpenFailed;
+            case 1:
+                return SaveWriteFailed;
+            default:
+                return SaveNoData;
+            }
+        }
+    };
+}
+
+bool TimbreEditDelegate::saved_sets(ContainerMap &sets, ContainerPtr &)
+{
+    sets = m_containers;
+    return true;
 }
 
 uint TimbreEditDelegate::getCRC32()
@@ -304,7 +347,12 @@ uint TimbreEditDelegate::getCRC32()
 
 TimbreEditDelegate::Category TimbreEditDelegate::type2category() const
 {
-    switch (m_timbreType) {
+    return categoryOf(m_timbreType);
+}
+
+TimbreEditDelegate::Category TimbreEditDelegate::categoryOf(TimbreType type)
+{
+    switch (type) {
     case TimbreMelody:
         return PS::MELODY;
     case TimbreDrum:
@@ -312,7 +360,7 @@ TimbreEditDelegate::Category TimbreEditDelegate::type2category() const
     case TimbreHexLayer:
         return PS::LAYERTONE;
     }
-    return Category(m_timbreType);
+    return Category(type);
 }
 
 QByteArray TimbreEditDelegate::load_temporary_binary_file(const Category &category)
@@ -481,8 +529,11 @@ void TimbreEditDelegate::set_wave(const WavePlacement &placement, uint baseNumbe
     ContainerList &list = m_containers[PS::WAVEPARAM];
     if (list.size() > waveIndex)
         return;
-    const std::unique_ptr<WaveFileHeader> header
-            = WaveFileInfo(placement.getWaveFilePath()).readHeader();
+    std::shared_ptr<const WaveFileHeader> header;
+    if (m_knownHeaders)
+        header = m_knownHeaders->value(placement.getWaveFilePath());
+    if (!header)
+        header = WaveFileInfo(placement.getWaveFilePath()).readHeader();
     if (!header)
         return;
 
@@ -565,9 +616,14 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
     const auto error = reader->loadFromFile(path);
     if (error != 0)
         return error == 6 ? 1 : 2;
+    return load(*reader, accepts);
+}
 
-    const Bodies bodies = reader->dataList();
-    const QStringList names = reader->waveNames();
+int TimbreEditDelegate::load(const nuv::lodge::file::HvkFile &reader,
+                             const std::function<bool()> &accepts)
+{
+    const Bodies bodies = reader.dataList();
+    const QStringList names = reader.waveNames();
     const ContainerMap previousContainers = m_containers;
     const std::vector<WavePlacement> previousPlacements = m_placements;
     const QList<std::shared_ptr<QFile>> previousTempWavs = m_tempWavs;
@@ -582,12 +638,12 @@ int TimbreEditDelegate::load(const QString &path, const std::function<bool()> &a
             throw std::runtime_error("refused by its reader");
         set_wave_psnumber(numbers[PS::WAVEPARAM]);
         create_wavs(bodies);
-        set_extend_data(reader->extendData());
+        set_extend_data(reader.extendData());
     } catch (const std::exception &e) {
         // A file that passes its CRC but was not written by this system, or waves that
         // could not be written: the previous tone stays, with its sets, placements and
         // files.
-        qDebug() << "tone: cannot load" << path << e.what();
+        qDebug() << "tone: cannot load:" << e.what();
         m_containers = previousContainers;
         m_placements = previousPlacements;
         if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty())

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -21,6 +22,10 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+namespace nuv::lodge::file {
+class HvkFile;
+}
 
 namespace nuv::velk::data {
 
@@ -110,20 +115,34 @@ public:
     void setSysExEnabled(bool enabled) { m_sysExEnabled = enabled; }
     bool isSysExEnabled() const { return m_sysExEnabled; }
 
-    void setWavePlacements(const std::vector<WavePlacement> &placements);
+    // The headers of wave files read already (off the GUI thread), by path.
+    using KnownHeaders = QHash<QString, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>>;
+    // A wave whose header `known` holds is not read again.
+    void setWavePlacements(const std::vector<WavePlacement> &placements,
+                           const KnownHeaders &known = {});
     std::vector<WavePlacement> getWavePlacements() const;
     void setToneName(const QString &name);
     uint getToneNumber();
     void reset();
     SaveResult save(const QString &path);
+    // A save in two steps: saveTask() copies what the tone holds now, on the tone's
+    // thread; the task it gives writes that copy to `path`, reading the waves, and may
+    // run on another thread while the tone goes on. `cancelled` is asked before each wave
+    // is read and before the file takes its name.
+    using SaveTask = std::function<SaveResult(const QString &path,
+                                              const std::function<bool()> &cancelled)>;
+    SaveTask saveTask();
     // 0 loaded; 1 the reader reported error 6; 3 the tone's temporary waves could not be
     // written; 2 any other error, including a file whose references do not resolve or
     // whose sets the caller refuses (`accepts`, asked once the sets are read and before
     // any wave is placed). Unless loaded the tone stays as it was, its temporary waves
     // included.
     int load(const QString &path, const std::function<bool()> &accepts = {});
+    // The same for a tone file read already (a reader of this type's category).
+    int load(const nuv::lodge::file::HvkFile &reader, const std::function<bool()> &accepts = {});
     uint getCRC32();
     Category type2category() const;
+    static Category categoryOf(TimbreType type);
     TimbreType timbreType() const { return m_timbreType; }
 
     // The tone's sets and numbers, for the facade and tests.
@@ -173,7 +192,9 @@ public:
             = 0;
     virtual QString get_temporary_filename(const Category &category) = 0;
     virtual ushort indecies_to_num(const Category &category, ushort index);
-    virtual void save_file(const QString &path);
+    // What a save writes: the sets and the writer's extend data; false when there is
+    // nothing to write.
+    virtual bool saved_sets(ContainerMap &sets, ContainerPtr &extend);
     virtual void set_extend_data(const Bodies &) { }
     virtual void sync_workdata(const Category &category, uint value, ushort psId,
                                const Block &block, uchar element);
@@ -231,6 +252,8 @@ protected:
     DspAlgorithmList m_dspAlgorithms;
     int m_throughId = 0;
     QList<std::shared_ptr<QFile>> m_tempWavs;
+    // While setWavePlacements() runs.
+    const KnownHeaders *m_knownHeaders = nullptr;
 };
 
 } // namespace nuv::velk::data

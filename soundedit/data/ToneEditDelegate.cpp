@@ -9,6 +9,7 @@
 #include "MelodyEditDelegate.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
+#include "SampleFile.h"
 #include "PsUtility.h"
 #include "TimbreEditDelegate.h"
 #include "UserWaveToneGenerators.h"
@@ -331,7 +332,12 @@ ToneEditDelegate::ChannelMode ToneEditDelegate::checkChannelMode(const QString &
             = nuv::lodge::file::HvkFile::create(PS::MELODY);
     if (!reader || reader->loadFromFile(path) != 0)
         return ChannelMono;
-    for (const nuv::lodge::file::ZarnFileBody &body : reader->dataList()) {
+    return checkChannelMode(*reader);
+}
+
+ToneEditDelegate::ChannelMode ToneEditDelegate::checkChannelMode(const nuv::lodge::file::HvkFile &reader)
+{
+    for (const nuv::lodge::file::ZarnFileBody &body : reader.dataList()) {
         if (body.category != PS::MELODY)
             continue;
         PsDataContainer melody(PS::MELODY);
@@ -641,10 +647,11 @@ quint64 ToneEditDelegate::getDataSize(const std::vector<WavePlacement> &placemen
     return m_strategy ? m_strategy->getDataSize(placements) : 0;
 }
 
-void ToneEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements)
+void ToneEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements,
+                                         const TimbreEditDelegate::KnownHeaders &known)
 {
     if (m_strategy)
-        m_strategy->setWavePlacements(placements);
+        m_strategy->setWavePlacements(placements, known);
 }
 
 std::vector<WavePlacement> ToneEditDelegate::getWavePlacements() const
@@ -671,9 +678,40 @@ SaveResult ToneEditDelegate::save(const QString &path)
     return m_strategy ? m_strategy->save(path) : SaveNoData;
 }
 
+TimbreEditDelegate::SaveTask ToneEditDelegate::saveTask()
+{
+    if (!m_strategy)
+        return [](const QString &, const std::function<bool()> &) { return SaveNoData; };
+    return m_strategy->saveTask();
+}
+
 int ToneEditDelegate::load(const QString &path, const std::function<bool()> &accepts)
 {
     return m_strategy ? m_strategy->load(path, accepts) : 2;
+}
+
+int ToneEditDelegate::load(const nuv::lodge::file::HvkFile &reader,
+                           const std::function<bool()> &accepts)
+{
+    return m_strategy ? m_strategy->load(reader, accepts) : 2;
+}
+
+QSharedPointer<nuv::lodge::file::HvkFile>
+ToneEditDelegate::readToneFile(TimbreType type, const QString &path, int &result)
+{
+    QSharedPointer<nuv::lodge::file::HvkFile> reader
+            = nuv::lodge::file::HvkFile::create(TimbreEditDelegate::categoryOf(type));
+    result = 2;
+    if (!reader)
+        return {};
+    SampleFile::aboutToTouch(path);
+    const auto error = reader->loadFromFile(path);
+    if (error != 0) {
+        result = error == 6 ? 1 : 2;
+        return {};
+    }
+    result = 0;
+    return reader;
 }
 
 void ToneEditDelegate::deleteTempWavs()

@@ -2,6 +2,7 @@
 
 #include "Owner.h"
 #include "PsTypes.h"
+#include "TimbreEditDelegate.h"
 #include "PsUtility.h"
 #include "ToneEditTypes.h"
 #include "WaitLoadCompletedCommand.h"
@@ -9,6 +10,7 @@
 
 #include <QObject>
 #include <QPair>
+#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 #include <QWeakPointer>
@@ -19,9 +21,11 @@
 #include <optional>
 #include <vector>
 
-namespace nuv::velk::data {
+namespace nuv::lodge::file {
+class HvkFile;
+}
 
-class TimbreEditDelegate;
+namespace nuv::velk::data {
 
 // The tone builder's one way to the user tone being built: owns the strategy of the
 // current tone type, decides from the edit mode and the load wait whether an edit also
@@ -84,6 +88,8 @@ public:
     void setChannelMode(const ChannelMode &mode);
     ChannelMode getChannelMode();
     ChannelMode checkChannelMode(const QString &path);
+    // The same of a melody tone file read already.
+    static ChannelMode checkChannelMode(const nuv::lodge::file::HvkFile &reader);
 
     // Keyboard editor exchanges.
     void lockHVK();
@@ -119,16 +125,27 @@ public:
 
     // Forwarded to the strategy.
     quint64 getDataSize(const std::vector<WavePlacement> &placements);
-    void setWavePlacements(const std::vector<WavePlacement> &placements);
+    void setWavePlacements(const std::vector<WavePlacement> &placements,
+                           const TimbreEditDelegate::KnownHeaders &known = {});
     // Empty without a strategy.
     std::vector<WavePlacement> getWavePlacements() const;
     void setToneName(const QString &name);
     void reset();
     // SaveNoData without a strategy.
     SaveResult save(const QString &path);
+    // The strategy's two-step save (TimbreEditDelegate::saveTask); one of no data without.
+    TimbreEditDelegate::SaveTask saveTask();
     // 0 loaded, 1 the reader reported error 6, 3 the temporary waves not written, 2 any
     // other error or no strategy.
     int load(const QString &path, const std::function<bool()> &accepts = {});
+    // The same for a file readToneFile() read.
+    int load(const nuv::lodge::file::HvkFile &reader, const std::function<bool()> &accepts = {});
+    // A tone file of the type read and checked whole, touching no tone: it may run on any
+    // thread. Null with `result` as load() gives it when the file cannot be read (anything
+    // but a regular file included) or does not parse.
+    static QSharedPointer<nuv::lodge::file::HvkFile> readToneFile(TimbreType type,
+                                                                  const QString &path,
+                                                                  int &result);
     void deleteTempWavs();
     // The temporary waves of tones opened before this one; for once nothing names them.
     void dropReplacedTempWavs();

@@ -261,7 +261,7 @@ void UserWaveToneGenerator::generate(const QString &path)
         output_wave_data_headers(file);
         output_bin_data(file);
         outputExtendData(file);
-        if (!replacement.commit())
+        if (!replacement.commit(m_cancelled))
             throw generate_error(1);
     } catch (...) {
         init_variables();
@@ -328,6 +328,8 @@ void UserWaveToneGenerator::setWaveDataBinary()
     for (std::size_t k = 0; k < waveParams.size(); ++k)
         waveParams[k]->setPsRelationship(waveParams[k]->memType(), int(k));
     for (WaveEntry &entry : m_waves) {
+        if (m_cancelled && m_cancelled())
+            throw generate_error(1);
         const WaveFileInfo info(entry.placement.getWaveFilePath());
         if (!loadable(info))
             throw generate_error(1);
@@ -383,6 +385,7 @@ void UserWaveToneGenerator::init_variables()
     m_bodyCrcLength = 0;
     m_psHeaders.clear();
     m_waves.clear();
+    m_cancelled = {};
 }
 
 void UserWaveToneGenerator::writeChecked(QIODevice &file, const QByteArray &bytes)

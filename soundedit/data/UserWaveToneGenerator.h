@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <memory>
@@ -75,6 +76,9 @@ public:
 
     // Inputs are consumed: call the setters before every generate().
     virtual void generate(const QString &path);
+    // Asked before each wave is read and once the new file is synced: true fails the
+    // write (code 1) with the name untouched. Consumed like the inputs.
+    void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     virtual void setPsDataContainers(const ContainerMap &containers);
     virtual void setWavePlacements(const std::vector<WavePlacement> &placements);
     virtual void setExtendData(const ContainerPtr &container);
@@ -179,6 +183,7 @@ private:
     // in the cache.
     quint32 m_bodyCrc = 0;
     int m_bodyCrcLength = 0;
+    std::function<bool()> m_cancelled;
 
     void checkInputs() const;
     void setPsBinary();

@@ -53,7 +53,8 @@ std::vector<WavePlacement> StereoMelodyWaveLayout::set(const std::vector<WavePla
     const quint8 splitOffset = get_rch_split_index_top(placements);
     std::map<quint8, quint8> rightOf;
     for (const WavePlacement &p : placements) {
-        const int channels = WaveFileInfo(p.waveFilePath).getChannel();
+        // What its wave keeps of the file: a file on a share that sleeps is not read again.
+        const int channels = p.facts.known ? p.facts.channels : WaveFileInfo(p.waveFilePath).getChannel();
         WavePlacement left = p;
         WavePlacement right = p;
         left.convertChannel = ConvertLeft;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMessageBox>
+#include <QTest>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -113,6 +114,8 @@ void reopen(QRadioButton *type)
     type->setChecked(true);
     s_page->form()->timberSelectOKPushButton->click();
     s_page->form()->loadToneFileButton->click();
+    answerer.answerShown();
+    QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
 }
 
 class Walk
@@ -192,6 +195,7 @@ private:
                  [] {
                      s_page->form()->tabWidget->setCurrentIndex(0);
                      s_page->form()->outputEditTargetToneFileButton->click();
+                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
                  }},
                 {"08-checking",
                  [this] {
@@ -258,6 +262,7 @@ private:
                      if (auto *scroll = s_page->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
                          scroll->verticalScrollBar()->setValue(0);
                      s_page->form()->outputEditTargetToneFileButton->click();
+                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
                  }},
                 {"07-live",
                  [this] {
@@ -296,7 +301,11 @@ private:
                      s_page->form()->layerWaveOriginalKeyOctaveComboBox->setCurrentIndex(7);
                  }},
                 {"05-layer-2-again", [] { s_page->form()->layer2SelectRadioButton->click(); }},
-                {"06-convert", [] { s_page->form()->outputEditTargetToneFileButton->click(); }},
+                {"06-convert",
+                 [] {
+                     s_page->form()->outputEditTargetToneFileButton->click();
+                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
+                 }},
                 {"07-live",
                  [this] {
                      closeBoxes();

@@ -7,6 +7,7 @@
 #include "DeviceSearcher.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
+#include "KeyboardCommunicatorVelk.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
@@ -18,6 +19,7 @@
 #include "ModalAnswerer.h"
 #include "ParameterCommands.h"
 #include "PreferenceWidget.h"
+#include "SentParameters.h"
 #include "Settings.h"
 #include "SignalWait.h"
 #include "Styles.h"
@@ -88,25 +90,6 @@ class TestKeyboardWork : public QObject
                                  }));
     }
 
-    // Whether the keyboard was sent a tone parameter (no System one) since `from`.
-    static bool toneEditSince(const test::KeyboardSimulator &keyboard, int from)
-    {
-        const QList<QByteArray> log = keyboard.receivedMessages();
-        for (int i = from; i < log.size(); ++i) {
-            if (test::SimulatedBulkKeyboard::actionOf(log[i]) != lodge::sysex::IPS)
-                continue;
-            lodge::sysex::IPSDecoder decoder;
-            try {
-                decoder.decode(log[i]);
-            } catch (const lodge::sysex::msg_error &) {
-                continue;
-            }
-            if (decoder.getCategory() != PS::SYSTEM)
-                return true;
-        }
-        return false;
-    }
-
     static bool listeningForTheLoad()
     {
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
@@ -158,6 +141,7 @@ class TestKeyboardWork : public QObject
         test::dropWave(page->form()->waveLayout, wave, 60, 64);
         page->form()->toneFileNameLineEdit->setText(name);
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
         file = QDir(lodge::etc::Settings::get()->m_mainDataDirectory)
@@ -558,6 +542,7 @@ private Q_SLOTS:
         }
         page->form()->releaseWavePushButton->click();
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
         QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 30000);
@@ -587,6 +572,51 @@ private Q_SLOTS:
                                     .arg(iprsSince(keyboard, reported))
                                     .arg(cutShort)
                                     .arg(full)));
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // The preferences' search while the check of a correct load waits behind other
+    // keyboard work: the search drops the check unasked, and it is checked again once the
+    // search has found the keyboard, not in the middle of the search, whose reopen would
+    // cut it a second time and make the keyboard's answer look like its silence.
+    void searchWhileTheCheckIsQueued()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("QUEUED")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        // Other keyboard work (a refresh) holds the worker until the test lets it go.
+        std::atomic<bool> held {true};
+        velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
+                [&held](PS::PsKeyboardLink &) {
+                    QElapsedTimer since;
+                    since.start();
+                    while (held && since.elapsed() < 30000)
+                        QThread::msleep(5);
+                    return QVariant();
+                },
+                page, [](std::optional<QVariant>) {});
+        const auto letGo = qScopeGuard([&held] { held = false; });
+        // Each answer late, so that the search is still under way when it has dropped the
+        // check.
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 5}}, 0,
+                                              &where));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->form()->loadCheckLabel->text().isEmpty(), 30000);
+        tone.window->pagePreference->form()->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
+        QCoreApplication::processEvents();
+        held = false;
+        QTRY_COMPARE_WITH_TIMEOUT(tone.window->pagePreference->form()->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()
+                                         || !tonebuilder::boxTexts(page).isEmpty(),
+                                 30000);
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
+        verifyLiveOn(*page, where);
         page->form()->releaseWavePushButton->click();
     }
 
@@ -640,7 +670,7 @@ private Q_SLOTS:
         verifyLiveOn(*page, where);
         const int from = keyboard.receivedMessages().size();
         page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"))->stepUp();
-        QTRY_VERIFY_WITH_TIMEOUT(toneEditSince(keyboard, from), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::toneParameterSentSince(keyboard, from), 30000);
         page->form()->releaseWavePushButton->click();
     }
 

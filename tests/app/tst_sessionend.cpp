@@ -75,7 +75,7 @@ class TestSessionEnd : public QObject
 
     static void end(Run &run, int signo)
     {
-        ::kill(pid_t(run.process->processId()), signo);
+        nuv::test::signalProgram(*run.process, signo);
         run.process->waitForFinished(60000);
     }
 
@@ -168,7 +168,7 @@ class TestSessionEnd : public QObject
     static bool quitAndAwait(Run &run, bool signalled)
     {
         if (signalled)
-            ::kill(pid_t(run.process->processId()), SIGTERM);
+            nuv::test::signalProgram(*run.process, SIGTERM);
         else
             run.process->write("quit\n");
         if (!run.process->waitForFinished(30000)) {
@@ -178,6 +178,29 @@ class TestSessionEnd : public QObject
         }
         return run.process->exitStatus() == QProcess::NormalExit
                 && run.process->exitCode() == (signalled ? 128 + SIGTERM : 0);
+    }
+
+    // A start whose reads of files named with `fragment` never return off the main thread,
+    // driven through `steps` until a read is held; no process when it is not.
+    Run startHeld(const QStringList &steps, const QString &fragment)
+    {
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"),
+                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
+        held.insert(QStringLiteral("BRIMLET_HELD_READS"), fragment);
+        Run run = start(steps, 600000, false, held);
+        bool holding = driven(run);
+        if (holding) {
+            nuv::test::ErrorLines output;
+            output.lines = run.lines;
+            holding = output.waitFor(*run.process, QStringLiteral("read held"));
+            run.lines = output.lines;
+        }
+        if (!holding) {
+            end(run, SIGKILL);
+            run.process.reset();
+        }
+        return run;
     }
 
     static void quits()
@@ -581,17 +604,9 @@ private Q_SLOTS:
         QFETCH(bool, signalled);
         const QString source = QDir(m_session.waves.path()).filePath(QStringLiteral("held96k.wav"));
         QVERIFY(nuv::test::writeFile(source, nuv::test::wavFile(nuv::test::noise16(9600, 3), 1, 96000)));
-        QProcessEnvironment held;
-        held.insert(QStringLiteral("LD_PRELOAD"),
-                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
-        held.insert(QStringLiteral("BRIMLET_HELD_READS"), QStringLiteral("held96k"));
-        Run run = start({QStringLiteral("type=drum"), QStringLiteral("drop=") + source + ":36"},
-                        600000, false, held);
-        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        nuv::test::ErrorLines output;
-        output.lines = run.lines;
-        QVERIFY2(output.waitFor(*run.process, QStringLiteral("read held")),
-                 qPrintable(output.lines.join('\n')));
+        Run run = startHeld({QStringLiteral("type=drum"), QStringLiteral("drop=") + source + ":36"},
+                            QStringLiteral("held96k"));
+        QVERIFY2(run.process, qPrintable(run.lines.join('\n')));
         QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
         QVERIFY(storeState().contains(QStringLiteral("wave held96k.wav on 36")));
         QCOMPARE(convertedCopies(), QStringList());
@@ -599,6 +614,68 @@ private Q_SLOTS:
         const Run next = restart();
         QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
         QCOMPARE(linesOf(next, QStringLiteral("wave=")).size(), 1);
+    }
+
+    void nextStartWhileTheQuitAwaitsAHeldWorker_data() { quits(); }
+
+    // The user starts the application again while the one quitting still waits for a
+    // worker held on a silent share: the new start is no second copy.
+    void nextStartWhileTheQuitAwaitsAHeldWorker()
+    {
+        QFETCH(bool, signalled);
+        const QString source = QDir(m_session.waves.path()).filePath(QStringLiteral("held96k.wav"));
+        QVERIFY(nuv::test::writeFile(source, nuv::test::wavFile(nuv::test::noise16(9600, 3), 1, 96000)));
+        const QString goOn = m_home->filePath(QStringLiteral("quit-goes-on"));
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"),
+                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(HELD_READS));
+        held.insert(QStringLiteral("BRIMLET_HELD_READS"), QStringLiteral("held96k"));
+        held.insert(QStringLiteral("BRIMLET_HELD_QUIT"), goOn);
+        Run run = start({QStringLiteral("type=drum"), QStringLiteral("drop=") + source + ":36"},
+                        600000, false, held);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        const auto ending = qScopeGuard([&] {
+            nuv::test::writeFile(goOn, "go");
+            if (!run.process->waitForFinished(30000))
+                run.process->kill();
+        });
+        nuv::test::ErrorLines output;
+        output.lines = run.lines;
+        QVERIFY2(output.waitFor(*run.process, QStringLiteral("read held")),
+                 qPrintable(output.lines.join('\n')));
+        if (signalled)
+            nuv::test::signalProgram(*run.process, SIGTERM);
+        else
+            run.process->write("quit\n");
+        QVERIFY2(output.waitFor(*run.process, QStringLiteral("quit awaits workers")),
+                 qPrintable(output.lines.join('\n')));
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(run.process->state(), QProcess::Running);
+    }
+
+    void quitWithAToneFileReadHeldEndsAtOnce_data() { quits(); }
+
+    // An Open of a tone on a share that has stopped answering: the window still takes the
+    // quit, which does not wait for the read, and the tone being edited stays the last
+    // edit.
+    void quitWithAToneFileReadHeldEndsAtOnce()
+    {
+        QFETCH(bool, signalled);
+        const QString tone = QDir(m_home->path()).filePath(QStringLiteral("heldtone.zdr"));
+        QVERIFY(QFile::copy(m_files.value(QStringLiteral("drum")), tone));
+        Run run = startHeld({QStringLiteral("type=hex"), QStringLiteral("name=Kept"),
+                             QStringLiteral("open=") + tone},
+                            QStringLiteral("heldtone"));
+        QVERIFY2(run.process, qPrintable(run.lines.join('\n')));
+        QVERIFY2(quitAndAwait(run, signalled), "no end within the watchdog's bound, or not as a quit");
+
+        const Run next = restart();
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("name=")), QStringList {QStringLiteral("Kept")});
+        QCOMPARE(linesOf(next, QStringLiteral("type=")),
+                 QStringList {QString::number(int(WaveLayout::HexLayer))});
     }
 
     void quitDuringTheMediaBackEndsFirstStartEndsAtOnce_data() { quits(); }
@@ -615,9 +692,12 @@ private Q_SLOTS:
                                               "mv \"$0.pid.tmp\" \"$0.pid\"\nexec sleep 300\n"));
         QVERIFY(QFile::setPermissions(scanner, QFile::ReadOwner | QFile::ExeOwner));
         const auto killScanner = qScopeGuard([&scannerPid] {
-            QFile pid(scannerPid);
-            if (pid.open(QIODevice::ReadOnly))
-                ::kill(pid_t(pid.readAll().trimmed().toInt()), SIGKILL);
+            QFile file(scannerPid);
+            const int pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+            // Only while it is still the scanner: an id that ended is soon another's.
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (pid > 0 && command.open(QIODevice::ReadOnly) && command.readAll().startsWith("sleep"))
+                ::kill(pid_t(pid), SIGKILL);
         });
         QProcessEnvironment media;
         for (const char *name : {"GST_PLUGIN_SCANNER", "GST_PLUGIN_SCANNER_1_0"})
@@ -640,7 +720,7 @@ private Q_SLOTS:
     {
         Run run = start({}, 600000, true);
         QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
-        ::kill(pid_t(run.process->processId()), SIGHUP);
+        nuv::test::signalProgram(*run.process, SIGHUP);
         end(run, SIGTERM);
         QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process->exitCode(), 128 + SIGTERM);

@@ -9,7 +9,19 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <csignal>
+
 namespace nuv::test {
+
+// Sends `signo` to the started program while it runs. Once it has ended its id is 0, and
+// a kill of 0 is one of the test's whole process group (the test, and a runner that shares
+// the group, with every test beside it).
+inline void signalProgram(QProcess &process, int signo)
+{
+    const qint64 pid = process.processId();
+    if (process.state() != QProcess::NotRunning && pid > 0)
+        ::kill(pid_t(pid), signo);
+}
 
 // Homes of its own below `home` (a private runtime folder among them; a copy that another
 // test runs, with settings elsewhere, is then no second copy of it), the offscreen

@@ -39,6 +39,8 @@ public:
     // Labels of the input dialogs and name filters of the file dialogs, in order.
     QStringList inputLabels;
     QStringList fileFilters;
+    // Only message boxes that ask (with a Yes button) are answered: the others stay.
+    bool questionsOnly = false;
     // Answers any other modal dialog; true when it did.
     std::function<bool(QWidget *)> otherDialogs;
 
@@ -64,6 +66,9 @@ private:
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || modal == m_answered.data())
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal);
+            box && questionsOnly && !box->button(QMessageBox::Yes))
             return;
         if (!qobject_cast<QMessageBox *>(modal) && !qobject_cast<QInputDialog *>(modal)
             && !qobject_cast<QFileDialog *>(modal)) {

@@ -44,4 +44,24 @@ inline QList<SentParameter> sentParameters(const KeyboardSimulator &keyboard, in
     return result;
 }
 
+// Whether the keyboard was sent a tone parameter (no System one) since message `from`.
+inline bool toneParameterSentSince(const KeyboardSimulator &keyboard, int from)
+{
+    const QList<QByteArray> log = keyboard.receivedMessages();
+    for (int i = qMax(0, from); i < log.size(); ++i) {
+        const QByteArray &m = log.at(i);
+        if (m.size() < 7 || static_cast<unsigned char>(m.at(5)) != sysex::IPS)
+            continue;
+        sysex::IPSDecoder decoder;
+        try {
+            decoder.decode(m);
+        } catch (const sysex::msg_error &) {
+            continue;
+        }
+        if (decoder.getCategory() != sysex::PS::SYSTEM)
+            return true;
+    }
+    return false;
+}
+
 } // namespace nuv::test

@@ -98,6 +98,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    toneFilePool = std::make_unique<QThreadPool>();
+    toneFilePool->setMaxThreadCount(1);
     connectFormSlots();
     // The load check's word has its room from the start: the row keeps still as it comes
     // and goes.
@@ -286,6 +288,10 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
     }
     // GStreamer's first start may wait on a plugin scanner that never answers.
     nuv::lodge::etc::LingeringWorkers::adopt(std::move(mediaWarmUp));
+    // A tone file's read may wait on a share that sleeps: the quit does not.
+    endToneFileWork();
+    toneFilePool->clear();
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(toneFilePool));
     delete ui;
     ui = nullptr;
 }
@@ -920,6 +926,8 @@ void ToneEditorWidgetForPublish::discardTone()
 
 void ToneEditorWidgetForPublish::editInitialize(bool resetTone)
 {
+    // Another tone from now on: what the last one asked of the disk is not this one's.
+    endToneFileWork();
     ui->outputEditTargetToneFileButton->setEnabled(true);
     // The layout emptied below is weighed anew by the caller.
     m_layoutUnavailable = false;

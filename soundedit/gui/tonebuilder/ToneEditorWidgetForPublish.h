@@ -2,7 +2,6 @@
 
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
-#include "Owner.h"
 #include "ToneEditDelegate.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
@@ -18,7 +17,10 @@
 #include "LastEditStore.h"
 
 #include <QSettings>
+#include <QSharedPointer>
+#include <QStringList>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVariant>
 
@@ -560,12 +562,6 @@ public:
     void editInitialize(bool resetTone);
     // A failure's box ends with `trashed`: the older file went to the Trash all the same.
     bool checkSaveResult(nuv::velk::data::SaveResult result, const QString &trashed = QString());
-    // The tone written at path, when the data folder is there to take it; `declined` tells
-    // that the user kept a file the Trash did not take, and nothing was written.
-    // `trashed` gets a line for each older file the save moved to the Trash, whether the
-    // save went on to succeed or not.
-    nuv::velk::data::SaveResult saveInDataFolder(const QString &path, bool &declined,
-                                                 QString &trashed);
     // Asked by nobody, so asked through the queue: the window goes on while the keyboard
     // is slow, silent or busy. One of each waits at a time; a size that never got asked
     // keeps what the page shows.
@@ -615,6 +611,9 @@ public:
     // The keyboard's free size asked on this connection and not answered yet.
     bool freeSizeAwaited() const { return m_freeSizeRequest.alive(); }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
+    // A Convert, Save or Open is under way on the page's worker: the page is locked and
+    // shows that it waits until the outcome is shown.
+    bool toneFileWorkRunning() const { return bool(m_toneFileWork); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -836,6 +835,50 @@ private:
     // The Wave-group values of a stored wave entry ("wave3", "layer2wave1").
     UIWaveParameter storedWaveParameter(const QString &prefix, bool importChannel);
     QWidget *layerControl(const QString &name) const;
+
+    // Convert, Save and Open read and write on the page's worker, one at a time.
+    struct ToneFileWork;
+    // The waves a tone would be written from that are gone or cannot be taken, named.
+    struct WaveCheck
+    {
+        QStringList missing;
+        QStringList unreadable;
+        // Each wave's header as read then: the tone is built without reading it again.
+        nuv::velk::data::TimbreEditDelegate::KnownHeaders headers;
+        bool passed() const { return missing.isEmpty() && unreadable.isEmpty(); }
+        QString words() const;
+    };
+    struct ToneWrite
+    {
+        WaveCheck waves;
+        nuv::velk::data::SaveResult result = nuv::velk::data::SaveNoData;
+        bool declined = false;
+        QString trashed;
+    };
+    // Runs `work` on the worker with the page locked; what it gives back runs on the GUI
+    // thread once it has ended, unless the tone edit that asked ended first.
+    void startToneFileWork(std::function<std::function<void()>(ToneFileWork &)> work);
+    // What runs is told to end and its outcome is dropped; the page is unlocked.
+    void endToneFileWork();
+    void lockForToneFileWork(bool locked);
+    // On the worker.
+    // Those named in `known` already are not read.
+    static WaveCheck checkWaves(const QStringList &paths, WaveCheck known = {});
+    static ToneWrite writeTone(ToneFileWork &work,
+                               const nuv::velk::data::TimbreEditDelegate::SaveTask &task,
+                               const QString &folder, const QString &path);
+    // The Trash's question of a save on the worker, which waits for the answer.
+    void askReplaceUntrashed(const std::shared_ptr<ToneFileWork> &work, const QString &fileName);
+    QStringList toneWaveFiles() const;
+    void convertChecked(const nuv::velk::data::TimbreEditDelegate::KnownHeaders &headers);
+    void convertWritten(const ToneWrite &written);
+    void saveWritten(const ToneWrite &written);
+    void toneFileRead(const QString &path, WaveLayout::TimbreType type,
+                      const QSharedPointer<nuv::lodge::file::HvkFile> &reader);
+    std::shared_ptr<ToneFileWork> m_toneFileWork;
+    std::unique_ptr<QThreadPool> toneFilePool;
+    QList<QPointer<QWidget>> m_lockedForFileWork;
+    QString m_hiddenLoadCheckText;
 };
 
 } // namespace nuv::velk::gui

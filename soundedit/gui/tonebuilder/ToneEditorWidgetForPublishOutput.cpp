@@ -5,7 +5,10 @@
 #include "DspParameterType.h"
 #include "FileReplacement.h"
 #include "KeyboardInfo.h"
+#include "HvkFile.h"
 #include "MessageDialog.h"
+#include "MountTable.h"
+#include "SampleFile.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -19,6 +22,10 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace nuv::velk::gui {
 
@@ -51,8 +58,206 @@ QString ToneEditorWidgetForPublish::toneFilePath()
             + nuv::lodge::etc::AvailableFileName::get(name);
 }
 
+// ---- tone files on the worker ----
+
+struct ToneEditorWidgetForPublish::ToneFileWork
+    : std::enable_shared_from_this<ToneEditorWidgetForPublish::ToneFileWork>
+{
+    std::mutex mutex;
+    std::condition_variable answered;
+    // The page, until it or the tone edit that asked ends.
+    ToneEditorWidgetForPublish *receiver = nullptr;
+    std::atomic_bool cancelled {false};
+    std::optional<bool> answer;
+
+    void cancel()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        cancelled = true;
+        receiver = nullptr;
+        answered.notify_all();
+    }
+    // Runs `call` with the page on its thread, unless the page has gone by then.
+    bool post(std::function<void(ToneEditorWidgetForPublish *)> call)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!receiver)
+            return false;
+        ToneEditorWidgetForPublish *page = receiver;
+        QMetaObject::invokeMethod(
+                page, [page, call = std::move(call)] { call(page); }, Qt::QueuedConnection);
+        return true;
+    }
+    void give(bool replace)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        answer = replace;
+        answered.notify_all();
+    }
+};
+
+QString ToneEditorWidgetForPublish::WaveCheck::words() const
+{
+    QStringList parts;
+    if (!missing.isEmpty())
+        parts << WaveLayout::goneWords() + QLatin1Char('\n') + missing.join(QLatin1Char('\n'));
+    if (!unreadable.isEmpty())
+        parts << WaveLayout::unreadableWords() + QLatin1Char('\n')
+                        + unreadable.join(QLatin1Char('\n'));
+    return parts.join(QLatin1Char('\n'));
+}
+
+void ToneEditorWidgetForPublish::startToneFileWork(
+        std::function<std::function<void()>(ToneFileWork &)> work)
+{
+    auto state = std::make_shared<ToneFileWork>();
+    state->receiver = this;
+    m_toneFileWork = state;
+    lockForToneFileWork(true);
+    // The outcome is the tone's that asked: another tone (New, Open, a type) drops it.
+    const nuv::lodge::etc::Owner::Ticket ticket = toneEditDelegate.toneRequest();
+    ticket.cancelOnEnd([state] { state->cancel(); });
+    auto deliver = ticket.deliver([this, state](const std::function<void()> &outcome) {
+        if (state != m_toneFileWork)
+            return;
+        m_toneFileWork.reset();
+        lockForToneFileWork(false);
+        outcome();
+    });
+    // The outcome goes back through the page, which the state lets go of at its end.
+    toneFilePool->start([state, work = std::move(work), deliver = std::move(deliver)] {
+        std::function<void()> outcome = work(*state);
+        state->post([deliver, outcome = std::move(outcome)](ToneEditorWidgetForPublish *) mutable {
+            deliver(outcome);
+        });
+    });
+}
+
+void ToneEditorWidgetForPublish::endToneFileWork()
+{
+    if (!m_toneFileWork)
+        return;
+    m_toneFileWork->cancel();
+    m_toneFileWork.reset();
+    lockForToneFileWork(false);
+}
+
+void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
+{
+    if (!locked) {
+        for (const QPointer<QWidget> &part : qAsConst(m_lockedForFileWork))
+            if (part)
+                part->setEnabled(true);
+        m_lockedForFileWork.clear();
+        ui->loadCheckLabel->setText(m_hiddenLoadCheckText);
+        unsetCursor();
+        return;
+    }
+    // Locked as while the keyboard is asked: the page keeps painting, takes no gesture,
+    // and its wait sign says why.
+    for (QWidget *root : controlRoots()) {
+        const QList<QWidget *> parts = root == this
+                ? findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
+                : QList<QWidget *> {root};
+        for (QWidget *part : parts)
+            if (!part->isWindow() && part != ui->loadCheckLabel && part->isEnabled()) {
+                part->setEnabled(false);
+                m_lockedForFileWork << part;
+            }
+    }
+    m_hiddenLoadCheckText = ui->loadCheckLabel->text();
+    ui->loadCheckLabel->setText(QStringLiteral("Please Wait ..."));
+    setCursor(Qt::WaitCursor);
+}
+
+ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(const QStringList &paths,
+                                                                           WaveCheck check)
+{
+    using nuv::velk::data::WaveFileInfo;
+    for (const QString &path : paths) {
+        const QString name = QDir::toNativeSeparators(path);
+        if (check.missing.contains(name) || check.unreadable.contains(name))
+            continue;
+        // As the writer will judge it: a wave cut short since it was placed is no wave.
+        const WaveFileInfo info(path);
+        nuv::velk::data::SampleFile::aboutToTouch(path);
+        if (!QFileInfo::exists(path))
+            check.missing << name;
+        else if (info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong))
+            check.unreadable << name;
+        else
+            check.headers.insert(path, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>(
+                                               info.readHeader()));
+    }
+    return check;
+}
+
+ToneEditorWidgetForPublish::ToneWrite
+ToneEditorWidgetForPublish::writeTone(ToneFileWork &work,
+                                      const nuv::velk::data::TimbreEditDelegate::SaveTask &task,
+                                      const QString &folder, const QString &path)
+{
+    ToneWrite written;
+    // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
+    // nothing: the tone would land on the internal disk.
+    nuv::velk::data::SampleFile::aboutToTouch(folder);
+    if (!nuv::lodge::etc::MountTable::folderThere(folder)) {
+        written.result = nuv::velk::data::SaveOpenFailed;
+        return written;
+    }
+    // The file the tone replaces is kept in the Trash, or replaced for good on a yes,
+    // asked on the page; no answer (a quit, another tone) keeps it.
+    nuv::lodge::etc::TrashReplacedFiles keep([&work](const QString &fileName) {
+        {
+            const std::lock_guard<std::mutex> lock(work.mutex);
+            work.answer.reset();
+        }
+        if (!work.post([state = work.shared_from_this(), fileName](ToneEditorWidgetForPublish *page) {
+                page->askReplaceUntrashed(state, fileName);
+            }))
+            return false;
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
+        return !work.cancelled && *work.answer;
+    });
+    nuv::velk::data::SampleFile::aboutToTouch(path);
+    written.result = task(path, [&work] { return work.cancelled.load(); });
+    written.declined = keep.declined();
+    // A save that fails after the older file went (at the rename, or at the folder's sync)
+    // has left it in the Trash too.
+    for (const auto &file : keep.trashed())
+        written.trashed += QLatin1Char('\n')
+                + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
+    return written;
+}
+
+void ToneEditorWidgetForPublish::askReplaceUntrashed(const std::shared_ptr<ToneFileWork> &work,
+                                                     const QString &fileName)
+{
+    if (work != m_toneFileWork) {
+        work->give(false);
+        return;
+    }
+    nuv::lodge::gui::MessageDialog::openReplaceUntrashed(
+            this, fileName, [work](bool replace) { work->give(replace); });
+}
+
+QStringList ToneEditorWidgetForPublish::toneWaveFiles() const
+{
+    // Also those of the hex layers not shown.
+    QStringList files;
+    for (WaveArea *area : waveAreas())
+        files << area->DataPath().toLocalFile();
+    for (const QList<LayerWave> &list : layerWaveLists)
+        for (const LayerWave &wave : list)
+            files << wave.dataPath.toLocalFile();
+    return files;
+}
+
 void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
 {
+    if (m_toneFileWork)
+        return;
     const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
     if (type == WaveLayout::HexLayer && !toneEditDelegate.isUserHexLayerEnable()) {
         showBox(QMessageBox::Critical,
@@ -67,20 +272,36 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
                 Qt::NonModal);
         return;
     }
-    // Every wave the tone will hold must still be readable, also those of the hex
-    // layers not shown: the writer would drop a missing one silently.
-    bool missing = false;
+    // Every wave the tone will hold must still be there and whole: the writer would
+    // refuse the tone for one that is not, naming none. Those the layout holds as missing
+    // are named as it knows them.
+    WaveCheck marked;
+    const auto mark = [&marked](WaveArea::FileState state, const QUrl &file) {
+        if (state != WaveArea::Present)
+            (state == WaveArea::Gone ? marked.missing : marked.unreadable)
+                    << QDir::toNativeSeparators(file.toLocalFile());
+    };
     for (WaveArea *area : waveAreas())
-        missing = missing || area->isMissing() || !QFileInfo::exists(area->DataPath().toLocalFile());
+        mark(area->fileState(), area->DataPath());
     for (const QList<LayerWave> &list : layerWaveLists)
         for (const LayerWave &wave : list)
-            missing = missing || wave.fileState != WaveArea::Present
-                    || !QFileInfo::exists(wave.dataPath.toLocalFile());
-    if (missing) {
-        showBox(QMessageBox::Critical, QStringLiteral("Waveform files does not exist."));
-        return;
-    }
+            mark(wave.fileState, wave.dataPath);
+    startToneFileWork([this, files = toneWaveFiles(), marked](ToneFileWork &) -> std::function<void()> {
+        const WaveCheck check = checkWaves(files, marked);
+        return [this, check] {
+            if (!check.passed()) {
+                showBox(QMessageBox::Critical, check.words());
+                return;
+            }
+            convertChecked(check.headers);
+        };
+    });
+}
 
+void ToneEditorWidgetForPublish::convertChecked(
+        const nuv::velk::data::TimbreEditDelegate::KnownHeaders &headers)
+{
+    const WaveLayout::TimbreType type = ui->waveLayout->getTimbreType();
     std::vector<WavePlacement> placements;
     if (type == WaveLayout::Melody) {
         const QList<WaveArea *> areas = waveAreas();
@@ -139,14 +360,20 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
         return;
     }
 
-    toneEditDelegate.setWavePlacements(placements);
+    toneEditDelegate.setWavePlacements(placements, headers);
     const QString path = toneFilePath();
-    bool declined = false;
-    QString trashed;
-    const SaveResult saved = saveInDataFolder(path, declined, trashed);
-    if (declined || !checkSaveResult(saved, trashed))
-        return;
+    startToneFileWork([this, task = toneEditDelegate.saveTask(), path,
+                       folder = nuv::lodge::etc::Settings::get()->mainDataDirectory()](
+                              ToneFileWork &work) -> std::function<void()> {
+        const ToneWrite written = writeTone(work, task, folder, path);
+        return [this, written] { convertWritten(written); };
+    });
+}
 
+void ToneEditorWidgetForPublish::convertWritten(const ToneWrite &written)
+{
+    if (written.declined || !checkSaveResult(written.result, written.trashed))
+        return;
     ui->waveLayout->setAcceptDrops(false);
     ui->waveLayout->setItemsFixed(true);
     ui->outputEditTargetToneFileButton->setEnabled(false);
@@ -159,31 +386,8 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     showBox(QMessageBox::Information,
             QStringLiteral("The procedure completed successfully.\nLoad the file into HVK by "
                            "using USB Flash drive.")
-                    + trashed,
+                    + written.trashed,
             Qt::NonModal);
-}
-
-SaveResult ToneEditorWidgetForPublish::saveInDataFolder(const QString &path, bool &declined,
-                                                        QString &trashed)
-{
-    declined = false;
-    trashed.clear();
-    // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
-    // nothing: the tone would land on the internal disk.
-    if (!nuv::lodge::etc::Settings::get()->mainDataDirectoryExists())
-        return nuv::velk::data::SaveOpenFailed;
-    // The file the tone replaces is kept in the Trash, or replaced for good on a yes.
-    nuv::lodge::etc::TrashReplacedFiles keep([](const QString &fileName) {
-        return nuv::lodge::gui::MessageDialog::confirmReplaceUntrashed(fileName);
-    });
-    const SaveResult result = toneEditDelegate.save(path);
-    declined = keep.declined();
-    // A save that fails after the older file went (at the rename, or at the folder's sync)
-    // has left it in the Trash too.
-    for (const auto &file : keep.trashed())
-        trashed += QLatin1Char('\n')
-                + nuv::lodge::gui::MessageDialog::trashedNote(file.fileName, file.drive);
-    return result;
 }
 
 bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result, const QString &trashed)
@@ -204,16 +408,36 @@ bool ToneEditorWidgetForPublish::checkSaveResult(SaveResult result, const QStrin
 
 void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
 {
-    const QString path = toneFilePath();
-    bool declined = false;
-    QString trashed;
-    const SaveResult result = saveInDataFolder(path, declined, trashed);
-    if (!declined)
-        checkSaveResult(result, trashed);
+    if (m_toneFileWork)
+        return;
+    QStringList files;
+    for (const WavePlacement &placement : toneEditDelegate.getWavePlacements())
+        files << placement.getWaveFilePath();
+    startToneFileWork([this, files, task = toneEditDelegate.saveTask(), path = toneFilePath(),
+                       folder = nuv::lodge::etc::Settings::get()->mainDataDirectory()](
+                              ToneFileWork &work) -> std::function<void()> {
+        ToneWrite written;
+        written.waves = checkWaves(files);
+        if (written.waves.passed())
+            written = writeTone(work, task, folder, path);
+        return [this, written] { saveWritten(written); };
+    });
+}
+
+void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written)
+{
+    // A wave gone or cut since the tone went live writes nothing, neither here nor in
+    // the keyboard.
+    if (!written.waves.passed()) {
+        showBox(QMessageBox::Critical, written.waves.words());
+        return;
+    }
+    if (!written.declined)
+        checkSaveResult(written.result, written.trashed);
     toneEditDelegate.writeTemporary();
     showBox(QMessageBox::Information,
-            result == nuv::velk::data::SaveSuccess
-                    ? QStringLiteral("The procedure completed successfully.") + trashed
+            written.result == nuv::velk::data::SaveSuccess
+                    ? QStringLiteral("The procedure completed successfully.") + written.trashed
                     : QStringLiteral("The current tone data in HVK has been overwritten."));
 }
 
@@ -653,6 +877,8 @@ void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
 
 void ToneEditorWidgetForPublish::openToneFile(const QString &path)
 {
+    if (m_toneFileWork)
+        return;
     const QString suffix = QFileInfo(path).suffix().toLower();
     WaveLayout::TimbreType type;
     if (suffix == QLatin1String("ztn"))
@@ -663,17 +889,33 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
         type = WaveLayout::HexLayer;
     else
         return;
+    // Read whole and checked before the page changes: a file that cannot be read (a FIFO
+    // at the name, a share that fails) leaves the tone being edited as it was.
+    startToneFileWork([this, path, type](ToneFileWork &) -> std::function<void()> {
+        int result = 2;
+        const QSharedPointer<nuv::lodge::file::HvkFile> reader = ToneEditDelegate::readToneFile(
+                nuv::velk::data::TimbreType(int(type)), path, result);
+        return [this, path, type, reader] { toneFileRead(path, type, reader); };
+    });
+}
 
+void ToneEditorWidgetForPublish::toneFileRead(const QString &path, WaveLayout::TimbreType type,
+                                              const QSharedPointer<nuv::lodge::file::HvkFile> &reader)
+{
+    if (!reader) {
+        showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
+        return;
+    }
     saveLastEditStatus();
     editInitialize(false);
     resetTimbreUI();
     toneEditDelegate.setTimbreType(nuv::velk::data::TimbreType(int(type)));
     if (type == WaveLayout::Melody)
-        toneEditDelegate.setChannelMode(toneEditDelegate.checkChannelMode(path));
+        toneEditDelegate.setChannelMode(ToneEditDelegate::checkChannelMode(*reader));
 
     // An algorithm the page does not know cannot be shown; such a file does not hold
     // together. Refused before its waves replace the ones the last edit names.
-    const int result = toneEditDelegate.load(path, [this] {
+    const int result = toneEditDelegate.load(*reader, [this] {
         uint algorithm = 0;
         return toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false)
             && int(algorithm) < dspAlgorithmList.algorithms.size();

@@ -1,12 +1,17 @@
 // Preloaded into the application under test: a read of a file whose path holds
 // BRIMLET_HELD_READS, on any thread but the main one, never returns, as a read from a
 // share that has stopped answering. The first one held says "read held" on standard error.
+// With BRIMLET_HELD_QUIT naming a file, the quit's wait for its workers says "quit awaits
+// workers" and waits, as for a worker held there, until that file is there (30 s at most).
+
+#include "LingeringWorkers.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -66,4 +71,21 @@ extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
     if (heldFile(fd))
         holdForever();
     return next(fd, data, size, at);
+}
+
+bool nuv::lodge::etc::LingeringWorkers::awaitAll(QDeadlineTimer deadline)
+{
+    using AwaitAll = bool (*)(QDeadlineTimer);
+    static const auto next = reinterpret_cast<AwaitAll>(
+            ::dlsym(RTLD_NEXT, "_ZN3nuv5lodge3etc16LingeringWorkers8awaitAllE14QDeadlineTimer"));
+    if (const char *until = std::getenv("BRIMLET_HELD_QUIT"); until && *until) {
+        static const char line[] = "quit awaits workers\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+        // Bounded as the tests' hang guards are: a test that died leaves no copy behind.
+        struct stat status {};
+        for (int polls = 0; polls < 1500 && ::stat(until, &status) != 0; ++polls)
+            ::usleep(20000);
+        return next(deadline);
+    }
+    return next(deadline);
 }

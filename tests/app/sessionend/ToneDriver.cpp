@@ -9,7 +9,8 @@
 //                          as its arrow keys or wheel move it
 //   drag=OBJECT:CORNER:DX,DY  an envelope corner dragged with the mouse
 //   select=N               the N-th wave area alone selected
-//   open=PATH              Open of a tone file, and its store written
+//   open=PATH              Open of a tone file, once its read is in (5 s at most), and its
+//                          store written
 //   new                    New, with its question answered Yes, and its store written
 //   report=OBJECT,...      the page's name, tone type (-1: the choice is shown), waves and
 //                          the spin boxes named, and every box's text, one line each;
@@ -57,6 +58,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 using nuv::lodge::gui::DetachableTabWidget;
@@ -185,9 +187,46 @@ void reportWindows(ToneEditorWidgetForPublish &page)
             say(QStringLiteral("detached=%1 ").arg(i) + placeOf(tabs->getWidget(i)));
 }
 
+// The steps not taken yet, a line's end marked by an empty step.
+QStringList s_steps;
+bool s_pumping = false;
+// An Open's read is awaited, and the store it writes once the read is in.
+bool s_flushAfterWork = false;
+
+void takeStep(ToneEditorWidgetForPublish &page, const QString &step);
+
+// An Open reads on the page's worker: the next step waits for its end, though not for
+// long for a read that never ends (a test holding it).
+void pump(QPointer<ToneEditorWidgetForPublish> page, int ticks = 0)
+{
+    s_pumping = true;
+    while (page && !s_steps.isEmpty()) {
+        if (s_flushAfterWork && page->toneFileWorkRunning() && ticks < 250) {
+            QTimer::singleShot(20, qApp, [page, ticks] { pump(page, ticks + 1); });
+            return;
+        }
+        if (std::exchange(s_flushAfterWork, false))
+            page->store().flush();
+        ticks = 0;
+        const QString step = s_steps.takeFirst();
+        if (step.isEmpty())
+            say(QStringLiteral("driven"));
+        else
+            takeStep(*page, step);
+    }
+    s_pumping = false;
+}
+
 void drive(ToneEditorWidgetForPublish &page, const QString &line)
 {
-    for (const QString &step : line.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    s_steps << line.split(QLatin1Char('|'), Qt::SkipEmptyParts) << QString();
+    if (!s_pumping)
+        pump(&page);
+}
+
+void takeStep(ToneEditorWidgetForPublish &page, const QString &step)
+{
+    {
         const QString verb = step.section(QLatin1Char('='), 0, 0);
         const QString argument = step.section(QLatin1Char('='), 1);
         if (verb == QLatin1String("type")) {
@@ -218,7 +257,7 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
             const int corner = parts.value(1).toInt();
             if (!view || corner < 0 || corner >= view->cornerItems().size()) {
                 say(QStringLiteral("no envelope corner ") + argument);
-                continue;
+                return;
             }
             const QPoint by(parts.value(2).section(QLatin1Char(','), 0, 0).toInt(),
                             parts.value(2).section(QLatin1Char(','), 1).toInt());
@@ -236,7 +275,7 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
                 areas[i]->setSelected(i == n);
         } else if (verb == QLatin1String("open")) {
             page.openToneFile(argument);
-            page.store().flush();
+            s_flushAfterWork = true;
         } else if (verb == QLatin1String("new")) {
             page.form()->createNewToneButton->click();
             // Its question answered first: the New happens at the answer.
@@ -287,7 +326,6 @@ void drive(ToneEditorWidgetForPublish &page, const QString &line)
         if (answerBoxes())
             return;
     }
-    say(QStringLiteral("driven"));
 }
 
 // Steps that come after the start, a line at a time.

@@ -12,11 +12,26 @@
 
 namespace nuv::lodge::etc {
 
-RegularFile::Result RegularFile::read(const QString &path, qint64 maxSize, QByteArray &bytes)
+int RegularFile::open(const QString &path)
 {
     // O_NONBLOCK: a FIFO's open would wait for a writer; a regular file's reads ignore it.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = FileSystemCalls::current().openat(AT_FDCWD, QFile::encodeName(path).constData(),
+                                                     O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        errno = S_ISREG(info.st_mode) ? error : EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+RegularFile::Result RegularFile::read(const QString &path, qint64 maxSize, QByteArray &bytes)
+{
+    const int fd = open(path);
     if (fd < 0)
         return Result::NotRead;
     const Result result = read(fd, maxSize, bytes);

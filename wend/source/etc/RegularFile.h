@@ -19,6 +19,9 @@ public:
         TooLarge,
     };
 
+    // A descriptor of the regular file at the name, open for reading, or -1 (errno set;
+    // EINVAL for anything but a regular file). The caller closes it.
+    static int open(const QString &path);
     // `bytes` is changed only when the file is read whole. `maxSize` is under 2 GiB.
     static Result read(const QString &path, qint64 maxSize, QByteArray &bytes);
     // The same for a file the caller has opened (and closes), from where it stands.

@@ -1,11 +1,14 @@
 #include "AbstractFile.h"
 
 #include "FileReplacement.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <climits>
+
+#include <unistd.h>
 
 namespace nuv::lodge::file {
 
@@ -35,17 +38,19 @@ AbstractFile::Error::E AbstractFile::loadFromFile(QIODevice *device)
 {
     if (!device->open(QIODevice::ReadOnly))
         return Error::ReadError;
+    const Error::E result = loadOpened(device);
+    device->close();
+    return result;
+}
+
+AbstractFile::Error::E AbstractFile::loadOpened(QIODevice *device)
+{
     // A device that cannot tell its size (a pipe, a file made as it is read) is read
     // to its end.
     const qint64 size = device->isSequential() ? 0 : device->size();
-    if (size <= 0 || size >= qint64(INT_MAX)) {
-        const Error::E result = load(device->readAll());
-        device->close();
-        return result;
-    }
-    const Error::E result = loadFromDevice(device, size);
-    device->close();
-    return result;
+    if (size <= 0 || size >= qint64(INT_MAX))
+        return load(device->readAll());
+    return loadFromDevice(device, size);
 }
 
 AbstractFile::Error::E AbstractFile::loadFromDevice(QIODevice *device, qint64 size)
@@ -71,10 +76,16 @@ bool AbstractFile::readFully(QIODevice *device, char *to, qint64 size)
 
 AbstractFile::Error::E AbstractFile::loadFromFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // A FIFO or a device at the name would hold the caller in its open or its reads.
+    const int fd = etc::RegularFile::open(path);
+    if (fd < 0)
         return Error::ReadError;
-    QFile file(QFileInfo(path).absoluteFilePath());
-    return loadFromFile(&file);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Error::ReadError;
+    }
+    return loadOpened(&file);
 }
 
 AbstractFile::Error::E AbstractFile::saveToFile(QIODevice *device) const

@@ -39,6 +39,7 @@ public:
     virtual QString typeName() const;
 
     Error::E loadFromFile(QIODevice *device);
+    // Only a regular file at the name is read: anything else is a read error at once.
     Error::E loadFromFile(const QString &path);
     Error::E saveToFile(QIODevice *device) const;
     // The old file survives any failure: the image goes to a new file that replaces
@@ -48,6 +49,8 @@ public:
     static Error::E writeWhole(const QString &path, const QByteArray &image);
 
 protected:
+    // Parses a device open for reading.
+    Error::E loadOpened(QIODevice *device);
     // Parses a device of known size, open for reading. The default reads it into one
     // buffer of that size; a device that ends before it is a read error.
     virtual Error::E loadFromDevice(QIODevice *device, qint64 size);

@@ -9,6 +9,9 @@
 #include <QThread>
 #include <QWindow>
 
+#include <memory>
+#include <utility>
+
 namespace nuv {
 namespace lodge {
 namespace gui {
@@ -364,14 +367,49 @@ QMessageBox::StandardButton MessageDialog::confirmReplace(const QString &text)
     return QMessageBox::StandardButton(d->confirmReplaceResult.load());
 }
 
+namespace {
+
+QString replaceUntrashedText(const QString &fileName)
+{
+    return QStringLiteral("\"") + fileName
+            + QStringLiteral("\" cannot be moved to the Trash.\nReplace it for good,\nSure?");
+}
+
+} // namespace
+
 bool MessageDialog::confirmReplaceUntrashed(const QString &fileName)
 {
     if (s_disabled)
         return false;
-    return ask(QStringLiteral("\"") + fileName
-                       + QStringLiteral("\" cannot be moved to the Trash.\nReplace it for good,\nSure?"),
-               QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+    return ask(replaceUntrashedText(fileName), QMessageBox::Yes | QMessageBox::Cancel,
+               QMessageBox::Cancel)
         == QMessageBox::Yes;
+}
+
+QMessageBox *MessageDialog::openReplaceUntrashed(QWidget *parent, const QString &fileName,
+                                                 std::function<void(bool)> answer)
+{
+    if (s_disabled) {
+        answer(false);
+        return nullptr;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, QString::fromLatin1(confirmTitle),
+                                replaceUntrashedText(fileName),
+                                QMessageBox::Yes | QMessageBox::Cancel, parent);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // One answer however the box ends: a click, a close, or its window's end.
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    const auto give = [once](bool replace) {
+        if (*once)
+            std::exchange(*once, {})(replace);
+    };
+    QObject::connect(box, &QMessageBox::finished, box, [box, give] {
+        give(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
+    });
+    QObject::connect(box, &QObject::destroyed, [give] { give(false); });
+    box->open();
+    return box;
 }
 
 QString MessageDialog::trashedNote(const QString &fileName, const QString &drive)

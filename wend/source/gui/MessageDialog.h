@@ -4,6 +4,8 @@
 #include "CommandResults.h"
 
 #include <QMessageBox>
+
+#include <functional>
 #include <QObject>
 #include <QSharedPointer>
 #include <QVariant>
@@ -85,6 +87,11 @@ public:
     static QMessageBox::StandardButton confirmReplace(const QString &text);
     // Whether a file that the Trash did not take may be replaced for good; Cancel keeps it.
     static bool confirmReplaceUntrashed(const QString &fileName);
+    // The same question over `parent`'s window, not waited for: `answer` gets whether to
+    // replace once the box ends (false for Cancel and for a box closed or destroyed
+    // unanswered). Null, with `answer` given false at once, while boxes are disabled.
+    static QMessageBox *openReplaceUntrashed(QWidget *parent, const QString &fileName,
+                                             std::function<void(bool)> answer);
     // Where a replaced file went, for the line after a save's success: the Trash of the
     // drive at `drive`, or the home's where that is empty.
     static QString trashedNote(const QString &fileName, const QString &drive);

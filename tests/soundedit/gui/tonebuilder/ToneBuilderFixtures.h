@@ -185,7 +185,9 @@ inline void drumPageOn36And38(nuv::velk::gui::ToneEditorWidgetForPublish &page, 
         WaveArea::KeyVelocityRange range {key, key, 116, 127};
         QUrl url = QUrl::fromLocalFile(fixtureWave(waveFolder, QStringLiteral("Key%1.wav").arg(key),
                                                    quint32(key)));
-        page.form()->waveLayout->addWaveArea(range, url);
+        // Selected, as a drop selects what it placed: the area's instrument is its key's.
+        if (WaveArea *area = page.form()->waveLayout->addWaveArea(range, url))
+            selectOnly(page, {area});
     }
     if (WaveArea *area = areaOnKey(page, 36))
         selectOnly(page, {area});
@@ -211,6 +213,7 @@ inline QString convertTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, con
 {
     page.form()->toneFileNameLineEdit->setText(name);
     page.form()->outputEditTargetToneFileButton->click();
+    QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
     closeBoxes(&page);
     page.toneModel().cancelToWaitLoadCompleted();
     const WaveLayout::TimbreType type = page.form()->waveLayout->getTimbreType();
@@ -225,8 +228,11 @@ inline QStringList openTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, co
 {
     ModalAnswerer answerer;
     answerer.fileAnswers << path;
+    // The Open's outcome shows once its read has ended: its box is read below.
+    answerer.questionsOnly = true;
     page.form()->loadToneFileButton->click();
     answerer.answerShown();
+    QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
     const QStringList texts = boxTexts(&page);
     closeBoxes(&page);
     return texts;
@@ -260,6 +266,7 @@ inline int openMutatedCopies(nuv::velk::gui::ToneEditorWidgetForPublish &page,
                                                       + QFileInfo(file).suffix());
         nuv::test::writeFile(mutated, bytes);
         page.openToneFile(mutated);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         const QStringList texts = boxTexts(&page);
         closeBoxes(&page);
         if (!texts.isEmpty() && texts != QStringList {QStringLiteral("File Format Error")})

@@ -169,6 +169,7 @@ class TestHexLayerPage : public QObject
     {
         ui()->toneFileNameLineEdit->setText(name);
         ui()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page().toneFileWorkRunning(); }, 30000);
         const QStringList boxes = boxTexts(&page());
         closeBoxes(&page());
         return boxes.value(0);
@@ -298,8 +299,9 @@ private Q_SLOTS:
         showLayer(1);
         QVERIFY(QFile::remove(gone));
 
-        // The hidden layer's wave stops Convert as a shown one does.
-        QCOMPARE(convert(QStringLiteral("GONE")), QStringLiteral("Waveform files does not exist."));
+        // The hidden layer's wave stops Convert as a shown one does, named.
+        QCOMPARE(convert(QStringLiteral("GONE")),
+                 QStringLiteral("Waveform files does not exist.\n") + QDir::toNativeSeparators(gone));
         QVERIFY(!QFileInfo::exists(QDir(m_data.path()).filePath(QStringLiteral("GONE.zlt"))));
         QVERIFY(ui()->waveLayout->acceptDrops());
 
@@ -314,7 +316,8 @@ private Q_SLOTS:
         QCOMPARE(tonebuilder::waveAreas(page()).size(), 1);
         WaveArea *missing = tonebuilder::waveAreas(page()).first();
         QCOMPARE(missing->fileState(), WaveArea::Gone);
-        QCOMPARE(convert(QStringLiteral("GONE")), QStringLiteral("Waveform files does not exist."));
+        QCOMPARE(convert(QStringLiteral("GONE")),
+                 QStringLiteral("Waveform files does not exist.\n") + QDir::toNativeSeparators(gone));
         ui()->waveLayout->scene()->clearSelection();
         missing->setSelected(true);
         QTest::keyClick(ui()->waveLayout, Qt::Key_Delete);
@@ -346,6 +349,7 @@ private Q_SLOTS:
         // Convert refuses such a layer without a word and writes nothing.
         ui()->toneFileNameLineEdit->setText(QStringLiteral("MANY"));
         page().on_outputEditTargetToneFileButton_clicked();
+        QTest::qWaitFor([&] { return !page().toneFileWorkRunning(); }, 30000);
         QVERIFY(boxTexts(&page()).isEmpty());
         QVERIFY(!QFileInfo::exists(QDir(m_data.path()).filePath(QStringLiteral("MANY.zlt"))));
         QVERIFY(ui()->waveLayout->acceptDrops());

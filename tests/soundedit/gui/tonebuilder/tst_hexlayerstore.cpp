@@ -139,6 +139,7 @@ class TestHexLayerStore : public QObject
     {
         page.form()->toneFileNameLineEdit->setText(name);
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         page.toneModel().cancelToWaitLoadCompleted();
         return QDir(m_data.path()).filePath(name + QStringLiteral(".zlt"));
@@ -146,13 +147,7 @@ class TestHexLayerStore : public QObject
 
     static QStringList open(Page &page, const QString &path)
     {
-        ModalAnswerer answerer;
-        answerer.fileAnswers << path;
-        page.form()->loadToneFileButton->click();
-        answerer.answerShown();
-        const QStringList texts = boxTexts(&page);
-        closeBoxes(&page);
-        return texts;
+        return tonebuilder::openTone(page, path);
     }
 
     // The shown areas as (key low, key high, velocity low, velocity high, volume, import

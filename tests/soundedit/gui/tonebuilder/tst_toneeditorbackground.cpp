@@ -124,6 +124,7 @@ private Q_SLOTS:
 
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("INTURN"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(boxTexts(&page), QStringList {WaitWords});
         closeBoxes(&page);
         QVERIFY(!QFileInfo::exists(tone));

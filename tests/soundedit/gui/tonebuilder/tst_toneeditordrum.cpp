@@ -251,6 +251,7 @@ private Q_SLOTS:
         droppedDrumPage(page);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("KIT"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         tonebuilder::closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("KIT.zdr"));
         QVERIFY(QFileInfo::exists(file));
@@ -303,6 +304,7 @@ private Q_SLOTS:
         WaveLayout *layout = page.form()->waveLayout;
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("LOCKED"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         tonebuilder::closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("LOCKED.zdr"));
         QVERIFY(QFileInfo::exists(file));

@@ -468,6 +468,7 @@ private Q_SLOTS:
             if (failure != QLatin1String("folder"))
                 full = std::make_unique<FullVolume>(data.path(), failure == QLatin1String("write"));
             page.form()->outputEditTargetToneFileButton->click();
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         }
         settings->m_mainDataDirectory = data.path();
         QCOMPARE(boxTexts(&page), QStringList {text});
@@ -490,6 +491,7 @@ private Q_SLOTS:
             Page page;
             melodyPage(page);
             page.openToneFile(convert(page, QStringLiteral("KEPT")));
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             QCOMPARE(boxTexts(&page), QStringList());
             for (WaveArea *area : areas(page))
                 waves << area->DataPath().toLocalFile();
@@ -957,6 +959,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         page.store().flush();
         QVERIFY2(boxTexts(&page).isEmpty(), qPrintable(boxTexts(&page).join(QLatin1Char('|'))));
         const QStringList firstWaves = storedWavesOnDisk();
@@ -972,6 +975,7 @@ private Q_SLOTS:
                                       goneHalfWay << gone(storedWavesOnDisk());
                                   });
         page.openToneFile(second);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         page.store().flush();
         disconnect(look);
         QVERIFY(looked);
@@ -987,6 +991,7 @@ private Q_SLOTS:
             // The temporary waves' volume full.
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             page.store().flush();
         }
         // A good tone file: the waves that found no room are a failed write.
@@ -1024,6 +1029,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         page.store().flush();
         QCOMPARE(boxTexts(&page), QStringList());
         const QStringList firstWaves = storedWavesOnDisk();
@@ -1043,6 +1049,7 @@ private Q_SLOTS:
             page.store().flush();
         } else {
             page.openToneFile(second);
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             page.store().flush();
             QCOMPARE(boxTexts(&page), QStringList());
             const QStringList secondWaves = storedWavesOnDisk();
@@ -1068,6 +1075,7 @@ private Q_SLOTS:
         Page page;
         drumPage(page);
         page.openToneFile(convert(page, QStringLiteral("KIT")));
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(boxTexts(&page), QStringList());
         QCOMPARE(open(page, refused), QStringList {QStringLiteral("File Format Error")});
         closeBoxes(&page);

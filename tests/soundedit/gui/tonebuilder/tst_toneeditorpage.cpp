@@ -214,6 +214,7 @@ private Q_SLOTS:
 
         clearLogs();
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         const QString file = QDir(m_data.path()).filePath(QStringLiteral("NEW_TONE.ztn"));
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(boxTexts(page.get()),
@@ -252,6 +253,7 @@ private Q_SLOTS:
         }
 
         page->form()->outputEditedToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         // The converted file the save replaced is in the Trash, and the box says so.
         QCOMPARE(boxTexts(page.get()),
                  QStringList {"The procedure completed successfully.\nThe earlier "
@@ -269,6 +271,7 @@ private Q_SLOTS:
 
         // Written again, the tone waits for the keyboard.
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         closeBoxes(page.get());
         QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
 
@@ -709,6 +712,7 @@ private Q_SLOTS:
         if (replyMs > 0) {
             const QStringList written = QDir(m_data.path()).entryList(QDir::Files);
             page.form()->outputEditTargetToneFileButton->click();
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             QCOMPARE(QDir(m_data.path()).entryList(QDir::Files), written);
             QCOMPARE(boxTexts(&page), QStringList());
             QVERIFY(page.form()->waveLayout->acceptDrops());
@@ -746,6 +750,7 @@ private Q_SLOTS:
         nuv::test::dropWave(page.form()->waveLayout, wave("Shrunk.wav", 51), 60, 64);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("SHRUNK"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         const QString file = QDir(m_data.path()).filePath(QStringLiteral("SHRUNK.ztn"));
         QVERIFY(QFileInfo::exists(file));
@@ -848,6 +853,7 @@ private Q_SLOTS:
         // Once the keyboard has told its download area.
         QTRY_VERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         const QString file = QDir(m_data.path())
                                      .filePath(drum ? QStringLiteral("LATE.zdr")
@@ -929,6 +935,7 @@ private Q_SLOTS:
                 &page, [](std::optional<QVariant>) {});
         const auto letGo = qScopeGuard([&held] { held = false; });
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         const QString file = QDir(m_data.path()).filePath(QStringLiteral("REPLUG.ztn"));
         QVERIFY(QFileInfo::exists(file));
@@ -1072,6 +1079,7 @@ private Q_SLOTS:
         nuv::test::dropWave(page.form()->waveLayout, wave("n.wav", 3), 30, 64);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("../../x"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         QDir data(m_data.path());
         const QStringList written = data.entryList({QStringLiteral("*.ztn")}, QDir::Files);

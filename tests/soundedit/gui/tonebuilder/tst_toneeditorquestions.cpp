@@ -363,6 +363,7 @@ private Q_SLOTS:
         auto *dialog = page.findChild<QFileDialog *>();
         QVERIFY(dialog && dialog->isVisible());
         ModalAnswerer::choose(dialog, tone);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
         QCOMPARE(keys(page), (QList<int> {36, 38}));
         QCOMPARE(boxTexts(&page), QStringList {words});
@@ -653,7 +654,11 @@ private Q_SLOTS:
     // question is answered either way.
     void randomGesturesKeepThePageWhole()
     {
-        const quint32 seed = 106;
+        // Another seed, to look for what this one does not reach: BRIMLET_RANDOM_SEED=S.
+        bool given = false;
+        const quint32 other = qEnvironmentVariable("BRIMLET_RANDOM_SEED").toUInt(&given);
+        const quint32 seed = given ? other : 106;
+        qInfo("seed %u", seed);
         QRandomGenerator random(seed);
         QStringList plains;
         QStringList converting;
@@ -723,6 +728,7 @@ private Q_SLOTS:
                 const QStringList shown = tonebuilder::shownWaves(page);
                 page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
                 page.form()->outputEditTargetToneFileButton->click();
+                QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
                 closeBoxes(&page);
                 page.toneModel().cancelToWaitLoadCompleted();
                 page.form()->releaseWavePushButton->click();
@@ -744,11 +750,21 @@ private Q_SLOTS:
         QVERIFY2(converts > 0, "no tone written");
     }
 
-    // A deleted area's conversion that had written its copy all the same, and a drop of
-    // the same file that finds that copy: the copy stays for the new area.
-    void copyOfADiscardedConversionStaysForTheNextDrop()
+    void copyOfADiscardedConversionGoesUnlessADropTakesIt_data()
     {
-        const QString source = converted(QStringLiteral("twice.wav"));
+        QTest::addColumn<bool>("dropAgain");
+        QTest::newRow("dropped again") << true;
+        QTest::newRow("not dropped again") << false;
+    }
+
+    // A deleted area's conversion that had written its copy all the same: a drop of the
+    // same file that finds that copy keeps it for the new area; with none, the copy goes
+    // once the conversions are over.
+    void copyOfADiscardedConversionGoesUnlessADropTakesIt()
+    {
+        QFETCH(bool, dropAgain);
+        const QString source = converted(dropAgain ? QStringLiteral("twice.wav")
+                                                   : QStringLiteral("unwanted.wav"));
         QString copy;
         {
             Page page;
@@ -772,6 +788,14 @@ private Q_SLOTS:
             QVERIFY(yes.answerShown());
             QVERIFY(!areaOnKey(page, 40));
         }
+        QVERIFY(QFileInfo(copy).isFile());
+        if (!dropAgain) {
+            reads.releaseAll();
+            QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+            QTRY_VERIFY(!QFileInfo::exists(copy));
+            QCOMPARE(boxTexts(&page), QStringList());
+            return;
+        }
         dropOn(page, source, 50, false);
         reads.releaseOnce(copy);
         // The second conversion finds the copy there before the first one's end is taken.
@@ -785,6 +809,46 @@ private Q_SLOTS:
         QVERIFY(area && !area->isConverting());
         QCOMPARE(area->DataPath().toLocalFile(), copy);
         QVERIFY(QFileInfo(copy).isFile());
+    }
+
+    // A wave dropped on a hex layer, still converting when the user shows another layer
+    // and deletes an area there: the hidden layer's wave is made all the same.
+    void hiddenLayersConversionOutlivesADeleteElsewhere()
+    {
+        const QString source = converted(QStringLiteral("hidden.wav"));
+        const auto showLayer = [](Page &page, int layer) {
+            page.findChild<QRadioButton *>(QStringLiteral("layer%1SelectRadioButton").arg(layer + 1))
+                    ->click();
+        };
+        Page page;
+        WaveLayout *layout = page.form()->waveLayout;
+        choose(page, page.form()->hexLayerRadioButton);
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, source, 40));
+        showLayer(page, 1);
+        QVERIFY(!areaOver(page, 40));
+        dropOn(page, plain(QStringLiteral("elsewhere.wav"), 9), 60);
+        QVERIFY(areaOver(page, 60));
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOver(page, 60)});
+            QTest::keyClick(layout, Qt::Key_Delete);
+            // Its question, where it asks one.
+            yes.answerShown();
+        }
+        QVERIFY(!areaOver(page, 60));
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        QCOMPARE(boxTexts(&page), QStringList());
+        showLayer(page, 0);
+        QVERIFY(nuv::test::awaitConversions(layout));
+        WaveArea *area = areaOver(page, 40);
+        QVERIFY(area);
+        QVERIFY(!area->isConverting());
+        QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(source));
+        QVERIFY(area->DataPath() != QUrl::fromLocalFile(source));
+        QVERIFY(QFileInfo(area->DataPath().toLocalFile()).isFile());
+        QCOMPARE(boxTexts(&page), QStringList());
     }
 
     // A delete whose question ends with no answer (as a quit ends it) is taken back, after

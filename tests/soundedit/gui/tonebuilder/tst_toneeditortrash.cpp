@@ -2,6 +2,7 @@
 #include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "LingeringWorkers.h"
 #include "ModalAnswerer.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -24,6 +25,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,10 +192,13 @@ class TestToneEditorTrash : public tonebuilder::PageTest
         auto *settings = nuv::lodge::etc::Settings::get();
         settings->m_mainDataDirectory = folder;
         ModalAnswerer answerer(answer);
+        // The outcome's box is the page's to show, and the caller's to read.
+        answerer.questionsOnly = true;
         Page page;
         oneWaveTone(page, seed);
         page.form()->toneFileNameLineEdit->setText(name);
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         if (boxes)
             *boxes = boxTexts(&page);
         closeBoxes(&page);
@@ -335,6 +340,7 @@ private Q_SLOTS:
         settings->m_mainDataDirectory = data.path();
         ModalAnswerer answerer(replace ? QMessageBox::Yes : QMessageBox::Cancel);
         answerer.holdPolls = 2;
+        answerer.questionsOnly = true;
         Page page;
         oneWaveTone(page, 3);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
@@ -345,6 +351,7 @@ private Q_SLOTS:
         });
         const auto unhook = qScopeGuard([] { nuv::lodge::etc::TrashMove::setHook({}); });
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
 
         QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
         // Refused before anything was moved: nothing held the question.
@@ -363,6 +370,43 @@ private Q_SLOTS:
         page.toneModel().cancelToWaitLoadCompleted();
     }
 
+
+    // The question over the page while its save waits for the answer: the window goes
+    // on, and a page that ends meanwhile (a quit) replaces nothing and leaves nothing.
+    void pageEndedWhileTheTrashAsksWritesNothing()
+    {
+        const auto restore = qScopeGuard([this] { clearTrash(); });
+        QVERIFY(QDir().mkpath(m_session.dataHome.path()));
+        QVERIFY(nuv::test::writeFile(m_trash, "not a folder"));
+        const QDir data(m_session.data.path());
+        const QString target = data.filePath(QStringLiteral("Piano.ztn"));
+        QVERIFY(nuv::test::writeFile(target, "older tone"));
+        const QStringList before = entries(data.path());
+        auto page = std::make_unique<Page>();
+        oneWaveTone(*page, 8);
+        page->form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
+        // Should the question be waited for in the click, its box is closed in time.
+        nuv::test::Watchdog watchdog([] {
+            QMetaObject::invokeMethod(qApp, [] {
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+        });
+        page->form()->outputEditTargetToneFileButton->click();
+        QMessageBox *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                                         && question->text() == untrashedQuestion,
+                                 30000);
+        QVERIFY(!watchdog.fired());
+        watchdog.stop();
+        QCOMPARE(question->windowModality(), Qt::WindowModal);
+        QVERIFY(page->toneFileWorkRunning());
+        page.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(nuv::lodge::etc::LingeringWorkers::awaitAll(QDeadlineTimer(0)),
+                                 30000);
+        QCOMPARE(entries(data.path()), before);
+        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+    }
 
     // A Trash that would lose or misplace a file: its files or its info a link to a folder
     // of the user's, an earlier file at the name the move takes whose record is gone (on
@@ -467,6 +511,7 @@ private Q_SLOTS:
         oneWaveTone(page, 5);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
         page.form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("Piano.ztn"));
         const QByteArray converted = nuv::test::tone::readAll(file);
@@ -482,7 +527,9 @@ private Q_SLOTS:
         nuv::test::settleVelk();
 
         ModalAnswerer answerer;
+        answerer.questionsOnly = true;
         page.form()->outputEditedToneFileButton->click();
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         QCOMPARE(answerer.texts, QStringList());
         QCOMPARE(boxTexts(&page),
                  QStringList {QStringLiteral("The procedure completed successfully.\nThe earlier "
@@ -523,6 +570,7 @@ private Q_SLOTS:
 
         ModalAnswerer answerer(replace ? QMessageBox::Yes : QMessageBox::Cancel);
         answerer.holdPolls = 2;
+        answerer.questionsOnly = true;
         Page page;
         oneWaveTone(page, 4);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
@@ -533,6 +581,7 @@ private Q_SLOTS:
             nuv::test::Watchdog watchdog([&stick] { stick.resume(); });
             FirstModalBox box([&watchdog] { return !watchdog.fired(); });
             page.form()->outputEditTargetToneFileButton->click();
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
             QVERIFY(box.openedWhileHeld());
             // Not before the Trash had its time.
             QVERIFY2(box.openedAfter() >= 500, qPrintable(QString::number(box.openedAfter())));

@@ -169,6 +169,7 @@ class TestToneLoadCheck : public QObject
                 60, type == WaveLayout::Melody ? 64 : 120);
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("CHECK"));
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         closeBoxes(page.get());
         file = QDir(m_session.data.path())
                        .filePath(QStringLiteral("CHECK.")
@@ -299,6 +300,7 @@ private Q_SLOTS:
         QCOMPARE(page->form()->loadCheckLabel->text(), QString());
         if (leave == QLatin1String("convert")) {
             page->form()->outputEditTargetToneFileButton->click();
+            QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
             closeBoxes(page.get());
         }
 
@@ -348,6 +350,7 @@ private Q_SLOTS:
         page->form()->releaseWavePushButton->click();
         comm()->registerWaitCommand(800, nuv::lodge::comm::CommandQueue::Normal);
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         closeBoxes(page.get());
         QVERIFY(comm()->isWaitingLoadCompleted());
         QVERIFY(!listening());
@@ -547,6 +550,7 @@ private Q_SLOTS:
         else
             page->form()->loadToneFileButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 30000);
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         QCOMPARE(completed.size() + notResponding.size(), 1);
         keyboard().setPersistentFault({});
         QSpinBox *knob = page->form()->melodyCutoffSpinBox;
@@ -635,6 +639,7 @@ private Q_SLOTS:
         QVERIFY(!page->form()->outputEditTargetToneFileButton->isEnabled());
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("OVER"));
         page->form()->outputEditTargetToneFileButton->click();
+        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
         QVERIFY(!QFileInfo::exists(
                 QDir(m_session.data.path()).filePath(QStringLiteral("OVER.ztn"))));
         QCOMPARE(boxTexts(page.get()), QStringList());

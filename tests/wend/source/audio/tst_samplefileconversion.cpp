@@ -73,6 +73,18 @@ void putLe32(QByteArray &bytes, int at, quint32 value)
     bytes.replace(at, 4, field);
 }
 
+// What this process has read so far, by any read call.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 sf_count_t framesOf(const QString &path)
 {
     SF_INFO info {};
@@ -243,6 +255,16 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, SampleFileConversion::Cancelled);
         QCOMPARE(asked, toldAt);
         QVERIFY(!QFileInfo::exists(result.copyPath));
+
+        // Told after the first block, it reads no further: the file is read a block at a
+        // time, asked between blocks.
+        const qint64 before = bytesRead();
+        int asks = 0;
+        const SampleFileConversion::Result told =
+                SampleFileConversion::convert(path, 44100, [&asks] { return ++asks >= 2; });
+        QCOMPARE(told.outcome, SampleFileConversion::Cancelled);
+        const qint64 read = bytesRead() - before;
+        QVERIFY2(read < QFileInfo(path).size() / 4, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
     }
 
     void copyNameFitsAFileSystem_data()

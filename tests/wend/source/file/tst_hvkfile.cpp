@@ -5,14 +5,20 @@
 #include "UserWaveToneGenerators.h"
 
 #include "ToneFixtures.h"
+#include "Watchdog.h"
 #include "WaveFixtures.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nuv::lodge::file;
 using namespace nuv::test::tone;
@@ -330,6 +336,28 @@ private slots:
     {
         HvkMelodyFile melody;
         QCOMPARE(melody.loadFromFile(path(QStringLiteral("none.ztn"))), Error::ReadError);
+    }
+
+    // A FIFO or a folder at the name of a data file: a read error at once, nobody waits
+    // for a writer. Every data file of the editors is read this way.
+    void anythingButARegularFileIsAReadErrorAtOnce()
+    {
+        const QString pipe = path(QStringLiteral("Pipe.ztn"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        const auto removePipe = qScopeGuard([&pipe] { QFile::remove(pipe); });
+        // Should the load wait in its open, a writer lets it go.
+        nuv::test::Watchdog watchdog([&pipe] {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        HvkMelodyFile melody;
+        QCOMPARE(melody.loadFromFile(pipe), Error::ReadError);
+        QVERIFY(!watchdog.fired());
+        watchdog.stop();
+        const QString folder = path(QStringLiteral("Folder.ztn"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(melody.loadFromFile(folder), Error::ReadError);
     }
 
     void rejectedFileLeavesObjectUnchanged()

@@ -1,0 +1,693 @@
+// A user's session with the tone builder in the main window, over the simulated keyboard:
+// the user's gestures, the keyboard's events and the disk's, in an order a seed gives,
+// each question answered either way or left up while other events come. After every step
+// the page and the window must agree with what the keyboard and the disk hold.
+//
+// CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
+// the one given. Each run prints its seed. Two invariants the code does not keep yet (the
+// page live only on its own tone, the title after a search or a replug) are checked only
+// with BRIMLET_RANDOM_PENDING=1.
+
+#include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
+#include "HeldReads.h"
+#include "IndividualParameterMessage.h"
+#include "KeyboardCommunicator.h"
+#include "KeyboardInfo.h"
+#include "KeyboardSimulator.h"
+#include "KeyboardSimulatorBulk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "PreferenceWidget.h"
+#include "Settings.h"
+#include "Styles.h"
+#include "ToneEditDelegate.h"
+#include "ToneEditorWidgetForPublish.h"
+#include "ToneLoadSimulation.h"
+#include "WaveDrop.h"
+#include "WaveFixtures.h"
+#include "SampleFileWriter.h"
+#include "SentParameters.h"
+#include "ui_ToneEditorWidgetForPublish.h"
+
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QCryptographicHash>
+#include <QMenu>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <functional>
+#include <utility>
+#include <memory>
+
+using namespace nuv;
+namespace PS = lodge::sysex::PS;
+using lodge::gui::MainWindow;
+using Page = velk::gui::ToneEditorWidgetForPublish;
+using velk::data::ToneEditDelegate;
+
+namespace {
+
+const quint32 FixedSeed = 111;
+const int Steps = 300;
+
+const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
+// The page's words on the keyboard's load of its tone.
+const QStringList LoadWords {
+        QStringLiteral("Wrong file is loaded in the keyboard."),
+        QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it answers."),
+        QStringLiteral("Load the correct target Tone file to HVK."),
+};
+
+bool pendingChecks() { return qEnvironmentVariableIntValue("BRIMLET_RANDOM_PENDING") == 1; }
+
+// The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
+// 0 is a note-off, and a tone file keeps only where each range ends.
+QStringList asPlayed(QStringList waves)
+{
+    static const QRegularExpression fromOne(QStringLiteral("^(\\d+-\\d+) 1-"));
+    for (QString &wave : waves)
+        wave.replace(fromOne, QStringLiteral("\\1 0-"));
+    waves.sort();
+    return waves;
+}
+
+QByteArray digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
+// Answers the page's boxes as a user might: Yes or No at random, now or after other
+// events have come while the question is up; every box seen is told to `seen` as it
+// shows.
+class RandomAnswers : public QObject
+{
+public:
+    RandomAnswers(QRandomGenerator &random, std::function<void(QMessageBox *)> seen,
+                  std::function<void()> meanwhile)
+        : m_random(random)
+        , m_seen(std::move(seen))
+        , m_meanwhile(std::move(meanwhile))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(3);
+    }
+
+    // Called with the question and whether the answer was Yes.
+    std::function<void(const QString &, bool)> answered;
+    // A file dialog's answer; an empty one cancels it.
+    QString fileAnswer;
+    // File dialogs answered with a file.
+    int filesTaken = 0;
+
+private:
+    void poll()
+    {
+        if (m_inside)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            if (fileAnswer.isEmpty()) {
+                files->reject();
+            } else {
+                // As ModalAnswerer does: typed into the name box.
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(fileAnswer);
+                else
+                    files->selectFile(fileAnswer);
+                static_cast<QDialog *>(files)->accept();
+                ++filesTaken;
+            }
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return;
+        if (box != m_current.data()) {
+            m_current = box;
+            m_seen(box);
+            // Left up for a while, other events coming meanwhile.
+            m_waits = m_random.bounded(3) == 0 ? 1 + int(m_random.bounded(4)) : 0;
+        }
+        if (m_waits > 0) {
+            --m_waits;
+            m_inside = true;
+            m_meanwhile();
+            m_inside = false;
+            return;
+        }
+        if (!m_current || m_current != box || !box->isVisible())
+            return;
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            const bool sayYes = m_random.bounded(2);
+            const QString text = box->text();
+            (sayYes ? yes : box->button(QMessageBox::No))->click();
+            if (answered)
+                answered(text, sayYes);
+        } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else {
+            box->reject();
+        }
+    }
+
+    QRandomGenerator &m_random;
+    std::function<void(QMessageBox *)> m_seen;
+    std::function<void()> m_meanwhile;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_current;
+    int m_waits = 0;
+    bool m_inside = false;
+};
+
+} // namespace
+
+class TestToneBuilderRandomRun : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_data;
+    test::KeyboardSimulator m_keyboard;
+    test::SimulatedToneEditor m_editor;
+    test::SimulatedAreas m_areas;
+    std::unique_ptr<MainWindow> m_window;
+    Page *m_page = nullptr;
+
+    unsigned m_area = 0;
+
+    QString wavesFolder() const { return m_dir.filePath(QStringLiteral("share")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        lodge::gui::applyApplicationFont();
+        lodge::gui::MessageDialog::initialize();
+        QVERIFY(m_dir.isValid() && m_data.isValid());
+        QVERIFY(QDir().mkpath(wavesFolder()));
+        lodge::data::KeyboardInfo::keyboardInfoList();
+        lodge::data::KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
+        tonebuilder::clearLastEditStore();
+        m_editor.install(m_keyboard);
+        m_areas.install(m_keyboard);
+        m_areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
+        // The keyboard's download area: some tones fit it, some do not. The window asks for
+        // it at each connection.
+        m_area = 45000;
+        m_editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, m_area);
+        lodge::etc::Settings::get()->m_mainDataDirectory = m_data.path();
+        m_keyboard.setModelName(QStringLiteral("QJ-7T"));
+        m_keyboard.setRevision(QStringLiteral("35520"));
+        m_keyboard.plug();
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isKeyboardConnected(), 30000);
+        m_page = m_window->findChild<Page *>();
+        QVERIFY(m_page);
+    }
+
+    void cleanupTestCase()
+    {
+        m_keyboard.setPersistentFault({});
+        if (!m_keyboard.isPlugged())
+            m_keyboard.plugBack();
+        tonebuilder::closeBoxes(m_page);
+        m_window.reset();
+        tonebuilder::clearLastEditStore();
+    }
+
+    void seededRunKeepsPageKeyboardAndDiskAgreed_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        const int fresh = qEnvironmentVariableIntValue("BRIMLET_RANDOM_SEEDS");
+        bool given = false;
+        const quint32 one = quint32(qEnvironmentVariable("BRIMLET_RANDOM_SEED").toUInt(&given));
+        if (given) {
+            QTest::addRow("seed %u", one) << one;
+        } else if (fresh > 0) {
+            for (int n = 0; n < fresh; ++n) {
+                const quint32 seed = QRandomGenerator::system()->generate();
+                QTest::addRow("seed %u", seed) << seed;
+            }
+        } else {
+            QTest::addRow("seed %u", FixedSeed) << FixedSeed;
+        }
+    }
+
+    void seededRunKeepsPageKeyboardAndDiskAgreed();
+};
+
+void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
+{
+    QFETCH(quint32, seed);
+    qInfo("random run, seed %u (BRIMLET_RANDOM_SEED=%u replays it)", seed, seed);
+    QRandomGenerator random(seed);
+    Page &page = *m_page;
+    WaveLayout *layout = page.form()->waveLayout;
+    test::KeyboardSimulator &keyboard = m_keyboard;
+    auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+
+    // The share the samples are on, and its files.
+    const QString share = wavesFolder();
+    const QString pulled = share + QStringLiteral(".out");
+    QStringList plains;
+    QStringList deeps;
+    for (int n = 0; n < 3; ++n) {
+        plains << tonebuilder::fixtureWave(share, QStringLiteral("plain%1.wav").arg(n),
+                                           quint32(seed + n));
+        const QString path = QDir(share).filePath(QStringLiteral("deep%1.wav").arg(n));
+        if (!QFileInfo::exists(path))
+            QVERIFY(test::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+                                      3000 + 500 * n));
+        deeps << path;
+    }
+    const QString toneName = QStringLiteral("RANDOM");
+    const auto tonePathOf = [this, &toneName](WaveLayout::TimbreType type) {
+        return QDir(m_data.path())
+                .filePath(toneName
+                          + (type == WaveLayout::Drum         ? QStringLiteral(".zdr")
+                                     : type == WaveLayout::HexLayer ? QStringLiteral(".zlt")
+                                                                    : QStringLiteral(".ztn")));
+    };
+    const auto categoryOf = [](const QString &path) {
+        return path.endsWith(QLatin1String(".zdr"))   ? PS::DRUM
+                : path.endsWith(QLatin1String(".zlt")) ? PS::LAYERTONE
+                                                       : PS::MELODY;
+    };
+
+    // What the test knows: the tone the page shows (an epoch per Convert of it, -1 before
+    // its first or after New, Open or a type change), what each written file held, and
+    // what the keyboard holds.
+    int pageEpoch = -1;
+    int epochs = 0;
+    QHash<QByteArray, int> epochOfFile;
+    QHash<QByteArray, QStringList> shownOfFile;
+    int keyboardEpoch = -1;
+    int faultSteps = 0;
+    bool sharePulled = false;
+    bool shareSilent = false;
+    int step = 0;
+    QString doing;
+    QStringList broken;
+    QSet<QString> brokenKinds;
+    const auto breaks = [&](const QString &kind, const QString &what, bool pending = false) {
+        if (pending && !pendingChecks())
+            return;
+        if (brokenKinds.contains(kind))
+            return;
+        brokenKinds.insert(kind);
+        broken << QStringLiteral("seed %1 step %2 (%3): %4").arg(seed).arg(step).arg(doing, what);
+    };
+
+    test::HeldReads reads;
+    const auto live = [&] { return page.toneModel().getEditMode() == ToneEditDelegate::EditWithKeyboard; };
+
+    // The keyboard's events, also while a question is up.
+    const auto loadReport = [&] {
+        if (!keyboard.isPlugged())
+            return;
+        QStringList files;
+        for (const QString &name : QDir(m_data.path()).entryList({toneName + QStringLiteral(".*")}))
+            files << QDir(m_data.path()).filePath(name);
+        if (files.isEmpty())
+            return;
+        const QString own = tonePathOf(layout->getTimbreType());
+        const QString file = files.contains(own) && random.bounded(4)
+                ? own
+                : files.at(int(random.bounded(files.size())));
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = in.readAll();
+        if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file)))
+            keyboardEpoch = epochOfFile.value(digest(bytes), -2);
+    };
+    // Out and back, now and then as another model that holds none of the page's tones;
+    // the keyboard of the run holds again what it held.
+    bool anotherModel = false;
+    int heldByOurs = -1;
+    const auto replug = [&] {
+        if (keyboard.isPlugged()) {
+            keyboard.unplug();
+            if (!random.bounded(3))
+                return;
+            QTest::qWait(int(random.bounded(600)));
+        }
+        const bool another = random.bounded(5) == 0;
+        if (another != anotherModel) {
+            keyboard.setModelName(another ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
+            if (another)
+                heldByOurs = std::exchange(keyboardEpoch, -1);
+            else
+                keyboardEpoch = heldByOurs;
+            anotherModel = another;
+        }
+        keyboard.plugBack();
+    };
+    const auto search = [&] {
+        if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled())
+            button->click();
+    };
+    const auto keyboardEvent = [&] {
+        switch (random.bounded(6)) {
+        case 0:
+        case 1: loadReport(); break;
+        case 2: replug(); break;
+        case 3: search(); break;
+        case 4:
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+            faultSteps = 1 + int(random.bounded(6));
+            break;
+        default:
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+            faultSteps = 1 + int(random.bounded(4));
+            break;
+        }
+    };
+    // The disk's events: the share goes silent, answers again, is pulled out, is back.
+    const auto diskEvent = [&] {
+        switch (random.bounded(4)) {
+        case 0:
+            for (const QString &file : plains + deeps)
+                reads.hold(file);
+            shareSilent = true;
+            break;
+        case 1:
+            reads.releaseAll();
+            shareSilent = false;
+            break;
+        case 2:
+            if (!sharePulled && QDir().rename(share, pulled))
+                sharePulled = true;
+            break;
+        default:
+            if (sharePulled && QDir().rename(pulled, share))
+                sharePulled = false;
+            break;
+        }
+    };
+
+    // No box speaks of a tone the page no longer shows.
+    QSet<QMessageBox *> seenBoxes;
+    QObject boxWatch;
+    const auto seeBox = [&](QMessageBox *box) {
+        if (seenBoxes.contains(box))
+            return;
+        seenBoxes.insert(box);
+        connect(box, &QObject::destroyed, &boxWatch, [&seenBoxes, box] { seenBoxes.remove(box); });
+        if (pageEpoch < 0 && LoadWords.contains(box->text()))
+            breaks(QStringLiteral("box"),
+                   QStringLiteral("\"%1\" over a tone the page no longer shows").arg(box->text()));
+    };
+    RandomAnswers answers(
+            random, seeBox,
+            [&] {
+                if (random.bounded(2))
+                    keyboardEvent();
+                else
+                    QTest::qWait(int(random.bounded(50)));
+            });
+    // The user's Yes to New's discard question ends the page's tone, whenever it comes;
+    // Open's ends it once a file is taken.
+    bool opening = false;
+    answers.answered = [&](const QString &question, bool yes) {
+        if (question == DiscardQuestion && yes && !opening)
+            pageEpoch = -1;
+    };
+
+    // The page's boxes that show without holding the page; the user closes some.
+    const auto lookAtBoxes = [&] {
+        for (QMessageBox *box : page.findChildren<QMessageBox *>())
+            if (box->isVisible() && !box->isModal())
+                seeBox(box);
+    };
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        QTest::qWait(int(random.bounded(40)));
+        lookAtBoxes();
+        for (QMessageBox *box : page.findChildren<QMessageBox *>())
+            if (box->isVisible() && !box->isModal() && random.bounded(2))
+                if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                    ok->click();
+    };
+
+    // Starts each run on a new drum tone.
+    {
+        reads.releaseAll();
+        answers.fileAnswer.clear();
+        page.form()->createNewToneButton->click();
+        settle();
+        if (page.form()->toneTimbreSelectWidget->isVisible()) {
+            page.form()->drumRadioButton->click();
+            page.form()->timberSelectOKPushButton->click();
+        }
+        QVERIFY(nuv::test::awaitConversions(layout));
+        tonebuilder::closeBoxes(&page);
+    }
+
+    int converts = 0;
+    QString copiedFrom;
+    for (step = 0; step < Steps; ++step) {
+        const QList<WaveArea *> all = tonebuilder::waveAreas(page);
+        WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
+        const WaveLayout::TimbreType type = layout->getTimbreType();
+        const bool editing = page.form()->toneEditWidget->isVisible();
+        const int from = keyboard.receivedMessages().size();
+        const bool liveBefore = live();
+        const int kind = int(random.bounded(100));
+        if (!editing) {
+            doing = QStringLiteral("type chosen");
+            QRadioButton *types[] = {page.form()->melodyRadioButton, page.form()->drumRadioButton,
+                                     page.form()->hexLayerRadioButton};
+            types[random.bounded(3)]->click();
+            page.form()->timberSelectOKPushButton->click();
+            pageEpoch = -1;
+        } else if (kind < 20) {
+            doing = QStringLiteral("drop");
+            const QStringList &pool = random.bounded(2) ? deeps : plains;
+            const QString file = pool.at(int(random.bounded(pool.size())));
+            test::dropWave(layout, file, int(random.bounded(128)),
+                           type == WaveLayout::Drum ? 120 : 1 + int(random.bounded(127)),
+                           false);
+        } else if (kind < 30 && some) {
+            doing = QStringLiteral("move");
+            tonebuilder::selectOnly(page, {some});
+            static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+            QTest::keyClick(layout, arrows[random.bounded(4)],
+                            random.bounded(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
+        } else if (kind < 36 && some) {
+            doing = QStringLiteral("delete");
+            QList<WaveArea *> chosen;
+            for (WaveArea *area : all)
+                if (random.bounded(3) == 0)
+                    chosen << area;
+            tonebuilder::selectOnly(page, chosen.isEmpty() ? QList<WaveArea *> {some} : chosen);
+            QTest::keyClick(layout, Qt::Key_Delete);
+        } else if (kind < 40 && type == WaveLayout::Drum) {
+            // The layout's menu: Copy on an area, or Paste on a free key.
+            const bool copy = some && (copiedFrom.isEmpty() || random.bounded(2));
+            doing = copy ? QStringLiteral("copy") : QStringLiteral("paste");
+            if (copy)
+                tonebuilder::selectOnly(page, {some});
+            const QPoint at = copy ? layout->mapFromScene(some->sceneBoundingRect().center())
+                                   : QPoint(int(random.bounded(quint32(qMax(1, layout->viewport()->width())))),
+                                            int(random.bounded(quint32(qMax(1, layout->viewport()->height())))));
+            const QString pick = copy ? QStringLiteral("Copy") : QStringLiteral("Paste");
+            QTimer::singleShot(0, layout, [pick] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                QAction *chosen = nullptr;
+                for (QAction *action : menu->actions())
+                    if (action->text() == pick && action->isEnabled())
+                        chosen = action;
+                menu->close();
+                if (chosen)
+                    chosen->trigger();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, layout->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(layout->viewport(), &event);
+            if (copy)
+                copiedFrom = some ? some->DataPath().toLocalFile() : QString();
+        } else if (kind < 46) {
+            doing = QStringLiteral("New");
+            page.form()->createNewToneButton->click();
+            if (page.form()->toneTimbreSelectWidget->isVisible())
+                pageEpoch = -1;
+        } else if (kind < 50) {
+            doing = QStringLiteral("Open");
+            const QString file = tonePathOf(WaveLayout::TimbreType(random.bounded(3)));
+            answers.fileAnswer = QFileInfo::exists(file) && random.bounded(4) ? file : QString();
+            QByteArray bytes;
+            if (!answers.fileAnswer.isEmpty()) {
+                QFile in(file);
+                if (in.open(QIODevice::ReadOnly))
+                    bytes = in.readAll();
+            }
+            const int taken = answers.filesTaken;
+            opening = true;
+            page.form()->loadToneFileButton->click();
+            // The question before it, if any, and the dialog answered.
+            QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
+            opening = false;
+            settle();
+            const bool opened = answers.filesTaken > taken;
+            if (opened)
+                pageEpoch = -1;
+            if (opened && !shareSilent) {
+                QVERIFY(nuv::test::awaitConversions(layout));
+                // Every tone written opens again as the page showed it.
+                const QStringList shown = shownOfFile.value(digest(bytes));
+                if (!shown.isEmpty() && asPlayed(tonebuilder::shownWaves(page)) != asPlayed(shown)
+                    && tonebuilder::boxTexts(&page).isEmpty())
+                    breaks(QStringLiteral("reopen"),
+                           QStringLiteral("%1 opens as %2, written as %3")
+                                   .arg(QFileInfo(file).fileName(),
+                                        tonebuilder::shownWaves(page).join(QLatin1Char(',')),
+                                        shown.join(QLatin1Char(','))));
+            }
+            answers.fileAnswer.clear();
+        } else if (kind < 56) {
+            doing = QStringLiteral("Convert");
+            const QString file = tonePathOf(type);
+            if (random.bounded(2)) {
+                // The user waits for the copies first.
+                reads.releaseAll();
+                shareSilent = false;
+                QVERIFY(nuv::test::awaitConversions(layout));
+            }
+            QFile::remove(file);
+            const QStringList shown = layout->isConverting() ? QStringList() : tonebuilder::shownWaves(page);
+            page.form()->toneFileNameLineEdit->setText(toneName);
+            // The data size the page shows for the tone as the user converts it.
+            bool counted = false;
+            const unsigned size =
+                    page.form()->dataSizeLabel->text().section(QLatin1Char(' '), 0, 0).toUInt(&counted);
+            page.form()->outputEditTargetToneFileButton->click();
+            settle();
+            QFile out(file);
+            if (out.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = out.readAll();
+                ++converts;
+                pageEpoch = ++epochs;
+                epochOfFile.insert(digest(bytes), pageEpoch);
+                if (!shown.isEmpty())
+                    shownOfFile.insert(digest(bytes), shown);
+                if (counted && size > m_area)
+                    breaks(QStringLiteral("area"),
+                           QStringLiteral("a tone of %1 bytes written over a %2-byte download area")
+                                   .arg(size)
+                                   .arg(m_area));
+            }
+        } else if (kind < 60) {
+            doing = QStringLiteral("Release");
+            if (page.form()->releaseWavePushButton->isEnabled())
+                page.form()->releaseWavePushButton->click();
+        } else if (kind < 63) {
+            doing = QStringLiteral("Save");
+            const QString file = tonePathOf(type);
+            if (page.form()->outputEditedToneFileButton->isEnabled()) {
+                page.form()->outputEditedToneFileButton->click();
+                settle();
+                QFile out(file);
+                if (pageEpoch >= 0 && out.open(QIODevice::ReadOnly)) {
+                    const QByteArray bytes = out.readAll();
+                    epochOfFile.insert(digest(bytes), pageEpoch);
+                    if (!layout->isConverting())
+                        shownOfFile.insert(digest(bytes), tonebuilder::shownWaves(page));
+                }
+            }
+        } else if (kind < 73) {
+            doing = QStringLiteral("knob");
+            QList<QSpinBox *> knobs;
+            for (QSpinBox *box : page.form()->toneEditWidget->findChildren<QSpinBox *>())
+                if (box->isVisible() && box->isEnabled())
+                    knobs << box;
+            if (!knobs.isEmpty()) {
+                if (some)
+                    tonebuilder::selectOnly(page, {some});
+                QSpinBox *knob = knobs.at(int(random.bounded(knobs.size())));
+                knob->setFocus();
+                QTest::keyClick(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
+            }
+        } else if (kind < 88) {
+            doing = QStringLiteral("keyboard event");
+            keyboardEvent();
+        } else if (kind < 96) {
+            doing = QStringLiteral("disk event");
+            diskEvent();
+        } else {
+            doing = QStringLiteral("wait");
+            QTest::qWait(int(random.bounded(300)));
+        }
+        settle();
+        if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
+            qInfo("%d %s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, boxes %s", step,
+                  qPrintable(doing), int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
+                  int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch,
+                  int(keyboard.isPlugged()),
+                  qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
+        if (faultSteps > 0 && --faultSteps == 0)
+            keyboard.setPersistentFault({});
+
+        // The page is live only while the keyboard holds the page's tone.
+        const bool liveAfter = live();
+        if (liveAfter && (!keyboard.isPlugged() || pageEpoch < 0 || keyboardEpoch != pageEpoch))
+            breaks(QStringLiteral("live"),
+                   QStringLiteral("the page is live; keyboard %1, its tone %2, the page's %3")
+                           .arg(keyboard.isPlugged() ? "plugged" : "out")
+                           .arg(keyboardEpoch)
+                           .arg(pageEpoch),
+                   true);
+        // No edit reaches the keyboard while the page is not live.
+        if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from))
+            breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
+                                                          "while the page was not live"));
+        // The title says what the connection is, once the keyboard has stayed as it is.
+        if (step % 25 == 24 && !faultSteps && !anotherModel) {
+            keyboard.setPersistentFault({});
+            const auto agrees = [&] {
+                const bool marked = m_window->windowTitle().contains(MainWindow::disconnectedMarker());
+                return !communicator->isReopening() && marked != keyboard.isPlugged();
+            };
+            if (!QTest::qWaitFor(agrees, 15000))
+                breaks(QStringLiteral("title"),
+                       QStringLiteral("the title \"%1\" with the keyboard %2")
+                               .arg(m_window->windowTitle(),
+                                    keyboard.isPlugged() ? QStringLiteral("plugged in")
+                                                         : QStringLiteral("out")),
+                       true);
+        }
+    }
+
+    keyboard.setPersistentFault({});
+    if (anotherModel) {
+        keyboard.unplug();
+        keyboard.setModelName(QStringLiteral("QJ-7T"));
+    }
+    if (!keyboard.isPlugged())
+        keyboard.plugBack();
+    if (sharePulled)
+        QVERIFY(QDir().rename(pulled, share));
+    reads.releaseAll();
+    QVERIFY(nuv::test::awaitConversions(layout));
+    tonebuilder::closeBoxes(&page);
+    if (page.form()->releaseWavePushButton->isEnabled())
+        page.form()->releaseWavePushButton->click();
+    communicator->cancelToWaitLoadCompleted();
+    qInfo("seed %u: %d tones written", seed, converts);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestToneBuilderRandomRun)
+#include "tst_tonebuilderrandomrun.moc"

@@ -1,0 +1,351 @@
+#include "FileReplacement.h"
+#include "HeldReads.h"
+#include "KeyboardCommunicatorVelk.h"
+#include "KeyboardSimulatorSystem.h"
+#include "ModalAnswerer.h"
+#include "SampleFile.h"
+#include "ToneBuilderFixtures.h"
+#include "ToneFixtures.h"
+#include "ToneLoadSimulation.h"
+#include "Watchdog.h"
+#include "WaveFixtures.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PS = nuv::lodge::sysex::PS;
+using nuv::velk::data::WaveFileInfo;
+namespace SampleFile = nuv::velk::data::SampleFile;
+using tonebuilder::boxTexts;
+using tonebuilder::closeBoxes;
+
+namespace {
+
+// Opens of one file off the GUI thread wait until the test lets them go, as on a share
+// that sleeps; opens of it on the GUI thread are counted.
+class HeldOpens : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    explicit HeldOpens(const QString &path)
+        : m_path(QFile::encodeName(path))
+    {
+        set(this);
+    }
+    ~HeldOpens() override
+    {
+        release();
+        set(nullptr);
+    }
+
+    int openat(int folder, const char *path, int flags, mode_t mode) override
+    {
+        if (m_path == path) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                ++m_guiOpens;
+            } else {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_waiting = true;
+                m_changed.wait(lock, [this] { return !m_held; });
+                m_waiting = false;
+            }
+        }
+        return FileSystemCalls::openat(folder, path, flags, mode);
+    }
+
+    bool waiting()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting;
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    int guiOpens() const { return m_guiOpens; }
+
+private:
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = true;
+    bool m_waiting = false;
+    std::atomic_int m_guiOpens {0};
+};
+
+} // namespace
+
+// Convert, Save and Open as the disk behind them answers late, fails or holds something
+// else than the page took: the window goes on meanwhile, and a tone is written only from
+// the waves the page shows.
+class TestToneEditorDisk : public tonebuilder::PageTest
+{
+    Q_OBJECT
+
+    QString dataFile(const QString &name) const { return QDir(m_session.data.path()).filePath(name); }
+
+    // Two waves of files of the test's own, written anew.
+    QStringList ownWaves(Page &page, const QString &stem)
+    {
+        choose(page, page.form()->melodyRadioButton);
+        QStringList files;
+        const struct { int low, high; quint32 seed; } ranges[] = {{0, 59, 11}, {60, 127, 12}};
+        for (const auto &r : ranges) {
+            const QString path = QDir(m_session.waves.path()).filePath(
+                    QStringLiteral("%1%2.wav").arg(stem).arg(r.seed));
+            nuv::test::writeFile(path, nuv::test::wavFile(nuv::test::noise16(4000, r.seed)));
+            WaveArea::KeyVelocityRange range {r.low, r.high, 0, 127};
+            QUrl url = QUrl::fromLocalFile(path);
+            page.form()->waveLayout->addWaveArea(range, url);
+            files << path;
+        }
+        // Their facts read, as for waves the user placed a while ago.
+        QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000);
+        return files;
+    }
+
+    // Convert, the keyboard's load then awaited.
+    QString convertForLoad(Page &page, const QString &name)
+    {
+        page.form()->toneFileNameLineEdit->setText(name);
+        page.form()->outputEditTargetToneFileButton->click();
+        settled(page);
+        closeBoxes(&page);
+        return dataFile(name + QStringLiteral(".ztn"));
+    }
+
+    // The page takes input again, and its outcome is shown.
+    static bool settled(Page &page)
+    {
+        return QTest::qWaitFor([&page] { return !page.toneFileWorkRunning(); }, 30000);
+    }
+
+    // The window answers a posted event while the page waits for the disk.
+    static bool windowAnswers(Page &page)
+    {
+        bool answered = false;
+        QTimer::singleShot(0, &page, [&answered] { answered = true; });
+        return QTest::qWaitFor([&answered] { return answered; }, 30000) && page.toneFileWorkRunning();
+    }
+
+    // The keyboard loads the file written: the page edits it live and may Save.
+    bool goLive(Page &page, const QString &file)
+    {
+        auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
+        if (!QTest::qWaitFor([comm] {
+                return comm->isWaitingLoadCompleted()
+                        && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal);
+            }, 30000))
+            return false;
+        QTest::qWait(20);
+        return nuv::test::toneload::keyboardLoads(m_session.keyboard, file, PS::MELODY)
+                && QTest::qWaitFor([&page] { return page.form()->outputEditedToneFileButton->isEnabled(); },
+                                   30000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_session.start(nuv::test::SimulatedToneEditor::StandardUserArea));
+    }
+    void cleanupTestCase() { m_session.stop(); }
+    void init() { clearStore(); }
+
+    // With the share asleep, Convert, Save and Open make no call on its files from the
+    // GUI thread: the window answers, the page is locked and says it waits; once the
+    // share answers each ends in the words and bytes of a share always awake.
+    void convertSaveAndOpenWaitOffTheWindow()
+    {
+        const QString name = QStringLiteral("HELD");
+        const QString file = dataFile(name + QStringLiteral(".ztn"));
+        QByteArray awake;
+        {
+            Page page;
+            ownWaves(page, QStringLiteral("Held"));
+            awake = nuv::test::tone::readAll(convert(page, name));
+        }
+        QVERIFY(awake.size() > 1000);
+        QVERIFY(QFile::remove(file));
+
+        Page page;
+        const QStringList waves = ownWaves(page, QStringLiteral("Held"));
+        const QStringList shown = tonebuilder::shownWaves(page);
+        page.form()->toneFileNameLineEdit->setText(name);
+        {
+            nuv::test::HeldReads reads;
+            for (const QString &wave : waves)
+                reads.hold(wave);
+            const int guiReads = WaveFileInfo::guiThreadReads();
+            const int guiCalls = SampleFile::guiThreadCalls();
+            QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+            page.form()->outputEditTargetToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(waves.first()) || reads.waiting(waves.last()),
+                                     30000);
+            QVERIFY(windowAnswers(page));
+            QVERIFY(!page.form()->loadToneFileButton->isEnabled());
+            QVERIFY(!page.form()->waveLayout->isEnabled());
+            QCOMPARE(page.form()->loadCheckLabel->text(), QStringLiteral("Please Wait ..."));
+            QCOMPARE(boxTexts(&page), QStringList());
+            QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
+            reads.releaseAll();
+            QVERIFY(settled(page));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
+            QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
+        }
+        QCOMPARE(boxTexts(&page),
+                 QStringList {QStringLiteral("The procedure completed successfully.\nLoad the file "
+                                             "into HVK by using USB Flash drive.")});
+        closeBoxes(&page);
+        QCOMPARE(nuv::test::tone::readAll(file), awake);
+        QVERIFY(page.form()->loadToneFileButton->isEnabled());
+        QCOMPARE(page.form()->loadCheckLabel->text(), QString());
+
+        // Save of the live tone, held, then again with the share awake: the same bytes.
+        QVERIFY(goLive(page, file));
+        page.form()->melodyCutoffSpinBox->setValue(12);
+        nuv::test::settleVelk();
+        QStringList heldWords;
+        QByteArray heldSave;
+        {
+            nuv::test::HeldReads reads;
+            for (const QString &wave : waves)
+                reads.hold(wave);
+            const int guiReads = WaveFileInfo::guiThreadReads();
+            const int guiCalls = SampleFile::guiThreadCalls();
+            page.form()->outputEditedToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(waves.first()) || reads.waiting(waves.last()),
+                                     30000);
+            QVERIFY(windowAnswers(page));
+            QVERIFY(!page.form()->outputEditedToneFileButton->isEnabled());
+            QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
+            reads.releaseAll();
+            QVERIFY(settled(page));
+            QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
+            QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
+            heldWords = boxTexts(&page);
+            heldSave = nuv::test::tone::readAll(file);
+        }
+        closeBoxes(&page);
+        page.form()->outputEditedToneFileButton->click();
+        QVERIFY(settled(page));
+        QCOMPARE(heldWords, boxTexts(&page));
+        QVERIFY(heldWords.first().startsWith(QStringLiteral("The procedure completed successfully.")));
+        closeBoxes(&page);
+        QCOMPARE(heldSave, nuv::test::tone::readAll(file));
+        QVERIFY(heldSave != awake);
+        page.toneModel().cancelToWaitLoadCompleted();
+
+        // Open of the tone, its file held: the page stays as it was until the read is in.
+        Page other;
+        choose(other, other.form()->melodyRadioButton);
+        {
+            HeldOpens opens(file);
+            const int guiCalls = SampleFile::guiThreadCalls();
+            ModalAnswerer answerer;
+            answerer.questionsOnly = true;
+            answerer.fileAnswers << file;
+            other.form()->loadToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(opens.waiting(), 30000);
+            QVERIFY(windowAnswers(other));
+            QCOMPARE(tonebuilder::waveAreas(other).size(), 0);
+            QCOMPARE(opens.guiOpens(), 0);
+            opens.release();
+            QVERIFY(settled(other));
+            QCOMPARE(opens.guiOpens(), 0);
+            QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
+        }
+        QCOMPARE(boxTexts(&other), QStringList());
+        QCOMPARE(other.form()->toneFileNameLineEdit->text(), name);
+        QCOMPARE(other.form()->melodyCutoffSpinBox->value(), 12);
+        QCOMPARE(tonebuilder::shownWaves(other), shown);
+    }
+
+    // A FIFO named like a tone: refused in words at once, the tone being edited kept.
+    void aFifoAtTheOpensNameIsRefusedAtOnce()
+    {
+        const QString pipe = dataFile(QStringLiteral("Pipe.ztn"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        const auto removePipe = qScopeGuard([&pipe] { QFile::remove(pipe); });
+        Page page;
+        ownWaves(page, QStringLiteral("Kept"));
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("KEPT"));
+        const QStringList shown = tonebuilder::shownWaves(page);
+        // Should a reader wait in its open, a writer lets it go.
+        nuv::test::Watchdog watchdog([&pipe] {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const QStringList boxes = open(page, pipe);
+        QVERIFY(!watchdog.fired());
+        watchdog.stop();
+        QCOMPARE(boxes, QStringList {QStringLiteral("File Format Error")});
+        QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
+        QCOMPARE(tonebuilder::shownWaves(page), shown);
+        QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+    }
+
+    // A wave gone, or cut short on disk after it was placed (its header unchanged, as a
+    // save that stopped part-way leaves it): Convert and Save name it and write nothing,
+    // the tone file written before kept as it was.
+    void aWaveGoneOrCutIsNamedAndNothingWritten_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("Convert, a wave gone") << false << false;
+        QTest::newRow("Convert, a wave cut") << false << true;
+        QTest::newRow("Save, a wave gone") << true << false;
+        QTest::newRow("Save, a wave cut") << true << true;
+    }
+    void aWaveGoneOrCutIsNamedAndNothingWritten()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, cut);
+        Page page;
+        const QStringList waves = ownWaves(page, QStringLiteral("Cut"));
+        const QString file = convertForLoad(page, QStringLiteral("CUT"));
+        const QByteArray older = nuv::test::tone::readAll(file);
+        QVERIFY(older.size() > 1000);
+        if (save)
+            QVERIFY(goLive(page, file));
+        else
+            page.form()->releaseWavePushButton->click();
+        const QStringList before = QDir(m_session.data.path()).entryList(QDir::AllEntries | QDir::System
+                                                                          | QDir::Hidden);
+
+        const QString broken = waves.last();
+        if (cut)
+            QVERIFY(QFile::resize(broken, QFileInfo(broken).size() - 3000));
+        else
+            QVERIFY(QFile::remove(broken));
+        QPushButton *button = save ? page.form()->outputEditedToneFileButton
+                                   : page.form()->outputEditTargetToneFileButton;
+        QVERIFY(button->isEnabled());
+        button->click();
+        QVERIFY(settled(page));
+        const QString words = cut ? QStringLiteral("Waveform files cannot be read.\n")
+                                  : QStringLiteral("Waveform files does not exist.\n");
+        QCOMPARE(boxTexts(&page), QStringList {words + QDir::toNativeSeparators(broken)});
+        closeBoxes(&page);
+        QCOMPARE(nuv::test::tone::readAll(file), older);
+        QCOMPARE(QDir(m_session.data.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden),
+                 before);
+        QVERIFY(button->isEnabled());
+        page.toneModel().cancelToWaitLoadCompleted();
+        QVERIFY(QFile::remove(file));
+    }
+};
+
+QTEST_MAIN(TestToneEditorDisk)
+#include "tst_toneeditordisk.moc"
