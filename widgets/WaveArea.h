@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Owner.h"
 #include "WaveFileInfo.h"
 
 #include <QBrush>
@@ -96,6 +97,9 @@ public:
     // The layout's conversion the area waits for; 0 for none.
     void setConversion(quint64 id) { conversionId = id; }
     quint64 conversion() const { return conversionId; }
+    // Whom the area's own requests (its file's presence check) are asked for: its
+    // deletion ends them, and what still comes for them is dropped.
+    nuv::lodge::etc::Owner &requests() { return owner; }
     QString convertedFormat() const { return sourceFormat; }
     // The wave's file name as the page shows it, with what a converted one was made from.
     QString shownFileName() const;
@@ -142,4 +146,5 @@ private:
     FileState state = Present;
     nuv::velk::data::SampleFacts sampleFacts;
     quint64 conversionId = 0;
+    nuv::lodge::etc::Owner owner;
 };

@@ -1,8 +1,6 @@
 #include "WaveLayout.h"
 
-#include "Descriptor.h"
 #include "GuiThreadWork.h"
-#include "LingeringWorkers.h"
 #include "SampleFile.h"
 #include "SampleFileConversion.h"
 #include "WaveFileInfo.h"
@@ -20,7 +18,6 @@
 #include <QPalette>
 #include <QSet>
 #include <QDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,39 +34,15 @@ bool isInKeyRange(int value)
     return value >= 0 && value <= 127;
 }
 
-// Beyond the conversion's own outcomes.
-enum InspectionOutcome { TakenAsIs = 100, Gone, CannotRead };
+using nuv::velk::data::WaveJobs;
+constexpr int TakenAsIs = WaveJobs::TakenAsIs;
+constexpr int Gone = WaveJobs::Gone;
+constexpr int CannotRead = WaveJobs::CannotRead;
 
 const QString GoneWords = QStringLiteral("Waveform files does not exist.");
 const QString UnreadableWords = QStringLiteral("Waveform files cannot be read.");
 
 } // namespace
-
-// One file asked for, shared by the areas dropped with it unchanged. The file is held
-// open from its inspection on, so the copy is made of what it held then.
-struct WaveLayout::Conversion
-{
-    quint64 id = 0;
-    QString source;
-    QString fallback;
-    // The file read: the source, or the fallback where the source is gone. Set by the
-    // inspection before the conversion starts.
-    QString reading;
-    bool quiet = false;
-    std::atomic_bool cancelled {false};
-    // Its file is being opened, or is held open.
-    std::atomic_bool opened {false};
-    nuv::lodge::etc::Descriptor pinned;
-};
-
-struct WaveLayout::Ended
-{
-    int outcome = 0;
-    QString source;
-    QString copyPath;
-    QString format;
-    nuv::velk::data::SampleFacts facts;
-};
 
 WaveLayout::WaveLayout(QWidget *parent)
     : QGraphicsView(parent)
@@ -90,12 +63,10 @@ WaveLayout::WaveLayout(QWidget *parent)
     pasteAction = new QAction(QStringLiteral("Paste"), this);
     connect(copyAction, SIGNAL(triggered(bool)), this, SLOT(copyWave(bool)));
     connect(pasteAction, SIGNAL(triggered(bool)), this, SLOT(pasteWave(bool)));
-    conversionPool = std::make_unique<QThreadPool>();
-    conversionPool->setMaxThreadCount(1);
-    inspectionPool = std::make_unique<QThreadPool>();
-    inspectionPool->setMaxThreadCount(1);
-    conversionLink = std::make_shared<ConversionLink>();
-    conversionLink->layout = this;
+    jobs = std::make_unique<WaveJobs>();
+    toneRequest = [this] { return ownTone.ticket(); };
+    connect(jobs.get(), &WaveJobs::discardedCopyWritten, this, &WaveLayout::discardedCopyWritten);
+    connect(jobs.get(), &WaveJobs::conversionsFinished, this, &WaveLayout::conversionsFinished);
 }
 
 QString WaveLayout::goneWords()
@@ -110,17 +81,8 @@ QString WaveLayout::unreadableWords()
 
 WaveLayout::~WaveLayout()
 {
-    conversionLink->cancelled.store(true);
-    {
-        // A worker ending now has posted its end, which goes with this object; one
-        // inspecting starts no conversion on a pool handed over.
-        const std::lock_guard<std::mutex> lock(conversionLink->mutex);
-        conversionLink->layout = nullptr;
-    }
-    inspectionPool->clear();
-    conversionPool->clear();
-    nuv::lodge::etc::LingeringWorkers::adopt(std::move(inspectionPool));
-    nuv::lodge::etc::LingeringWorkers::adopt(std::move(conversionPool));
+    // What the workers still bring is dropped with them.
+    jobs.reset();
     copySource = nullptr;
     copied = false;
     // The areas die with the scene member; they must not find this half-destroyed view.
@@ -215,17 +177,9 @@ WaveArea *WaveLayout::placeArea(WaveArea::KeyVelocityRange &range, const QUrl &u
 
 namespace {
 
-// What an inspection tells of a file the page cannot take.
 int outcomeOf(nuv::velk::data::SampleFile::Verdict verdict)
 {
-    using nuv::velk::data::SampleFile::Verdict;
-    switch (verdict) {
-    case Verdict::Gone: return Gone;
-    case Verdict::CannotRead: return CannotRead;
-    case Verdict::NotRegular: return nuv::lodge::audio::SampleFileConversion::Refused;
-    case Verdict::Taken: break;
-    }
-    return TakenAsIs;
+    return WaveJobs::outcomeOf(verdict);
 }
 
 // The words of an outcome that refuses a file; none for the others.
@@ -259,50 +213,17 @@ void WaveLayout::showRefusal(int outcome, const QString &path)
 
 void WaveLayout::checkPresence(WaveArea *area)
 {
-    using nuv::velk::data::SampleFile::Verdict;
-    const quint64 id = ++lastPresenceCheck;
-    presenceChecks.insert(area, id);
     const QString path = area->DataPath().toLocalFile();
-    const std::shared_ptr<ConversionLink> link = conversionLink;
-    inspectionPool->start([link, id, path] {
-        if (link->cancelled.load())
-            return;
-        int fd = -1;
-        const Verdict verdict = nuv::velk::data::SampleFile::open(path, fd);
-        const nuv::lodge::etc::Descriptor opened(fd);
-        if (verdict == Verdict::Taken)
-            return;
-        const int outcome = outcomeOf(verdict);
-        deliver(link, [id, path, outcome](WaveLayout *layout) {
-            layout->presenceRefused(id, path, outcome);
-        });
+    jobs->checkPresence(path, area->requests().ticket(), [this, area, path](int outcome) {
+        presenceRefused(area, path, outcome);
     });
 }
 
-void WaveLayout::deliver(const std::shared_ptr<ConversionLink> &link,
-                         std::function<void(WaveLayout *)> apply)
+void WaveLayout::presenceRefused(WaveArea *area, const QString &path, int outcome)
 {
-    const std::lock_guard<std::mutex> lock(link->mutex);
-    WaveLayout *layout = link->layout;
-    if (!layout)
+    // Its file named anew meanwhile: no problem of the user's.
+    if (area->DataPath().toLocalFile() != path)
         return;
-    // From the event loop: the layout's questions and menus run none of their own, so no
-    // handler is under it.
-    QMetaObject::invokeMethod(
-            layout, [layout, apply] { apply(layout); }, Qt::QueuedConnection);
-}
-
-void WaveLayout::presenceRefused(quint64 id, const QString &path, int outcome)
-{
-    WaveArea *area = nullptr;
-    for (QGraphicsItem *item : layoutScene.items())
-        if (auto *a = dynamic_cast<WaveArea *>(item))
-            if (presenceChecks.value(a) == id)
-                area = a;
-    // Gone from the layout meanwhile, or its file named anew: no problem of the user's.
-    if (!area || area->DataPath().toLocalFile() != path)
-        return;
-    presenceChecks.remove(area);
     if (namesTheFile(outcome)) {
         keepMissing({area}, path, path, outcome, false);
         onWaveAreaChanged();
@@ -369,19 +290,17 @@ WaveArea *WaveLayout::joinConversion(WaveArea::KeyVelocityRange &range, const QU
     // inspected or converted already: it waits for that, and nothing is read here.
     const QString path = url.toLocalFile();
     joined = false;
-    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions)) {
-        if (c->source == path && !c->cancelled.load()) {
-            joined = true;
-            WaveArea *area = placeArea(range, url);
-            if (area) {
-                area->setConvertedFrom(url, QString());
-                area->setConverting(true);
-                area->setConversion(c->id);
-            }
-            return area;
-        }
+    const quint64 id = jobs->conversionOf(path);
+    if (!id)
+        return nullptr;
+    joined = true;
+    WaveArea *area = placeArea(range, url);
+    if (area) {
+        area->setConvertedFrom(url, QString());
+        area->setConverting(true);
+        area->setConversion(id);
     }
-    return nullptr;
+    return area;
 }
 
 WaveArea *WaveLayout::addWaitingWaveArea(WaveArea::KeyVelocityRange &range, QUrl &url)
@@ -435,10 +354,7 @@ void WaveLayout::waitFor(WaveArea *area, const QUrl &copy, const QUrl &source)
     // It waits with the others for a file already asked for; the copy is the name the
     // page asks by.
     const QString path = copy.toLocalFile();
-    quint64 id = 0;
-    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
-        if (c->source == path && !c->cancelled.load())
-            id = c->id;
+    const quint64 id = jobs->conversionOf(path);
     area->setConverting(true);
     area->setConversion(id ? id : queueConversion(path, source.toLocalFile()));
 }
@@ -469,85 +385,10 @@ void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url)
 
 quint64 WaveLayout::queueConversion(const QString &source, const QString &fallback, bool quiet)
 {
-    using nuv::lodge::audio::SampleFileConversion;
-    using nuv::velk::data::WaveFileInfo;
-    // One whose file is not opened yet will see what a drop now sees: they share it. One
-    // opened may hold what the name held before a save anew.
-    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions))
-        if (c->source == source && c->fallback == fallback && !c->opened.load()
-            && !c->cancelled.load())
-            return c->id;
-    auto job = std::make_shared<Conversion>();
-    job->id = ++lastConversion;
-    job->source = source;
-    job->fallback = fallback == source ? QString() : fallback;
-    job->reading = source;
-    job->quiet = quiet;
-    conversions.insert(job->id, job);
-    ++conversionsOutstanding;
-    const std::shared_ptr<ConversionLink> link = conversionLink;
-    const auto ended = [link, job](quint64 id, Ended result) {
-        result.source = job->reading;
-        deliver(link, [id, result](WaveLayout *layout) { layout->conversionEnded(id, result); });
-    };
-    const auto cancelled = [link, job] {
-        return link->cancelled.load() || job->cancelled.load();
-    };
-    const auto convert = [job, ended, cancelled] {
-        Ended result;
-        if (cancelled()) {
-            result.outcome = SampleFileConversion::Cancelled;
-        } else {
-            nuv::lodge::etc::GuiThreadWork::note(nuv::lodge::etc::GuiThreadWork::Conversion);
-            const SampleFileConversion::Result done = SampleFileConversion::convert(
-                    job->reading, qint64(WaveFileInfo::MaxBytesPerChannel / 2), cancelled,
-                    job->pinned.get());
-            result.outcome = done.outcome;
-            result.copyPath = done.copyPath;
-            result.format = done.sourceFormat;
-            // The copy's facts, read here: the GUI thread never opens it for them.
-            if (done.outcome == SampleFileConversion::Converted)
-                result.facts = WaveFileInfo(done.copyPath).facts();
-        }
-        ended(job->id, result);
-    };
-    // Begun from the event loop: a wave restored while the window is built is made once
-    // the window shows.
-    QTimer::singleShot(0, this, [this, link, job, ended, cancelled, convert] {
-        inspectionPool->start([link, job, ended, cancelled, convert] {
-            Ended result;
-            if (cancelled()) {
-                result.outcome = SampleFileConversion::Cancelled;
-                ended(job->id, result);
-                return;
-            }
-            // Pinned from here on: the copy is made of what the file holds now.
-            job->opened.store(true);
-            int fd = -1;
-            result.outcome = outcomeOf(nuv::velk::data::SampleFile::open(job->reading, fd));
-            if (result.outcome == Gone && !job->fallback.isEmpty()) {
-                job->reading = job->fallback;
-                result.outcome = outcomeOf(nuv::velk::data::SampleFile::open(job->reading, fd));
-            }
-            job->pinned.reset(fd);
-            if (result.outcome == TakenAsIs) {
-                const WaveFileInfo info(job->reading);
-                const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
-                        || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
-                if (converting) {
-                    // A layout gone meanwhile has handed its pools over: nobody waits.
-                    const std::lock_guard<std::mutex> lock(link->mutex);
-                    if (link->layout)
-                        link->layout->conversionPool->start(convert);
-                    return;
-                }
-                result.outcome = TakenAsIs;
-                result.facts = info.facts();
-            }
-            ended(job->id, result);
-        });
-    });
-    return job->id;
+    return jobs->queueConversion(source, fallback, quiet, toneRequest(),
+                                 [this](quint64 id, const Conversion &job, const Ended &ended) {
+                                     conversionEnded(id, job, ended);
+                                 });
 }
 
 void WaveLayout::endUnwantedConversions()
@@ -557,23 +398,17 @@ void WaveLayout::endUnwantedConversions()
         if (auto *area = dynamic_cast<WaveArea *>(item))
             if (area->isConverting())
                 awaited.insert(area->conversion());
-    for (const std::shared_ptr<Conversion> &c : qAsConst(conversions)) {
-        if (awaited.contains(c->id)
-            || (conversionWanted && conversionWanted(QUrl::fromLocalFile(c->source))))
-            continue;
-        c->cancelled.store(true);
-    }
+    jobs->cancelUnless([this, &awaited](const Conversion &c) {
+        return awaited.contains(c.id)
+                || (conversionWanted && conversionWanted(QUrl::fromLocalFile(c.source)));
+    });
 }
 
-void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
+void WaveLayout::conversionEnded(quint64 id, const Conversion &job, const Ended &ended)
 {
     using nuv::lodge::audio::SampleFileConversion;
     using nuv::velk::data::WaveFileInfo;
-    const std::shared_ptr<Conversion> job = conversions.take(id);
-    if (!job)
-        return;
-    --conversionsOutstanding;
-    const QString source = ended.source.isEmpty() ? job->source : ended.source;
+    const QString source = ended.source.isEmpty() ? job.source : ended.source;
     const QUrl sourceUrl = QUrl::fromLocalFile(source);
     QList<WaveArea *> waiting;
     for (QGraphicsItem *item : layoutScene.items(Qt::AscendingOrder)) {
@@ -581,14 +416,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
         if (area && area->isConverting() && area->conversion() == id)
             waiting << area;
     }
-    int outcome = ended.outcome;
-    if (job->cancelled.load()) {
-        // Ended for a tone or an area that is gone; a copy it made at the last moment is
-        // no one's.
-        if (outcome == SampleFileConversion::Converted)
-            Q_EMIT discardedCopyWritten(ended.copyPath);
-        outcome = SampleFileConversion::Cancelled;
-    }
+    const int outcome = ended.outcome;
     QString problem = refusalWords(outcome);
     const QString named = namesTheFile(outcome) ? source : QString();
     const bool taken = outcome == TakenAsIs || outcome == SampleFileConversion::Converted;
@@ -617,7 +445,7 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
         }
         Q_EMIT waveConverted(sourceUrl, copy, asItIs ? QString() : ended.format, ended.facts);
     } else if (namesTheFile(outcome)) {
-        keepMissing(waiting, job->source, named, outcome, job->quiet);
+        keepMissing(waiting, job.source, named, outcome, job.quiet);
     } else {
         // A file whose areas are all gone (a new tone, another one opened) is no
         // problem of the user's any more.
@@ -636,8 +464,6 @@ void WaveLayout::conversionEnded(quint64 id, const Ended &ended)
                                      told);
     }
     onWaveAreaChanged();
-    if (conversionsOutstanding == 0)
-        Q_EMIT conversionsFinished();
 }
 
 void WaveLayout::setItemsFixed(bool fixed)
@@ -676,14 +502,16 @@ bool WaveLayout::putBackWaveArea(WaveArea *area)
         layoutScene.removeItem(area);
         return false;
     }
-    if (area->isConverting() && !conversions.contains(area->conversion()))
+    if (area->isConverting() && !jobs->isAsked(area->conversion()))
         awaitConversion(area, area->convertedFrom());
     return true;
 }
 
 void WaveLayout::forgetWaveArea(WaveArea *area)
 {
-    presenceChecks.remove(area);
+    // What it asked ends; what is still to come for it is dropped.
+    if (area)
+        area->requests().end();
     if (area && area == copySource) {
         copySource = nullptr;
         copied = false;

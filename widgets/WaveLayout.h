@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Owner.h"
 #include "WaveArea.h"
+#include "WaveJobs.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -8,13 +10,10 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class QAction;
 class QMessageBox;
@@ -88,7 +87,15 @@ public:
         conversionWanted = std::move(wanted);
     }
     // Conversions asked for and not yet ended.
-    bool isConverting() const { return conversionsOutstanding > 0; }
+    bool isConverting() const { return jobs->outstanding() > 0; }
+    // A conversion not ended yet whose copy a wave may still take.
+    bool hasWantedConversions() const { return jobs->hasUncancelled(); }
+    // The tone's edit a conversion is asked for: ended (a New, an Open, a type choice),
+    // its conversions end and what they bring is dropped. The layout's own unless set.
+    void setToneRequest(std::function<nuv::lodge::etc::Owner::Ticket()> request)
+    {
+        toneRequest = std::move(request);
+    }
     // Conversions that ran on the GUI thread in this process: none should.
     static int guiThreadConversions();
     // Fixed, the areas take no move, and the layout takes no Paste (a Copy stays, for a
@@ -171,8 +178,8 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
-    struct Conversion;
-    struct Ended;
+    using Conversion = nuv::velk::data::WaveJobs::Conversion;
+    using Ended = nuv::velk::data::WaveJobs::Ended;
 
     void showProblem(const QString &text, const QString &file = QString());
     QMessageBox *openProblemBox(const QString &text);
@@ -186,7 +193,7 @@ private:
     // Whether the file of an area placed with its facts is still one the page can take,
     // asked off the GUI thread; the area leaves with the problem told if not.
     void checkPresence(WaveArea *area);
-    void presenceRefused(quint64 id, const QString &path, int outcome);
+    void presenceRefused(WaveArea *area, const QString &path, int outcome);
     void awaitConversion(WaveArea *area, const QUrl &url);
     // `fallback`: read instead where `source` does not exist (a copy of the page's gone);
     // `quiet`: a file still missing is marked, not told again.
@@ -196,7 +203,7 @@ private:
     // Its areas stay, marked missing, and the user is told unless `quiet`.
     void keepMissing(const QList<WaveArea *> &areas, const QString &awaited,
                      const QString &named, int outcome, bool quiet);
-    void conversionEnded(quint64 id, const Ended &ended);
+    void conversionEnded(quint64 id, const Conversion &job, const Ended &ended);
 
     std::function<QMessageBox *(const QString &)> problemShower;
     std::function<bool(const QUrl &)> conversionWanted;
@@ -214,27 +221,9 @@ private:
     bool copied = false;
     int pasteKey = 0;
     bool itemsFixed = false;
-    // What a conversion shares with its layout: it may end after the layout is gone.
-    struct ConversionLink
-    {
-        std::atomic_bool cancelled {false};
-        std::mutex mutex;
-        WaveLayout *layout = nullptr;
-    };
-    // One thread: drops are converted in turn. Ended with the layout, a copy half made
-    // is never written, and a conversion stalled in a read is not waited for.
-    std::unique_ptr<QThreadPool> conversionPool;
-    // Files are read for their facts on a thread of their own: one taken as it is does
-    // not wait behind a conversion.
-    std::unique_ptr<QThreadPool> inspectionPool;
-    std::shared_ptr<ConversionLink> conversionLink;
-    // A worker's result, applied on the GUI thread once no question of the page is up;
-    // dropped once the layout is gone.
-    static void deliver(const std::shared_ptr<ConversionLink> &link,
-                        std::function<void(WaveLayout *)> apply);
-    int conversionsOutstanding = 0;
-    QHash<quint64, std::shared_ptr<Conversion>> conversions;
-    quint64 lastConversion = 0;
-    QHash<WaveArea *, quint64> presenceChecks;
-    quint64 lastPresenceCheck = 0;
+    // The workers' jobs, asked for their owners (the tone's edit, an area) and heard
+    // only while those last.
+    std::unique_ptr<nuv::velk::data::WaveJobs> jobs;
+    nuv::lodge::etc::Owner ownTone;
+    std::function<nuv::lodge::etc::Owner::Ticket()> toneRequest;
 };

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void missingWaveIsBackWhenClickedWithItsFile();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
+    void answerForDeletedAreaIsDropped();
     void silentShareHoldsNoDropOrPaste_data();
     void silentShareHoldsNoDropOrPaste();
     void refusedRanges_data();
@@ -552,6 +553,41 @@ void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
 
 // A deleted area's conversion ends before it is made: no copy is written, and the next
 // file's is made.
+// An area placed with its facts has its file looked for off the GUI thread; deleted
+// while that waits, its late answer (the file is gone) is dropped where it is delivered:
+// no word, nothing marked, and nothing lands on the area that is no more.
+void TestWaveLayout::answerForDeletedAreaIsDropped()
+{
+    nuv::test::HeldReads reads;
+    const QString placed = wav(dir(), "placed.wav");
+    const QString later = wav(dir(), "later.wav");
+    const nuv::velk::data::SampleFacts facts = nuv::velk::data::WaveFileInfo(placed).facts();
+    QVERIFY(facts.known);
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    int told = 0;
+    connect(&view, &WaveLayout::waveFileMissing, this, [&told] { ++told; });
+    connect(&view, &WaveLayout::waveAreaRefused, this, [&told] { ++told; });
+    reads.hold(placed);
+    WaveArea::KeyVelocityRange range {30, 30, 116, 127};
+    QUrl url = QUrl::fromLocalFile(placed);
+    WaveArea *area = view.addWaveArea(range, url, facts);
+    QVERIFY(area);
+    QTRY_VERIFY(reads.waiting(placed));
+    QVERIFY(QFile::remove(placed));
+    delete area;
+    reads.release(placed);
+    // The inspection worker takes its jobs in turn: once a later drop is taken, the held
+    // check's answer has come.
+    drop(view, cell(60, 120), {QUrl::fromLocalFile(later)});
+    QTRY_VERIFY(!view.isConverting());
+    QCOMPARE(areas(view).size(), 1);
+    QVERIFY(!areas(view).first()->isConverting());
+    QCoreApplication::processEvents();
+    QCOMPARE(messages(view), QStringList());
+    QCOMPARE(told, 0);
+}
+
 void TestWaveLayout::deletedAreaEndsItsConversion()
 {
     nuv::test::HeldReads reads;

@@ -1,7 +1,7 @@
 #include "LastEditStore.h"
 
 #include "FileReplacement.h"
-#include "GuiThreadWork.h"
+#include "SampleFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +128,7 @@ private:
 
     static bool write(const Snapshot &snapshot)
     {
-        lodge::etc::GuiThreadWork::note(lodge::etc::GuiThreadWork::UserFileCall);
+        data::SampleFile::aboutToTouch(snapshot.path);
         QByteArray text;
         return iniText(snapshot.values, &text)
                 && QDir().mkpath(QFileInfo(snapshot.path).path())

@@ -828,8 +828,9 @@ private:
     // The stored entry's area, placed at once; its file is looked for and read off the GUI
     // thread, and one missing stays so, in the store too.
     WaveArea *addStoredWaveArea(WaveArea::KeyVelocityRange &range, const QString &prefix);
-    // Converted copies go once the store names them no more, as the opened tones' waves.
-    void dropUnnamedConvertedWaves() const;
+    // Converted copies go once the store names them no more and no conversion is left,
+    // as the opened tones' waves.
+    void dropUnnamedConvertedWaves();
     // The wave areas in the order of their store entries: the stacking order, bottom up.
     QList<WaveArea *> storedAreaOrder() const;
     // The Wave-group values of a stored wave entry ("wave3", "layer2wave1").

@@ -332,8 +332,15 @@ WaveArea *ToneEditorWidgetForPublish::addStoredWaveArea(WaveArea::KeyVelocityRan
                                              stored("SourceFormat").toString());
 }
 
-void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves() const
+void ToneEditorWidgetForPublish::dropUnnamedConvertedWaves()
 {
+    // A conversion begun since the store was handed over may have found a copy no wave
+    // names yet: the copies go once the last one has ended and the store names what it
+    // gave. One ended for nothing gives its copy to no one.
+    if (ui->waveLayout->hasWantedConversions()) {
+        m_discardedCopyWritten = true;
+        return;
+    }
     QStringList named;
     for (const QString &key : lastEditStatus.allKeys())
         if (key.endsWith(QLatin1String("DataPath")))

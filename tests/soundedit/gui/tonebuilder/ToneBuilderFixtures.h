@@ -57,6 +57,14 @@ inline void clearLastEditStore()
     store.sync();
 }
 
+// The file the page's last edit is written to.
+inline QString lastEditStorePath()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope,
+                     QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
+            .fileName();
+}
+
 // The homes, data folder and simulated keyboard a page test runs against.
 struct PageSession
 {

@@ -224,6 +224,24 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
         return QTest::qWaitFor([&] { return reads.waiting(at); });
     }
 
+    // The copy a drop of `source` makes, learnt on a page of its own; neither it nor the
+    // store is left.
+    QString copyToBeMade(const QString &source)
+    {
+        QString copy;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, source, 40);
+            if (WaveArea *area = areaOnKey(page, 40))
+                copy = area->DataPath().toLocalFile();
+        }
+        if (copy.isEmpty() || !QDir(QFileInfo(copy).path()).removeRecursively())
+            return QString();
+        clearStore();
+        return copy;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -765,16 +783,8 @@ private Q_SLOTS:
         QFETCH(bool, dropAgain);
         const QString source = converted(dropAgain ? QStringLiteral("twice.wav")
                                                    : QStringLiteral("unwanted.wav"));
-        QString copy;
-        {
-            Page page;
-            choose(page, page.form()->drumRadioButton);
-            dropOn(page, source, 40);
-            QVERIFY(areaOnKey(page, 40));
-            copy = areaOnKey(page, 40)->DataPath().toLocalFile();
-        }
-        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
-        clearStore();
+        const QString copy = copyToBeMade(source);
+        QVERIFY(!copy.isEmpty());
 
         Page page;
         choose(page, page.form()->drumRadioButton);
@@ -796,13 +806,9 @@ private Q_SLOTS:
             QCOMPARE(boxTexts(&page), QStringList());
             return;
         }
+        // Dropped while the first conversion still holds the copy: the second finds it there,
+        // whichever end is taken first.
         dropOn(page, source, 50, false);
-        reads.releaseOnce(copy);
-        // The second conversion finds the copy there before the first one's end is taken.
-        for (int polls = 0; !reads.waiting(copy) && polls < 60000; ++polls)
-            QThread::msleep(1);
-        QVERIFY(reads.waiting(copy));
-        QCoreApplication::processEvents();
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         WaveArea *area = areaOnKey(page, 50);
@@ -848,6 +854,46 @@ private Q_SLOTS:
         QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(source));
         QVERIFY(area->DataPath() != QUrl::fromLocalFile(source));
         QVERIFY(QFileInfo(area->DataPath().toLocalFile()).isFile());
+        QCOMPARE(boxTexts(&page), QStringList());
+    }
+
+    // The copies are dropped once the store is written; a drop of the same file made while
+    // it is written finds the discarded copy, which stays for its area.
+    void copyFoundWhileTheStoreIsWrittenStays()
+    {
+        const QString source = converted(QStringLiteral("found.wav"));
+        const QString copy = copyToBeMade(source);
+        QVERIFY(!copy.isEmpty());
+
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        WaveLayout *layout = page.form()->waveLayout;
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, source, 40, copy));
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            selectOnly(page, {areaOnKey(page, 40)});
+            QTest::keyClick(layout, Qt::Key_Delete);
+            QVERIFY(yes.answerShown());
+        }
+        // The discarded conversion ends with its copy written; the store's write waits.
+        const QString store = tonebuilder::lastEditStorePath();
+        reads.hold(store);
+        reads.release(copy);
+        QVERIFY(nuv::test::awaitConversions(layout));
+        QVERIFY(QTest::qWaitFor([&] { return reads.waiting(store); }));
+        reads.hold(copy);
+        dropOn(page, source, 50, false);
+        QVERIFY(QTest::qWaitFor([&] { return reads.waiting(copy); }));
+        // The write ends while the new area's conversion holds the copy it found.
+        reads.release(store);
+        QVERIFY(page.store().flush());
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        WaveArea *area = areaOnKey(page, 50);
+        QVERIFY(area && !area->isConverting());
+        QCOMPARE(area->DataPath().toLocalFile(), copy);
+        QVERIFY(QFileInfo(copy).isFile());
         QCOMPARE(boxTexts(&page), QStringList());
     }
 

@@ -3,9 +3,32 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 using nuv::lodge::etc::Owner;
+
+namespace {
+
+class Answer : public QObject
+{
+public:
+    explicit Answer(std::function<void()> run)
+        : m_run(std::move(run))
+    { }
+    void run()
+    {
+        const std::function<void()> run = std::exchange(m_run, nullptr);
+        if (run)
+            run();
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+} // namespace
 
 // The one place an asynchronous answer reaches its asker: only while the life it was
 // asked for lasts.
@@ -110,21 +133,52 @@ private Q_SLOTS:
         QVERIFY(again.context());
     }
 
+    void endInsideItsOwnAnswer_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("queued on the life's context") << 0;
+        QTest::newRow("a signal connected with the context") << 1;
+        QTest::newRow("a queued slot of the context's child") << 2;
+    }
+    // The answer's handler begins another tone and asks anew (a load check run again at
+    // once): the life it came for, its context and what Qt runs the answer from go under
+    // it, and the new life's answer still comes.
     void endInsideItsOwnAnswer()
     {
-        // The answer's handler begins another tone: the life it came for goes under it.
+        QFETCH(int, way);
         Owner owner;
-        int applied = 0;
-        const Owner::Ticket ticket = owner.ticket();
-        QMetaObject::invokeMethod(ticket.context(), ticket.deliver([&] {
-            ++applied;
+        QList<int> applied;
+        QObject sender;
+        // How the answer reaches the asker, as Qt delivers it.
+        const auto send = [&](const Owner::Ticket &ticket, std::function<void()> apply) {
+            if (way == 0) {
+                QMetaObject::invokeMethod(ticket.context(), std::move(apply), Qt::QueuedConnection);
+            } else if (way == 1) {
+                QObject::connect(&sender, &QObject::objectNameChanged, ticket.context(),
+                                 std::move(apply));
+            } else {
+                // Its own callback taken out before the call, as an answer object does.
+                auto *answer = new Answer(std::move(apply));
+                answer->setParent(ticket.context());
+                QObject::connect(&sender, &QObject::objectNameChanged, answer, &Answer::run,
+                                 Qt::QueuedConnection);
+            }
+        };
+        const Owner::Ticket first = owner.ticket();
+        send(first, first.deliver([&] {
+            applied << 1;
             owner.end();
-        }),
-                                  Qt::QueuedConnection);
-        QMetaObject::invokeMethod(ticket.context(), ticket.deliver([&] { ++applied; }),
-                                  Qt::QueuedConnection);
+            const Owner::Ticket again = owner.ticket();
+            send(again, again.deliver([&] { applied << 3; }));
+            if (way != 0)
+                sender.setObjectName(QStringLiteral("again"));
+        }));
+        send(first, first.deliver([&] { applied << 2; }));
+        if (way != 0)
+            sender.setObjectName(QStringLiteral("answered"));
         QCoreApplication::processEvents();
-        QCOMPARE(applied, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(applied, QList<int>({1, 3}));
         QCOMPARE(owner.ended(), quint64(1));
     }
 
