@@ -4,9 +4,8 @@
 // the page and the window must agree with what the keyboard and the disk hold.
 //
 // CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
-// the one given. Each run prints its seed. Two invariants the code does not keep yet (the
-// page live only on its own tone, the title after a search or a replug) are checked only
-// with BRIMLET_RANDOM_PENDING=1.
+// the one given. Each run prints its seed. An invariant the code does not keep yet (the
+// title after a search or a replug) is checked only with BRIMLET_RANDOM_PENDING=1.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "HeldReads.h"
@@ -183,6 +182,8 @@ class TestToneBuilderRandomRun : public QObject
     Page *m_page = nullptr;
 
     unsigned m_area = 0;
+    // What the keyboard holds, by its bytes; it keeps it from one seed's run to the next.
+    QByteArray m_keyboardTone;
 
     QString wavesFolder() const { return m_dir.filePath(QStringLiteral("share")); }
 
@@ -292,9 +293,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     int epochs = 0;
     QHash<QByteArray, int> epochOfFile;
     QHash<QByteArray, QStringList> shownOfFile;
-    // What the keyboard holds, by its bytes: a file it loaded before the test read it
-    // back, or one of the same bytes as an earlier tone's, holds that tone.
-    QByteArray keyboardTone;
+    // A file the keyboard loaded before the test read it back, or one of the same bytes as
+    // an earlier tone's, holds that tone.
+    QByteArray &keyboardTone = m_keyboardTone;
     const auto keyboardEpoch = [&] {
         return keyboardTone.isEmpty() ? -1 : epochOfFile.value(keyboardTone, -2);
     };
@@ -667,8 +668,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                    QStringLiteral("the page is live; keyboard %1, its tone %2, the page's %3")
                            .arg(keyboard.isPlugged() ? "plugged" : "out")
                            .arg(keyboardEpoch())
-                           .arg(pageEpoch),
-                   true);
+                           .arg(pageEpoch));
         // No edit reaches the keyboard while the page is not live.
         if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from))
             breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
@@ -694,6 +694,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     if (anotherModel) {
         keyboard.unplug();
         keyboard.setModelName(QStringLiteral("QJ-7T"));
+        keyboardTone = heldByOurs;
     }
     if (!keyboard.isPlugged())
         keyboard.plugBack();
