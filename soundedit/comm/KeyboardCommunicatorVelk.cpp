@@ -531,8 +531,6 @@ void KeyboardCommunicatorVelk::waitLoadCompleted(std::optional<quint64> heardBef
     connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
             Qt::QueuedConnection);
     connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);
-    // Direct: cancel() only sets flags and wakes the wait, on the thread that asks.
-    connect(this, SIGNAL(waitLoadCompletedCanceled()), wait, SLOT(cancel()), Qt::DirectConnection);
     m_loadWaits.erase(
             std::remove_if(m_loadWaits.begin(), m_loadWaits.end(),
                            [](const QWeakPointer<AbstractCommand> &w) { return w.isNull(); }),
@@ -560,10 +558,6 @@ bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
 
 void KeyboardCommunicatorVelk::receiveLoadCompleted(QVariant result)
 {
-    // Only the wait that ended: a later wait must stay cancelable. A wait already
-    // destroyed has lost its connection anyway.
-    if (QObject *wait = sender(); wait && wait != this)
-        disconnect(this, SIGNAL(waitLoadCompletedCanceled()), wait, nullptr);
     WaitLoadCompletedCommand::LoadResult load = WaitLoadCompletedCommand::Canceled;
     if (result.canConvert<WaitLoadCompletedCommand::LoadResult>())
         load = result.value<WaitLoadCompletedCommand::LoadResult>();
@@ -576,9 +570,21 @@ void KeyboardCommunicatorVelk::loadWaitDiscarded()
     receiveLoadCompleted(QVariant());
 }
 
+void KeyboardCommunicatorVelk::cancelLoadWaits()
+{
+    // Each wait held while it is told: the communication thread may be destroying one
+    // that has just ended, which a signal connected to it could reach half destroyed.
+    // cancel() only sets flags and wakes the wait, on the thread that asks.
+    for (const QWeakPointer<AbstractCommand> &weak : qAsConst(m_loadWaits))
+        if (const QSharedPointer<AbstractCommand> wait = weak.toStrongRef();
+            wait && !wait->isFinished())
+            wait->cancel();
+    Q_EMIT waitLoadCompletedCanceled();
+}
+
 void KeyboardCommunicatorVelk::cancelToWaitLoadCompleted()
 {
-    Q_EMIT waitLoadCompletedCanceled();
+    cancelLoadWaits();
 }
 
 void KeyboardCommunicatorVelk::cancelLoadWaitsOnUnplug()
@@ -586,7 +592,7 @@ void KeyboardCommunicatorVelk::cancelLoadWaitsOnUnplug()
     // Another program's port that goes is no reason to stop waiting for the keyboard.
     if (deviceHandler()->isPresent())
         return;
-    Q_EMIT waitLoadCompletedCanceled();
+    cancelLoadWaits();
 }
 
 } // namespace nuv::velk::comm

@@ -189,6 +189,7 @@ private Q_SLOTS:
 private:
     int m_receiveLockCount = 0;
     bool m_receiveLockBypass = false;
+    void cancelLoadWaits();
     QList<QWeakPointer<lodge::comm::AbstractCommand>> m_loadWaits;
     // The keyboard's load reports heard, whoever took them: shared with the device
     // handler's watch, which may outlive this object's part.
