@@ -587,17 +587,7 @@ private Q_SLOTS:
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         // Other keyboard work (a refresh) holds the worker until the test lets it go.
-        std::atomic<bool> held {true};
-        velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-                [&held](PS::PsKeyboardLink &) {
-                    QElapsedTimer since;
-                    since.start();
-                    while (held && since.elapsed() < 30000)
-                        QThread::msleep(5);
-                    return QVariant();
-                },
-                page, [](std::optional<QVariant>) {});
-        const auto letGo = qScopeGuard([&held] { held = false; });
+        tonebuilder::HeldKeyboardWork held(page);
         // Each answer late, so that the search is still under way when it has dropped the
         // check.
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
@@ -609,7 +599,7 @@ private Q_SLOTS:
         tone.window->pagePreference->form()->midiDeviceReload->click();
         QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
         QCoreApplication::processEvents();
-        held = false;
+        held.letGo();
         QTRY_COMPARE_WITH_TIMEOUT(tone.window->pagePreference->form()->midiDeviceStateLabel->text(),
                                   QStringLiteral("Connection OK"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled()

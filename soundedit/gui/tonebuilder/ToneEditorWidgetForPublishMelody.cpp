@@ -1003,13 +1003,11 @@ void ToneEditorWidgetForPublish::listenWave()
         int fd = -1;
         struct stat status {};
         QByteArray bytes;
-        if (nuv::velk::data::SampleFile::open(path, fd, &status) == Verdict::Taken
-            && status.st_size <= MaxListenBytes) {
-            const nuv::lodge::etc::Descriptor opened(fd);
+        const bool taken = nuv::velk::data::SampleFile::open(path, fd, &status) == Verdict::Taken;
+        const nuv::lodge::etc::Descriptor opened(fd);
+        if (taken && status.st_size <= MaxListenBytes) {
             bytes.resize(int(status.st_size));
             bytes.resize(int(nuv::velk::data::SampleFile::readAt(fd, bytes.data(), bytes.size(), 0)));
-        } else if (fd >= 0) {
-            ::close(fd);
         }
         const std::lock_guard<std::mutex> lock(link->mutex);
         if (ToneEditorWidgetForPublish *page = link->page)

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItem>
@@ -28,8 +29,38 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace tonebuilder {
+
+// Other keyboard work (a refresh, say) that holds the communication thread while it
+// lives: what is asked meanwhile queues behind it. Its end, or 30 s, lets it go.
+class HeldKeyboardWork
+{
+public:
+    explicit HeldKeyboardWork(QObject *context)
+    {
+        nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
+                [held = m_held](nuv::lodge::sysex::PS::PsKeyboardLink &) {
+                    QElapsedTimer since;
+                    since.start();
+                    while (held->load() && since.elapsed() < 30000)
+                        QThread::msleep(5);
+                    return QVariant();
+                },
+                context, [](std::optional<QVariant>) {});
+    }
+    ~HeldKeyboardWork() { letGo(); }
+    HeldKeyboardWork(const HeldKeyboardWork &) = delete;
+    HeldKeyboardWork &operator=(const HeldKeyboardWork &) = delete;
+    void letGo() { m_held->store(false); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(true);
+};
 
 // Texts of the page's message boxes that are showing.
 inline QStringList boxTexts(QWidget *page)

@@ -923,17 +923,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!comm->isBusy());
         // Other keyboard work holds the worker until the test lets it go: the tone's lock
         // and its wait are queued behind it. Nothing here blocks on the keyboard meanwhile.
-        std::atomic<bool> held {true};
-        comm->beginReads(
-                [&held](PS::PsKeyboardLink &) {
-                    QElapsedTimer since;
-                    since.start();
-                    while (held && since.elapsed() < 30000)
-                        QThread::msleep(5);
-                    return QVariant();
-                },
-                &page, [](std::optional<QVariant>) {});
-        const auto letGo = qScopeGuard([&held] { held = false; });
+        tonebuilder::HeldKeyboardWork held(&page);
         page.form()->outputEditTargetToneFileButton->click();
         QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
         closeBoxes(&page);
@@ -957,7 +947,7 @@ private Q_SLOTS:
         page.onSuccessMidiDeviceConnection();
         // Still waiting for the load: it asks the keyboard which file it holds, then locks.
         QCOMPARE(page.toneModel().getWaitLoadStatus(), 1);
-        held = false;
+        held.letGo();
 
         QTRY_VERIFY_WITH_TIMEOUT(lockWritten(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(comm->isWaitingLoadCompleted()
