@@ -9,6 +9,7 @@
 #include "MessageDialog.h"
 #include "MountTable.h"
 #include "SampleFile.h"
+#include "StartupMark.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -806,6 +807,7 @@ void ToneEditorWidgetForPublish::lastEditRead(const QMap<QString, QVariant> &val
     // What the restore set is what the store holds.
     if (storeWriteTimer)
         storeWriteTimer->stop();
+    nuv::lodge::etc::startupMark("last edit restored");
 }
 
 void ToneEditorWidgetForPublish::onAppInitializeFinished()

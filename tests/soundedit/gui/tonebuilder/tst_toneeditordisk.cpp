@@ -279,9 +279,9 @@ private Q_SLOTS:
         QTest::newRow("drum") << true;
     }
     // The store is read off the GUI thread and the last edit restored once the window has
-    // shown: with the read held the window shows and answers and the page says it waits;
-    // a session's save and a quit then leave the store as it was; once the read is in,
-    // the page is the one left.
+    // painted: with the read held the window shows and answers and the page says it
+    // waits; a session's save and a quit then leave the store as it was. Read at once, the
+    // page waits for its window, and is then the one left.
     void aStartRestoresItsLastEditOnceShown()
     {
         QFETCH(bool, drum);
@@ -320,12 +320,16 @@ private Q_SLOTS:
         QCOMPARE(nuv::test::tone::readAll(store), stored);
         QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
 
+        // Read at once, it waits for the window's first paint.
+        reads.releaseAll();
+        const int read = reads.arrivals(store);
         Page page;
         page.onAppInitializeFinished();
-        QVERIFY(shownWaiting(page));
-        QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
-        reads.releaseAll();
+        QVERIFY(QTest::qWaitFor([&] { return reads.arrivals(store) > read; }, 30000));
+        QVERIFY(!QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 200));
+        page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.lastEditRestored(), 30000);
+        QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         QVERIFY(settled(page));
         QCOMPARE(page.form()->waveLayout->getTimbreType(),
                  drum ? WaveLayout::Drum : WaveLayout::Melody);
