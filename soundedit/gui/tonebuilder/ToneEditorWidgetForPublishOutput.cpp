@@ -138,6 +138,11 @@ void ToneEditorWidgetForPublish::endToneFileWork()
 {
     if (!m_toneFileWork)
         return;
+    // A restore ended so: the tone begun instead is the one stored from now on.
+    if (m_toneFileWork == m_restoreWork) {
+        m_restoreWork.reset();
+        m_restoreRequest = {};
+    }
     m_toneFileWork->cancel();
     m_toneFileWork.reset();
     lockForToneFileWork(false);
