@@ -43,9 +43,15 @@
 
 #include <sndfile.h>
 
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <utility>
 #include <memory>
+#include <string>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace nuv;
 namespace PS = lodge::sysex::PS;
@@ -65,6 +71,43 @@ const QStringList LoadWords {
         QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it answers."),
         QStringLiteral("Load the correct target Tone file to HVK."),
 };
+
+// The share gone bad, as a network share whose server fails: its files open and are
+// listed, and every read of one fails. The reads of the whole process pass here.
+std::atomic_bool g_shareFails {false};
+std::string g_share;
+
+bool failsOnShare(int fd)
+{
+    if (!g_shareFails.load(std::memory_order_acquire))
+        return false;
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || std::string(target, std::size_t(length)).rfind(g_share, 0) != 0)
+        return false;
+    errno = EIO;
+    return true;
+}
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void *data, size_t size)
+{
+    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_read, fd, data, size));
+}
+
+extern "C" ssize_t pread(int fd, void *data, size_t size, off_t at)
+{
+    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
+}
+
+extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
+{
+    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
+}
+
+namespace {
 
 bool pendingChecks() { return qEnvironmentVariableIntValue("BRIMLET_RANDOM_PENDING") == 1; }
 
@@ -195,6 +238,7 @@ private Q_SLOTS:
         lodge::gui::MessageDialog::initialize();
         QVERIFY(m_dir.isValid() && m_data.isValid());
         QVERIFY(QDir().mkpath(wavesFolder()));
+        g_share = QFile::encodeName(QFileInfo(wavesFolder()).canonicalFilePath()).toStdString() + '/';
         lodge::data::KeyboardInfo::keyboardInfoList();
         lodge::data::KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
         tonebuilder::clearLastEditStore();
@@ -380,17 +424,22 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             break;
         }
     };
-    // The disk's events: the share goes silent, answers again, is pulled out, is back.
+    // The disk's events: the share goes silent, fails its reads, answers again, is pulled
+    // out, is back.
     const auto diskEvent = [&] {
-        switch (random.bounded(4)) {
+        switch (random.bounded(5)) {
         case 0:
             for (const QString &file : plains + deeps)
                 reads.hold(file);
             shareSilent = true;
             break;
+        case 4:
+            g_shareFails = true;
+            break;
         case 1:
             reads.releaseAll();
             shareSilent = false;
+            g_shareFails = false;
             break;
         case 2:
             if (!sharePulled && QDir().rename(share, pulled))
@@ -700,6 +749,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         keyboard.plugBack();
     if (sharePulled)
         QVERIFY(QDir().rename(pulled, share));
+    g_shareFails = false;
     reads.releaseAll();
     QVERIFY(nuv::test::awaitConversions(layout));
     tonebuilder::closeBoxes(&page);
