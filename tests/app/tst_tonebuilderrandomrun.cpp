@@ -4,7 +4,8 @@
 // the page and the window must agree with what the keyboard and the disk hold.
 //
 // CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
-// the one given. Each run prints its seed. An invariant the code does not keep yet (the
+// the one given (S1,S2,... those, in that order). A run of more than a few seeds needs
+// QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them). Each run prints its seed. An invariant the code does not keep yet (the
 // title after a search or a replug) is checked only with BRIMLET_RANDOM_PENDING=1.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
@@ -275,10 +276,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<quint32>("seed");
         const int fresh = qEnvironmentVariableIntValue("BRIMLET_RANDOM_SEEDS");
-        bool given = false;
-        const quint32 one = quint32(qEnvironmentVariable("BRIMLET_RANDOM_SEED").toUInt(&given));
-        if (given) {
-            QTest::addRow("seed %u", one) << one;
+        // Seeds given in a list run in its order: the keyboard keeps its tone from one run
+        // to the next.
+        const QStringList given = qEnvironmentVariable("BRIMLET_RANDOM_SEED")
+                                          .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!given.isEmpty()) {
+            for (const QString &one : given)
+                QTest::addRow("seed %u", one.toUInt()) << quint32(one.toUInt());
         } else if (fresh > 0) {
             for (int n = 0; n < fresh; ++n) {
                 const quint32 seed = QRandomGenerator::system()->generate();
@@ -610,6 +614,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             const bool opened = answers.filesTaken > taken;
             if (opened)
                 pageEpoch = -1;
+            // The file is read and its waves written on the page's worker: the user waits
+            // for the tone to show.
+            if (opened)
+                QVERIFY(awaitToneFile());
             if (opened && !shareSilent) {
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
