@@ -14,9 +14,9 @@ namespace nuv::velk::gui {
 
 // The page's last edit: its values in memory, read from the file once on a worker
 // (read), and written back off the GUI thread. Each save hands a snapshot to one writer
-// that writes them in the order they came, whole (a new file that takes the name once it is on the disk), so
-// a kill at any moment leaves the last snapshot that went in. A snapshot still waiting
-// when a later one comes is passed over for it.
+// that writes them in the order they came, whole (a new file that takes the name once it
+// is on the disk), so a kill at any moment leaves the last snapshot that went in. A
+// snapshot still waiting when a later one comes is passed over for it.
 class LastEditStore : public QObject
 {
     Q_OBJECT
