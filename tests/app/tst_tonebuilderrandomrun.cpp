@@ -110,6 +110,31 @@ extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
 
 namespace {
 
+// The tone parameters the keyboard was sent since message `from`, as text.
+QString sentSince(const test::KeyboardSimulator &keyboard, int from)
+{
+    QStringList sent;
+    const QList<QByteArray> log = keyboard.receivedMessages();
+    for (int i = qMax(0, from); i < log.size(); ++i) {
+        const QByteArray &m = log.at(i);
+        if (m.size() < 7 || static_cast<unsigned char>(m.at(5)) != lodge::sysex::IPS)
+            continue;
+        lodge::sysex::IPSDecoder decoder;
+        try {
+            decoder.decode(m);
+        } catch (const lodge::sysex::msg_error &) {
+            continue;
+        }
+        if (decoder.getCategory() != PS::SYSTEM)
+            sent << QStringLiteral("%1/%2/%3=%4")
+                            .arg(decoder.getCategory())
+                            .arg(decoder.getParameterID())
+                            .arg(decoder.getDataIndex())
+                            .arg(decoder.getData().value(0));
+    }
+    return sent.join(QLatin1Char(' '));
+}
+
 bool pendingChecks() { return qEnvironmentVariableIntValue("BRIMLET_RANDOM_PENDING") == 1; }
 
 // The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
@@ -412,17 +437,20 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled())
             button->click();
     };
+    QStringList keyboardEvents;
     const auto keyboardEvent = [&] {
         switch (random.bounded(6)) {
         case 0:
-        case 1: loadReport(); break;
-        case 2: replug(); break;
-        case 3: search(); break;
+        case 1: keyboardEvents << QStringLiteral("load report"); loadReport(); break;
+        case 2: keyboardEvents << QStringLiteral("replug"); replug(); break;
+        case 3: keyboardEvents << QStringLiteral("search"); search(); break;
         case 4:
+            keyboardEvents << QStringLiteral("late");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
             faultSteps = 1 + int(random.bounded(6));
             break;
         default:
+            keyboardEvents << QStringLiteral("silent");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
             break;
@@ -534,6 +562,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool editing = page.form()->toneEditWidget->isVisible();
         const int from = keyboard.receivedMessages().size();
         const bool liveBefore = live();
+        keyboardEvents.clear();
         const int kind = int(random.bounded(100));
         if (!editing) {
             doing = QStringLiteral("type chosen");
@@ -710,8 +739,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
         settle();
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
-            qInfo("%d %s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, boxes %s", step,
-                  qPrintable(doing), int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
+            qInfo("%d %s (%s): drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, boxes %s", step,
+                  qPrintable(doing), qPrintable(keyboardEvents.join(QLatin1Char(','))), int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
                   int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
                   int(keyboard.isPlugged()),
                   qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
@@ -729,7 +758,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         // No edit reaches the keyboard while the page is not live.
         if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from))
             breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
-                                                          "while the page was not live"));
+                                                          "while the page was not live (%1: %2)")
+                                                   .arg(keyboardEvents.join(QLatin1Char(',')),
+                                                        sentSince(keyboard, from)));
         // The title says what the connection is, once the keyboard has stayed as it is.
         if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});
