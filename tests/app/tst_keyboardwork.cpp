@@ -43,8 +43,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace nuv;
@@ -88,6 +90,20 @@ class TestKeyboardWork : public QObject
                                      return test::SimulatedBulkKeyboard::actionOf(msg)
                                              == lodge::sysex::IPR;
                                  }));
+    }
+
+    // The window's read of the keyboard's model name.
+    static QByteArray modelNameRead()
+    {
+        lodge::sysex::IPREncoder ipr(PS::SYSTEM, PS::Work);
+        ipr.setParameterSetNumber(0);
+        ipr.setBlockNumbers(0, 0, 0, 0);
+        ipr.setParameterID(0);
+        ipr.setDataIndexNumber(0);
+        ipr.setDataLength(7);
+        QByteArray msg;
+        ipr.encode(msg);
+        return msg;
     }
 
     static bool listeningForTheLoad()
@@ -854,16 +870,7 @@ private Q_SLOTS:
         });
         // 1: the search's request is answered, 2: the window's requests of the name are not.
         const auto found = std::make_shared<std::atomic<int>>(0);
-        QByteArray nameRead;
-        {
-            lodge::sysex::IPREncoder ipr(PS::SYSTEM, PS::Work);
-            ipr.setParameterSetNumber(0);
-            ipr.setBlockNumbers(0, 0, 0, 0);
-            ipr.setParameterID(0);
-            ipr.setDataIndexNumber(0);
-            ipr.setDataLength(7);
-            ipr.encode(nameRead);
-        }
+        const QByteArray nameRead = modelNameRead();
         keyboard.addResponder([found, probe, nameRead](test::KeyboardSimulator &,
                                                        const QByteArray &msg) {
             if (msg == probe && found->load() == 1)
@@ -906,6 +913,87 @@ private Q_SLOTS:
             QVERIFY(!QTest::currentTestFailed());
             tone.page->form()->releaseWavePushButton->click();
         }
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
+    // A tone converted while the keyboard plugged back in is asked its name: the page
+    // locks the keyboard and waits for its load, which holds the keyboard's worker until
+    // the keyboard reports. The connection's revision read, and the name read asked again
+    // in its place, waited behind it: "<Disconnected>" until the user had loaded the file
+    // or released the tone. The connection ends the wait, is made, and the page, locking
+    // the keyboard again, takes the load.
+    void convertAsTheKeyboardComesBack()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("COMEBACK")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        ModalAnswerer boxes;
+        page->form()->releaseWavePushButton->click();
+        QVERIFY(page->form()->waveLayout->acceptDrops());
+        std::thread([&keyboard] { keyboard.unplug(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
+        QVERIFY(QFile::remove(tone.file));
+
+        // The name read's answer waits, on the MIDI service's thread, for the Convert.
+        struct Hold
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool asked = false;
+            bool released = false;
+        };
+        const auto hold = std::make_shared<Hold>();
+        keyboard.addResponder([hold, nameRead = modelNameRead()](test::KeyboardSimulator &,
+                                                                const QByteArray &msg) {
+            if (msg != nameRead)
+                return false;
+            std::unique_lock<std::mutex> lock(hold->mutex);
+            if (hold->released)
+                return false;
+            hold->asked = true;
+            hold->changed.notify_all();
+            // Within the read's reply time-out, however the Convert goes.
+            hold->changed.wait_for(lock, std::chrono::milliseconds(1000),
+                                   [&hold] { return hold->released; });
+            hold->released = true;
+            return false;
+        });
+        const auto release = [hold] {
+            std::lock_guard<std::mutex> lock(hold->mutex);
+            hold->released = true;
+            hold->changed.notify_all();
+        };
+        const auto released = qScopeGuard(release);
+        std::thread([&keyboard] { keyboard.plugBack(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(
+                [&hold] {
+                    std::lock_guard<std::mutex> lock(hold->mutex);
+                    return hold->asked;
+                }(),
+                30000);
+        page->form()->outputEditTargetToneFileButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isWaitingLoadCompleted() || !page->toneFileWorkRunning()
+                                         && page->form()->waveLayout->acceptDrops(),
+                                 30000);
+        QVERIFY(communicator->isWaitingLoadCompleted());
+        for (QMessageBox *box : page->findChildren<QMessageBox *>())
+            box->close();
+        release();
+
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QVERIFY(!page->form()->waveLayout->acceptDrops());
+        QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 30000);
+        QTest::qWait(20);
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 5}},
+                                              0, &where));
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
+        page->form()->releaseWavePushButton->click();
         QCOMPARE(boxes.texts, QStringList());
     }
 

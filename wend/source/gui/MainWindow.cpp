@@ -475,13 +475,12 @@ void MainWindow::reconnectResult(QString modelName)
         connectionResult(name, nullptr, 0);
         return;
     }
-    // A load wait holds the worker until the keyboard reports: a revision read behind it
-    // would leave the connection undecided for as long.
-    if (m_communicator->isWaitingLoadCompleted()) {
-        if (!askRevisionAgainLater())
-            connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
-        return;
-    }
+    // A load wait (the page locked the keyboard as it came back) holds the worker until the
+    // keyboard reports: the revision read, and any read of this attempt, would wait behind
+    // it, the window "<Disconnected>" for as long. It ends here, as at an unplug's check;
+    // the page locks the keyboard again once it is connected and asks which file it holds.
+    if (m_communicator->isWaitingLoadCompleted())
+        m_communicator->cancelToWaitLoadCompleted();
     beginRevisionGetting(name);
 }
 
