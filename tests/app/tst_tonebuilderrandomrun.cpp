@@ -4,8 +4,9 @@
 // the page and the window must agree with what the keyboard and the disk hold.
 //
 // CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
-// the one given. Each run prints its seed. An invariant the code does not keep yet (the
-// title after a search or a replug) is checked only with BRIMLET_RANDOM_PENDING=1.
+// the one given. Each run prints its seed; BRIMLET_RANDOM_TRACE=1 traces every step (with
+// -maxwarnings 0, or Qt Test stops printing after 2000 lines). The seeds of one process
+// share the window and the keyboard: a seed that failed after others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "HeldReads.h"
@@ -65,8 +66,6 @@ const QStringList LoadWords {
         QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it answers."),
         QStringLiteral("Load the correct target Tone file to HVK."),
 };
-
-bool pendingChecks() { return qEnvironmentVariableIntValue("BRIMLET_RANDOM_PENDING") == 1; }
 
 // The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
 // 0 is a note-off, and a tone file keeps only where each range ends.
@@ -304,15 +303,21 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     bool shareSilent = false;
     int step = 0;
     QString doing;
+    // The keyboard's events of the step, those that came while a question was up too.
+    QStringList events;
     QStringList broken;
     QSet<QString> brokenKinds;
-    const auto breaks = [&](const QString &kind, const QString &what, bool pending = false) {
-        if (pending && !pendingChecks())
-            return;
+    const auto breaks = [&](const QString &kind, const QString &what) {
         if (brokenKinds.contains(kind))
             return;
         brokenKinds.insert(kind);
-        broken << QStringLiteral("seed %1 step %2 (%3): %4").arg(seed).arg(step).arg(doing, what);
+        broken << QStringLiteral("seed %1 step %2 (%3%4): %5")
+                          .arg(seed)
+                          .arg(step)
+                          .arg(doing,
+                               events.isEmpty() ? QString()
+                                                : QStringLiteral(": ") + events.join(QStringLiteral(", ")),
+                               what);
     };
 
     test::HeldReads reads;
@@ -335,8 +340,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (!in.open(QIODevice::ReadOnly))
             return;
         const QByteArray bytes = in.readAll();
-        if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file)))
+        if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file))) {
             keyboardTone = digest(bytes);
+            events << QStringLiteral("%1 loaded").arg(QFileInfo(file).fileName());
+        }
     };
     // Out and back, now and then as another model that holds none of the page's tones;
     // the keyboard of the run holds again what it held.
@@ -345,6 +352,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     const auto replug = [&] {
         if (keyboard.isPlugged()) {
             keyboard.unplug();
+            events << QStringLiteral("out");
             if (!random.bounded(3))
                 return;
             QTest::qWait(int(random.bounded(600)));
@@ -359,10 +367,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             anotherModel = another;
         }
         keyboard.plugBack();
+        events << (anotherModel ? QStringLiteral("back as another model") : QStringLiteral("back"));
     };
     const auto search = [&] {
-        if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled())
+        if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled()) {
             button->click();
+            events << QStringLiteral("search");
+        }
     };
     const auto keyboardEvent = [&] {
         switch (random.bounded(6)) {
@@ -373,10 +384,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         case 4:
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
             faultSteps = 1 + int(random.bounded(6));
+            events << QStringLiteral("late for %1 steps").arg(faultSteps);
             break;
         default:
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
+            events << QStringLiteral("silent for %1 steps").arg(faultSteps);
             break;
         }
     };
@@ -482,6 +495,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const int from = keyboard.receivedMessages().size();
         const bool liveBefore = live();
         const int kind = int(random.bounded(100));
+        events.clear();
         if (!editing) {
             doing = QStringLiteral("type chosen");
             QRadioButton *types[] = {page.form()->melodyRadioButton, page.form()->drumRadioButton,
@@ -653,10 +667,15 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
         settle();
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
-            qInfo("%d %s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, boxes %s", step,
-                  qPrintable(doing), int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
+            qInfo("%d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
+                  "connected %d, boxes %s",
+                  step, qPrintable(doing),
+                  qPrintable(events.isEmpty() ? QString()
+                                              : QStringLiteral(" [") + events.join(QStringLiteral(", "))
+                                                      + QLatin1Char(']')),
+                  int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
                   int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
-                  int(keyboard.isPlugged()),
+                  int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()),
                   qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
         if (faultSteps > 0 && --faultSteps == 0)
             keyboard.setPersistentFault({});
@@ -685,8 +704,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                        QStringLiteral("the title \"%1\" with the keyboard %2")
                                .arg(m_window->windowTitle(),
                                     keyboard.isPlugged() ? QStringLiteral("plugged in")
-                                                         : QStringLiteral("out")),
-                       true);
+                                                         : QStringLiteral("out")));
         }
     }
 
