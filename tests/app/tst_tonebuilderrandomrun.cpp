@@ -346,9 +346,22 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
     };
     // Out and back, now and then as another model that holds none of the page's tones;
-    // the keyboard of the run holds again what it held.
+    // the keyboard of the run holds again what it held, in the simulator's memory too.
     bool anotherModel = false;
     QByteArray heldByOurs;
+    QMap<test::KeyboardSimulator::Address, QVector<unsigned>> memoryOfOurs;
+    const auto swapModel = [&](bool another) {
+        if (another) {
+            heldByOurs = std::exchange(keyboardTone, QByteArray());
+            memoryOfOurs = keyboard.exchangeMemory({});
+            keyboard.setModelName(QStringLiteral("QJ-418M"));
+            keyboard.setRevision(QStringLiteral("35520"));
+        } else {
+            keyboardTone = heldByOurs;
+            keyboard.exchangeMemory(memoryOfOurs);
+        }
+        anotherModel = another;
+    };
     const auto replug = [&] {
         if (keyboard.isPlugged()) {
             keyboard.unplug();
@@ -358,14 +371,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             QTest::qWait(int(random.bounded(600)));
         }
         const bool another = random.bounded(5) == 0;
-        if (another != anotherModel) {
-            keyboard.setModelName(another ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
-            if (another)
-                heldByOurs = std::exchange(keyboardTone, QByteArray());
-            else
-                keyboardTone = heldByOurs;
-            anotherModel = another;
-        }
+        if (another != anotherModel)
+            swapModel(another);
         keyboard.plugBack();
         events << (anotherModel ? QStringLiteral("back as another model") : QStringLiteral("back"));
     };
@@ -711,8 +718,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     keyboard.setPersistentFault({});
     if (anotherModel) {
         keyboard.unplug();
-        keyboard.setModelName(QStringLiteral("QJ-7T"));
-        keyboardTone = heldByOurs;
+        swapModel(false);
     }
     if (!keyboard.isPlugged())
         keyboard.plugBack();
