@@ -605,7 +605,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QVERIFY(nuv::test::awaitConversions(layout));
             }
             QFile::remove(file);
-            const QStringList shown = layout->isConverting() ? QStringList() : tonebuilder::shownWaves(page);
+            const bool converting = layout->isConverting();
             page.form()->toneFileNameLineEdit->setText(toneName);
             // The data size the page shows for the tone as the user converts it.
             bool counted = false;
@@ -618,6 +618,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             if (out.open(QIODevice::ReadOnly)) {
                 const QByteArray bytes = out.readAll();
                 ++converts;
+                // What the page shows of the tone it wrote: a melody's areas stretched over
+                // the free keys and velocities around them. A release meanwhile showed them
+                // as they were again.
+                const QStringList shown = converting || layout->acceptDrops()
+                        ? QStringList()
+                        : tonebuilder::shownWaves(page);
                 // The same bytes as an earlier tone's are that tone, to the keyboard too.
                 pageEpoch = epochOfFile.value(digest(bytes), epochs + 1);
                 epochs = qMax(epochs, pageEpoch);
