@@ -680,6 +680,61 @@ private Q_SLOTS:
         page->form()->releaseWavePushButton->click();
     }
 
+    // The keyboard loads a file while the page edits its tone live: the page stayed live
+    // and wrote every edit to a tone the keyboard no longer held. The page is live no
+    // more from the report on; the load's check makes it live again, on the numbers the
+    // keyboard gave, when the file is the page's, and else says so and waits for it.
+    void loadOverALiveTone_data()
+    {
+        QTest::addColumn<bool>("pagesFile");
+        QTest::newRow("another file") << false;
+        QTest::newRow("the page's file, elsewhere") << true;
+    }
+    void loadOverALiveTone()
+    {
+        QFETCH(bool, pagesFile);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("OVER")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
+                                              &where));
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+
+        // Each answer 300 ms late: the page's check is still under way as the knob turns.
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        const auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        const quint64 heard = communicator->loadReportsHeard();
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 9}},
+                                              pagesFile ? 0 : 1, &where));
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->loadReportsHeard() > heard, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+                page->toneModel().getEditMode() != velk::data::ToneEditDelegate::EditWithKeyboard,
+                30000);
+        QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+        const int from = keyboard.receivedMessages().size();
+        knob->stepUp();
+        if (pagesFile) {
+            verifyGoesLiveOn(*page, where);
+            QVERIFY(!QTest::currentTestFailed());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                    tonebuilder::boxTexts(page),
+                    QStringList {QStringLiteral("Wrong file is loaded in the keyboard.")}, 30000);
+            QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditLocal);
+            QVERIFY(!page->form()->waveLayout->acceptDrops());
+        }
+        // The knob turned while the check ran reached no tone of the keyboard's.
+        QVERIFY(!test::toneParameterSentSince(keyboard, from));
+        tonebuilder::closeBoxes(page);
+        page->form()->releaseWavePushButton->click();
+    }
+
     // The keyboard reports its load while the window reconnects it: as the window asks
     // its model name after a search from the preferences, or after a replug. The page's
     // wait had ended with the pair closed, and the next wait counted the reports heard
