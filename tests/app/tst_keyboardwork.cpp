@@ -23,6 +23,7 @@
 #include "Settings.h"
 #include "SignalWait.h"
 #include "Styles.h"
+#include "SystemParameterCommand.h"
 #include "TimbreEditDelegate.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneLoadSimulation.h"
@@ -92,18 +93,23 @@ class TestKeyboardWork : public QObject
                                  }));
     }
 
-    // The window's read of the keyboard's model name.
-    static QByteArray modelNameRead()
+    // The window's reads of the keyboard's model name and of its revision.
+    static QByteArray systemRead(unsigned short id, unsigned short lastElement)
     {
         lodge::sysex::IPREncoder ipr(PS::SYSTEM, PS::Work);
         ipr.setParameterSetNumber(0);
         ipr.setBlockNumbers(0, 0, 0, 0);
-        ipr.setParameterID(0);
+        ipr.setParameterID(id);
         ipr.setDataIndexNumber(0);
-        ipr.setDataLength(7);
+        ipr.setDataLength(lastElement);
         QByteArray msg;
         ipr.encode(msg);
         return msg;
+    }
+    static QByteArray modelNameRead() { return systemRead(0, 7); }
+    static QByteArray revisionRead()
+    {
+        return systemRead(2, lodge::comm::SystemParameterCommand::revisionValueCount() - 1);
     }
 
     static bool listeningForTheLoad()
@@ -881,22 +887,28 @@ private Q_SLOTS:
     // no other attempt: "<Disconnected>" for good, and a check under way dropped with it.
     // A keyboard that comes back, or answers again, is connected again, and the check cut
     // short runs again. So is one the search found that went silent before the window
-    // asked its name: no attempt followed that either.
+    // asked its name, or after it answered its name: no attempt followed that either.
     void keyboardBackFromASearchIsConnected_data()
     {
         QTest::addColumn<bool>("replug");
         QTest::addColumn<bool>("checking");
-        QTest::addColumn<bool>("foundThenSilent");
-        QTest::newRow("replugged as the search asks") << true << false << false;
-        QTest::newRow("replugged as the search asks, a check under way") << true << true << false;
-        QTest::newRow("silent through the search") << false << false << false;
-        QTest::newRow("found by the search, silent to the window") << false << false << true;
+        // The window's read the keyboard found by the search leaves unanswered.
+        QTest::addColumn<QByteArray>("silentTo");
+        QTest::newRow("replugged as the search asks") << true << false << QByteArray();
+        QTest::newRow("replugged as the search asks, a check under way")
+                << true << true << QByteArray();
+        QTest::newRow("silent through the search") << false << false << QByteArray();
+        QTest::newRow("found by the search, silent to the window")
+                << false << false << modelNameRead();
+        QTest::newRow("found by the search, silent to the revision read")
+                << false << false << revisionRead();
     }
     void keyboardBackFromASearchIsConnected()
     {
         QFETCH(bool, replug);
         QFETCH(bool, checking);
-        QFETCH(bool, foundThenSilent);
+        QFETCH(QByteArray, silentTo);
+        const bool foundThenSilent = !silentTo.isEmpty();
         ConvertedTone tone;
         QVERIFY(convertTone(tone, QStringLiteral("BACK")));
         test::KeyboardSimulator &keyboard = tone.keyboard;
@@ -923,14 +935,13 @@ private Q_SLOTS:
             });
             return true;
         });
-        // 1: the search's request is answered, 2: the window's requests of the name are not.
+        // 1: the search's request is answered, 2: the window's `silentTo` reads are not.
         const auto found = std::make_shared<std::atomic<int>>(0);
-        const QByteArray nameRead = modelNameRead();
-        keyboard.addResponder([found, probe, nameRead](test::KeyboardSimulator &,
+        keyboard.addResponder([found, probe, silentTo](test::KeyboardSimulator &,
                                                        const QByteArray &msg) {
             if (msg == probe && found->load() == 1)
                 found->store(2);
-            return msg == nameRead && found->load() == 2;
+            return msg == silentTo && found->load() == 2;
         });
         test::toneload::Placed where;
         if (checking) {

@@ -495,6 +495,9 @@ void MainWindow::beginRevisionGetting(const QString &name)
                 if (attempt != m_connectionAttempt)
                     return;
                 const unsigned int revision = value.toUInt();
+                // Its name answered, its revision not: silent since, it may answer again.
+                if (revision == 0 && !m_closing)
+                    retryFailedAttempt(m_modelNameByTimer);
                 connectionResult(name, KeyboardInfo::fromNameAndRevision(name, revision),
                                  revision);
             },
@@ -504,8 +507,11 @@ void MainWindow::beginRevisionGetting(const QString &name)
             [this, name, attempt] {
                 if (attempt != m_connectionAttempt)
                     return;
-                if (!askRevisionAgainLater())
-                    connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
+                if (askRevisionAgainLater())
+                    return;
+                if (!m_closing)
+                    retryFailedAttempt(m_modelNameByTimer);
+                connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
             },
             Qt::QueuedConnection);
     // The window waits for it as for a user's read: work nobody waits for lets it go first.
