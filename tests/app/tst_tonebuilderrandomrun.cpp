@@ -31,6 +31,7 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QCryptographicHash>
@@ -322,6 +323,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
 
     test::HeldReads reads;
     const auto live = [&] { return page.toneModel().getEditMode() == ToneEditDelegate::EditWithKeyboard; };
+    // Where the keyboard's record stood as the page first went live in the step: a page
+    // live for a while inside a step may have written to the keyboard meanwhile.
+    int liveFrom = -1;
+    QObject liveWatch;
+    connect(&page.toneModel(), &ToneEditDelegate::loadCompleted, &liveWatch, [&] {
+        if (liveFrom < 0)
+            liveFrom = keyboard.receivedMessages().size();
+    });
 
     // The keyboard's events, also while a question is up.
     const auto loadReport = [&] {
@@ -494,6 +503,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
 
     int converts = 0;
     QString copiedFrom;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     for (step = 0; step < Steps; ++step) {
         const QList<WaveArea *> all = tonebuilder::waveAreas(page);
         WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
@@ -501,6 +512,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool editing = page.form()->toneEditWidget->isVisible();
         const int from = keyboard.receivedMessages().size();
         const bool liveBefore = live();
+        liveFrom = -1;
         const int kind = int(random.bounded(100));
         events.clear();
         if (!editing) {
@@ -680,9 +692,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
         settle();
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
-            qInfo("%d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
+            qInfo("%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
                   "connected %d, boxes %s",
-                  step, qPrintable(doing),
+                  sinceStart.elapsed(), step, qPrintable(doing),
                   qPrintable(events.isEmpty() ? QString()
                                               : QStringLiteral(" [") + events.join(QStringLiteral(", "))
                                                       + QLatin1Char(']')),
@@ -702,7 +714,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            .arg(keyboardEpoch())
                            .arg(pageEpoch));
         // No edit reaches the keyboard while the page is not live.
-        if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from))
+        if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from, liveFrom))
             breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
                                                           "while the page was not live"));
         // The title says what the connection is, once the keyboard has stayed as it is.
