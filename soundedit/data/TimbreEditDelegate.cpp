@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 #include <stdexcept>
 
 namespace nuv::velk::data {
@@ -80,6 +82,30 @@ const nuv::lodge::etc::FolderLayout ToneWaves {QStringLiteral(".*\\.wav"), QStri
 const nuv::lodge::etc::FolderLayout TempWaves {QStringLiteral(".*\\.wav"),
                                                QStringLiteral("tone-[A-Za-z0-9]{6}"), &ToneWaves};
 
+// The folders of temporary waves a tone holds, or an Open writes on its worker: a clean
+// of the folder, on whatever thread, leaves them. A folder is made and listed here in
+// one step under the lock a clean takes, so a clean never finds one that is not.
+struct HeldFolders
+{
+    std::mutex mutex;
+    QStringList folders;
+};
+
+HeldFolders &heldFolders()
+{
+    static HeldFolders held;
+    return held;
+}
+
+void releaseFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    HeldFolders &held = heldFolders();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    held.folders.removeOne(folder);
+}
+
 } // namespace
 
 const QString TimbreEditDelegate::TempWavDirName = QStringLiteral(".temp_wav");
@@ -107,7 +133,10 @@ TimbreEditDelegate::TimbreEditDelegate(const TimbreEditDelegate &other)
     , m_throughId(other.m_throughId)
 { }
 
-TimbreEditDelegate::~TimbreEditDelegate() = default;
+TimbreEditDelegate::~TimbreEditDelegate()
+{
+    releaseFolder(m_heldFolder);
+}
 
 TimbreEditDelegate::ContainerPtr TimbreEditDelegate::container(const Category &category,
                                                                ushort index)
@@ -627,6 +656,7 @@ int TimbreEditDelegate::load(const nuv::lodge::file::HvkFile &reader,
     const ContainerMap previousContainers = m_containers;
     const std::vector<WavePlacement> previousPlacements = m_placements;
     const QList<std::shared_ptr<QFile>> previousTempWavs = m_tempWavs;
+    const QString previousFolder = m_heldFolder;
     try {
         set_ps_data_containers(bodies);
         RankMap numbers;
@@ -639,6 +669,10 @@ int TimbreEditDelegate::load(const nuv::lodge::file::HvkFile &reader,
         set_wave_psnumber(numbers[PS::WAVEPARAM]);
         create_wavs(bodies);
         set_extend_data(reader.extendData());
+        // The tone holds its own waves from now on; the previous ones stay until a clean.
+        m_heldFolder = tempWavFolder();
+        if (m_heldFolder != previousFolder)
+            releaseFolder(previousFolder);
     } catch (const std::exception &e) {
         // A file that passes its CRC but was not written by this system, or waves that
         // could not be written: the previous tone stays, with its sets, placements and
@@ -646,9 +680,14 @@ int TimbreEditDelegate::load(const nuv::lodge::file::HvkFile &reader,
         qDebug() << "tone: cannot load:" << e.what();
         m_containers = previousContainers;
         m_placements = previousPlacements;
-        if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty())
-            nuv::lodge::etc::PrivateFolder::clean(tempWavFolder(), ToneWaves, {}, true);
+        if (m_tempWavs != previousTempWavs && !m_tempWavs.isEmpty()) {
+            const QString written = tempWavFolder();
+            nuv::lodge::etc::PrivateFolder::clean(written, ToneWaves, {}, true);
+            if (written != previousFolder)
+                releaseFolder(written);
+        }
         m_tempWavs = previousTempWavs;
+        m_heldFolder = previousFolder;
         return dynamic_cast<const TempWavsNotWritten *>(&e) ? 3 : 2;
     }
     return 0;
@@ -785,12 +824,18 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
     const QDir base = get_temp_wav_dir();
     if (base != QDir(tempWavRoot().filePath(TempWavDirName)))
         throw TempWavsNotWritten("no temporary folder");
+    HeldFolders &held = heldFolders();
+    std::unique_lock<std::mutex> lock(held.mutex);
     QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
     if (!folder.isValid())
         throw TempWavsNotWritten("temporary folder not made");
+    held.folders << folder.path();
+    lock.unlock();
     folder.setAutoRemove(false);
-    auto dropWritten = qScopeGuard(
-            [&] { nuv::lodge::etc::PrivateFolder::clean(folder.path(), ToneWaves, {}, true); });
+    auto dropWritten = qScopeGuard([&] {
+        nuv::lodge::etc::PrivateFolder::clean(folder.path(), ToneWaves, {}, true);
+        releaseFolder(folder.path());
+    });
     QList<std::shared_ptr<QFile>> installed;
     for (const auto &entry : files) {
         const QString path = QDir(folder.path()).filePath(entry.first);
@@ -812,17 +857,22 @@ QString TimbreEditDelegate::tempWavFolder() const
 void TimbreEditDelegate::dropReplacedTempWavs()
 {
     // Everything else: earlier tones' folders, one an Open killed half-way left, the
-    // loose files of earlier versions.
-    const QString kept = tempWavFolder();
+    // loose files of earlier versions. Folders other tones hold (one an Open is writing)
+    // stay.
+    HeldFolders &held = heldFolders();
+    const std::lock_guard<std::mutex> lock(held.mutex);
     nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves,
-                                          kept.isEmpty() ? QStringList() : QStringList {kept});
+                                          held.folders);
 }
 
 void TimbreEditDelegate::deleteTempWavs()
 {
-    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves, {},
-                                          true);
+    releaseFolder(std::exchange(m_heldFolder, QString()));
     m_tempWavs.clear();
+    HeldFolders &held = heldFolders();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves,
+                                          held.folders, true);
 }
 
 void TimbreEditDelegate::set_wave_names(const QStringList &waveNames)

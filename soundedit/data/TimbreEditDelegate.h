@@ -252,6 +252,8 @@ protected:
     DspAlgorithmList m_dspAlgorithms;
     int m_throughId = 0;
     QList<std::shared_ptr<QFile>> m_tempWavs;
+    // The folder of m_tempWavs while this tone holds it; kept from every clean.
+    QString m_heldFolder;
     // While setWavePlacements() runs.
     const KnownHeaders *m_knownHeaders = nullptr;
 };

@@ -14,6 +14,8 @@
 #include "TimbreEditDelegate.h"
 #include "UserWaveToneGenerators.h"
 
+#include <QThread>
+
 #include <stdexcept>
 
 namespace nuv::velk::data {
@@ -273,39 +275,60 @@ int ToneEditDelegate::getWaitLoadStatus()
 
 void ToneEditDelegate::setTimbreType(const TimbreType &type)
 {
+    adoptTone(type, m_channelMode, makeStrategy(type, m_channelMode));
+}
+
+std::shared_ptr<TimbreEditDelegate> ToneEditDelegate::makeStrategy(TimbreType type, ChannelMode mode)
+{
+    std::shared_ptr<UserWaveToneGenerator> writer;
+    TimbreEditDelegate *strategy = nullptr;
+    switch (type) {
+    case TimbreMelody:
+        if (mode == ChannelMono) {
+            writer = std::make_shared<UserWaveZtnGenerator>();
+            strategy = new MelodyEditDelegate(writer);
+        } else if (mode == ChannelStereo) {
+            writer = std::make_shared<UserWaveStereoZtnGenerator>();
+            strategy = new StereoMelodyEditDelegate(writer);
+        }
+        break;
+    case TimbreDrum:
+        writer = std::make_shared<UserWaveZdrGenerator>();
+        strategy = new DrumEditDelegate(writer);
+        break;
+    case TimbreHexLayer:
+        writer = std::make_shared<UserWaveZltGenerator>();
+        strategy = new HexLayerEditDelegate(writer);
+        break;
+    }
+    if (!strategy)
+        return {};
+    // An Open's strategy whose tone ended meanwhile is let go by the worker that loaded it.
+    return std::shared_ptr<TimbreEditDelegate>(strategy, [](TimbreEditDelegate *s) {
+        if (s->thread() == QThread::currentThread())
+            delete s;
+        else
+            s->deleteLater();
+    });
+}
+
+void ToneEditDelegate::adoptTone(TimbreType type, ChannelMode mode,
+                                 std::shared_ptr<TimbreEditDelegate> strategy)
+{
     // Another tone: the last one's load wait and check end, and whatever still comes for
     // it is dropped.
     if (m_waitLoadStatus != 0 || m_checking || m_reportUnchecked)
         cancelToWaitLoadCompleted();
     m_edit.end();
     m_timbreType = type;
-    std::shared_ptr<UserWaveToneGenerator> writer;
-    std::shared_ptr<TimbreEditDelegate> strategy;
-    switch (type) {
-    case TimbreMelody:
-        if (m_channelMode == ChannelMono) {
-            writer = std::make_shared<UserWaveZtnGenerator>();
-            strategy = std::make_shared<MelodyEditDelegate>(writer);
-        } else if (m_channelMode == ChannelStereo) {
-            writer = std::make_shared<UserWaveStereoZtnGenerator>();
-            strategy = std::make_shared<StereoMelodyEditDelegate>(writer);
-        }
-        break;
-    case TimbreDrum:
-        writer = std::make_shared<UserWaveZdrGenerator>();
-        strategy = std::make_shared<DrumEditDelegate>(writer);
-        break;
-    case TimbreHexLayer:
-        writer = std::make_shared<UserWaveZltGenerator>();
-        strategy = std::make_shared<HexLayerEditDelegate>(writer);
-        break;
-    }
+    if (type == TimbreMelody)
+        m_channelMode = mode;
     if (!strategy)
         return;
     if (type != TimbreMelody)
         connect(strategy.get(), SIGNAL(instParametersGot(int)), this,
                 SLOT(get_inst_parameters(int)));
-    m_strategy = strategy;
+    m_strategy = std::move(strategy);
 }
 
 void ToneEditDelegate::setChannelMode(const ChannelMode &mode)

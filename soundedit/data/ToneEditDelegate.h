@@ -84,6 +84,12 @@ public:
     EditMode getEditMode();
     int getWaitLoadStatus();
     void setTimbreType(const TimbreType &type);
+    // A strategy of `type` (a melody's of `mode`) that is no tone's yet: an Open loads it
+    // off the GUI thread, where its waves are written, then gives it to adoptTone(). Made
+    // on the GUI thread; let go on another, it is deleted on its own.
+    static std::shared_ptr<TimbreEditDelegate> makeStrategy(TimbreType type, ChannelMode mode);
+    // Another tone, as setTimbreType() begins one, held by `strategy` (loaded already).
+    void adoptTone(TimbreType type, ChannelMode mode, std::shared_ptr<TimbreEditDelegate> strategy);
     TimbreType getTimbreType() const { return m_timbreType; }
     void setChannelMode(const ChannelMode &mode);
     ChannelMode getChannelMode();

@@ -4,9 +4,11 @@
 // the page and the window must agree with what the keyboard and the disk hold.
 //
 // CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
-// the one given. Each run prints its seed; BRIMLET_RANDOM_TRACE=1 traces every step (with
-// -maxwarnings 0, or Qt Test stops printing after 2000 lines). The seeds of one process
-// share the window and the keyboard: a seed that failed after others may pass alone.
+// the one given (S1,S2,... those, in that order). A run of more than a few seeds needs
+// QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them). Each run prints its seed;
+// BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0, or Qt Test stops printing
+// after 2000 lines). The seeds of one process share the window and the keyboard: a seed
+// that failed after others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "HeldReads.h"
@@ -45,9 +47,15 @@
 
 #include <sndfile.h>
 
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <utility>
 #include <memory>
+#include <string>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace nuv;
 namespace PS = lodge::sysex::PS;
@@ -67,6 +75,43 @@ const QStringList LoadWords {
         QStringLiteral("Keyboard is not responding\nLoad the file into HVK again once it answers."),
         QStringLiteral("Load the correct target Tone file to HVK."),
 };
+
+// The share gone bad, as a network share whose server fails: its files open and are
+// listed, and every read of one fails. The reads of the whole process pass here.
+std::atomic_bool g_shareFails {false};
+std::string g_share;
+
+bool failsOnShare(int fd)
+{
+    if (!g_shareFails.load(std::memory_order_acquire))
+        return false;
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || std::string(target, std::size_t(length)).rfind(g_share, 0) != 0)
+        return false;
+    errno = EIO;
+    return true;
+}
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void *data, size_t size)
+{
+    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_read, fd, data, size));
+}
+
+extern "C" ssize_t pread(int fd, void *data, size_t size, off_t at)
+{
+    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
+}
+
+extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
+{
+    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
+}
+
+namespace {
 
 // The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
 // 0 is a note-off, and a tone file keeps only where each range ends.
@@ -195,6 +240,7 @@ private Q_SLOTS:
         lodge::gui::MessageDialog::initialize();
         QVERIFY(m_dir.isValid() && m_data.isValid());
         QVERIFY(QDir().mkpath(wavesFolder()));
+        g_share = QFile::encodeName(QFileInfo(wavesFolder()).canonicalFilePath()).toStdString() + '/';
         lodge::data::KeyboardInfo::keyboardInfoList();
         lodge::data::KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
         tonebuilder::clearLastEditStore();
@@ -231,10 +277,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<quint32>("seed");
         const int fresh = qEnvironmentVariableIntValue("BRIMLET_RANDOM_SEEDS");
-        bool given = false;
-        const quint32 one = quint32(qEnvironmentVariable("BRIMLET_RANDOM_SEED").toUInt(&given));
-        if (given) {
-            QTest::addRow("seed %u", one) << one;
+        // Seeds given in a list run in its order: the keyboard keeps its tone from one run
+        // to the next.
+        const QStringList given = qEnvironmentVariable("BRIMLET_RANDOM_SEED")
+                                          .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!given.isEmpty()) {
+            for (const QString &one : given)
+                QTest::addRow("seed %u", one.toUInt()) << quint32(one.toUInt());
         } else if (fresh > 0) {
             for (int n = 0; n < fresh; ++n) {
                 const quint32 seed = QRandomGenerator::system()->generate();
@@ -409,17 +458,22 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             break;
         }
     };
-    // The disk's events: the share goes silent, answers again, is pulled out, is back.
+    // The disk's events: the share goes silent, fails its reads, answers again, is pulled
+    // out, is back.
     const auto diskEvent = [&] {
-        switch (random.bounded(4)) {
+        switch (random.bounded(5)) {
         case 0:
             for (const QString &file : plains + deeps)
                 reads.hold(file);
             shareSilent = true;
             break;
+        case 4:
+            g_shareFails = true;
+            break;
         case 1:
             reads.releaseAll();
             shareSilent = false;
+            g_shareFails = false;
             break;
         case 2:
             if (!sharePulled && QDir().rename(share, pulled))
@@ -594,6 +648,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             const bool opened = answers.filesTaken > taken;
             if (opened)
                 pageEpoch = -1;
+            // The file is read and its waves written on the page's worker: the user waits
+            // for the tone to show.
+            if (opened)
+                QVERIFY(awaitToneFile());
             if (opened && !shareSilent) {
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
@@ -742,6 +800,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         keyboard.plugBack();
     if (sharePulled)
         QVERIFY(QDir().rename(pulled, share));
+    g_shareFails = false;
     reads.releaseAll();
     QVERIFY(nuv::test::awaitConversions(layout));
     tonebuilder::closeBoxes(&page);

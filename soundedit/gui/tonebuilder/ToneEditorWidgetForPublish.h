@@ -876,6 +876,10 @@ private:
     void saveWritten(const ToneWrite &written);
     void toneFileRead(const QString &path, WaveLayout::TimbreType type,
                       const QSharedPointer<nuv::lodge::file::HvkFile> &reader);
+    void toneFileLoaded(const QString &path, WaveLayout::TimbreType type,
+                        nuv::velk::data::ToneEditDelegate::ChannelMode mode,
+                        const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> &strategy,
+                        int result);
     std::shared_ptr<ToneFileWork> m_toneFileWork;
     std::unique_ptr<QThreadPool> toneFilePool;
     QList<QPointer<QWidget>> m_lockedForFileWork;

@@ -906,34 +906,48 @@ void ToneEditorWidgetForPublish::toneFileRead(const QString &path, WaveLayout::T
         showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
         return;
     }
-    saveLastEditStatus();
-    editInitialize(false);
-    resetTimbreUI();
-    toneEditDelegate.setTimbreType(nuv::velk::data::TimbreType(int(type)));
-    if (type == WaveLayout::Melody)
-        toneEditDelegate.setChannelMode(ToneEditDelegate::checkChannelMode(*reader));
-
-    // An algorithm the page does not know cannot be shown; such a file does not hold
-    // together. Refused before its waves replace the ones the last edit names.
-    const int result = toneEditDelegate.load(*reader, [this] {
-        uint algorithm = 0;
-        return toneEditDelegate.getParameter(algorithm, PS::TONE, 0, 78, false)
-            && int(algorithm) < dspAlgorithmList.algorithms.size();
+    using nuv::velk::data::TimbreType;
+    const ToneEditDelegate::ChannelMode mode = type == WaveLayout::Melody
+            ? ToneEditDelegate::checkChannelMode(*reader)
+            : ToneEditDelegate::ChannelMono;
+    std::shared_ptr<nuv::velk::data::TimbreEditDelegate> strategy
+            = ToneEditDelegate::makeStrategy(TimbreType(int(type)), mode);
+    if (!strategy) {
+        showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
+        return;
+    }
+    // The opened tone is made beside the one shown, its waves written on the worker: a
+    // file that does not hold together, or waves that find no room, leave the page as it
+    // was. An algorithm the page does not know cannot be shown; such a file does not
+    // hold together.
+    const int algorithms = dspAlgorithmList.algorithms.size();
+    startToneFileWork([this, path, type, mode, reader, strategy,
+                       algorithms](ToneFileWork &) -> std::function<void()> {
+        const int result = strategy->load(*reader, [&strategy, algorithms] {
+            uint algorithm = 0;
+            return strategy->getParameter(algorithm, PS::TONE, 0, 78, false)
+                    && int(algorithm) < algorithms;
+        });
+        return [this, path, type, mode, strategy, result] {
+            toneFileLoaded(path, type, mode, strategy, result);
+        };
     });
+}
+
+void ToneEditorWidgetForPublish::toneFileLoaded(
+        const QString &path, WaveLayout::TimbreType type, ToneEditDelegate::ChannelMode mode,
+        const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> &strategy, int result)
+{
     if (result != 0) {
         // Waves of a good tone file that found no room are a failed write.
         showBox(QMessageBox::Critical, result == 3 ? QStringLiteral("File Write Error")
                                                    : QStringLiteral("File Format Error"));
-        if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
-            const auto stored = WaveLayout::TimbreType(
-                    lastEditStatus.value(QStringLiteral("timbreType")).toInt());
-            ui->waveLayout->setTimbreType(stored);
-            setupTimbreUI(stored);
-            resetParameters(true);
-            onAppInitializeFinished();
-        }
         return;
     }
+    saveLastEditStatus();
+    editInitialize(false);
+    resetTimbreUI();
+    toneEditDelegate.adoptTone(nuv::velk::data::TimbreType(int(type)), mode, strategy);
 
     ui->waveLayout->setTimbreType(type);
     setupTimbreUI(type);

@@ -32,7 +32,8 @@ using tonebuilder::closeBoxes;
 namespace {
 
 // Opens of one file off the GUI thread wait until the test lets them go, as on a share
-// that sleeps; opens of it on the GUI thread are counted.
+// that sleeps; opens of it on the GUI thread are counted, and so are the GUI thread's
+// writes and syncs of any file.
 class HeldOpens : public nuv::lodge::etc::FileSystemCalls
 {
 public:
@@ -47,10 +48,17 @@ public:
         set(nullptr);
     }
 
+    static bool onGuiThread()
+    {
+        return QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+
     int openat(int folder, const char *path, int flags, mode_t mode) override
     {
+        if (onGuiThread() && (flags & (O_WRONLY | O_RDWR | O_CREAT)))
+            ++m_guiWrites;
         if (m_path == path) {
-            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            if (onGuiThread()) {
                 ++m_guiOpens;
             } else {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -60,6 +68,13 @@ public:
             }
         }
         return FileSystemCalls::openat(folder, path, flags, mode);
+    }
+
+    int fsync(int fd) override
+    {
+        if (onGuiThread())
+            ++m_guiWrites;
+        return FileSystemCalls::fsync(fd);
     }
 
     bool waiting()
@@ -74,6 +89,7 @@ public:
         m_changed.notify_all();
     }
     int guiOpens() const { return m_guiOpens; }
+    int guiWrites() const { return m_guiWrites; }
 
 private:
     QByteArray m_path;
@@ -82,6 +98,7 @@ private:
     bool m_held = true;
     bool m_waiting = false;
     std::atomic_int m_guiOpens {0};
+    std::atomic_int m_guiWrites {0};
 };
 
 } // namespace
@@ -246,7 +263,8 @@ private Q_SLOTS:
         QVERIFY(heldSave != awake);
         page.toneModel().cancelToWaitLoadCompleted();
 
-        // Open of the tone, its file held: the page stays as it was until the read is in.
+        // Open of the tone, its file held: the page stays as it was until the read is in,
+        // and the waves it brings are written off the window too.
         Page other;
         choose(other, other.form()->melodyRadioButton);
         {
@@ -263,6 +281,7 @@ private Q_SLOTS:
             opens.release();
             QVERIFY(settled(other));
             QCOMPARE(opens.guiOpens(), 0);
+            QCOMPARE(opens.guiWrites(), 0);
             QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         }
         QCOMPARE(boxTexts(&other), QStringList());

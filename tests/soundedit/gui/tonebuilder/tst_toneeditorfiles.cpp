@@ -125,6 +125,37 @@ private:
     bool m_whileWritten;
 };
 
+// At the first folder of temporary waves an Open opens on its worker, the page cleans
+// the temporary waves on the GUI thread, as the store's word on an earlier Open makes it.
+class CleanWhenWavesAreWritten : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    explicit CleanWhenWavesAreWritten(Page &page)
+        : m_page(page)
+    {
+        set(this);
+    }
+    ~CleanWhenWavesAreWritten() override { set(nullptr); }
+
+    int openat(int folder, const char *path, int flags, mode_t mode) override
+    {
+        const QString name = QFile::decodeName(path);
+        if (QThread::currentThread() != m_page.thread()
+            && name.contains(QLatin1Char('/') + nuv::velk::data::TimbreEditDelegate::TempWavDirName
+                             + QLatin1String("/tone-"))
+            && !m_ran.exchange(true))
+            QMetaObject::invokeMethod(
+                    &m_page, [this] { m_page.toneModel().dropReplacedTempWavs(); },
+                    Qt::BlockingQueuedConnection);
+        return FileSystemCalls::openat(folder, path, flags, mode);
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    Page &m_page;
+    std::atomic_bool m_ran {false};
+};
+
 } // namespace
 
 // "Open" on the tone builder page: written tone files of each type come back for editing.
@@ -1000,6 +1031,34 @@ private Q_SLOTS:
         QCOMPARE(storedWavesOnDisk(), secondWaves);
         QCOMPARE(gone(secondWaves), QStringList());
         QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("SECOND"));
+    }
+
+    // The clean of the temporary waves once the store names an earlier Open's (its word
+    // late on a slow disk) may come while the next Open writes its waves on the worker:
+    // the folder being written stays.
+    void aCleanWhileAnOpenWritesItsWavesLeavesThem()
+    {
+        QString file;
+        {
+            Page writer;
+            melodyPage(writer);
+            file = convert(writer, QStringLiteral("CLEANED"));
+        }
+        Page page;
+        page.openToneFile(file);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        page.store().flush();
+        {
+            const CleanWhenWavesAreWritten clean(page);
+            page.openToneFile(file);
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QVERIFY(clean.ran());
+        }
+        QCOMPARE(boxTexts(&page), QStringList());
+        QVERIFY(page.store().flush());
+        const QStringList waves = storedWavesOnDisk();
+        QCOMPARE(waves.size(), 2);
+        QCOMPARE(gone(waves), QStringList());
     }
 
     // A store write that fails (a full volume) leaves the settings object with its error
