@@ -498,10 +498,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             breaks(QStringLiteral("box"),
                    QStringLiteral("\"%1\" over a tone the page no longer shows").arg(box->text()));
     };
+    // Set while the title is awaited: the keyboard stays as it is meanwhile.
+    bool keyboardStill = false;
     RandomAnswers answers(
             random, seeBox,
             [&] {
-                if (random.bounded(2))
+                if (random.bounded(2) && !keyboardStill)
                     keyboardEvent();
                 else
                     QTest::qWait(int(random.bounded(50)));
@@ -782,7 +784,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 const bool marked = m_window->windowTitle().contains(MainWindow::disconnectedMarker());
                 return !communicator->isReopening() && marked != keyboard.isPlugged();
             };
-            if (!QTest::qWaitFor(agrees, 15000))
+            // A question left up is answered meanwhile, with no keyboard event beside it.
+            keyboardStill = true;
+            const bool agreed = QTest::qWaitFor(agrees, 15000);
+            keyboardStill = false;
+            if (!agreed)
                 breaks(QStringLiteral("title"),
                        QStringLiteral("the title \"%1\" with the keyboard %2")
                                .arg(m_window->windowTitle(),
