@@ -70,6 +70,9 @@ void BM_LoadCheckLateAnswers(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         Page page;
+        // Not shown: its restore is let go here.
+        page.restoreLastEdit();
+        spinUntil([&page] { return page.lastEditRestored(); }, 30000);
         (drum ? page.form()->drumRadioButton : page.form()->melodyRadioButton)->setChecked(true);
         page.form()->timberSelectOKPushButton->click();
         page.onAppInitializeFinished();

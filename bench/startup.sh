@@ -1,7 +1,8 @@
 #!/bin/sh
 # Start-up to the first shown main window, disconnected, beside a bare QMainWindow
 # program in the same run: runs the two alternately, prints both medians, their ratio
-# and the median time of each start-up mark of the application.
+# and the median time of each start-up mark of the application (with --last-edit, up to
+# the restore of the last edit, which follows the window).
 #   bench/startup.sh [--last-edit] [build dir (build/bench)] [runs (10)]
 # Without --last-edit the home is fresh and the application's CPU use at rest follows.
 # With it, four homes in turn: a fresh one, then one holding a melody, a drum and a
@@ -51,6 +52,7 @@ def write_last_edit(kind, home):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 def one(program):
+    restore = mode == "last-edit" and program == app
     start = time.time_ns() // 1000
     proc = subprocess.Popen([program], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             text=True, env=env)
@@ -62,7 +64,8 @@ def one(program):
                 continue
             step, _, stamp = parts[1].strip().rpartition(" ")
             marks[step] = (int(stamp) - start) / 1000.0
-            if step == "shown":
+            # With a last edit, on to its restore, which comes after the window.
+            if "shown" in marks and (not restore or "last edit restored" in marks):
                 break
     finally:
         proc.terminate()

@@ -67,6 +67,10 @@ int main(int argc, char *argv[])
     areas.setAreaCount(PS::LAYERTONE, PS::User, 4);
     {
         Page page;
+        // Not shown: its restore (of nothing, the home is fresh) is let go here.
+        page.restoreLastEdit();
+        while (!page.lastEditRestored())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         auto *form = page.form();
         QRadioButton *type = kind == QLatin1String("drum") ? form->drumRadioButton
                 : kind == QLatin1String("hex")            ? form->hexLayerRadioButton

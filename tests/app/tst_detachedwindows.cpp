@@ -111,6 +111,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             Page *page = builder(window);
             QVERIFY(page);
+            QTRY_VERIFY(page->lastEditRestored());
             if (!type.isEmpty()) {
                 page->findChild<QRadioButton *>(type)->setChecked(true);
                 page->form()->timberSelectOKPushButton->click();
@@ -123,12 +124,18 @@ private Q_SLOTS:
         MainWindow window;
         Page *page = builder(window);
         DetachableTabWidget *tabs = page->form()->tabWidget;
-        const int dsp = tabs->indexOf(page->form()->tabDSP);
+        int dsp = tabs->indexOf(page->form()->tabDSP);
         QVERIFY(tabs->isDetached(dsp));
         QWidget *detached = tabs->getWidget(dsp);
         QVERIFY2(!detached->isVisible(), "shown before the main window");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The last edit, restored once the window has shown, takes away the tabs its type
+        // has not.
+        QTRY_VERIFY(page->lastEditRestored());
+        dsp = tabs->indexOf(page->form()->tabDSP);
+        QVERIFY(tabs->isDetached(dsp));
+        QCOMPARE(tabs->getWidget(dsp), detached);
         QTRY_VERIFY(detached->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(detached));
         if (onX11())
@@ -183,6 +190,7 @@ private Q_SLOTS:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             Page *page = builder(window);
+            QTRY_VERIFY(page->lastEditRestored());
             choose(page, page->form()->melodyRadioButton);
             tearOffLfo(page, first);
             window.closeWithoutQuestions();
@@ -192,6 +200,7 @@ private Q_SLOTS:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             Page *page = builder(window);
+            QTRY_VERIFY(page->lastEditRestored());
             QVERIFY(lfoWindow(page));
             QCOMPARE(lfoWindow(page)->geometry(), first);
             ModalAnswerer discard(QMessageBox::Yes);
@@ -207,7 +216,10 @@ private Q_SLOTS:
             window.closeWithoutQuestions();
         }
         MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         Page *page = builder(window);
+        QTRY_VERIFY(page->lastEditRestored());
         QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::HexLayer);
         QVERIFY(lfoWindow(page));
         QCOMPARE(lfoWindow(page)->geometry(), second);

@@ -147,10 +147,20 @@ LastEditStore::LastEditStore(const QString &organisation, const QString &applica
     : QObject(parent)
     , m_progress(std::make_shared<Progress>())
 {
-    const QSettings stored(QSettings::IniFormat, QSettings::UserScope, organisation, application);
-    m_path = stored.fileName();
+    // Where QSettings keeps a user's ini file, without its constructor's read.
+    m_path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QLatin1Char('/') + organisation + QLatin1Char('/') + application
+            + QStringLiteral(".ini");
+}
+
+QMap<QString, QVariant> LastEditStore::read(const QString &path)
+{
+    data::SampleFile::aboutToTouch(path);
+    const QSettings stored(path, QSettings::IniFormat);
+    QMap<QString, QVariant> values;
     for (const QString &key : stored.allKeys())
-        m_values.insert(key, stored.value(key));
+        values.insert(key, stored.value(key));
+    return values;
 }
 
 LastEditStore::~LastEditStore()

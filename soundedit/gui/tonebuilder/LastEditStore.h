@@ -8,24 +8,31 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace nuv::velk::gui {
 
-// The page's last edit: its values in memory, read from the file once, and written
-// back off the GUI thread. Each save hands a snapshot to one writer that writes them in
-// the order they came, whole (a new file that takes the name once it is on the disk), so
-// a kill at any moment leaves the last snapshot that went in. A snapshot still waiting
-// when a later one comes is passed over for it.
+// The page's last edit: its values in memory, read from the file once on a worker
+// (read), and written back off the GUI thread. Each save hands a snapshot to one writer
+// that writes them in the order they came, whole (a new file that takes the name once it
+// is on the disk), so a kill at any moment leaves the last snapshot that went in. A
+// snapshot still waiting when a later one comes is passed over for it.
 class LastEditStore : public QObject
 {
     Q_OBJECT
 
 public:
-    // Reads the store in the user's configuration folder, as QSettings names it.
+    // The store in the user's configuration folder, named as QSettings names it; nothing
+    // is read here.
     LastEditStore(const QString &organisation, const QString &application, QObject *parent);
     ~LastEditStore() override;
 
     QString fileName() const { return m_path; }
+    // The values a store's file holds, none when it cannot be read. On a worker: the file
+    // is a user's.
+    static QMap<QString, QVariant> read(const QString &path);
+    // What read() gave, in place of the values held.
+    void take(QMap<QString, QVariant> values) { m_values = std::move(values); }
     QVariant value(const QString &key, const QVariant &fallback = QVariant()) const;
     void setValue(const QString &key, const QVariant &value);
     bool contains(const QString &key) const { return m_values.contains(key); }

@@ -241,27 +241,14 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
                 &ToneEditorWidgetForPublish::flushLastEditStatus, Qt::DirectConnection);
     }
 
-    const QString version = lastEditStatus.value(QStringLiteral("version"), QString()).toString();
-    ui->waveLayout->setTimbreType(WaveLayout::TimbreType(
-            lastEditStatus.value(QStringLiteral("timbreType"), 0).toInt()));
-    if (version == QLatin1String("1.1.0.0")) {
-        ui->toneFileNameLineEdit->setText(
-                lastEditStatus.value(QStringLiteral("toneFileName"), QStringLiteral("NEW_TONE"))
-                        .toString());
-        if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
-            setupTimbreUI(ui->waveLayout->getTimbreType());
-            resetParameters(true);
-            if (ui->waveLayout->getTimbreType() == WaveLayout::Drum)
-                for (int key = 0; key < 128; ++key)
-                    ui->waveLayout->setInstExisting(key,
-                                                    toneEditDelegate.isInstAssigned(uchar(key)));
-        } else {
-            resetTimbreUI();
-        }
-    } else {
-        resetTimbreUI();
-        ui->toneFileNameLineEdit->setText(QStringLiteral("NEW_TONE"));
-    }
+    // The last edit is read on the worker while the window is built, and restored once
+    // the window has shown: the store is a user's file, and the first window comes as
+    // fast as a bare one. Until then the page waits, locked.
+    resetTimbreUI();
+    ui->toneFileNameLineEdit->setText(QStringLiteral("NEW_TONE"));
+    beginLastEditRestore();
+    if (builtHook())
+        builtHook()(*this);
 }
 
 ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
@@ -725,7 +712,7 @@ void ToneEditorWidgetForPublish::parkHiddenPages()
 void ToneEditorWidgetForPublish::showEvent(QShowEvent *event)
 {
     EditorWidgetBase::showEvent(event);
-    if (!m_parkedPages.isEmpty())
+    if (!m_parkedPages.isEmpty() || m_restoreWork)
         unparkWhenPainted();
 }
 
@@ -736,7 +723,7 @@ void ToneEditorWidgetForPublish::unparkWhenPainted()
     if (shown && !shown->isExposed())
         shown->installEventFilter(this);
     else
-        QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::unparkPages);
+        QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::windowPainted);
 }
 
 bool ToneEditorWidgetForPublish::eventFilter(QObject *watched, QEvent *event)
@@ -745,7 +732,7 @@ bool ToneEditorWidgetForPublish::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QWindow *>(watched)->isExposed()
         && watched == window()->windowHandle()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::unparkPages);
+        QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::windowPainted);
     }
     return EditorWidgetBase::eventFilter(watched, event);
 }
@@ -762,6 +749,12 @@ void ToneEditorWidgetForPublish::unparkPage(QWidget *page)
         if (QWidget *control = layout->itemAt(i)->widget())
             QCoreApplication::sendPostedEvents(control, QEvent::MetaCall);
     delete holder;
+}
+
+void ToneEditorWidgetForPublish::windowPainted()
+{
+    unparkPages();
+    restoreLastEdit();
 }
 
 void ToneEditorWidgetForPublish::unparkPages()
@@ -786,11 +779,18 @@ void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)
 
     ui->tabWidget->setTabText(0, type == WaveLayout::Melody ? QStringLiteral("Wave")
                                                             : QStringLiteral("Tone"));
+    // A tab the type has not may have been torn off, as the last session left it, before
+    // the last edit came: its window goes with it.
+    const auto removeTab = [this](int index) {
+        if (ui->tabWidget->isDetached(index))
+            ui->tabWidget->getWidget(index)->close();
+        ui->tabWidget->removeTab(index);
+    };
     if (type == WaveLayout::Drum) {
-        ui->tabWidget->removeTab(1);
-        ui->tabWidget->removeTab(2);
+        removeTab(1);
+        removeTab(2);
     } else if (type == WaveLayout::HexLayer) {
-        ui->tabWidget->removeTab(1);
+        removeTab(1);
     }
 
     const QRectF rect(0, 0, 512, type == WaveLayout::Melody ? 560 : 96);

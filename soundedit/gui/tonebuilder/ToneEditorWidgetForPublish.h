@@ -614,6 +614,15 @@ public:
     // A Convert, Save or Open is under way on the page's worker: the page is locked and
     // shows that it waits until the outcome is shown.
     bool toneFileWorkRunning() const { return bool(m_toneFileWork); }
+    // The last edit is read on the page's worker as the page is built and restored once
+    // the window has painted first; the page is locked until then. The window's first
+    // paint calls it; tests, whose pages are not shown, may call it themselves.
+    void restoreLastEdit();
+    // The last edit has been restored, or another tone begun before it came.
+    bool lastEditRestored() const { return !m_restoreRequest.alive(); }
+    // Run at the end of each page's constructor: tests let the restore go there and wait
+    // for it. Not for production code.
+    static void setBuiltHook(std::function<void(ToneEditorWidgetForPublish &)> hook);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -625,6 +634,12 @@ private:
     void unparkPage(QWidget *page);
     void unparkPages();
     void unparkWhenPainted();
+    void windowPainted();
+    static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
+    void beginLastEditRestore();
+    void lastEditRead(const QMap<QString, QVariant> &values);
+    // The last edit's waves, once start-up has run.
+    void restoreStoredWaves();
     void initMelodyEditor();
     void initDrumEditor();
     void saveMelodyLastEditStatus();
@@ -881,6 +896,10 @@ private:
                         const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> &strategy,
                         int result);
     std::shared_ptr<ToneFileWork> m_toneFileWork;
+    // The last edit's read, while it waits for the window's first paint.
+    std::shared_ptr<ToneFileWork> m_restoreWork;
+    nuv::lodge::etc::Owner::Ticket m_restoreRequest;
+    bool m_appInitialized = false;
     std::unique_ptr<QThreadPool> toneFilePool;
     QList<QPointer<QWidget>> m_lockedForFileWork;
     QString m_hiddenLoadCheckText;

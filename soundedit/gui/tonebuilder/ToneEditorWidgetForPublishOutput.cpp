@@ -9,6 +9,7 @@
 #include "MessageDialog.h"
 #include "MountTable.h"
 #include "SampleFile.h"
+#include "StartupMark.h"
 #include "../../../wend/source/etc/Settings.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ui_ToneEditorWidgetForPublish.h"
@@ -137,6 +138,11 @@ void ToneEditorWidgetForPublish::endToneFileWork()
 {
     if (!m_toneFileWork)
         return;
+    // A restore ended so: the tone begun instead is the one stored from now on.
+    if (m_toneFileWork == m_restoreWork) {
+        m_restoreWork.reset();
+        m_restoreRequest = {};
+    }
     m_toneFileWork->cancel();
     m_toneFileWork.reset();
     lockForToneFileWork(false);
@@ -744,7 +750,85 @@ void ToneEditorWidgetForPublish::updateConvertEnabled()
 
 // ---- start-up and connection events ----
 
+std::function<void(ToneEditorWidgetForPublish &)> &ToneEditorWidgetForPublish::builtHook()
+{
+    static std::function<void(ToneEditorWidgetForPublish &)> hook;
+    return hook;
+}
+
+void ToneEditorWidgetForPublish::setBuiltHook(std::function<void(ToneEditorWidgetForPublish &)> hook)
+{
+    builtHook() = std::move(hook);
+}
+
+void ToneEditorWidgetForPublish::beginLastEditRestore()
+{
+    // Until it comes the store keeps the user's edit: a quit meanwhile writes nothing.
+    // Another tone begun before it drops it, and that tone is the one stored.
+    m_restoreRequest = toneEditDelegate.toneRequest();
+    startToneFileWork([this, path = lastEditStatus.fileName()](ToneFileWork &work)
+                              -> std::function<void()> {
+        const QMap<QString, QVariant> values = LastEditStore::read(path);
+        // Its answer stands for the window's first paint (restoreLastEdit).
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
+        return [this, values] { lastEditRead(values); };
+    });
+    m_restoreWork = m_toneFileWork;
+}
+
+void ToneEditorWidgetForPublish::restoreLastEdit()
+{
+    if (m_restoreWork)
+        m_restoreWork->give(true);
+}
+
+void ToneEditorWidgetForPublish::lastEditRead(const QMap<QString, QVariant> &values)
+{
+    m_restoreWork.reset();
+    m_restoreRequest = {};
+    lastEditStatus.take(values);
+    const QString version = lastEditStatus.value(QStringLiteral("version"), QString()).toString();
+    ui->waveLayout->setTimbreType(WaveLayout::TimbreType(
+            lastEditStatus.value(QStringLiteral("timbreType"), 0).toInt()));
+    if (version == QLatin1String("1.1.0.0")) {
+        ui->toneFileNameLineEdit->setText(
+                lastEditStatus.value(QStringLiteral("toneFileName"), QStringLiteral("NEW_TONE"))
+                        .toString());
+        if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
+            setupTimbreUI(ui->waveLayout->getTimbreType());
+            resetParameters(true);
+            if (ui->waveLayout->getTimbreType() == WaveLayout::Drum)
+                for (int key = 0; key < 128; ++key)
+                    ui->waveLayout->setInstExisting(key,
+                                                    toneEditDelegate.isInstAssigned(uchar(key)));
+        }
+    }
+    // Start-up has run: its waves come now.
+    if (m_appInitialized) {
+        restoreStoredWaves();
+        checkDataSize();
+    }
+    // What the restore set is what the store holds.
+    if (storeWriteTimer)
+        storeWriteTimer->stop();
+    nuv::lodge::etc::startupMark("last edit restored");
+}
+
 void ToneEditorWidgetForPublish::onAppInitializeFinished()
+{
+    m_appInitialized = true;
+    // Before the last edit has come its waves wait for it.
+    if (lastEditRestored())
+        restoreStoredWaves();
+    updateFreeSize();
+    updateDwlAreaSize();
+    startRefreshTimer();
+    checkDataSize();
+    watchStoredChanges();
+}
+
+void ToneEditorWidgetForPublish::restoreStoredWaves()
 {
     // Waves moved, deleted, on a drive not plugged in or a share that fails: each keeps
     // its place, shown as missing, and the user learns in one box which ones are. Their
@@ -775,11 +859,6 @@ void ToneEditorWidgetForPublish::onAppInitializeFinished()
             }
         }
     }
-    updateFreeSize();
-    updateDwlAreaSize();
-    startRefreshTimer();
-    checkDataSize();
-    watchStoredChanges();
 }
 
 void ToneEditorWidgetForPublish::startRefreshTimer()

@@ -183,6 +183,9 @@ bool ToneEditorWidgetForPublish::flushLastEditStatus()
 
 void ToneEditorWidgetForPublish::saveLastEditStatus(std::function<void()> onceWritten)
 {
+    // The store holds the user's edit until it has been restored: an early quit keeps it.
+    if (!lastEditRestored())
+        return;
     // This write takes in the changes a pending one waited for, and those that reading
     // the page makes.
     const auto written = qScopeGuard([this, &onceWritten] {

@@ -380,14 +380,16 @@ void installDriver()
     answerer->start(20);
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, [watch] {
-        // The restore's waves are read off the GUI thread: their boxes come once read. A
-        // read that never ends (a test holding it) does not keep the steps back for long.
+        // The last edit is restored once the window has shown, and its waves are read off
+        // the GUI thread: their boxes come once read. A read that never ends (a test
+        // holding it) does not keep the steps back for long.
         static int ticks = 0;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (!qobject_cast<QMainWindow *>(top) || !top->isVisible())
                 continue;
             if (auto *page = top->findChild<ToneEditorWidgetForPublish *>()) {
-                if (page->form()->waveLayout->isConverting() && ++ticks < 100)
+                if ((!page->lastEditRestored() || page->form()->waveLayout->isConverting())
+                    && ++ticks < 100)
                     return;
                 watch->stop();
                 drive(*page, qEnvironmentVariable("BRIMLET_DRIVE"));

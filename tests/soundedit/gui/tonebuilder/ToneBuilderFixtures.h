@@ -62,6 +62,18 @@ private:
     std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(true);
 };
 
+// Lets a page's last edit be restored, as its window's first paint does, and waits for it.
+inline void restoreBuiltPage(nuv::velk::gui::ToneEditorWidgetForPublish &page)
+{
+    page.restoreLastEdit();
+    QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 30000);
+}
+
+// Every page a test builds is restored before the test goes on, as a user's is once the
+// window shows; a test of the start itself sets a hook of its own.
+inline const bool pagesRestoredWhenBuilt =
+        (nuv::velk::gui::ToneEditorWidgetForPublish::setBuiltHook(restoreBuiltPage), true);
+
 // Texts of the page's message boxes that are showing.
 inline QStringList boxTexts(QWidget *page)
 {

@@ -11,6 +11,7 @@
 #include "WaveFixtures.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -288,6 +289,73 @@ private Q_SLOTS:
         QCOMPARE(other.form()->toneFileNameLineEdit->text(), name);
         QCOMPARE(other.form()->melodyCutoffSpinBox->value(), 12);
         QCOMPARE(tonebuilder::shownWaves(other), shown);
+    }
+
+    void aStartRestoresItsLastEditOnceShown_data()
+    {
+        QTest::addColumn<bool>("drum");
+        QTest::newRow("melody") << false;
+        QTest::newRow("drum") << true;
+    }
+    // The store is read off the GUI thread and the last edit restored once the window has
+    // painted: with the read held the window shows and answers and the page says it
+    // waits; a session's save and a quit then leave the store as it was. Read at once, the
+    // page waits for its window, and is then the one left.
+    void aStartRestoresItsLastEditOnceShown()
+    {
+        QFETCH(bool, drum);
+        QStringList waves;
+        {
+            Page page;
+            drum ? drumPage(page) : melodyPage(page);
+            page.form()->toneFileNameLineEdit->setText(QStringLiteral("KEPT"));
+            QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); },
+                                    30000));
+            waves = tonebuilder::shownWaves(page);
+        }
+        const QString store = tonebuilder::lastEditStorePath();
+        const QByteArray stored = nuv::test::tone::readAll(store);
+        QVERIFY(stored.contains("KEPT"));
+
+        // Restored as on a user's start, by the window's first paint.
+        Page::setBuiltHook({});
+        const auto hook = qScopeGuard([] { Page::setBuiltHook(tonebuilder::restoreBuiltPage); });
+        nuv::test::HeldReads reads;
+        reads.hold(store);
+        const int guiCalls = SampleFile::guiThreadCalls();
+        const auto shownWaiting = [&](Page &page) {
+            page.show();
+            return QTest::qWaitForWindowExposed(&page)
+                    && QTest::qWaitFor([&] { return reads.waiting(store); }, 30000)
+                    && windowAnswers(page) && !page.lastEditRestored()
+                    && !page.form()->timberSelectOKPushButton->isEnabled()
+                    && page.form()->loadCheckLabel->text() == QStringLiteral("Please Wait ...");
+        };
+        {
+            Page page;
+            QVERIFY(shownWaiting(page));
+            QVERIFY(page.flushLastEditStatus());
+        }
+        QCOMPARE(nuv::test::tone::readAll(store), stored);
+        QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
+
+        // Read at once, it waits for the window's first paint.
+        reads.releaseAll();
+        const int read = reads.arrivals(store);
+        Page page;
+        page.onAppInitializeFinished();
+        QVERIFY(QTest::qWaitFor([&] { return reads.arrivals(store) > read; }, 30000));
+        QVERIFY(!QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 200));
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(page.lastEditRestored(), 30000);
+        QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
+        QVERIFY(settled(page));
+        QCOMPARE(page.form()->waveLayout->getTimbreType(),
+                 drum ? WaveLayout::Drum : WaveLayout::Melody);
+        QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
+        QVERIFY(page.form()->toneTimbreSelectWidget->isHidden());
+        QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000));
+        QCOMPARE(tonebuilder::shownWaves(page), waves);
     }
 
     // A FIFO named like a tone: refused in words at once, the tone being edited kept.
