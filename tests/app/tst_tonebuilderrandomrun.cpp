@@ -630,6 +630,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             page.form()->createNewToneButton->click();
             if (page.form()->toneTimbreSelectWidget->isVisible())
                 pageEpoch = -1;
+        } else if (kind < 50 && QApplication::activeModalWidget()) {
+            // A question up holds the window: its Open is out of the user's reach. Pressed
+            // all the same, a Yes to New's question after it ended the opened tone.
+            doing = QStringLiteral("Open behind a question");
         } else if (kind < 50) {
             doing = QStringLiteral("Open");
             const QString file = tonePathOf(WaveLayout::TimbreType(random.bounded(3)));
