@@ -398,9 +398,15 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (!in.open(QIODevice::ReadOnly))
             return;
         const QByteArray bytes = in.readAll();
+        const quint64 heard = communicator->loadReportsHeard();
+        const bool listened = m_window->isKeyboardConnected() && !communicator->isReopening();
         if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file))) {
             keyboardTone = digest(bytes);
             events << QStringLiteral("%1 loaded").arg(QFileInfo(file).fileName());
+            // The report travels as the keyboard's messages do: the window it reaches has
+            // heard it before the user looks again.
+            if (listened)
+                (void)QTest::qWaitFor([&] { return communicator->loadReportsHeard() > heard; }, 5000);
         }
     };
     // Out and back, now and then as another model that holds none of the page's tones;
