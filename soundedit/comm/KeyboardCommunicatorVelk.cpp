@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace nuv::velk::comm {
 
@@ -202,11 +203,24 @@ void KeyboardCommunicatorVelk::sendParameters(PS::Category category, unsigned sh
     sendParameterInternal(encoder);
 }
 
+namespace {
+thread_local std::function<bool()> t_sendsWanted;
+}
+
+KeyboardCommunicatorVelk::SendsWanted::SendsWanted(std::function<bool()> wanted)
+    : m_previous(std::exchange(t_sendsWanted, std::move(wanted)))
+{ }
+
+KeyboardCommunicatorVelk::SendsWanted::~SendsWanted()
+{
+    t_sendsWanted = std::move(m_previous);
+}
+
 void KeyboardCommunicatorVelk::sendParameterInternal(lodge::sysex::IPSEncoder &encoder)
 {
-    commandQueue().append(QSharedPointer<AbstractCommand>(
-                                  new IpsExecuteCommand(deviceHandler(), encoder, nullptr)),
-                          CommandQueue::Normal);
+    auto *command = new IpsExecuteCommand(deviceHandler(), encoder, nullptr);
+    command->setWanted(t_sendsWanted);
+    commandQueue().append(QSharedPointer<AbstractCommand>(command), CommandQueue::Normal);
 }
 
 // Parameter reads.

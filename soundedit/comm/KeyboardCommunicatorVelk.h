@@ -69,6 +69,19 @@ public:
                         unsigned short dataIndex, unsigned short parameterSetNumber,
                         QVector<unsigned short> blockNumbers, PS::MemType memType);
     void sendParameterInternal(lodge::sysex::IPSEncoder &encoder);
+    // While one lives on a thread, each parameter write queued there goes out only if
+    // `wanted` still holds when its turn comes (asked on the communication thread).
+    class SendsWanted
+    {
+    public:
+        explicit SendsWanted(std::function<bool()> wanted);
+        ~SendsWanted();
+        SendsWanted(const SendsWanted &) = delete;
+        SendsWanted &operator=(const SendsWanted &) = delete;
+
+    private:
+        std::function<bool()> m_previous;
+    };
 
     // Parameter reads: 0 (or empty) with `ok` false when nothing was received.
     // lastReadNotExecuted() then tells a busy keyboard from a failed read.

@@ -109,6 +109,10 @@ IpsExecuteCommand::IpsExecuteCommand(lodge::midi::DeviceHandler *handler,
 
 void IpsExecuteCommand::mainProcess()
 {
+    if (m_wanted && !m_wanted()) {
+        finish();
+        return;
+    }
     lodge::sysex::IPSEncoder encoder = m_encoder;
     send(encoder);
     finish();

@@ -76,11 +76,15 @@ public:
     IpsExecuteCommand(lodge::midi::DeviceHandler *handler, lodge::sysex::IPSEncoder &encoder,
                       QObject *parent);
 
+    // Asked on the communication thread as the command's turn comes: false drops it
+    // unsent. For a live edit, whose tone may have ended while it waited in the queue.
+    void setWanted(std::function<bool()> wanted) { m_wanted = std::move(wanted); }
     void mainProcess() override;
     QVariant result() override { return {}; }
 
 private:
     lodge::sysex::IPSEncoder m_encoder;
+    std::function<bool()> m_wanted;
 };
 
 // Sends its bytes unchanged.

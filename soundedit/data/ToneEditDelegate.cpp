@@ -202,6 +202,10 @@ void ToneEditDelegate::setParameter(uint value, const Category &category, ushort
     if (m_editMode == EditNone || !m_strategy)
         return;
     m_strategy->setSysExEnabled(is_enable_sysex());
+    // A write still queued when the page stops being live, or its tone ends, is not sent:
+    // the keyboard holds another tone by then, or none of the page's.
+    const KeyboardCommunicatorVelk::SendsWanted wanted(
+            [live = m_liveEdits.ticket()] { return live.alive(); });
     m_strategy->setParameter(value, category, index, psId, block, element);
 }
 
@@ -260,6 +264,8 @@ bool ToneEditDelegate::is_enable_sysex()
 
 void ToneEditDelegate::setEditMode(const EditMode &mode)
 {
+    if (m_editMode == EditWithKeyboard && mode != EditWithKeyboard)
+        m_liveEdits.end();
     m_editMode = mode;
 }
 
@@ -320,6 +326,7 @@ void ToneEditDelegate::adoptTone(TimbreType type, ChannelMode mode,
     if (m_waitLoadStatus != 0 || m_checking || m_reportUnchecked)
         cancelToWaitLoadCompleted();
     m_edit.end();
+    m_liveEdits.end();
     m_timbreType = type;
     if (type == TimbreMelody)
         m_channelMode = mode;
@@ -654,7 +661,7 @@ void ToneEditDelegate::loadReportedWhileLive()
         return;
     // The keyboard holds another file now, or this tone at other numbers: nothing reaches
     // it until the check has told which.
-    m_editMode = EditLocal;
+    setEditMode(EditLocal);
     emit liveLoadReplaced();
     m_reportsAtLock.reset();
     m_waitLoadStatus = 1;

@@ -221,6 +221,9 @@ private:
     nuv::lodge::etc::Owner m_check;
     // The tone's edit: one for each strategy.
     nuv::lodge::etc::Owner m_edit;
+    // The live editing of the tone: ended as the page stops being live or its tone ends,
+    // and with it every write still queued for the keyboard.
+    nuv::lodge::etc::Owner m_liveEdits;
 };
 
 } // namespace nuv::velk::data

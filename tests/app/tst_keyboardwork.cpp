@@ -741,6 +741,49 @@ private Q_SLOTS:
         page->form()->releaseWavePushButton->click();
     }
 
+    // A live edit queued behind other keyboard work (a read the keyboard is slow to answer)
+    // when the page stops being live, or its tone ends, is not sent once its turn comes:
+    // the keyboard holds another tone by then, or none of the page's. One still live goes.
+    void liveEditsQueuedAsTheLiveEditingEndsAreNotSent_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("still live") << QString() << true;
+        QTest::newRow("Release") << QStringLiteral("Release") << false;
+        QTest::newRow("New") << QStringLiteral("New") << false;
+    }
+    void liveEditsQueuedAsTheLiveEditingEndsAreNotSent()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, sent);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("QUEUED")));
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        QVERIFY(test::toneload::keyboardLoads(tone.keyboard, tone.file, PS::MELODY));
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
+        const int from = tone.keyboard.receivedMessages().size();
+        {
+            tonebuilder::HeldKeyboardWork held(page);
+            page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"))->stepUp();
+            if (end == QLatin1String("Release")) {
+                page->form()->releaseWavePushButton->click();
+            } else if (end == QLatin1String("New")) {
+                ModalAnswerer discard(QMessageBox::Yes);
+                page->form()->createNewToneButton->click();
+                QVERIFY(discard.answerShown());
+            }
+        }
+        // Everything queued before it has run once a read queued last has.
+        bool drained = false;
+        velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
+                [](PS::PsKeyboardLink &) { return QVariant(); }, page,
+                [&drained](std::optional<QVariant>) { drained = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
+        QCOMPARE(test::toneParameterSentSince(tone.keyboard, from), sent);
+        if (end.isEmpty())
+            page->form()->releaseWavePushButton->click();
+    }
+
     // The keyboard reports its load while the window reconnects it: as the window asks
     // its model name after a search from the preferences, or after a replug. The page's
     // wait had ended with the pair closed, and the next wait counted the reports heard

@@ -113,6 +113,31 @@ extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
 
 namespace {
 
+// The tone parameters the keyboard was sent since message `from`, as text.
+QString sentSince(const test::KeyboardSimulator &keyboard, int from)
+{
+    QStringList sent;
+    const QList<QByteArray> log = keyboard.receivedMessages();
+    for (int i = qMax(0, from); i < log.size(); ++i) {
+        const QByteArray &m = log.at(i);
+        if (m.size() < 7 || static_cast<unsigned char>(m.at(5)) != lodge::sysex::IPS)
+            continue;
+        lodge::sysex::IPSDecoder decoder;
+        try {
+            decoder.decode(m);
+        } catch (const lodge::sysex::msg_error &) {
+            continue;
+        }
+        if (decoder.getCategory() != PS::SYSTEM)
+            sent << QStringLiteral("%1/%2/%3=%4")
+                            .arg(decoder.getCategory())
+                            .arg(decoder.getParameterID())
+                            .arg(decoder.getDataIndex())
+                            .arg(decoder.getData().value(0));
+    }
+    return sent.join(QLatin1Char(' '));
+}
+
 // The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
 // 0 is a note-off, and a tone file keeps only where each range ends.
 QStringList asPlayed(QStringList waves)
@@ -446,18 +471,21 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             events << QStringLiteral("search");
         }
     };
+    QStringList keyboardEvents;
     const auto keyboardEvent = [&] {
         switch (random.bounded(6)) {
         case 0:
-        case 1: loadReport(); break;
-        case 2: replug(); break;
-        case 3: search(); break;
+        case 1: keyboardEvents << QStringLiteral("load report"); loadReport(); break;
+        case 2: keyboardEvents << QStringLiteral("replug"); replug(); break;
+        case 3: keyboardEvents << QStringLiteral("search"); search(); break;
         case 4:
+            keyboardEvents << QStringLiteral("late");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
             faultSteps = 1 + int(random.bounded(6));
             events << QStringLiteral("late for %1 steps").arg(faultSteps);
             break;
         default:
+            keyboardEvents << QStringLiteral("silent");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
             events << QStringLiteral("silent for %1 steps").arg(faultSteps);
@@ -575,6 +603,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const int from = keyboard.receivedMessages().size();
         const bool liveBefore = live();
         liveFrom = -1;
+        keyboardEvents.clear();
         const int kind = int(random.bounded(100));
         events.clear();
         if (!editing) {
@@ -786,7 +815,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         // No edit reaches the keyboard while the page is not live.
         if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from, liveFrom))
             breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
-                                                          "while the page was not live"));
+                                                          "while the page was not live (%1: %2)")
+                                                   .arg(keyboardEvents.join(QLatin1Char(',')),
+                                                        sentSince(keyboard, from)));
         // The title says what the connection is, once the keyboard has stayed as it is.
         if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});
