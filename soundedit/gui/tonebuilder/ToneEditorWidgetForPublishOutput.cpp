@@ -161,9 +161,10 @@ void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
     }
     // Locked as while the keyboard is asked: the page keeps painting, takes no gesture,
     // and its wait sign says why.
+    // A torn-off tab is a window of its own: its controls are locked, not the window.
     for (QWidget *root : controlRoots()) {
-        const QList<QWidget *> parts = root == this
-                ? findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
+        const QList<QWidget *> parts = root == this || root->isWindow()
+                ? root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
                 : QList<QWidget *> {root};
         for (QWidget *part : parts)
             if (!part->isWindow() && part != ui->loadCheckLabel && part->isEnabled()) {

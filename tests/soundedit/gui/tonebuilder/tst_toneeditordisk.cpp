@@ -181,8 +181,9 @@ private Q_SLOTS:
     void init() { clearStore(); }
 
     // With the share asleep, Convert, Save and Open make no call on its files from the
-    // GUI thread: the window answers, the page is locked and says it waits; once the
-    // share answers each ends in the words and bytes of a share always awake.
+    // GUI thread: the window answers, the page is locked, its torn-off tab too, and says
+    // it waits; once the share answers each ends in the words and bytes of a share always
+    // awake.
     void convertSaveAndOpenWaitOffTheWindow()
     {
         const QString name = QStringLiteral("HELD");
@@ -200,6 +201,14 @@ private Q_SLOTS:
         const QStringList waves = ownWaves(page, QStringLiteral("Held"));
         const QStringList shown = tonebuilder::shownWaves(page);
         page.form()->toneFileNameLineEdit->setText(name);
+        const int toneTab = page.form()->tabWidget->indexOf(page.form()->tabTone);
+        page.form()->tabWidget->detachTab(toneTab, false);
+        QSpinBox *tornOff = nullptr;
+        for (QSpinBox *box : page.form()->tabWidget->getWidget(toneTab)->findChildren<QSpinBox *>())
+            if (box->isEnabled())
+                tornOff = box;
+        QVERIFY(tornOff);
+        QVERIFY(tornOff->window() != page.window());
         {
             nuv::test::HeldReads reads;
             for (const QString &wave : waves)
@@ -213,6 +222,7 @@ private Q_SLOTS:
             QVERIFY(windowAnswers(page));
             QVERIFY(!page.form()->loadToneFileButton->isEnabled());
             QVERIFY(!page.form()->waveLayout->isEnabled());
+            QVERIFY(!tornOff->isEnabled());
             QCOMPARE(page.form()->loadCheckLabel->text(), QStringLiteral("Please Wait ..."));
             QCOMPARE(boxTexts(&page), QStringList());
             QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
@@ -227,6 +237,7 @@ private Q_SLOTS:
         closeBoxes(&page);
         QCOMPARE(nuv::test::tone::readAll(file), awake);
         QVERIFY(page.form()->loadToneFileButton->isEnabled());
+        QVERIFY(tornOff->isEnabled());
         QCOMPARE(page.form()->loadCheckLabel->text(), QString());
 
         // Save of the live tone, held, then again with the share awake: the same bytes.
