@@ -43,9 +43,11 @@ KeyboardCommunicatorVelk::KeyboardCommunicatorVelk(QObject *parent)
     , m_loadReports(std::make_shared<std::atomic<quint64>>(0))
     , m_link(new KeyboardLinkAdapter(this))
 {
-    deviceHandler()->setArrivalWatch([reports = m_loadReports](const QByteArray &msg) {
-        if (WaitLoadCompletedCommand::isLoadCompletedMessage(msg))
+    deviceHandler()->setArrivalWatch([this, reports = m_loadReports](const QByteArray &msg) {
+        if (WaitLoadCompletedCommand::isLoadCompletedMessage(msg)) {
             reports->fetch_add(1);
+            Q_EMIT loadReported();
+        }
     });
     qRegisterMetaType<WaitLoadCompletedCommand::LoadResult>(
             "nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult");
@@ -58,6 +60,8 @@ KeyboardCommunicatorVelk::KeyboardCommunicatorVelk(QObject *parent)
 
 KeyboardCommunicatorVelk::~KeyboardCommunicatorVelk()
 {
+    // Taken away under the input's lock: no report is told to this object as it goes.
+    deviceHandler()->setArrivalWatch({});
     // The base waits for the running command; a load wait would otherwise hold it for
     // as long as the keyboard stays silent.
     cancelToWaitLoadCompleted();

@@ -175,6 +175,9 @@ public:
 Q_SIGNALS:
     void loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
     void waitLoadCompletedCanceled();
+    // The keyboard has reported a load, waited for or not; emitted on the MIDI service's
+    // thread, so heard queued.
+    void loadReported();
 
 public Q_SLOTS:
     void receiveLoadCompleted(QVariant result);

@@ -644,12 +644,28 @@ void ToneEditDelegate::checkLoadedFile(bool reported)
                 }
                 try {
                     m_strategy->setDataNumbers(answers->numbers);
+                    // Live from here: a load the keyboard makes over the tone ends it.
+                    connect(comm(), &KeyboardCommunicatorVelk::loadReported, this,
+                            &ToneEditDelegate::loadReportedWhileLive, Qt::UniqueConnection);
                     emit loadCompleted();
                 } catch (const std::out_of_range &) {
                     lockHVK();
                     emit loadInvalid();
                 }
             }));
+}
+
+void ToneEditDelegate::loadReportedWhileLive()
+{
+    if (m_editMode != EditWithKeyboard || m_waitLoadStatus != 0 || !m_strategy)
+        return;
+    // The keyboard holds another file now, or this tone at other numbers: nothing reaches
+    // it until the check has told which.
+    setEditMode(EditLocal);
+    emit liveLoadReplaced();
+    m_reportsAtLock.reset();
+    m_waitLoadStatus = 1;
+    checkLoadedFile(true);
 }
 
 void ToneEditDelegate::beginReads(const Ticket &asked, KeyboardCommunicatorVelk::ReadsWork work,

@@ -175,6 +175,9 @@ Q_SIGNALS:
     // locked again for a new load.
     void keyboardNotResponding();
     void loadCheckRunning(bool running);
+    // The keyboard reported a load over the tone edited live: the edit is no longer live,
+    // and the load's check tells whether it is this tone again (loadCompleted()).
+    void liveLoadReplaced();
 
 public Q_SLOTS:
     void receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
@@ -194,6 +197,7 @@ private:
     // it asks which file the keyboard holds, and a file not the tone's is a load still
     // to come: the keyboard is locked and its report awaited.
     void checkLoadedFile(bool reported);
+    void loadReportedWhileLive();
     void lockAndWait();
     void endLoadCheck();
     void setChecking(bool checking);

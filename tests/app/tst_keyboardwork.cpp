@@ -23,6 +23,7 @@
 #include "Settings.h"
 #include "SignalWait.h"
 #include "Styles.h"
+#include "SystemParameterCommand.h"
 #include "TimbreEditDelegate.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "ToneLoadSimulation.h"
@@ -43,8 +44,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace nuv;
@@ -88,6 +91,25 @@ class TestKeyboardWork : public QObject
                                      return test::SimulatedBulkKeyboard::actionOf(msg)
                                              == lodge::sysex::IPR;
                                  }));
+    }
+
+    // The window's reads of the keyboard's model name and of its revision.
+    static QByteArray systemRead(unsigned short id, unsigned short lastElement)
+    {
+        lodge::sysex::IPREncoder ipr(PS::SYSTEM, PS::Work);
+        ipr.setParameterSetNumber(0);
+        ipr.setBlockNumbers(0, 0, 0, 0);
+        ipr.setParameterID(id);
+        ipr.setDataIndexNumber(0);
+        ipr.setDataLength(lastElement);
+        QByteArray msg;
+        ipr.encode(msg);
+        return msg;
+    }
+    static QByteArray modelNameRead() { return systemRead(0, 7); }
+    static QByteArray revisionRead()
+    {
+        return systemRead(2, lodge::comm::SystemParameterCommand::revisionValueCount() - 1);
     }
 
     static bool listeningForTheLoad()
@@ -664,6 +686,61 @@ private Q_SLOTS:
         page->form()->releaseWavePushButton->click();
     }
 
+    // The keyboard loads a file while the page edits its tone live: the page stayed live
+    // and wrote every edit to a tone the keyboard no longer held. The page is live no
+    // more from the report on; the load's check makes it live again, on the numbers the
+    // keyboard gave, when the file is the page's, and else says so and waits for it.
+    void loadOverALiveTone_data()
+    {
+        QTest::addColumn<bool>("pagesFile");
+        QTest::newRow("another file") << false;
+        QTest::newRow("the page's file, elsewhere") << true;
+    }
+    void loadOverALiveTone()
+    {
+        QFETCH(bool, pagesFile);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("OVER")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
+                                              &where));
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+
+        // Each answer 300 ms late: the page's check is still under way as the knob turns.
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        const auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        const quint64 heard = communicator->loadReportsHeard();
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 9}},
+                                              pagesFile ? 0 : 1, &where));
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->loadReportsHeard() > heard, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+                page->toneModel().getEditMode() != velk::data::ToneEditDelegate::EditWithKeyboard,
+                30000);
+        QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+        const int from = keyboard.receivedMessages().size();
+        knob->stepUp();
+        if (pagesFile) {
+            verifyGoesLiveOn(*page, where);
+            QVERIFY(!QTest::currentTestFailed());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                    tonebuilder::boxTexts(page),
+                    QStringList {QStringLiteral("Wrong file is loaded in the keyboard.")}, 30000);
+            QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditLocal);
+            QVERIFY(!page->form()->waveLayout->acceptDrops());
+        }
+        // The knob turned while the check ran reached no tone of the keyboard's.
+        QVERIFY(!test::toneParameterSentSince(keyboard, from));
+        tonebuilder::closeBoxes(page);
+        page->form()->releaseWavePushButton->click();
+    }
+
     // A live edit queued behind other keyboard work (a read the keyboard is slow to answer)
     // when the page stops being live, or its tone ends, is not sent once its turn comes:
     // the keyboard holds another tone by then, or none of the page's. One still live goes.
@@ -853,22 +930,28 @@ private Q_SLOTS:
     // no other attempt: "<Disconnected>" for good, and a check under way dropped with it.
     // A keyboard that comes back, or answers again, is connected again, and the check cut
     // short runs again. So is one the search found that went silent before the window
-    // asked its name: no attempt followed that either.
+    // asked its name, or after it answered its name: no attempt followed that either.
     void keyboardBackFromASearchIsConnected_data()
     {
         QTest::addColumn<bool>("replug");
         QTest::addColumn<bool>("checking");
-        QTest::addColumn<bool>("foundThenSilent");
-        QTest::newRow("replugged as the search asks") << true << false << false;
-        QTest::newRow("replugged as the search asks, a check under way") << true << true << false;
-        QTest::newRow("silent through the search") << false << false << false;
-        QTest::newRow("found by the search, silent to the window") << false << false << true;
+        // The window's read the keyboard found by the search leaves unanswered.
+        QTest::addColumn<QByteArray>("silentTo");
+        QTest::newRow("replugged as the search asks") << true << false << QByteArray();
+        QTest::newRow("replugged as the search asks, a check under way")
+                << true << true << QByteArray();
+        QTest::newRow("silent through the search") << false << false << QByteArray();
+        QTest::newRow("found by the search, silent to the window")
+                << false << false << modelNameRead();
+        QTest::newRow("found by the search, silent to the revision read")
+                << false << false << revisionRead();
     }
     void keyboardBackFromASearchIsConnected()
     {
         QFETCH(bool, replug);
         QFETCH(bool, checking);
-        QFETCH(bool, foundThenSilent);
+        QFETCH(QByteArray, silentTo);
+        const bool foundThenSilent = !silentTo.isEmpty();
         ConvertedTone tone;
         QVERIFY(convertTone(tone, QStringLiteral("BACK")));
         test::KeyboardSimulator &keyboard = tone.keyboard;
@@ -895,23 +978,13 @@ private Q_SLOTS:
             });
             return true;
         });
-        // 1: the search's request is answered, 2: the window's requests of the name are not.
+        // 1: the search's request is answered, 2: the window's `silentTo` reads are not.
         const auto found = std::make_shared<std::atomic<int>>(0);
-        QByteArray nameRead;
-        {
-            lodge::sysex::IPREncoder ipr(PS::SYSTEM, PS::Work);
-            ipr.setParameterSetNumber(0);
-            ipr.setBlockNumbers(0, 0, 0, 0);
-            ipr.setParameterID(0);
-            ipr.setDataIndexNumber(0);
-            ipr.setDataLength(7);
-            ipr.encode(nameRead);
-        }
-        keyboard.addResponder([found, probe, nameRead](test::KeyboardSimulator &,
+        keyboard.addResponder([found, probe, silentTo](test::KeyboardSimulator &,
                                                        const QByteArray &msg) {
             if (msg == probe && found->load() == 1)
                 found->store(2);
-            return msg == nameRead && found->load() == 2;
+            return msg == silentTo && found->load() == 2;
         });
         test::toneload::Placed where;
         if (checking) {
@@ -949,6 +1022,87 @@ private Q_SLOTS:
             QVERIFY(!QTest::currentTestFailed());
             tone.page->form()->releaseWavePushButton->click();
         }
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
+    // A tone converted while the keyboard plugged back in is asked its name: the page
+    // locks the keyboard and waits for its load, which holds the keyboard's worker until
+    // the keyboard reports. The connection's revision read, and the name read asked again
+    // in its place, waited behind it: "<Disconnected>" until the user had loaded the file
+    // or released the tone. The connection ends the wait, is made, and the page, locking
+    // the keyboard again, takes the load.
+    void convertAsTheKeyboardComesBack()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("COMEBACK")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        ModalAnswerer boxes;
+        page->form()->releaseWavePushButton->click();
+        QVERIFY(page->form()->waveLayout->acceptDrops());
+        std::thread([&keyboard] { keyboard.unplug(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
+        QVERIFY(QFile::remove(tone.file));
+
+        // The name read's answer waits, on the MIDI service's thread, for the Convert.
+        struct Hold
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool asked = false;
+            bool released = false;
+        };
+        const auto hold = std::make_shared<Hold>();
+        keyboard.addResponder([hold, nameRead = modelNameRead()](test::KeyboardSimulator &,
+                                                                const QByteArray &msg) {
+            if (msg != nameRead)
+                return false;
+            std::unique_lock<std::mutex> lock(hold->mutex);
+            if (hold->released)
+                return false;
+            hold->asked = true;
+            hold->changed.notify_all();
+            // Within the read's reply time-out, however the Convert goes.
+            hold->changed.wait_for(lock, std::chrono::milliseconds(1000),
+                                   [&hold] { return hold->released; });
+            hold->released = true;
+            return false;
+        });
+        const auto release = [hold] {
+            std::lock_guard<std::mutex> lock(hold->mutex);
+            hold->released = true;
+            hold->changed.notify_all();
+        };
+        const auto released = qScopeGuard(release);
+        std::thread([&keyboard] { keyboard.plugBack(); }).join();
+        QTRY_VERIFY_WITH_TIMEOUT(
+                [&hold] {
+                    std::lock_guard<std::mutex> lock(hold->mutex);
+                    return hold->asked;
+                }(),
+                30000);
+        page->form()->outputEditTargetToneFileButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isWaitingLoadCompleted() || !page->toneFileWorkRunning()
+                                         && page->form()->waveLayout->acceptDrops(),
+                                 30000);
+        QVERIFY(communicator->isWaitingLoadCompleted());
+        for (QMessageBox *box : page->findChildren<QMessageBox *>())
+            box->close();
+        release();
+
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QVERIFY(!page->form()->waveLayout->acceptDrops());
+        QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 30000);
+        QTest::qWait(20);
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 5}},
+                                              0, &where));
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
+        page->form()->releaseWavePushButton->click();
         QCOMPARE(boxes.texts, QStringList());
     }
 

@@ -5,8 +5,10 @@
 //
 // CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
 // the one given (S1,S2,... those, in that order). A run of more than a few seeds needs
-// QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them). Each run prints its seed. An invariant the code does not keep yet (the
-// title after a search or a replug) is checked only with BRIMLET_RANDOM_PENDING=1.
+// QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them). Each run prints its seed;
+// BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0, or Qt Test stops printing
+// after 2000 lines). The seeds of one process share the window and the keyboard: a seed
+// that failed after others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "HeldReads.h"
@@ -31,6 +33,7 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QCryptographicHash>
@@ -134,8 +137,6 @@ QString sentSince(const test::KeyboardSimulator &keyboard, int from)
     }
     return sent.join(QLatin1Char(' '));
 }
-
-bool pendingChecks() { return qEnvironmentVariableIntValue("BRIMLET_RANDOM_PENDING") == 1; }
 
 // The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
 // 0 is a note-off, and a tone file keeps only where each range ends.
@@ -377,19 +378,33 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     bool shareSilent = false;
     int step = 0;
     QString doing;
+    // The keyboard's events of the step, those that came while a question was up too.
+    QStringList events;
     QStringList broken;
     QSet<QString> brokenKinds;
-    const auto breaks = [&](const QString &kind, const QString &what, bool pending = false) {
-        if (pending && !pendingChecks())
-            return;
+    const auto breaks = [&](const QString &kind, const QString &what) {
         if (brokenKinds.contains(kind))
             return;
         brokenKinds.insert(kind);
-        broken << QStringLiteral("seed %1 step %2 (%3): %4").arg(seed).arg(step).arg(doing, what);
+        broken << QStringLiteral("seed %1 step %2 (%3%4): %5")
+                          .arg(seed)
+                          .arg(step)
+                          .arg(doing,
+                               events.isEmpty() ? QString()
+                                                : QStringLiteral(": ") + events.join(QStringLiteral(", ")),
+                               what);
     };
 
     test::HeldReads reads;
     const auto live = [&] { return page.toneModel().getEditMode() == ToneEditDelegate::EditWithKeyboard; };
+    // Where the keyboard's record stood as the page first went live in the step: a page
+    // live for a while inside a step may have written to the keyboard meanwhile.
+    int liveFrom = -1;
+    QObject liveWatch;
+    connect(&page.toneModel(), &ToneEditDelegate::loadCompleted, &liveWatch, [&] {
+        if (liveFrom < 0)
+            liveFrom = keyboard.receivedMessages().size();
+    });
 
     // The keyboard's events, also while a question is up.
     const auto loadReport = [&] {
@@ -408,34 +423,53 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (!in.open(QIODevice::ReadOnly))
             return;
         const QByteArray bytes = in.readAll();
-        if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file)))
+        const quint64 heard = communicator->loadReportsHeard();
+        const bool listened = m_window->isKeyboardConnected() && !communicator->isReopening();
+        if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file))) {
             keyboardTone = digest(bytes);
+            events << QStringLiteral("%1 loaded").arg(QFileInfo(file).fileName());
+            // The report travels as the keyboard's messages do: the window it reaches has
+            // heard it before the user looks again.
+            if (listened)
+                (void)QTest::qWaitFor([&] { return communicator->loadReportsHeard() > heard; }, 5000);
+        }
     };
     // Out and back, now and then as another model that holds none of the page's tones;
-    // the keyboard of the run holds again what it held.
+    // the keyboard of the run holds again what it held, in the simulator's memory too.
     bool anotherModel = false;
     QByteArray heldByOurs;
+    QMap<test::KeyboardSimulator::Address, QVector<unsigned>> memoryOfOurs;
+    const auto swapModel = [&](bool another) {
+        if (another) {
+            heldByOurs = std::exchange(keyboardTone, QByteArray());
+            memoryOfOurs = keyboard.exchangeMemory({});
+            keyboard.setModelName(QStringLiteral("QJ-418M"));
+            keyboard.setRevision(QStringLiteral("35520"));
+        } else {
+            keyboardTone = heldByOurs;
+            keyboard.exchangeMemory(memoryOfOurs);
+        }
+        anotherModel = another;
+    };
     const auto replug = [&] {
         if (keyboard.isPlugged()) {
             keyboard.unplug();
+            events << QStringLiteral("out");
             if (!random.bounded(3))
                 return;
             QTest::qWait(int(random.bounded(600)));
         }
         const bool another = random.bounded(5) == 0;
-        if (another != anotherModel) {
-            keyboard.setModelName(another ? QStringLiteral("QJ-418M") : QStringLiteral("QJ-7T"));
-            if (another)
-                heldByOurs = std::exchange(keyboardTone, QByteArray());
-            else
-                keyboardTone = heldByOurs;
-            anotherModel = another;
-        }
+        if (another != anotherModel)
+            swapModel(another);
         keyboard.plugBack();
+        events << (anotherModel ? QStringLiteral("back as another model") : QStringLiteral("back"));
     };
     const auto search = [&] {
-        if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled())
+        if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled()) {
             button->click();
+            events << QStringLiteral("search");
+        }
     };
     QStringList keyboardEvents;
     const auto keyboardEvent = [&] {
@@ -448,11 +482,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             keyboardEvents << QStringLiteral("late");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
             faultSteps = 1 + int(random.bounded(6));
+            events << QStringLiteral("late for %1 steps").arg(faultSteps);
             break;
         default:
             keyboardEvents << QStringLiteral("silent");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
+            events << QStringLiteral("silent for %1 steps").arg(faultSteps);
             break;
         }
     };
@@ -496,10 +532,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             breaks(QStringLiteral("box"),
                    QStringLiteral("\"%1\" over a tone the page no longer shows").arg(box->text()));
     };
+    // Set while the title is awaited: the keyboard stays as it is meanwhile.
+    bool keyboardStill = false;
     RandomAnswers answers(
             random, seeBox,
             [&] {
-                if (random.bounded(2))
+                if (random.bounded(2) && !keyboardStill)
                     keyboardEvent();
                 else
                     QTest::qWait(int(random.bounded(50)));
@@ -555,6 +593,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
 
     int converts = 0;
     QString copiedFrom;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     for (step = 0; step < Steps; ++step) {
         const QList<WaveArea *> all = tonebuilder::waveAreas(page);
         WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
@@ -562,8 +602,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool editing = page.form()->toneEditWidget->isVisible();
         const int from = keyboard.receivedMessages().size();
         const bool liveBefore = live();
+        liveFrom = -1;
         keyboardEvents.clear();
         const int kind = int(random.bounded(100));
+        events.clear();
         if (!editing) {
             doing = QStringLiteral("type chosen");
             QRadioButton *types[] = {page.form()->melodyRadioButton, page.form()->drumRadioButton,
@@ -623,6 +665,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             page.form()->createNewToneButton->click();
             if (page.form()->toneTimbreSelectWidget->isVisible())
                 pageEpoch = -1;
+        } else if (kind < 50 && QApplication::activeModalWidget()) {
+            // A question up holds the window: its Open is out of the user's reach. Pressed
+            // all the same, a Yes to New's question after it ended the opened tone.
+            doing = QStringLiteral("Open behind a question");
         } else if (kind < 50) {
             doing = QStringLiteral("Open");
             const QString file = tonePathOf(WaveLayout::TimbreType(random.bounded(3)));
@@ -670,7 +716,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QVERIFY(nuv::test::awaitConversions(layout));
             }
             QFile::remove(file);
-            const QStringList shown = layout->isConverting() ? QStringList() : tonebuilder::shownWaves(page);
+            const bool converting = layout->isConverting();
             page.form()->toneFileNameLineEdit->setText(toneName);
             // The data size the page shows for the tone as the user converts it.
             bool counted = false;
@@ -683,6 +729,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             if (out.open(QIODevice::ReadOnly)) {
                 const QByteArray bytes = out.readAll();
                 ++converts;
+                // What the page shows of the tone it wrote: a melody's areas stretched over
+                // the free keys and velocities around them. A release meanwhile showed them
+                // as they were again.
+                const QStringList shown = converting || layout->acceptDrops()
+                        ? QStringList()
+                        : tonebuilder::shownWaves(page);
                 // The same bytes as an earlier tone's are that tone, to the keyboard too.
                 pageEpoch = epochOfFile.value(digest(bytes), epochs + 1);
                 epochs = qMax(epochs, pageEpoch);
@@ -739,10 +791,15 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
         settle();
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
-            qInfo("%d %s (%s): drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, boxes %s", step,
-                  qPrintable(doing), qPrintable(keyboardEvents.join(QLatin1Char(','))), int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
+            qInfo("%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
+                  "connected %d, boxes %s",
+                  sinceStart.elapsed(), step, qPrintable(doing),
+                  qPrintable(events.isEmpty() ? QString()
+                                              : QStringLiteral(" [") + events.join(QStringLiteral(", "))
+                                                      + QLatin1Char(']')),
+                  int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
                   int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
-                  int(keyboard.isPlugged()),
+                  int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()),
                   qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
         if (faultSteps > 0 && --faultSteps == 0)
             keyboard.setPersistentFault({});
@@ -756,7 +813,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            .arg(keyboardEpoch())
                            .arg(pageEpoch));
         // No edit reaches the keyboard while the page is not live.
-        if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from))
+        if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from, liveFrom))
             breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
                                                           "while the page was not live (%1: %2)")
                                                    .arg(keyboardEvents.join(QLatin1Char(',')),
@@ -768,21 +825,23 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 const bool marked = m_window->windowTitle().contains(MainWindow::disconnectedMarker());
                 return !communicator->isReopening() && marked != keyboard.isPlugged();
             };
-            if (!QTest::qWaitFor(agrees, 15000))
+            // A question left up is answered meanwhile, with no keyboard event beside it.
+            keyboardStill = true;
+            const bool agreed = QTest::qWaitFor(agrees, 15000);
+            keyboardStill = false;
+            if (!agreed)
                 breaks(QStringLiteral("title"),
                        QStringLiteral("the title \"%1\" with the keyboard %2")
                                .arg(m_window->windowTitle(),
                                     keyboard.isPlugged() ? QStringLiteral("plugged in")
-                                                         : QStringLiteral("out")),
-                       true);
+                                                         : QStringLiteral("out")));
         }
     }
 
     keyboard.setPersistentFault({});
     if (anotherModel) {
         keyboard.unplug();
-        keyboard.setModelName(QStringLiteral("QJ-7T"));
-        keyboardTone = heldByOurs;
+        swapModel(false);
     }
     if (!keyboard.isPlugged())
         keyboard.plugBack();

@@ -2,11 +2,13 @@
 # event loop of their own: what ends meanwhile (a conversion, the keyboard's answer) would
 # be applied inside the handler that asked, under the areas and lists it holds. A dialog
 # is shown with open() and a menu with popup(), and the answer goes to a continuation.
-# This fails on any nested loop left in their files. The process's own loop (main()) and
-# a worker's live in files of their own, out of this reach.
+# So do the editor pages' part and sync-button menus. This fails on any nested loop left
+# in these files. The process's own loop (main()) and a worker's live in files of their
+# own, out of this reach.
 set(files)
 foreach(pattern soundedit/gui/tonebuilder/*.cpp soundedit/gui/tonebuilder/*.h
-        widgets/WaveLayout*.cpp widgets/WaveLayout*.h)
+        widgets/WaveLayout*.cpp widgets/WaveLayout*.h
+        soundedit/gui/framework/EditorWidgetBase.cpp soundedit/gui/framework/PartsSyncButton.cpp)
     file(GLOB found ${SOURCE_DIR}/${pattern})
     list(APPEND files ${found})
 endforeach()
@@ -32,4 +34,4 @@ foreach(file IN LISTS files)
         endif()
     endforeach()
 endforeach()
-message(STATUS "${hits} nested event loops in the tone builder page and its layout")
+message(STATUS "${hits} nested event loops in the tone builder page, its layout and the editor pages' menus")

@@ -145,6 +145,14 @@ void KeyboardSimulator::setParameter(const Address &address, const QVector<unsig
     slot(address) = values;
 }
 
+QMap<KeyboardSimulator::Address, QVector<unsigned int>>
+KeyboardSimulator::exchangeMemory(QMap<Address, QVector<unsigned int>> memory)
+{
+    QMutexLocker lock(&m_mutex);
+    std::swap(m_memory, memory);
+    return memory;
+}
+
 void KeyboardSimulator::setReadHook(int category, unsigned id, ReadHook hook)
 {
     QMutexLocker lock(&m_mutex);

@@ -99,6 +99,9 @@ public:
     QVector<unsigned int> parameter(const Address &address) const;
     void setParameter(const Address &address, const QVector<unsigned int> &values);
     static Address systemAddress(unsigned id);
+    // Everything the keyboard holds is replaced by `memory` (empty: all at the defaults), as
+    // another keyboard plugged in its place; what it held is returned.
+    QMap<Address, QVector<unsigned int>> exchangeMemory(QMap<Address, QVector<unsigned int>> memory);
 
     void setReadHook(int category, unsigned id, ReadHook hook);
     void setWriteHook(int category, unsigned id, WriteHook hook);

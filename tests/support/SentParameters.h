@@ -44,11 +44,13 @@ inline QList<SentParameter> sentParameters(const KeyboardSimulator &keyboard, in
     return result;
 }
 
-// Whether the keyboard was sent a tone parameter (no System one) since message `from`.
-inline bool toneParameterSentSince(const KeyboardSimulator &keyboard, int from)
+// Whether the keyboard was sent a tone parameter (no System one) since message `from`,
+// and before message `to` when it is given.
+inline bool toneParameterSentSince(const KeyboardSimulator &keyboard, int from, int to = -1)
 {
     const QList<QByteArray> log = keyboard.receivedMessages();
-    for (int i = qMax(0, from); i < log.size(); ++i) {
+    const int end = to < 0 ? log.size() : qMin(to, log.size());
+    for (int i = qMax(0, from); i < end; ++i) {
         const QByteArray &m = log.at(i);
         if (m.size() < 7 || static_cast<unsigned char>(m.at(5)) != sysex::IPS)
             continue;

@@ -635,7 +635,9 @@ void EditorWidgetBase::showPartsContextMenu(QPoint pos)
     EditorPartsMixin *parts = EditorPartsMixin::fromObject(sender());
     if (!parts || parts->contextMenu()->actions().isEmpty())
         return;
-    parts->contextMenu()->exec(parts->asWidget()->mapToGlobal(pos));
+    // Its entries act through their own connections: no loop of its own, in which a
+    // keyboard's answer would land under this handler.
+    parts->contextMenu()->popup(parts->asWidget()->mapToGlobal(pos));
 }
 
 QAction *EditorWidgetBase::addContextMenuItem(QString, const char *, QWidget *)

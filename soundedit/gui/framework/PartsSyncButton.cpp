@@ -83,17 +83,19 @@ void PartsSyncButton::setRelativeMode()
 void PartsSyncButton::showContextMenu(QPoint pos)
 {
     const int mode = synchronizer() ? synchronizer()->mode() : PartsSynchronizer::Absolute;
-    QMenu menu;
-    menu.addAction("Sync All On", this, SLOT(syncAllOn()));
-    menu.addAction("Sync All Off", this, SLOT(syncAllOff()));
-    menu.addSeparator();
-    QAction *absolute = menu.addAction("Absolute Mode", this, SLOT(setAbsoluteMode()));
+    // Shown without a loop of its own; it goes once closed, its entry's slot run.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction("Sync All On", this, SLOT(syncAllOn()));
+    menu->addAction("Sync All Off", this, SLOT(syncAllOff()));
+    menu->addSeparator();
+    QAction *absolute = menu->addAction("Absolute Mode", this, SLOT(setAbsoluteMode()));
     absolute->setCheckable(true);
     absolute->setChecked(mode == PartsSynchronizer::Absolute);
-    QAction *relative = menu.addAction("Relative Mode", this, SLOT(setRelativeMode()));
+    QAction *relative = menu->addAction("Relative Mode", this, SLOT(setRelativeMode()));
     relative->setCheckable(true);
     relative->setChecked(mode == PartsSynchronizer::Relative);
-    menu.exec(mapToGlobal(pos));
+    menu->popup(mapToGlobal(pos));
 }
 
 bool PartsSyncButton::event(QEvent *e)

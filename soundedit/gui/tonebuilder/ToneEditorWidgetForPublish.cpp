@@ -131,6 +131,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             SLOT(onKeyboardNotResponding()));
     connect(&toneEditDelegate, SIGNAL(loadCheckRunning(bool)), this,
             SLOT(onLoadCheckRunning(bool)));
+    connect(&toneEditDelegate, &ToneEditDelegate::liveLoadReplaced, this,
+            [this] { ui->outputEditedToneFileButton->setEnabled(false); });
     connect(&toneEditDelegate, &ToneEditDelegate::loadCompleted, this,
             [this] { m_liveKeyboard = nuv::lodge::data::KeyboardInfo::sm_nowKeyboard; });
     toneEditDelegate.setEditMode(ToneEditDelegate::EditLocal);

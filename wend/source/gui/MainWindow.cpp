@@ -475,13 +475,12 @@ void MainWindow::reconnectResult(QString modelName)
         connectionResult(name, nullptr, 0);
         return;
     }
-    // A load wait holds the worker until the keyboard reports: a revision read behind it
-    // would leave the connection undecided for as long.
-    if (m_communicator->isWaitingLoadCompleted()) {
-        if (!askRevisionAgainLater())
-            connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
-        return;
-    }
+    // A load wait (the page locked the keyboard as it came back) holds the worker until the
+    // keyboard reports: the revision read, and any read of this attempt, would wait behind
+    // it, the window "<Disconnected>" for as long. It ends here, as at an unplug's check;
+    // the page locks the keyboard again once it is connected and asks which file it holds.
+    if (m_communicator->isWaitingLoadCompleted())
+        m_communicator->cancelToWaitLoadCompleted();
     beginRevisionGetting(name);
 }
 
@@ -496,6 +495,9 @@ void MainWindow::beginRevisionGetting(const QString &name)
                 if (attempt != m_connectionAttempt)
                     return;
                 const unsigned int revision = value.toUInt();
+                // Its name answered, its revision not: silent since, it may answer again.
+                if (revision == 0 && !m_closing)
+                    retryFailedAttempt(m_modelNameByTimer);
                 connectionResult(name, KeyboardInfo::fromNameAndRevision(name, revision),
                                  revision);
             },
@@ -505,8 +507,11 @@ void MainWindow::beginRevisionGetting(const QString &name)
             [this, name, attempt] {
                 if (attempt != m_connectionAttempt)
                     return;
-                if (!askRevisionAgainLater())
-                    connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
+                if (askRevisionAgainLater())
+                    return;
+                if (!m_closing)
+                    retryFailedAttempt(m_modelNameByTimer);
+                connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
             },
             Qt::QueuedConnection);
     // The window waits for it as for a user's read: work nobody waits for lets it go first.

@@ -131,8 +131,9 @@ private:
     // decides the connection (connectionResult()). An answer for an attempt that a later
     // one or a disconnection has replaced is not taken.
     void beginModelNameGetting();
-    // After an attempt that found no keyboard: the next one of the timer's series, or a
-    // series begun while ports named as the keyboard's are listed.
+    // After an attempt that found no keyboard, or one that fell silent as it was asked:
+    // the next one of the timer's series, or a series begun while ports named as the
+    // keyboard's are listed.
     void retryFailedAttempt(bool timerAttempt);
     void beginRevisionGetting(const QString &name);
     // The end of a reconnection's search or open, made with the choice given, on this

@@ -16,11 +16,16 @@
 #include "UndoBuffer.h"
 #include "WaitingNotifierWindow.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -207,6 +212,8 @@ private Q_SLOTS:
     void syncInactiveTakesThePlainRoad();
     void refusedLeadingValueMovesNoFollower();
     void syncButtonsSwitchGroups();
+    void contextMenusActWithoutALoopOfTheirOwn_data();
+    void contextMenusActWithoutALoopOfTheirOwn();
     void focusMovesBetweenUnits();
     void linkedValueIsTakenOverWithoutSending();
     void copyAndPasteBetweenUnits();
@@ -682,6 +689,70 @@ void TstEditorWidget::syncButtonsSwitchGroups()
     QCOMPARE(states(), QString("001100"));
     history.current()->assignToCurrent(false);
     QCOMPARE(states(), QString("000000"));
+}
+
+void TstEditorWidget::contextMenusActWithoutALoopOfTheirOwn_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a part's Default") << QString("Default");
+    QTest::newRow("a sync button's Sync All On") << QString("Sync All On");
+    QTest::newRow("a sync button's Relative Mode") << QString("Relative Mode");
+}
+
+// A right click shows the menu and returns: a menu run in a loop of its own would let a
+// keyboard's answer land inside the click's handler. The entry chosen then does its work.
+void TstEditorWidget::contextMenusActWithoutALoopOfTheirOwn()
+{
+    QFETCH(QString, entry);
+    const bool part = entry == QLatin1String("Default");
+    UnitsPage *units = nullptr;
+    QWidget *target = m_page ? static_cast<QWidget *>(m_page->slider) : nullptr;
+    if (part) {
+        m_page->slider->setValue(90);
+    } else {
+        units = makeUnitsPage();
+        target = units->syncButtons().at(1);
+    }
+    QWidget *window = target->window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Closes a menu that is still up inside the click: the click then returns without one.
+    QTimer closer;
+    closer.setSingleShot(true);
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    closer.start(0);
+    const QPoint at = target->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    closer.stop();
+    const QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY2(menu, "no menu up once the click has returned");
+
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == entry)
+            chosen = action;
+    QVERIFY(chosen);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    QTRY_VERIFY(!menu || !menu->isVisible());
+    if (part) {
+        QCOMPARE(m_page->slider->value(), 127);
+        QCOMPARE(keyboardValue(TouchSens), 127u);
+        QCOMPARE(buffer(m_page)->count(), 3);
+        return;
+    }
+    if (entry == QLatin1String("Sync All On")) {
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(units->sync->isActive(QString::number(i)));
+    } else {
+        QCOMPARE(units->sync->mode(), PartsSynchronizer::Relative);
+    }
+    // The sync button's menu is made for the click and goes with it.
+    QTRY_VERIFY(!menu);
 }
 
 void TstEditorWidget::focusMovesBetweenUnits()
