@@ -856,23 +856,24 @@ QString TimbreEditDelegate::tempWavFolder() const
 
 void TimbreEditDelegate::dropReplacedTempWavs()
 {
+    dropUnheldTempWavs(false);
+}
+
+void TimbreEditDelegate::dropUnheldTempWavs(bool removeFolder)
+{
     // Everything else: earlier tones' folders, one an Open killed half-way left, the
-    // loose files of earlier versions. Folders other tones hold (one an Open is writing)
-    // stay.
+    // loose files of earlier versions. Folders a tone holds (one an Open is writing) stay.
     HeldFolders &held = heldFolders();
     const std::lock_guard<std::mutex> lock(held.mutex);
     nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves,
-                                          held.folders);
+                                          held.folders, removeFolder);
 }
 
 void TimbreEditDelegate::deleteTempWavs()
 {
     releaseFolder(std::exchange(m_heldFolder, QString()));
     m_tempWavs.clear();
-    HeldFolders &held = heldFolders();
-    const std::lock_guard<std::mutex> lock(held.mutex);
-    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves,
-                                          held.folders, true);
+    dropUnheldTempWavs(true);
 }
 
 void TimbreEditDelegate::set_wave_names(const QStringList &waveNames)

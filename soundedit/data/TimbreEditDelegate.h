@@ -179,6 +179,9 @@ public:
     // Removes every temporary wave but this tone's: for once the last edit no longer
     // names the ones an Open replaced.
     void dropReplacedTempWavs();
+    // The same with no tone of its own: every temporary wave no tone holds goes, and with
+    // `removeFolder` their folder too once empty.
+    static void dropUnheldTempWavs(bool removeFolder);
     // The folder of this tone's temporary waves; empty without any.
     QString tempWavFolder() const;
     virtual void set_wave_names(const QStringList &waveNames);

@@ -919,9 +919,15 @@ void ToneEditorWidgetForPublish::discardTone()
     editInitialize(true);
     checkDataSize();
     resetTimbreUI();
-    // The opened tone's waves go once the store no longer names them.
-    saveLastEditStatus([this] {
-        toneEditDelegate.deleteTempWavs();
+    // The opened tone's waves go once the store no longer names them: the discarded
+    // tone's, not those of a tone opened before the store's word came.
+    const std::weak_ptr<nuv::velk::data::TimbreEditDelegate> discarded
+            = toneEditDelegate.strategy();
+    saveLastEditStatus([this, discarded] {
+        if (const auto strategy = discarded.lock())
+            strategy->deleteTempWavs();
+        else
+            nuv::velk::data::TimbreEditDelegate::dropUnheldTempWavs(true);
         dropUnnamedConvertedWaves();
     });
 }

@@ -3,6 +3,7 @@
 #include "FatStick.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "HeldReads.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
@@ -1056,6 +1057,37 @@ private Q_SLOTS:
         }
         QCOMPARE(boxTexts(&page), QStringList());
         QVERIFY(page.store().flush());
+        const QStringList waves = storedWavesOnDisk();
+        QCOMPARE(waves.size(), 2);
+        QCOMPARE(gone(waves), QStringList());
+    }
+
+    // New's word to let the discarded tone's waves go comes once the store is written; on
+    // a slow disk another tone may be open by then: that tone's waves stay.
+    void newsLateStoreWordLeavesTheOpenedTonesWaves()
+    {
+        QString file;
+        {
+            Page writer;
+            melodyPage(writer);
+            file = convert(writer, QStringLiteral("LATE"));
+        }
+        Page page;
+        page.openToneFile(file);
+        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(page.store().flush());
+        {
+            nuv::test::HeldReads store;
+            store.hold(page.store().fileName());
+            ModalAnswerer discard(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+            QVERIFY(discard.answerShown());
+            QTRY_VERIFY_WITH_TIMEOUT(store.waiting(page.store().fileName()), 30000);
+            page.openToneFile(file);
+            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        }
+        QVERIFY(page.store().flush());
+        QCOMPARE(boxTexts(&page), QStringList());
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
         QCOMPARE(gone(waves), QStringList());
