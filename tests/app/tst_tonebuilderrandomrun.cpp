@@ -686,13 +686,22 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
             opening = false;
             settle();
-            const bool opened = answers.filesTaken > taken;
-            if (opened)
-                pageEpoch = -1;
+            bool opened = answers.filesTaken > taken;
             // The file is read and its waves written on the page's worker: the user waits
-            // for the tone to show.
+            // for the tone to show. One refused leaves the page's tone as it was.
             if (opened)
                 QVERIFY(awaitToneFile());
+            const QStringList refused = tonebuilder::boxTexts(&page).filter(
+                    QRegularExpression(QStringLiteral("^File (Format|Write) Error$")));
+            if (opened && !refused.isEmpty()) {
+                opened = false;
+                if (shownOfFile.contains(digest(bytes)))
+                    breaks(QStringLiteral("reopen"),
+                           QStringLiteral("%1, written by the page, is refused: %2")
+                                   .arg(QFileInfo(file).fileName(), refused.join(QLatin1Char(','))));
+            }
+            if (opened)
+                pageEpoch = -1;
             if (opened && !shareSilent) {
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
