@@ -176,11 +176,11 @@ public:
     // or a link is at its name (no folder is made through one).
     QDir get_temp_wav_dir();
     void deleteTempWavs();
-    // Removes every temporary wave but this tone's: for once the last edit no longer
-    // names the ones an Open replaced.
+    // Removes every temporary wave but those a tone holds (this one's, one an Open is
+    // writing): for once the last edit no longer names the ones an Open replaced.
     void dropReplacedTempWavs();
-    // The same with no tone of its own: every temporary wave no tone holds goes, and with
-    // `removeFolder` their folder too once empty.
+    // The same, for no tone in particular; with `removeFolder` their folder goes too once
+    // empty.
     static void dropUnheldTempWavs(bool removeFolder);
     // The folder of this tone's temporary waves; empty without any.
     QString tempWavFolder() const;

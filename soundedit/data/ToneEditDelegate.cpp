@@ -16,6 +16,7 @@
 
 #include <QThread>
 
+#include <optional>
 #include <stdexcept>
 
 namespace nuv::velk::data {
@@ -201,11 +202,14 @@ void ToneEditDelegate::setParameter(uint value, const Category &category, ushort
     Q_EMIT edited();
     if (m_editMode == EditNone || !m_strategy)
         return;
-    m_strategy->setSysExEnabled(is_enable_sysex());
+    const bool live = is_enable_sysex();
+    m_strategy->setSysExEnabled(live);
     // A write still queued when the page stops being live, or its tone ends, is not sent:
-    // the keyboard holds another tone by then, or none of the page's.
-    const KeyboardCommunicatorVelk::SendsWanted wanted(
-            [live = m_liveEdits.ticket()] { return live.alive(); });
+    // the keyboard holds another tone by then, or none of the page's. Local edits (a
+    // restore's hundreds of values) queue none.
+    std::optional<KeyboardCommunicatorVelk::SendsWanted> wanted;
+    if (live)
+        wanted.emplace([edits = m_liveEdits.ticket()] { return edits.alive(); });
     m_strategy->setParameter(value, category, index, psId, block, element);
 }
 

@@ -113,31 +113,6 @@ extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
 
 namespace {
 
-// The tone parameters the keyboard was sent since message `from`, as text.
-QString sentSince(const test::KeyboardSimulator &keyboard, int from)
-{
-    QStringList sent;
-    const QList<QByteArray> log = keyboard.receivedMessages();
-    for (int i = qMax(0, from); i < log.size(); ++i) {
-        const QByteArray &m = log.at(i);
-        if (m.size() < 7 || static_cast<unsigned char>(m.at(5)) != lodge::sysex::IPS)
-            continue;
-        lodge::sysex::IPSDecoder decoder;
-        try {
-            decoder.decode(m);
-        } catch (const lodge::sysex::msg_error &) {
-            continue;
-        }
-        if (decoder.getCategory() != PS::SYSTEM)
-            sent << QStringLiteral("%1/%2/%3=%4")
-                            .arg(decoder.getCategory())
-                            .arg(decoder.getParameterID())
-                            .arg(decoder.getDataIndex())
-                            .arg(decoder.getData().value(0));
-    }
-    return sent.join(QLatin1Char(' '));
-}
-
 // The waves a page shows, a velocity range from 1 taken as from 0: a note-on of velocity
 // 0 is a note-off, and a tone file keeps only where each range ends.
 QStringList asPlayed(QStringList waves)
@@ -822,11 +797,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            .arg(keyboardEpoch())
                            .arg(pageEpoch));
         // No edit reaches the keyboard while the page is not live.
-        if (!liveBefore && !liveAfter && test::toneParameterSentSince(keyboard, from, liveFrom))
+        const QStringList sentNotLive = test::toneParametersSent(keyboard, from, liveFrom);
+        if (!liveBefore && !liveAfter && !sentNotLive.isEmpty())
             breaks(QStringLiteral("edit"), QStringLiteral("a tone parameter reached the keyboard "
                                                           "while the page was not live (%1: %2)")
                                                    .arg(keyboardEvents.join(QLatin1Char(',')),
-                                                        sentSince(keyboard, from)));
+                                                        sentNotLive.join(QLatin1Char(' '))));
         // The title says what the connection is, once the keyboard has stayed as it is.
         if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});

@@ -8,6 +8,7 @@
 #include "VelkSession.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace nuv::test {
 
@@ -44,10 +45,11 @@ inline QList<SentParameter> sentParameters(const KeyboardSimulator &keyboard, in
     return result;
 }
 
-// Whether the keyboard was sent a tone parameter (no System one) since message `from`,
-// and before message `to` when it is given.
-inline bool toneParameterSentSince(const KeyboardSimulator &keyboard, int from, int to = -1)
+// The tone parameters (no System one) the keyboard was sent since message `from`, and
+// before message `to` when it is given, each as "category/id/index=value".
+inline QStringList toneParametersSent(const KeyboardSimulator &keyboard, int from, int to = -1)
 {
+    QStringList sent;
     const QList<QByteArray> log = keyboard.receivedMessages();
     const int end = to < 0 ? log.size() : qMin(to, log.size());
     for (int i = qMax(0, from); i < end; ++i) {
@@ -61,9 +63,19 @@ inline bool toneParameterSentSince(const KeyboardSimulator &keyboard, int from, 
             continue;
         }
         if (decoder.getCategory() != sysex::PS::SYSTEM)
-            return true;
+            sent << QStringLiteral("%1/%2/%3=%4")
+                            .arg(decoder.getCategory())
+                            .arg(decoder.getParameterID())
+                            .arg(decoder.getDataIndex())
+                            .arg(decoder.getData().value(0));
     }
-    return false;
+    return sent;
+}
+
+// Whether the keyboard was sent a tone parameter since message `from` (before `to`).
+inline bool toneParameterSentSince(const KeyboardSimulator &keyboard, int from, int to = -1)
+{
+    return !toneParametersSent(keyboard, from, to).isEmpty();
 }
 
 } // namespace nuv::test

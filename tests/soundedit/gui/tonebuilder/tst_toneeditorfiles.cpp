@@ -249,6 +249,14 @@ class TestToneEditorFiles : public tonebuilder::PageTest
         return waves;
     }
 
+    // A melody tone of two waves, written by Convert.
+    QString twoWaveMelodyTone(const QString &name)
+    {
+        Page writer;
+        melodyPage(writer);
+        return convert(writer, name);
+    }
+
     static QStringList gone(const QStringList &paths)
     {
         QStringList missing;
@@ -1039,23 +1047,15 @@ private Q_SLOTS:
     // the folder being written stays.
     void aCleanWhileAnOpenWritesItsWavesLeavesThem()
     {
-        QString file;
-        {
-            Page writer;
-            melodyPage(writer);
-            file = convert(writer, QStringLiteral("CLEANED"));
-        }
+        const QString file = twoWaveMelodyTone(QStringLiteral("CLEANED"));
         Page page;
-        page.openToneFile(file);
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
-        page.store().flush();
+        QCOMPARE(open(page, file), QStringList());
+        QVERIFY(page.store().flush());
         {
             const CleanWhenWavesAreWritten clean(page);
-            page.openToneFile(file);
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QCOMPARE(open(page, file), QStringList());
             QVERIFY(clean.ran());
         }
-        QCOMPARE(boxTexts(&page), QStringList());
         QVERIFY(page.store().flush());
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
@@ -1066,28 +1066,22 @@ private Q_SLOTS:
     // a slow disk another tone may be open by then: that tone's waves stay.
     void newsLateStoreWordLeavesTheOpenedTonesWaves()
     {
-        QString file;
-        {
-            Page writer;
-            melodyPage(writer);
-            file = convert(writer, QStringLiteral("LATE"));
-        }
+        const QString file = twoWaveMelodyTone(QStringLiteral("LATE"));
         Page page;
-        page.openToneFile(file);
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QCOMPARE(open(page, file), QStringList());
         QVERIFY(page.store().flush());
         {
             nuv::test::HeldReads store;
             store.hold(page.store().fileName());
-            ModalAnswerer discard(QMessageBox::Yes);
-            page.form()->createNewToneButton->click();
-            QVERIFY(discard.answerShown());
+            {
+                ModalAnswerer discard(QMessageBox::Yes);
+                page.form()->createNewToneButton->click();
+                QVERIFY(discard.answerShown());
+            }
             QTRY_VERIFY_WITH_TIMEOUT(store.waiting(page.store().fileName()), 30000);
-            page.openToneFile(file);
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QCOMPARE(open(page, file), QStringList());
         }
         QVERIFY(page.store().flush());
-        QCOMPARE(boxTexts(&page), QStringList());
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
         QCOMPARE(gone(waves), QStringList());
