@@ -228,6 +228,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             [this](int index) { unparkPage(ui->tabWidget->widget(index)); });
     connect(ui->tabWidget, &nuv::lodge::gui::DetachableTabWidget::aboutToDetach, this,
             &ToneEditorWidgetForPublish::unparkPage);
+    connect(ui->tabWidget, &nuv::lodge::gui::DetachableTabWidget::detached, this,
+            [this](QWidget *, QWidget *window) { tabDetached(window); });
 
     ui->createNewToneButton->setEnabled(false);
     ui->keyScaleMinusPushButton->setEnabled(false);
@@ -257,6 +259,9 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
     // that is gone.
     delete storeWriteTimer;
     storeWriteTimer = nullptr;
+    // The boxes go with the page's widgets, after its members: their ends reach it no more.
+    for (QDialog *box : findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly))
+        disconnect(box, nullptr, this, nullptr);
     for (const DeletedInst &deleted : qAsConst(deletedInsts))
         delete deleted.area;
     deletedInsts.clear();
@@ -1041,6 +1046,7 @@ QMessageBox *ToneEditorWidgetForPublish::askYesNo(const QString &text,
                          : std::nullopt);
     });
     box->open();
+    holdWindowsWhileUp(box);
     return box;
 }
 

@@ -699,7 +699,8 @@ private:
         int highestOld = 0;
     };
     KeyMoves drumKeyMoves() const;
-    void instShiftAnswered(std::optional<bool> shifted);
+    // `asked`: the moves the question was asked about.
+    void instShiftAnswered(std::optional<bool> shifted, const QMap<int, int> &asked);
     void instResetAnswered(std::optional<bool> reset);
     void discardTone();
     // A size asked on this connection, unless `request` waits there already.
@@ -903,6 +904,17 @@ private:
     std::unique_ptr<QThreadPool> toneFilePool;
     QList<QPointer<QWidget>> m_lockedForFileWork;
     QString m_hiddenLoadCheckText;
+    // A tone chosen in the Open dialog while a file work ran: opened once it has ended.
+    QString m_openWhenFree;
+    // Locks the controls under `root` that are enabled for it.
+    void lockControlsOf(QWidget *root);
+    // The page's questions and dialogs up now: while one is, the torn-off windows take no
+    // gesture either, as the window-modal box keeps the page's own window from them.
+    QList<QPointer<QWidget>> m_pageQuestions;
+    void holdWindowsWhileUp(QWidget *question);
+    void blockTornOffWindows();
+    // A tab torn off now is locked and blocked as the page is.
+    void tabDetached(QWidget *window);
 };
 
 } // namespace nuv::velk::gui

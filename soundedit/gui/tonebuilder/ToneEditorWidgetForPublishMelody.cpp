@@ -719,7 +719,11 @@ void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
             if (label)
                 label->setText(area->shownFileName());
             currentInstKey = area->keyVelocityRange().keyLow;
-            instKeys.insert(area, currentInstKey);
+            // A new wave's instrument is its key's. One placed before keeps the key it was
+            // weighed at: a move under the shift question, shown again when its copy comes,
+            // stays a move.
+            if (!instKeys.contains(area))
+                instKeys.insert(area, currentInstKey);
             resetDrumUIValue(currentInstKey);
         } else {
             if (group)

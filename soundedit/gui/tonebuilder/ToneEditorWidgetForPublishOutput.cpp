@@ -27,6 +27,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace nuv::velk::gui {
 
@@ -124,6 +125,9 @@ void ToneEditorWidgetForPublish::startToneFileWork(
         m_toneFileWork.reset();
         lockForToneFileWork(false);
         outcome();
+        // Unless the outcome goes on with work of its own (Convert's write after its check).
+        if (!m_toneFileWork && !m_openWhenFree.isEmpty())
+            openToneFile(std::exchange(m_openWhenFree, QString()));
     });
     // The outcome goes back through the page, which the state lets go of at its end.
     toneFilePool->start([state, work = std::move(work), deliver = std::move(deliver)] {
@@ -145,6 +149,8 @@ void ToneEditorWidgetForPublish::endToneFileWork()
     }
     m_toneFileWork->cancel();
     m_toneFileWork.reset();
+    // Chosen to replace the tone that was shown, which has gone.
+    m_openWhenFree.clear();
     lockForToneFileWork(false);
 }
 
@@ -161,20 +167,56 @@ void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
     }
     // Locked as while the keyboard is asked: the page keeps painting, takes no gesture,
     // and its wait sign says why.
-    // A torn-off tab is a window of its own: its controls are locked, not the window.
-    for (QWidget *root : controlRoots()) {
-        const QList<QWidget *> parts = root == this || root->isWindow()
-                ? root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
-                : QList<QWidget *> {root};
-        for (QWidget *part : parts)
-            if (!part->isWindow() && part != ui->loadCheckLabel && part->isEnabled()) {
-                part->setEnabled(false);
-                m_lockedForFileWork << part;
-            }
-    }
+    for (QWidget *root : controlRoots())
+        lockControlsOf(root);
     m_hiddenLoadCheckText = ui->loadCheckLabel->text();
     ui->loadCheckLabel->setText(QStringLiteral("Please Wait ..."));
     setCursor(Qt::WaitCursor);
+}
+
+void ToneEditorWidgetForPublish::lockControlsOf(QWidget *root)
+{
+    // A torn-off tab is a window of its own: its controls are locked, not the window,
+    // which a question of the page may block meanwhile.
+    const QList<QWidget *> parts = root == this || root->isWindow()
+            ? root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
+            : QList<QWidget *> {root};
+    for (QWidget *part : parts)
+        if (!part->isWindow() && part != ui->loadCheckLabel && part->isEnabledTo(root)) {
+            part->setEnabled(false);
+            m_lockedForFileWork << part;
+        }
+}
+
+void ToneEditorWidgetForPublish::tabDetached(QWidget *window)
+{
+    // The start tears off the tabs its settings name after the restore's lock was taken.
+    if (m_toneFileWork)
+        lockControlsOf(window);
+    blockTornOffWindows();
+}
+
+void ToneEditorWidgetForPublish::holdWindowsWhileUp(QWidget *question)
+{
+    m_pageQuestions << question;
+    const auto gone = [this, question = QPointer<QWidget>(question)] {
+        m_pageQuestions.removeAll(question);
+        m_pageQuestions.removeAll(nullptr);
+        blockTornOffWindows();
+    };
+    if (auto *dialog = qobject_cast<QDialog *>(question))
+        connect(dialog, &QDialog::finished, this, gone);
+    connect(question, &QObject::destroyed, this, gone);
+    blockTornOffWindows();
+}
+
+void ToneEditorWidgetForPublish::blockTornOffWindows()
+{
+    m_pageQuestions.removeAll(nullptr);
+    const bool asking = !m_pageQuestions.isEmpty();
+    for (QWidget *root : controlRoots())
+        if (root != this)
+            root->setEnabled(!asking);
 }
 
 ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(const QStringList &paths,
@@ -245,8 +287,9 @@ void ToneEditorWidgetForPublish::askReplaceUntrashed(const std::shared_ptr<ToneF
         work->give(false);
         return;
     }
-    nuv::lodge::gui::MessageDialog::openReplaceUntrashed(
-            this, fileName, [work](bool replace) { work->give(replace); });
+    if (QWidget *question = nuv::lodge::gui::MessageDialog::openReplaceUntrashed(
+                this, fileName, [work](bool replace) { work->give(replace); }))
+        holdWindowsWhileUp(question);
 }
 
 QStringList ToneEditorWidgetForPublish::toneWaveFiles() const
@@ -633,14 +676,14 @@ void ToneEditorWidgetForPublish::waveLayoutChanged(bool assignable, WaveLayout::
     }
     case WaveLayout::Drum: {
         if (!drumKeyMoves().moves.isEmpty()) {
-            // The tone is weighed again once answered; a change meanwhile joins the moves.
+            // The tone is weighed again once answered.
             if (!instShiftAsked) {
                 instShiftAsked = true;
-                askYesNo(
-                        QStringLiteral("Do you want to shift with inst parameters?"),
-                        toneEditDelegate.toneRequest().deliver([this](std::optional<bool> shifted) {
-                            instShiftAnswered(shifted);
-                        }));
+                askYesNo(QStringLiteral("Do you want to shift with inst parameters?"),
+                         toneEditDelegate.toneRequest().deliver(
+                                 [this, asked = drumKeyMoves().moves](std::optional<bool> shifted) {
+                                     instShiftAnswered(shifted, asked);
+                                 }));
             }
             return;
         }
@@ -685,14 +728,20 @@ ToneEditorWidgetForPublish::KeyMoves ToneEditorWidgetForPublish::drumKeyMoves() 
     return found;
 }
 
-void ToneEditorWidgetForPublish::instShiftAnswered(std::optional<bool> shifted)
+void ToneEditorWidgetForPublish::instShiftAnswered(std::optional<bool> shifted,
+                                                   const QMap<int, int> &asked)
 {
     instShiftAsked = false;
-    // The moves as they are after the answer: an area gone has none, and a new tone or
-    // another one opened has none left; another type has no instruments.
+    // A new tone or another one opened has no moves left; another type has no instruments.
     if (ui->waveLayout->getTimbreType() != WaveLayout::Drum)
         return;
     const KeyMoves found = drumKeyMoves();
+    // The answer is for the moves it was asked about: moves that changed under it (a wave
+    // gone or put back meanwhile) are weighed anew, and asked about again if any is left.
+    if (found.moves != asked) {
+        checkDataSize();
+        return;
+    }
     const QList<WaveArea *> areas = waveAreas();
     if (!shifted) {
         // Not answered: the waves go back to the keys they had.
@@ -953,12 +1002,17 @@ void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
     });
     m_openDialog = dialog;
     dialog->open();
+    holdWindowsWhileUp(dialog);
 }
 
 void ToneEditorWidgetForPublish::openToneFile(const QString &path)
 {
-    if (m_toneFileWork)
+    // Chosen while the page waits on the disk: the user's choice is taken once it ends.
+    if (m_toneFileWork) {
+        m_openWhenFree = path;
         return;
+    }
+    m_openWhenFree.clear();
     const QString suffix = QFileInfo(path).suffix().toLower();
     WaveLayout::TimbreType type;
     if (suffix == QLatin1String("ztn"))

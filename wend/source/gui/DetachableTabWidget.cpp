@@ -107,6 +107,7 @@ void DetachableTabWidget::detachTab(int index, bool show)
     m_windows.insert(page, window);
     m_labels.insert(window, label);
     window->setMinimumSize(minimumSizeHint() + QSize(120, 120));
+    Q_EMIT detached(page, window);
     window->setVisible(show);
 }
 

@@ -64,6 +64,9 @@ Q_SIGNALS:
     // Before a page's layout goes to its window: an owner still holding the page's
     // controls elsewhere gives them back.
     void aboutToDetach(QWidget *page);
+    // The page's controls are in their window now: an owner that locks or blocks its
+    // windows takes this one too.
+    void detached(QWidget *page, QWidget *window);
 
 public Q_SLOTS:
     void setDetachedWindowVisibles(bool visible);

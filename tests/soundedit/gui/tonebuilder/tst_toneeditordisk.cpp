@@ -8,8 +8,10 @@
 #include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
 #include "Watchdog.h"
+#include "WaveDrop.h"
 #include "WaveFixtures.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -367,6 +369,105 @@ private Q_SLOTS:
         QVERIFY(page.form()->toneTimbreSelectWidget->isHidden());
         QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000));
         QCOMPARE(tonebuilder::shownWaves(page), waves);
+    }
+
+    // The last session left a drum tone (a.wav on 36, b.wav on 48) with the Wave tab torn
+    // off: the start tears it off again after the page has locked for the restore. A
+    // sample dropped on that window while the store's read is held is refused as in any
+    // wait of the page, and the restored tone is the one shown and stored.
+    void aDropOnATornOffTabBeforeTheRestoreIsRefused()
+    {
+        QStringList waves;
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            for (const auto &[name, key] : {std::pair {"a.wav", 36}, std::pair {"b.wav", 48}})
+                nuv::test::dropWave(page.form()->waveLayout,
+                                    wave(QLatin1String(name), quint32(key)), key, 120);
+            waves = tonebuilder::shownWaves(page);
+        }
+        QCOMPARE(waves.size(), 2);
+        const QString store = tonebuilder::lastEditStorePath();
+        const QString dropped = wave(QStringLiteral("dropped.wav"), 77);
+
+        // The main window tears off the tabs its settings name once the page is built.
+        Page::setBuiltHook([](Page &page) {
+            auto *tabs = page.form()->tabWidget;
+            tabs->detachTab(tabs->indexOf(page.form()->tabWave), false);
+        });
+        const auto hook = qScopeGuard([] { Page::setBuiltHook(tonebuilder::restoreBuiltPage); });
+        {
+            nuv::test::HeldReads reads;
+            reads.hold(store);
+            Page page;
+            page.onAppInitializeFinished();
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QVERIFY(QTest::qWaitFor([&] { return reads.waiting(store); }, 30000));
+            auto *tabs = page.form()->tabWidget;
+            QWidget *tornOff = tabs->getWidget(tabs->indexOf(page.form()->tabWave));
+            tornOff->show();
+            QVERIFY(QTest::qWaitForWindowExposed(tornOff));
+            WaveLayout *layout = page.form()->waveLayout;
+            QCOMPARE(layout->window(), tornOff);
+            QCOMPARE(page.form()->loadCheckLabel->text(), QStringLiteral("Please Wait ..."));
+            QVERIFY(!layout->isEnabled());
+            nuv::test::dropWave(layout, dropped, 60, 120, false);
+            QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
+            reads.releaseAll();
+            QVERIFY(QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 30000));
+            QVERIFY(settled(page));
+            QVERIFY(nuv::test::awaitConversions(layout));
+            QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+            QCOMPARE(tonebuilder::shownWaves(page), waves);
+            QVERIFY(layout->isEnabled());
+            QVERIFY(page.flushLastEditStatus());
+        }
+        Page::setBuiltHook(tonebuilder::restoreBuiltPage);
+        Page page;
+        page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QCOMPARE(tonebuilder::shownWaves(page), waves);
+    }
+
+    // A tone chosen in the Open dialog while Convert waits on a slow share is opened once
+    // Convert has ended, after its success; none is lost without a word. Convert reaches
+    // the page here as from a window the dialog does not cover.
+    void aToneChosenWhileConvertRunsOpensOnceItEnds()
+    {
+        QString other;
+        {
+            Page page;
+            drumPage(page);
+            other = convert(page, QStringLiteral("CHOSEN"));
+            QVERIFY(QFileInfo(other).isFile());
+        }
+        clearStore();
+        Page page;
+        const QStringList waves = ownWaves(page, QStringLiteral("Running"));
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("RUNNING"));
+        page.form()->loadToneFileButton->click();
+        auto *dialog = page.findChild<QFileDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        nuv::test::HeldReads reads;
+        for (const QString &file : waves)
+            reads.hold(file);
+        Q_EMIT page.form()->outputEditTargetToneFileButton->clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(waves.first()) || reads.waiting(waves.last()),
+                                 30000);
+        ModalAnswerer::choose(dialog, other);
+        QVERIFY(page.toneFileWorkRunning());
+        reads.releaseAll();
+        QVERIFY(settled(page));
+        QTRY_COMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        QVERIFY(QFileInfo(dataFile(QStringLiteral("RUNNING.ztn"))).isFile());
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(tonebuilder::waveAreas(page).size(), 2);
+        QVERIFY(boxTexts(&page).contains(
+                QStringLiteral("The procedure completed successfully.\nLoad the file into HVK by "
+                               "using USB Flash drive.")));
+        closeBoxes(&page);
     }
 
     // A FIFO named like a tone: refused in words at once, the tone being edited kept.

@@ -1,4 +1,5 @@
 #include "ConvertedCopies.h"
+#include "DetachableTabWidget.h"
 #include "HeldReads.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
@@ -322,6 +323,157 @@ private Q_SLOTS:
         Page page;
         gestures(page, true, tone);
         QCOMPARE(tone, reference);
+    }
+
+    void shiftAnsweredWhileConversionsEndKeepsTheInstrument_data()
+    {
+        QTest::addColumn<bool>("converting");
+        QTest::addColumn<int>("endingKey"); // whose conversion ends under the question
+        QTest::newRow("nothing converting") << false << 0;
+        QTest::newRow("the other wave's ends") << true << 36;
+        QTest::newRow("the moved wave's ends") << true << 48;
+    }
+
+    // Drum, a wave on 36 and one on 48 converting, Coarse Tune 5 on 48, that wave moved
+    // one key right: a conversion ends under the shift question, Yes, the other ends,
+    // Convert. The tone holds the instrument on 49 as with nothing converting.
+    void shiftAnsweredWhileConversionsEndKeepsTheInstrument()
+    {
+        QFETCH(bool, converting);
+        QFETCH(int, endingKey);
+        const QString a = converting ? converted(QStringLiteral("shiftA.wav"))
+                                     : plain(QStringLiteral("plainA.wav"), 11);
+        const QString b = converting ? converted(QStringLiteral("shiftB.wav"))
+                                     : plain(QStringLiteral("plainB.wav"), 12);
+        QString tone;
+        {
+            Page page;
+            WaveLayout *layout = page.form()->waveLayout;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::HeldReads reads;
+            reads.hold(a);
+            reads.hold(b);
+            dropOn(page, a, 36, false);
+            dropOn(page, b, 48, false);
+            if (converting)
+                QVERIFY(QTest::qWaitFor([&] { return reads.waiting(a) || reads.waiting(b); }));
+            selectOnly(page, {areaOnKey(page, 48)});
+            page.form()->instCoarseTuneSpinBox->setValue(5);
+            WhileAsked asking([&] {
+                if (!converting)
+                    return;
+                // One worker converts them in turn: the moved wave's ends after the other's.
+                if (endingKey == 36)
+                    reads.release(a);
+                else
+                    reads.releaseAll();
+                const int at = endingKey == 36 ? 36 : 49;
+                QVERIFY(QTest::qWaitFor([&] { return !areaOnKey(page, at)->isConverting(); },
+                                        30000));
+            });
+            press(layout, Qt::Key_Right);
+            QTRY_COMPARE(asking.questions, QStringList {ShiftQuestion});
+            reads.releaseAll();
+            QVERIFY(nuv::test::awaitConversions(layout));
+            QCOMPARE(keys(page), (QList<int> {36, 49}));
+            QCOMPARE(page.form()->instCoarseTuneSpinBox->value(), 5);
+            tone = convert(page, QStringLiteral("SHIFTED"));
+            QVERIFY(QFileInfo(tone).isFile());
+            closeBoxes(&page);
+        }
+        clearStore();
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        QCOMPARE(open(page, tone), QStringList());
+        QCOMPARE(tonebuilder::drumValue(page, 5, {49}), 2560u);
+        QCOMPARE(tonebuilder::drumValue(page, 5, {48}), 0u);
+    }
+
+    void tornOffWindowTakesNothingWhileThePageAsks_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("gesture");
+        for (const char *asked : {"new", "open", "shift"})
+            for (const char *gesture : {"convert", "knob", "drop"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(asked),
+                                                                      QLatin1String(gesture))))
+                        << QString::fromLatin1(asked) << QString::fromLatin1(gesture);
+    }
+
+    // New's question, the Open dialog and the shift question block the page's torn-off
+    // Wave window as they block the page: Convert, a knob and a drop there are refused
+    // while it is up, and taken once it is answered.
+    void tornOffWindowTakesNothingWhileThePageAsks()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, gesture);
+        const QString tone = QDir(m_session.data.path()).filePath(QStringLiteral("TORN.zdr"));
+        QFile::remove(tone);
+        Page page;
+        drumPage(page);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("TORN"));
+        nuv::lodge::gui::DetachableTabWidget *tabs = page.form()->tabWidget;
+        const int wave = tabs->indexOf(page.form()->tabWave);
+        tabs->detachTab(wave, true);
+        QWidget *tornOff = tabs->getWidget(wave);
+        WaveLayout *layout = page.form()->waveLayout;
+        QPushButton *convert = page.form()->outputEditTargetToneFileButton;
+        QSpinBox *knob = page.form()->instCoarseTuneSpinBox;
+        QVERIFY(tornOff->isWindow() && tornOff != page.window());
+        for (QWidget *control : {static_cast<QWidget *>(layout), static_cast<QWidget *>(convert),
+                                 static_cast<QWidget *>(knob)})
+            QCOMPARE(control->window(), tornOff);
+        QVERIFY(convert->isEnabled() && knob->isEnabled());
+        const int coarse = knob->value();
+        const uint cent = tonebuilder::drumValue(page, 5, {36});
+        const QString sample = plain(QStringLiteral("torn.wav"), 21);
+        // The gesture as the user makes it in the torn-off window; true once it was taken.
+        const auto act = [&] {
+            if (gesture == QLatin1String("convert")) {
+                QTest::mouseClick(convert, Qt::LeftButton);
+                if (!QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000))
+                    return false;
+                if (!QFileInfo::exists(tone))
+                    return false;
+                closeBoxes(&page);
+                page.toneModel().cancelToWaitLoadCompleted();
+                return true;
+            }
+            if (gesture == QLatin1String("knob")) {
+                QTest::keyClick(knob, Qt::Key_Up);
+                return knob->value() == coarse + 1 && tonebuilder::drumValue(page, 5, {36}) != cent;
+            }
+            dropOn(page, sample, 60);
+            return areaOnKey(page, 60) != nullptr;
+        };
+        QPointer<QWidget> question;
+        if (asked == QLatin1String("new")) {
+            page.form()->createNewToneButton->click();
+            question = page.findChild<QMessageBox *>();
+        } else if (asked == QLatin1String("open")) {
+            page.form()->loadToneFileButton->click();
+            question = page.findChild<QFileDialog *>();
+        } else {
+            selectOnly(page, {areaOnKey(page, 38)});
+            press(layout, Qt::Key_Right);
+            question = page.findChild<QMessageBox *>();
+            selectOnly(page, {areaOnKey(page, 36)});
+        }
+        QVERIFY(question && question->isVisible());
+        QVERIFY(!act());
+        QVERIFY(!QFileInfo::exists(tone));
+        QCOMPARE(knob->value(), coarse);
+        QCOMPARE(tonebuilder::drumValue(page, 5, {36}), cent);
+        QVERIFY(!areaOnKey(page, 60));
+        // Answered so that the tone stays as it was.
+        if (auto *box = qobject_cast<QMessageBox *>(question.data()))
+            box->button(QMessageBox::No)->click();
+        else
+            static_cast<QDialog *>(question.data())->reject();
+        QTRY_VERIFY(!question || !question->isVisible());
+        // No keeps the wave moved, its instrument left behind.
+        QCOMPARE(keys(page), (QList<int> {36, asked == QLatin1String("shift") ? 39 : 38}));
+        QVERIFY(act());
     }
 
     // The keyboard's load answers that come while the page asks are shown then, outside
