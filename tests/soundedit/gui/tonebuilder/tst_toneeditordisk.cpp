@@ -411,9 +411,9 @@ private Q_SLOTS:
             WaveLayout *layout = page.form()->waveLayout;
             QCOMPARE(layout->window(), tornOff);
             QCOMPARE(page.form()->loadCheckLabel->text(), QStringLiteral("Please Wait ..."));
-            QVERIFY(!layout->isEnabled());
             nuv::test::dropWave(layout, dropped, 60, 120, false);
             QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
+            QVERIFY(!layout->isEnabled());
             reads.releaseAll();
             QVERIFY(QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 30000));
             QVERIFY(settled(page));

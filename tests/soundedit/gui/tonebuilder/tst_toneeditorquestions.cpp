@@ -389,6 +389,30 @@ private Q_SLOTS:
         QCOMPARE(tonebuilder::drumValue(page, 5, {48}), 0u);
     }
 
+    // Two waves moved at once, one of them refused under the shift question: the answer
+    // was for both moves, so the one left is asked about again, and shifted on its Yes.
+    void shiftAskedAgainWhenItsMovesChangedUnderIt()
+    {
+        const QString held = damaged(QStringLiteral("moved.wav"));
+        Page page;
+        WaveLayout *layout = page.form()->waveLayout;
+        choose(page, page.form()->drumRadioButton);
+        dropOn(page, plain(QStringLiteral("kept.wav"), 5), 36);
+        selectOnly(page, {areaOnKey(page, 36)});
+        page.form()->instCoarseTuneSpinBox->setValue(5);
+        nuv::test::HeldReads reads;
+        QVERIFY(dropHeld(page, reads, held, 48));
+        selectOnly(page, tonebuilder::waveAreas(page));
+        WhileAsked asking([&] { reads.releaseAll(); }, [&] { return !layout->isConverting(); });
+        press(layout, Qt::Key_Right);
+        QTRY_COMPARE(asking.questions, (QStringList {ShiftQuestion, ShiftQuestion}));
+        QCOMPARE(keys(page), QList<int> {37});
+        QCOMPARE(tonebuilder::drumValue(page, 5, {37}), 2560u);
+        QCOMPARE(tonebuilder::drumValue(page, 5, {36}), 0u);
+        QCOMPARE(boxTexts(&page).count(FormatError), 1);
+        closeBoxes(&page);
+    }
+
     void tornOffWindowTakesNothingWhileThePageAsks_data()
     {
         QTest::addColumn<QString>("asked");
