@@ -40,6 +40,10 @@ class QMessageBox;
 class QThreadPool;
 class QTimer;
 
+namespace nuv::lodge::gui {
+class FileChooser;
+}
+
 namespace nuv::lodge::data {
 class KeyboardInfo;
 }
@@ -823,7 +827,8 @@ private:
     // Asked once however often the layout changes before the answer.
     bool instShiftAsked = false;
     QPointer<QMessageBox> m_discardQuestion;
-    QPointer<QWidget> m_openDialog;
+    // Open's chooser, kept from one Open to the next.
+    nuv::lodge::gui::FileChooser *m_openDialog = nullptr;
     int currentLayer = 0;
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.
