@@ -70,7 +70,8 @@ public:
                 QDBusConnection::connectToBus(m_address, QStringLiteral("portal stand-in")));
         if (!m_bus->isConnected())
             return false;
-        if (!m_bus->registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this))
+        if (!m_bus->registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
+                                          QDBusConnection::SubPath))
             return false;
         return setOwned(true);
     }
@@ -110,8 +111,9 @@ public:
         return m_bus->send(signal);
     }
 
-    // The requests made so far, in order.
+    // The requests made so far, in order, and those closed by their asker.
     QList<Call> calls;
+    QStringList closed;
 
     QString introspect(const QString &) const override
     {
@@ -123,6 +125,12 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
+        if (message.interface() == QLatin1String("org.freedesktop.portal.Request")
+            && message.member() == QLatin1String("Close")) {
+            closed << message.path();
+            connection.send(message.createReply());
+            return true;
+        }
         if (message.interface() != QLatin1String("org.freedesktop.portal.FileChooser")
             || message.arguments().size() != 3)
             return false;

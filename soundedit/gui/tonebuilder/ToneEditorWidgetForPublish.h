@@ -615,9 +615,9 @@ public:
     // The keyboard's free size asked on this connection and not answered yet.
     bool freeSizeAwaited() const { return m_freeSizeRequest.alive(); }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
-    // A Convert, Save or Open is under way on the page's worker: the page is locked and
-    // shows that it waits until the outcome is shown.
-    bool toneFileWorkRunning() const { return bool(m_toneFileWork); }
+    // A Convert, Save or Open is under way on the page's worker (an Open's chosen name
+    // looked at too): the page is locked and shows that it waits until the outcome is shown.
+    bool toneFileWorkRunning() const;
     // The last edit is read on the page's worker as the page is built and restored once
     // the window has painted first; the page is locked until then. The window's first
     // paint calls it; tests, whose pages are not shown, may call it themselves.

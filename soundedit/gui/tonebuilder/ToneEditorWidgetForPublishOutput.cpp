@@ -934,6 +934,11 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 
 // ---- tone files ----
 
+bool ToneEditorWidgetForPublish::toneFileWorkRunning() const
+{
+    return m_toneFileWork || (m_openDialog && m_openDialog->isChecking());
+}
+
 void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
 {
     if (!m_openDialog) {

@@ -11,10 +11,12 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
@@ -125,18 +127,56 @@ public:
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty())
+        const QString path = chosenName();
+        if (path.isEmpty())
             return;
         // Put away meanwhile, the window still blocked: an answer given twice is not taken.
         m_chooser->blockAsker(true);
         hide();
-        m_chooser->checkChoice(files.first(), true);
+        m_chooser->checkChoice(path, true);
+    }
+    // As a new dialog: what the last use chose is no answer to this one.
+    void forgetChoice()
+    {
+        for (const char *name : {"listView", "treeView"})
+            if (auto *view = findChild<QAbstractItemView *>(QLatin1String(name)))
+                view->clearSelection();
+        if (QLineEdit *edit = nameEdit())
+            edit->clear();
     }
     // The name has passed the chooser's look.
     void taken() { QFileDialog::done(QDialog::Accepted); }
 
 private:
+    QLineEdit *nameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+    // The name box says what is chosen, typed or clicked: a selection it does not name
+    // (one an earlier name left in the list) is not taken. Names only: the worker looks
+    // at the file.
+    QString chosenName() const
+    {
+        const QStringList files = selectedFiles();
+        const QLineEdit *edit = nameEdit();
+        QString typed = edit ? edit->text().trimmed() : QString();
+        if (typed.contains(QLatin1Char('"'))) {
+            // Several names, quoted as the box shows a selection: the last one clicked.
+            QStringList names;
+            for (const QString &part : typed.split(QLatin1Char('"'), Qt::SkipEmptyParts))
+                if (!part.trimmed().isEmpty())
+                    names << part.trimmed();
+            typed = names.isEmpty() ? QString() : names.last();
+        }
+        if (typed.isEmpty())
+            return files.isEmpty() ? QString() : files.last();
+        if (QDir::isAbsolutePath(typed))
+            return QDir::cleanPath(typed);
+        // A name the list completed or was clicked stands for the file selected under it,
+        // whichever folder the list shows.
+        for (auto it = files.crbegin(); it != files.crend(); ++it)
+            if (QFileInfo(*it).fileName() == typed)
+                return *it;
+        return QDir::cleanPath(directory().absoluteFilePath(typed));
+    }
+
     FileChooser *const m_chooser;
 };
 
@@ -155,6 +195,11 @@ FileChooser::FileChooser(QWidget *asker, Mode mode, const QString &title,
 
 FileChooser::~FileChooser()
 {
+    // The desktop's chooser over a window that is going is closed, not waited for.
+    if (!m_portalRequest.isEmpty())
+        QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+                QString::fromLatin1(portalService), m_portalRequest,
+                QString::fromLatin1(requestInterface), QStringLiteral("Close")));
     endPortalRequest();
     m_asking.end();
     m_pool->clear();
@@ -318,6 +363,7 @@ void FileChooser::openDialog(const QString &folder)
             Q_EMIT cancelled();
         });
     } else {
+        m_dialog->forgetChoice();
         m_dialog->setDirectory(start);
     }
     m_openedOn = start;
@@ -349,6 +395,7 @@ void FileChooser::lookAtFolder(const QString &folder)
 
 void FileChooser::checkChoice(const QString &path, bool fromDialog)
 {
+    m_checking = true;
     if (m_asker)
         m_asker->setCursor(Qt::WaitCursor);
     etc::runOwnedWork(m_asking.ticket(), *m_pool, [path] { return lookAt(path); },
@@ -357,6 +404,7 @@ void FileChooser::checkChoice(const QString &path, bool fromDialog)
 
 void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
 {
+    m_checking = false;
     if (m_asker)
         m_asker->unsetCursor();
     const bool taken = m_mode == ChooseFolder ? kind == Folder : kind == File;

@@ -38,6 +38,8 @@ public:
     void open(const QString &folder);
     // From open() until the answer has been told.
     bool isOpen() const { return m_open; }
+    // A choice is being looked at on the worker.
+    bool isChecking() const { return m_checking; }
     // Qt's dialog, once the chooser has taken that road.
     QFileDialog *dialog() const;
 
@@ -76,6 +78,7 @@ private:
     // dialog does, never shown on screen.
     QDialog *m_blocker = nullptr;
     bool m_open = false;
+    bool m_checking = false;
     // The folder a worker found there last, where the dialog opens.
     QString m_answeredFolder;
     // Where the dialog was put before its folder had answered.

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using nuv::lodge::gui::FileChooser;
 using nuv::velk::data::SampleFile::guiThreadCalls;
 
@@ -154,6 +156,23 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(!chooser.dialog());
         QCOMPARE(guiThreadCalls(), guiCallsBefore);
+    }
+
+    // An asker that goes while the desktop's chooser is up closes it, and waits for nothing.
+    void portalRequestClosedWithTheAsker()
+    {
+        if (m_noBus)
+            QSKIP("no session bus");
+        auto asker = std::make_unique<QWidget>();
+        asker->show();
+        auto *chooser = new FileChooser(asker.get(), FileChooser::OpenFile);
+        const int callsBefore = m_portal.calls.size();
+        chooser->open(folder());
+        QTRY_COMPARE(m_portal.calls.size(), callsBefore + 1);
+        QVERIFY(QApplication::activeModalWidget());
+        asker.reset();
+        QTRY_COMPARE(m_portal.closed, QStringList {m_portal.calls.last().request});
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // No portal: Qt's dialog, window-modal, on the home until the folder has answered a
