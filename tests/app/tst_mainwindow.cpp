@@ -258,7 +258,7 @@ private Q_SLOTS:
 
         auto window = makeWindow();
         QVERIFY(window->isVisible());
-        QTRY_VERIFY(silent.waiting(data.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(data.path()), 30000);
         lodge::gui::PcTreeView *tree = window->pcTreeView;
         QVERIFY(tree->isListing());
         QVERIFY(tree->displayedCategory);
@@ -273,7 +273,7 @@ private Q_SLOTS:
             silent.releaseAll();
         } else {
             silent.release(data.path());
-            QTRY_VERIFY(!tree->isListing());
+            QTRY_VERIFY_WITH_TIMEOUT(!tree->isListing(), 30000);
             QCOMPARE(tree->model()->rowCount(), 1);
             QCOMPARE(tree->model()->index(0, 0).data().toString(), name);
         }

@@ -56,8 +56,8 @@ public:
                            .toUtf8());
         file.close();
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-        m_daemon.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
+        m_daemon.setArguments({QStringLiteral("--config-file=") + config,
+                               QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         m_daemon.start();
         if (!m_daemon.waitForStarted(10000))
             return false;
@@ -117,10 +117,11 @@ public:
 
     QString introspect(const QString &) const override
     {
-        return QStringLiteral("<interface name=\"org.freedesktop.portal.FileChooser\">"
-                              "<method name=\"OpenFile\"><arg type=\"s\" direction=\"in\"/>"
-                              "<arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/>"
-                              "<arg type=\"o\" direction=\"out\"/></method></interface>");
+        return QStringLiteral(
+                "<interface name=\"org.freedesktop.portal.FileChooser\">"
+                "<method name=\"OpenFile\"><arg type=\"s\" direction=\"in\"/>"
+                "<arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/>"
+                "<arg type=\"o\" direction=\"out\"/></method></interface>");
     }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
@@ -142,7 +143,8 @@ public:
         QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         call.request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                               .arg(sender, call.options.value(QStringLiteral("handle_token")).toString());
+                               .arg(sender,
+                                    call.options.value(QStringLiteral("handle_token")).toString());
         calls << call;
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(call.request))));
         return true;

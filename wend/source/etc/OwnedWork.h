@@ -31,7 +31,8 @@ void runOwnedWork(const Owner::Ticket &ticket, QThreadPool &pool, Work work, App
         const std::lock_guard<std::mutex> lock(link->mutex);
         link->context = nullptr;
     });
-    pool.start([link, work = std::move(work), deliver = ticket.deliver(std::move(apply))]() mutable {
+    pool.start([link, work = std::move(work),
+                deliver = ticket.deliver(std::move(apply))]() mutable {
         auto answer = work();
         const std::lock_guard<std::mutex> lock(link->mutex);
         if (link->context)

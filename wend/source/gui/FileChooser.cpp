@@ -5,13 +5,13 @@
 #include "OwnedWork.h"
 #include "SampleFile.h"
 
+#include <QAbstractItemView>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QAbstractItemView>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -262,8 +262,8 @@ void FileChooser::openPortal(const QString &folder)
     // listened for.
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    m_portalRequest = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                              .arg(sender, token);
+    m_portalRequest
+            = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
     bus.connect(QString(), m_portalRequest, QString::fromLatin1(requestInterface),
                 QStringLiteral("Response"), this, SLOT(portalResponse(uint, QVariantMap)));
 
@@ -292,7 +292,8 @@ void FileChooser::openPortal(const QString &folder)
     const etc::Owner::Ticket ticket = m_asking.ticket();
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, folder,
-             deliver = ticket.deliver([this, folder](const QDBusPendingReply<QDBusObjectPath> &reply) {
+             deliver = ticket.deliver([this,
+                                       folder](const QDBusPendingReply<QDBusObjectPath> &reply) {
                  if (reply.isError()) {
                      // A portal that refuses the call: Qt's dialog after all.
                      endPortalRequest();
@@ -303,7 +304,8 @@ void FileChooser::openPortal(const QString &folder)
                  const QString handle = reply.value().path();
                  if (handle != m_portalRequest) {
                      QDBusConnection bus = QDBusConnection::sessionBus();
-                     bus.disconnect(QString(), m_portalRequest, QString::fromLatin1(requestInterface),
+                     bus.disconnect(QString(), m_portalRequest,
+                                    QString::fromLatin1(requestInterface),
                                     QStringLiteral("Response"), this,
                                     SLOT(portalResponse(uint, QVariantMap)));
                      m_portalRequest = handle;
@@ -386,7 +388,8 @@ void FileChooser::lookAtFolder(const QString &folder)
                 m_answeredFolder = folder;
                 // Moved there only while the user has not gone elsewhere.
                 if (m_dialog && m_dialog->isVisible()
-                    && QDir(m_dialog->directory()).absolutePath() == QDir(m_openedOn).absolutePath()) {
+                    && QDir(m_dialog->directory()).absolutePath()
+                            == QDir(m_openedOn).absolutePath()) {
                     m_dialog->setDirectory(folder);
                     m_openedOn = folder;
                 }
@@ -398,8 +401,9 @@ void FileChooser::checkChoice(const QString &path, bool fromDialog)
     m_checking = true;
     if (m_asker)
         m_asker->setCursor(Qt::WaitCursor);
-    etc::runOwnedWork(m_asking.ticket(), *m_pool, [path] { return lookAt(path); },
-                      [this, path, fromDialog](int kind) { choiceChecked(path, fromDialog, kind); });
+    etc::runOwnedWork(
+            m_asking.ticket(), *m_pool, [path] { return lookAt(path); },
+            [this, path, fromDialog](int kind) { choiceChecked(path, fromDialog, kind); });
 }
 
 void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)

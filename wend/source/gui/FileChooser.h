@@ -43,7 +43,7 @@ public:
     // Qt's dialog, once the chooser has taken that road.
     QFileDialog *dialog() const;
 
-    // The portal's names, and the handle a request's path ends in.
+    // The portal's bus name, object and interfaces.
     static const char *const portalService;
     static const char *const portalPath;
     static const char *const chooserInterface;

@@ -199,17 +199,17 @@ void LocalTreeView::listFolder(const QStringList &nameFilters, const QHash<QStri
         return files;
     };
     etc::runOwnedWork(m_listing.ticket(), *m_listingPool, list,
-                 [this, folder, icons, filled](const QFileInfoList &files) {
-                     if (dataDirecotry().absolutePath() != folder) {
-                         reload();
-                         return;
-                     }
-                     showListingWait(false);
-                     reload(files, icons);
-                     if (filled)
-                         filled();
-                     Q_EMIT listed();
-                 });
+                      [this, folder, icons, filled](const QFileInfoList &files) {
+                          if (dataDirecotry().absolutePath() != folder) {
+                              reload();
+                              return;
+                          }
+                          showListingWait(false);
+                          reload(files, icons);
+                          if (filled)
+                              filled();
+                          Q_EMIT listed();
+                      });
 }
 
 void LocalTreeView::showListingWait(bool waiting)

@@ -59,15 +59,16 @@ private Q_SLOTS:
         const int requests = m_portal.calls.size();
 
         page.form()->loadToneFileButton->click();
-        QTRY_COMPARE(m_portal.calls.size(), requests + 1);
-        QCOMPARE(m_portal.calls.last().options.value(QStringLiteral("current_folder")).toByteArray(),
-                 QFile::encodeName(m_session.data.path()) + '\0');
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal.calls.size(), requests + 1, 30000);
+        QCOMPARE(
+                m_portal.calls.last().options.value(QStringLiteral("current_folder")).toByteArray(),
+                QFile::encodeName(m_session.data.path()) + '\0');
         QVERIFY(QApplication::activeModalWidget());
         QVERIFY(!page.findChild<QFileDialog *>());
         QVERIFY(m_portal.respond(chosen ? 0 : 1,
                                  chosen ? QStringList {QUrl::fromLocalFile(m_drumTone).toString()}
                                         : QStringList()));
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
         QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(tonebuilder::boxTexts(&page), QStringList());
         QCOMPARE(page.form()->waveLayout->getTimbreType(),

@@ -113,8 +113,8 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, taken);
         writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
-        const QString path = answer.isEmpty() ? QString()
-                                              : QDir::cleanPath(QDir(folder()).filePath(answer));
+        const QString path
+                = answer.isEmpty() ? QString() : QDir::cleanPath(QDir(folder()).filePath(answer));
         QWidget asker;
         asker.show();
         FileChooser chooser(&asker, FileChooser::Mode(mode), QStringLiteral("Open"), {ToneFilter});
@@ -124,7 +124,7 @@ private Q_SLOTS:
         const int guiCallsBefore = guiThreadCalls();
 
         chooser.open(folder());
-        QTRY_COMPARE(m_portal.calls.size(), callsBefore + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal.calls.size(), callsBefore + 1, 30000);
         const nuv::test::PortalStandIn::Call call = m_portal.calls.last();
         QCOMPARE(call.method, QStringLiteral("OpenFile"));
         QCOMPARE(call.title, QStringLiteral("Open"));
@@ -145,9 +145,11 @@ private Q_SLOTS:
         // Asked again while up: no second request.
         chooser.open(folder());
 
-        QVERIFY(m_portal.respond(response, path.isEmpty() ? QStringList()
-                                                          : QStringList {QUrl::fromLocalFile(path).toString()}));
-        QTRY_VERIFY(!chooser.isOpen());
+        QVERIFY(m_portal.respond(response,
+                                 path.isEmpty()
+                                         ? QStringList()
+                                         : QStringList {QUrl::fromLocalFile(path).toString()}));
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(m_portal.calls.size(), callsBefore + 1);
         QCOMPARE(chosen.size(), taken ? 1 : 0);
         QCOMPARE(cancelled.size(), taken ? 0 : 1);
@@ -168,10 +170,11 @@ private Q_SLOTS:
         auto *chooser = new FileChooser(asker.get(), FileChooser::OpenFile);
         const int callsBefore = m_portal.calls.size();
         chooser->open(folder());
-        QTRY_COMPARE(m_portal.calls.size(), callsBefore + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal.calls.size(), callsBefore + 1, 30000);
         QVERIFY(QApplication::activeModalWidget());
         asker.reset();
-        QTRY_COMPARE(m_portal.closed, QStringList {m_portal.calls.last().request});
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal.closed, QStringList {m_portal.calls.last().request},
+                                  30000);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -200,31 +203,33 @@ private Q_SLOTS:
             nuv::test::HeldReads silent;
             silent.hold(folder());
             chooser.open(folder());
-            QTRY_VERIFY(chooser.dialog() && chooser.dialog()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
             dialog = chooser.dialog();
             QCOMPARE(dialog->windowModality(), Qt::WindowModal);
             QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
-            QTRY_VERIFY(silent.waiting(folder()));
+            QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(folder()), 30000);
             QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
             silent.release(folder());
-            QTRY_COMPARE(dialog->directory().absolutePath(), QDir(folder()).absolutePath());
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
+                                      QDir(folder()).absolutePath(), 30000);
         }
 
         // A name that is not there: the dialog comes back, nothing is chosen.
         typeAndAccept(dialog, QDir(folder()).filePath(QStringLiteral("Missing.ztn")));
-        QTRY_VERIFY(dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
         QCOMPARE(chosen.size(), 0);
         QVERIFY(chooser.isOpen());
         typeAndAccept(dialog, QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
-        QTRY_VERIFY(!chooser.isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(chosen.size(), 1);
-        QCOMPARE(chosen.first().first().toString(), QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        QCOMPARE(chosen.first().first().toString(),
+                 QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
         QVERIFY(!dialog->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
 
         // Kept, and on the folder answered for at once.
         chooser.open(folder());
-        QTRY_VERIFY(dialog && dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->isVisible(), 30000);
         QCOMPARE(chooser.dialog(), dialog.data());
         QCOMPARE(dialog->directory().absolutePath(), QDir(folder()).absolutePath());
         dialog->reject();

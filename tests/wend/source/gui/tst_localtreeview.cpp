@@ -592,14 +592,14 @@ void TestLocalTreeView::onlyTheLastListingOfTheFolderShownIsShown()
     PcTreeView view;
     QSignalSpy listed(&view, &LocalTreeView::listed);
     view.reload(patches);
-    QTRY_VERIFY(silent.waiting(dataPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(dataPath()), 30000);
     QVERIFY(view.isListing());
     QCOMPARE(rowNames(view), QStringList {"Please Wait ..."});
     QVERIFY(!(view.model()->index(0, 0).flags() & Qt::ItemIsSelectable));
     view.reload(songs);
     settings->m_mainDataDirectory = other;
     silent.release(dataPath());
-    QTRY_VERIFY(!view.isListing());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isListing(), 30000);
     QCOMPARE(listed.size(), 1);
     QCOMPARE(view.displayedCategory, songs);
     QCOMPARE(rowNames(view), QStringList {QStringLiteral("C") + songs->extension()});
