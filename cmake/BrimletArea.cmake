@@ -182,12 +182,13 @@ endfunction()
 
 # The CTest environment of test `name`: the offscreen platform and a home of its own.
 # Tests run side by side, and one that writes the settings, a last edit or the private
-# temporary folder must not be read by another.
+# temporary folder must not be read by another. No session bus, whatever the runner's
+# session has: the file choosers are Qt's unless a test starts a bus of its own.
 function(brimlet_test_environment name out)
     set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
     file(MAKE_DIRECTORY ${home}/runtime)
     file(CHMOD ${home}/runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    set(${out} "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime" PARENT_SCOPE)
+    set(${out} "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/runtime/no-session-bus" PARENT_SCOPE)
 endfunction()
 
 # Precompiled headers: the Qt headers that most sources include, compiled once for

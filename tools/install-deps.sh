@@ -34,6 +34,8 @@ packages=(
     libsm-dev libice-dev
     # A FAT file system in user space, for the tests of a USB stick's case-blind names.
     fusefat fuse3 dosfstools
+    # A session bus of the tests' own, for the desktop portal's file chooser they stand in for.
+    dbus-daemon
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "DataPackageContentsTreeView.h"
 #include "DeveloperLog.h"
 #include "DeviceHandler.h"
+#include "HeldReads.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
@@ -19,6 +20,7 @@
 #include "PhraseFixtures.h"
 #include "Phraseconv.h"
 #include "PreferenceWidget.h"
+#include "SampleFile.h"
 #include "SessionSave.h"
 #include "Styles.h"
 #include "WaitingNotifierWindow.h"
@@ -231,6 +233,53 @@ private Q_SLOTS:
         QVERIFY(lodge::gui::MessageDialog::isEnabled());
     }
 
+    // A data folder that does not answer (a share asleep) holds no part of the start: the
+    // window shows, and takes a quit, while its lists wait for the folder; once it answers
+    // they show its files. The GUI thread never touches the folder.
+    void startsWhileTheDataFolderIsSilent_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("answers later") << true;
+        QTest::newRow("quit meanwhile") << false;
+    }
+
+    void startsWhileTheDataFolderIsSilent()
+    {
+        QFETCH(bool, answers);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        Settings *settings = Settings::get();
+        const QString previousData = settings->m_mainDataDirectory;
+        settings->m_mainDataDirectory = data.path();
+        const auto restore = qScopeGuard([&] { settings->m_mainDataDirectory = previousData; });
+        const int guiCallsBefore = velk::data::SampleFile::guiThreadCalls();
+        test::HeldReads silent;
+        silent.hold(data.path());
+
+        auto window = makeWindow();
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(data.path()), 30000);
+        lodge::gui::PcTreeView *tree = window->pcTreeView;
+        QVERIFY(tree->isListing());
+        QVERIFY(tree->displayedCategory);
+        const QString name = QStringLiteral("Silent") + tree->displayedCategory->extension();
+        QFile file(QDir(data.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (!answers) {
+            QVERIFY(window->close());
+            window.reset();
+            // What the folder says now goes nowhere.
+            silent.releaseAll();
+        } else {
+            silent.release(data.path());
+            QTRY_VERIFY_WITH_TIMEOUT(!tree->isListing(), 30000);
+            QCOMPARE(tree->model()->rowCount(), 1);
+            QCOMPARE(tree->model()->index(0, 0).data().toString(), name);
+        }
+        QCOMPARE(velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+    }
+
     void plugConnectsAfterASecondAndUnplugDisconnects()
     {
         auto window = makeWindow();
@@ -413,8 +462,8 @@ private Q_SLOTS:
         QCOMPARE(window->stackedWidget->indexOf(page), 6);
         QCOMPARE(page->objectName(), QStringLiteral("pagePhraseConvert"));
         window->stackedWidget->setCurrentWidget(page);
-        // Shown means filled.
-        QCOMPARE(page->findChild<QTreeView *>("pcMidiTreeView")->model()->rowCount(), 2);
+        // Filled once the folder has answered.
+        QTRY_COMPARE(page->findChild<QTreeView *>("pcMidiTreeView")->model()->rowCount(), 2);
 
         QWidget *settingPanel = page->findChild<QWidget *>("settings");
         auto *indicator = window->commandProgressIndicator;

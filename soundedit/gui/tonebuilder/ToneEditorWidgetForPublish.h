@@ -40,6 +40,10 @@ class QMessageBox;
 class QThreadPool;
 class QTimer;
 
+namespace nuv::lodge::gui {
+class FileChooser;
+}
+
 namespace nuv::lodge::data {
 class KeyboardInfo;
 }
@@ -611,9 +615,9 @@ public:
     // The keyboard's free size asked on this connection and not answered yet.
     bool freeSizeAwaited() const { return m_freeSizeRequest.alive(); }
     const QHash<WaveArea *, UIWaveParameter> &waveParameters() const { return uiWaveParameters; }
-    // A Convert, Save or Open is under way on the page's worker: the page is locked and
-    // shows that it waits until the outcome is shown.
-    bool toneFileWorkRunning() const { return bool(m_toneFileWork); }
+    // A Convert, Save or Open is under way on the page's worker (an Open's chosen name
+    // looked at too): the page is locked and shows that it waits until the outcome is shown.
+    bool toneFileWorkRunning() const;
     // The last edit is read on the page's worker as the page is built and restored once
     // the window has painted first; the page is locked until then. The window's first
     // paint calls it; tests, whose pages are not shown, may call it themselves.
@@ -824,7 +828,8 @@ private:
     // Asked once however often the layout changes before the answer.
     bool instShiftAsked = false;
     QPointer<QMessageBox> m_discardQuestion;
-    QPointer<QWidget> m_openDialog;
+    // Open's chooser, kept from one Open to the next.
+    nuv::lodge::gui::FileChooser *m_openDialog = nullptr;
     int currentLayer = 0;
     bool layerWaveLoading = false;
     // One refresh timer however often start-up runs again.
@@ -910,8 +915,8 @@ private:
     void lockControlsOf(QWidget *root);
     // The page's questions and dialogs up now: while one is, the torn-off windows take no
     // gesture either, as the window-modal box keeps the page's own window from them.
-    QList<QPointer<QWidget>> m_pageQuestions;
-    void holdWindowsWhileUp(QWidget *question);
+    QList<QPointer<QObject>> m_pageQuestions;
+    void holdWindowsWhileUp(QObject *question);
     void blockTornOffWindows();
     // A tab torn off now is locked and blocked as the page is.
     void tabDetached(QWidget *window);

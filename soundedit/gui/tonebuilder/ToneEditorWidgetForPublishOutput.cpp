@@ -3,6 +3,7 @@
 
 #include "AvailableFileName.h"
 #include "DspParameterType.h"
+#include "FileChooser.h"
 #include "FileReplacement.h"
 #include "KeyboardInfo.h"
 #include "HvkFile.h"
@@ -16,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -196,10 +196,10 @@ void ToneEditorWidgetForPublish::tabDetached(QWidget *window)
     blockTornOffWindows();
 }
 
-void ToneEditorWidgetForPublish::holdWindowsWhileUp(QWidget *question)
+void ToneEditorWidgetForPublish::holdWindowsWhileUp(QObject *question)
 {
     m_pageQuestions << question;
-    const auto gone = [this, question = QPointer<QWidget>(question)] {
+    const auto gone = [this, question = QPointer<QObject>(question)] {
         m_pageQuestions.removeAll(question);
         m_pageQuestions.removeAll(nullptr);
         blockTornOffWindows();
@@ -983,26 +983,31 @@ void ToneEditorWidgetForPublish::onFailMidiDeviceConnection()
 
 // ---- tone files ----
 
+bool ToneEditorWidgetForPublish::toneFileWorkRunning() const
+{
+    return m_toneFileWork || (m_openDialog && m_openDialog->isChecking());
+}
+
 void ToneEditorWidgetForPublish::on_loadToneFileButton_clicked()
 {
-    if (m_openDialog && m_openDialog->isVisible()) {
-        m_openDialog->raise();
-        return;
+    if (!m_openDialog) {
+        m_openDialog = new nuv::lodge::gui::FileChooser(
+                this, nuv::lodge::gui::FileChooser::OpenFile, QString(),
+                {QStringLiteral("Tone files (*.ztn *.zdr *.zlt)")});
+        // The tone opened replaces the one shown when the file is chosen, whatever came
+        // meanwhile.
+        connect(m_openDialog, &nuv::lodge::gui::FileChooser::chosen, this,
+                [this](const QString &path) { openToneFile(path); });
     }
-    auto *dialog = new QFileDialog(this, QString(),
-                                   nuv::lodge::etc::Settings::get()->mainDataDirectory(),
-                                   QStringLiteral("Tone files (*.ztn *.zdr *.zlt)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    // The tone opened replaces the one shown when the file is chosen, whatever came
-    // meanwhile.
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty())
-            openToneFile(path);
-    });
-    m_openDialog = dialog;
-    dialog->open();
-    holdWindowsWhileUp(dialog);
+    const bool wasOpen = m_openDialog->isOpen();
+    m_openDialog->open(nuv::lodge::etc::Settings::get()->mainDataDirectoryName());
+    if (wasOpen || !m_openDialog->isOpen())
+        return;
+    // The page's torn-off windows wait with it while the chooser is up.
+    auto *up = new QObject(this);
+    connect(m_openDialog, &nuv::lodge::gui::FileChooser::chosen, up, &QObject::deleteLater);
+    connect(m_openDialog, &nuv::lodge::gui::FileChooser::cancelled, up, &QObject::deleteLater);
+    holdWindowsWhileUp(up);
 }
 
 void ToneEditorWidgetForPublish::openToneFile(const QString &path)

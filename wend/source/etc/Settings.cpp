@@ -156,13 +156,23 @@ bool Settings::setupDir(const QString &path)
     return data::Common::setupDir(path).exists();
 }
 
+bool Settings::isDefaultDataDirectory(const QString &path) const
+{
+    const auto normal = [](const QString &name) {
+        return QDir::cleanPath(QDir(name).absolutePath());
+    };
+    return normal(path) == normal(m_defaultDataDirectory);
+}
+
+void Settings::prepareDataDirectory(const QString &path, bool isDefault)
+{
+    if (isDefault)
+        data::Common::setupDir(path);
+}
+
 QString Settings::mainDataDirectory()
 {
-    const auto normal = [](const QString &path) {
-        return QDir::cleanPath(QDir(path).absolutePath());
-    };
-    if (normal(m_mainDataDirectory) == normal(m_defaultDataDirectory))
-        setupDir(m_mainDataDirectory);
+    prepareDataDirectory(m_mainDataDirectory, isDefaultDataDirectory(m_mainDataDirectory));
     return m_mainDataDirectory;
 }
 

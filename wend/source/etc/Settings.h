@@ -47,6 +47,13 @@ public:
     // missing: a chosen one made again would be on the internal disk, where a stick
     // pulled out leaves its mount point.
     QString mainDataDirectory();
+    // The data folder's path as chosen, touching no disk: what the GUI thread hands to the
+    // worker that looks at the folder (and makes it when it is the default, prepare()).
+    QString mainDataDirectoryName() const { return m_mainDataDirectory; }
+    // Whether `path` is the default folder, the one made when missing.
+    bool isDefaultDataDirectory(const QString &path) const;
+    // Makes `path` when it is the default folder (`isDefault`); on a worker.
+    static void prepareDataDirectory(const QString &path, bool isDefault);
     // Whether the data folder is there to be written into (MountTable::folderThere); the
     // default one is made first.
     bool mainDataDirectoryExists();

@@ -22,9 +22,9 @@ DataPackageFileTreeView::DataPackageFileTreeView(QWidget *parent)
 
 void DataPackageFileTreeView::reload()
 {
-    const QFileInfoList files = dataDirecotry().entryInfoList({QStringLiteral("*.ZPK")},
-                                                              QDir::Files, QDir::Unsorted);
-    LocalTreeView::reload(files, packageIcon);
+    QHash<QString, QIcon> icons;
+    icons.insert(QString(), packageIcon);
+    listFolder({QStringLiteral("*.ZPK")}, icons);
 }
 
 QPixmap DataPackageFileTreeView::getDragPixmap(QList<QModelIndex>)

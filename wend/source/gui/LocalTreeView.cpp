@@ -9,10 +9,13 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardEntiretyLabel.h"
 #include "KeyboardInfo.h"
+#include "LingeringWorkers.h"
 #include "MessageDialog.h"
 #include "MountTable.h"
 #include "MimeData.h"
+#include "OwnedWork.h"
 #include "PackageFile.h"
+#include "SampleFile.h"
 #include "WaitingNotifierWindow.h"
 #include "ZarnFile.h"
 
@@ -24,6 +27,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -122,6 +126,17 @@ LocalTreeView::LocalTreeView(QWidget *parent)
     connect(selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
             SLOT(emitSelectedFileName(QItemSelection, QItemSelection)));
     dropToInterfaceColumnOnly = false;
+    m_listingPool = std::make_unique<QThreadPool>();
+    // A listing held by a silent share does not hold the next one, of another folder.
+    m_listingPool->setMaxThreadCount(4);
+}
+
+LocalTreeView::~LocalTreeView()
+{
+    // A listing stalled on a share is not waited for; its answer goes nowhere.
+    m_listing.end();
+    m_listingPool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_listingPool));
 }
 
 bool LocalTreeView::isAcceptableFileExtension(QString extension)
@@ -150,16 +165,74 @@ bool LocalTreeView::isAcceptableFileExtension(QString extension)
 
 void LocalTreeView::reload(const DataCategory *category)
 {
+    listCategory(category);
+}
+
+void LocalTreeView::listCategory(const DataCategory *category, std::function<void()> filled)
+{
     if (!category)
         return;
     displayedCategory = category;
-    const QFileInfoList files = dataDirecotry().entryInfoList(category->fileNameFilters(),
-                                                              QDir::Files, QDir::Unsorted);
     QHash<QString, QIcon> icons;
     const QStringList extensions = category->extensions();
     for (int i = 0; i < extensions.size(); ++i)
         icons.insert(extensions.at(i).toUpper(), category->icon(i));
-    reload(files, icons);
+    listFolder(category->fileNameFilters(), icons, {}, std::move(filled));
+}
+
+void LocalTreeView::listFolder(const QStringList &nameFilters, const QHash<QString, QIcon> &icons,
+                               ListingFilter filter, std::function<void()> filled)
+{
+    m_listing.end();
+    const QString folder = dataDirecotry().absolutePath();
+    const bool isDefault = etc::Settings::get()->isDefaultDataDirectory(folder);
+    showListingWait(true);
+    const auto list = [folder, isDefault, nameFilters, filter] {
+        velk::data::SampleFile::aboutToTouch(folder);
+        etc::Settings::prepareDataDirectory(folder, isDefault);
+        QFileInfoList files = QDir(folder).entryInfoList(nameFilters, QDir::Files, QDir::Unsorted);
+        // Read here: the list asks each file only for what it holds by then.
+        for (const QFileInfo &file : qAsConst(files))
+            file.size();
+        if (filter)
+            filter(folder, files);
+        return files;
+    };
+    etc::runOwnedWork(m_listing.ticket(), *m_listingPool, list,
+                      [this, folder, icons, filled](const QFileInfoList &files) {
+                          if (dataDirecotry().absolutePath() != folder) {
+                              reload();
+                              return;
+                          }
+                          showListingWait(false);
+                          reload(files, icons);
+                          if (filled)
+                              filled();
+                          Q_EMIT listed();
+                      });
+}
+
+void LocalTreeView::showListingWait(bool waiting)
+{
+    m_listingAsked = waiting;
+    if (!waiting) {
+        viewport()->unsetCursor();
+        return;
+    }
+    viewport()->setCursor(Qt::WaitCursor);
+    // An empty list says why; one that shows files keeps them until the answer.
+    if (m_items->rowCount() > 0)
+        return;
+    auto *name = new QStandardItem(QStringLiteral("Please Wait ..."));
+    name->setSelectable(false);
+    name->setEditable(false);
+    name->setDragEnabled(false);
+    name->setSizeHint(iconSize());
+    auto *size = new QStandardItem();
+    size->setSelectable(false);
+    size->setEditable(false);
+    size->setDragEnabled(false);
+    m_items->appendRow({name, size});
 }
 
 void LocalTreeView::reload(QFileInfoList files, QIcon icon)
@@ -248,7 +321,10 @@ void LocalTreeView::dragEnterEvent(QDragEnterEvent *event)
 
 bool LocalTreeView::dataFolderExists()
 {
-    if (etc::MountTable::folderThere(dataDirecotry().absolutePath()))
+    const QString folder = dataDirecotry().absolutePath();
+    etc::Settings::prepareDataDirectory(folder,
+                                        etc::Settings::get()->isDefaultDataDirectory(folder));
+    if (etc::MountTable::folderThere(folder))
         return true;
     MessageDialog::request(int(MessageDialog::Type::DataFolderMissing));
     return false;
@@ -469,10 +545,15 @@ bool LocalTreeView::deleteSelectedFile()
         MessageDialog::request(MessageDialog::Type::FileWriteError);
     const int row = indexes.first().row();
     const int column = indexes.first().column();
+    // The row that took the place of the first one trashed, once the folder has answered.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &LocalTreeView::listed, this, [this, row, column, connection] {
+        disconnect(*connection);
+        const QModelIndex next = model()->index(row, column);
+        if (next.isValid())
+            selectionModel()->select(next, QItemSelectionModel::Select);
+    });
     reload();
-    const QModelIndex next = model()->index(row, column);
-    if (next.isValid())
-        selectionModel()->select(next, QItemSelectionModel::Select);
     return !failed;
 }
 
@@ -484,7 +565,7 @@ void LocalTreeView::sendToTrash()
 
 QDir PcTreeView::dataDirecotry()
 {
-    return QDir(etc::Settings::get()->mainDataDirectory());
+    return QDir(etc::Settings::get()->mainDataDirectoryName());
 }
 
 } // namespace nuv::lodge::gui

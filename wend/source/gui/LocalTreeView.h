@@ -2,12 +2,18 @@
 
 #include "BaseTreeView.h"
 #include "CommandResults.h"
+#include "Owner.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
+
+#include <functional>
+#include <memory>
+
+class QThreadPool;
 
 namespace nuv::lodge::comm {
 class KeyboardCommunicator;
@@ -59,6 +65,7 @@ class LocalTreeView : public BaseTreeView
 
 public:
     explicit LocalTreeView(QWidget *parent = nullptr);
+    ~LocalTreeView() override;
 
     // Set by the host; receiving from the keyboard does nothing while it is null.
     comm::KeyboardCommunicator *communicator = nullptr;
@@ -69,6 +76,7 @@ public:
     bool acceptsExternalDrop() override { return true; }
 
     virtual bool isAcceptableFileExtension(QString extension);
+    // Names the folder, touching no disk.
     virtual QDir dataDirecotry() = 0;
     // True when the folder is there to be written into; otherwise says it does not exist.
     // A chosen folder that is gone is not made again, so nothing is written anywhere.
@@ -81,8 +89,12 @@ public:
 
     QStandardItemModel *itemModel() const { return m_items; }
     LocalTreeViewSortFilterProxyModel *sortProxy() const { return m_proxy; }
+    // A listing asked for whose answer has not been shown.
+    bool isListing() const { return m_listingAsked; }
 
 Q_SIGNALS:
+    // The list shows the folder's answer to the last listing asked.
+    void listed();
     void commandStarted(QVariant);
     void commandProgress(int, int);
     void commandFinished(QVariant);
@@ -105,6 +117,18 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
 
+    // Thins a listing out on the worker, with the folder's path.
+    using ListingFilter = std::function<void(const QString &folder, QFileInfoList &files)>;
+    // Lists the files `nameFilters` take in the folder on a worker, a share that sleeps
+    // holding only it, and fills the list with the answer, `icons` by extension (or one
+    // under an empty key) and `filled` after. Only the last listing asked is shown, and
+    // only while the folder it was asked of is still the list's: one asked of a folder
+    // since changed is asked again.
+    void listFolder(const QStringList &nameFilters, const QHash<QString, QIcon> &icons,
+                    ListingFilter filter = {}, std::function<void()> filled = {});
+    // The files of `category`, with its icons.
+    void listCategory(const data::DataCategory *category, std::function<void()> filled = {});
+
 private Q_SLOTS:
     void emitCommandTitle(QVariant v) { Q_EMIT commandStarted(v); }
     void emitCommandProgress(int a, int b) { Q_EMIT commandProgress(a, b); }
@@ -112,9 +136,15 @@ private Q_SLOTS:
     void emitSelectedFileName(QItemSelection, QItemSelection);
 
 private:
+    void showListingWait(bool waiting);
+
     QStandardItemModel *m_items;
     LocalTreeViewSortFilterProxyModel *m_proxy;
     LocalTreeViewDelegate *m_delegate;
+    // Of the last listing asked: a new one ends it.
+    etc::Owner m_listing;
+    std::unique_ptr<QThreadPool> m_listingPool;
+    bool m_listingAsked = false;
 };
 
 // The computer file list over the main data folder.

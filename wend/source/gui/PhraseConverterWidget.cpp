@@ -27,17 +27,20 @@ QPixmap MidiFileTreeView::getDragPixmap(QList<QModelIndex>)
 
 void MidiFileTreeView::reload()
 {
-    if (m_reloading)
-        return;
-    m_reloading = true;
-    QDir folder = dataDirecotry();
-    folder.setFilter(QDir::Files);
-    folder.setNameFilters({QStringLiteral("*.mid")});
-    folder.setSorting(QDir::Unsorted);
+    list([this] { Q_EMIT reloaded(); });
+}
+
+void MidiFileTreeView::reloadAlone()
+{
+    list({});
+}
+
+void MidiFileTreeView::list(std::function<void()> filled)
+{
+    QHash<QString, QIcon> icons;
+    icons.insert(QString(), etc::IconProvider::midiFileIcon());
     // QDir's name filters ignore case unless told otherwise, so A.MID is listed.
-    LocalTreeView::reload(folder.entryInfoList(), etc::IconProvider::midiFileIcon());
-    Q_EMIT reloaded();
-    m_reloading = false;
+    listFolder({QStringLiteral("*.mid")}, icons, {}, std::move(filled));
 }
 
 PhraseFileTreeView::PhraseFileTreeView(QWidget *parent)
@@ -46,12 +49,17 @@ PhraseFileTreeView::PhraseFileTreeView(QWidget *parent)
 
 void PhraseFileTreeView::reload()
 {
-    if (m_reloading)
-        return;
-    m_reloading = true;
-    LocalTreeView::reload(data::phraseDataCategory());
-    Q_EMIT reloaded();
-    m_reloading = false;
+    list([this] { Q_EMIT reloaded(); });
+}
+
+void PhraseFileTreeView::reloadAlone()
+{
+    list({});
+}
+
+void PhraseFileTreeView::list(std::function<void()> filled)
+{
+    listCategory(data::phraseDataCategory(), std::move(filled));
 }
 
 void PhraseFileTreeView::loadPhraseConverterParameterFromSetting(
@@ -147,10 +155,11 @@ PhraseConverterWidget::PhraseConverterWidget(QWidget *parent)
     connect(ui->reload, &QToolButton::clicked, this, &PhraseConverterWidget::reload);
     connect(ui->pcPhraseTreeView, &PhraseFileTreeView::notifyError, this,
             &PhraseConverterWidget::notifyError);
+    // Either list shown anew shows the other anew, which tells nobody back.
     connect(ui->pcMidiTreeView, &MidiFileTreeView::reloaded, ui->pcPhraseTreeView,
-            qOverload<>(&PhraseFileTreeView::reload));
+            &PhraseFileTreeView::reloadAlone);
     connect(ui->pcPhraseTreeView, &PhraseFileTreeView::reloaded, ui->pcMidiTreeView,
-            qOverload<>(&MidiFileTreeView::reload));
+            &MidiFileTreeView::reloadAlone);
     connect(ui->pcPhraseTreeView, &BaseTreeView::dragStarted, this,
             &PhraseConverterWidget::disableMidiTreeView);
     connect(ui->pcPhraseTreeView, &BaseTreeView::dragEnded, this,

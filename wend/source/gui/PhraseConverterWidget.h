@@ -31,10 +31,12 @@ Q_SIGNALS:
     void reloaded();
 
 public Q_SLOTS:
+    // Tells reloaded() once the list shows the folder's answer.
     void reload() override;
+    void reloadAlone();
 
 private:
-    bool m_reloading = false;
+    void list(std::function<void()> filled);
 };
 
 // The phrase files of the main data folder; every MIDI file dropped on it becomes one
@@ -55,7 +57,9 @@ Q_SIGNALS:
     void reloaded();
 
 public Q_SLOTS:
+    // Tells reloaded() once the list shows the folder's answer.
     void reload() override;
+    void reloadAlone();
 
 private Q_SLOTS:
     void onStartPhraseConvert(QVariant v);
@@ -63,7 +67,7 @@ private Q_SLOTS:
     void onProgressPhraseConvert(int done, int total);
 
 private:
-    bool m_reloading = false;
+    void list(std::function<void()> filled);
 };
 
 // The main window's phrase converter page.

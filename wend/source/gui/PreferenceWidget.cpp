@@ -1,6 +1,7 @@
 #include "PreferenceWidget.h"
 
 #include "DeviceHandler.h"
+#include "FileChooser.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "MessageDialog.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -193,10 +193,11 @@ void DirectoryDialogToolButton::setDefaultPath(QString path)
 
 void DirectoryDialogToolButton::getDirectoryPath()
 {
-    const QString path = QFileDialog::getExistingDirectory(this, QString(), m_defaultPath,
-                                                           QFileDialog::ShowDirsOnly);
-    if (!path.isEmpty() && QFileInfo(path).isDir())
-        Q_EMIT gotDirectoryPath(path);
+    if (!m_chooser) {
+        m_chooser = new FileChooser(this, FileChooser::ChooseFolder);
+        connect(m_chooser, &FileChooser::chosen, this, &DirectoryDialogToolButton::gotDirectoryPath);
+    }
+    m_chooser->open(m_defaultPath);
 }
 
 PreferenceWidget::PreferenceWidget(QWidget *parent)
@@ -268,7 +269,7 @@ void PreferenceWidget::reload()
     m_reloading = true;
     reloadMidiDeviceList();
     Settings *settings = Settings::get();
-    ui->lineEditPcDirectory->setPathText(QDir(settings->mainDataDirectory()).absolutePath());
+    ui->lineEditPcDirectory->setPathText(QDir(settings->mainDataDirectoryName()).absolutePath());
     ui->midiDeviceAutoSearch->setChecked(settings->m_midiAutoSearch);
     for (int i = 0; i < ui->midiInDevice->count(); ++i) {
         if (ui->midiInDevice->itemText(i) == settings->m_midiInDeviceName)
@@ -309,7 +310,7 @@ void PreferenceWidget::setMainDataDirectory(QString dir)
     if (m_reloading)
         return;
     Settings *settings = Settings::get();
-    if (dir != settings->mainDataDirectory()) {
+    if (dir != settings->mainDataDirectoryName()) {
         settings->m_mainDataDirectory = dir;
         settings->save();
     }

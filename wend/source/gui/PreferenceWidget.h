@@ -20,6 +20,7 @@ class KeyboardCommunicator;
 namespace gui {
 
 class PathLineEdit;
+class FileChooser;
 
 // Opens the system's folder chooser and reports a chosen folder that exists.
 class DirectoryDialogToolButton : public QToolButton
@@ -41,6 +42,7 @@ public Q_SLOTS:
 
 private:
     QString m_defaultPath;
+    FileChooser *m_chooser = nullptr;
 };
 
 } // namespace gui

@@ -23,7 +23,7 @@ AbstractWaveFileTreeView::AbstractWaveFileTreeView(QWidget *parent)
 
 QDir AbstractWaveFileTreeView::dataDirecotry()
 {
-    return QDir(etc::Settings::get()->mainDataDirectory());
+    return QDir(etc::Settings::get()->mainDataDirectoryName());
 }
 
 bool AbstractWaveFileTreeView::isAcceptableFileExtension(QString extension)
@@ -38,23 +38,25 @@ QString AbstractWaveFileTreeView::dataSizeString(unsigned long long bytes) const
 
 void AbstractWaveFileTreeView::reload()
 {
-    const QDir folder = dataDirecotry();
-    QFileInfoList entries = folder.entryInfoList(fileNameFilters(), QDir::Files, QDir::Unsorted);
-    const QString controlPath = folder.absoluteFilePath(CardAudioControlFile::controlFileName());
-    if (folder.dirName() == data::Common::musicDatDirName && QFileInfo::exists(controlPath)) {
+    QHash<QString, QIcon> icons;
+    icons.insert(QString(), icon());
+    listFolder(fileNameFilters(), icons, [](const QString &path, QFileInfoList &entries) {
+        const QDir folder(path);
+        const QString controlPath = folder.absoluteFilePath(CardAudioControlFile::controlFileName());
+        if (folder.dirName() != data::Common::musicDatDirName || !QFileInfo::exists(controlPath))
+            return;
         CardAudioControlFile control;
-        if (control.loadFromFile(controlPath) == file::AbstractFile::Error::NoError) {
-            // The card's registered audio is the keyboard's, not a computer file.
-            QSet<QString> registered;
-            for (const CardAudioInfo &info : control.cardAudioInfos)
-                registered.insert(info.name + QLatin1Char('.') + info.extension);
-            for (int i = entries.size() - 1; i >= 0; --i) {
-                if (registered.contains(entries.at(i).fileName()))
-                    entries.removeAt(i);
-            }
+        if (control.loadFromFile(controlPath) != file::AbstractFile::Error::NoError)
+            return;
+        // The card's registered audio is the keyboard's, not a computer file.
+        QSet<QString> registered;
+        for (const CardAudioInfo &info : control.cardAudioInfos)
+            registered.insert(info.name + QLatin1Char('.') + info.extension);
+        for (int i = entries.size() - 1; i >= 0; --i) {
+            if (registered.contains(entries.at(i).fileName()))
+                entries.removeAt(i);
         }
-    }
-    LocalTreeView::reload(entries, icon());
+    });
 }
 
 void AbstractWaveFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)

@@ -653,6 +653,7 @@ void TestCardAudio::computerListHidesRegisteredFiles()
     lodge::etc::Settings::get()->m_mainDataDirectory = musicDat();
     WaveFileTreeView list;
     list.reload();
+    QTRY_VERIFY(!list.isListing());
     QStringList names = column(list.model(), 0);
     names.sort();
     QCOMPARE(names, (QStringList {"Other.wav", "_rec0001.wav"}));
@@ -768,6 +769,7 @@ void TestCardAudio::cardFileListDispatchesByType()
     files.sort();
     QCOMPARE(files, (QStringList {"Loop.wv7", "TAKE1.wv7"}));
     list.reload();
+    QTRY_VERIFY(!list.isListing());
     QCOMPARE(column(list.model(), 0).size(), 2);
 }
 
@@ -885,6 +887,7 @@ void TestCardAudio::externalDropTakesOnlyWav()
     WaveFileTreeView list;
     list.dropEventProc(QModelIndex(), &external);
     QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
+    QTRY_VERIFY(!list.isListing());
     QCOMPARE(column(list.model(), 0), QStringList {"TAKE.WAV"});
 }
 
@@ -934,6 +937,7 @@ void TestCardAudio::pageLoadsStoredCard()
     QCOMPARE(settings->m_sdCardDirectory, card() + "/");
     QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
     QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
+    QTRY_VERIFY(!ui->pcWaveFileTreeView->isListing());
     QCOMPARE(column(ui->pcWaveFileTreeView->model(), 0), QStringList {"Piano.wav"});
     QCOMPARE(page.commandWidgets(), (QList<QWidget *> {ui->pcWaveFileTreeView, ui->cardAudioPlayOnlyTreeView}));
     QTRY_COMPARE(ui->sdProgressBar->value(), 3);
@@ -971,6 +975,7 @@ void TestCardAudio::pageBuiltBehindReadsItsCardWhenShown()
     QCOMPARE(loads.size(), 1);
     QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
     QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
+    QTRY_VERIFY(!ui->pcWaveFileTreeView->isListing());
     QCOMPARE(column(ui->pcWaveFileTreeView->model(), 0), QStringList {"Piano.wav"});
     // Shown again, it reads nothing more.
     page.hide();

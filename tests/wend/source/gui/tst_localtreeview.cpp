@@ -1,6 +1,7 @@
 #include "../etc/Settings.h"
 #include "DataCategory.h"
 #include "DataPackageContentsTreeView.h"
+#include "HeldReads.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
@@ -10,6 +11,7 @@
 #include "MessageDialog.h"
 #include "MimeData.h"
 #include "PackageFile.h"
+#include "SampleFile.h"
 #include "SysExMessage.h"
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
@@ -21,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 
@@ -58,6 +61,16 @@ QStringList rowNames(LocalTreeView &view)
     return names;
 }
 
+// The list shown anew, once the folder has answered.
+bool listed(LocalTreeView &view, const DataCategory *category = nullptr)
+{
+    if (category)
+        view.reload(category);
+    else
+        view.reload();
+    return QTest::qWaitFor([&view] { return !view.isListing(); }, 30000);
+}
+
 QStringList folderNames(const QString &path)
 {
     QStringList names = QDir(path).entryList(QDir::Files);
@@ -72,7 +85,7 @@ void dropPackagedSong(const QString &path)
             {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
     package.setLocalFileData(QStringLiteral("SONG"), 0, path);
     PcTreeView view;
-    view.reload(lodge::data::songDataCategory());
+    QVERIFY(listed(view, lodge::data::songDataCategory()));
     lodge::gui::DataPackageContentsTreeView contents;
     MimeData mime(&contents);
     mime.packageFile = &package;
@@ -110,6 +123,7 @@ private Q_SLOTS:
     void packageDropCleansTheWholeName_data();
     void packageDropCleansTheWholeName();
     void trashReselectsNextRow();
+    void onlyTheLastListingOfTheFolderShownIsShown();
 
 private:
     QString dataPath() const { return m_root.filePath(QStringLiteral("data")); }
@@ -201,7 +215,7 @@ void TestLocalTreeView::rowsAndNoFile()
     view.setSortingEnabled(true);
     view.sortByColumn(0, Qt::AscendingOrder);
     QSignalSpy selected(&view, &LocalTreeView::selected);
-    view.reload(lodge::data::patchDataCategory());
+    QVERIFY(listed(view, lodge::data::patchDataCategory()));
     QCOMPARE(rowNames(view), QStringList {"No File"});
     QCOMPARE(view.model()->index(0, 1).data().toString(), QStringLiteral("-"));
     const Qt::ItemFlags flags = view.model()->index(0, 0).flags();
@@ -211,7 +225,7 @@ void TestLocalTreeView::rowsAndNoFile()
     for (const char *name : {"10.ZPF", "2.ZPF", "1.ZPF", "x.zpf", "note.txt"})
         writeFile(QDir(dataPath()).filePath(QLatin1String(name)), "1234");
     QVERIFY(QDir(dataPath()).mkdir(QStringLiteral("sub.ZPF")));
-    view.reload();
+    QVERIFY(listed(view));
     QCOMPARE(rowNames(view), (QStringList {"1.ZPF", "2.ZPF", "10.ZPF", "x.zpf"}));
     QCOMPARE(view.model()->index(0, 1).data().toString(), QStringLiteral("4 byte"));
     QCOMPARE(view.model()->index(0, 1).data(LocalTreeViewSortFilterProxyModel::SizeRole).toLongLong(),
@@ -253,7 +267,7 @@ void TestLocalTreeView::rename()
     PcTreeView view;
     view.setSortingEnabled(true);
     view.sortByColumn(0, Qt::AscendingOrder);
-    view.reload(lodge::data::patchDataCategory());
+    QVERIFY(listed(view, lodge::data::patchDataCategory()));
     QSignalSpy spy(&view, &LocalTreeView::fileRenamed);
     QLineEdit editor;
     editor.setText(typed);
@@ -289,7 +303,7 @@ void TestLocalTreeView::receivesNameFilesAfterAreas()
     m_areas.setArea(PS::PATCH, PS::User, lowest + 3, {QStringLiteral("A/B:C"), 20, QByteArray(20, 'c')});
     PcTreeView view;
     view.communicator = m_communicator;
-    view.reload(lodge::data::patchDataCategory());
+    QVERIFY(listed(view, lodge::data::patchDataCategory()));
     QSignalSpy titles(&view, &LocalTreeView::commandStarted);
     QSignalSpy registered(&view, &LocalTreeView::newCommandRegistered);
     QSignalSpy finished(&view, &LocalTreeView::commandFinished);
@@ -381,7 +395,7 @@ void TestLocalTreeView::cancelledReceiveLeavesNothing()
 void TestLocalTreeView::dropsOfFilesAndPackageElements()
 {
     PcTreeView view;
-    view.reload(lodge::data::songDataCategory());
+    QVERIFY(listed(view, lodge::data::songDataCategory()));
     const QString outside = m_root.filePath(QStringLiteral("outside"));
     QVERIFY(QDir().mkpath(outside));
     writeFile(QDir(outside).filePath(QStringLiteral("tune.ztn")), "tone");
@@ -432,7 +446,7 @@ void TestLocalTreeView::writesIntoAGoneFolderSayItIsMissing()
 
     PcTreeView view;
     view.communicator = m_communicator;
-    view.reload(lodge::data::songDataCategory());
+    QVERIFY(listed(view, lodge::data::songDataCategory()));
     QMimeData desktop;
     desktop.setUrls({QUrl::fromLocalFile(song)});
     view.dropEventProc(QModelIndex(), &desktop);
@@ -462,7 +476,7 @@ void TestLocalTreeView::receiveIntoAFolderGoneMeanwhileWritesNothing()
     m_areas.setArea(PS::PATCH, PS::User, lowest + 2, {QStringLiteral("Stage"), 20, QByteArray(20, 'a')});
     PcTreeView view;
     view.communicator = m_communicator;
-    view.reload(lodge::data::patchDataCategory());
+    QVERIFY(listed(view, lodge::data::patchDataCategory()));
     QSignalSpy finished(&view, &LocalTreeView::commandFinished);
     QWidget keyboardList;
     MimeData mime(&keyboardList);
@@ -537,19 +551,59 @@ void TestLocalTreeView::trashReselectsNextRow()
     PcTreeView view;
     view.setSortingEnabled(true);
     view.sortByColumn(0, Qt::AscendingOrder);
-    view.reload(lodge::data::patchDataCategory());
+    QVERIFY(listed(view, lodge::data::patchDataCategory()));
     QSignalSpy deleted(&view, &LocalTreeView::fileDeleted);
     QVERIFY(!view.deleteSelectedFile());
     view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
     QVERIFY(view.deleteSelectedFile());
     QCOMPARE(folderNames(dataPath()), (QStringList {"a.ZPF", "c.ZPF"}));
     QVERIFY(QFile::exists(m_root.filePath(QStringLiteral("xdg/Trash/files/b.ZPF"))));
-    QCOMPARE(view.selectionModel()->selectedRows(0).value(0).data().toString(),
-             QStringLiteral("c.ZPF"));
+    // Once the folder has answered.
+    QTRY_COMPARE(view.selectionModel()->selectedRows(0).value(0).data().toString(),
+                 QStringLiteral("c.ZPF"));
     view.sendToTrash();
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(folderNames(dataPath()), QStringList {"a.ZPF"});
+    QTRY_VERIFY(!view.isListing());
+    QCOMPARE(rowNames(view), QStringList {"a.ZPF"});
     QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+}
+
+// The folder is listed on a worker: while it is silent the window goes on and the list
+// says it waits. Of the listings asked meanwhile only the last is shown (another category
+// chosen), and only of the folder the list has by then: one asked before the data folder
+// changed is asked again of the new one.
+void TestLocalTreeView::onlyTheLastListingOfTheFolderShownIsShown()
+{
+    const DataCategory *patches = lodge::data::patchDataCategory();
+    const DataCategory *songs = lodge::data::songDataCategory();
+    const QString other = m_root.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    writeFile(QDir(dataPath()).filePath(QStringLiteral("A") + patches->extension()), "a");
+    writeFile(QDir(dataPath()).filePath(QStringLiteral("D") + songs->extension()), "d");
+    writeFile(QDir(other).filePath(QStringLiteral("B") + patches->extension()), "b");
+    writeFile(QDir(other).filePath(QStringLiteral("C") + songs->extension()), "c");
+    lodge::etc::Settings *settings = lodge::etc::Settings::get();
+    const auto restore = qScopeGuard([this, settings] { settings->m_mainDataDirectory = dataPath(); });
+    const int guiCallsBefore = velk::data::SampleFile::guiThreadCalls();
+
+    test::HeldReads silent;
+    silent.hold(dataPath());
+    PcTreeView view;
+    QSignalSpy listed(&view, &LocalTreeView::listed);
+    view.reload(patches);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(dataPath()), 30000);
+    QVERIFY(view.isListing());
+    QCOMPARE(rowNames(view), QStringList {"Please Wait ..."});
+    QVERIFY(!(view.model()->index(0, 0).flags() & Qt::ItemIsSelectable));
+    view.reload(songs);
+    settings->m_mainDataDirectory = other;
+    silent.release(dataPath());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isListing(), 30000);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(view.displayedCategory, songs);
+    QCOMPARE(rowNames(view), QStringList {QStringLiteral("C") + songs->extension()});
+    QCOMPARE(velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
 }
 
 int main(int argc, char *argv[])
@@ -563,3 +617,4 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_localtreeview.moc"
+

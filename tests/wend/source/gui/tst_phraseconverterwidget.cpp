@@ -24,6 +24,7 @@ using namespace nuv::lodge;
 using comm::CommandErrorCode;
 using comm::PhraseConvertCommandResult;
 using etc::Settings;
+using gui::LocalTreeView;
 using gui::MidiFileTreeView;
 using gui::PhraseConverterWidget;
 using gui::PhraseFileTreeView;
@@ -180,17 +181,24 @@ void TestPhraseConverterWidget::reloadFillsListsThenPanel()
 
     QStringList order;
     connect(ui->pcMidiTreeView, &MidiFileTreeView::reloaded, [&] { order << "midi"; });
-    // The phrase list is filled after the MIDI list, inside the MIDI list's reloaded().
-    connect(ui->pcPhraseTreeView, &PhraseFileTreeView::reloaded, [&] {
+    // The phrase list is listed after the MIDI list's answer, and tells nobody back.
+    connect(ui->pcPhraseTreeView, &LocalTreeView::listed, [&] {
         order << QStringLiteral("phrase after %1 MIDI rows")
                          .arg(ui->pcMidiTreeView->model()->rowCount());
     });
+    connect(ui->pcPhraseTreeView, &PhraseFileTreeView::reloaded, [&] { order << "phrase told"; });
     connect(ui->setting->form()->channel, qOverload<int>(&QComboBox::currentIndexChanged),
             [&] { order << "panel"; });
     connect(&page, &PhraseConverterWidget::reloaded, [&] { order << "page"; });
+    const auto settled = [ui] {
+        return !ui->pcMidiTreeView->isListing() && !ui->pcPhraseTreeView->isListing();
+    };
 
     page.reload();
-    QCOMPARE(order, (QStringList {"phrase after 2 MIDI rows", "midi", "panel", "page"}));
+    // The panel at once; the lists as the folder answers.
+    QCOMPARE(order, (QStringList {"panel", "page"}));
+    QTRY_COMPARE(order, (QStringList {"panel", "page", "midi", "phrase after 2 MIDI rows"}));
+    QVERIFY(settled());
     QCOMPARE(rowNames(ui->pcMidiTreeView), (QStringList {"A.MID", "b.mid"}));
     QCOMPARE(rowNames(ui->pcPhraseTreeView), QStringList {"p.ZPH"});
     QCOMPARE(ui->setting->form()->channel->currentIndex(), 3);
@@ -203,11 +211,13 @@ void TestPhraseConverterWidget::reloadFillsListsThenPanel()
     QVERIFY(QTest::qWaitForWindowActive(&page));
     QTest::keyClick(&page, Qt::Key_E, Qt::ControlModifier);
     // A button's shortcut clicks it after its press animation.
-    QTRY_COMPARE(order, (QStringList {"phrase after 3 MIDI rows", "midi", "page"}));
+    QTRY_COMPARE(order, (QStringList {"page", "midi", "phrase after 3 MIDI rows"}));
+    QVERIFY(settled());
     QCOMPARE(rowNames(ui->pcMidiTreeView), (QStringList {"A.MID", "b.mid", "d.mid"}));
     order.clear();
     ui->reload->click();
-    QCOMPARE(order, (QStringList {"phrase after 3 MIDI rows", "midi", "page"}));
+    QTRY_COMPARE(order, (QStringList {"page", "midi", "phrase after 3 MIDI rows"}));
+    QVERIFY(settled());
 }
 
 void TestPhraseConverterWidget::drops_data()
@@ -287,13 +297,14 @@ void TestPhraseConverterWidget::drops()
 
     QCOMPARE(heavy.size(), queued);
     QCOMPARE(order.count("queued"), queued);
+    // The copy is there before the conversion is queued, and listed once the folder answers.
     if (dropped.contains("x.ZPH"))
-        QCOMPARE(order.mid(0, 2), (QStringList {"reload", "queued"}));
+        QTRY_VERIFY(order.contains("reload"));
     waitForConversions(finished, queued);
     QCOMPARE(errors.size(), 0);
     QCOMPARE(namesIn(dataPath(), "*.ZPH"), phraseFiles);
     QCOMPARE(namesIn(dataPath(), "*.midi"), QStringList());
-    QCOMPARE(rowNames(list), phraseFiles.isEmpty() ? QStringList {"No File"} : phraseFiles);
+    QTRY_COMPARE(rowNames(list), phraseFiles.isEmpty() ? QStringList {"No File"} : phraseFiles);
 }
 
 void TestPhraseConverterWidget::settingsAreTakenAtTheDrop()
@@ -365,7 +376,7 @@ void TestPhraseConverterWidget::finishReportsAndReloads()
     QSignalSpy errors(&page, &PhraseConverterWidget::notifyError);
     QSignalSpy finished(list, &PhraseFileTreeView::commandFinished);
     QSignalSpy started(list, &PhraseFileTreeView::commandStarted);
-    QSignalSpy midiReloaded(page.form()->pcMidiTreeView, &MidiFileTreeView::reloaded);
+    QSignalSpy midiListed(page.form()->pcMidiTreeView, &LocalTreeView::listed);
     QSignalSpy phraseReloaded(list, &PhraseFileTreeView::reloaded);
 
     QVERIFY(QMetaObject::invokeMethod(list, "onStartPhraseConvert",
@@ -383,8 +394,9 @@ void TestPhraseConverterWidget::finishReportsAndReloads()
         QCOMPARE(errors.first().at(0).value<CommandErrorCode::T>(), CommandErrorCode::T(code));
         QCOMPARE(errors.first().at(1).toString(), fileName);
     }
-    QCOMPARE(phraseReloaded.size(), 1);
-    QCOMPARE(midiReloaded.size(), 1);
+    // Both lists shown anew once the folder has answered.
+    QTRY_COMPARE(phraseReloaded.size(), 1);
+    QTRY_COMPARE(midiListed.size(), 1);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().value<PhraseConvertCommandResult>(), result);
 }

@@ -1,0 +1,246 @@
+#include "FileChooser.h"
+#include "HeldReads.h"
+#include "PortalStandIn.h"
+#include "SampleFile.h"
+
+#include <QApplication>
+#include <QDBusArgument>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using nuv::lodge::gui::FileChooser;
+using nuv::velk::data::SampleFile::guiThreadCalls;
+
+namespace {
+
+const QString ToneFilter = QStringLiteral("Tone files (*.ztn *.zdr *.zlt)");
+
+void writeFile(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("tone");
+}
+
+// The portal's filters as the request carried them: "name: globs" each.
+QStringList filterTexts(const QVariant &value)
+{
+    QStringList texts;
+    const auto argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a(sa(us))"))
+        return {QStringLiteral("signature ") + argument.currentSignature()};
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString name;
+        QStringList globs;
+        argument.beginStructure();
+        argument >> name;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            uint kind = 0;
+            QString glob;
+            argument.beginStructure();
+            argument >> kind >> glob;
+            argument.endStructure();
+            globs << QStringLiteral("%1%2").arg(kind).arg(glob);
+        }
+        argument.endArray();
+        argument.endStructure();
+        texts << name + QStringLiteral(": ") + globs.join(QLatin1Char(' '));
+    }
+    argument.endArray();
+    return texts;
+}
+
+// Typed into the dialog's name box and accepted, as the user does.
+void typeAndAccept(QFileDialog *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setText(name);
+    static_cast<QDialog *>(dialog)->accept();
+}
+
+} // namespace
+
+class TestFileChooser : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    nuv::test::PortalStandIn m_portal;
+    // Started with no session bus at all (the test environment names none that runs).
+    const bool m_noBus = qEnvironmentVariableIsSet("BRIMLET_TEST_NO_BUS");
+
+    QString folder() const { return m_root.filePath(QStringLiteral("data")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        QVERIFY(QDir().mkpath(folder()));
+        if (!m_noBus)
+            QVERIFY(m_portal.start());
+    }
+
+    // The desktop's chooser, over the asker's window: the window is blocked until the
+    // portal's answer, which is looked at on a worker before it is told. A cancel tells
+    // nothing chosen, nor does a file gone by the time it is looked at.
+    void portalAnswers_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<uint>("response");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("file chosen") << int(FileChooser::OpenFile) << 0u << "Piano.ztn" << true;
+        QTest::newRow("cancelled") << int(FileChooser::OpenFile) << 1u << QString() << false;
+        QTest::newRow("ended otherwise") << int(FileChooser::OpenFile) << 2u << QString() << false;
+        QTest::newRow("file gone since") << int(FileChooser::OpenFile) << 0u << "Gone.ztn" << false;
+        QTest::newRow("folder chosen") << int(FileChooser::ChooseFolder) << 0u << "." << true;
+    }
+
+    void portalAnswers()
+    {
+        if (m_noBus)
+            QSKIP("no session bus");
+        QFETCH(int, mode);
+        QFETCH(uint, response);
+        QFETCH(QString, answer);
+        QFETCH(bool, taken);
+        writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        const QString path
+                = answer.isEmpty() ? QString() : QDir::cleanPath(QDir(folder()).filePath(answer));
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::Mode(mode), QStringLiteral("Open"), {ToneFilter});
+        QSignalSpy chosen(&chooser, &FileChooser::chosen);
+        QSignalSpy cancelled(&chooser, &FileChooser::cancelled);
+        const int callsBefore = m_portal.calls.size();
+        const int guiCallsBefore = guiThreadCalls();
+
+        chooser.open(folder());
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal.calls.size(), callsBefore + 1, 30000);
+        const nuv::test::PortalStandIn::Call call = m_portal.calls.last();
+        QCOMPARE(call.method, QStringLiteral("OpenFile"));
+        QCOMPARE(call.title, QStringLiteral("Open"));
+        QCOMPARE(call.options.value(QStringLiteral("modal")).toBool(), true);
+        QCOMPARE(call.options.value(QStringLiteral("directory")).toBool(),
+                 mode == FileChooser::ChooseFolder);
+        QCOMPARE(call.options.value(QStringLiteral("current_folder")).toByteArray(),
+                 QFile::encodeName(folder()) + '\0');
+        QCOMPARE(filterTexts(call.options.value(QStringLiteral("filters"))),
+                 QStringList {QStringLiteral("Tone files: 0*.ztn 0*.zdr 0*.zlt")});
+        // Window-modal as Qt's dialog is: the asker takes no input meanwhile.
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        QCOMPARE(modal->windowModality(), Qt::WindowModal);
+        QCOMPARE(modal->parentWidget(), &asker);
+        QVERIFY(!chooser.dialog());
+        QVERIFY(chooser.isOpen());
+        // Asked again while up: no second request.
+        chooser.open(folder());
+
+        QVERIFY(m_portal.respond(response,
+                                 path.isEmpty()
+                                         ? QStringList()
+                                         : QStringList {QUrl::fromLocalFile(path).toString()}));
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(m_portal.calls.size(), callsBefore + 1);
+        QCOMPARE(chosen.size(), taken ? 1 : 0);
+        QCOMPARE(cancelled.size(), taken ? 0 : 1);
+        if (taken)
+            QCOMPARE(chosen.first().first().toString(), path);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!chooser.dialog());
+        QCOMPARE(guiThreadCalls(), guiCallsBefore);
+    }
+
+    // An asker that goes while the desktop's chooser is up closes it, and waits for nothing.
+    void portalRequestClosedWithTheAsker()
+    {
+        if (m_noBus)
+            QSKIP("no session bus");
+        auto asker = std::make_unique<QWidget>();
+        asker->show();
+        auto *chooser = new FileChooser(asker.get(), FileChooser::OpenFile);
+        const int callsBefore = m_portal.calls.size();
+        chooser->open(folder());
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal.calls.size(), callsBefore + 1, 30000);
+        QVERIFY(QApplication::activeModalWidget());
+        asker.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal.closed, QStringList {m_portal.calls.last().request},
+                                  30000);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // No portal: Qt's dialog, window-modal, on the home until the folder has answered a
+    // worker, then there; a name typed is looked at on the worker, one that is not there
+    // is not taken; the dialog is kept for the next time, on the folder at once.
+    void withoutPortalQtsDialog()
+    {
+        if (!m_noBus)
+            QVERIFY(m_portal.setOwned(false));
+        const auto owned = qScopeGuard([this] {
+            if (!m_noBus)
+                m_portal.setOwned(true);
+        });
+        writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
+        QSignalSpy chosen(&chooser, &FileChooser::chosen);
+        QSignalSpy cancelled(&chooser, &FileChooser::cancelled);
+        const int guiCallsBefore = guiThreadCalls();
+        const int requestsBefore = m_portal.calls.size();
+
+        QPointer<QFileDialog> dialog;
+        {
+            nuv::test::HeldReads silent;
+            silent.hold(folder());
+            chooser.open(folder());
+            QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
+            dialog = chooser.dialog();
+            QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
+            QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(folder()), 30000);
+            QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
+            silent.release(folder());
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
+                                      QDir(folder()).absolutePath(), 30000);
+        }
+
+        // A name that is not there: the dialog comes back, nothing is chosen.
+        typeAndAccept(dialog, QDir(folder()).filePath(QStringLiteral("Missing.ztn")));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY(chooser.isOpen());
+        typeAndAccept(dialog, QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toString(),
+                 QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // Kept, and on the folder answered for at once.
+        chooser.open(folder());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->isVisible(), 30000);
+        QCOMPARE(chooser.dialog(), dialog.data());
+        QCOMPARE(dialog->directory().absolutePath(), QDir(folder()).absolutePath());
+        dialog->reject();
+        QVERIFY(!chooser.isOpen());
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(chosen.size(), 1);
+        QVERIFY(dialog);
+        QCOMPARE(m_portal.calls.size(), requestsBefore);
+        QCOMPARE(guiThreadCalls(), guiCallsBefore);
+    }
+};
+
+QTEST_MAIN(TestFileChooser)
+#include "tst_filechooser.moc"

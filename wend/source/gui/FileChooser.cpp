@@ -1,0 +1,460 @@
+#include "FileChooser.h"
+
+#include "LingeringWorkers.h"
+#include "MountTable.h"
+#include "OwnedWork.h"
+#include "SampleFile.h"
+
+#include <QAbstractItemView>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+// A name filter as the portal takes it: a name and its glob patterns (kind 0).
+struct PortalPattern
+{
+    uint kind = 0;
+    QString pattern;
+};
+
+struct PortalFilter
+{
+    QString name;
+    QList<PortalPattern> patterns;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PortalPattern)
+Q_DECLARE_METATYPE(PortalFilter)
+
+namespace {
+
+QDBusArgument &operator<<(QDBusArgument &argument, const PortalPattern &pattern)
+{
+    argument.beginStructure();
+    argument << pattern.kind << pattern.pattern;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, PortalPattern &pattern)
+{
+    argument.beginStructure();
+    argument >> pattern.kind >> pattern.pattern;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const PortalFilter &filter)
+{
+    argument.beginStructure();
+    argument << filter.name << filter.patterns;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, PortalFilter &filter)
+{
+    argument.beginStructure();
+    argument >> filter.name >> filter.patterns;
+    argument.endStructure();
+    return argument;
+}
+
+// "Tone files (*.ztn *.zdr)" as the portal's filter.
+QList<PortalFilter> portalFilters(const QStringList &nameFilters)
+{
+    static const QRegularExpression form(QStringLiteral("^(.*)\\(([^()]*)\\)\\s*$"));
+    QList<PortalFilter> filters;
+    for (const QString &nameFilter : nameFilters) {
+        const QRegularExpressionMatch match = form.match(nameFilter);
+        PortalFilter filter;
+        filter.name = match.hasMatch() ? match.captured(1).trimmed() : nameFilter;
+        const QString globs = match.hasMatch() ? match.captured(2) : nameFilter;
+        for (const QString &glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            filter.patterns.append({0, glob});
+        filters.append(filter);
+    }
+    return filters;
+}
+
+// What a worker found at a chosen name.
+enum ChoiceKind { Missing, File, Folder };
+
+int lookAt(const QString &path)
+{
+    nuv::velk::data::SampleFile::aboutToTouch(path);
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Folder;
+    return info.exists() ? File : Missing;
+}
+
+} // namespace
+
+namespace nuv::lodge::gui {
+
+const char *const FileChooser::portalService = "org.freedesktop.portal.Desktop";
+const char *const FileChooser::portalPath = "/org/freedesktop/portal/desktop";
+const char *const FileChooser::chooserInterface = "org.freedesktop.portal.FileChooser";
+const char *const FileChooser::requestInterface = "org.freedesktop.portal.Request";
+
+// Qt's dialog with its acceptance left to the chooser: Qt's own looks at the name on the
+// GUI thread and asks with a box of its own loop.
+class FileChooser::Dialog : public QFileDialog
+{
+public:
+    Dialog(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
+           FileChooser *chooser)
+        : QFileDialog(parent, title, folder, filter)
+        , m_chooser(chooser)
+    { }
+
+    void accept() override
+    {
+        const QString path = chosenName();
+        if (path.isEmpty())
+            return;
+        // Put away meanwhile, the window still blocked: an answer given twice is not taken.
+        m_chooser->blockAsker(true);
+        hide();
+        m_chooser->checkChoice(path, true);
+    }
+    // As a new dialog: what the last use chose is no answer to this one.
+    void forgetChoice()
+    {
+        for (const char *name : {"listView", "treeView"})
+            if (auto *view = findChild<QAbstractItemView *>(QLatin1String(name)))
+                view->clearSelection();
+        if (QLineEdit *edit = nameEdit())
+            edit->clear();
+    }
+    // The name has passed the chooser's look.
+    void taken() { QFileDialog::done(QDialog::Accepted); }
+
+private:
+    QLineEdit *nameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+    // The name box says what is chosen, typed or clicked: a selection it does not name
+    // (one an earlier name left in the list) is not taken. Names only: the worker looks
+    // at the file.
+    QString chosenName() const
+    {
+        const QStringList files = selectedFiles();
+        const QLineEdit *edit = nameEdit();
+        QString typed = edit ? edit->text().trimmed() : QString();
+        if (typed.contains(QLatin1Char('"'))) {
+            // Several names, quoted as the box shows a selection: the last one clicked.
+            QStringList names;
+            for (const QString &part : typed.split(QLatin1Char('"'), Qt::SkipEmptyParts))
+                if (!part.trimmed().isEmpty())
+                    names << part.trimmed();
+            typed = names.isEmpty() ? QString() : names.last();
+        }
+        if (typed.isEmpty())
+            return files.isEmpty() ? QString() : files.last();
+        if (QDir::isAbsolutePath(typed))
+            return QDir::cleanPath(typed);
+        // A name the list completed or was clicked stands for the file selected under it,
+        // whichever folder the list shows.
+        for (auto it = files.crbegin(); it != files.crend(); ++it)
+            if (QFileInfo(*it).fileName() == typed)
+                return *it;
+        return QDir::cleanPath(directory().absoluteFilePath(typed));
+    }
+
+    FileChooser *const m_chooser;
+};
+
+FileChooser::FileChooser(QWidget *asker, Mode mode, const QString &title,
+                         const QStringList &nameFilters)
+    : QObject(asker)
+    , m_asker(asker)
+    , m_mode(mode)
+    , m_title(title)
+    , m_nameFilters(nameFilters)
+    , m_pool(std::make_unique<QThreadPool>())
+{
+    // A folder stalled on a share does not hold the look at the next.
+    m_pool->setMaxThreadCount(2);
+}
+
+FileChooser::~FileChooser()
+{
+    // The desktop's chooser over a window that is going is closed, not waited for.
+    if (!m_portalRequest.isEmpty())
+        QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+                QString::fromLatin1(portalService), m_portalRequest,
+                QString::fromLatin1(requestInterface), QStringLiteral("Close")));
+    endPortalRequest();
+    m_asking.end();
+    m_pool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_pool));
+}
+
+QFileDialog *FileChooser::dialog() const
+{
+    return m_dialog;
+}
+
+void FileChooser::open(const QString &folder)
+{
+    if (m_open) {
+        if (m_dialog && m_dialog->isVisible()) {
+            m_dialog->raise();
+            m_dialog->activateWindow();
+        }
+        return;
+    }
+    m_open = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openDialog(folder);
+        return;
+    }
+    // Whether the portal runs is the bus's word, asked without waiting for it.
+    blockAsker(true);
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QString::fromLatin1(portalService);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    const etc::Owner::Ticket ticket = m_asking.ticket();
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, folder, deliver = ticket.deliver([this, folder](bool portal) {
+                if (portal)
+                    openPortal(folder);
+                else
+                    openDialog(folder);
+            })]() mutable {
+                watcher->deleteLater();
+                const QDBusPendingReply<bool> reply = *watcher;
+                deliver(!reply.isError() && reply.value());
+            });
+}
+
+void FileChooser::openPortal(const QString &folder)
+{
+    qDBusRegisterMetaType<PortalPattern>();
+    qDBusRegisterMetaType<PortalFilter>();
+    qDBusRegisterMetaType<QList<PortalPattern>>();
+    qDBusRegisterMetaType<QList<PortalFilter>>();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    static quint64 requests = 0;
+    const QString token = QStringLiteral("brimlet%1_%2")
+                                  .arg(QCoreApplication::applicationPid())
+                                  .arg(++requests);
+    // The request's path is known before the call: its answer cannot come before it is
+    // listened for.
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    m_portalRequest
+            = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    bus.connect(QString(), m_portalRequest, QString::fromLatin1(requestInterface),
+                QStringLiteral("Response"), this, SLOT(portalResponse(uint, QVariantMap)));
+
+    QVariantMap options;
+    options.insert(QStringLiteral("handle_token"), token);
+    options.insert(QStringLiteral("modal"), true);
+    if (m_mode == ChooseFolder)
+        options.insert(QStringLiteral("directory"), true);
+    else
+        options.insert(QStringLiteral("multiple"), false);
+    if (!m_nameFilters.isEmpty())
+        options.insert(QStringLiteral("filters"),
+                       QVariant::fromValue(portalFilters(m_nameFilters)));
+    // The portal's process looks at the folder, not this one.
+    if (!folder.isEmpty())
+        options.insert(QStringLiteral("current_folder"), QFile::encodeName(folder) + '\0');
+    // The desktop keeps its chooser over the asker's window by the window's handle.
+    QString parent;
+    if (m_asker && QGuiApplication::platformName() == QLatin1String("xcb"))
+        parent = QStringLiteral("x11:%1").arg(m_asker->window()->winId(), 0, 16);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
+            QString::fromLatin1(chooserInterface), QStringLiteral("OpenFile"));
+    call << parent << m_title << options;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    const etc::Owner::Ticket ticket = m_asking.ticket();
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, folder,
+             deliver = ticket.deliver([this,
+                                       folder](const QDBusPendingReply<QDBusObjectPath> &reply) {
+                 if (reply.isError()) {
+                     // A portal that refuses the call: Qt's dialog after all.
+                     endPortalRequest();
+                     openDialog(folder);
+                     return;
+                 }
+                 // An older portal names a request of its own.
+                 const QString handle = reply.value().path();
+                 if (handle != m_portalRequest) {
+                     QDBusConnection bus = QDBusConnection::sessionBus();
+                     bus.disconnect(QString(), m_portalRequest,
+                                    QString::fromLatin1(requestInterface),
+                                    QStringLiteral("Response"), this,
+                                    SLOT(portalResponse(uint, QVariantMap)));
+                     m_portalRequest = handle;
+                     bus.connect(QString(), m_portalRequest, QString::fromLatin1(requestInterface),
+                                 QStringLiteral("Response"), this,
+                                 SLOT(portalResponse(uint, QVariantMap)));
+                 }
+             })]() mutable {
+                watcher->deleteLater();
+                deliver(QDBusPendingReply<QDBusObjectPath>(*watcher));
+            });
+}
+
+void FileChooser::portalResponse(uint response, const QVariantMap &results)
+{
+    if (m_portalRequest.isEmpty())
+        return;
+    endPortalRequest();
+    const QStringList uris = results.value(QStringLiteral("uris")).toStringList();
+    const QUrl chosen = uris.isEmpty() ? QUrl() : QUrl(uris.first());
+    // 1: cancelled by the user; 2: ended otherwise.
+    if (response != 0 || !chosen.isLocalFile()) {
+        finish();
+        Q_EMIT cancelled();
+        return;
+    }
+    checkChoice(chosen.toLocalFile(), false);
+}
+
+void FileChooser::endPortalRequest()
+{
+    if (m_portalRequest.isEmpty())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.disconnect(QString(), m_portalRequest, QString::fromLatin1(requestInterface),
+                   QStringLiteral("Response"), this, SLOT(portalResponse(uint, QVariantMap)));
+    m_portalRequest.clear();
+}
+
+void FileChooser::openDialog(const QString &folder)
+{
+    blockAsker(false);
+    const QString start = m_answeredFolder == folder ? folder : QDir::homePath();
+    if (!m_dialog) {
+        m_dialog = new Dialog(m_asker, m_title, start, m_nameFilters.join(QStringLiteral(";;")),
+                              this);
+        // Its own widgets, whose acceptance is the chooser's.
+        m_dialog->setOption(QFileDialog::DontUseNativeDialog);
+        if (m_mode == ChooseFolder) {
+            m_dialog->setFileMode(QFileDialog::Directory);
+            m_dialog->setOption(QFileDialog::ShowDirsOnly);
+        } else {
+            m_dialog->setFileMode(QFileDialog::ExistingFile);
+        }
+        connect(m_dialog, &QDialog::rejected, this, [this] {
+            finish();
+            Q_EMIT cancelled();
+        });
+    } else {
+        m_dialog->forgetChoice();
+        m_dialog->setDirectory(start);
+    }
+    m_openedOn = start;
+    m_dialog->open();
+    if (start != folder)
+        lookAtFolder(folder);
+}
+
+void FileChooser::lookAtFolder(const QString &folder)
+{
+    etc::runOwnedWork(
+            m_asking.ticket(), *m_pool,
+            [folder] {
+                velk::data::SampleFile::aboutToTouch(folder);
+                return etc::MountTable::folderThere(folder);
+            },
+            [this, folder](bool there) {
+                if (!there)
+                    return;
+                m_answeredFolder = folder;
+                // Moved there only while the user has not gone elsewhere.
+                if (m_dialog && m_dialog->isVisible()
+                    && QDir(m_dialog->directory()).absolutePath()
+                            == QDir(m_openedOn).absolutePath()) {
+                    m_dialog->setDirectory(folder);
+                    m_openedOn = folder;
+                }
+            });
+}
+
+void FileChooser::checkChoice(const QString &path, bool fromDialog)
+{
+    m_checking = true;
+    if (m_asker)
+        m_asker->setCursor(Qt::WaitCursor);
+    etc::runOwnedWork(
+            m_asking.ticket(), *m_pool, [path] { return lookAt(path); },
+            [this, path, fromDialog](int kind) { choiceChecked(path, fromDialog, kind); });
+}
+
+void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
+{
+    m_checking = false;
+    if (m_asker)
+        m_asker->unsetCursor();
+    const bool taken = m_mode == ChooseFolder ? kind == Folder : kind == File;
+    if (taken) {
+        if (fromDialog)
+            m_dialog->taken();
+        finish();
+        Q_EMIT chosen(path);
+        return;
+    }
+    if (!fromDialog) {
+        finish();
+        Q_EMIT cancelled();
+        return;
+    }
+    // As Qt's own: a folder named is gone into, a name that is not there is not taken.
+    if (kind == Folder) {
+        m_dialog->setDirectory(path);
+        m_answeredFolder = path;
+        m_openedOn = path;
+    }
+    blockAsker(false);
+    m_dialog->open();
+}
+
+void FileChooser::finish()
+{
+    m_open = false;
+    blockAsker(false);
+}
+
+void FileChooser::blockAsker(bool blocked)
+{
+    if (!blocked) {
+        if (m_blocker)
+            m_blocker->hide();
+        return;
+    }
+    if (!m_asker)
+        return;
+    if (!m_blocker) {
+        m_blocker = new QDialog(m_asker);
+        m_blocker->setAttribute(Qt::WA_DontShowOnScreen);
+        m_blocker->setWindowModality(Qt::WindowModal);
+    }
+    m_blocker->show();
+}
+
+} // namespace nuv::lodge::gui

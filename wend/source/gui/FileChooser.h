@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Owner.h"
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class QDialog;
+class QThreadPool;
+
+namespace nuv::lodge::gui {
+
+// The file chooser one asker opens, window-modal over the asker's window, with no loop of
+// its own. Where the session runs a desktop portal it is the desktop's own chooser, in the
+// portal's process: the window is free meanwhile. Where none runs (no session bus, or no
+// portal on it) it is Qt's dialog, kept for the next time rather than deleted (its model's
+// end waits for a thread that may be stuck on a share's mount point); it opens on a folder
+// a worker has found there, the home until then. What the user chose is looked at on a
+// worker before it is told: a file that is there, or a folder in the folder mode.
+class FileChooser : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Mode { OpenFile, ChooseFolder };
+
+    // `nameFilters` as QFileDialog takes them: "Tone files (*.ztn *.zdr *.zlt)".
+    FileChooser(QWidget *asker, Mode mode, const QString &title = QString(),
+                const QStringList &nameFilters = QStringList());
+    ~FileChooser() override;
+
+    // Opens the chooser on `folder`; raises it when it is open already.
+    void open(const QString &folder);
+    // From open() until the answer has been told.
+    bool isOpen() const { return m_open; }
+    // A choice is being looked at on the worker.
+    bool isChecking() const { return m_checking; }
+    // Qt's dialog, once the chooser has taken that road.
+    QFileDialog *dialog() const;
+
+    // The portal's bus name, object and interfaces.
+    static const char *const portalService;
+    static const char *const portalPath;
+    static const char *const chooserInterface;
+    static const char *const requestInterface;
+
+Q_SIGNALS:
+    // A chosen file (a folder in ChooseFolder) that is there.
+    void chosen(const QString &path);
+    // Closed without a choice.
+    void cancelled();
+
+private Q_SLOTS:
+    void portalResponse(uint response, const QVariantMap &results);
+
+private:
+    class Dialog;
+    void openPortal(const QString &folder);
+    void openDialog(const QString &folder);
+    void lookAtFolder(const QString &folder);
+    void checkChoice(const QString &path, bool fromDialog);
+    void choiceChecked(const QString &path, bool fromDialog, int kind);
+    void finish();
+    void blockAsker(bool blocked);
+    void endPortalRequest();
+
+    QPointer<QWidget> m_asker;
+    const Mode m_mode;
+    const QString m_title;
+    const QStringList m_nameFilters;
+    Dialog *m_dialog = nullptr;
+    // Stands for the portal's chooser among the asker's windows: blocks them as a modal
+    // dialog does, never shown on screen.
+    QDialog *m_blocker = nullptr;
+    bool m_open = false;
+    bool m_checking = false;
+    // The folder a worker found there last, where the dialog opens.
+    QString m_answeredFolder;
+    // Where the dialog was put before its folder had answered.
+    QString m_openedOn;
+    QString m_portalRequest;
+    // Ended with the chooser: what its workers still bring then goes nowhere.
+    etc::Owner m_asking;
+    std::unique_ptr<QThreadPool> m_pool;
+};
+
+} // namespace nuv::lodge::gui
