@@ -805,18 +805,28 @@ private Q_SLOTS:
         const std::unique_ptr<MainWindow> &window = tone.window;
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         test::toneload::Placed where;
+        const int converted = keyboard.receivedMessages().size();
         QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
                                               &where));
         verifyGoesLiveOn(*page, where);
         QVERIFY(!QTest::currentTestFailed());
+        // The file holds every edit made before Convert: nothing is sent again.
+        QVERIFY(drained(page));
+        QCOMPARE(test::toneParametersSent(keyboard, converted), QStringList());
         auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
         QVERIFY(knob);
         const unsigned loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
         QCOMPARE(unsigned(knob->value()), loaded);
 
         const auto *preferences = window->pagePreference->form();
+        // Each answer 300 ms late: the search is still under way when it has emptied the
+        // queue.
+        if (drop == QLatin1String("search"))
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
         {
             tonebuilder::HeldKeyboardWork held(page);
+            QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
             for (int step = 0; step < steps; ++step)
                 knob->stepUp();
             if (drop == QLatin1String("mode")) {
@@ -911,6 +921,21 @@ private Q_SLOTS:
         tonebuilder::closeBoxes(page);
         const QString saved = QDir(tone.data.path()).filePath(QStringLiteral("RENAMED.ztn"));
         QVERIFY(test::tone::readAll(saved).contains("RENAMED"));
+        if (!leaves) {
+            // A load of the file saved gives the keyboard all the page shows: nothing is
+            // sent again.
+            QVERIFY(drained(page));
+            const int reloaded = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, saved, PS::MELODY, {{PS::TONE, 9}}, 0,
+                                                  &where));
+            QTRY_COMPARE_WITH_TIMEOUT(page->toneModel().strategy()->psNumbers(PS::TONE),
+                                      std::vector<unsigned short> {ushort(where.toneSerial)},
+                                      30000);
+            verifyGoesLiveOn(*page, where);
+            QVERIFY(!QTest::currentTestFailed());
+            QVERIFY(drained(page));
+            QCOMPARE(test::toneParametersSent(keyboard, reloaded), QStringList());
+        }
         // The Release ends the load wait a store would have waited behind.
         page->form()->releaseWavePushButton->click();
         QVERIFY(drained(page));
