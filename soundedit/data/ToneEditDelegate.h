@@ -221,7 +221,7 @@ private:
     void endLoadCheck();
     void setChecking(bool checking);
 
-    // A value the page set, and how far its last write to the keyboard went.
+    // How far the keyboard writes of one live edit went.
     struct LiveWrites
     {
         // Counted on the communication thread as each goes out.
@@ -230,6 +230,7 @@ private:
         int dropped = 0;
         int queued = 0;
     };
+    // A value the page set, by the edit that set it last.
     struct Edit
     {
         quint64 number = 0;
@@ -242,9 +243,12 @@ private:
     using EditKey = std::tuple<int, ushort, ushort, Block, uchar>;
     void edit(const EditKey &key, std::function<void()> write);
     void writeLive(Edit &edit);
+    // Lost: the queue dropped some of its writes, and none is still queued. Unheld: not
+    // all of its writes went out, or none was made live.
     enum class Resend { Lost, Unheld };
-    // From the oldest edit `which` names on, every edit is written again in the order made:
-    // an edit may reset values set after it (a DSP algorithm its parameters).
+    // While live, from the oldest edit `which` names on, every edit is written again in
+    // the order made: an edit may reset values set after it (a DSP algorithm its
+    // parameters).
     void writeAgain(Resend which);
     void liveWriteDropped();
 
@@ -270,7 +274,7 @@ private:
     // The live editing of the tone: ended as the page stops being live or its tone ends,
     // and with it every write still queued for the keyboard.
     nuv::lodge::etc::Owner m_liveEdits;
-    // The values the page set since its tone began, by the edit that last set each.
+    // The values the page set since its tone began.
     std::map<EditKey, Edit> m_valueEdits;
     quint64 m_editCount = 0;
     // The edits the tone's file last written holds.
