@@ -196,6 +196,14 @@ class TestKeyboardWork : public QObject
         verifyLiveOn(page, where);
     }
 
+    // The keyboard loads the tone's file into its user area 3, and the page goes live on it.
+    static void goesLive(ConvertedTone &tone, test::toneload::Placed &where)
+    {
+        QVERIFY(test::toneload::keyboardLoads(tone.keyboard, tone.file, PS::MELODY,
+                                              {{PS::TONE, 3}}, 0, &where));
+        verifyGoesLiveOn(*tone.page, where);
+    }
+
     // What the keyboard holds of the tone parameter `psId`: in the user tone at `toneSerial`,
     // then in its Work tone, both of which a live page writes.
     static QList<unsigned> toneValueHeld(const test::KeyboardSimulator &keyboard, int toneSerial,
@@ -734,9 +742,7 @@ private Q_SLOTS:
         test::KeyboardSimulator &keyboard = tone.keyboard;
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         test::toneload::Placed where;
-        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
-                                              &where));
-        verifyGoesLiveOn(*page, where);
+        goesLive(tone, where);
         QVERIFY(!QTest::currentTestFailed());
         auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
         QVERIFY(knob);
@@ -806,9 +812,7 @@ private Q_SLOTS:
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         test::toneload::Placed where;
         const int converted = keyboard.receivedMessages().size();
-        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
-                                              &where));
-        verifyGoesLiveOn(*page, where);
+        goesLive(tone, where);
         QVERIFY(!QTest::currentTestFailed());
         // The file holds every edit made before Convert: nothing is sent again.
         QVERIFY(drained(page));
@@ -879,9 +883,7 @@ private Q_SLOTS:
         test::KeyboardSimulator &keyboard = tone.keyboard;
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         test::toneload::Placed where;
-        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
-                                              &where));
-        verifyGoesLiveOn(*page, where);
+        goesLive(tone, where);
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY(drained(page));
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("RENAMED"));
