@@ -34,6 +34,7 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QDeadlineTimer>
+#include <QComboBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -861,6 +862,56 @@ private Q_SLOTS:
         QVERIFY(drained(page));
         QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
                                   (QList<unsigned> {shown, shown}), 30000);
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // A DSP algorithm chosen as the queue is emptied, then its first parameter turned: the
+    // algorithm written again resets the parameters, the one turned after it too, unless
+    // that is written again after it.
+    void aDroppedAlgorithmKeepsTheParameterTurnedAfterIt()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("DSP")));
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QComboBox *algorithm = page->form()->dspAlgorithmComboBox;
+        auto *first = page->findChild<QSpinBox *>(QStringLiteral("dspParameter1SpinBox"));
+        QVERIFY(first);
+        int chosen = -1;
+        for (int i = algorithm->count() - 1; i > 0 && chosen < 0; --i) {
+            algorithm->setCurrentIndex(i);
+            if (!first->isHidden() && first->value() < first->maximum())
+                chosen = i;
+        }
+        QVERIFY(chosen > 0);
+        algorithm->setCurrentIndex(0);
+        QVERIFY(drained(page));
+        constexpr unsigned DspParameter = 79;
+        uint turned = 0;
+        {
+            tonebuilder::HeldKeyboardWork held(page);
+            QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
+            algorithm->setCurrentIndex(chosen);
+            tone.window->toolButtonPreference->click();
+            tone.window->toolButtonParameterEdit->click();
+            first->stepUp();
+            QVERIFY(page->toneModel().getParameter(turned, PS::TONE, 0, DspParameter, uchar(0),
+                                                   false));
+        }
+        // The drops are told as the first drain runs; the second waits for what they sent.
+        QVERIFY(drained(page));
+        QVERIFY(drained(page));
+        uint kept = 0;
+        QVERIFY(page->toneModel().getParameter(kept, PS::TONE, 0, DspParameter, uchar(0), false));
+        QCOMPARE(kept, turned);
+        test::KeyboardSimulator::Address address;
+        address.category = PS::TONE;
+        address.id = DspParameter;
+        QCOMPARE(tone.keyboard.parameter(address).value(0), turned);
+        QCOMPARE(unsigned(tone.keyboard.parameter({PS::TONE, PS::Work, 0, {{0, 0, 0, 0}}, 78}).value(0)),
+                 unsigned(chosen));
         page->form()->releaseWavePushButton->click();
     }
 
