@@ -204,11 +204,14 @@ void KeyboardCommunicatorVelk::sendParameters(PS::Category category, unsigned sh
 }
 
 namespace {
-thread_local std::function<bool()> t_sendsWanted;
+thread_local KeyboardCommunicatorVelk::SendsWanted::Scope t_sendsWanted;
 }
 
-KeyboardCommunicatorVelk::SendsWanted::SendsWanted(std::function<bool()> wanted)
-    : m_previous(std::exchange(t_sendsWanted, std::move(wanted)))
+KeyboardCommunicatorVelk::SendsWanted::SendsWanted(std::function<bool()> wanted,
+                                                   QObject *context,
+                                                   std::function<void()> dropped)
+    : m_previous(std::exchange(t_sendsWanted,
+                               Scope {std::move(wanted), context, std::move(dropped), 0}))
 { }
 
 KeyboardCommunicatorVelk::SendsWanted::~SendsWanted()
@@ -216,10 +219,19 @@ KeyboardCommunicatorVelk::SendsWanted::~SendsWanted()
     t_sendsWanted = std::move(m_previous);
 }
 
+int KeyboardCommunicatorVelk::SendsWanted::queued() const
+{
+    return t_sendsWanted.queued;
+}
+
 void KeyboardCommunicatorVelk::sendParameterInternal(lodge::sysex::IPSEncoder &encoder)
 {
     auto *command = new IpsExecuteCommand(deviceHandler(), encoder, nullptr);
-    command->setWanted(t_sendsWanted);
+    command->setWanted(t_sendsWanted.wanted);
+    if (t_sendsWanted.context && t_sendsWanted.dropped)
+        connect(command, &AbstractCommand::discarded, t_sendsWanted.context,
+                t_sendsWanted.dropped, Qt::QueuedConnection);
+    ++t_sendsWanted.queued;
     commandQueue().append(QSharedPointer<AbstractCommand>(command), CommandQueue::Normal);
 }
 

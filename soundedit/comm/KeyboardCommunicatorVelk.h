@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QVector>
 #include <QWeakPointer>
@@ -70,17 +71,31 @@ public:
                         QVector<unsigned short> blockNumbers, PS::MemType memType);
     void sendParameterInternal(lodge::sysex::IPSEncoder &encoder);
     // While one lives on a thread, each parameter write queued there goes out only if
-    // `wanted` still holds when its turn comes (asked on the communication thread).
+    // `wanted` still holds when its turn comes (asked on the communication thread); one
+    // the queue drops unsent (a search, a mode change) calls `dropped` on `context`'s
+    // thread, unless `context` is gone by then.
     class SendsWanted
     {
     public:
-        explicit SendsWanted(std::function<bool()> wanted);
+        explicit SendsWanted(std::function<bool()> wanted, QObject *context = nullptr,
+                             std::function<void()> dropped = {});
         ~SendsWanted();
         SendsWanted(const SendsWanted &) = delete;
         SendsWanted &operator=(const SendsWanted &) = delete;
 
+        // The writes queued while this one lives.
+        int queued() const;
+
+        struct Scope
+        {
+            std::function<bool()> wanted;
+            QPointer<QObject> context;
+            std::function<void()> dropped;
+            int queued = 0;
+        };
+
     private:
-        std::function<bool()> m_previous;
+        Scope m_previous;
     };
 
     // Parameter reads: 0 (or empty) with `ok` false when nothing was received.

@@ -16,6 +16,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -202,15 +203,91 @@ void ToneEditDelegate::setParameter(uint value, const Category &category, ushort
     Q_EMIT edited();
     if (m_editMode == EditNone || !m_strategy)
         return;
-    const bool live = is_enable_sysex();
-    m_strategy->setSysExEnabled(live);
+    edit({int(category), index, psId, block, element},
+         [this, value, category, index, psId, block, element] {
+             m_strategy->setParameter(value, category, index, psId, block, element);
+         });
+}
+
+void ToneEditDelegate::edit(const EditKey &key, std::function<void()> write)
+{
+    Edit &made = m_valueEdits[key];
+    made.number = ++m_editCount;
+    made.write = std::move(write);
+    made.writes.reset();
+    if (is_enable_sysex()) {
+        writeLive(made);
+        return;
+    }
+    // Local edits (a restore's hundreds of values) queue none.
+    m_strategy->setSysExEnabled(false);
+    made.write();
+}
+
+void ToneEditDelegate::writeLive(Edit &made)
+{
     // A write still queued when the page stops being live, or its tone ends, is not sent:
-    // the keyboard holds another tone by then, or none of the page's. Local edits (a
-    // restore's hundreds of values) queue none.
-    std::optional<KeyboardCommunicatorVelk::SendsWanted> wanted;
-    if (live)
-        wanted.emplace([edits = m_liveEdits.ticket()] { return edits.alive(); });
-    m_strategy->setParameter(value, category, index, psId, block, element);
+    // the keyboard holds another tone by then, or none of the page's. One the queue drops
+    // while the page stays live is written again.
+    const auto writes = std::make_shared<LiveWrites>();
+    const Ticket live = m_liveEdits.ticket();
+    KeyboardCommunicatorVelk::SendsWanted wanted(
+            [live, writes] {
+                if (!live.alive())
+                    return false;
+                ++writes->out;
+                return true;
+            },
+            live.context(),
+            [this, writes] {
+                ++writes->dropped;
+                liveWriteDropped();
+            });
+    m_strategy->setSysExEnabled(true);
+    made.write();
+    writes->queued = wanted.queued();
+    made.writes = writes;
+}
+
+void ToneEditDelegate::writeAgain(Resend which)
+{
+    if (!is_enable_sysex() || !m_strategy)
+        return;
+    const auto due = [which](const Edit &made) {
+        if (!made.writes)
+            return which == Resend::Unheld;
+        const int out = made.writes->out.load();
+        if (which == Resend::Unheld)
+            return out < made.writes->queued;
+        return made.writes->dropped > 0 && out + made.writes->dropped >= made.writes->queued;
+    };
+    std::vector<Edit *> order;
+    for (auto &entry : m_valueEdits)
+        order.push_back(&entry.second);
+    std::sort(order.begin(), order.end(),
+              [](const Edit *a, const Edit *b) { return a->number < b->number; });
+    const auto first = std::find_if(order.begin(), order.end(),
+                                    [&due](const Edit *made) { return due(*made); });
+    for (auto it = first; it != order.end(); ++it)
+        writeLive(**it);
+}
+
+void ToneEditDelegate::liveWriteDropped()
+{
+    // Dropped by a search: written once it has found the keyboard (sendUnheld()).
+    if (comm()->isReopening() || !comm()->isConnected() || !comm()->deviceHandler()->isOpen())
+        return;
+    writeAgain(Resend::Lost);
+}
+
+void ToneEditDelegate::sendUnheld()
+{
+    writeAgain(Resend::Unheld);
+}
+
+void ToneEditDelegate::toneWritten(quint64 edits)
+{
+    m_fileEdits = std::max(m_fileEdits, edits);
 }
 
 void ToneEditDelegate::setParameter(uint value, const Category &category, ushort index,
@@ -268,9 +345,23 @@ bool ToneEditDelegate::is_enable_sysex()
 
 void ToneEditDelegate::setEditMode(const EditMode &mode)
 {
-    if (m_editMode == EditWithKeyboard && mode != EditWithKeyboard)
+    const EditMode was = m_editMode;
+    if (was == EditWithKeyboard && mode != EditWithKeyboard)
         m_liveEdits.end();
     m_editMode = mode;
+    if (was == EditWithKeyboard || mode != EditWithKeyboard)
+        return;
+    // Live from a load of the tone's file: the keyboard holds what the file does, and
+    // gets every edit made since it was written.
+    for (auto it = m_valueEdits.begin(); it != m_valueEdits.end();) {
+        if (it->second.number <= m_fileEdits) {
+            it = m_valueEdits.erase(it);
+        } else {
+            it->second.writes.reset();
+            ++it;
+        }
+    }
+    writeAgain(Resend::Unheld);
 }
 
 ToneEditDelegate::EditMode ToneEditDelegate::getEditMode()
@@ -331,6 +422,8 @@ void ToneEditDelegate::adoptTone(TimbreType type, ChannelMode mode,
         cancelToWaitLoadCompleted();
     m_edit.end();
     m_liveEdits.end();
+    m_valueEdits.clear();
+    m_fileEdits = m_editCount;
     m_timbreType = type;
     if (type == TimbreMelody)
         m_channelMode = mode;
@@ -485,6 +578,15 @@ void ToneEditDelegate::unlockHVK()
 void ToneEditDelegate::writeTemporary()
 {
     send_command_for_temporary_data(CommandStore);
+}
+
+bool ToneEditDelegate::storeLiveTone(const Ticket &live)
+{
+    if (!live.alive() || !is_enable_sysex())
+        return false;
+    const KeyboardCommunicatorVelk::SendsWanted wanted([live] { return live.alive(); });
+    writeTemporary();
+    return true;
 }
 
 bool ToneEditDelegate::sizesAskable() const
@@ -713,8 +815,7 @@ void ToneEditDelegate::setToneName(const QString &name)
 {
     if (!m_strategy)
         return;
-    m_strategy->setSysExEnabled(is_enable_sysex());
-    m_strategy->setToneName(name);
+    edit({-1, 0, 0, {}, 0}, [this, name] { m_strategy->setToneName(name); });
 }
 
 void ToneEditDelegate::reset()

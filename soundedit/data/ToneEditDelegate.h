@@ -16,9 +16,12 @@
 #include <QWeakPointer>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace nuv::lodge::file {
@@ -108,6 +111,9 @@ public:
     // Whether the reported load's check runs.
     bool isCheckingLoad() const { return m_checking; }
     void writeTemporary();
+    // The same for a Save of the live tone: only while the live editing `live` was
+    // taken of lasts, and through it; false, with nothing sent, once it has ended.
+    bool storeLiveTone(const Ticket &live);
     void send_command_for_temporary_data(uint command);
     // The sizes, blocking the caller; {0, false} in edit mode 0 or while a load is
     // awaited.
@@ -128,6 +134,19 @@ public:
     // A request for the tone being edited: the tone's end (another tone type, a new tone,
     // one opened) ends it, and drops what still comes for it.
     Ticket toneRequest() { return m_edit.ticket(); }
+    // A request for the live editing of the tone: leaving live (a Release, a load the
+    // keyboard reports over it, a disconnection) or the tone's end ends it.
+    Ticket liveRequest() { return m_liveEdits.ticket(); }
+
+    // The edits made so far: a file written from the tone as it stands now holds them.
+    quint64 editsMade() const { return m_editCount; }
+    // The tone's file was written as it stood after `edits`: a load of it gives the
+    // keyboard those, and the page's later ones are sent once the page is live on it.
+    void toneWritten(quint64 edits);
+    // Sends again each live edit the keyboard may not have got, the ones after it with it,
+    // for a keyboard whose queue was emptied while it stayed live (a search found it
+    // again). Nothing when the page is not live.
+    void sendUnheld();
 
     // Forwarded to the strategy.
     quint64 getDataSize(const std::vector<WavePlacement> &placements);
@@ -202,6 +221,37 @@ private:
     void endLoadCheck();
     void setChecking(bool checking);
 
+    // How far the keyboard writes of one live edit went.
+    struct LiveWrites
+    {
+        // Counted on the communication thread as each goes out.
+        std::atomic_int out {0};
+        // Dropped by the queue, unsent.
+        int dropped = 0;
+        int queued = 0;
+    };
+    // A value the page set, by the edit that set it last.
+    struct Edit
+    {
+        quint64 number = 0;
+        // Writes the value again, to the keyboard while live.
+        std::function<void()> write;
+        // Null when it never went live.
+        std::shared_ptr<LiveWrites> writes;
+    };
+    // Category (-1 for the name), index, parameter, block, element.
+    using EditKey = std::tuple<int, ushort, ushort, Block, uchar>;
+    void edit(const EditKey &key, std::function<void()> write);
+    void writeLive(Edit &edit);
+    // Lost: the queue dropped some of its writes, and none is still queued. Unheld: not
+    // all of its writes went out, or none was made live.
+    enum class Resend { Lost, Unheld };
+    // While live, from the oldest edit `which` names on, every edit is written again in
+    // the order made: an edit may reset values set after it (a DSP algorithm its
+    // parameters).
+    void writeAgain(Resend which);
+    void liveWriteDropped();
+
     EditMode m_editMode = EditNone;
     // 1 from the lock until the reported load's check is over.
     qint32 m_waitLoadStatus = 0;
@@ -224,6 +274,11 @@ private:
     // The live editing of the tone: ended as the page stops being live or its tone ends,
     // and with it every write still queued for the keyboard.
     nuv::lodge::etc::Owner m_liveEdits;
+    // The values the page set since its tone began.
+    std::map<EditKey, Edit> m_valueEdits;
+    quint64 m_editCount = 0;
+    // The edits the tone's file last written holds.
+    quint64 m_fileEdits = 0;
 };
 
 } // namespace nuv::velk::data

@@ -5,6 +5,7 @@
 #include "DataCategory.h"
 #include "DeviceHandler.h"
 #include "DeviceSearcher.h"
+#include "HeldReads.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardCommunicatorVelk.h"
@@ -26,12 +27,14 @@
 #include "SystemParameterCommand.h"
 #include "TimbreEditDelegate.h"
 #include "ToneEditorWidgetForPublish.h"
+#include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
 #include "WaveDrop.h"
 #include "WaveFixtures.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QDeadlineTimer>
+#include <QComboBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -192,6 +195,42 @@ class TestKeyboardWork : public QObject
                                  30000);
         QCOMPARE(tonebuilder::boxTexts(&page), QStringList());
         verifyLiveOn(page, where);
+    }
+
+    // The keyboard loads the tone's file into its user area 3, and the page goes live on it.
+    static void goesLive(ConvertedTone &tone, test::toneload::Placed &where)
+    {
+        QVERIFY(test::toneload::keyboardLoads(tone.keyboard, tone.file, PS::MELODY,
+                                              {{PS::TONE, 3}}, 0, &where));
+        verifyGoesLiveOn(*tone.page, where);
+    }
+
+    // What the keyboard holds of the tone parameter `psId`: in the user tone at `toneSerial`,
+    // then in its Work tone, both of which a live page writes.
+    static QList<unsigned> toneValueHeld(const test::KeyboardSimulator &keyboard, int toneSerial,
+                                         unsigned psId)
+    {
+        const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(PS::TONE, toneSerial);
+        test::KeyboardSimulator::Address user;
+        user.category = PS::TONE;
+        user.memType = area.memType;
+        user.psNumber = unsigned(area.number);
+        user.id = psId;
+        test::KeyboardSimulator::Address work = user;
+        work.memType = PS::Work;
+        work.psNumber = 0;
+        return {keyboard.parameter(user).value(0), keyboard.parameter(work).value(0)};
+    }
+    static constexpr unsigned ReverbSend = 50;
+
+    // Once everything queued before it has run.
+    static bool drained(QObject *context)
+    {
+        bool done = false;
+        velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
+                [](PS::PsKeyboardLink &) { return QVariant(); }, context,
+                [&done](std::optional<QVariant>) { done = true; });
+        return QTest::qWaitFor([&done] { return done; }, 30000);
     }
 
 private Q_SLOTS:
@@ -704,9 +743,7 @@ private Q_SLOTS:
         test::KeyboardSimulator &keyboard = tone.keyboard;
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         test::toneload::Placed where;
-        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
-                                              &where));
-        verifyGoesLiveOn(*page, where);
+        goesLive(tone, where);
         QVERIFY(!QTest::currentTestFailed());
         auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
         QVERIFY(knob);
@@ -735,10 +772,232 @@ private Q_SLOTS:
             QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditLocal);
             QVERIFY(!page->form()->waveLayout->acceptDrops());
         }
-        // The knob turned while the check ran reached no tone of the keyboard's.
-        QVERIFY(!test::toneParameterSentSince(keyboard, from));
+        // The knob turned while the check ran reached no tone of the keyboard's then; live
+        // again, the keyboard's new tone gets it.
+        if (pagesFile) {
+            const auto turned = unsigned(knob->value());
+            QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
+                                      (QList<unsigned> {turned, turned}), 30000);
+            QVERIFY(toneValueHeld(keyboard, test::toneload::userSerial(PS::TONE, 3), ReverbSend)
+                            .first()
+                    != turned);
+        } else {
+            QVERIFY(!test::toneParameterSentSince(keyboard, from));
+        }
         tonebuilder::closeBoxes(page);
         page->form()->releaseWavePushButton->click();
+    }
+
+    // Knob turns queued behind other keyboard work as the queue is emptied (a change of
+    // mode, the preferences' search finding the same keyboard), or as the keyboard reports
+    // a load of the page's own file: none reached the keyboard, and the page went on live
+    // showing values the keyboard did not hold. Live again, the keyboard holds them.
+    void droppedLiveEditsReachTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("nothing dropped") << QString() << 3;
+        QTest::newRow("a change of mode") << QStringLiteral("mode") << 2;
+        QTest::newRow("search, one step") << QStringLiteral("search") << 1;
+        QTest::newRow("search, three steps") << QStringLiteral("search") << 3;
+        QTest::newRow("load of the same file") << QStringLiteral("load") << 2;
+    }
+    void droppedLiveEditsReachTheKeyboard()
+    {
+        QFETCH(QString, drop);
+        QFETCH(int, steps);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("DROPPED")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        const int converted = keyboard.receivedMessages().size();
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        // The file holds every edit made before Convert: nothing is sent again.
+        QVERIFY(drained(page));
+        QCOMPARE(test::toneParametersSent(keyboard, converted), QStringList());
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+        const unsigned loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
+        QCOMPARE(unsigned(knob->value()), loaded);
+
+        const auto *preferences = window->pagePreference->form();
+        // Each answer 300 ms late: the search is still under way when it has emptied the
+        // queue.
+        if (drop == QLatin1String("search"))
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        {
+            tonebuilder::HeldKeyboardWork held(page);
+            QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
+            for (int step = 0; step < steps; ++step)
+                knob->stepUp();
+            if (drop == QLatin1String("mode")) {
+                window->toolButtonPreference->click();
+                window->toolButtonParameterEdit->click();
+            } else if (drop == QLatin1String("search")) {
+                window->toolButtonPreference->click();
+                preferences->midiDeviceReload->click();
+                QTRY_VERIFY_WITH_TIMEOUT(lodge::comm::KeyboardCommunicator::instance()->isReopening(),
+                                         30000);
+            } else if (drop == QLatin1String("load")) {
+                QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
+                                                      {{PS::TONE, 7}}, 0, &where));
+                QTRY_VERIFY_WITH_TIMEOUT(page->toneModel().getEditMode()
+                                                 != velk::data::ToneEditDelegate::EditWithKeyboard,
+                                         30000);
+            }
+        }
+        if (drop == QLatin1String("search")) {
+            QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                      QStringLiteral("Connection OK"), 30000);
+            window->toolButtonParameterEdit->click();
+        }
+        verifyGoesLiveOn(*page, where);
+        QVERIFY(!QTest::currentTestFailed());
+        const auto shown = unsigned(knob->value());
+        QCOMPARE(shown, loaded + unsigned(steps));
+        QVERIFY(drained(page));
+        QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
+                                  (QList<unsigned> {shown, shown}), 30000);
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // A DSP algorithm chosen as the queue is emptied, then its first parameter turned: the
+    // algorithm written again resets the parameters, the one turned after it too, unless
+    // that is written again after it.
+    void aDroppedAlgorithmKeepsTheParameterTurnedAfterIt()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("DSP")));
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QComboBox *algorithm = page->form()->dspAlgorithmComboBox;
+        auto *first = page->findChild<QSpinBox *>(QStringLiteral("dspParameter1SpinBox"));
+        QVERIFY(first);
+        int chosen = -1;
+        for (int i = algorithm->count() - 1; i > 0 && chosen < 0; --i) {
+            algorithm->setCurrentIndex(i);
+            if (!first->isHidden() && first->value() < first->maximum())
+                chosen = i;
+        }
+        QVERIFY(chosen > 0);
+        algorithm->setCurrentIndex(0);
+        QVERIFY(drained(page));
+        constexpr unsigned DspParameter = 79;
+        uint turned = 0;
+        {
+            tonebuilder::HeldKeyboardWork held(page);
+            QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
+            algorithm->setCurrentIndex(chosen);
+            tone.window->toolButtonPreference->click();
+            tone.window->toolButtonParameterEdit->click();
+            first->stepUp();
+            QVERIFY(page->toneModel().getParameter(turned, PS::TONE, 0, DspParameter, uchar(0),
+                                                   false));
+        }
+        // The drops are told as the first drain runs; the second waits for what they sent.
+        QVERIFY(drained(page));
+        QVERIFY(drained(page));
+        uint kept = 0;
+        QVERIFY(page->toneModel().getParameter(kept, PS::TONE, 0, DspParameter, uchar(0), false));
+        QCOMPARE(kept, turned);
+        test::KeyboardSimulator::Address address;
+        address.category = PS::TONE;
+        address.id = DspParameter;
+        QCOMPARE(tone.keyboard.parameter(address).value(0), turned);
+        QCOMPARE(unsigned(tone.keyboard.parameter({PS::TONE, PS::Work, 0, {{0, 0, 0, 0}}, 78}).value(0)),
+                 unsigned(chosen));
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // A Save as the page stops being live: the keyboard loads another file while the Save
+    // waits on the disk. The name the Save wrote, queued behind other keyboard work, still
+    // reached the keyboard, and the Save's store command waited behind the page's load
+    // wait, to store whatever tone the keyboard held by then into the page's user tone.
+    // Neither goes: the page says the file was written and the keyboard's tone not stored.
+    void saveOnAPageLeavingLive_data()
+    {
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("still live") << false;
+        QTest::newRow("another file loaded") << true;
+    }
+    void saveOnAPageLeavingLive()
+    {
+        QFETCH(bool, leaves);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("KEPT")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(drained(page));
+        page->form()->toneFileNameLineEdit->setText(QStringLiteral("RENAMED"));
+        const QString wave = m_dir.filePath(QStringLiteral("KEPT.wav"));
+        const int from = keyboard.receivedMessages().size();
+        tone.editor.clearCommands();
+        {
+            test::HeldReads reads;
+            reads.hold(wave);
+            {
+                tonebuilder::HeldKeyboardWork held(page);
+                page->form()->outputEditedToneFileButton->click();
+                QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(wave), 30000);
+                if (leaves) {
+                    QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
+                                                          {{PS::TONE, 9}}, 1));
+                    QTRY_VERIFY_WITH_TIMEOUT(
+                            page->toneModel().getEditMode()
+                                    != velk::data::ToneEditDelegate::EditWithKeyboard,
+                            30000);
+                }
+            }
+            if (leaves) {
+                QTRY_COMPARE_WITH_TIMEOUT(
+                        tonebuilder::boxTexts(page),
+                        QStringList {QStringLiteral("Wrong file is loaded in the keyboard.")},
+                        30000);
+                tonebuilder::closeBoxes(page);
+            }
+            reads.releaseAll();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
+        }
+        QCOMPARE(tonebuilder::boxTexts(page),
+                 QStringList {leaves ? QStringLiteral("The file was written.\nThe current tone "
+                                                      "data in HVK was not stored.")
+                                     : QStringLiteral("The procedure completed successfully.")});
+        tonebuilder::closeBoxes(page);
+        const QString saved = QDir(tone.data.path()).filePath(QStringLiteral("RENAMED.ztn"));
+        QVERIFY(test::tone::readAll(saved).contains("RENAMED"));
+        if (!leaves) {
+            // A load of the file saved gives the keyboard all the page shows: nothing is
+            // sent again.
+            QVERIFY(drained(page));
+            const int reloaded = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, saved, PS::MELODY, {{PS::TONE, 9}}, 0,
+                                                  &where));
+            QTRY_COMPARE_WITH_TIMEOUT(page->toneModel().strategy()->psNumbers(PS::TONE),
+                                      std::vector<unsigned short> {ushort(where.toneSerial)},
+                                      30000);
+            verifyGoesLiveOn(*page, where);
+            QVERIFY(!QTest::currentTestFailed());
+            QVERIFY(drained(page));
+            QCOMPARE(test::toneParametersSent(keyboard, reloaded), QStringList());
+        }
+        // The Release ends the load wait a store would have waited behind.
+        page->form()->releaseWavePushButton->click();
+        QVERIFY(drained(page));
+        bool named = false;
+        for (const QString &sent : test::toneParametersSent(keyboard, from))
+            named = named || sent.startsWith(QStringLiteral("%1/0/").arg(int(PS::TONE)));
+        QCOMPARE(named, !leaves);
+        QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore),
+                 leaves ? 0 : 1);
     }
 
     // A live edit queued behind other keyboard work (a read the keyboard is slow to answer)

@@ -876,6 +876,8 @@ private:
         nuv::velk::data::SaveResult result = nuv::velk::data::SaveNoData;
         bool declined = false;
         QString trashed;
+        // The tone's edits the file holds (ToneEditDelegate::editsMade()).
+        quint64 edits = 0;
     };
     // Runs `work` on the worker with the page locked; what it gives back runs on the GUI
     // thread once it has ended, unless the tone edit that asked ended first.
@@ -894,7 +896,8 @@ private:
     QStringList toneWaveFiles() const;
     void convertChecked(const nuv::velk::data::TimbreEditDelegate::KnownHeaders &headers);
     void convertWritten(const ToneWrite &written);
-    void saveWritten(const ToneWrite &written);
+    // `live`: the live editing the Save was made in.
+    void saveWritten(const ToneWrite &written, const nuv::lodge::etc::Owner::Ticket &live);
     void toneFileRead(const QString &path, WaveLayout::TimbreType type,
                       const QSharedPointer<nuv::lodge::file::HvkFile> &reader);
     void toneFileLoaded(const QString &path, WaveLayout::TimbreType type,

@@ -413,9 +413,11 @@ void ToneEditorWidgetForPublish::convertChecked(
     toneEditDelegate.setWavePlacements(placements, headers);
     const QString path = toneFilePath();
     startToneFileWork([this, task = toneEditDelegate.saveTask(), path,
+                       edits = toneEditDelegate.editsMade(),
                        folder = nuv::lodge::etc::Settings::get()->mainDataDirectory()](
                               ToneFileWork &work) -> std::function<void()> {
-        const ToneWrite written = writeTone(work, task, folder, path);
+        ToneWrite written = writeTone(work, task, folder, path);
+        written.edits = edits;
         return [this, written] { convertWritten(written); };
     });
 }
@@ -424,6 +426,7 @@ void ToneEditorWidgetForPublish::convertWritten(const ToneWrite &written)
 {
     if (written.declined || !checkSaveResult(written.result, written.trashed))
         return;
+    toneEditDelegate.toneWritten(written.edits);
     ui->waveLayout->setAcceptDrops(false);
     ui->waveLayout->setItemsFixed(true);
     ui->outputEditTargetToneFileButton->setEnabled(false);
@@ -463,18 +466,23 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
     QStringList files;
     for (const WavePlacement &placement : toneEditDelegate.getWavePlacements())
         files << placement.getWaveFilePath();
-    startToneFileWork([this, files, task = toneEditDelegate.saveTask(), path = toneFilePath(),
+    // The name first: the file holds it.
+    const QString path = toneFilePath();
+    startToneFileWork([this, files, task = toneEditDelegate.saveTask(), path,
+                       edits = toneEditDelegate.editsMade(), live = toneEditDelegate.liveRequest(),
                        folder = nuv::lodge::etc::Settings::get()->mainDataDirectory()](
                               ToneFileWork &work) -> std::function<void()> {
         ToneWrite written;
         written.waves = checkWaves(files);
         if (written.waves.passed())
             written = writeTone(work, task, folder, path);
-        return [this, written] { saveWritten(written); };
+        written.edits = edits;
+        return [this, written, live] { saveWritten(written, live); };
     });
 }
 
-void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written)
+void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written,
+                                             const nuv::lodge::etc::Owner::Ticket &live)
 {
     // A wave gone or cut since the tone went live writes nothing, neither here nor in
     // the keyboard.
@@ -482,9 +490,21 @@ void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written)
         showBox(QMessageBox::Critical, written.waves.words());
         return;
     }
+    const bool saved = !written.declined && written.result == nuv::velk::data::SaveSuccess;
     if (!written.declined)
         checkSaveResult(written.result, written.trashed);
-    toneEditDelegate.writeTemporary();
+    if (saved)
+        toneEditDelegate.toneWritten(written.edits);
+    // The page left live while the file was written: the keyboard holds another tone by
+    // now, or none of the page's, which its store would put in the page's user tone.
+    if (!toneEditDelegate.storeLiveTone(live)) {
+        if (saved)
+            showBox(QMessageBox::Information,
+                    QStringLiteral("The file was written.\nThe current tone data in HVK was not "
+                                   "stored.")
+                            + written.trashed);
+        return;
+    }
     showBox(QMessageBox::Information,
             written.result == nuv::velk::data::SaveSuccess
                     ? QStringLiteral("The procedure completed successfully.") + written.trashed
@@ -942,6 +962,9 @@ void ToneEditorWidgetForPublish::onSuccessMidiDeviceConnection()
     if (toneEditDelegate.getEditMode() == ToneEditDelegate::EditWithKeyboard) {
         if (nuv::lodge::data::KeyboardInfo::sm_nowKeyboard != m_liveKeyboard)
             on_releaseWavePushButton_clicked();
+        else
+            // The search emptied the keyboard's queue: the edits it dropped go again.
+            toneEditDelegate.sendUnheld();
         return;
     }
     if (ui->waveLayout->getTimbreType() != WaveLayout::HexLayer) {

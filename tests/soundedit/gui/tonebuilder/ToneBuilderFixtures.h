@@ -44,7 +44,8 @@ public:
     explicit HeldKeyboardWork(QObject *context)
     {
         nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-                [held = m_held](nuv::lodge::sysex::PS::PsKeyboardLink &) {
+                [held = m_held, begun = m_begun](nuv::lodge::sysex::PS::PsKeyboardLink &) {
+                    begun->store(true);
                     QElapsedTimer since;
                     since.start();
                     while (held->load() && since.elapsed() < 30000)
@@ -57,9 +58,13 @@ public:
     HeldKeyboardWork(const HeldKeyboardWork &) = delete;
     HeldKeyboardWork &operator=(const HeldKeyboardWork &) = delete;
     void letGo() { m_held->store(false); }
+    // The thread is held now: what is queued from here on waits behind it, and a clear of
+    // the queue leaves it running.
+    bool holding() const { return m_begun->load() && m_held->load(); }
 
 private:
     std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<std::atomic<bool>> m_begun = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Lets a page's last edit be restored, as its window's first paint does, and waits for it.
