@@ -11,6 +11,7 @@
 // that failed after others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
+#include "FileCalls.h"
 #include "HeldReads.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
@@ -54,7 +55,6 @@
 #include <memory>
 #include <string>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace nuv;
@@ -76,40 +76,16 @@ const QStringList LoadWords {
         QStringLiteral("Load the correct target Tone file to HVK."),
 };
 
-// The share gone bad, as a network share whose server fails: its files open and are
-// listed, and every read of one fails. The reads of the whole process pass here.
-std::atomic_bool g_shareFails {false};
+// The share, whose reads fail as a network share's whose server fails (its files open
+// and are listed, and every read of one fails), and whose GUI-thread calls are counted.
 std::string g_share;
 
-bool failsOnShare(int fd)
+void shareFails(bool fails)
 {
-    if (!g_shareFails.load(std::memory_order_acquire))
-        return false;
-    char target[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-    if (length <= 0 || std::string(target, std::size_t(length)).rfind(g_share, 0) != 0)
-        return false;
-    errno = EIO;
-    return true;
+    nuv::test::fileCalls::failReads(g_share, fails);
 }
 
 } // namespace
-
-extern "C" ssize_t read(int fd, void *data, size_t size)
-{
-    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_read, fd, data, size));
-}
-
-extern "C" ssize_t pread(int fd, void *data, size_t size, off_t at)
-{
-    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
-}
-
-extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
-{
-    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
-}
 
 namespace {
 
@@ -240,7 +216,8 @@ private Q_SLOTS:
         lodge::gui::MessageDialog::initialize();
         QVERIFY(m_dir.isValid() && m_data.isValid());
         QVERIFY(QDir().mkpath(wavesFolder()));
-        g_share = QFile::encodeName(QFileInfo(wavesFolder()).canonicalFilePath()).toStdString() + '/';
+        g_share = QFile::encodeName(QFileInfo(wavesFolder()).canonicalFilePath()).toStdString();
+        nuv::test::fileCalls::watch(g_share);
         lodge::data::KeyboardInfo::keyboardInfoList();
         lodge::data::KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
         tonebuilder::clearLastEditStore();
@@ -477,12 +454,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             shareSilent = true;
             break;
         case 4:
-            g_shareFails = true;
+            shareFails(true);
             break;
         case 1:
             reads.releaseAll();
             shareSilent = false;
-            g_shareFails = false;
+            shareFails(false);
             break;
         case 2:
             if (!sharePulled && QDir().rename(share, pulled))
@@ -832,7 +809,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         keyboard.plugBack();
     if (sharePulled)
         QVERIFY(QDir().rename(pulled, share));
-    g_shareFails = false;
+    shareFails(false);
     reads.releaseAll();
     QVERIFY(nuv::test::awaitConversions(layout));
     tonebuilder::closeBoxes(&page);
@@ -840,6 +817,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         page.form()->releaseWavePushButton->click();
     communicator->cancelToWaitLoadCompleted();
     qInfo("seed %u: %d tones written", seed, converts);
+    // Not one call of the GUI thread's on the share, Qt's own included.
+    QString calls;
+    for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
+        calls += QString::fromStdString(call) + QLatin1Char('\n');
+    QVERIFY2(calls.isEmpty(), qPrintable(calls));
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 
