@@ -217,7 +217,6 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid() && m_data.isValid());
         QVERIFY(QDir().mkpath(wavesFolder()));
         g_share = QFile::encodeName(QFileInfo(wavesFolder()).canonicalFilePath()).toStdString();
-        nuv::test::fileCalls::watch(g_share);
         lodge::data::KeyboardInfo::keyboardInfoList();
         lodge::data::KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
         tonebuilder::clearLastEditStore();
@@ -298,6 +297,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                       3000 + 500 * n));
         deeps << path;
     }
+    // From here on the GUI thread's calls on the share are the page's and the window's.
+    nuv::test::fileCalls::watch(g_share);
     const QString toneName = QStringLiteral("RANDOM");
     const auto tonePathOf = [this, &toneName](WaveLayout::TimbreType type) {
         return QDir(m_data.path())
@@ -462,11 +463,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             shareFails(false);
             break;
         case 2:
-            if (!sharePulled && QDir().rename(share, pulled))
+            if (const test::fileCalls::TestsOwnCalls own; !sharePulled && QDir().rename(share, pulled))
                 sharePulled = true;
             break;
         default:
-            if (sharePulled && QDir().rename(pulled, share))
+            if (const test::fileCalls::TestsOwnCalls own; sharePulled && QDir().rename(pulled, share))
                 sharePulled = false;
             break;
         }
@@ -807,7 +808,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     }
     if (!keyboard.isPlugged())
         keyboard.plugBack();
-    if (sharePulled)
+    if (const test::fileCalls::TestsOwnCalls own; sharePulled)
         QVERIFY(QDir().rename(pulled, share));
     shareFails(false);
     reads.releaseAll();

@@ -61,6 +61,19 @@ int guiThreadCalls(const std::string &root, unsigned kinds = All);
 std::vector<std::string> guiThreadLog(const std::string &root);
 // Calls held by its silence now.
 int held(const std::string &root);
+// Whether the GUI thread's calls are the test's own (its fixtures, its looks at the disk),
+// which are not counted.
+void setTestsOwn(bool own);
+
+// The GUI thread's calls while this lives are the test's own.
+class TestsOwnCalls
+{
+public:
+    TestsOwnCalls() { setTestsOwn(true); }
+    ~TestsOwnCalls() { setTestsOwn(false); }
+    TestsOwnCalls(const TestsOwnCalls &) = delete;
+    TestsOwnCalls &operator=(const TestsOwnCalls &) = delete;
+};
 
 // A folder watched while this lives.
 class Watched

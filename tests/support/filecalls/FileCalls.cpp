@@ -4,6 +4,7 @@
 
 #include "../FileCalls.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -55,6 +56,7 @@ struct State
 };
 
 std::atomic_int g_watched {0};
+std::atomic_bool g_testsOwn {false};
 
 State &state()
 {
@@ -132,7 +134,7 @@ bool pass(unsigned kind, const std::string &path)
             continue;
         Root &root = entry.second;
         const bool gui = onGuiThread();
-        if (gui) {
+        if (gui && !g_testsOwn.load()) {
             ++root.counted[kindIndex(kind)];
             root.log.push_back(std::string(kindName(kind)) + ' ' + path);
             if (s.tell)
@@ -222,8 +224,14 @@ void watch(const std::string &root)
 {
     State &s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.roots.emplace(root, Root()).second)
+    const auto made = s.roots.emplace(root, Root());
+    if (made.second) {
         ++g_watched;
+    } else {
+        // One forgotten while a call it held was still leaving: counted anew.
+        made.first->second.log.clear();
+        std::fill(std::begin(made.first->second.counted), std::end(made.first->second.counted), 0u);
+    }
 }
 
 void forget(const std::string &root)
@@ -296,6 +304,11 @@ std::vector<std::string> guiThreadLog(const std::string &root)
     const std::lock_guard<std::mutex> lock(s.mutex);
     const auto found = s.roots.find(root);
     return found == s.roots.end() ? std::vector<std::string>() : found->second.log;
+}
+
+void setTestsOwn(bool own)
+{
+    g_testsOwn = own;
 }
 
 int held(const std::string &root)
