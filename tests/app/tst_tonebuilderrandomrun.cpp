@@ -299,6 +299,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     }
     // From here on the GUI thread's calls on the share are the page's and the window's.
     nuv::test::fileCalls::watch(g_share);
+    // The test's own reads of the waves shown.
+    const auto shownWaves = [&page] {
+        const test::fileCalls::TestsOwnCalls own;
+        return tonebuilder::shownWaves(page);
+    };
     const QString toneName = QStringLiteral("RANDOM");
     const auto tonePathOf = [this, &toneName](WaveLayout::TimbreType type) {
         return QDir(m_data.path())
@@ -659,12 +664,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
                 const QStringList shown = shownOfFile.value(digest(bytes));
-                if (!shown.isEmpty() && asPlayed(tonebuilder::shownWaves(page)) != asPlayed(shown)
+                if (!shown.isEmpty() && asPlayed(shownWaves()) != asPlayed(shown)
                     && tonebuilder::boxTexts(&page).isEmpty())
                     breaks(QStringLiteral("reopen"),
                            QStringLiteral("%1 opens as %2, written as %3")
                                    .arg(QFileInfo(file).fileName(),
-                                        tonebuilder::shownWaves(page).join(QLatin1Char(',')),
+                                        shownWaves().join(QLatin1Char(',')),
                                         shown.join(QLatin1Char(','))));
             }
             answers.fileAnswer.clear();
@@ -696,7 +701,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 // as they were again.
                 const QStringList shown = converting || layout->acceptDrops()
                         ? QStringList()
-                        : tonebuilder::shownWaves(page);
+                        : shownWaves();
                 // The same bytes as an earlier tone's are that tone, to the keyboard too.
                 pageEpoch = epochOfFile.value(digest(bytes), epochs + 1);
                 epochs = qMax(epochs, pageEpoch);
@@ -725,7 +730,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                     const QByteArray bytes = out.readAll();
                     epochOfFile.insert(digest(bytes), pageEpoch);
                     if (!layout->isConverting())
-                        shownOfFile.insert(digest(bytes), tonebuilder::shownWaves(page));
+                        shownOfFile.insert(digest(bytes), shownWaves());
                 }
             }
         } else if (kind < 73) {

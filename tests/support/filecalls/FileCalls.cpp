@@ -122,42 +122,54 @@ void tell(unsigned kind, const std::string &path)
     ::syscall(SYS_write, STDERR_FILENO, line.data(), line.size());
 }
 
-// Before a call of `kind` on `path`: false where it is to fail with EIO.
+// Before a call of `kind` on `path`: false where it is to fail with EIO. A path below
+// several watched folders (a data folder in a home) is each one's.
 bool pass(unsigned kind, const std::string &path)
 {
     if (path.empty())
         return true;
     State &s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
-    for (auto &entry : s.roots) {
-        if (!below(path, entry.first))
-            continue;
-        Root &root = entry.second;
-        const bool gui = onGuiThread();
-        if (gui && !g_testsOwn.load()) {
-            ++root.counted[kindIndex(kind)];
-            root.log.push_back(std::string(kindName(kind)) + ' ' + path);
-            if (s.tell)
-                tell(kind, path);
+    std::vector<Root *> roots;
+    for (auto &entry : s.roots)
+        if (below(path, entry.first))
+            roots.push_back(&entry.second);
+    if (roots.empty())
+        return true;
+    const bool gui = onGuiThread();
+    const bool counted = gui && !g_testsOwn.load();
+    int delay = 0;
+    for (Root *root : roots) {
+        if (counted) {
+            ++root->counted[kindIndex(kind)];
+            root->log.push_back(std::string(kindName(kind)) + ' ' + path);
         }
-        if (kind == Read && root.failReads) {
+        if (kind == Read && root->failReads) {
             errno = EIO;
             return false;
         }
-        if (!gui && (root.silentKinds & kind)) {
-            ++root.held;
-            s.answered.wait(lock, [&] { return !(root.silentKinds & kind); });
-            --root.held;
-        }
-        if (root.slowKinds & kind) {
-            const int ms = root.slowMin
-                    + int(s.random() % unsigned(root.slowMax - root.slowMin + 1));
-            lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            return true;
-        }
-        return true;
+        if (root->slowKinds & kind)
+            delay = std::max(delay, root->slowMin
+                                     + int(s.random() % unsigned(root->slowMax - root->slowMin + 1)));
     }
+    if (counted && s.tell)
+        tell(kind, path);
+    const auto silent = [&] {
+        for (Root *root : roots)
+            if (root->silentKinds & kind)
+                return true;
+        return false;
+    };
+    if (!gui && silent()) {
+        for (Root *root : roots)
+            ++root->held;
+        s.answered.wait(lock, [&] { return !silent(); });
+        for (Root *root : roots)
+            --root->held;
+    }
+    lock.unlock();
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     return true;
 }
 

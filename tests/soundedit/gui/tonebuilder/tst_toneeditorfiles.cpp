@@ -1028,7 +1028,8 @@ private Q_SLOTS:
         const QStringList secondWaves = storedWavesOnDisk();
         QVERIFY(!secondWaves.isEmpty());
         QCOMPARE(gone(secondWaves), QStringList());
-        // Nothing names the first tone's waves any more.
+        // Nothing names the first tone's waves any more: they go once the clean-ups ran.
+        QVERIFY(tonebuilder::cleanUpsRan());
         QCOMPARE(gone(firstWaves), firstWaves);
 
         {
@@ -1061,6 +1062,7 @@ private Q_SLOTS:
             QVERIFY(clean.ran());
         }
         QVERIFY(page.store().flush());
+        QVERIFY(tonebuilder::cleanUpsRan());
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
         QCOMPARE(gone(waves), QStringList());
@@ -1103,7 +1105,8 @@ private Q_SLOTS:
             QVERIFY2(home.guiThreadCalls() == 0, qPrintable(home.guiThreadLog()));
             home.answer();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(nuv::test::convertedCopies(), 0, 30000);
+        QVERIFY(tonebuilder::cleanUpsRan());
+        QCOMPARE(nuv::test::convertedCopies(), 0);
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
         QCOMPARE(gone(waves), QStringList());
@@ -1121,7 +1124,8 @@ private Q_SLOTS:
             QVERIFY2(home.guiThreadCalls() == 0, qPrintable(home.guiThreadLog()));
             home.answer();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(gone(waves), waves, 30000);
+        QVERIFY(tonebuilder::cleanUpsRan());
+        QCOMPARE(gone(waves), waves);
     }
 
     // New's word to let the discarded tone's waves go comes once the store is written; on
@@ -1144,6 +1148,7 @@ private Q_SLOTS:
             QCOMPARE(open(page, file), QStringList());
         }
         QVERIFY(page.store().flush());
+        QVERIFY(tonebuilder::cleanUpsRan());
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
         QCOMPARE(gone(waves), QStringList());
@@ -1203,9 +1208,9 @@ private Q_SLOTS:
             QVERIFY(!secondWaves.isEmpty());
             QCOMPARE(gone(secondWaves), QStringList());
         }
-        // Removed on the clean-ups' worker.
-        QTRY_COMPARE_WITH_TIMEOUT(gone(firstWaves), firstWaves, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFileInfo(firstWaves.first()).path()), 30000);
+        QVERIFY(tonebuilder::cleanUpsRan());
+        QCOMPARE(gone(firstWaves), firstWaves);
+        QVERIFY(!QFileInfo::exists(QFileInfo(firstWaves.first()).path()));
     }
 
     // An Open refused after its waves were placed has replaced the opened tone's waves:
