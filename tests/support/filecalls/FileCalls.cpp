@@ -1,11 +1,12 @@
 // The C library's file-system calls, passed on to the next definition (the C library's)
-// after they are counted, slowed or held (FileCalls.h). No Qt here: the preloaded copy
-// runs before anything is set up. Its own calls go to the kernel directly.
+// after they are counted, slowed or held (FileCalls.h). Nothing of Qt runs here: the
+// preloaded copy runs before anything is set up. Its own calls go to the kernel directly.
 
 #include "../FileCalls.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
