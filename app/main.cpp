@@ -7,6 +7,7 @@
 #include "MidiService.h"
 #include "MultipleRunDetector.h"
 #include "QuitSignals.h"
+#include "Settings.h"
 #include "ScalableIcon.h"
 #include "StartupMark.h"
 #include "Styles.h"
@@ -98,6 +99,9 @@ int main(int argc, char *argv[])
         // No MIDI notification may reach the window while it is torn down.
         nuv::platform::MidiService::shutdown();
     }
+    // The window's places and settings, written on the settings' worker, are on the disk
+    // before a start may read them.
+    nuv::lodge::etc::Settings::get()->finishWrites();
     // The pages have written their last edits: a start from now on is no second copy.
     nuv::lodge::etc::MultipleRunDetector::release();
     // A worker still running (a conversion whose read is stalled on a share, GStreamer's

@@ -84,11 +84,20 @@ const nuv::lodge::etc::FolderLayout TempWaves {QStringLiteral(".*\\.wav"),
 
 // The folders of temporary waves a tone holds, or an Open writes on its worker: a clean
 // of the folder, on whatever thread, leaves them. A folder is made and listed here in
-// one step under the lock a clean takes, so a clean never finds one that is not.
+// one step under the lock a clean takes (`cleaning`), so a clean never finds one that is
+// not. The list has a lock of its own, never held across a call on the disk: the GUI
+// thread takes it while a clean on a slow home holds the other.
 struct HeldFolders
 {
-    std::mutex mutex;
+    std::mutex cleaning;
+    std::mutex listing;
     QStringList folders;
+
+    QStringList now()
+    {
+        const std::lock_guard<std::mutex> lock(listing);
+        return folders;
+    }
 };
 
 HeldFolders &heldFolders()
@@ -102,8 +111,19 @@ void releaseFolder(const QString &folder)
     if (folder.isEmpty())
         return;
     HeldFolders &held = heldFolders();
-    const std::lock_guard<std::mutex> lock(held.mutex);
+    const std::lock_guard<std::mutex> lock(held.listing);
     held.folders.removeOne(folder);
+}
+
+void dropUnheld(bool removeFolder, const QStringList &alsoKept)
+{
+    // Everything else: earlier tones' folders, one an Open killed half-way left, the
+    // loose files of earlier versions. Folders a tone holds (one an Open is writing) stay.
+    HeldFolders &held = heldFolders();
+    const std::lock_guard<std::mutex> lock(held.cleaning);
+    nuv::lodge::etc::PrivateFolder::clean(
+            tempWavRoot().filePath(TimbreEditDelegate::TempWavDirName), TempWaves,
+            held.now() + alsoKept, removeFolder);
 }
 
 } // namespace
@@ -825,11 +845,14 @@ void TimbreEditDelegate::install_temp_wavs(const QList<QPair<QString, QByteArray
     if (base != QDir(tempWavRoot().filePath(TempWavDirName)))
         throw TempWavsNotWritten("no temporary folder");
     HeldFolders &held = heldFolders();
-    std::unique_lock<std::mutex> lock(held.mutex);
+    std::unique_lock<std::mutex> lock(held.cleaning);
     QTemporaryDir folder(base.filePath(TempWavFolderTemplate));
     if (!folder.isValid())
         throw TempWavsNotWritten("temporary folder not made");
-    held.folders << folder.path();
+    {
+        const std::lock_guard<std::mutex> listed(held.listing);
+        held.folders << folder.path();
+    }
     lock.unlock();
     folder.setAutoRemove(false);
     auto dropWritten = qScopeGuard([&] {
@@ -854,26 +877,29 @@ QString TimbreEditDelegate::tempWavFolder() const
                                 : QFileInfo(m_tempWavs.first()->fileName()).absolutePath();
 }
 
-void TimbreEditDelegate::dropReplacedTempWavs()
+void TimbreEditDelegate::dropReplacedTempWavs(CleanUp when)
 {
-    dropUnheldTempWavs(false);
+    dropUnheldTempWavs(false, when);
 }
 
-void TimbreEditDelegate::dropUnheldTempWavs(bool removeFolder)
+void TimbreEditDelegate::dropUnheldTempWavs(bool removeFolder, CleanUp when)
 {
-    // Everything else: earlier tones' folders, one an Open killed half-way left, the
-    // loose files of earlier versions. Folders a tone holds (one an Open is writing) stay.
-    HeldFolders &held = heldFolders();
-    const std::lock_guard<std::mutex> lock(held.mutex);
-    nuv::lodge::etc::PrivateFolder::clean(tempWavRoot().filePath(TempWavDirName), TempWaves,
-                                          held.folders, removeFolder);
+    // Those held when it was asked stay too: a tone that has let its folder go since (its
+    // page ended at a quit) leaves it to the last edit that names it.
+    if (when == CleanUp::Later) {
+        nuv::lodge::etc::PrivateFolder::later(
+                [removeFolder, heldThen = heldFolders().now()] { dropUnheld(removeFolder, heldThen); });
+        return;
+    }
+    dropUnheld(removeFolder, {});
 }
 
-void TimbreEditDelegate::deleteTempWavs()
+
+void TimbreEditDelegate::deleteTempWavs(CleanUp when)
 {
     releaseFolder(std::exchange(m_heldFolder, QString()));
     m_tempWavs.clear();
-    dropUnheldTempWavs(true);
+    dropUnheldTempWavs(true, when);
 }
 
 void TimbreEditDelegate::set_wave_names(const QStringList &waveNames)

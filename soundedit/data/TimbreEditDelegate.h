@@ -175,13 +175,17 @@ public:
     // folder, made now where missing; the system temporary folder where it cannot be made
     // or a link is at its name (no folder is made through one).
     QDir get_temp_wav_dir();
-    void deleteTempWavs();
+    // Where a clean-up of the temporary waves runs: here, or on the clean-ups' worker
+    // (PrivateFolder::later), as the GUI thread asks it. Either way under the lock of the
+    // folders held, which it leaves.
+    enum class CleanUp { Now, Later };
+    void deleteTempWavs(CleanUp when = CleanUp::Now);
     // Removes every temporary wave but those a tone holds (this one's, one an Open is
     // writing): for once the last edit no longer names the ones an Open replaced.
-    void dropReplacedTempWavs();
+    void dropReplacedTempWavs(CleanUp when = CleanUp::Now);
     // The same, for no tone in particular; with `removeFolder` their folder goes too once
     // empty.
-    static void dropUnheldTempWavs(bool removeFolder);
+    static void dropUnheldTempWavs(bool removeFolder, CleanUp when = CleanUp::Now);
     // The folder of this tone's temporary waves; empty without any.
     QString tempWavFolder() const;
     virtual void set_wave_names(const QStringList &waveNames);

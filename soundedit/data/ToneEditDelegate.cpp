@@ -871,10 +871,10 @@ void ToneEditDelegate::deleteTempWavs()
         m_strategy->deleteTempWavs();
 }
 
-void ToneEditDelegate::dropReplacedTempWavs()
+void ToneEditDelegate::dropReplacedTempWavs(TimbreEditDelegate::CleanUp when)
 {
     if (m_strategy)
-        m_strategy->dropReplacedTempWavs();
+        m_strategy->dropReplacedTempWavs(when);
 }
 
 bool ToneEditDelegate::getBaseDrum()

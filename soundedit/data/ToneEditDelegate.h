@@ -173,7 +173,8 @@ public:
                                                                   int &result);
     void deleteTempWavs();
     // The temporary waves of tones opened before this one; for once nothing names them.
-    void dropReplacedTempWavs();
+    void dropReplacedTempWavs(
+            TimbreEditDelegate::CleanUp when = TimbreEditDelegate::CleanUp::Now);
     // False without a strategy.
     bool getBaseDrum();
     void resetInstParameters(uchar key);

@@ -527,6 +527,42 @@ private Q_SLOTS:
         QCOMPARE(linesOf(next, QStringLiteral("detached=")), detached);
     }
 
+    // A quit on a home slow to flush (200 ms a sync): the window's places and the settings
+    // are written once, off the GUI thread, which syncs nothing there, and they are on the
+    // disk once the process has ended: the next start shows the window and the torn-off
+    // tab where they were.
+    void quitOnAHomeSlowToFlushSyncsNothingOnTheGuiThread_data() { quits(); }
+    void quitOnAHomeSlowToFlushSyncsNothingOnTheGuiThread()
+    {
+        QFETCH(bool, signalled);
+        QProcessEnvironment slow;
+        slow.insert(QStringLiteral("LD_PRELOAD"),
+                    QStringLiteral(TONE_DRIVER) + QLatin1Char(':') + QStringLiteral(FILE_CALLS));
+        slow.insert(QStringLiteral("BRIMLET_WATCHED"), m_home->path() + QStringLiteral("/config"));
+        slow.insert(QStringLiteral("BRIMLET_SLOW"), QStringLiteral("sync=200"));
+        Run run = start({QStringLiteral("detach=2:30,40"), QStringLiteral("move=40,50,700,500"),
+                         QStringLiteral("windows")},
+                        600000, false, slow);
+        QVERIFY2(driven(run), qPrintable(run.lines.join('\n')));
+        const QStringList window = linesOf(run, QStringLiteral("window="));
+        const QStringList detached = linesOf(run, QStringLiteral("detached="));
+        QCOMPARE(window, QStringList {QStringLiteral("40,50,700,500")});
+        QCOMPARE(detached.size(), 1);
+        QVERIFY(quitAndAwait(run, signalled));
+        nuv::test::ErrorLines output;
+        output.lines = run.lines;
+        output.take(*run.process);
+        const QStringList syncs = nuv::test::linesStartingWith(
+                output.lines, QStringLiteral("gui thread file call: sync "));
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join('\n')));
+
+        Run next = start({QStringLiteral("windows")});
+        end(next, SIGKILL);
+        QVERIFY2(driven(next), qPrintable(next.lines.join('\n')));
+        QCOMPARE(linesOf(next, QStringLiteral("window=")), window);
+        QCOMPARE(linesOf(next, QStringLiteral("detached=")), detached);
+    }
+
     // A quit while the drum page asks about a delete or a move answers nothing: the page
     // and its store are left as a quit just before the gesture leaves them.
     void quitDuringAQuestionChangesNothing_data()

@@ -11,6 +11,7 @@
 // that failed after others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
+#include "FileCalls.h"
 #include "HeldReads.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
@@ -54,7 +55,6 @@
 #include <memory>
 #include <string>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace nuv;
@@ -76,40 +76,16 @@ const QStringList LoadWords {
         QStringLiteral("Load the correct target Tone file to HVK."),
 };
 
-// The share gone bad, as a network share whose server fails: its files open and are
-// listed, and every read of one fails. The reads of the whole process pass here.
-std::atomic_bool g_shareFails {false};
+// The share, whose reads fail as a network share's whose server fails (its files open
+// and are listed, and every read of one fails), and whose GUI-thread calls are counted.
 std::string g_share;
 
-bool failsOnShare(int fd)
+void shareFails(bool fails)
 {
-    if (!g_shareFails.load(std::memory_order_acquire))
-        return false;
-    char target[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-    if (length <= 0 || std::string(target, std::size_t(length)).rfind(g_share, 0) != 0)
-        return false;
-    errno = EIO;
-    return true;
+    nuv::test::fileCalls::failReads(g_share, fails);
 }
 
 } // namespace
-
-extern "C" ssize_t read(int fd, void *data, size_t size)
-{
-    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_read, fd, data, size));
-}
-
-extern "C" ssize_t pread(int fd, void *data, size_t size, off_t at)
-{
-    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
-}
-
-extern "C" ssize_t pread64(int fd, void *data, size_t size, off_t at)
-{
-    return failsOnShare(fd) ? -1 : ssize_t(::syscall(SYS_pread64, fd, data, size, at));
-}
 
 namespace {
 
@@ -240,7 +216,7 @@ private Q_SLOTS:
         lodge::gui::MessageDialog::initialize();
         QVERIFY(m_dir.isValid() && m_data.isValid());
         QVERIFY(QDir().mkpath(wavesFolder()));
-        g_share = QFile::encodeName(QFileInfo(wavesFolder()).canonicalFilePath()).toStdString() + '/';
+        g_share = QFile::encodeName(QFileInfo(wavesFolder()).canonicalFilePath()).toStdString();
         lodge::data::KeyboardInfo::keyboardInfoList();
         lodge::data::KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
         tonebuilder::clearLastEditStore();
@@ -321,6 +297,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                       3000 + 500 * n));
         deeps << path;
     }
+    // From here on the GUI thread's calls on the share are the page's and the window's.
+    nuv::test::fileCalls::watch(g_share);
+    // The test's own reads of the waves shown.
+    const auto shownWaves = [&page] {
+        const test::fileCalls::TestsOwnCalls own;
+        return tonebuilder::shownWaves(page);
+    };
     const QString toneName = QStringLiteral("RANDOM");
     const auto tonePathOf = [this, &toneName](WaveLayout::TimbreType type) {
         return QDir(m_data.path())
@@ -477,19 +460,19 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             shareSilent = true;
             break;
         case 4:
-            g_shareFails = true;
+            shareFails(true);
             break;
         case 1:
             reads.releaseAll();
             shareSilent = false;
-            g_shareFails = false;
+            shareFails(false);
             break;
         case 2:
-            if (!sharePulled && QDir().rename(share, pulled))
+            if (const test::fileCalls::TestsOwnCalls own; !sharePulled && QDir().rename(share, pulled))
                 sharePulled = true;
             break;
         default:
-            if (sharePulled && QDir().rename(pulled, share))
+            if (const test::fileCalls::TestsOwnCalls own; sharePulled && QDir().rename(pulled, share))
                 sharePulled = false;
             break;
         }
@@ -681,12 +664,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
                 const QStringList shown = shownOfFile.value(digest(bytes));
-                if (!shown.isEmpty() && asPlayed(tonebuilder::shownWaves(page)) != asPlayed(shown)
+                if (!shown.isEmpty() && asPlayed(shownWaves()) != asPlayed(shown)
                     && tonebuilder::boxTexts(&page).isEmpty())
                     breaks(QStringLiteral("reopen"),
                            QStringLiteral("%1 opens as %2, written as %3")
                                    .arg(QFileInfo(file).fileName(),
-                                        tonebuilder::shownWaves(page).join(QLatin1Char(',')),
+                                        shownWaves().join(QLatin1Char(',')),
                                         shown.join(QLatin1Char(','))));
             }
             answers.fileAnswer.clear();
@@ -718,7 +701,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 // as they were again.
                 const QStringList shown = converting || layout->acceptDrops()
                         ? QStringList()
-                        : tonebuilder::shownWaves(page);
+                        : shownWaves();
                 // The same bytes as an earlier tone's are that tone, to the keyboard too.
                 pageEpoch = epochOfFile.value(digest(bytes), epochs + 1);
                 epochs = qMax(epochs, pageEpoch);
@@ -747,7 +730,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                     const QByteArray bytes = out.readAll();
                     epochOfFile.insert(digest(bytes), pageEpoch);
                     if (!layout->isConverting())
-                        shownOfFile.insert(digest(bytes), tonebuilder::shownWaves(page));
+                        shownOfFile.insert(digest(bytes), shownWaves());
                 }
             }
         } else if (kind < 73) {
@@ -830,9 +813,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     }
     if (!keyboard.isPlugged())
         keyboard.plugBack();
-    if (sharePulled)
+    if (const test::fileCalls::TestsOwnCalls own; sharePulled)
         QVERIFY(QDir().rename(pulled, share));
-    g_shareFails = false;
+    shareFails(false);
     reads.releaseAll();
     QVERIFY(nuv::test::awaitConversions(layout));
     tonebuilder::closeBoxes(&page);
@@ -840,6 +823,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         page.form()->releaseWavePushButton->click();
     communicator->cancelToWaitLoadCompleted();
     qInfo("seed %u: %d tones written", seed, converts);
+    // Not one call of the GUI thread's on the share, Qt's own included.
+    QString calls;
+    for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
+        calls += QString::fromStdString(call) + QLatin1Char('\n');
+    QVERIFY2(calls.isEmpty(), qPrintable(calls));
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 

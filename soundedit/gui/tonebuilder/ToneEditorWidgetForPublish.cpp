@@ -928,11 +928,13 @@ void ToneEditorWidgetForPublish::discardTone()
     // tone's, not those of a tone opened before the store's word came.
     const std::weak_ptr<nuv::velk::data::TimbreEditDelegate> discarded
             = toneEditDelegate.strategy();
+    // Removed on the clean-ups' worker: a home on a slow share holds no window.
+    using CleanUp = nuv::velk::data::TimbreEditDelegate::CleanUp;
     saveLastEditStatus([this, discarded] {
         if (const auto strategy = discarded.lock())
-            strategy->deleteTempWavs();
+            strategy->deleteTempWavs(CleanUp::Later);
         else
-            nuv::velk::data::TimbreEditDelegate::dropUnheldTempWavs(true);
+            nuv::velk::data::TimbreEditDelegate::dropUnheldTempWavs(true, CleanUp::Later);
         dropUnnamedConvertedWaves();
     });
 }

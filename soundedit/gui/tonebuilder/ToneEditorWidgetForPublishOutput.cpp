@@ -1122,7 +1122,7 @@ void ToneEditorWidgetForPublish::toneFileLoaded(
     // The previous tone's waves stay until the store names the new ones: at no instant
     // does it name a wave that is gone.
     saveLastEditStatus([this] {
-        toneEditDelegate.dropReplacedTempWavs();
+        toneEditDelegate.dropReplacedTempWavs(nuv::velk::data::TimbreEditDelegate::CleanUp::Later);
         dropUnnamedConvertedWaves();
     });
 }

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
 
 #include <sndfile.h>
@@ -22,6 +23,8 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -363,6 +366,40 @@ Reading readSamples(SNDFILE *file, const SF_INFO &info, qint64 maxFrames,
     return Reading::Whole;
 }
 
+// The copies conversions have named, each with the serial of its naming. A clean of the
+// copies runs on a worker after it was asked, and keeps every copy named since: the clean
+// holds `lock` whole, a conversion holds it shared from the copy's naming until the copy
+// is there, so a clean never takes a copy (or its folder) from under its conversion.
+struct NamedCopies
+{
+    std::shared_mutex lock;
+    std::mutex mutex;
+    quint64 serial = 0;
+    QHash<QString, quint64> named;
+};
+
+NamedCopies &namedCopies()
+{
+    static NamedCopies copies;
+    return copies;
+}
+
+quint64 copiesNamedSoFar()
+{
+    NamedCopies &copies = namedCopies();
+    const std::lock_guard<std::mutex> lock(copies.mutex);
+    return copies.serial;
+}
+
+std::shared_lock<std::shared_mutex> claimCopy(const QString &path)
+{
+    NamedCopies &copies = namedCopies();
+    std::shared_lock<std::shared_mutex> claim(copies.lock);
+    const std::lock_guard<std::mutex> lock(copies.mutex);
+    copies.named.insert(path, ++copies.serial);
+    return claim;
+}
+
 } // namespace
 
 QDir SampleFileConversion::copyRoot()
@@ -501,6 +538,7 @@ SampleFileConversion::Result SampleFileConversion::convertRead(const QString &so
     lap(result.phases.name);
     const QString folder = copyRoot().filePath(QString::fromLatin1(name));
     result.copyPath = QDir(folder).filePath(copyFileName(QFileInfo(sourcePath).completeBaseName()));
+    const std::shared_lock<std::shared_mutex> claimed = claimCopy(result.copyPath);
     const QFileInfo existing(result.copyPath);
     if (existing.isFile() && !existing.isSymLink()) {
         result.outcome = Converted;
@@ -547,7 +585,25 @@ void SampleFileConversion::removeCopiesExcept(const QStringList &kept)
     // Each copy in a folder that contentName names.
     static const etc::FolderLayout copies {QStringLiteral(".*\\.wav"), QString(), nullptr};
     static const etc::FolderLayout root {QString(), QStringLiteral("[0-9a-f]{32}"), &copies};
-    etc::PrivateFolder::clean(copyRoot().path(), root, kept);
+    const quint64 asked = copiesNamedSoFar();
+    etc::PrivateFolder::later([kept, asked] {
+        NamedCopies &copies = namedCopies();
+        const std::unique_lock<std::shared_mutex> cleaning(copies.lock);
+        QStringList keep = kept;
+        {
+            const std::lock_guard<std::mutex> lock(copies.mutex);
+            for (auto it = copies.named.begin(); it != copies.named.end();) {
+                if (it.value() > asked) {
+                    keep << it.key();
+                    ++it;
+                } else {
+                    // A clean asked later keeps only what the last edit names then.
+                    it = copies.named.erase(it);
+                }
+            }
+        }
+        etc::PrivateFolder::clean(copyRoot().path(), root, keep);
+    });
 }
 
 } // namespace nuv::lodge::audio

@@ -61,8 +61,9 @@ public:
 
     // Where the copies are kept (not created here).
     static QDir copyRoot();
-    // Removes every copy not in `kept`, and the folders left empty; nothing else there, and
-    // nothing at all where the folder is a link.
+    // Removes every copy not in `kept` nor named by a conversion since, and the folders left
+    // empty; nothing else there, and nothing at all where the folder is a link. On the
+    // clean-ups' worker (PrivateFolder::later): the caller never waits for the disk.
     static void removeCopiesExcept(const QStringList &kept);
 
     // The copy's file name: the source's base name with ".wav", within a file system's

@@ -35,9 +35,8 @@ std::atomic<FileSystemCalls *> g_calls {nullptr};
 
 thread_local TrashReplacedFiles *t_trashReplaced = nullptr;
 
-// How long a commit waits for the Trash before it asks: below a second, the bound of a
-// stalled one.
-constexpr int trashWaitMsecs = 600;
+// How often a commit waiting for the Trash looks whether its save was cancelled.
+constexpr int trashPollMsecs = 100;
 
 // The new file is its writer's alone until it is whole: on a volume that keeps modes
 // another user could otherwise read it while it is written.
@@ -649,7 +648,7 @@ bool FileReplacement::commit(const std::function<bool()> &cancelled)
     };
     // Whatever can fail comes before the name is cleared: a failed save leaves it as it was.
     if (!takeTargetAttributes() || calls().fsync(m_fd) != 0 || !goesOn()
-        || (m_unnamed && !linkUnnamed()) || !takeName(clearName()))
+        || (m_unnamed && !linkUnnamed()) || !takeName(clearName(cancelled)))
         return fail();
     m_temporaryName.clear();
     m_tookName = true;
@@ -661,7 +660,7 @@ bool FileReplacement::commit(const std::function<bool()> &cancelled)
     return true;
 }
 
-FileReplacement::Takeover FileReplacement::clearName()
+FileReplacement::Takeover FileReplacement::clearName(const std::function<bool()> &cancelled)
 {
     TrashReplacedFiles *keeper = t_trashReplaced;
     if (!keeper)
@@ -679,7 +678,15 @@ FileReplacement::Takeover FileReplacement::clearName()
             ? QFileInfo(QFile::decodeName(descriptorPath(m_folderFd))).symLinkTarget()
             : m_folder;
     TrashMove move(folder + QLatin1Char('/') + QFile::decodeName(entry));
-    if (move.wait(trashWaitMsecs) == TrashMove::State::Moved && !nameListed()) {
+    // A slow Trash (a share over a slow link) is waited for as the rest of the save is:
+    // only its refusal is asked about, once it has ended and can take nothing more.
+    TrashMove::State moved;
+    while ((moved = move.wait(trashPollMsecs)) == TrashMove::State::Pending)
+        if (cancelled && cancelled()) {
+            errno = ECANCELED;
+            return Takeover::Refused;
+        }
+    if (moved == TrashMove::State::Moved && !nameListed()) {
         keeper->m_trashed << TrashReplacedFiles::Trashed {QFile::decodeName(entry),
                                                           move.trashFolder(), move.drive()};
         return Takeover::Free;
@@ -692,11 +699,6 @@ FileReplacement::Takeover FileReplacement::clearName()
     if (!replace) {
         keeper->m_declined = true;
         errno = ECANCELED;
-        return Takeover::Refused;
-    }
-    // A move that has not ended may yet take whatever holds the name, the new file too.
-    if (move.wait(0) == TrashMove::State::Pending) {
-        errno = EBUSY;
         return Takeover::Refused;
     }
     return Takeover::Replace;

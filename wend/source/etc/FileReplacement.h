@@ -51,9 +51,10 @@ QByteArray entryTakenFor(int folderFd, const QList<QByteArray> &names, const QBy
 // While one lives on a thread, the replacements committed there keep the file they
 // replace: a regular file at the name, or the one the file system takes for it (FAT
 // compares names without case), goes to the user's Trash before the new file takes the
-// name, which nothing that came meanwhile loses. Where the Trash has not taken it within
-// a second, `replace` is asked, with the file's name, whether it goes for good; a no
-// fails the save, and the name keeps its file.
+// name, which nothing that came meanwhile loses. The commit waits for the Trash however
+// slow it is (a cancel ends the wait, and the save); where the Trash refuses the file,
+// `replace` is asked, with the file's name, whether it goes for good; a no fails the save,
+// and the name keeps its file.
 class TrashReplacedFiles
 {
 public:
@@ -150,7 +151,7 @@ private:
     Unnamed openUnnamed();
     bool openNamed();
     bool linkUnnamed();
-    Takeover clearName();
+    Takeover clearName(const std::function<bool()> &cancelled);
     QByteArray entryTakenForName() const;
     bool nameListed() const;
     bool takeName(Takeover takeover);

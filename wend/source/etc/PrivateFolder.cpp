@@ -2,12 +2,17 @@
 
 #include "Descriptor.h"
 #include "FileReplacement.h"
+#include "LingeringWorkers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
+
+#include <deque>
+#include <mutex>
 
 #include <cerrno>
 
@@ -87,6 +92,43 @@ bool PrivateFolder::make(const QString &path)
         return false;
     const Descriptor folder(::open(local.constData(), FolderFlags));
     return folder.isOpen() && ::fchmod(folder.get(), 0700) == 0;
+}
+
+void PrivateFolder::later(std::function<void()> cleanUp)
+{
+    struct Queue
+    {
+        std::mutex mutex;
+        std::deque<std::function<void()>> waiting;
+        bool running = false;
+    };
+    // Never destroyed: its worker may outlive the quit.
+    static auto *const queue = new Queue;
+    const std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->waiting.push_back(std::move(cleanUp));
+    if (queue->running)
+        return;
+    queue->running = true;
+    // A worker of its own for each run of the queue, handed over to be awaited at the
+    // quit as a lingering one; the queue's order is kept by there being one at a time.
+    auto worker = std::make_unique<QThreadPool>();
+    worker->setMaxThreadCount(1);
+    worker->start([] {
+        for (;;) {
+            std::function<void()> next;
+            {
+                const std::lock_guard<std::mutex> lock(queue->mutex);
+                if (queue->waiting.empty()) {
+                    queue->running = false;
+                    return;
+                }
+                next = std::move(queue->waiting.front());
+                queue->waiting.pop_front();
+            }
+            next();
+        }
+    });
+    LingeringWorkers::adopt(std::move(worker));
 }
 
 } // namespace nuv::lodge::etc

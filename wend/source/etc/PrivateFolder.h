@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace nuv::lodge::etc {
 
 // What the application makes in a folder of its own, by kind and name: the only entries
@@ -36,6 +38,10 @@ public:
     // makes it 0700. False where it cannot be made, or something else is at its name: a
     // link there is neither followed nor made a folder through.
     static bool make(const QString &path);
+    // Runs `cleanUp` on the clean-ups' worker, after those asked before it: a home on a
+    // slow share holds no window, and nobody waits for it. A quit waits for it only as
+    // for a lingering worker. GUI thread only.
+    static void later(std::function<void()> cleanUp);
 };
 
 } // namespace nuv::lodge::etc

@@ -36,14 +36,20 @@ std::function<void()> &syncHook()
 
 } // namespace
 
-void DetachableTabSettings::save(QSettings *settings) const
+QList<QPair<QString, QVariant>> DetachableTabSettings::record() const
 {
-    settings->beginGroup(tabGroup);
-    settings->setValue(QStringLiteral("%1-Detached").arg(id), detached);
+    const QString key = tabGroup + QLatin1Char('/') + id;
+    QList<QPair<QString, QVariant>> values {{key + QStringLiteral("-Detached"), detached}};
     // A maximized window keeps the geometry stored at an earlier close.
     if (!maximized)
-        settings->setValue(QStringLiteral("%1-Geometry").arg(id), geometry);
-    settings->endGroup();
+        values.append({key + QStringLiteral("-Geometry"), geometry});
+    return values;
+}
+
+void DetachableTabSettings::save(QSettings *settings) const
+{
+    for (const auto &entry : record())
+        settings->setValue(entry.first, entry.second);
     Settings::syncStore(*settings);
 }
 
@@ -118,18 +124,31 @@ void Settings::storeConnection()
             changed << entry;
     if (changed.isEmpty())
         return;
+    write(changed);
+}
+
+void Settings::write(const QList<QPair<QString, QVariant>> &values)
+{
     if (!m_writer) {
         m_writer = std::make_unique<QThreadPool>();
         m_writer->setMaxThreadCount(1);
     }
     const QString path = m_settings->fileName();
-    m_writer->start([path, changed] {
+    m_writer->start([path, values] {
         // A file's QSettings objects may be used on different threads at once.
         QSettings store(path, QSettings::IniFormat);
-        for (const auto &entry : changed)
+        for (const auto &entry : values)
             store.setValue(entry.first, entry.second);
         syncStore(store);
     });
+}
+
+void Settings::savePlaces(const QList<DetachableTabSettings> &tabs)
+{
+    QList<QPair<QString, QVariant>> values = record();
+    for (const DetachableTabSettings &tab : tabs)
+        values += tab.record();
+    write(values);
 }
 
 void Settings::finishWrites()
@@ -216,36 +235,35 @@ void Settings::load()
     s.endGroup();
 }
 
+QList<QPair<QString, QVariant>> Settings::record() const
+{
+    QString events;
+    for (PhraseConvertEvents::E event : qAsConst(m_phraseBlockingEvents))
+        events += PhraseConvertEvents::toSettingText(event) + QLatin1Char(',');
+    return {{QStringLiteral("DataDirectory"), m_mainDataDirectory},
+            {QStringLiteral("LastConnectedModel"), m_lastConnectedModel},
+            {QStringLiteral("LastConnectedRevision"), m_lastConnectedRevision},
+            {QStringLiteral("SdCardDirectory"), m_sdCardDirectory},
+            {QStringLiteral("WindowGeometry"), m_windowGeometry},
+            {QStringLiteral("Midi/AutoSearch"), m_midiAutoSearch},
+            {QStringLiteral("Midi/In"), m_midiInDeviceName},
+            {QStringLiteral("Midi/Out"), m_midiOutDeviceName},
+            {QStringLiteral("Midi/OutWaitTime"), m_midiOutWaitTime},
+            {QStringLiteral("PhraseConverter/Channel"), m_phraseChannel},
+            {QStringLiteral("PhraseConverter/From"), m_phraseConvertFrom},
+            {QStringLiteral("PhraseConverter/FromMeasure"), m_phraseFromMeasure},
+            {QStringLiteral("PhraseConverter/To"), m_phraseConvertTo},
+            {QStringLiteral("PhraseConverter/ToMeasure"), m_phraseToMeasure},
+            {QStringLiteral("PhraseConverter/BlockingEvents"), events}};
+}
+
 void Settings::save()
 {
     // A connection's record under way would land after this one.
     finishWrites();
-    QSettings &s = *m_settings;
-    s.setValue("DataDirectory", m_mainDataDirectory);
-    s.setValue("LastConnectedModel", m_lastConnectedModel);
-    s.setValue("LastConnectedRevision", m_lastConnectedRevision);
-    s.setValue("SdCardDirectory", m_sdCardDirectory);
-    s.setValue("WindowGeometry", m_windowGeometry);
-
-    s.beginGroup("Midi");
-    s.setValue("AutoSearch", m_midiAutoSearch);
-    s.setValue("In", m_midiInDeviceName);
-    s.setValue("Out", m_midiOutDeviceName);
-    s.setValue("OutWaitTime", m_midiOutWaitTime);
-    s.endGroup();
-
-    s.beginGroup("PhraseConverter");
-    s.setValue("Channel", m_phraseChannel);
-    s.setValue("From", m_phraseConvertFrom);
-    s.setValue("FromMeasure", m_phraseFromMeasure);
-    s.setValue("To", m_phraseConvertTo);
-    s.setValue("ToMeasure", m_phraseToMeasure);
-    QString events;
-    for (PhraseConvertEvents::E event : qAsConst(m_phraseBlockingEvents))
-        events += PhraseConvertEvents::toSettingText(event) + QLatin1Char(',');
-    s.setValue("BlockingEvents", events);
-    s.endGroup();
-    syncStore(s);
+    for (const auto &entry : record())
+        m_settings->setValue(entry.first, entry.second);
+    syncStore(*m_settings);
 }
 
 void Settings::saveDetachableTabSettings(DetachableTabSettings settings)

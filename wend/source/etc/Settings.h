@@ -2,10 +2,13 @@
 
 #include "PhraseConvertEvents.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -26,6 +29,8 @@ struct DetachableTabSettings
     bool maximized = false;
 
     void save(QSettings *settings) const;
+    // Its keys and values, as save() writes them.
+    QList<QPair<QString, QVariant>> record() const;
     // What a tab's record under id lacks comes from the one under olderId, when given.
     void load(QSettings *settings, const QString &id, const QString &olderId = QString());
 };
@@ -81,7 +86,11 @@ public:
     // for never waits on the disk. In order with each other; save() and the quit wait
     // for them.
     void storeConnection();
-    // Waits for the writes storeConnection() has started.
+    // Every setting save() writes and the tabs' records, written once, off the calling
+    // thread, after the connection's records: a window that closes never waits on the
+    // disk. The quit waits for them (finishWrites) before the process ends.
+    void savePlaces(const QList<nuv::lodge::etc::DetachableTabSettings> &tabs);
+    // Waits for the writes storeConnection() and savePlaces() have started.
     void finishWrites();
     // How many times the GUI thread has written the settings file to disk.
     static int guiThreadSyncs();
@@ -107,6 +116,9 @@ Q_SIGNALS:
 
 private:
     Settings();
+    QList<QPair<QString, QVariant>> record() const;
+    // The values set in a store of the file of its own and written on the writer.
+    void write(const QList<QPair<QString, QVariant>> &values);
 
     static Settings *m_self;
     // One thread, so the connection's writes land in the order they were made.

@@ -873,18 +873,16 @@ void MainWindow::saveWindowPlaces()
     if (!m_placed)
         return;
     Settings *settings = Settings::get();
-    // The connection's last record is on disk before the window goes.
-    settings->finishWrites();
-    if (!isMaximized()) {
+    if (!isMaximized())
         settings->m_windowGeometry = geometry();
-        settings->save();
-    }
-    saveDetachedTabs();
+    // One write, on the settings' worker after the connection's records: a close on a
+    // home slow to flush never waits for it.
+    settings->savePlaces(tabPlaces());
 }
 
-void MainWindow::saveDetachedTabs()
+QList<etc::DetachableTabSettings> MainWindow::tabPlaces() const
 {
-    Settings *settings = Settings::get();
+    QList<etc::DetachableTabSettings> places;
     for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
         for (int i = 0; i < tabs->count(); ++i) {
             etc::DetachableTabSettings tab;
@@ -896,9 +894,10 @@ void MainWindow::saveDetachedTabs()
                 tab.geometry = shown->geometry();
                 tab.maximized = shown->isMaximized();
             }
-            settings->saveDetachableTabSettings(tab);
+            places << tab;
         }
     }
+    return places;
 }
 
 } // namespace gui

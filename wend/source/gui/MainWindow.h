@@ -2,6 +2,7 @@
 
 #include "CommandResults.h"
 #include "MainWindowForm.h"
+#include "Settings.h"
 #include "WaitingNotifierWindow.h"
 
 #include <QMainWindow>
@@ -121,7 +122,7 @@ private:
     // The window's place, and each tab's torn-off state and the place of its window, as
     // they are now.
     void saveWindowPlaces();
-    void saveDetachedTabs();
+    QList<etc::DetachableTabSettings> tabPlaces() const;
     // The questions of a close the user can answer; false if one keeps the window open.
     bool closeAnswered();
     void startReconnectTimer(int milliseconds);

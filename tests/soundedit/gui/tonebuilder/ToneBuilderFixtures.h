@@ -5,6 +5,7 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "LingeringWorkers.h"
 #include "ModalAnswerer.h"
 #include "ToneEditorWidgetForPublish.h"
 #include "WaveArea.h"
@@ -103,6 +104,13 @@ inline void clearLastEditStore()
                     QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"));
     store.clear();
     store.sync();
+}
+
+// The private folders' clean-ups asked so far have run: they run on a worker of their
+// own, which the page does not wait for.
+inline bool cleanUpsRan()
+{
+    return nuv::lodge::etc::LingeringWorkers::awaitAll(QDeadlineTimer(30000));
 }
 
 // The file the page's last edit is written to.

@@ -1,12 +1,16 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "DetachableTabWidget.h"
 #include "FatStick.h"
+#include "ConvertedCopies.h"
+#include "DirectoryManager.h"
+#include "FileCalls.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "HeldReads.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
+#include "SampleFileWriter.h"
 #include "SampleFile.h"
 #include "SampleFileConversion.h"
 #include "ShardedTestMain.h"
@@ -1024,7 +1028,8 @@ private Q_SLOTS:
         const QStringList secondWaves = storedWavesOnDisk();
         QVERIFY(!secondWaves.isEmpty());
         QCOMPARE(gone(secondWaves), QStringList());
-        // Nothing names the first tone's waves any more.
+        // Nothing names the first tone's waves any more: they go once the clean-ups ran.
+        QVERIFY(tonebuilder::cleanUpsRan());
         QCOMPARE(gone(firstWaves), firstWaves);
 
         {
@@ -1057,9 +1062,70 @@ private Q_SLOTS:
             QVERIFY(clean.ran());
         }
         QVERIFY(page.store().flush());
+        QVERIFY(tonebuilder::cleanUpsRan());
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
         QCOMPARE(gone(waves), QStringList());
+    }
+
+    // The private folders' clean-ups, an Open's after many converted samples (the copies no
+    // wave names) and New's (the waves of the tone it discards), on a home whose disk has
+    // gone silent: the GUI thread makes no call there, not even Qt's, and the page has
+    // taken the gesture while the clean waits. Once the home answers, what no tone holds
+    // goes; the opened tone's waves stay.
+    void cleanUpsOnASilentHomeHoldNoWindow()
+    {
+        using nuv::test::fileCalls::Remove;
+        const QString file = twoWaveMelodyTone(QStringLiteral("CLEANS"));
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        const int copies = 8;
+        for (int i = 0; i < copies; ++i) {
+            const QString source
+                    = QDir(m_session.waves.path()).filePath(QStringLiteral("Deep%1.wav").arg(i));
+            QVERIFY(nuv::test::writeSignal(source, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+                                           2000 + 10 * i));
+            WaveArea::KeyVelocityRange range {16 * i, 16 * i + 15, 0, 127};
+            QUrl url = QUrl::fromLocalFile(source);
+            QVERIFY(page.form()->waveLayout->addWaveArea(range, url));
+        }
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QVERIFY(page.store().flush());
+        QCOMPARE(nuv::test::convertedCopies(), copies);
+
+        // The test's own looks at the home come before or after each watch.
+        const QString homePath = nuv::lodge::etc::DirectoryManager::getLocalDataDirectory().path();
+        {
+            nuv::test::fileCalls::Watched home(homePath);
+            home.silence(Remove);
+            QCOMPARE(open(page, file), QStringList());
+            QVERIFY(page.store().flush());
+            QTRY_VERIFY_WITH_TIMEOUT(home.held() > 0, 30000);
+            QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("CLEANS"));
+            QVERIFY2(home.guiThreadCalls() == 0, qPrintable(home.guiThreadLog()));
+            home.answer();
+        }
+        QVERIFY(tonebuilder::cleanUpsRan());
+        QCOMPARE(nuv::test::convertedCopies(), 0);
+        const QStringList waves = storedWavesOnDisk();
+        QCOMPARE(waves.size(), 2);
+        QCOMPARE(gone(waves), QStringList());
+
+        {
+            nuv::test::fileCalls::Watched home(homePath);
+            home.silence(Remove);
+            {
+                ModalAnswerer discard(QMessageBox::Yes);
+                page.form()->createNewToneButton->click();
+                QVERIFY(discard.answerShown());
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(home.held() > 0, 30000);
+            QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
+            QVERIFY2(home.guiThreadCalls() == 0, qPrintable(home.guiThreadLog()));
+            home.answer();
+        }
+        QVERIFY(tonebuilder::cleanUpsRan());
+        QCOMPARE(gone(waves), waves);
     }
 
     // New's word to let the discarded tone's waves go comes once the store is written; on
@@ -1082,6 +1148,7 @@ private Q_SLOTS:
             QCOMPARE(open(page, file), QStringList());
         }
         QVERIFY(page.store().flush());
+        QVERIFY(tonebuilder::cleanUpsRan());
         const QStringList waves = storedWavesOnDisk();
         QCOMPARE(waves.size(), 2);
         QCOMPARE(gone(waves), QStringList());
@@ -1141,6 +1208,7 @@ private Q_SLOTS:
             QVERIFY(!secondWaves.isEmpty());
             QCOMPARE(gone(secondWaves), QStringList());
         }
+        QVERIFY(tonebuilder::cleanUpsRan());
         QCOMPARE(gone(firstWaves), firstWaves);
         QVERIFY(!QFileInfo::exists(QFileInfo(firstWaves.first()).path()));
     }

@@ -1136,6 +1136,7 @@ private Q_SLOTS:
         }
         // The discarded tone's clean-up is over: nothing may come after it.
         page.store().flush();
+        QVERIFY(tonebuilder::cleanUpsRan());
         const int before = nuv::test::convertedCopies();
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));

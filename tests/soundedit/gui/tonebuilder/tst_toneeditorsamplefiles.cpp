@@ -488,6 +488,7 @@ private Q_SLOTS:
             page.store().flush();
         }
         closeBoxes(&page);
+        QVERIFY(tonebuilder::cleanUpsRan());
 
         QCOMPARE(snapshot(user.path()), users);
         QCOMPARE(QFileInfo(path).isSymLink(), linked);
@@ -604,6 +605,7 @@ private Q_SLOTS:
                 QCOMPARE(ratio, 1000.0);
         }
         // The store names the opened tone's waves only: the copies went with the old ones.
+        QVERIFY(tonebuilder::cleanUpsRan());
         QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(snapshot(m_session.waves.path()), originals);
     }

@@ -1,5 +1,6 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "FatStick.h"
+#include "FileCalls.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "LingeringWorkers.h"
@@ -543,21 +544,20 @@ private Q_SLOTS:
         page.toneModel().cancelToWaitLoadCompleted();
     }
 
-    // A Trash on a volume that stops answering holds nothing: Convert asks within a
-    // second all the same. Cancel leaves the older file; so does Yes while the Trash may
-    // still take whatever is at the name, the new file too.
-    void convertAsksWhereTheTrashHangs_data()
+    // A Trash on a volume that stops answering is waited for, with "Please Wait ...",
+    // never taken for a refusal: nothing is asked while it is silent. Once it answers and
+    // refuses the file (its files folder is another mount, a stick's), Convert asks;
+    // Cancel leaves the older file, Yes replaces it.
+    void convertWaitsForATrashThatHangs_data()
     {
         QTest::addColumn<bool>("replace");
         QTest::newRow("Cancel") << false;
         QTest::newRow("Yes") << true;
     }
-    void convertAsksWhereTheTrashHangs()
+    void convertWaitsForATrashThatHangs()
     {
         QFETCH(bool, replace);
         const auto restore = qScopeGuard([this] { clearTrash(); });
-        // The Trash's files folder is the top of a stick. Once it answers, the Trash
-        // refuses the file at once: that folder is on another mount than the file.
         QVERIFY(QDir().mkpath(QDir(m_trash).filePath(QStringLiteral("info"))));
         nuv::test::FatStick stick(QDir(m_trash).filePath(QStringLiteral("files")));
         if (!stick.unavailable.isEmpty())
@@ -574,31 +574,62 @@ private Q_SLOTS:
         Page page;
         oneWaveTone(page, 4);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
-        stick.stop();
         {
-            // A Convert that waited for the stalled volume would ask only once it answers
-            // again.
-            nuv::test::Watchdog watchdog([&stick] { stick.resume(); });
-            FirstModalBox box([&watchdog] { return !watchdog.fired(); });
+            nuv::test::fileCalls::Watched trash(m_trash);
+            trash.silence();
+            FirstModalBox box;
             page.form()->outputEditTargetToneFileButton->click();
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
-            QVERIFY(box.openedWhileHeld());
-            // Not before the Trash had its time.
-            QVERIFY2(box.openedAfter() >= 500, qPrintable(QString::number(box.openedAfter())));
+            QTRY_VERIFY_WITH_TIMEOUT(trash.held() > 0, 30000);
+            // Well past the time a Trash that took it for a refusal gave it.
+            QTest::qWait(1500);
+            QCOMPARE(page.form()->loadCheckLabel->text(), QStringLiteral("Please Wait ..."));
+            QVERIFY(page.toneFileWorkRunning());
+            QCOMPARE(box.openedAfter(), -1);
+            trash.answer();
+            QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         }
-        stick.resume();
 
         QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
-        QCOMPARE(boxTexts(&page),
-                 replace ? QStringList {QStringLiteral("File Write Error")} : QStringList());
-        QCOMPARE(entries(data.path()), before);
-        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
-        // The move ends once the volume answers, and takes nothing.
-        QTest::qWait(200);
-        QCOMPARE(entries(data.path()), before);
-        QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
         QCOMPARE(entries(stick.mountPoint), QStringList());
+        if (replace) {
+            QCOMPARE(boxTexts(&page), QStringList {convertedText});
+            QCOMPARE(entries(data.path()), before);
+            QVERIFY(nuv::test::tone::readAll(target).size() > 1000);
+        } else {
+            QCOMPARE(boxTexts(&page), QStringList());
+            QCOMPARE(entries(data.path()), before);
+            QCOMPARE(nuv::test::tone::readAll(target), QByteArray("older tone"));
+        }
         closeBoxes(&page);
+    }
+
+    // The data folder on a share slow to answer (a NAS over Wi-Fi): the older tone's move
+    // to the Trash takes over a second, and Convert asks nothing: the older tone is in
+    // the Trash, the new one at its name.
+    void convertWaitsForASlowTrash()
+    {
+        const QDir data(m_session.data.path());
+        QCOMPARE(convertInto(data.path(), QStringLiteral("Late Tone"), 5), QStringList());
+        const QString target = data.filePath(QStringLiteral("Late Tone.ztn"));
+        const QByteArray first = nuv::test::tone::readAll(target);
+        QVERIFY(first.size() > 1000);
+        QStringList boxes;
+        {
+            nuv::test::fileCalls::Watched share(data.path());
+            share.slow(1100, 1300, nuv::test::fileCalls::Rename);
+            QCOMPARE(convertInto(data.path(), QStringLiteral("Late Tone"), 6, QMessageBox::Cancel,
+                                 &boxes),
+                     QStringList());
+        }
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(convertedText), qPrintable(boxes[0]));
+        QCOMPARE(entries(data.path()), QStringList {QStringLiteral("Late Tone.ztn")});
+        const QByteArray second = nuv::test::tone::readAll(target);
+        QVERIFY(second.size() > 1000);
+        QVERIFY(second != first);
+        QCOMPARE(nuv::test::tone::readAll(
+                         QDir(m_trash).filePath(QStringLiteral("files/Late Tone.ztn"))),
+                 first);
     }
 };
 
