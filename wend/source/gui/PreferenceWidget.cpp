@@ -193,10 +193,16 @@ void DirectoryDialogToolButton::setDefaultPath(QString path)
 
 void DirectoryDialogToolButton::getDirectoryPath()
 {
-    const QString path = QFileDialog::getExistingDirectory(this, QString(), m_defaultPath,
-                                                           QFileDialog::ShowDirsOnly);
-    if (!path.isEmpty() && QFileInfo(path).isDir())
-        Q_EMIT gotDirectoryPath(path);
+    // Shown, not waited in: the folder is taken once chosen, from the main loop.
+    auto *dialog = new QFileDialog(this, QString(), m_defaultPath);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            Q_EMIT gotDirectoryPath(path);
+    });
+    dialog->open();
 }
 
 PreferenceWidget::PreferenceWidget(QWidget *parent)
@@ -475,12 +481,23 @@ void PreferenceWidget::on_calibrateMidiOutIntervalButton_clicked()
         ui->calibrateMidiOutIntervalButton->setEnabled(false);
         return;
     }
-    if (!MessageDialog::confirmMidiOutCalibrate())
+    MessageDialog::confirmMidiOutCalibrate(this, [this](bool yes) {
+        if (yes)
+            calibrateMidiOutInterval();
+    });
+}
+
+void PreferenceWidget::calibrateMidiOutInterval()
+{
+    comm::KeyboardCommunicator *communicator = m_communicator;
+    midi::DeviceHandler *handler = communicator ? communicator->deviceHandler() : nullptr;
+    // Gone while the question was up.
+    if (!handler || !handler->inDevice() || !handler->outDevice())
         return;
     WaitingNotifierWindow wait(nullptr);
     wait.display();
     ui->midiOutInterval->setText(tr("Calibrating..."));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui->midiOutInterval->repaint();
 
     static const int candidates[] = {0, 2, 4, 8, 15, 30, 45};
     calibrationClock().start();

@@ -393,7 +393,7 @@ private Q_SLOTS:
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
-        // Three outputs by three inputs: nine candidates of half a second each.
+        // Three outputs by three inputs: nine candidates of a reply time-out each.
         addEndpoints({KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName(),
                       KeyboardSimulator::defaultName()});
         QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
@@ -438,6 +438,7 @@ private Q_SLOTS:
         m_keyboard.clearLog();
         ModalAnswerer no(QMessageBox::No);
         page->on_calibrateMidiOutIntervalButton_clicked();
+        QVERIFY(no.answerShown());
         QCOMPARE(no.texts, QStringList {confirmText});
         QCOMPARE(page->form()->midiOutInterval->text(), QStringLiteral("before"));
         QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPS), 0);
@@ -478,6 +479,7 @@ private Q_SLOTS:
         m_keyboard.clearLog();
         ModalAnswerer yes(QMessageBox::Yes);
         page->on_calibrateMidiOutIntervalButton_clicked();
+        QVERIFY(yes.answerShown());
         QCOMPARE(yes.texts, QStringList {confirmText});
         QCOMPARE(page->form()->midiOutInterval->text(), label);
         QCOMPARE(Settings::get()->m_midiOutWaitTime, stored);
@@ -525,6 +527,7 @@ private Q_SLOTS:
                 });
         ModalAnswerer yes(QMessageBox::Yes);
         page->on_calibrateMidiOutIntervalButton_clicked();
+        QVERIFY(yes.answerShown());
         QCOMPARE(reads.load(), expiresAfterRead);
         QVERIFY(clock.sleeps.isEmpty());
         const quint32 stored = passes ? 0u : 15u;
