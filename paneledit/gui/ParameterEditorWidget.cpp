@@ -818,25 +818,21 @@ void ParameterEditorWidget::receiveAndSaveEach(QList<QPointer<EditorWidgetBase>>
     PsDataContainer *container = widget->psData();
     PsAllParameterHandler::receiveAll(container, PS::Work, 0);
     const QString caption = PS::PsUtility::categoryInfo(container->category(), false).name;
-    auto *dialog = new QFileDialog(
-            this, caption, QDir(lodge::etc::Settings::get()->mainDataDirectory()).absolutePath());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
     // Shown, not waited in: the next set is read once this one's file is answered.
-    connect(dialog, &QDialog::finished, this, [this, dialog, widget, widgets](int result) {
-        const QString fileName
-                = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-        if (widget && !fileName.isEmpty()) {
-            try {
-                widget->psData()->save(fileName);
-            } catch (QFileDevice::FileError) {
-                // An unwritable file costs that one file, not the program.
-                MessageDialog::request(kFileWriteErrorType, fileName);
-            }
-        }
-        receiveAndSaveEach(widgets);
-    });
-    dialog->open();
+    MessageDialog::openFileDialog(
+            this, caption, QDir(lodge::etc::Settings::get()->mainDataDirectory()).absolutePath(),
+            QString(), QFileDialog::AnyFile, QFileDialog::AcceptSave,
+            [this, widget, widgets](const QString &fileName) {
+                if (widget && !fileName.isEmpty()) {
+                    try {
+                        widget->psData()->save(fileName);
+                    } catch (QFileDevice::FileError) {
+                        // An unwritable file costs that one file, not the program.
+                        MessageDialog::request(kFileWriteErrorType, fileName);
+                    }
+                }
+                receiveAndSaveEach(widgets);
+            });
 }
 
 void ParameterEditorWidget::clearUndoBuffer()

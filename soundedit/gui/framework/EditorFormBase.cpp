@@ -358,13 +358,14 @@ QString EditorFormBase::getPsFileFullPath(QString baseName) const
 
 void EditorFormBase::askOpenFilePath(QString title, std::function<void(const QString &)> chosen)
 {
-    auto *dialog = new QFileDialog(
+    nuv::lodge::gui::MessageDialog::openFileDialog(
             this, title, getPsFileDir(),
-            QString("ps files (*.%1);;all files (*.*)").arg(categoryName(m_category).toLower()));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, std::move(chosen));
-    dialog->open();
+            QString("ps files (*.%1);;all files (*.*)").arg(categoryName(m_category).toLower()),
+            QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+            [chosen = std::move(chosen)](const QString &path) {
+                if (!path.isEmpty())
+                    chosen(path);
+            });
 }
 
 void EditorFormBase::askNewPsName(QString title, std::function<void(const QString &)> named)
@@ -835,14 +836,12 @@ void EditorFormBase::getAllParameterBitPlacement(Category category)
 
 void EditorFormBase::getAllUserDataAndSaveToCSource()
 {
-    auto *dialog = new QFileDialog(this, "Output File Name", QString(), "C (*.c)");
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty())
-            saveAllUserDataToCSource(path);
-    });
-    dialog->open();
+    nuv::lodge::gui::MessageDialog::openFileDialog(
+            this, "Output File Name", QString(), "C (*.c)", QFileDialog::AnyFile,
+            QFileDialog::AcceptSave, [this](const QString &path) {
+                if (!path.isEmpty())
+                    saveAllUserDataToCSource(path);
+            });
 }
 
 void EditorFormBase::saveAllUserDataToCSource(const QString &path)

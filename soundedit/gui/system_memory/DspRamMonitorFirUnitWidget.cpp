@@ -63,14 +63,12 @@ void DspRamMonitorFirUnitWidget::initializeTableWidget()
 void DspRamMonitorFirUnitWidget::on_openButton_clicked()
 {
     // Shown, not waited in: the file is read once chosen.
-    auto *dialog = new QFileDialog(this, tr("Select Table Data File"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty())
-            importTableFile(path);
-    });
-    dialog->open();
+    lodge::gui::MessageDialog::openFileDialog(this, tr("Select Table Data File"), QString(),
+                                              QString(), QFileDialog::ExistingFile,
+                                              QFileDialog::AcceptOpen, [this](const QString &path) {
+                                                  if (!path.isEmpty())
+                                                      importTableFile(path);
+                                              });
 }
 
 void DspRamMonitorFirUnitWidget::importTableFile(const QString &path)

@@ -186,18 +186,13 @@ void DataPackageContentsTreeView::initializeWithConfirm()
 void DataPackageContentsTreeView::openFile()
 {
     // Shown, not waited in: the package is opened once chosen.
-    auto *dialog = new QFileDialog(this, tr("Open Package File"),
-                                   QDir(etc::Settings::get()->mainDataDirectory()).absolutePath(),
-                                   packageFilter());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-        const QString path
-                = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-        if (!path.isEmpty() && openSpecifiedFile(path))
-            modified = false;
-    });
-    dialog->open();
+    MessageDialog::openFileDialog(this, tr("Open Package File"),
+                                  QDir(etc::Settings::get()->mainDataDirectory()).absolutePath(),
+                                  packageFilter(), QFileDialog::ExistingFile,
+                                  QFileDialog::AcceptOpen, [this](const QString &path) {
+                                      if (!path.isEmpty() && openSpecifiedFile(path))
+                                          modified = false;
+                                  });
 }
 
 void DataPackageContentsTreeView::openFileWithConfirm()
@@ -225,18 +220,13 @@ QString DataPackageContentsTreeView::proposedSavePath() const
 
 void DataPackageContentsTreeView::saveThen(std::function<void(bool)> saved)
 {
-    auto *dialog
-            = new QFileDialog(this, tr("Save Package File"), proposedSavePath(), packageFilter());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    connect(dialog, &QDialog::finished, this, [this, dialog, saved](int result) {
-        const QString path
-                = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-        const bool written = !path.isEmpty() && saveTo(path);
-        if (saved)
-            saved(written);
-    });
-    dialog->open();
+    MessageDialog::openFileDialog(this, tr("Save Package File"), proposedSavePath(),
+                                  packageFilter(), QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                                  [this, saved](const QString &path) {
+                                      const bool written = !path.isEmpty() && saveTo(path);
+                                      if (saved)
+                                          saved(written);
+                                  });
 }
 
 bool DataPackageContentsTreeView::saveTo(const QString &path)

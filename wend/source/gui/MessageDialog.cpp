@@ -297,6 +297,28 @@ QMessageBox *MessageDialog::openBox(QWidget *parent, QMessageBox::Icon icon, con
     return box;
 }
 
+QFileDialog *MessageDialog::openFileDialog(QWidget *parent, const QString &caption,
+                                           const QString &directory, const QString &filter,
+                                           QFileDialog::FileMode mode,
+                                           QFileDialog::AcceptMode accept,
+                                           std::function<void(const QString &)> chosen)
+{
+    auto *dialog = new QFileDialog(parent, caption, directory, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    // At the dialog's end, after what it tells of the choice itself.
+    QObject::connect(dialog, &QDialog::finished, parent,
+                     [dialog, chosen = std::move(chosen)](int result) {
+                         chosen(result == QDialog::Accepted ? dialog->selectedFiles().value(0)
+                                                            : QString());
+                     });
+    dialog->open();
+    return dialog;
+}
+
 QMessageBox *MessageDialog::openAboutQt(QWidget *parent)
 {
     // The toolkit's own box waits in a loop of its own; this one says the same, shown.

@@ -3,6 +3,7 @@
 #include "AbstractFile.h"
 #include "CommandResults.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include <functional>
@@ -84,6 +85,12 @@ public:
                                 const QString &text,
                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                 std::function<void(QMessageBox::StandardButton)> answered = {});
+    // A file dialog over `parent`'s window, shown and not waited in, deleted once closed:
+    // `chosen` gets the first path chosen, empty for a cancel, while `parent` lives.
+    static QFileDialog *openFileDialog(QWidget *parent, const QString &caption,
+                                       const QString &directory, const QString &filter,
+                                       QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+                                       std::function<void(const QString &)> chosen);
     // The toolkit's About box ("Powered by Qt"), opened over `parent` as openBox opens.
     static QMessageBox *openAboutQt(QWidget *parent);
 

@@ -194,15 +194,11 @@ void DirectoryDialogToolButton::setDefaultPath(QString path)
 void DirectoryDialogToolButton::getDirectoryPath()
 {
     // Shown, not waited in: the folder is taken once chosen, from the main loop.
-    auto *dialog = new QFileDialog(this, QString(), m_defaultPath);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty() && QFileInfo(path).isDir())
-            Q_EMIT gotDirectoryPath(path);
-    });
-    dialog->open();
+    MessageDialog::openFileDialog(this, QString(), m_defaultPath, QString(), QFileDialog::Directory,
+                                  QFileDialog::AcceptOpen, [this](const QString &path) {
+                                      if (!path.isEmpty() && QFileInfo(path).isDir())
+                                          Q_EMIT gotDirectoryPath(path);
+                                  });
 }
 
 PreferenceWidget::PreferenceWidget(QWidget *parent)

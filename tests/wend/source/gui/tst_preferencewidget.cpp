@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -444,6 +445,27 @@ private Q_SLOTS:
         QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPS), 0);
         QCOMPARE(Settings::get()->m_midiOutWaitTime, 15u);
         QCOMPARE(deviceHandler()->minimumInterval(), 15);
+    }
+
+    // Browse shows its folder dialog and waits in no loop of its own: the folder chosen
+    // becomes the data folder once the dialog ends, from the main loop.
+    void browseTakesTheFolderChosen()
+    {
+        Settings *settings = Settings::get();
+        const QString before = settings->m_mainDataDirectory;
+        const auto restored = qScopeGuard([settings, before] {
+            settings->m_mainDataDirectory = before;
+            settings->save();
+        });
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        const auto *ui = window->pagePreference->form();
+        QTemporaryDir folder;
+        ModalAnswerer answerer;
+        answerer.fileAnswers = QStringList {folder.path()};
+        ui->toolButtonBrowsePcDirectory->click();
+        QVERIFY(answerer.answerShown());
+        QCOMPARE(QDir(settings->m_mainDataDirectory), QDir(folder.path()));
     }
 
     // A keyboard that loses messages sent without a wait: the first candidate fails
