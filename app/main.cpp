@@ -73,7 +73,11 @@ int main(int argc, char *argv[])
     MessageDialog::setEnabled(true);
     auto pool = std::make_unique<CocoaInitializer>();
     if (nuv::lodge::etc::MultipleRunDetector::multipleRun()) {
-        MessageDialog::showErrorStatic(MessageDialog::Type::AlreadyRunning, QVariant());
+        // The process's own loop, for the box alone: nothing else runs yet.
+        if (QMessageBox *box = MessageDialog::openError(MessageDialog::Type::AlreadyRunning)) {
+            QObject::connect(box, &QDialog::finished, qApp, &QCoreApplication::quit);
+            QApplication::exec();
+        }
         pool.reset();
         app.reset();
         return -1;

@@ -420,14 +420,27 @@ void EditDataSelector::on_ok_clicked()
     m_data.category = m_currentCategory;
     m_data.area = current.row();
     m_data.areaText = row ? row->text(1) : QString();
-    close();
-    setResult(QDialog::Accepted);
+    m_closed = true;
+    accept();
 }
 
 void EditDataSelector::on_cancel_clicked()
 {
-    close();
-    setResult(QDialog::Rejected);
+    m_closed = true;
+    reject();
+}
+
+void EditDataSelector::openFor(QObject *context, std::function<void(const Data &)> chosen)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Above every window, as it was when waited in; the answer is applied by the main loop.
+    setWindowModality(Qt::ApplicationModal);
+    connect(this, &QDialog::accepted, context, [this, chosen = std::move(chosen)] {
+        chosen(m_data);
+    });
+    if (context != this)
+        connect(context, &QObject::destroyed, this, &QObject::deleteLater);
+    show();
 }
 
 void EditDataSelector::closeEvent(QCloseEvent *event)

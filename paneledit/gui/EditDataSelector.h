@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "PsTypes.h"
 
 #include <QDialog>
@@ -43,6 +45,10 @@ public:
 
     explicit EditDataSelector(QWidget *parent = nullptr);
     ~EditDataSelector() override;
+
+    // Shown, not waited in, and deleted once closed: `chosen` gets the choice at OK, while
+    // `context` lives; Cancel or a close gives nothing.
+    void openFor(QObject *context, std::function<void(const Data &)> chosen);
 
     void setState(const Data *data);
     void setStateForLooper(const Data *data);

@@ -749,8 +749,14 @@ bool ParameterEditorWidget::reloadPcToKeyboardInternal_Normal(ParameterEditorPag
 
 void ParameterEditorWidget::on_reset_clicked()
 {
-    if (!MessageDialog::confirmCurrentDataReset())
-        return;
+    MessageDialog::confirmCurrentDataReset(this, [this](bool yes) {
+        if (yes)
+            resetCurrentData();
+    });
+}
+
+void ParameterEditorWidget::resetCurrentData()
+{
     if (!checkBulkSessionEnabledAndShowError())
         return;
     WaitingNotifierWindow wait(nullptr);
@@ -793,24 +799,40 @@ void ParameterEditorWidget::on_reset_clicked()
 
 void ParameterEditorWidget::on_receiveAll_clicked()
 {
-    const QString directory = QDir(lodge::etc::Settings::get()->mainDataDirectory()).absolutePath();
     ParameterEditorPage *page = currentPage();
     if (!page)
         return;
-    for (EditorWidgetBase *w : qAsConst(page->m_editorWidgets)) {
-        PsDataContainer *container = w->psData();
-        PsAllParameterHandler::receiveAll(container, PS::Work, 0);
-        const QString caption = PS::PsUtility::categoryInfo(container->category(), false).name;
-        const QString fileName = QFileDialog::getSaveFileName(this, caption, directory);
-        if (fileName.isEmpty())
-            continue;
-        try {
-            container->save(fileName);
-        } catch (QFileDevice::FileError) {
-            // An unwritable file costs that one file, not the program.
-            MessageDialog::request(kFileWriteErrorType, fileName);
-        }
-    }
+    QList<QPointer<EditorWidgetBase>> widgets;
+    for (EditorWidgetBase *w : qAsConst(page->m_editorWidgets))
+        widgets << w;
+    receiveAndSaveEach(widgets);
+}
+
+void ParameterEditorWidget::receiveAndSaveEach(QList<QPointer<EditorWidgetBase>> widgets)
+{
+    while (!widgets.isEmpty() && !widgets.first())
+        widgets.removeFirst();
+    if (widgets.isEmpty())
+        return;
+    const QPointer<EditorWidgetBase> widget = widgets.takeFirst();
+    PsDataContainer *container = widget->psData();
+    PsAllParameterHandler::receiveAll(container, PS::Work, 0);
+    const QString caption = PS::PsUtility::categoryInfo(container->category(), false).name;
+    // Shown, not waited in: the next set is read once this one's file is answered.
+    MessageDialog::openFileDialog(
+            this, caption, QDir(lodge::etc::Settings::get()->mainDataDirectory()).absolutePath(),
+            QString(), QFileDialog::AnyFile, QFileDialog::AcceptSave,
+            [this, widget, widgets](const QString &fileName) {
+                if (widget && !fileName.isEmpty()) {
+                    try {
+                        widget->psData()->save(fileName);
+                    } catch (QFileDevice::FileError) {
+                        // An unwritable file costs that one file, not the program.
+                        MessageDialog::request(kFileWriteErrorType, fileName);
+                    }
+                }
+                receiveAndSaveEach(widgets);
+            });
 }
 
 void ParameterEditorWidget::clearUndoBuffer()

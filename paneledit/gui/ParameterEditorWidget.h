@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -143,7 +144,10 @@ private Q_SLOTS:
     bool onSelectData(nuv::lodge::sysex::PS::Category category,
                       nuv::lodge::sysex::PS::MemType memType, int area);
     void on_reset_clicked();
+    void resetCurrentData();
     void on_receiveAll_clicked();
+    // Reads each widget's set from the keyboard and asks for its file, one after the other.
+    void receiveAndSaveEach(QList<QPointer<EditorWidgetBase>> widgets);
     void on_undo_clicked();
     void on_redo_clicked();
     void onChangePage(int index);

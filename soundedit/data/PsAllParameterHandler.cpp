@@ -89,9 +89,6 @@ struct ParsedValue
 void store(PsDataContainer *container, const std::vector<ParsedValue> &values, bool preferential)
 {
     for (const ParsedValue &value : values) {
-        // Keeps a showing wait window alive through long assignments.
-        if (nuv::lodge::gui::WaitingNotifierWindow::isDisplaying())
-            QCoreApplication::processEvents();
         if (value.preferential != preferential
             || container->m_uselessKeys.contains(value.pair->first))
             continue;
@@ -134,9 +131,6 @@ void PsAllParameterHandler::setData(PsDataContainer *container,
                                     bool preferential)
 {
     for (const auto &pair : values) {
-        // Keeps a showing wait window alive through long assignments.
-        if (nuv::lodge::gui::WaitingNotifierWindow::isDisplaying())
-            QCoreApplication::processEvents();
         if (container->m_uselessKeys.contains(pair.first))
             continue;
         if (isPreferential(container, pair.first) != preferential)

@@ -13,7 +13,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace nuv::velk::data {
 
@@ -42,21 +41,14 @@ void UserWaveFileGenerator::clear()
 }
 
 bool UserWaveFileGenerator::generate(const MemType &memType, const QStringList &names,
-                                     QString &path)
+                                     QString &path, bool pastLimit)
 {
     // Each run is its own file: nothing of an earlier run may leak into this one.
     clear();
     ContainerList containers;
     loadPsData(containers, memType, names);
-    if (containers.size() > std::size_t(MaxData)) {
-        const auto answer = QMessageBox::warning(
-                nullptr, QStringLiteral("Warning"),
-                QStringLiteral("The number of data is %1 more than the upper limit")
-                        .arg(containers.size() - MaxData),
-                QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Abort);
-        if (answer != QMessageBox::Ignore)
-            return false;
-    }
+    if (containers.size() > std::size_t(MaxData) && !pastLimit)
+        return false;
     setPsBinary(containers);
     if (!setWaveDataBinary())
         return false;

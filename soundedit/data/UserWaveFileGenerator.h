@@ -38,7 +38,10 @@ public:
     UserWaveFileGenerator() = default;
     virtual ~UserWaveFileGenerator() = default;
 
-    bool generate(const MemType &memType, const QStringList &names, QString &path);
+    // More than MaxData sets are written only when `pastLimit` says so: the caller asks
+    // the user first, as it asks anything, without waiting here.
+    bool generate(const MemType &memType, const QStringList &names, QString &path,
+                  bool pastLimit = false);
 
     void loadPsData(ContainerList &containers, const MemType &memType, const QStringList &names);
     static void getPsFilePathList(const QStringList &names,

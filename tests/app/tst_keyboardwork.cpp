@@ -301,6 +301,7 @@ private Q_SLOTS:
         window->commandProgressIndicator->findChild<QPushButton *>(
                                                 QStringLiteral("cancelPushButton"))
                 ->click();
+        QVERIFY(yes.answerShown());
         QCOMPARE(yes.texts, QStringList {QStringLiteral("Cancel?")});
         QVERIFY(test::waitForSignal(finished, 10000));
         QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
@@ -1449,6 +1450,90 @@ private Q_SLOTS:
         awaitFirstWork(keyboard);
         QCOMPARE(lodge::comm::BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);
         QCOMPARE(boxes.texts, QStringList());
+    }
+
+    // A keyboard that answers every request late, within the reply time-out every request
+    // has: the search's and the reconnection's model-name request used to be given half a
+    // second, so the keyboard was taken for gone, the page released and the title said
+    // "<Disconnected>" at every retry. It is found, and a live page stays live.
+    void lateKeyboardIsConnected_data()
+    {
+        QTest::addColumn<bool>("replug");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("search on a live page, 0.6 s late") << false << 600;
+        QTest::newRow("search on a live page, 1.4 s late") << false << 1400;
+        QTest::newRow("replug, 0.6 s late") << true << 600;
+        QTest::newRow("replug, 1.4 s late") << true << 1400;
+    }
+    void lateKeyboardIsConnected()
+    {
+        QFETCH(bool, replug);
+        QFETCH(int, delayMs);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("LATE")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        ModalAnswerer boxes;
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        if (replug) {
+            std::thread([&keyboard] { keyboard.unplug(); }).join();
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isKeyboardConnected(), 30000);
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, delayMs});
+            const int probes = keyboard.receivedMessages().count(
+                    lodge::midi::DeviceSearcher::probeMessage());
+            std::thread([&keyboard] { keyboard.plugBack(); }).join();
+            QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
+            // Found by its first answer, not by a retry.
+            QCOMPARE(keyboard.receivedMessages().count(lodge::midi::DeviceSearcher::probeMessage()),
+                     probes + 1);
+            QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+            QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+            QVERIFY(window->widgetTransferKeyboard->isEnabled());
+            QCOMPARE(boxes.texts, QStringList());
+            return;
+        }
+        test::toneload::Placed where;
+        QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY, {{PS::TONE, 3}}, 0,
+                                              &where));
+        QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
+        keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, delayMs});
+        const auto *preferences = window->pagePreference->form();
+        preferences->midiDeviceReload->click();
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connecting..."), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text()
+                                         != QStringLiteral("Connecting..."),
+                                 30000);
+        QCOMPARE(preferences->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(tonebuilder::boxTexts(page), QStringList());
+        verifyLiveOn(*page, where);
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // A quit (a logout's signal) while the preferences' search waits for the keyboard's
+    // late answer to its model-name request: the quit gives the wait up, so the window
+    // closes before the answer comes, as a quit at any other moment does.
+    void quitInsideASearchAwaitsNoReply()
+    {
+        QTemporaryDir home;
+        QProcess app;
+        test::ErrorLines output;
+        const QStringList &lines = output.lines;
+        startDriven(app, output, home.path(), QStringLiteral("search"));
+        QVERIFY(!QTest::currentTestFailed());
+
+        QVERIFY2(quitDriven(app, output), "no end within the watchdog's bound");
+        const QString said = lines.join('\n');
+        // The window closes once the search's worker has ended: a close that waited for the
+        // reply would follow it.
+        const int closed = lines.indexOf(QStringLiteral("window closed"));
+        QVERIFY2(closed >= 0, qPrintable(said));
+        const int answered = lines.indexOf(QStringLiteral("keyboard: probe answered"));
+        QVERIFY2(answered < 0 || answered > closed, qPrintable(said));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 128 + SIGTERM);
     }
 
     // A quit signal while the command cannot act on its cancel at once, and one that

@@ -362,7 +362,7 @@ private Q_SLOTS:
         const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
         auto probes = std::make_shared<std::atomic<int>>(0);
         QList<platform::MidiEndpointRef> silent;
-        // Three outputs by three inputs: nine candidates of half a second each.
+        // Three outputs by three inputs: nine candidates of a reply time-out each.
         for (int i = 0; i < 3; ++i) {
             silent << test::virtualMidiService()->createSource(KeyboardSimulator::defaultName());
             silent << test::virtualMidiService()->createDestination(
@@ -509,14 +509,19 @@ private Q_SLOTS:
         window->setLock(false);
 
         window->commandProgressIndicator->start(QStringLiteral("Sending"));
+        // Asked, not waited in: the window closes at the answer, from the main loop.
         {
             ModalAnswerer no(QMessageBox::No);
             QVERIFY(!window->close());
+            QVERIFY(no.answerShown());
             QCOMPARE(no.texts, QStringList {"Exit?"});
+            QVERIFY(window->isVisible());
         }
         {
             ModalAnswerer yes(QMessageBox::Yes);
-            QVERIFY(window->close());
+            QVERIFY(!window->close());
+            QVERIFY(yes.answerShown());
+            QVERIFY(!window->isVisible());
         }
         QCOMPARE(Settings::get()->m_windowGeometry, window->geometry());
 

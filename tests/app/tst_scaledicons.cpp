@@ -202,7 +202,9 @@ private Q_SLOTS:
             if (icon == QMessageBox::Warning)
                 MessageDialog::showErrorStatic(MessageDialog::Type::MemoryFull);
             else
-                QVERIFY(!MessageDialog::confirmCurrentDataReset());
+                MessageDialog::confirmCurrentDataReset(&answerer, [](bool) {});
+            // Shown, not waited in.
+            QVERIFY(answerer.answerShown());
             QCOMPARE(answerer.icons.size(), 1);
             shown = answerer.icons.first();
         } else {

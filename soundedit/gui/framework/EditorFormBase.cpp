@@ -29,6 +29,8 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace nuv::velk::gui {
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -249,11 +251,11 @@ void EditorFormBase::reloadPsList(int mtIdx, uint psCount)
         psDataList.names.clear();
     }
     if (uint(psDataList.names.size()) > psCount) {
-        QMessageBox::warning(this, "Warning",
-                             QString("%1 PsList is more %2 datas than the number from iniFile.")
-                                     .arg(categoryName(m_category))
-                                     .arg(uint(psDataList.names.size()) - psCount),
-                             QMessageBox::Ok);
+        nuv::lodge::gui::MessageDialog::openBox(
+                this, QMessageBox::Warning, "Warning",
+                QString("%1 PsList is more %2 datas than the number from iniFile.")
+                        .arg(categoryName(m_category))
+                        .arg(uint(psDataList.names.size()) - psCount));
     }
     ui->psListLockedLabel->setVisible(psDataList.readOnly);
     createAction->setEnabled(!psDataList.readOnly);
@@ -354,31 +356,45 @@ QString EditorFormBase::getPsFileFullPath(QString baseName) const
             .absoluteFilePath(PsDataContainer::baseNameToFileName(m_category, baseName));
 }
 
-QString EditorFormBase::getOpenFilePath(QString title)
+void EditorFormBase::askOpenFilePath(QString title, std::function<void(const QString &)> chosen)
 {
-    return QFileDialog::getOpenFileName(
+    nuv::lodge::gui::MessageDialog::openFileDialog(
             this, title, getPsFileDir(),
-            QString("ps files (*.%1);;all files (*.*)").arg(categoryName(m_category).toLower()));
+            QString("ps files (*.%1);;all files (*.*)").arg(categoryName(m_category).toLower()),
+            QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+            [chosen = std::move(chosen)](const QString &path) {
+                if (!path.isEmpty())
+                    chosen(path);
+            });
 }
 
-QString EditorFormBase::getNewPsName(QString title)
+void EditorFormBase::askNewPsName(QString title, std::function<void(const QString &)> named)
 {
-    for (;;) {
-        bool ok = false;
-        const QString name =
-                QInputDialog::getText(this, title, "File Name", QLineEdit::Normal, QString(), &ok);
-        if (!ok || name.isEmpty())
-            return QString();
-        if (!isPsFileName(name)) {
-            QMessageBox::warning(this, "warning", name + " is no file name.", QMessageBox::Ok);
-            continue;
-        }
-        if (QFileInfo::exists(getPsFileFullPath(name))) {
-            QMessageBox::warning(this, "warning", name + " is already exists.", QMessageBox::Ok);
-            continue;
-        }
-        return name;
-    }
+    auto *dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText("File Name");
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    connect(dialog, &QInputDialog::textValueSelected, this,
+            [this, title, named = std::move(named)](const QString &name) {
+                if (name.isEmpty())
+                    return;
+                QString refused;
+                if (!isPsFileName(name))
+                    refused = name + " is no file name.";
+                else if (QFileInfo::exists(getPsFileFullPath(name)))
+                    refused = name + " is already exists.";
+                if (refused.isEmpty()) {
+                    named(name);
+                    return;
+                }
+                nuv::lodge::gui::MessageDialog::openBox(
+                        this, QMessageBox::Warning, "warning", refused, QMessageBox::Ok,
+                        [this, title, named](QMessageBox::StandardButton) {
+                            askNewPsName(title, named);
+                        });
+            });
+    dialog->open();
 }
 
 void EditorFormBase::registerPsList(QString baseName)
@@ -399,12 +415,11 @@ void EditorFormBase::registerPsList(QString baseName)
 
 void EditorFormBase::createPsFile()
 {
-    const QString name = getNewPsName("Input New Ps Name");
-    if (name.isEmpty())
-        return;
-    psData->clear(false);
-    savePsFile(name);
-    registerPsList(name);
+    askNewPsName("Input New Ps Name", [this](const QString &name) {
+        psData->clear(false);
+        savePsFile(name);
+        registerPsList(name);
+    });
 }
 
 void EditorFormBase::savePsFile(QString baseName)
@@ -429,14 +444,12 @@ void EditorFormBase::saveOverwritePsFile()
 
 void EditorFormBase::saveToOtherPsFile()
 {
-    const QString name = getNewPsName("Save As ...");
-    if (!name.isEmpty())
-        savePsFile(name);
+    askNewPsName("Save As ...", [this](const QString &name) { savePsFile(name); });
 }
 
 void EditorFormBase::importPsFile()
 {
-    importPsFile(getOpenFilePath("Select Import File"));
+    askOpenFilePath("Select Import File", [this](const QString &path) { importPsFile(path); });
 }
 
 void EditorFormBase::importPsFile(QString filePath)
@@ -453,7 +466,8 @@ void EditorFormBase::importPsFile(QString filePath)
 
 void EditorFormBase::copyFromPsFile()
 {
-    copyFromPsFile(getOpenFilePath("Select Copy-Source File"));
+    askOpenFilePath("Select Copy-Source File",
+                    [this](const QString &path) { copyFromPsFile(path); });
 }
 
 void EditorFormBase::copyFromPsFile(QString filePath)
@@ -582,59 +596,53 @@ void EditorFormBase::sendAllParameters()
 
 namespace {
 
-// Runs the selection dialog; false when it was not accepted.
-bool askKeyboardPlace(EditorFormBase *window, PS::MemType &memType, int &number)
+// Shows the selection dialog, not waited in: `chosen` gets the place at OK, while the
+// window lives; Cancel gives nothing.
+void askKeyboardPlace(EditorFormBase *window, std::function<void(PS::MemType, int)> chosen)
 {
-    QPointer<PsSelectionDialog> dialog = new PsSelectionDialog(window->category(), window);
-    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
-    if (accepted) {
-        memType = dialog->selectedMemType;
-        number = dialog->selectedNumber;
-    }
-    delete dialog;
-    return accepted;
+    auto *dialog = new PsSelectionDialog(window->category(), window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, window, [dialog, chosen = std::move(chosen)] {
+        chosen(dialog->selectedMemType, dialog->selectedNumber);
+    });
+    dialog->open();
 }
 
 } // namespace
 
 void EditorFormBase::sendAllParametersByBulkDump()
 {
-    PS::MemType memType;
-    int number;
-    if (askKeyboardPlace(this, memType, number))
+    askKeyboardPlace(this, [this](PS::MemType memType, int number) {
         nuv::lodge::gui::MessageDialog::requestForAction(
                 nuv::velk::data::PsAllParameterHandler::sendAllByBulkDump(psData, memType,
                                                                           uint(number), {}));
+    });
 }
 
 void EditorFormBase::receiveAllParameters()
 {
-    PS::MemType memType;
-    int number;
-    if (!askKeyboardPlace(this, memType, number))
-        return;
-    nuv::velk::data::PsAllParameterHandler::receiveAll(psData, memType, uint(number));
-    if (editorWidget)
-        editorWidget->setPsData(psData);
+    askKeyboardPlace(this, [this](PS::MemType memType, int number) {
+        nuv::velk::data::PsAllParameterHandler::receiveAll(psData, memType, uint(number));
+        if (editorWidget)
+            editorWidget->setPsData(psData);
+    });
 }
 
 void EditorFormBase::receiveAllParametersByBulkDump()
 {
-    PS::MemType memType;
-    int number;
-    if (!askKeyboardPlace(this, memType, number))
-        return;
-    nuv::lodge::comm::CommandErrorCode::T error = nuv::lodge::comm::CommandErrorCode::NoError;
-    const QMap<QString, QString> table
-            = receiveAllParametersByBulkDump(m_category, number, memType, &error);
-    if (table.isEmpty()) {
-        if (error == nuv::lodge::comm::CommandErrorCode::NotExecuted)
-            nuv::lodge::gui::MessageDialog::requestForAction(error);
-        return;
-    }
-    psData->replaceValues(table);
-    if (editorWidget)
-        editorWidget->setPsData(psData);
+    askKeyboardPlace(this, [this](PS::MemType memType, int number) {
+        nuv::lodge::comm::CommandErrorCode::T error = nuv::lodge::comm::CommandErrorCode::NoError;
+        const QMap<QString, QString> table
+                = receiveAllParametersByBulkDump(m_category, number, memType, &error);
+        if (table.isEmpty()) {
+            if (error == nuv::lodge::comm::CommandErrorCode::NotExecuted)
+                nuv::lodge::gui::MessageDialog::requestForAction(error);
+            return;
+        }
+        psData->replaceValues(table);
+        if (editorWidget)
+            editorWidget->setPsData(psData);
+    });
 }
 
 QMap<QString, QString>
@@ -828,9 +836,16 @@ void EditorFormBase::getAllParameterBitPlacement(Category category)
 
 void EditorFormBase::getAllUserDataAndSaveToCSource()
 {
-    const QString path = QFileDialog::getSaveFileName(this, "Output File Name", QString(), "C (*.c)");
-    if (path.isEmpty())
-        return;
+    nuv::lodge::gui::MessageDialog::openFileDialog(
+            this, "Output File Name", QString(), "C (*.c)", QFileDialog::AnyFile,
+            QFileDialog::AcceptSave, [this](const QString &path) {
+                if (!path.isEmpty())
+                    saveAllUserDataToCSource(path);
+            });
+}
+
+void EditorFormBase::saveAllUserDataToCSource(const QString &path)
+{
     QObject parent;
     auto *container = new PsDataContainer(m_category, &parent);
     container->unlock();
@@ -840,7 +855,8 @@ void EditorFormBase::getAllUserDataAndSaveToCSource()
         for (int attempt = 0; attempt < 3 && table.isEmpty(); ++attempt)
             table = receiveAllParametersByBulkDump(m_category, i, PS::User);
         if (table.isEmpty()) {
-            QMessageBox::warning(this, QString(), "Error.", QMessageBox::Ok);
+            nuv::lodge::gui::MessageDialog::openBox(this, QMessageBox::Warning, QString(),
+                                                    "Error.");
             return;
         }
         container->replaceValues(table);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "CommandResults.h"
 #include "PsDataList.h"
 #include "PsTypes.h"
@@ -53,8 +55,11 @@ public:
 
     QString getPsFileDir() const;
     QString getPsFileFullPath(QString baseName) const;
-    QString getOpenFilePath(QString title);
-    QString getNewPsName(QString title);
+    // The dialogs are shown, not waited in: the answer goes to the continuation, which is
+    // not called when the user cancels.
+    void askOpenFilePath(QString title, std::function<void(const QString &)> chosen);
+    // Asks again, after saying why, until a name is fit for a new file or the user cancels.
+    void askNewPsName(QString title, std::function<void(const QString &)> named);
     void registerPsList(QString baseName);
     void savePsFile(QString baseName);
 
@@ -127,6 +132,7 @@ public Q_SLOTS:
     void outputCsv();
     void getAllParameterBitPlacement();
     void getAllUserDataAndSaveToCSource();
+    void saveAllUserDataToCSource(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -52,10 +52,11 @@ void PsSelectionDialog::resetNumberFader()
 
 void PsSelectionDialog::on_buttonBox_accepted()
 {
-    accept();
+    // Before the accept: its answer is taken as the dialog ends.
     selectedCategory = info.category;
     selectedNumber = int(ui->number->value());
     selectedMemType = memTypeAt(ui->memType->currentIndex());
+    accept();
     close();
 }
 

@@ -263,8 +263,7 @@ void MixerPartUnitWidget::onToneSelectClicked()
     PsDataContainer *c = psData();
     if (!c || !KeyboardInfo::sm_nowKeyboard)
         return;
-    QWidget host;
-    auto *selector = new rula::gui::EditDataSelector(&host);
+    auto *selector = new rula::gui::EditDataSelector(nullptr);
     const unsigned int tone = c->stringToPsValue(ui->tone->currentText(), getPsKeyFromParts(ui->tone));
     PS::Category timbre = PS::MELODY;
     bool preset = true;
@@ -276,12 +275,11 @@ void MixerPartUnitWidget::onToneSelectClicked()
     record.area = int(area);
     selector->setupForToneAreaSelection(unsigned(m_part));
     selector->setState(&record);
-    if (selector->exec() != 1)
-        return;
-    if (m_part < LivePartCount && !checkBulkSessionEnabled())
-        return;
-    const auto &chosen = selector->m_data;
-    selectTone(chosen.memType == 0 ? PS::Preset : PS::User, chosen.category, chosen.area);
+    selector->openFor(this, [this](const rula::gui::EditDataSelector::Data &chosen) {
+        if (m_part < LivePartCount && !checkBulkSessionEnabled())
+            return;
+        selectTone(chosen.memType == 0 ? PS::Preset : PS::User, chosen.category, chosen.area);
+    });
 }
 
 bool MixerPartUnitWidget::reachesLivePart() const

@@ -122,8 +122,7 @@ void PatchCommonUnitWidget::indexToAreaAndMemType(PS::Category category, int ind
 
 void PatchCommonUnitWidget::execDataSelect(PS::Category category, QComboBox *combo)
 {
-    QWidget owner;
-    auto *selector = new EditDataSelector(&owner);
+    auto *selector = new EditDataSelector(nullptr);
 
     // The selector is opened on the model's preset name list, so that list's length
     // splits the index; the catalogue's preset count turns the pick back into one. Both
@@ -140,11 +139,10 @@ void PatchCommonUnitWidget::execDataSelect(PS::Category category, QComboBox *com
     if (category == PS::PHRASEDIR)
         selector->setupForUserAreaSelection();
     selector->setState(&record);
-    if (selector->exec() != QDialog::Accepted)
-        return;
-    const EditDataSelector::Data &chosen = selector->m_data;
-    combo->setCurrentIndex(chosen.memType != 0 ? chosen.area + presetAreaCount(category)
-                                               : chosen.area);
+    selector->openFor(combo, [category, combo](const EditDataSelector::Data &chosen) {
+        combo->setCurrentIndex(chosen.memType != 0 ? chosen.area + presetAreaCount(category)
+                                                   : chosen.area);
+    });
 }
 
 void PatchCommonUnitWidget::setDataSelectButtonText(int index, PS::Category category,

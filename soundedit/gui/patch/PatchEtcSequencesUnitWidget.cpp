@@ -86,8 +86,7 @@ void PatchEtcSequencesUnitWidget::indexToAreaAndMemType(PS::Category category, i
 
 void PatchEtcSequencesUnitWidget::execDataSelect(PS::Category category, QComboBox *combo)
 {
-    auto host = std::make_unique<QWidget>();
-    auto *selector = new EditDataSelector(host.get());
+    auto *selector = new EditDataSelector(nullptr);
     const DataCategory *kind = DataCategory::fromPsId(category, 0);
     const int presets = kind && KeyboardInfo::sm_nowKeyboard
             ? int(KeyboardInfo::sm_nowKeyboard->getPresetDataList(kind).size())
@@ -98,12 +97,11 @@ void PatchEtcSequencesUnitWidget::execDataSelect(PS::Category category, QComboBo
     start.category = category;
     start.area = index >= presets ? index - presets : index;
     selector->setState(&start);
-    if (selector->exec() != QDialog::Accepted)
-        return;
-    const EditDataSelector::Data &chosen = selector->m_data;
-    // A special area is placed like a user one.
-    combo->setCurrentIndex(chosen.area
-                           + (chosen.memType != PS::Preset ? presetAreaCount(category) : 0));
+    selector->openFor(combo, [category, combo](const EditDataSelector::Data &chosen) {
+        // A special area is placed like a user one.
+        combo->setCurrentIndex(chosen.area
+                               + (chosen.memType != PS::Preset ? presetAreaCount(category) : 0));
+    });
 }
 
 void PatchEtcSequencesUnitWidget::setDataSelectButtonText(int index, PS::Category category,

@@ -410,8 +410,7 @@ void PatchZoneUnitWidget::onToneSelectClick()
     PsDataContainer *c = psData();
     if (!c || !KeyboardInfo::sm_nowKeyboard)
         return;
-    QWidget host;
-    auto *selector = new EditDataSelector(&host);
+    auto *selector = new EditDataSelector(nullptr);
     const unsigned int tone
             = c->stringToPsValue(ui->toneNum->currentText(), getPsKeyFromParts(ui->toneNum));
     PS::Category timbre = PS::MELODY;
@@ -424,9 +423,10 @@ void PatchZoneUnitWidget::onToneSelectClick()
     record.area = int(area);
     selector->setupForToneAreaSelection(unsigned(m_part));
     selector->setState(&record);
-    if (selector->exec() == 1 && checkBulkSessionEnabled())
-        onSelectTone(selector->m_data.memType == 0, selector->m_data.category,
-                     selector->m_data.area, selector->m_data.areaText);
+    selector->openFor(this, [this](const EditDataSelector::Data &chosen) {
+        if (checkBulkSessionEnabled())
+            onSelectTone(chosen.memType == 0, chosen.category, chosen.area, chosen.areaText);
+    });
 }
 
 void PatchZoneUnitWidget::onSelectTone(bool isPreset, PS::Category category, int area, QString)
@@ -519,8 +519,7 @@ void PatchZoneUnitWidget::indexToAreaAndMemType(PS::Category category, int index
 
 void PatchZoneUnitWidget::execDataSelect(PS::Category category, QComboBox *list)
 {
-    QWidget host;
-    auto *selector = new EditDataSelector(&host);
+    auto *selector = new EditDataSelector(nullptr);
     int area = 0;
     PS::MemType memType = PS::Preset;
     indexToAreaAndMemType(category, list->currentIndex(), area, memType);
@@ -531,14 +530,14 @@ void PatchZoneUnitWidget::execDataSelect(PS::Category category, QComboBox *list)
     if (category == PS::PHRASEDIR)
         selector->setupForUserAreaSelection();
     selector->setState(&record);
-    if (selector->exec() != 1)
-        return;
-    const EditDataSelector::Data &chosen = selector->m_data;
-    int index = chosen.area;
-    if (chosen.memType != 0)
-        index += lodge::sysex::PS::PsUtility::categoryInfo(category, false).areaCount[PS::Preset]
-                + (category == PS::ARPEGGIODIR ? 100 : 0);
-    list->setCurrentIndex(index);
+    selector->openFor(list, [category, list](const EditDataSelector::Data &chosen) {
+        int index = chosen.area;
+        if (chosen.memType != 0)
+            index += lodge::sysex::PS::PsUtility::categoryInfo(category, false)
+                             .areaCount[PS::Preset]
+                    + (category == PS::ARPEGGIODIR ? 100 : 0);
+        list->setCurrentIndex(index);
+    });
 }
 
 void PatchZoneUnitWidget::on_arpNumCombo_currentIndexChanged(int index)

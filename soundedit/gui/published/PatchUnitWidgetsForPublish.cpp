@@ -95,8 +95,7 @@ void PatchPartUnitWidgetForPublish::onToneSelectClick()
     PsDataContainer *c = psData();
     if (!c || !KeyboardInfo::sm_nowKeyboard)
         return;
-    QWidget host;
-    auto *selector = new EditDataSelector(&host);
+    auto *selector = new EditDataSelector(nullptr);
     const unsigned int tone
             = c->stringToPsValue(getUi()->tone->currentText(), getPsKeyFromParts(getUi()->tone));
     PS::Category category = PS::MELODY;
@@ -109,10 +108,10 @@ void PatchPartUnitWidgetForPublish::onToneSelectClick()
     record.area = int(area);
     selector->setupForToneAreaSelection(unsigned(part()));
     selector->setState(&record);
-    if (selector->exec() != 1 || !checkBulkSessionEnabled())
-        return;
-    const EditDataSelector::Data chosen = selector->m_data;
-    onSelectTone(chosen.memType == 0, chosen.category, chosen.area, chosen.areaText);
+    selector->openFor(this, [this](const EditDataSelector::Data &chosen) {
+        if (checkBulkSessionEnabled())
+            onSelectTone(chosen.memType == 0, chosen.category, chosen.area, chosen.areaText);
+    });
 }
 
 void PatchPartUnitWidgetForPublish::onSelectTone(bool isPreset, PS::Category category, int area,

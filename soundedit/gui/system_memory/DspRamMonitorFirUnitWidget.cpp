@@ -3,6 +3,7 @@
 #include "DeveloperLog.h"
 #include "FirTableFile.h"
 #include "MemoryMonitorSupport.h"
+#include "MessageDialog.h"
 #include "Styles.h"
 #include "ui_DspRamMonitorFirUnitWidget.h"
 
@@ -59,16 +60,15 @@ void DspRamMonitorFirUnitWidget::initializeTableWidget()
         table->setVerticalHeaderItem(r, new QTableWidgetItem(hexText(unsigned(r), width)));
 }
 
-QString DspRamMonitorFirUnitWidget::getOpenFilePath()
-{
-    return QFileDialog::getOpenFileName(this, tr("Select Table Data File"));
-}
-
 void DspRamMonitorFirUnitWidget::on_openButton_clicked()
 {
-    const QString path = getOpenFilePath();
-    if (!path.isEmpty())
-        importTableFile(path);
+    // Shown, not waited in: the file is read once chosen.
+    lodge::gui::MessageDialog::openFileDialog(this, tr("Select Table Data File"), QString(),
+                                              QString(), QFileDialog::ExistingFile,
+                                              QFileDialog::AcceptOpen, [this](const QString &path) {
+                                                  if (!path.isEmpty())
+                                                      importTableFile(path);
+                                              });
 }
 
 void DspRamMonitorFirUnitWidget::importTableFile(const QString &path)
@@ -203,9 +203,8 @@ bool DspRamMonitorFirUnitWidget::verify()
 void DspRamMonitorFirUnitWidget::on_verifyButton_clicked()
 {
     m_lastResult = verify() ? QStringLiteral("OK") : QStringLiteral("NG");
-    QMessageBox box(QMessageBox::Information, tr("Result of Verify"), m_lastResult,
-                    QMessageBox::Ok, this);
-    box.exec();
+    lodge::gui::MessageDialog::openBox(this, QMessageBox::Information, tr("Result of Verify"),
+                                       m_lastResult);
 }
 
 } // namespace nuv::velk::gui

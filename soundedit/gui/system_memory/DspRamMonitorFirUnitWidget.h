@@ -32,7 +32,6 @@ public:
     static constexpr unsigned int DataId = 157;
 
     void initializeTableWidget();
-    QString getOpenFilePath();
     void importTableFile(const QString &path);
     unsigned int readDataFromKeyBoard(unsigned int address, bool *ok);
     void writeDataToKeyBoard(unsigned int row);

@@ -2,6 +2,7 @@
 
 #include "HeavyProcessMessenger.h"
 #include "KeyboardCommunicatorVelk.h"
+#include "MessageDialog.h"
 #include "ProgressBarForm.h"
 #include "PsDataContainer.h"
 
@@ -81,8 +82,7 @@ int labelDigits(unsigned int size)
 
 void caution(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Caution"), text, QMessageBox::Ok, parent);
-    box.exec();
+    lodge::gui::MessageDialog::openBox(parent, QMessageBox::Warning, QObject::tr("Caution"), text);
 }
 
 } // namespace memoryaccess

@@ -2,6 +2,7 @@
 #include "ui_ProgressBarForm.h"
 
 #include "HeavyProcessMessenger.h"
+#include "MessageDialog.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -81,13 +82,15 @@ void ProgressBarForm::closeEvent(QCloseEvent *event)
 
 void ProgressBarForm::on_cancel_clicked()
 {
-    const auto answer = QMessageBox::question(this, QStringLiteral("Question"),
-                                              QStringLiteral("Cancel ?"), QMessageBox::Yes,
-                                              QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    Q_EMIT cancelClicked();
-    close();
+    lodge::gui::MessageDialog::openBox(this, QMessageBox::Question, QStringLiteral("Question"),
+                                       QStringLiteral("Cancel ?"),
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       [this](QMessageBox::StandardButton answer) {
+                                           if (answer != QMessageBox::Yes)
+                                               return;
+                                           Q_EMIT cancelClicked();
+                                           close();
+                                       });
 }
 
 } // namespace nuv::velk::gui

@@ -12,6 +12,9 @@
 //            the quit comes while the send still asks, before its session starts
 //   replug   as box, and then the keyboard pulled out and plugged in again, so that the
 //            window has put its check of the connection off until the strip hides
+//   search   no transfer: the preferences' search, the keyboard answering its model-name
+//            request 1.4 s late (within the reply time-out), written as the request
+//            comes; the keyboard writes "keyboard: probe answered" as its late reply goes
 // The keyboard writes "keyboard: SBS", "keyboard: RJC" and "keyboard: EXI" for each of
 // these messages it receives, "keyboard: probe" for each search's model-name request,
 // and "keyboard: stored" at the end of the process when the phrase came whole. "window
@@ -24,11 +27,13 @@
 #include "CommandProgressIndicator.h"
 #include "DataCategory.h"
 #include "DeviceSearcher.h"
+#include "IndividualParameterMessage.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardTreeView.h"
 #include "MainWindow.h"
 #include "MimeData.h"
+#include "PreferenceWidget.h"
 #include "SysExMessage.h"
 #include "SystemParameterCommand.h"
 
@@ -39,10 +44,12 @@
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::lodge::gui::MainWindow;
@@ -147,6 +154,26 @@ void drive(MainWindow &window)
                 QThread::msleep(1);
         });
         say("ready");
+        return;
+    }
+    if (mode == QLatin1String("search")) {
+        s_keyboard->addResponder([](KeyboardSimulator &keyboard, const QByteArray &msg) {
+            if (msg != nuv::lodge::midi::DeviceSearcher::probeMessage())
+                return false;
+            // The reply the keyboard has in store, sent late from a thread of its own.
+            std::thread([&keyboard] {
+                QThread::msleep(1400);
+                say("keyboard: probe answered");
+                nuv::lodge::sysex::IPSEncoder ips(PS::SYSTEM, PS::Work);
+                ips.setData(QVector<unsigned int> {'Q', 'J'});
+                QByteArray reply;
+                ips.encode(reply);
+                keyboard.emitPackets({reply});
+            }).detach();
+            say("ready");
+            return true;
+        });
+        window.pagePreference->form()->midiDeviceReload->click();
         return;
     }
     if (mode == QLatin1String("initial")) {

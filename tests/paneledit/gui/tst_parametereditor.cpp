@@ -545,6 +545,7 @@ private Q_SLOTS:
         ModalAnswerer answerer(QMessageBox::No);
         m_keyboard.clearLog();
         QMetaObject::invokeMethod(standIn.tab, "on_reset_clicked", Qt::DirectConnection);
+        QVERIFY(answerer.answerShown());
         QCOMPARE(answerer.texts.size(), 1);
         QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPR), 0);
         QVERIFY(standIn.tab->m_parameterEdited);
@@ -577,6 +578,7 @@ private Q_SLOTS:
         ModalAnswerer answerer(QMessageBox::Yes);
         m_keyboard.clearLog();
         QMetaObject::invokeMethod(standIn.tab, "on_reset_clicked", Qt::DirectConnection);
+        QVERIFY(answerer.answerShown());
         QList<unsigned> written;
         for (const test::SentParameter &p : test::sentParameters(m_keyboard, PS::SPEC))
             if (p.id == 1)
@@ -660,6 +662,7 @@ private Q_SLOTS:
         bool result = false;
         if (action == 2) {
             QMetaObject::invokeMethod(standIn.tab, "on_reset_clicked", Qt::DirectConnection);
+            QVERIFY(answerer.answerShown());
             result = !standIn.tab->m_parameterEdited;
         } else {
             result = selectData(standIn.tab, PS::TONE, PS::User, action == 1 ? 1 : 3);
@@ -725,7 +728,8 @@ private Q_SLOTS:
         // Not even root may create a file there.
         answerer.fileAnswers = QStringList{QStringLiteral("/proc/first.txt"), good};
         QMetaObject::invokeMethod(standIn.tab, "on_receiveAll_clicked", Qt::DirectConnection);
-        QVERIFY(QFileInfo::exists(good));
+        // The dialogs are shown, not waited in.
+        QTRY_VERIFY(QFileInfo::exists(good));
         QTRY_VERIFY2(answerer.texts.size() >= 3, qPrintable(answerer.texts.join('|')));
         const QStringList errors =
                 answerer.texts.filter(QStringLiteral("File Write Error"));

@@ -1,4 +1,3 @@
-#include "ModalAnswerer.h"
 
 #include "Encrypter.h"
 #include "FileSizeLimit.h"
@@ -188,28 +187,26 @@ private Q_SLOTS:
     void limit_data()
     {
         QTest::addColumn<int>("count");
-        QTest::addColumn<QStringList>("texts");
-        QTest::newRow("256") << 256 << QStringList();
-        QTest::newRow("257") << 257
-                             << QStringList{QStringLiteral(
-                                        "The number of data is 1 more than the upper limit")};
+        QTest::addColumn<bool>("pastLimit");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("256") << 256 << false << true;
+        QTest::newRow("257") << 257 << false << false;
+        QTest::newRow("257, past the limit") << 257 << true << true;
     }
+    // Nothing is asked here: the caller says whether a file past the limit is written.
     void limit()
     {
         QFETCH(int, count);
-        QFETCH(QStringList, texts);
+        QFETCH(bool, pastLimit);
+        QFETCH(bool, written);
         addWave(QStringLiteral("many"), QStringLiteral("Store"), QByteArray(2, 'a'));
         QStringList names;
         for (int k = 0; k < count; ++k)
             names << QStringLiteral("many");
         UserWaveFileGenerator g;
         QString path = outPath();
-        ModalAnswerer answerer(QMessageBox::Abort);
-        g.generate(PS::User, names, path);
-        QCOMPARE(answerer.texts, texts);
-        if (!texts.isEmpty())
-            QCOMPARE(answerer.titles, QStringList{QStringLiteral("Warning")});
-        QCOMPARE(QFile::exists(path), texts.isEmpty());
+        QCOMPARE(g.generate(PS::User, names, path, pastLimit), written);
+        QCOMPARE(QFile::exists(path), written);
     }
 };
 

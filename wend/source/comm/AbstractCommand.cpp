@@ -9,6 +9,7 @@ namespace nuv::lodge::comm {
 AbstractCommand::AbstractCommand(midi::DeviceHandler *handler, QObject *parent)
     : QObject(parent)
     , m_handler(handler)
+    , m_replyTimeout(midi::DeviceSearcher::ReplyTimeoutMs)
 {
     qRegisterMetaType<QVariant>("QVariant");
 }

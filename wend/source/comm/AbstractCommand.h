@@ -85,7 +85,8 @@ private:
     std::atomic<int> m_errorCode {0};
     std::atomic<bool> m_canceled {false};
     std::atomic<bool> m_suspended {false};
-    int m_replyTimeout = 1500;
+    // The keyboard's time to answer, the same for every request.
+    int m_replyTimeout;
     std::atomic<RunState> m_runState {RunState::Queued};
     std::atomic<bool> m_awaited {false};
 };

@@ -131,10 +131,13 @@ void CommandProgressIndicator::setProgressValue(int current, int max)
 
 void CommandProgressIndicator::requestCancel()
 {
+    // The work waits, suspended, while the user answers; the box goes with the strip.
     Q_EMIT suspendChangeRequested(true);
-    if (MessageDialog::confirmCancel(this, SIGNAL(hided())))
-        Q_EMIT cancelRequested();
-    Q_EMIT suspendChangeRequested(false);
+    MessageDialog::confirmCancel(this, SIGNAL(hided()), [this](bool yes) {
+        if (yes)
+            Q_EMIT cancelRequested();
+        Q_EMIT suspendChangeRequested(false);
+    });
 }
 
 void CommandProgressIndicator::requestCancelWithoutConfirm()

@@ -177,43 +177,60 @@ void DataPackageContentsTreeView::initialize()
 
 void DataPackageContentsTreeView::initializeWithConfirm()
 {
-    if (confirmModifiedPackageSave())
-        initialize();
+    confirmModifiedPackageSave([this](bool go) {
+        if (go)
+            initialize();
+    });
 }
 
 void DataPackageContentsTreeView::openFile()
 {
-    const QString path = QFileDialog::getOpenFileName(
-            this, tr("Open Package File"),
-            QDir(etc::Settings::get()->mainDataDirectory()).absolutePath(), packageFilter());
-    if (path.isEmpty())
-        return;
-    if (openSpecifiedFile(path))
-        modified = false;
+    // Shown, not waited in: the package is opened once chosen.
+    MessageDialog::openFileDialog(this, tr("Open Package File"),
+                                  QDir(etc::Settings::get()->mainDataDirectory()).absolutePath(),
+                                  packageFilter(), QFileDialog::ExistingFile,
+                                  QFileDialog::AcceptOpen, [this](const QString &path) {
+                                      if (!path.isEmpty() && openSpecifiedFile(path))
+                                          modified = false;
+                                  });
 }
 
 void DataPackageContentsTreeView::openFileWithConfirm()
 {
-    if (confirmModifiedPackageSave())
-        openFile();
+    confirmModifiedPackageSave([this](bool go) {
+        if (go)
+            openFile();
+    });
 }
 
-bool DataPackageContentsTreeView::save()
+void DataPackageContentsTreeView::save()
+{
+    saveThen({});
+}
+
+QString DataPackageContentsTreeView::proposedSavePath() const
 {
     const QDir folder(etc::Settings::get()->mainDataDirectory());
-    QString proposed;
-    if (!packageFilePath.isEmpty()) {
-        proposed = folder.absoluteFilePath(packageFilePath);
-    } else {
-        const QString base = package.modelName + QLatin1Char('_')
-                + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
-        proposed = etc::DirectoryManager(folder).getUniqueFilePath(base, QStringLiteral(".ZPK"),
-                                                                   false);
-    }
-    const QString path
-            = QFileDialog::getSaveFileName(this, tr("Save Package File"), proposed, packageFilter());
-    if (path.isEmpty())
-        return false;
+    if (!packageFilePath.isEmpty())
+        return folder.absoluteFilePath(packageFilePath);
+    const QString base = package.modelName + QLatin1Char('_')
+            + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    return etc::DirectoryManager(folder).getUniqueFilePath(base, QStringLiteral(".ZPK"), false);
+}
+
+void DataPackageContentsTreeView::saveThen(std::function<void(bool)> saved)
+{
+    MessageDialog::openFileDialog(this, tr("Save Package File"), proposedSavePath(),
+                                  packageFilter(), QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                                  [this, saved](const QString &path) {
+                                      const bool written = !path.isEmpty() && saveTo(path);
+                                      if (saved)
+                                          saved(written);
+                                  });
+}
+
+bool DataPackageContentsTreeView::saveTo(const QString &path)
+{
     package.cleanInvalidLocalFile();
     file::PackageFile::SaveError why;
     if (!package.save(path, &why)) {
@@ -226,18 +243,32 @@ bool DataPackageContentsTreeView::save()
     return true;
 }
 
-bool DataPackageContentsTreeView::confirmModifiedPackageSave()
+void DataPackageContentsTreeView::confirmModifiedPackageSave(std::function<void(bool)> proceed)
 {
-    if (!modified || package.isEmpty())
-        return true;
-    switch (MessageDialog::confirmModifiedPackageSave()) {
-    case QMessageBox::No:
-        return true;
-    case QMessageBox::Yes:
-        return save();
-    default:
-        return false;
+    if (!hasUnsavedChanges()) {
+        proceed(true);
+        return;
     }
+    MessageDialog::confirmModifiedPackageSave(
+            this, [this, proceed](QMessageBox::StandardButton answer) {
+                if (answer == QMessageBox::Yes)
+                    saveThen(proceed);
+                else
+                    proceed(answer == QMessageBox::No);
+            });
+}
+
+bool DataPackageContentsTreeView::saveForSession()
+{
+    QString path;
+    {
+        QFileDialog dialog(this, tr("Save Package File"), proposedSavePath(), packageFilter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The session manager's turn: its protocol wants the answer before it goes on.
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.selectedFiles().value(0);
+    }
+    return !path.isEmpty() && saveTo(path);
 }
 
 // Slots.

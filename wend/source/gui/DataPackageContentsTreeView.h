@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QStandardItemModel;
@@ -37,7 +38,17 @@ public:
     virtual void assignNewElement(QString, int, const data::DataCategory *) { }
     virtual void overwriteElement(const data::DataCategory *, int, QString) { }
 
-    bool confirmModifiedPackageSave();
+    // `proceed` gets true once the package's changes are saved or let go (at once when it
+    // has none), false for Cancel or a save that did not happen; the question and the
+    // save's dialog are shown, not waited in.
+    void confirmModifiedPackageSave(std::function<void(bool)> proceed);
+    // Asks where, then saves; `saved` gets whether the package was written.
+    void saveThen(std::function<void(bool)> saved);
+    // The same, in the session manager's interaction, which waits for the answer.
+    bool saveForSession();
+    bool saveTo(const QString &path);
+    QString proposedSavePath() const;
+    bool hasUnsavedChanges() const { return modified && !package.isEmpty(); }
     // False when the package did not load: the view is then as it was (a file that cannot
     // be read) or a new package without a path (a refused one).
     bool openSpecifiedFile(QString path);
@@ -80,7 +91,7 @@ public Q_SLOTS:
     virtual void reload(const nuv::lodge::data::DataCategory *category);
     virtual void reload(QString filePath);
     virtual void reload();
-    virtual bool save();
+    virtual void save();
     void openFile();
     void openFileWithConfirm();
     virtual void clearSelectedArea();

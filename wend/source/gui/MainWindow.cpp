@@ -730,7 +730,7 @@ void MainWindow::selectPrefTab()
 
 void MainWindow::on_aboutQtButton_clicked()
 {
-    QApplication::aboutQt();
+    MessageDialog::openAboutQt(this);
 }
 
 void MainWindow::enableModeChange()
@@ -828,23 +828,66 @@ void MainWindow::commitSession(QSessionManager &manager)
     saveWindowPlaces();
     // Asked as Quit asks; an answer that would keep the window open stops the logout. A
     // command in progress goes on: the Die cancels it, as every quit does.
-    if (manager.allowsInteraction() && !closeAnswered())
+    if (manager.allowsInteraction() && !closeAnsweredForSession())
         manager.cancel();
 }
 
-bool MainWindow::closeAnswered()
+bool MainWindow::closeAnsweredForSession()
 {
-    if (m_closeLock || !treeViewPackageContents->confirmModifiedPackageSave())
+    if (m_closeLock)
         return false;
-    return !commandProgressIndicator->isVisible() || MessageDialog::confirmExitAppOnProcessing();
+    if (treeViewPackageContents->hasUnsavedChanges()) {
+        const QMessageBox::StandardButton answer
+                = MessageDialog::askForSession(MessageDialog::packageSaveQuestion(),
+                                               QMessageBox::Yes | QMessageBox::No
+                                                       | QMessageBox::Cancel,
+                                               QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes) {
+            if (!treeViewPackageContents->saveForSession())
+                return false;
+        } else if (answer != QMessageBox::No) {
+            return false;
+        }
+    }
+    return !commandProgressIndicator->isVisible()
+            || MessageDialog::askForSession(MessageDialog::exitQuestion(),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+}
+
+void MainWindow::askToClose()
+{
+    // One series of questions at a time: a second close meanwhile has its answer coming.
+    if (m_closeAsking)
+        return;
+    m_closeAsking = true;
+    // Each answer is taken from the main loop; the close comes once the last is Yes.
+    const auto close = [this](bool yes) {
+        m_closeAsking = false;
+        if (yes && !m_closeLock)
+            closeWithoutQuestions();
+    };
+    treeViewPackageContents->confirmModifiedPackageSave([this, close](bool go) {
+        if (go && commandProgressIndicator->isVisible())
+            MessageDialog::confirmExitAppOnProcessing(this, close);
+        else
+            close(go);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
     // Nobody answers at a quit signal or the session manager's Die.
-    if (m_closeLock || (!m_closeUnasked && !closeAnswered())) {
+    if (m_closeLock) {
         event->ignore();
+        return;
+    }
+    if (!m_closeUnasked
+        && (treeViewPackageContents->hasUnsavedChanges() || commandProgressIndicator->isVisible())) {
+        // Asked, not waited in: the window closes once the answers say so.
+        event->ignore();
+        askToClose();
         return;
     }
     const bool processing = commandProgressIndicator->isVisible();

@@ -124,7 +124,10 @@ private:
     void saveWindowPlaces();
     QList<etc::DetachableTabSettings> tabPlaces() const;
     // The questions of a close the user can answer; false if one keeps the window open.
-    bool closeAnswered();
+    // The session manager's questions, answered before its save request returns.
+    bool closeAnsweredForSession();
+    // Quit's questions, shown and not waited in; the window closes at the last Yes.
+    void askToClose();
     void startReconnectTimer(int milliseconds);
     void deferToIndicatorHidden();
     void checkStillConnected();
@@ -159,6 +162,7 @@ private:
     bool m_firstResult = false;
     bool m_closeLock = false;
     bool m_closeUnasked = false;
+    bool m_closeAsking = false;
     // Set once a close is under way that nothing stops any more.
     bool m_closing = false;
     // Set once the start has put the window and the torn-off tabs where they were.

@@ -2,9 +2,9 @@
 
 #include "ErrorConverter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QWindow>
@@ -26,20 +26,12 @@ namespace {
 const char *const errorTitle = "Error";
 const char *const confirmTitle = "Confirmation";
 
-QMessageBox::StandardButton ask(const QString &text, QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton)
+void askYesNo(QObject *context, const QString &text, std::function<void(bool)> answered)
 {
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(confirmTitle), text, buttons);
-    box.setDefaultButton(defaultButton);
-    box.exec();
-    return box.standardButton(box.clickedButton());
-}
-
-bool askYesNo(const QString &text)
-{
-    if (!MessageDialog::isEnabled())
-        return false;
-    return ask(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    MessageDialog::ask(context, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                       [answered = std::move(answered)](QMessageBox::StandardButton answer) {
+                           answered(answer == QMessageBox::Yes);
+                       });
 }
 
 // Gives a box its title bar text as it opens: the window exists by then, the title
@@ -258,98 +250,202 @@ void MessageDialog::show(int type, QVariant detail)
 
 void MessageDialog::showErrorStatic(Type::E type, QVariant detail)
 {
+    openError(type, detail);
+}
+
+QMessageBox *MessageDialog::openError(Type::E type, const QVariant &detail)
+{
     if (s_disabled || type == Type::None)
-        return;
-    if (type == Type::CommunicationError) {
-        showCommunicationErrorStatic();
-        return;
-    }
+        return nullptr;
+    // One Communication Error at a time: the reads that fail together tell one thing.
+    static QPointer<QMessageBox> communication;
+    if (type == Type::CommunicationError && communication)
+        return nullptr;
     const QString text = errorText(type, detail);
-    if (!text.isEmpty())
-        QMessageBox::warning(nullptr, QString::fromLatin1(errorTitle), text, QMessageBox::Ok);
+    if (text.isEmpty())
+        return nullptr;
+    // Shown, not waited in: an error often comes from work nobody is waiting for, and
+    // whatever else ends meanwhile is applied by the main loop, not inside this call.
+    QMessageBox *box
+            = openBox(nullptr, QMessageBox::Warning, QString::fromLatin1(errorTitle), text);
+    if (type == Type::CommunicationError)
+        communication = box;
+    return box;
+}
+
+QMessageBox *MessageDialog::openBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                    const QString &text, QMessageBox::StandardButtons buttons,
+                                    std::function<void(QMessageBox::StandardButton)> answered)
+{
+    auto *box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (answered) {
+        // Reached from the box's own end, in the main loop: no handler is under it.
+        QObject::connect(box, &QDialog::finished, parent ? static_cast<QObject *>(parent) : box,
+                         [box, answered = std::move(answered)] {
+                             QAbstractButton *clicked = box->clickedButton();
+                             answered(clicked ? box->standardButton(clicked)
+                                              : QMessageBox::NoButton);
+                         });
+    }
+    if (parent) {
+        box->open();
+    } else {
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+    }
+    return box;
+}
+
+QFileDialog *MessageDialog::openFileDialog(QWidget *parent, const QString &caption,
+                                           const QString &directory, const QString &filter,
+                                           QFileDialog::FileMode mode,
+                                           QFileDialog::AcceptMode accept,
+                                           std::function<void(const QString &)> chosen)
+{
+    auto *dialog = new QFileDialog(parent, caption, directory, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    // At the dialog's end, after what it tells of the choice itself.
+    QObject::connect(dialog, &QDialog::finished, parent,
+                     [dialog, chosen = std::move(chosen)](int result) {
+                         chosen(result == QDialog::Accepted ? dialog->selectedFiles().value(0)
+                                                            : QString());
+                     });
+    dialog->open();
+    return dialog;
+}
+
+QMessageBox *MessageDialog::openAboutQt(QWidget *parent)
+{
+    // The toolkit's own box waits in a loop of its own; this one says the same, shown.
+    const QString text = QStringLiteral("<h3>About Qt</h3><p>This program uses Qt version %1.</p>")
+                                 .arg(QLatin1String(qVersion()));
+    QMessageBox *box = openBox(parent, QMessageBox::NoIcon, QStringLiteral("About Qt"), text);
+    box->setInformativeText(QStringLiteral(
+            "<p>Qt is a C++ toolkit for cross-platform application development.</p>"
+            "<p>Qt is available under multiple licensing options, among them the GNU LGPL "
+            "version 3 and the GNU GPL version 2 or 3. See "
+            "<a href=\"https://www.qt.io/licensing/\">qt.io/licensing</a> for an overview "
+            "of Qt licensing.</p>"
+            "<p>Copyright (C) The Qt Company Ltd. and other contributors.</p>"
+            "<p>Qt and the Qt logo are trademarks of The Qt Company Ltd.</p>"
+            "<p>See <a href=\"https://www.qt.io/\">qt.io</a> for more information.</p>"));
+    const QPixmap logo(QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png"));
+    if (!logo.isNull())
+        box->setIconPixmap(logo);
+    return box;
 }
 
 void MessageDialog::showCommunicationErrorStatic()
 {
+    openError(Type::CommunicationError, QVariant());
+}
+
+QMessageBox *MessageDialog::ask(QObject *context, const QString &text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton,
+                                std::function<void(QMessageBox::StandardButton)> answered)
+{
+    if (s_disabled) {
+        answered(QMessageBox::NoButton);
+        return nullptr;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, QString::fromLatin1(confirmTitle), text,
+                                buttons);
+    box->setDefaultButton(defaultButton);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    // One answer however the box ends, while `context` lives: a close without a button
+    // answers NoButton.
+    QObject::connect(box, &QDialog::finished, context, [box, answered = std::move(answered)] {
+        QAbstractButton *clicked = box->clickedButton();
+        answered(clicked ? box->standardButton(clicked) : QMessageBox::NoButton);
+    });
+    QObject::connect(context, &QObject::destroyed, box, &QObject::deleteLater);
+    box->show();
+    return box;
+}
+
+void MessageDialog::confirmPackageSend(QObject *context, const QString &name,
+                                       std::function<void(bool)> answered)
+{
+    askYesNo(context, QStringLiteral("Send Package \"") + name + QStringLiteral("\",\nSure?"),
+             std::move(answered));
+}
+
+void MessageDialog::confirmMidiOutCalibrate(QObject *context, std::function<void(bool)> answered)
+{
+    askYesNo(context, QStringLiteral("Calibrate MIDI OUT Interval,\nSure?"), std::move(answered));
+}
+
+void MessageDialog::confirmCurrentDataReset(QObject *context, std::function<void(bool)> answered)
+{
+    askYesNo(context, QStringLiteral("Reset Current Data,\nSure?"), std::move(answered));
+}
+
+void MessageDialog::confirmExitAppOnProcessing(QObject *context,
+                                               std::function<void(bool)> answered)
+{
+    askYesNo(context, exitQuestion(), std::move(answered));
+}
+
+QString MessageDialog::exitQuestion()
+{
+    return QStringLiteral("Exit?");
+}
+
+QString MessageDialog::packageSaveQuestion()
+{
+    return QStringLiteral("Package Data has Changed.\nSave Changes?");
+}
+
+QMessageBox::StandardButton MessageDialog::askForSession(const QString &text,
+                                                         QMessageBox::StandardButtons buttons,
+                                                         QMessageBox::StandardButton defaultButton)
+{
     if (s_disabled)
-        return;
-    // A request delivered while the box's own event loop runs must not open a second one.
-    static QMutex mutex;
-    if (!mutex.tryLock())
-        return;
-    QMessageBox::warning(nullptr, QString::fromLatin1(errorTitle),
-                         QStringLiteral("Communication Error"), QMessageBox::Ok);
-    mutex.unlock();
-}
-
-bool MessageDialog::confirm(const QString &text)
-{
-    return askYesNo(text);
-}
-
-bool MessageDialog::confirmPackageSend(const QString &name)
-{
-    return askYesNo(QStringLiteral("Send Package \"") + name + QStringLiteral("\",\nSure?"));
-}
-
-bool MessageDialog::confirmBackupSend(const QString &name)
-{
-    return askYesNo(QStringLiteral("Restore from \"") + name + QStringLiteral("\",\nSure?"));
-}
-
-bool MessageDialog::confirmMidiOutCalibrate()
-{
-    return askYesNo(QStringLiteral("Calibrate MIDI OUT Interval,\nSure?"));
-}
-
-bool MessageDialog::confirmCurrentDataReset()
-{
-    return askYesNo(QStringLiteral("Reset Current Data,\nSure?"));
-}
-
-bool MessageDialog::confirmExitAppOnProcessing()
-{
-    return askYesNo(QStringLiteral("Exit?"));
-}
-
-bool MessageDialog::confirmCancel(QObject *sender, const char *signal)
-{
-    if (s_disabled)
-        return false;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(confirmTitle),
-                    QStringLiteral("Cancel?"), QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    QObject::connect(sender, signal, &box, SLOT(reject()));
+        return QMessageBox::NoButton;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(confirmTitle), text, buttons);
+    box.setDefaultButton(defaultButton);
+    // The session manager's turn: its protocol wants the answer before it goes on.
     box.exec();
-    QObject::disconnect(sender, signal, &box, SLOT(reject()));
-    return box.standardButton(box.clickedButton()) == QMessageBox::Yes;
+    QAbstractButton *clicked = box.clickedButton();
+    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
 }
 
-QMessageBox::StandardButton MessageDialog::confirmModifiedDataSave(const QString &text)
+void MessageDialog::confirmCancel(QObject *sender, const char *signal,
+                                  std::function<void(bool)> answered)
 {
-    if (s_disabled)
-        return QMessageBox::Cancel;
-    const QMessageBox::StandardButton answer = ask(
-            text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-    // Closing the box without a button is no decision.
-    return answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer;
+    QMessageBox *box = ask(sender, QStringLiteral("Cancel?"), QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::No,
+                           [answered = std::move(answered)](QMessageBox::StandardButton answer) {
+                               answered(answer == QMessageBox::Yes);
+                           });
+    // The work it asks about ended meanwhile: nothing is left to cancel.
+    if (box)
+        QObject::connect(sender, signal, box, SLOT(reject()));
 }
 
-QMessageBox::StandardButton MessageDialog::confirmModifiedPackageSave()
+void MessageDialog::confirmModifiedPackageSave(
+        QObject *context, std::function<void(QMessageBox::StandardButton)> answered)
 {
-    return confirmModifiedDataSave(QStringLiteral("Package Data has Changed.\nSave Changes?"));
-}
-
-QMessageBox::StandardButton MessageDialog::confirmModifiedZwtSave()
-{
-    return confirmModifiedDataSave(
-            QStringLiteral("User Wave Tone Data has Changed.\nSave Changes?"));
+    ask(context, packageSaveQuestion(),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel,
+        [answered = std::move(answered)](QMessageBox::StandardButton answer) {
+            // Closing the box without a button is no decision.
+            answered(answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer);
+        });
 }
 
 QMessageBox::StandardButton MessageDialog::confirmReplace(const QString &text)
 {
-    // Nobody would answer: the waiting thread gets the default answer at once.
-    if (s_disabled || !s_instance)
+    // Nobody would answer: the waiting thread gets the default answer at once. Nor can the
+    // GUI thread wait here, but in a loop of its own: it is asked nothing.
+    if (s_disabled || !s_instance || QThread::currentThread() == s_instance->thread())
         return QMessageBox::No;
     MessageDialog *d = s_instance.data();
     connect(d, SIGNAL(requestedConfirmReplace(QString)), d, SLOT(confirmReplaceEntity(QString)));
@@ -376,15 +472,6 @@ QString replaceUntrashedText(const QString &fileName)
 }
 
 } // namespace
-
-bool MessageDialog::confirmReplaceUntrashed(const QString &fileName)
-{
-    if (s_disabled)
-        return false;
-    return ask(replaceUntrashedText(fileName), QMessageBox::Yes | QMessageBox::Cancel,
-               QMessageBox::Cancel)
-        == QMessageBox::Yes;
-}
 
 QMessageBox *MessageDialog::openReplaceUntrashed(QWidget *parent, const QString &fileName,
                                                  std::function<void(bool)> answer)
@@ -422,42 +509,18 @@ QString MessageDialog::trashedNote(const QString &fileName, const QString &drive
 
 void MessageDialog::confirmReplaceEntity(QString text)
 {
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    if (!s_disabled) {
-        answer = ask(QStringLiteral("Replace ") + text + QStringLiteral(",\nSure?"),
-                     QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No
-                             | QMessageBox::NoToAll,
-                     QMessageBox::No);
-        if (answer == QMessageBox::NoButton)
-            answer = QMessageBox::No;
-    }
-    Q_EMIT confirmReplaceFinished(answer);
+    // The worker waits for the answer; this thread does not.
+    ask(this, QStringLiteral("Replace ") + text + QStringLiteral(",\nSure?"),
+        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll,
+        QMessageBox::No, [this](QMessageBox::StandardButton answer) {
+            Q_EMIT confirmReplaceFinished(answer == QMessageBox::NoButton ? QMessageBox::No
+                                                                         : answer);
+        });
 }
 
 void MessageDialog::setConfirmReplaceResult(QMessageBox::StandardButton button)
 {
     confirmReplaceResult = button;
-}
-
-bool MultiYesNoMessageBox::show(const QString &title, const QString &text)
-{
-    if (yesToAll)
-        return true;
-    if (noToAll)
-        return false;
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-            m_parent, title, text,
-            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll,
-            QMessageBox::No);
-    if (answer == QMessageBox::NoToAll) {
-        noToAll = true;
-        return false;
-    }
-    if (answer == QMessageBox::YesToAll) {
-        yesToAll = true;
-        return true;
-    }
-    return answer == QMessageBox::Yes;
 }
 
 } // namespace gui

@@ -3,6 +3,7 @@
 #include "AbstractFile.h"
 #include "CommandResults.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include <functional>
@@ -18,7 +19,8 @@ namespace gui {
 
 // The one place that shows errors and asks questions. Error requests may come from any
 // thread and are shown by the GUI thread; questions are asked in the GUI thread, except
-// confirmReplace, which a worker thread may ask and wait for.
+// confirmReplace, which a worker thread may ask and wait for. No box is waited in: every
+// answer reaches a continuation from the main loop.
 class MessageDialog : public QObject
 {
     Q_OBJECT
@@ -70,24 +72,61 @@ public:
     // The text of an error box; empty for kinds that show nothing.
     static QString errorText(Type::E type, const QVariant &detail);
 
+    // Error boxes are shown and not waited for; the box is deleted once closed.
     static void showErrorStatic(Type::E type, QVariant detail = QVariant());
     static void showCommunicationErrorStatic();
+    // The box shown, or null when none is (disabled, no text, a Communication Error up).
+    static QMessageBox *openError(Type::E type, const QVariant &detail = QVariant());
+    // A box over `parent`'s window (application-modal without one), shown and not waited
+    // in, deleted once closed: `answered`, when given, gets the button that ended it
+    // (NoButton for a close without one) while `parent` lives. The way every box that is
+    // no service's own is asked.
+    static QMessageBox *openBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                const QString &text,
+                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                std::function<void(QMessageBox::StandardButton)> answered = {});
+    // A file dialog over `parent`'s window, shown and not waited in, deleted once closed:
+    // `chosen` gets the first path chosen, empty for a cancel, while `parent` lives.
+    static QFileDialog *openFileDialog(QWidget *parent, const QString &caption,
+                                       const QString &directory, const QString &filter,
+                                       QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+                                       std::function<void(const QString &)> chosen);
+    // The toolkit's About box ("Powered by Qt"), opened over `parent` as openBox opens.
+    static QMessageBox *openAboutQt(QWidget *parent);
 
-    static bool confirm(const QString &text);
-    static bool confirmPackageSend(const QString &name);
-    static bool confirmBackupSend(const QString &name);
-    static bool confirmMidiOutCalibrate();
-    static bool confirmCurrentDataReset();
-    static bool confirmExitAppOnProcessing();
-    static bool confirmCancel(QObject *sender, const char *signal);
-    static QMessageBox::StandardButton confirmModifiedDataSave(const QString &text);
-    static QMessageBox::StandardButton confirmModifiedPackageSave();
-    static QMessageBox::StandardButton confirmModifiedZwtSave();
+    // Questions are shown, not waited in: `answered` gets the button that ended the box
+    // (NoButton for a close without one; at once while boxes are disabled), while
+    // `context` lives.
+    static QMessageBox *ask(QObject *context, const QString &text,
+                            QMessageBox::StandardButtons buttons,
+                            QMessageBox::StandardButton defaultButton,
+                            std::function<void(QMessageBox::StandardButton)> answered);
+    // Yes or not.
+    static void confirmPackageSend(QObject *context, const QString &name,
+                                   std::function<void(bool)> answered);
+    static void confirmMidiOutCalibrate(QObject *context, std::function<void(bool)> answered);
+    static void confirmCurrentDataReset(QObject *context, std::function<void(bool)> answered);
+    static void confirmExitAppOnProcessing(QObject *context, std::function<void(bool)> answered);
+    // "Cancel?" about `sender`'s work: gone, not answered, when `signal` says it ended.
+    static void confirmCancel(QObject *sender, const char *signal,
+                              std::function<void(bool)> answered);
+    // Yes, No or Cancel (a close without a button).
+    static void confirmModifiedPackageSave(
+            QObject *context, std::function<void(QMessageBox::StandardButton)> answered);
+    static QString packageSaveQuestion();
+    static QString exitQuestion();
+    // Only in the session manager's interaction, which must have its answers before its
+    // save request returns: the one question waited in. NoButton while boxes are disabled
+    // or when the box closes without one.
+    static QMessageBox::StandardButton askForSession(const QString &text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton);
 
+    // Asked by a worker, which waits for the answer while the GUI thread shows the box; No
+    // at once on the GUI thread, which cannot wait.
     static QMessageBox::StandardButton confirmReplace(const QString &text);
-    // Whether a file that the Trash did not take may be replaced for good; Cancel keeps it.
-    static bool confirmReplaceUntrashed(const QString &fileName);
-    // The same question over `parent`'s window, not waited for: `answer` gets whether to
+    // Whether a file that the Trash did not take may be replaced for good, over
+    // `parent`'s window, not waited for: `answer` gets whether to
     // replace once the box ends (false for Cancel and for a box closed or destroyed
     // unanswered). Null, with `answer` given false at once, while boxes are disabled.
     static QMessageBox *openReplaceUntrashed(QWidget *parent, const QString &fileName,
@@ -114,23 +153,6 @@ private:
     static bool s_disabled;
 
     std::atomic<int> confirmReplaceResult {QMessageBox::NoButton};
-};
-
-// A series of yes/no questions that remembers Yes to All and No to All.
-class MultiYesNoMessageBox
-{
-public:
-    explicit MultiYesNoMessageBox(QWidget *parent = nullptr)
-        : m_parent(parent)
-    { }
-
-    bool show(const QString &title, const QString &text);
-
-    bool yesToAll = false;
-    bool noToAll = false;
-
-private:
-    QWidget *m_parent;
 };
 
 } // namespace gui

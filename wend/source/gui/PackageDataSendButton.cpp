@@ -7,7 +7,6 @@
 #include "WaitingNotifierWindow.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace nuv::lodge::gui {
@@ -49,9 +48,15 @@ void PackageDataSendButton::beginSend(QString path)
         MessageDialog::requestForAction(allowed);
         return;
     }
+    MessageDialog::confirmPackageSend(this, QFileInfo(path).fileName(), [this, path](bool yes) {
+        if (yes)
+            send(path);
+    });
+}
+
+void PackageDataSendButton::send(const QString &path)
+{
     const QString fileName = QFileInfo(path).fileName();
-    if (!MessageDialog::confirmPackageSend(fileName))
-        return;
     PackageSender sender(communicator, this);
     sender.setSignalReceiver(this, SLOT(onCommandStart(QVariant)),
                              SLOT(onCommandFinish(QVariant)), SIGNAL(commandProgress(int, int)),
@@ -128,19 +133,6 @@ void PackageDataSendButton::onCommandFinish(QVariant result)
         }
     }
     Q_EMIT commandFinished(result);
-}
-
-QString PackageSavePanel::execute(QString path)
-{
-    const QFileInfo info(QString::fromUtf8(path.toUtf8()));
-    QFileDialog dialog(nullptr, QStringLiteral("Save Package File"), info.absolutePath());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("ZPK"));
-    dialog.setNameFilter(QStringLiteral("*.ZPK"));
-    dialog.selectFile(info.fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
 }
 
 } // namespace nuv::lodge::gui

@@ -57,16 +57,12 @@ public Q_SLOTS:
     void onCommandFinish(QVariant result);
 
 private:
+    // Once the user said Yes to it.
+    void send(const QString &path);
+
+private:
     QString m_packageFilePath;
     bool m_errorShown = false;
-};
-
-// The save dialog for package files; the package-edit view asks through its own dialog.
-class PackageSavePanel
-{
-public:
-    // The chosen path, empty when the user cancels.
-    static QString execute(QString path);
 };
 
 } // namespace nuv::lodge::gui

@@ -476,12 +476,23 @@ void PreferenceWidget::on_calibrateMidiOutIntervalButton_clicked()
         ui->calibrateMidiOutIntervalButton->setEnabled(false);
         return;
     }
-    if (!MessageDialog::confirmMidiOutCalibrate())
+    MessageDialog::confirmMidiOutCalibrate(this, [this](bool yes) {
+        if (yes)
+            calibrateMidiOutInterval();
+    });
+}
+
+void PreferenceWidget::calibrateMidiOutInterval()
+{
+    comm::KeyboardCommunicator *communicator = m_communicator;
+    midi::DeviceHandler *handler = communicator ? communicator->deviceHandler() : nullptr;
+    // Gone while the question was up.
+    if (!handler || !handler->inDevice() || !handler->outDevice())
         return;
     WaitingNotifierWindow wait(nullptr);
     wait.display();
     ui->midiOutInterval->setText(tr("Calibrating..."));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui->midiOutInterval->repaint();
 
     static const int candidates[] = {0, 2, 4, 8, 15, 30, 45};
     calibrationClock().start();

@@ -128,6 +128,7 @@ public Q_SLOTS:
     void startMidiDeviceSearch();
     void on_midiDeviceReload_clicked();
     void on_calibrateMidiOutIntervalButton_clicked();
+    void calibrateMidiOutInterval();
 
 private:
     bool calibrateCandidate(int position, int interval, bool *timedOut);

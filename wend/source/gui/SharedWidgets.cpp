@@ -1,10 +1,12 @@
 #include "SharedWidgets.h"
 
+#include "MessageDialog.h"
 #include "MimeData.h"
 
 #include <QDragEnterEvent>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QStyle>
 #include <QWidget>
 
 namespace nuv {
@@ -64,8 +66,12 @@ TrashButton::TrashButton(QWidget *parent)
 
 void TrashButton::showButtonMessage()
 {
-    QMessageBox::about(this, QString(),
-                       QStringLiteral("If you drop item to this button, delete items."));
+    QMessageBox *box
+            = MessageDialog::openBox(this, QMessageBox::NoIcon, QString(),
+                                     QStringLiteral("If you drop item to this button, delete items."));
+    // As an About box shows: the window's icon.
+    const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    box->setIconPixmap(window()->windowIcon().pixmap(size));
 }
 
 void TrashButton::dragEnterEvent(QDragEnterEvent *event)

@@ -6,7 +6,6 @@
 #include "Styles.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -69,7 +68,6 @@ WaitingNotifierWindow::~WaitingNotifierWindow()
     s_mutex.lock();
     if (--s_count == 0) {
         s_mutex.unlock();
-        QCoreApplication::processEvents();
         setLock(false);
     } else {
         s_mutex.unlock();
@@ -83,7 +81,9 @@ void WaitingNotifierWindow::display()
     setLock(true);
     s_displaying = true;
     show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Painted now, without a loop of its own: the work it stands for runs on this thread
+    // until it goes, and no result is to be applied under that work.
+    repaint();
 }
 
 void WaitingNotifierWindow::closeEvent(QCloseEvent *event)
@@ -141,8 +141,9 @@ int SplashWindow::progressValue() const
 void SplashWindow::setProgress(double progress)
 {
     ui->progressBar->setValue(int(ui->progressBar->maximum() * progress));
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    // Painted at once, as the construction it follows goes on; no event is taken here.
+    if (isVisible())
+        repaint();
 }
 
 } // namespace gui

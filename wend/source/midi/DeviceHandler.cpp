@@ -242,8 +242,10 @@ bool DeviceHandler::openPair(const InDeviceInfo &in, const OutDeviceInfo &out, q
 void DeviceHandler::close()
 {
     QMutexLocker lock(&m_mutex);
-    // An open under way fails rather than publish its pair after this close.
+    // An open under way fails rather than publish its pair after this close, and its
+    // search waits for no reply any more.
     ++m_connection;
+    m_searcher.cancel();
     if (m_inDevice) {
         m_inDevice->close();
         disconnect(m_inDevice, SIGNAL(received()), this, SIGNAL(received()));

@@ -26,6 +26,8 @@ bool DeviceSearcher::search(const InDeviceInfoList &inList, const OutDeviceInfoL
                             const InDeviceInfo **foundIn, const OutDeviceInfo **foundOut,
                             const std::function<bool()> &stopped)
 {
+    // Before the first pair's `stopped`: a cancel before this is seen there.
+    m_cancelled = false;
     for (const OutDeviceInfo &outInfo : outList) {
         auto out = std::make_unique<OutDevice>(outInfo);
         if (!out->mayKavroDevice())
@@ -34,7 +36,7 @@ bool DeviceSearcher::search(const InDeviceInfoList &inList, const OutDeviceInfoL
             auto in = std::make_unique<InDevice>(inInfo);
             if (!in->mayKavroDevice())
                 continue;
-            if (stopped && stopped())
+            if (m_cancelled || (stopped && stopped()))
                 return false;
             if (checkCommunicatable(in.get(), out.get())) {
                 *foundIn = &inInfo;
@@ -63,7 +65,7 @@ bool DeviceSearcher::checkCommunicatable(AbstractInDevice *in, AbstractOutDevice
         out->send(probeMessage());
         const QDeadlineTimer deadline(ReplyTimeoutMs, Qt::PreciseTimer);
         QMutexLocker replyLock(&m_replyMutex);
-        while (!m_replied) {
+        while (!m_replied && !m_cancelled) {
             if (!m_replyArrived.wait(&m_replyMutex, deadline))
                 break;
         }
@@ -75,7 +77,14 @@ bool DeviceSearcher::checkCommunicatable(AbstractInDevice *in, AbstractOutDevice
     }
     in->close();
     out->close();
-    return m_replied;
+    return m_replied && !m_cancelled;
+}
+
+void DeviceSearcher::cancel()
+{
+    QMutexLocker replyLock(&m_replyMutex);
+    m_cancelled = true;
+    m_replyArrived.wakeAll();
 }
 
 void DeviceSearcher::midiInCallback()

@@ -73,20 +73,24 @@ QStringList readLines(const QString &path)
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Answers the next selection dialog with the memory at a position and a number.
-void answerSelection(int memPosition, int number)
+// Answers the next selection dialog with the memory at a position and a number; true in
+// the result once answered.
+std::shared_ptr<bool> answerSelection(int memPosition, int number)
 {
+    auto answered = std::make_shared<bool>(false);
     auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, memPosition, number] {
+    QObject::connect(timer, &QTimer::timeout, [timer, memPosition, number, answered] {
         auto *dialog = qobject_cast<PsSelectionDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         dialog->findChild<QComboBox *>("memType")->setCurrentIndex(memPosition);
         dialog->findChild<SimpleFader *>("number")->setValue(number);
         dialog->on_buttonBox_accepted();
+        *answered = true;
         timer->deleteLater();
     });
     timer->start(10);
+    return answered;
 }
 
 void writeLines(const QString &path, const QStringList &lines)
@@ -253,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(w.notice()->isVisibleTo(&w.form), readOnly);
         QCOMPARE(w.action("Create New File")->isEnabled(), !readOnly);
         QCOMPARE(w.action("Import Existing File")->isEnabled(), !readOnly);
-        QCOMPARE(answerer.texts, warning.isEmpty() ? QStringList() : QStringList { warning });
+        // The warning is shown, not waited in.
+        QTRY_COMPARE(answerer.texts, warning.isEmpty() ? QStringList() : QStringList { warning });
         // Row 0 is current; "a" has no file, "//NA" is never looked up.
         QCOMPARE(g_log.filter("File Not Found").size(), rows.value(0) == "a" ? 1 : 0);
         QVERIFY(!g_log.join('\n').contains("//NA"));
@@ -378,6 +383,7 @@ private Q_SLOTS:
         QCOMPARE(g_log.filter("File Not Found: ../x").size(), 1);
         // Save Overwrite of such a row asks for a name; bad names are refused one by one.
         w.form.saveOverwritePsFile();
+        QTRY_VERIFY(QFile::exists(w.form.getPsFileFullPath("new")));
         QCOMPARE(answerer.texts.filter("is no file name.").size(), 3);
         QCOMPARE(answerer.texts.filter("is no file name.").first(), QString("../x is no file name."));
         QVERIFY(QFile::exists(w.form.getPsFileFullPath("new")));
@@ -415,8 +421,10 @@ private Q_SLOTS:
         w.form.initialize();
         w.form.testAllPsFileLoading();
         w.form.saveOverwritePsFile(); // asks, is cancelled
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         w.form.selectPsFile(0);
         w.form.saveOverwritePsFile();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(!QFile::exists(m_dir.filePath("a.tone")));
     }
@@ -431,6 +439,7 @@ private Q_SLOTS:
         Window w;
         w.form.initialize();
         w.form.createPsFile();
+        QTRY_COMPARE(w.form.getCurrentPsName(), QString("fresh"));
         QCOMPARE(answerer.texts.filter("is already exists.").join(""), QString("b is already exists."));
         QCOMPARE(answerer.titles.contains("warning"), true);
         QCOMPARE(answerer.inputLabels, (QStringList { "File Name", "File Name" }));
@@ -439,6 +448,7 @@ private Q_SLOTS:
         // Save As cancelled writes nothing.
         const QStringList before = QDir(dataDir()).entryList(QDir::Files);
         w.form.saveToOtherPsFile();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(QDir(dataDir()).entryList(QDir::Files), before);
     }
 
@@ -571,8 +581,10 @@ private Q_SLOTS:
         data->replaceValues(before);
         const int shown = w.page->setPsDataCalls;
 
-        answerSelection(2, 3);
+        const auto answered = answerSelection(2, 3);
         w.form.receiveAllParametersByBulkDump();
+        // Shown, not waited in: the dialog's answer is taken by the main loop.
+        QTRY_VERIFY(*answered);
         PsDataContainer probe(PS::TONE);
         QCOMPARE(data->getData(key), probe.psValueToString(PS::TONE, key, 1));
         // The whole table is the received one: keys the image lacks are gone.
@@ -587,8 +599,9 @@ private Q_SLOTS:
         // after the protocol's time-outs): logged, nothing changed.
         const QMap<QString, QString> received = data->values();
         m_areas.removeArea(PS::TONE, PS::User, 3);
-        answerSelection(2, 3);
+        const auto chosen = answerSelection(2, 3);
         w.form.receiveAllParametersByBulkDump();
+        QTRY_VERIFY(*chosen);
         QCOMPARE(g_log.filter("Bulk Receive Error").size(), 1);
         QCOMPARE(data->values(), received);
         QCOMPARE(w.page->setPsDataCalls, shown + 1);
@@ -622,8 +635,10 @@ private Q_SLOTS:
         w.form.initialize();
         g_log.clear();
         w.form.getAllUserDataAndSaveToCSource();
+        QTRY_VERIFY(!answerer.fileFilters.isEmpty());
         QCOMPARE(answerer.fileFilters.value(0), QString("C (*.c)"));
         if (!secondAnswers) {
+            QTRY_VERIFY(answerer.texts.contains(QString("Error.")));
             QCOMPARE(g_log.filter("Bulk Receive Error").size(), 3);
             QCOMPARE(answerer.texts.last(), QString("Error."));
             QCOMPARE(answerer.titles.last(), QString());

@@ -436,6 +436,8 @@ void TstMixerPage::toneDialogOnLivePart()
     });
     accept.start(20);
     strip(2)->form()->toneSelect->click();
+    // Shown, not waited in: the choice is taken once the timer has answered.
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     m_areas.setBulkEnabled(true);
     QCOMPARE(reads(PS::SYSTEM, 183).size(), checks);
 }

@@ -419,6 +419,7 @@ void TstPatchCommon::phraseSelection()
         return true;
     };
     ui->phraseButton->click();
+    QVERIFY(answerer.answerShown());
     QCOMPARE(preselected, 5);
     QVERIFY(memTypeHidden);
     QVERIFY(userChecked);
@@ -435,6 +436,7 @@ void TstPatchCommon::phraseSelection()
         return selector != nullptr;
     };
     ui->phraseButton->click();
+    QVERIFY(answerer.answerShown());
     QCOMPARE(m_container->getDataAsPsValue(patchKey("PATCH_ETC_PHRASE_SEQ_NUMBER")), 3u);
 }
 

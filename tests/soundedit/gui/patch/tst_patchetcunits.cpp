@@ -329,6 +329,7 @@ void TstPatchEtcUnits::sequencesDataSelect()
         return true;
     };
     unit->execDataSelect(PS::LAYERTONE, combo);
+    QVERIFY(answerer.answerShown());
     QCOMPARE(openedOn, 5);
     QVERIFY(openedOnPreset);
     QCOMPARE(combo->currentIndex(), index);

@@ -598,10 +598,12 @@ void TstPatchZone::selectors()
     auto *form = unit(0)->form();
     answerSelector(true, 5);
     form->arpNumButton->click();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(form->arpNumCombo->currentIndex(), 105);
     QCOMPARE(stored(316, {0}), 105u);
     answerSelector(true, 5);
     form->phraseNumButton->click();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(form->phraseNumCombo->currentIndex(), 5);
 
     form->arpNumCombo->setCurrentIndex(99);
@@ -610,6 +612,7 @@ void TstPatchZone::selectors()
     // A preset tone picked for zone 1.
     answerSelector(false, 3);
     form->toneNumButton->click();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(stored(228, {0}), 3u);
     QCOMPARE(sent(228, {0}), 3u);
 }

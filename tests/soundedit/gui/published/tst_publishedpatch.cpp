@@ -328,6 +328,8 @@ void TstPublishedPatch::toneDialog()
         return true;
     };
     units.ui(0)->toneSelect->click();
+    // Shown, not waited in: answered as the user's click would.
+    QVERIFY(answerer.answerShown());
     QVERIFY(opened);
     QCOMPARE(units.container->getDataAsPsValue(PartToneNumber, {0}, 0), tone);
     m_keyboard->setParameter(at, {1});

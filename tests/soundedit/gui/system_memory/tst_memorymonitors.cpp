@@ -61,6 +61,13 @@ QString firValues(int count, int base)
 
 } // namespace
 
+// The monitors' boxes are shown, not waited in: each one up is answered, the last first.
+static void answerAll(ModalAnswerer &answerer)
+{
+    while (answerer.answerShown()) {
+    }
+}
+
 class TstMemoryMonitors : public QObject
 {
     Q_OBJECT
@@ -242,6 +249,7 @@ private Q_SLOTS:
         unit->setAdrs(0xFA);
         unit->setSize(0xA);
         unit->on_readButton_clicked();
+        answerAll(answerer);
         QCOMPARE(answerer.texts, QStringList {"Do not read out-range data"});
         QCOMPARE(answerer.titles, QStringList {"Caution"});
         QCOMPARE(rowLabels(unit->form()->tableWidget),
@@ -276,10 +284,12 @@ private Q_SLOTS:
         unit->setAdrs(0x20);
         unit->setSize(2);
         unit->on_readButton_clicked();
+        answerAll(answerer);
         unit->form()->tableWidget->item(1, 0)->setText("0X123"); // not plain digits: 0
         unit->setAdrs(0); // the rows keep their own addresses
         resetLog();
         unit->on_writeButton_clicked();
+        answerAll(answerer);
         QCOMPARE(steps(), (Steps {{'S', 64}, {'S', 65}, {'S', 64}, {'S', 65}}));
         QCOMPARE(stored(64), (QList<unsigned int> {0x20, 0x21}));
         QCOMPARE(stored(65), (QList<unsigned int> {7, 0}));
@@ -289,7 +299,9 @@ private Q_SLOTS:
         unit->setAdrs(0x20);
         m_keyboard->injectFault(ErrFault, 4);
         unit->on_readButton_clicked();
+        answerAll(answerer);
         unit->on_writeButton_clicked();
+        answerAll(answerer);
         QCOMPARE(answerer.texts,
                  (QStringList {"Data Get Error", "Do not write Empty or Deficient Data"}));
         QCOMPARE(stored(65), QList<unsigned int> {});
@@ -314,8 +326,10 @@ private Q_SLOTS:
         // the third word gets no answer: the row without a word is not saved
         m_paAnswers = 2;
         unit->on_readButton_clicked();
+        answerAll(answerer);
         QFile saved(dir.filePath("out/DSP_PRAM A.txt"));
         unit->on_saveButton_clicked();
+        answerAll(answerer);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("0001F  //  000\n00002  //  001\n"));
         saved.close();
@@ -323,6 +337,7 @@ private Q_SLOTS:
         QVERIFY(saved.remove());
         QVERIFY(QDir(dir.path()).mkdir("out/DSP_PRAM A.txt"));
         unit->on_saveButton_clicked();
+        answerAll(answerer);
         QCOMPARE(answerer.texts.last(), QStringLiteral("File Write Error"));
         QVERIFY(QDir(dir.filePath("cwd")).isEmpty());
         QDir::setCurrent(previous);
@@ -454,6 +469,7 @@ private Q_SLOTS:
         ModalAnswerer answerer(QMessageBox::Ok);
         const QStringList before = unit->importedValues();
         unit->importTableFile(dir.filePath("missing.c"));
+        answerAll(answerer);
         QCOMPARE(answerer.texts, QStringList {"File Read Error"});
         QCOMPARE(unit->importedValues(), before);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2000C"));
@@ -469,17 +485,21 @@ private Q_SLOTS:
         auto *unit = dsp()->ins1UnitWidget;
         // right after opening: deficient
         unit->on_writeButton_clicked();
+        answerAll(answerer);
         unit->on_verifyButton_clicked();
+        answerAll(answerer);
         QCOMPARE(answerer.texts, (QStringList {"Do not write Empty or Deficient Data", "NG"}));
         QCOMPARE(stored(157), QList<unsigned int> {});
         for (unsigned int a = 0; a < 512; ++a)
             m_memory.setFirWord(1, a, a * 3);
         unit->on_readButton_clicked();
+        answerAll(answerer);
         QCOMPARE(unit->form()->tableWidget->item(511, 0)->text(), QStringLiteral("005FD"));
         QCOMPARE(stored(155), (QList<unsigned int> {1, 1}));
         unit->form()->tableWidget->item(4, 0)->setText("ABCDE");
         resetLog();
         unit->on_writeButton_clicked();
+        answerAll(answerer);
         // The words go out through the queue: let them land before looking.
         nuv::test::settleVelk();
         QCOMPARE(m_memory.firWord(1, 4), 0xABCDEu);
@@ -499,9 +519,11 @@ private Q_SLOTS:
         answerer.texts.clear();
         allowed = 1;
         unit->on_verifyButton_clicked();
+        QVERIFY(answerer.answerShown());
         allowed = 4;
         misses = 0;
         unit->on_verifyButton_clicked();
+        QVERIFY(answerer.answerShown());
         QCOMPARE(answerer.titles.mid(answerer.titles.size() - 2),
                  (QStringList {"Result of Verify", "Result of Verify"}));
         QCOMPARE(answerer.texts, (QStringList {"OK", "NG"}));
@@ -540,6 +562,7 @@ private Q_SLOTS:
         reso()->resoReadKey->setValue(unsigned(key));
         unit->form()->sizeEdit->setValue(unsigned(size));
         unit->on_readButton_clicked();
+        answerAll(answerer);
         QTableWidget *table = unit->form()->tableWidget;
         QCOMPARE(table->rowCount(), rows);
         QCOMPARE(column(table, 0).filter(QRegularExpression(".")).size(), filled);
@@ -552,6 +575,7 @@ private Q_SLOTS:
             QCOMPARE(table->item(0, 0)->text(), QStringLiteral("0BEEF"));
         if (single && !filled)
             unit->on_writeButton_clicked();
+        answerAll(answerer);
         QCOMPARE(answerer.texts, warnings);
         QCOMPARE(stored(137).last(), unsigned(key));
         QCOMPARE(unit->form()->sizeEdit->isHidden(), single);
@@ -562,17 +586,20 @@ private Q_SLOTS:
         auto *unit = reso()->highPassFilterWidget;
         // empty table right after opening
         unit->on_writeButton_clicked();
+        answerAll(answerer);
         QCOMPARE(answerer.texts, QStringList {"Do not write Empty or Deficient Data"});
         QCOMPARE(stored(137), QList<unsigned int> {0});
         QCOMPARE(stored(148), QList<unsigned int> {});
         reso()->resoReadKey->setValue(0x50);
         unit->form()->sizeEdit->setValue(4);
         unit->on_readButton_clicked();
+        answerAll(answerer);
         unit->form()->tableWidget->item(0, 0)->setText("1234");
         reso()->resoReadKey->setValue(0x5A);
         resetLog();
         answerer.texts.clear();
         unit->on_writeButton_clicked();
+        answerAll(answerer);
         QCOMPARE(answerer.texts, QStringList {"Do not write out-range data"});
         QCOMPARE(stored(148).size(), 2);
         QCOMPARE(stored(148).first(), 0x1234u);

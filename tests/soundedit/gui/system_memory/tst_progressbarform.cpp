@@ -114,6 +114,8 @@ private Q_SLOTS:
         QSignalSpy clicks(&w, &ProgressBarForm::cancelClicked);
         ModalAnswerer answerer(yes ? QMessageBox::Yes : QMessageBox::No);
         w.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        // Asked, not waited in: the answer is taken from the main loop.
+        QVERIFY(answerer.answerShown());
         QCOMPARE(answerer.titles, QStringList{QStringLiteral("Question")});
         QCOMPARE(answerer.texts, QStringList{QStringLiteral("Cancel ?")});
         QCOMPARE(cancels.count(), yes ? 1 : 0);

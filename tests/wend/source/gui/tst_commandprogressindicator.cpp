@@ -96,6 +96,9 @@ private Q_SLOTS:
         {
             ModalAnswerer no(QMessageBox::No);
             indicator.findChild<QPushButton *>("cancelPushButton")->click();
+            // Asked, not waited in: the work stays suspended until the answer.
+            QCOMPARE(suspend.count(), 1);
+            QVERIFY(no.answerShown());
             QCOMPARE(no.texts, QStringList {"Cancel?"});
         }
         QCOMPARE(suspend.count(), 2);
@@ -105,6 +108,7 @@ private Q_SLOTS:
 
         ModalAnswerer yes(QMessageBox::Yes);
         indicator.requestCancel();
+        QVERIFY(yes.answerShown());
         QCOMPARE(cancel.count(), 1);
     }
 

@@ -14,6 +14,7 @@
 #include "UserDataFixtures.h"
 #include "WaitingNotifierWindow.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void readsTheRowsAroundTheView();
     void categoryChangeDropsWaitingReads();
     void retryBudget();
+    void communicationErrorBoxHoldsNoResult();
     void memoryBar_data();
     void memoryBar();
     void memoryBarFromTheKeyboard();
@@ -200,6 +202,54 @@ void TestKeyboardTreeView::categoryChangeDropsWaitingReads()
     QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Late")));
     QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Phrase")));
     QVERIFY(!names(view, 0, 9).contains(KeyboardTreeView::LoadingText));
+}
+
+// The fifth failed read of the list, a read nobody asked for, says "Communication Error":
+// the box used to wait in a loop of its own, inside which every other result landed. It
+// is shown, not waited in: a result queued behind it is applied by the main loop while
+// the box is up, the handler that showed it having returned.
+void TestKeyboardTreeView::communicationErrorBoxHoldsNoResult()
+{
+    KeyboardTreeView view;
+    showPhrases(view);
+    gui::MessageDialog::setEnabled(true);
+    const auto quiet = qScopeGuard([] { gui::MessageDialog::setEnabled(false); });
+    ModalAnswerer answerer(QMessageBox::Ok);
+    answerer.holdPolls = 5;
+    const auto reply = [](unsigned area, CommandErrorCode::T error, const QString &name) {
+        AreaData data;
+        data.errorCode = error;
+        data.category = PS::PHRASEDIR;
+        data.number = area;
+        data.exists = !name.isEmpty();
+        data.name = name;
+        data.size = 10;
+        return QVariant::fromValue(data);
+    };
+    for (unsigned area = 900; area < 905; ++area)
+        QMetaObject::invokeMethod(&view, "onFinishAreaDataLoad",
+                                  Q_ARG(QVariant, reply(area, CommandErrorCode::CommunicationError,
+                                                        QString())));
+    QCOMPARE(m_messages.types, QList<int> {gui::MessageDialog::Type::CommunicationError});
+    // Another read's answer, and a mark of the loop it is applied in, behind the box.
+    QMetaObject::invokeMethod(&view, "onFinishAreaDataLoad", Qt::QueuedConnection,
+                              Q_ARG(QVariant, reply(1, CommandErrorCode::NoError,
+                                                    QStringLiteral("Late"))));
+    int loopLevel = -1;
+    bool boxUp = false;
+    QMetaObject::invokeMethod(
+            &view,
+            [&] {
+                loopLevel = QThread::currentThread()->loopLevel();
+                boxUp = QApplication::activeModalWidget() != nullptr;
+            },
+            Qt::QueuedConnection);
+    QTRY_VERIFY(loopLevel >= 0);
+    QCOMPARE(loopLevel, 0);
+    QVERIFY(boxUp);
+    QCOMPARE(names(view, 1, 1), QStringList {"Late"});
+    QTRY_COMPARE(answerer.texts, QStringList {"Communication Error"});
+    QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
 void TestKeyboardTreeView::retryBudget()

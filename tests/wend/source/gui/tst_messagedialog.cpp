@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 using namespace nuv::lodge::gui;
 using nuv::lodge::comm::CommandErrorCode;
 using nuv::lodge::file::AbstractFile;
@@ -154,38 +156,62 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts, QStringList {"Communication Error"});
     }
 
+    // Asked, not waited in: the answer reaches its continuation from the main loop.
     void questions()
     {
+        QObject context;
         {
             ModalAnswerer yes(QMessageBox::Yes);
-            QVERIFY(MessageDialog::confirmPackageSend("P"));
+            std::optional<bool> sent;
+            MessageDialog::confirmPackageSend(&context, "P", [&](bool answer) { sent = answer; });
+            QVERIFY(!sent);
+            QVERIFY(yes.answerShown());
+            QCOMPARE(sent, std::optional<bool>(true));
             QCOMPARE(yes.texts.at(0), QString("Send Package \"P\",\nSure?"));
             QCOMPARE(yes.titles.at(0), QString("Confirmation"));
         }
         {
-            ModalAnswerer no(QMessageBox::No);
-            QVERIFY(!MessageDialog::confirmBackupSend("B"));
-            QCOMPARE(no.texts.at(0), QString("Restore from \"B\",\nSure?"));
+            // A close without a button is Cancel.
+            ModalAnswerer closed(QMessageBox::Abort);
+            std::optional<QMessageBox::StandardButton> save;
+            MessageDialog::confirmModifiedPackageSave(
+                    &context, [&](QMessageBox::StandardButton answer) { save = answer; });
+            QVERIFY(closed.answerShown());
+            QCOMPARE(save, std::optional<QMessageBox::StandardButton>(QMessageBox::Cancel));
+            QCOMPARE(closed.texts.at(0), QString("Package Data has Changed.\nSave Changes?"));
         }
-        ModalAnswerer discard(QMessageBox::No);
-        QCOMPARE(MessageDialog::confirmModifiedZwtSave(), QMessageBox::No);
-        QCOMPARE(discard.texts.at(0), QString("User Wave Tone Data has Changed.\nSave Changes?"));
+        // A question whose asker is gone answers nobody.
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            bool answered = false;
+            auto *asker = new QObject;
+            MessageDialog::confirmMidiOutCalibrate(asker, [&](bool) { answered = true; });
+            delete asker;
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QVERIFY(!answered);
+        }
     }
 
     void confirmCancelClosesOnSignal()
     {
         QTimer closer;
         closer.setSingleShot(true);
+        std::optional<bool> cancel;
+        MessageDialog::confirmCancel(&closer, SIGNAL(timeout()), [&](bool yes) { cancel = yes; });
         closer.start(50);
         // Nobody answers: the question goes away when the signal fires.
-        QVERIFY(!MessageDialog::confirmCancel(&closer, SIGNAL(timeout())));
+        QTRY_VERIFY(cancel);
+        QCOMPARE(*cancel, false);
     }
 
-    void replaceFromGuiThread()
+    // The GUI thread cannot wait for the answer without a loop of its own: it is asked
+    // nothing and gets No.
+    void replaceFromGuiThreadAsksNothing()
     {
         ModalAnswerer answerer(QMessageBox::YesToAll);
-        QCOMPARE(MessageDialog::confirmReplace("MELODY 3"), QMessageBox::YesToAll);
-        QCOMPARE(answerer.texts.at(0), QString("Replace MELODY 3,\nSure?"));
+        QCOMPARE(MessageDialog::confirmReplace("MELODY 3"), QMessageBox::No);
+        QTest::qWait(100);
+        QCOMPARE(answerer.texts, QStringList());
     }
 
     void replaceFromWorkerThreadWaits()
@@ -197,6 +223,7 @@ private Q_SLOTS:
         Worker worker([] { return int(MessageDialog::confirmReplace("DRUM 1")); });
         QTRY_VERIFY(worker.finished());
         QCOMPARE(worker.answer(), int(QMessageBox::NoToAll));
+        QCOMPARE(answerer.texts.at(0), QString("Replace DRUM 1,\nSure?"));
         QCOMPARE(answerer.threads.at(0), QThread::currentThread());
         QTRY_VERIFY(counter.count > 0);
         MessageDialog::setConnection(false, SIGNAL(waitRequired()), &counter, SLOT(waited()));
@@ -206,8 +233,11 @@ private Q_SLOTS:
     {
         MessageDialog::setEnabled(false);
         ModalAnswerer answerer(QMessageBox::Yes);
-        QVERIFY(!MessageDialog::confirm("shown?"));
-        QCOMPARE(MessageDialog::confirmModifiedPackageSave(), QMessageBox::Cancel);
+        std::optional<QMessageBox::StandardButton> save;
+        QObject context;
+        MessageDialog::confirmModifiedPackageSave(
+                &context, [&](QMessageBox::StandardButton answer) { save = answer; });
+        QCOMPARE(save, std::optional<QMessageBox::StandardButton>(QMessageBox::Cancel));
         MessageDialog::request(2, QVariant("dropped"));
         // A worker asking now is not left waiting for a box that never opens.
         Worker worker([] { return int(MessageDialog::confirmReplace("SONG 2")); });
@@ -216,21 +246,6 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(answerer.texts.isEmpty());
         MessageDialog::setEnabled(true);
-    }
-
-    void multiYesNo()
-    {
-        MultiYesNoMessageBox series;
-        {
-            ModalAnswerer all(QMessageBox::YesToAll);
-            QVERIFY(series.show("t", "first"));
-        }
-        QVERIFY(series.yesToAll);
-        QVERIFY(series.show("t", "asked no more"));
-        MultiYesNoMessageBox other;
-        ModalAnswerer no(QMessageBox::No);
-        QVERIFY(!other.show("t", "plain no"));
-        QVERIFY(!other.noToAll);
     }
 };
 

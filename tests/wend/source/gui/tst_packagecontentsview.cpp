@@ -52,6 +52,7 @@ public:
             m_timer.stop();
             proposed = dialog->selectedFiles().value(0);
             if (m_path.isEmpty()) {
+                answered = true;
                 dialog->reject();
                 return;
             }
@@ -61,9 +62,11 @@ public:
                 name->setText(m_path);
             else if (m_path != Proposal)
                 dialog->selectFile(m_path);
-            QMetaObject::invokeMethod(dialog, "accept");
+            // Chosen, not yet read: the view reads once the dialog has ended.
             if (m_afterChoice)
-                m_afterChoice();
+                connect(dialog, &QFileDialog::fileSelected, this, [this] { m_afterChoice(); });
+            answered = true;
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         m_timer.start(20);
         // The question opens inside the accept above: a timer of its own answers it.
@@ -76,6 +79,7 @@ public:
         m_questions.start(20);
     }
     QString proposed;
+    bool answered = false;
 
 private:
     QString m_path;
@@ -83,6 +87,23 @@ private:
     QTimer m_timer;
     QTimer m_questions;
 };
+
+// The view's question and dialogs are shown, not waited in: what they end in, once answered
+// (empty when nothing answered within the bound).
+std::optional<bool> proceeds(DataPackageContentsTreeView &view)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    view.confirmModifiedPackageSave([result](bool go) { *result = go; });
+    QTest::qWaitFor([result] { return result->has_value(); }, 10000);
+    return *result;
+}
+
+bool saved(DataPackageContentsTreeView &view)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    view.saveThen([result](bool written) { *result = written; });
+    return QTest::qWaitFor([result] { return result->has_value(); }, 10000) && **result;
+}
 
 } // namespace
 
@@ -319,6 +340,7 @@ void TestPackageContentsView::lookUpsOfOneOpen()
     const quint64 before = etc::ZipHandler::centralRecordsRead();
     DialogAnswerer dialog {zpk};
     view.openFileWithConfirm();
+    QTRY_VERIFY(dialog.answered);
     view.reload(data::phraseDataCategory());
     const quint64 read = etc::ZipHandler::centralRecordsRead() - before;
     QCOMPARE(m_messages.types, QList<int>());
@@ -358,6 +380,7 @@ void TestPackageContentsView::saveAfterAFailedOpen()
     {
         DialogAnswerer dialog {firstPath};
         view.openFileWithConfirm();
+        QTRY_VERIFY(dialog.answered);
     }
     QCOMPARE(names(view), QStringList {"3:first.ZPH"});
     QStringList shown {"3:first.ZPH"};
@@ -388,6 +411,7 @@ void TestPackageContentsView::saveAfterAFailedOpen()
                                        QFile::remove(failing);
                                }};
         view.openFileWithConfirm();
+        QTRY_VERIFY(dialog.answered);
     }
     MessageDialog::setEnabled(false);
     boxes.stop();
@@ -398,10 +422,10 @@ void TestPackageContentsView::saveAfterAFailedOpen()
     QCOMPARE(view.packageFilePath, readable ? QString() : firstPath);
     // Changes not saved are still asked about (the box, disabled here, answers Cancel).
     QCOMPARE(view.modified, changed);
-    QCOMPARE(view.confirmModifiedPackageSave(), !changed);
+    QCOMPARE(proceeds(view), std::optional<bool>(!changed));
 
     DialogAnswerer dialog {DialogAnswerer::Proposal};
-    QVERIFY(view.save());
+    QVERIFY(saved(view));
     QVERIFY(dialog.proposed != failing);
     QCOMPARE(QFileInfo(dialog.proposed).dir(), QDir(path("data")));
     if (readable)
@@ -444,7 +468,7 @@ void TestPackageContentsView::memberPastTheBoundRefusedAtTheAdd()
     const QString zpk = path("data/songs.ZPK");
     {
         DialogAnswerer dialog {zpk};
-        QVERIFY(view.save());
+        QVERIFY(saved(view));
     }
     QCOMPARE(m_messages.types, QList<int>());
     QCOMPARE(view.packageFilePath, zpk);
@@ -518,12 +542,12 @@ void TestPackageContentsView::onlyRegularFilesAreMembers()
         m_messages.clear();
         const QString zpk = path("data/members.ZPK");
         QFile::remove(zpk);
-        bool saved = false;
+        bool written = false;
         run = nuv::test::runBounded("the Save", ceilingKiB, [&] {
             DialogAnswerer dialog {zpk};
-            saved = view.save();
+            written = ::saved(view);
         });
-        QCOMPARE(saved, !refused);
+        QCOMPARE(written, !refused);
         QCOMPARE(QFileInfo::exists(zpk), !refused);
     }
     if (writer)
@@ -602,7 +626,7 @@ void TestPackageContentsView::privateCopyNotWritten()
         QCOMPARE(view.packageFilePath, first);
         m_messages.clear();
         DialogAnswerer dialog {DialogAnswerer::Proposal};
-        QVERIFY(view.save());
+        QVERIFY(saved(view));
         QCOMPARE(dialog.proposed, first);
         QCOMPARE(m_messages.types, QList<int>());
         QCOMPARE(names(view), before);
@@ -655,18 +679,18 @@ void TestPackageContentsView::unsavedChangesQuestion()
     DataPackageContentsTreeView view;
     showNewPackage(view);
     // Unmodified: nothing asked.
-    QVERIFY(view.confirmModifiedPackageSave());
+    QCOMPARE(proceeds(view), std::optional<bool>(true));
     drop(view, 0, {phrase("q.ZPH")});
     MessageDialog::setEnabled(true);
     ModalAnswerer box {QMessageBox::StandardButton(answer)};
     DialogAnswerer dialog {QString()};
-    QCOMPARE(view.confirmModifiedPackageSave(), proceed);
+    QCOMPARE(proceeds(view), std::optional<bool>(proceed));
     QCOMPARE(box.texts.first(), QStringLiteral("Package Data has Changed.\nSave Changes?"));
     // Emptied again: an empty package is left without a question.
     view.selectionModel()->select(view.itemModel()->index(0, 1), QItemSelectionModel::Select);
     view.clearSelectedArea();
     const int asked = box.texts.size();
-    QVERIFY(view.confirmModifiedPackageSave());
+    QCOMPARE(proceeds(view), std::optional<bool>(true));
     QCOMPARE(box.texts.size(), asked);
 }
 

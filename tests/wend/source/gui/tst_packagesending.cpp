@@ -185,6 +185,8 @@ void TestPackageSending::sendsInOrderAndEndsTheBatchOnce()
     MessageDialog::setEnabled(true);
     ModalAnswerer answerer(QMessageBox::Yes);
     button.beginSend(zpk);
+    // Asked, not waited in: answered as the user's click would.
+    QVERIFY(answerer.answerShown());
     QCOMPARE(answerer.texts.filter(QStringLiteral("\"order.ZPK\"")).size(), 1);
     QCOMPARE(registered.size(), 3);
     // The refused slot is reported by its file name.
@@ -216,6 +218,7 @@ void TestPackageSending::firstFailureIsTheOnlyOneShown()
     MessageDialog::setEnabled(true);
     ModalAnswerer answerer(QMessageBox::Yes);
     button.beginSend(zpk);
+    QVERIFY(answerer.answerShown());
     QVERIFY(test::waitForSignal(finished, 15000, 3));
     bool ok = false;
     m_communicator->receiveParameter(&ok, PS::SYSTEM, 0);
@@ -243,11 +246,13 @@ void TestPackageSending::refusalsAskNothing()
     {
         ModalAnswerer answerer(QMessageBox::No);
         button.beginSend(zpk);
+        QVERIFY(answerer.answerShown());
         QCOMPARE(answerer.texts.size(), 1);
     }
     {
         ModalAnswerer answerer(QMessageBox::Yes);
         button.beginSend(package("o.ZPK", {}, QStringLiteral("XX-1")));
+        QVERIFY(answerer.answerShown());
         QCOMPARE(m_messages.types.last(), int(MessageDialog::Type::ModelNameMismatch));
     }
     {
@@ -283,8 +288,8 @@ void TestPackageSending::refusalsAskNothing()
         m_messages.clear();
         m_keyboard.clearLog();
         button.beginSend(zpk);
-        QVERIFY(answerer.texts.join(' ').contains(QStringLiteral("Sure?")));
-        QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::KeyboardBusy});
+        QTRY_VERIFY(answerer.texts.join(' ').contains(QStringLiteral("Sure?")));
+        QTRY_COMPARE(m_messages.types, QList<int> {MessageDialog::Type::KeyboardBusy});
         QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
         QCOMPARE(count(sysex::SBS) + count(sysex::HBS), 0);
     }
@@ -310,6 +315,7 @@ void TestPackageSending::refusedPackageSendsNothing()
     MessageDialog::setEnabled(true);
     ModalAnswerer answerer(QMessageBox::Yes);
     button.beginSend(zpk);
+    QVERIFY(answerer.answerShown());
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
     QCOMPARE(m_messages.details.first().toString(), QStringLiteral("refused.ZPK"));
     QCOMPARE(registered.size(), 0);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -393,7 +394,7 @@ private Q_SLOTS:
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
-        // Three outputs by three inputs: nine candidates of half a second each.
+        // Three outputs by three inputs: nine candidates of a reply time-out each.
         addEndpoints({KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName(),
                       KeyboardSimulator::defaultName()});
         QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
@@ -438,11 +439,33 @@ private Q_SLOTS:
         m_keyboard.clearLog();
         ModalAnswerer no(QMessageBox::No);
         page->on_calibrateMidiOutIntervalButton_clicked();
+        QVERIFY(no.answerShown());
         QCOMPARE(no.texts, QStringList {confirmText});
         QCOMPARE(page->form()->midiOutInterval->text(), QStringLiteral("before"));
         QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPS), 0);
         QCOMPARE(Settings::get()->m_midiOutWaitTime, 15u);
         QCOMPARE(deviceHandler()->minimumInterval(), 15);
+    }
+
+    // Browse shows its folder dialog and waits in no loop of its own: the folder chosen
+    // becomes the data folder once the dialog ends, from the main loop.
+    void browseTakesTheFolderChosen()
+    {
+        Settings *settings = Settings::get();
+        const QString before = settings->m_mainDataDirectory;
+        const auto restored = qScopeGuard([settings, before] {
+            settings->m_mainDataDirectory = before;
+            settings->save();
+        });
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        const auto *ui = window->pagePreference->form();
+        QTemporaryDir folder;
+        ModalAnswerer answerer;
+        answerer.fileAnswers = QStringList {folder.path()};
+        ui->toolButtonBrowsePcDirectory->click();
+        QVERIFY(answerer.answerShown());
+        QCOMPARE(QDir(settings->m_mainDataDirectory), QDir(folder.path()));
     }
 
     // A keyboard that loses messages sent without a wait: the first candidate fails
@@ -478,6 +501,7 @@ private Q_SLOTS:
         m_keyboard.clearLog();
         ModalAnswerer yes(QMessageBox::Yes);
         page->on_calibrateMidiOutIntervalButton_clicked();
+        QVERIFY(yes.answerShown());
         QCOMPARE(yes.texts, QStringList {confirmText});
         QCOMPARE(page->form()->midiOutInterval->text(), label);
         QCOMPARE(Settings::get()->m_midiOutWaitTime, stored);
@@ -525,6 +549,7 @@ private Q_SLOTS:
                 });
         ModalAnswerer yes(QMessageBox::Yes);
         page->on_calibrateMidiOutIntervalButton_clicked();
+        QVERIFY(yes.answerShown());
         QCOMPARE(reads.load(), expiresAfterRead);
         QVERIFY(clock.sleeps.isEmpty());
         const quint32 stored = passes ? 0u : 15u;

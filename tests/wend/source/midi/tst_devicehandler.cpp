@@ -1,6 +1,7 @@
 #include "BulkDumpMessage.h"
 #include "DeviceHandler.h"
 #include "DeviceSearcher.h"
+#include "IndividualParameterMessage.h"
 #include "KeyboardSimulator.h"
 #include "ManualPacingClock.h"
 #include "OutDevice.h"
@@ -140,6 +141,69 @@ private Q_SLOTS:
         timer.start();
         QVERIFY(!handler.open());
         QVERIFY(timer.elapsed() >= DeviceSearcher::ReplyTimeoutMs);
+    }
+
+    // A keyboard that answers the search's model-name request late, and a close while the
+    // search waits for it (a quit): one within every request's reply time-out is found; the
+    // close gives the wait up at once, before the reply comes, and the open fails.
+    void searchWaitsForALateReplyUntilAClose_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("0.6 s late") << 600 << false;
+        QTest::newRow("1.4 s late") << 1400 << false;
+        QTest::newRow("1.4 s late, closed while waiting") << 1400 << true;
+    }
+    void searchWaitsForALateReplyUntilAClose()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(bool, closed);
+        KeyboardSimulator keyboard;
+        std::atomic<bool> asked {false};
+        std::atomic<bool> replied {false};
+        std::thread late;
+        const auto joined = qScopeGuard([&late] {
+            if (late.joinable())
+                late.join();
+        });
+        keyboard.addResponder([&](KeyboardSimulator &k, const QByteArray &msg) {
+            if (msg != DeviceSearcher::probeMessage() || late.joinable())
+                return false;
+            asked = true;
+            late = std::thread([&k, &replied, delayMs] {
+                QThread::msleep(delayMs);
+                replied = true;
+                sysex::IPSEncoder ips(sysex::PS::SYSTEM, sysex::PS::Work);
+                ips.setData(QVector<unsigned int> {'H', 'V'});
+                QByteArray reply;
+                ips.encode(reply);
+                k.emitPackets({reply});
+            });
+            return true;
+        });
+        keyboard.plug();
+        DeviceHandler handler;
+        std::atomic<bool> opened {false};
+        std::atomic<bool> returned {false};
+        std::thread opening([&] {
+            opened = handler.open();
+            returned = true;
+        });
+        const auto openEnded = qScopeGuard([&opening] { opening.join(); });
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+        if (closed) {
+            handler.close();
+            // The bound only stops a hung open.
+            QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
+            QVERIFY2(!replied, "the close waited for the keyboard's reply");
+            QVERIFY(!opened);
+            QVERIFY(!handler.isOpen());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
+        QVERIFY(replied);
+        QVERIFY(opened);
+        QVERIFY(handler.isOpen());
     }
 
     void openByNames()
