@@ -21,6 +21,7 @@
 #include "PreferenceWidget.h"
 #include "SentParameters.h"
 #include "Settings.h"
+#include "ShardedTestMain.h"
 #include "SignalWait.h"
 #include "Styles.h"
 #include "SystemParameterCommand.h"
@@ -1306,5 +1307,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestKeyboardWork)
+BRIMLET_SHARDED_TEST_MAIN(TestKeyboardWork)
 #include "tst_keyboardwork.moc"
