@@ -30,7 +30,7 @@ if [ "${1:-}" = --slot ]; then
         mkdir -p "$out/$run"
         start=$(date +%s)
         status=0
-        (cd "$tree" && exec taskset -c "$cores" ctest -j 2 --output-on-failure ${regex:+-R "$regex"}) \
+        (cd "$tree" && exec taskset -c "$cores" ctest -j 2 --output-on-failure --no-tests=error ${regex:+-R "$regex"}) \
             >"$out/$run/ctest.log" 2>&1 || status=$?
         echo "$status" >"$out/$run/status"
         cp -f "$tree/Testing/Temporary/LastTest.log" "$out/$run/" 2>/dev/null || true
