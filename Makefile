@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test build-release build-test tsan bench fuzz deps format clean
+.PHONY: run test test-repeat build-release build-test tsan bench fuzz deps format clean
 
 deps:
 	@tools/install-deps.sh
@@ -19,8 +19,19 @@ build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIMLET_TESTS=ON -DBRIMLET_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
+# Most tests spend their time waiting (on the simulated keyboard, a worker, a timer):
+# twice as many at once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 test: build-test
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(TEST_JOBS)
+
+# The whole suite N times, each run on two cores beside a load on them, PARALLEL runs at
+# once on pairs of their own (CORES="4,5 6,7" picks them); TESTS limits it (ctest -R).
+N ?= 20
+PARALLEL ?= 1
+TESTS ?=
+test-repeat: build-test
+	tools/test-repeat.sh build/test $(N) $(PARALLEL) '$(TESTS)'
 
 # The transport and command tests under ThreadSanitizer; too slow for `make test`.
 tsan: deps

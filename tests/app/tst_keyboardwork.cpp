@@ -22,6 +22,7 @@
 #include "PreferenceWidget.h"
 #include "SentParameters.h"
 #include "Settings.h"
+#include "ShardedTestMain.h"
 #include "SignalWait.h"
 #include "Styles.h"
 #include "SystemParameterCommand.h"
@@ -1650,5 +1651,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestKeyboardWork)
+BRIMLET_SHARDED_TEST_MAIN(TestKeyboardWork)
 #include "tst_keyboardwork.moc"

@@ -1,5 +1,6 @@
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "ApplicationEnvironment.h"
+#include "ShardedTestMain.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -763,5 +764,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSessionEnd)
+BRIMLET_SHARDED_TEST_MAIN(TestSessionEnd)
 #include "tst_sessionend.moc"

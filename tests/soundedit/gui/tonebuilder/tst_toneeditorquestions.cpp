@@ -4,6 +4,7 @@
 #include "KeyboardSimulatorSystem.h"
 #include "ModalAnswerer.h"
 #include "SampleFileWriter.h"
+#include "ShardedTestMain.h"
 #include "ToneFixtures.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
@@ -1146,5 +1147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorQuestions)
+BRIMLET_SHARDED_TEST_MAIN(TestToneEditorQuestions)
 #include "tst_toneeditorquestions.moc"

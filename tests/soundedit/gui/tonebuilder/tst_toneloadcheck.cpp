@@ -1,6 +1,7 @@
 #include "IndividualParameterMessage.h"
 #include "ManualReplyClock.h"
 #include "ModalAnswerer.h"
+#include "ShardedTestMain.h"
 #include "TimbreEditDelegate.h"
 #include "ToneBuilderFixtures.h"
 #include "ToneLoadSimulation.h"
@@ -646,5 +647,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneLoadCheck)
+BRIMLET_SHARDED_TEST_MAIN(TestToneLoadCheck)
 #include "tst_toneloadcheck.moc"
