@@ -779,6 +779,9 @@ private Q_SLOTS:
                 [](PS::PsKeyboardLink &) { return QVariant(); }, page,
                 [&drained](std::optional<QVariant>) { drained = true; });
         QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
+        // What the worker sent is on its way on the delivery thread: the keyboard's log
+        // holds it once that has delivered all that is due.
+        test::virtualMidiService()->flush();
         QCOMPARE(test::toneParameterSentSince(tone.keyboard, from), sent);
         if (end.isEmpty())
             page->form()->releaseWavePushButton->click();
