@@ -1087,8 +1087,9 @@ private Q_SLOTS:
                 }(),
                 30000);
         page->form()->outputEditTargetToneFileButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(communicator->isWaitingLoadCompleted() || !page->toneFileWorkRunning()
-                                         && page->form()->waveLayout->acceptDrops(),
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isWaitingLoadCompleted()
+                                         || (!page->toneFileWorkRunning()
+                                             && page->form()->waveLayout->acceptDrops()),
                                  30000);
         QVERIFY(communicator->isWaitingLoadCompleted());
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
