@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -72,30 +73,61 @@ void BM_LoadCheckLateAnswers(benchmark::State &state)
         Page page;
         // Not shown: its restore is let go here.
         page.restoreLastEdit();
-        spinUntil([&page] { return page.lastEditRestored(); }, 30000);
+        if (!spinUntil([&page] { return page.lastEditRestored(); }, 30000)) {
+            state.SkipWithError("the page's last edit was not restored");
+            return;
+        }
         (drum ? page.form()->drumRadioButton : page.form()->melodyRadioButton)->setChecked(true);
         page.form()->timberSelectOKPushButton->click();
         page.onAppInitializeFinished();
+        // Convert waits for the keyboard's download area.
+        if (!spinUntil([&page] { return !page.downloadAreaAwaited(); }, 30000)) {
+            state.SkipWithError("no download area");
+            return;
+        }
+        // Written once: the page restored from the last one's edit may still be reading it.
         const QString wave = QDir(rig->waves.path()).filePath(QStringLiteral("late.wav"));
-        nuv::test::writeFile(wave, nuv::test::wavFile(nuv::test::noise16(8000, 33)));
-        nuv::test::dropWave(page.form()->waveLayout, wave, drum ? 36 : 60, drum ? 120 : 64);
+        if (!QFileInfo::exists(wave)
+            && !nuv::test::writeFile(wave, nuv::test::wavFile(nuv::test::noise16(8000, 33)))) {
+            state.SkipWithError("the wave was not written");
+            return;
+        }
+        if (!nuv::test::dropWave(page.form()->waveLayout, wave, drum ? 36 : 60,
+                                 drum ? 120 : 64)) {
+            state.SkipWithError("the dropped wave was not converted");
+            return;
+        }
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("LATE"));
         page.form()->outputEditTargetToneFileButton->click();
+        // The file is written on a worker; its box shows once it is on the disk.
+        if (!spinUntil([&page] { return !page.toneFileWorkRunning(); }, 60000)) {
+            state.SkipWithError("the Convert did not end");
+            return;
+        }
         for (QMessageBox *box : page.findChildren<QMessageBox *>())
             box->close();
         const QString file = QDir(rig->data.path())
                                      .filePath(drum ? QStringLiteral("LATE.zdr")
                                                     : QStringLiteral("LATE.ztn"));
         auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
-        // The wait drops a report that comes before it has started.
+        // The report comes once the worker has taken the wait, as a user's load does.
         if (!spinUntil([comm] {
                 return comm->isWaitingLoadCompleted()
                         && comm->commandQueue().isEmpty(nuv::lodge::comm::CommandQueue::Normal);
-            }, 10000)) {
-            state.SkipWithError("no load wait");
+            }, 60000)) {
+            QStringList texts;
+            for (QMessageBox *box : page.findChildren<QMessageBox *>())
+                texts << box->text();
+            const std::string why = QStringLiteral("no load wait (waiting %1, work queued %2, mode %3, boxes: %4)")
+                          .arg(int(comm->isWaitingLoadCompleted()))
+                          .arg(int(!comm->commandQueue().isEmpty(
+                                  nuv::lodge::comm::CommandQueue::Normal)))
+                          .arg(int(page.toneModel().getEditMode()))
+                          .arg(texts.join(QLatin1Char('|')))
+                          .toStdString();
+            state.SkipWithError(why.c_str());
             return;
         }
-        spinUntil([] { return false; }, 20);
         const PS::Category timbre = drum ? PS::DRUM : PS::MELODY;
         const PS::Category parts = drum ? PS::INST : PS::SPLIT;
         rig->keyboard.injectFault({KeyboardSimulator::Fault::Delay, 300}, 9);
@@ -121,8 +153,9 @@ void BM_LoadCheckLateAnswers(benchmark::State &state)
             return;
         }
     }
-    state.counters["gap_ms"] = double(longest);
-    state.counters["goal_ms"] = 100;
+    // In the label, not as counters: a run that ends with an error reports none, and the
+    // CSV reporter stops the program at a later run whose counters its header lacks.
+    state.SetLabel(QStringLiteral("gap_ms=%1 goal_ms=100").arg(longest).toStdString());
 }
 
 BENCHMARK(BM_LoadCheckLateAnswers)

@@ -103,6 +103,20 @@ WaveArea *areaOnKey(int key)
     return nullptr;
 }
 
+// The page's file work ended; a walk goes on either way, its pictures then telling.
+void awaitFileWork()
+{
+    if (!QTest::qWaitFor([] { return !s_page->toneFileWorkRunning(); }, 30000))
+        qWarning("walkthrough: the page's file work did not end in 30 s");
+}
+
+// A wave dropped as the user drops it, its conversion awaited unless `await` is false.
+void drop(WaveLayout *layout, const QString &path, int key, int velocity, bool await = true)
+{
+    if (!nuv::test::dropWave(layout, path, key, velocity, await))
+        qWarning("walkthrough: a dropped wave was not converted in a minute");
+}
+
 // "New" answered Yes, the tone type chosen, then "Open" of the file written last.
 void reopen(QRadioButton *type)
 {
@@ -115,7 +129,7 @@ void reopen(QRadioButton *type)
     s_page->form()->timberSelectOKPushButton->click();
     s_page->form()->loadToneFileButton->click();
     answerer.answerShown();
-    QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
+    awaitFileWork();
 }
 
 class Walk
@@ -158,7 +172,7 @@ private:
                 {"03-first-drop",
                  [this] {
                      WaveLayout *layout = s_page->form()->waveLayout;
-                     nuv::test::dropWave(layout, m_low, 30, 64);
+                     drop(layout, m_low, 30, 64);
                      for (QGraphicsItem *item : layout->scene()->items())
                          if (auto *area = dynamic_cast<WaveArea *>(item))
                              area->showRangeInfo(layout->viewport()->mapToGlobal(
@@ -173,11 +187,12 @@ private:
                              area->setArea(low);
                          }
                      // A file that needs a copy is shown as being converted.
-                     nuv::test::dropWave(layout, m_high, 90, 64, false);
+                     drop(layout, m_high, 90, 64, false);
                  }},
                 {"05-wave-group",
                  [] {
-                     nuv::test::awaitConversions(s_page->form()->waveLayout);
+                     if (!nuv::test::awaitConversions(s_page->form()->waveLayout))
+                         qWarning("walkthrough: a dropped wave was not converted in a minute");
                      for (QGraphicsItem *item : s_page->form()->waveLayout->scene()->items())
                          if (auto *area = dynamic_cast<WaveArea *>(item)) {
                              area->setSelected(true);
@@ -195,7 +210,7 @@ private:
                  [] {
                      s_page->form()->tabWidget->setCurrentIndex(0);
                      s_page->form()->outputEditTargetToneFileButton->click();
-                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
+                     awaitFileWork();
                  }},
                 {"08-checking",
                  [this] {
@@ -239,8 +254,8 @@ private:
                 {"02-empty-editor", [] { s_page->form()->timberSelectOKPushButton->click(); }},
                 {"03-two-keys",
                  [this] {
-                     nuv::test::dropWave(s_page->form()->waveLayout, m_low, 36, 120);
-                     nuv::test::dropWave(s_page->form()->waveLayout, m_high, 38, 120);
+                     drop(s_page->form()->waveLayout, m_low, 36, 120);
+                     drop(s_page->form()->waveLayout, m_high, 38, 120);
                  }},
                 {"04-instrument-selected",
                  [] {
@@ -262,7 +277,7 @@ private:
                      if (auto *scroll = s_page->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
                          scroll->verticalScrollBar()->setValue(0);
                      s_page->form()->outputEditTargetToneFileButton->click();
-                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
+                     awaitFileWork();
                  }},
                 {"07-live",
                  [this] {
@@ -291,20 +306,20 @@ private:
                 {"03-layer-2",
                  [this] {
                      s_page->form()->layer2SelectRadioButton->click();
-                     nuv::test::dropWave(s_page->form()->waveLayout, m_low, 40, 120);
+                     drop(s_page->form()->waveLayout, m_low, 40, 120);
                      s_page->form()->layerWaveVolumeSpinBox->setValue(100);
                  }},
                 {"04-layer-5",
                  [this] {
                      s_page->form()->layer5SelectRadioButton->click();
-                     nuv::test::dropWave(s_page->form()->waveLayout, m_high, 80, 120);
+                     drop(s_page->form()->waveLayout, m_high, 80, 120);
                      s_page->form()->layerWaveOriginalKeyOctaveComboBox->setCurrentIndex(7);
                  }},
                 {"05-layer-2-again", [] { s_page->form()->layer2SelectRadioButton->click(); }},
                 {"06-convert",
                  [] {
                      s_page->form()->outputEditTargetToneFileButton->click();
-                     QTest::qWaitFor([&] { return !s_page->toneFileWorkRunning(); }, 30000);
+                     awaitFileWork();
                  }},
                 {"07-live",
                  [this] {

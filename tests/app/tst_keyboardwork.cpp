@@ -161,18 +161,24 @@ class TestKeyboardWork : public QObject
             page->form()->timberSelectOKPushButton->click();
         }
         awaitFirstWork(keyboard);
+        // Convert waits for the keyboard's download area, which a busy machine may still
+        // be reading after the keyboard has gone quiet for a while.
+        if (!QTest::qWaitFor([page] { return !page->downloadAreaAwaited(); }, 30000))
+            return nullptr;
         const QString wave = m_dir.filePath(name + QStringLiteral(".wav"));
         if (!test::writeFile(wave, test::wavFile(test::noise16(8000, 3))))
             return nullptr;
-        test::dropWave(page->form()->waveLayout, wave, 60, 64);
+        if (!test::dropWave(page->form()->waveLayout, wave, 60, 64))
+            return nullptr;
         page->form()->toneFileNameLineEdit->setText(name);
         page->form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000))
+            return nullptr;
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
         file = QDir(lodge::etc::Settings::get()->m_mainDataDirectory)
                        .filePath(name + QStringLiteral(".ztn"));
-        if (!QFileInfo::exists(file) || !QTest::qWaitFor(listeningForTheLoad, 10000))
+        if (!QFileInfo::exists(file) || !QTest::qWaitFor(listeningForTheLoad, 30000))
             return nullptr;
         QTest::qWait(20);
         return page;
@@ -605,7 +611,7 @@ private Q_SLOTS:
         }
         page->form()->releaseWavePushButton->click();
         page->form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
         QTRY_VERIFY_WITH_TIMEOUT(listeningForTheLoad(), 30000);
@@ -1040,6 +1046,9 @@ private Q_SLOTS:
                 [](PS::PsKeyboardLink &) { return QVariant(); }, page,
                 [&drained](std::optional<QVariant>) { drained = true; });
         QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
+        // What the worker sent is on its way on the delivery thread: the keyboard's log
+        // holds it once that has delivered all that is due.
+        test::virtualMidiService()->flush();
         QCOMPARE(test::toneParameterSentSince(tone.keyboard, from), sent);
         if (end.isEmpty())
             page->form()->releaseWavePushButton->click();
@@ -1345,8 +1354,9 @@ private Q_SLOTS:
                 }(),
                 30000);
         page->form()->outputEditTargetToneFileButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(communicator->isWaitingLoadCompleted() || !page->toneFileWorkRunning()
-                                         && page->form()->waveLayout->acceptDrops(),
+        QTRY_VERIFY_WITH_TIMEOUT(communicator->isWaitingLoadCompleted()
+                                         || (!page->toneFileWorkRunning()
+                                             && page->form()->waveLayout->acceptDrops()),
                                  30000);
         QVERIFY(communicator->isWaitingLoadCompleted());
         for (QMessageBox *box : page->findChildren<QMessageBox *>())

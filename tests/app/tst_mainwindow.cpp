@@ -639,7 +639,7 @@ private Q_SLOTS:
             child("timberSelectOKPushButton")->click();
             auto *layout = builder->findChild<WaveLayout *>(QStringLiteral("waveLayout"));
             QVERIFY(layout);
-            test::dropWave(layout, wave, 60, 64);
+            QVERIFY(test::dropWave(layout, wave, 60, 64));
             for (QGraphicsItem *item : layout->scene()->items())
                 if (auto *area = dynamic_cast<WaveArea *>(item))
                     area->setSelected(true);

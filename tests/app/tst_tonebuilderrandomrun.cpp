@@ -575,9 +575,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             doing = QStringLiteral("drop");
             const QStringList &pool = random.bounded(2) ? deeps : plains;
             const QString file = pool.at(int(random.bounded(pool.size())));
-            test::dropWave(layout, file, int(random.bounded(128)),
-                           type == WaveLayout::Drum ? 120 : 1 + int(random.bounded(127)),
-                           false);
+            QVERIFY(test::dropWave(layout, file, int(random.bounded(128)),
+                                   type == WaveLayout::Drum ? 120 : 1 + int(random.bounded(127)),
+                                   false));
         } else if (kind < 30 && some) {
             doing = QStringLiteral("move");
             tonebuilder::selectOnly(page, {some});

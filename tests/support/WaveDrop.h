@@ -20,7 +20,7 @@ namespace nuv::test {
 
 // Until the layout's conversions have ended, the events of their ends taken; false
 // after a minute.
-inline bool awaitConversions(WaveLayout *layout)
+[[nodiscard]] inline bool awaitConversions(WaveLayout *layout)
 {
     const QDeadlineTimer deadline(60000);
     while (layout->isConverting()) {
@@ -41,9 +41,9 @@ inline QPointF cellPoint(int key, int velocity)
 }
 
 // `key` and `velocity` give the cell under the mouse; a file converted at its drop is
-// waited for unless `awaitConversion` is false.
-inline void dropWave(WaveLayout *layout, const QString &path, int key, int velocity,
-                     bool awaitConversion = true)
+// waited for unless `awaitConversion` is false. False when that wait ran out.
+[[nodiscard]] inline bool dropWave(WaveLayout *layout, const QString &path, int key,
+                                   int velocity, bool awaitConversion = true)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
@@ -52,8 +52,7 @@ inline void dropWave(WaveLayout *layout, const QString &path, int key, int veloc
     QApplication::sendEvent(layout->viewport(), &enter);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(layout->viewport(), &drop);
-    if (awaitConversion)
-        awaitConversions(layout);
+    return !awaitConversion || awaitConversions(layout);
 }
 
 // Right-clicks at a scene point; returns the texts of the menu shown (none: empty) and

@@ -313,8 +313,10 @@ void takeStep(ToneEditorWidgetForPublish &page, const QString &step)
         } else if (verb == QLatin1String("hold")) {
             s_holding = true;
         } else if (verb == QLatin1String("drop")) {
-            nuv::test::dropWave(page.form()->waveLayout, argument.section(QLatin1Char(':'), 0, -2),
-                                argument.section(QLatin1Char(':'), -1).toInt(), 120, false);
+            if (!nuv::test::dropWave(page.form()->waveLayout,
+                                     argument.section(QLatin1Char(':'), 0, -2),
+                                     argument.section(QLatin1Char(':'), -1).toInt(), 120, false))
+                say(QStringLiteral("drop not taken"));
         } else if (verb == QLatin1String("quit")) {
             if (QMainWindow *window = mainWindow())
                 QTimer::singleShot(0, window, &QWidget::close);

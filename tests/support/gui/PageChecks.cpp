@@ -89,7 +89,7 @@ private:
 
     void checkLabel(const QLabel *label)
     {
-        if (label->text().isEmpty() || (label->pixmap() && !label->pixmap()->isNull()))
+        if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
             return;
         const int margin = label->margin();
         const QRect contents = label->contentsRect().adjusted(margin, margin, -margin, -margin);

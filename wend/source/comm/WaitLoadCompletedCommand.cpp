@@ -54,6 +54,9 @@ bool WaitLoadCompletedCommand::isLoadCompletedMessage(const QByteArray &msg)
 void WaitLoadCompletedCommand::mainProcess()
 {
     midi::DeviceHandler *handler = deviceHandler();
+    // A pair closed and opened again (a search) between two looks is another pair: the
+    // report awaited on this one never comes there, and the wait would hold the worker.
+    const quint64 pair = handler ? handler->connectionNumber() : 0;
     if (!isConnectionOpen(handler)) {
         setErrorCode(1);
         m_loadResult = Failed;
@@ -73,7 +76,7 @@ void WaitLoadCompletedCommand::mainProcess()
             return;
         }
         // A closed pair can never deliver the report.
-        if (!isConnectionOpen(handler)) {
+        if (!isConnectionOpen(handler) || handler->connectionNumber() != pair) {
             setErrorCode(1);
             m_loadResult = Failed;
             finish();

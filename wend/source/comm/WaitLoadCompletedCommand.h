@@ -15,7 +15,7 @@ namespace nuv::lodge::comm {
 
 // Waits for the keyboard's own report that it has loaded the data the tone builder
 // sent (SYSTEM_EDITOR_COMMAND = 3). Ends on the report, on cancel, or when the device
-// pair closes.
+// pair it started on closes, whether or not another is open by then.
 class WaitLoadCompletedCommand : public AbstractCommand
 {
     Q_OBJECT

@@ -72,7 +72,8 @@ private:
 inline void restoreBuiltPage(nuv::velk::gui::ToneEditorWidgetForPublish &page)
 {
     page.restoreLastEdit();
-    QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 30000);
+    QVERIFY2(QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 30000),
+             "the page's last edit was not restored");
 }
 
 // Every page a test builds is restored before the test goes on, as a user's is once the
@@ -277,7 +278,10 @@ inline QString convertTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, con
 {
     page.form()->toneFileNameLineEdit->setText(name);
     page.form()->outputEditTargetToneFileButton->click();
-    QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+    if (!QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000)) {
+        QTest::qFail("the Convert's file work did not end", __FILE__, __LINE__);
+        return QString();
+    }
     closeBoxes(&page);
     page.toneModel().cancelToWaitLoadCompleted();
     const WaveLayout::TimbreType type = page.form()->waveLayout->getTimbreType();
@@ -295,8 +299,14 @@ inline QStringList openTone(nuv::velk::gui::ToneEditorWidgetForPublish &page, co
     // The Open's outcome shows once its read has ended: its box is read below.
     answerer.questionsOnly = true;
     page.form()->loadToneFileButton->click();
-    answerer.answerShown();
-    QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+    if (!answerer.answerShown()) {
+        QTest::qFail("the Open's file dialog was not shown", __FILE__, __LINE__);
+        return {};
+    }
+    if (!QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000)) {
+        QTest::qFail("the Open's file work did not end", __FILE__, __LINE__);
+        return {};
+    }
     const QStringList texts = boxTexts(&page);
     closeBoxes(&page);
     return texts;
@@ -330,7 +340,10 @@ inline int openMutatedCopies(nuv::velk::gui::ToneEditorWidgetForPublish &page,
                                                       + QFileInfo(file).suffix());
         nuv::test::writeFile(mutated, bytes);
         page.openToneFile(mutated);
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000)) {
+            QTest::qFail("the Open's file work did not end", __FILE__, __LINE__);
+            return -1;
+        }
         const QStringList texts = boxTexts(&page);
         closeBoxes(&page);
         if (!texts.isEmpty() && texts != QStringList {QStringLiteral("File Format Error")})

@@ -169,7 +169,8 @@ class TestHexLayerPage : public QObject
     {
         ui()->toneFileNameLineEdit->setText(name);
         ui()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page().toneFileWorkRunning(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !page().toneFileWorkRunning(); }, 30000))
+            QTest::qFail("the Convert's file work did not end", __FILE__, __LINE__);
         const QStringList boxes = boxTexts(&page());
         closeBoxes(&page());
         return boxes.value(0);
@@ -349,7 +350,7 @@ private Q_SLOTS:
         // Convert refuses such a layer without a word and writes nothing.
         ui()->toneFileNameLineEdit->setText(QStringLiteral("MANY"));
         page().on_outputEditTargetToneFileButton_clicked();
-        QTest::qWaitFor([&] { return !page().toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page().toneFileWorkRunning(); }, 30000));
         QVERIFY(boxTexts(&page()).isEmpty());
         QVERIFY(!QFileInfo::exists(QDir(m_data.path()).filePath(QStringLiteral("MANY.zlt"))));
         QVERIFY(ui()->waveLayout->acceptDrops());

@@ -139,7 +139,8 @@ class TestHexLayerStore : public QObject
     {
         page.form()->toneFileNameLineEdit->setText(name);
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000))
+            QTest::qFail("the Convert's file work did not end", __FILE__, __LINE__);
         closeBoxes(&page);
         page.toneModel().cancelToWaitLoadCompleted();
         return QDir(m_data.path()).filePath(name + QStringLiteral(".zlt"));

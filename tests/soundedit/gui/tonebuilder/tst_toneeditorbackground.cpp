@@ -109,8 +109,8 @@ private Q_SLOTS:
         choose(page, page.form()->drumRadioButton);
         WaveLayout *layout = page.form()->waveLayout;
         QSignalSpy converted(layout, &WaveLayout::waveConverted);
-        nuv::test::dropWave(layout, first, 20, 120, false);
-        nuv::test::dropWave(layout, second, 90, 120, false);
+        QVERIFY(nuv::test::dropWave(layout, first, 20, 120, false));
+        QVERIFY(nuv::test::dropWave(layout, second, 90, 120, false));
         WaveArea *firstArea = areaOnKey(page, 20);
         WaveArea *secondArea = areaOnKey(page, 90);
         QVERIFY(firstArea && secondArea);
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("INTURN"));
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(boxTexts(&page), QStringList {WaitWords});
         closeBoxes(&page);
         QVERIFY(!QFileInfo::exists(tone));
@@ -157,7 +157,7 @@ private Q_SLOTS:
         {
             Page page;
             choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, path, 40, 120, false);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 40, 120, false));
             QVERIFY(page.form()->waveLayout->isConverting());
             // The conversion under way.
             QCoreApplication::processEvents();
@@ -184,7 +184,7 @@ private Q_SLOTS:
         {
             Page page;
             choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, path, 50, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 50, 120));
             QVERIFY(areaOnKey(page, 50));
             copy = areaOnKey(page, 50)->DataPath().toLocalFile();
             closeBoxes(&page);
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Page::mediaBackEndReady(), 30000);
         QVERIFY2(!filesUnder(m_cache.path()).isEmpty(), "no registry in the fresh home");
         const QString path = wave(QStringLiteral("listen.wav"), 5);
-        nuv::test::dropWave(page.form()->waveLayout, path, 30, 64);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 30, 64));
         page.form()->melodyListenButton->click();
         QTRY_COMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
         QCOMPARE(Page::coldPlayerStarts(), 0);

@@ -131,7 +131,8 @@ class TestToneEditorDisk : public tonebuilder::PageTest
             files << path;
         }
         // Their facts read, as for waves the user placed a while ago.
-        QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000);
+        if (!QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000))
+            QTest::qFail("the waves' facts were not read", __FILE__, __LINE__);
         return files;
     }
 
@@ -201,6 +202,7 @@ private Q_SLOTS:
 
         Page page;
         const QStringList waves = ownWaves(page, QStringLiteral("Held"));
+        QVERIFY(!QTest::currentTestFailed());
         const QStringList shown = tonebuilder::shownWaves(page);
         page.form()->toneFileNameLineEdit->setText(name);
         const int toneTab = page.form()->tabWidget->indexOf(page.form()->tabTone);
@@ -513,6 +515,7 @@ private Q_SLOTS:
         QFETCH(bool, cut);
         Page page;
         const QStringList waves = ownWaves(page, QStringLiteral("Cut"));
+        QVERIFY(!QTest::currentTestFailed());
         const QString file = convertForLoad(page, QStringLiteral("CUT"));
         const QByteArray older = nuv::test::tone::readAll(file);
         QVERIFY(older.size() > 1000);

@@ -50,8 +50,9 @@ class TestToneEditorDrum : public tonebuilder::PageTest
 
     void drop(Page &page, int key)
     {
-        nuv::test::dropWave(page.form()->waveLayout,
-                            wave(QStringLiteral("Key%1.wav").arg(key), quint32(key)), key, 120);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout,
+                                    wave(QStringLiteral("Key%1.wav").arg(key), quint32(key)),
+                                    key, 120));
     }
 
     // The keyboard loads the converted tone and reports it; the page goes live.
@@ -251,7 +252,7 @@ private Q_SLOTS:
         droppedDrumPage(page);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("KIT"));
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         tonebuilder::closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("KIT.zdr"));
         QVERIFY(QFileInfo::exists(file));
@@ -304,7 +305,7 @@ private Q_SLOTS:
         WaveLayout *layout = page.form()->waveLayout;
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("LOCKED"));
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         tonebuilder::closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("LOCKED.zdr"));
         QVERIFY(QFileInfo::exists(file));

@@ -512,7 +512,7 @@ private Q_SLOTS:
             if (failure != QLatin1String("folder"))
                 full = std::make_unique<FullVolume>(data.path(), failure == QLatin1String("write"));
             page.form()->outputEditTargetToneFileButton->click();
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         }
         settings->m_mainDataDirectory = data.path();
         QCOMPARE(boxTexts(&page), QStringList {text});
@@ -535,7 +535,7 @@ private Q_SLOTS:
             Page page;
             melodyPage(page);
             page.openToneFile(convert(page, QStringLiteral("KEPT")));
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
             QCOMPARE(boxTexts(&page), QStringList());
             for (WaveArea *area : areas(page))
                 waves << area->DataPath().toLocalFile();
@@ -585,8 +585,8 @@ private Q_SLOTS:
         {
             Page page;
             choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120);
-            nuv::test::dropWave(page.form()->waveLayout, gone, 44, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120));
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, gone, 44, 120));
             QCOMPARE(boxTexts(&page), QStringList());
         }
         const QMap<QString, QString> stored = storedWaveEntries();
@@ -645,7 +645,7 @@ private Q_SLOTS:
         {
             Page page;
             choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, onShare, 60, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, onShare, 60, 120));
             QCOMPARE(areas(page).size(), 1);
         }
         stick.replug();
@@ -694,7 +694,7 @@ private Q_SLOTS:
         choose(page, page.form()->hexLayerRadioButton);
         showLayer(page, 1);
         const QString file = wave(QStringLiteral("Layer2.wav"), 21);
-        nuv::test::dropWave(page.form()->waveLayout, file, 30, 120);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, file, 30, 120));
         QCOMPARE(areas(page).size(), 1);
         showLayer(page, 0);
         QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
@@ -814,10 +814,10 @@ private Q_SLOTS:
             Page page;
             choose(page, type == WaveLayout::Drum ? page.form()->drumRadioButton
                                                   : page.form()->hexLayerRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, large, 36, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, large, 36, 120));
             if (type == WaveLayout::HexLayer)
                 showLayer(page, 3);
-            nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, onStick, 42, 120));
             closeBoxes(&page);
             QCOMPARE(shown(page), whole);
         }
@@ -873,7 +873,7 @@ private Q_SLOTS:
             QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
             closeBoxes(&page);
             QCOMPARE(keys(page), (QStringList {"36 missing", "38", "40 missing"}));
-            nuv::test::dropWave(page.form()->waveLayout, other, 50, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, other, 50, 120));
             WaveArea *staying = nullptr;
             for (WaveArea *area : areas(page))
                 if (area->keyVelocityRange().keyLow == 38)
@@ -1003,7 +1003,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         page.store().flush();
         QVERIFY2(boxTexts(&page).isEmpty(), qPrintable(boxTexts(&page).join(QLatin1Char('|'))));
         const QStringList firstWaves = storedWavesOnDisk();
@@ -1019,7 +1019,7 @@ private Q_SLOTS:
                                       goneHalfWay << gone(storedWavesOnDisk());
                                   });
         page.openToneFile(second);
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         page.store().flush();
         disconnect(look);
         QVERIFY(looked);
@@ -1036,7 +1036,7 @@ private Q_SLOTS:
             // The temporary waves' volume full.
             const FullVolume full(m_session.data.path(), true);
             page.openToneFile(first);
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
             page.store().flush();
         }
         // A good tone file: the waves that found no room are a failed write.
@@ -1181,7 +1181,7 @@ private Q_SLOTS:
         WaveLayout::nonStandardFsWaveExist = true;
         Page page;
         page.openToneFile(first);
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         page.store().flush();
         QCOMPARE(boxTexts(&page), QStringList());
         const QStringList firstWaves = storedWavesOnDisk();
@@ -1201,7 +1201,7 @@ private Q_SLOTS:
             page.store().flush();
         } else {
             page.openToneFile(second);
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
             page.store().flush();
             QCOMPARE(boxTexts(&page), QStringList());
             const QStringList secondWaves = storedWavesOnDisk();
@@ -1228,7 +1228,7 @@ private Q_SLOTS:
         Page page;
         drumPage(page);
         page.openToneFile(convert(page, QStringLiteral("KIT")));
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(boxTexts(&page), QStringList());
         QCOMPARE(open(page, refused), QStringList {QStringLiteral("File Format Error")});
         closeBoxes(&page);

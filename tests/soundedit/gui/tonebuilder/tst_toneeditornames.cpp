@@ -147,7 +147,7 @@ private Q_SLOTS:
 
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("SECOND"));
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(tonebuilder::boxTexts(&page), QStringList {folderMissing});
         tonebuilder::closeBoxes(&page);
         QCOMPARE(QFileInfo::exists(folder), leftBehind);
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(page.store().value(QStringLiteral("toneFileName")).toString(), shown);
 
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(tonebuilder::boxTexts(&page).size(), 1);
         tonebuilder::closeBoxes(&page);
         page.toneModel().cancelToWaitLoadCompleted();

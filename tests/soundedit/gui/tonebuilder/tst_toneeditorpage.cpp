@@ -197,10 +197,10 @@ private Q_SLOTS:
         page->onAppInitializeFinished();
 
         WaveLayout *layout = page->form()->waveLayout;
-        nuv::test::dropWave(layout, low, 30, 64);
+        QVERIFY(nuv::test::dropWave(layout, low, 30, 64));
         WaveArea::KeyVelocityRange left {0, 59, 0, 127};
         areas(*page).first()->setArea(left);
-        nuv::test::dropWave(layout, high, 90, 64);
+        QVERIFY(nuv::test::dropWave(layout, high, 90, 64));
         QCOMPARE(areas(*page).size(), 2);
         QVERIFY(page->form()->dataSizeLabel->text() != QLatin1String("- Byte"));
 
@@ -214,7 +214,7 @@ private Q_SLOTS:
 
         clearLogs();
         page->form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
         const QString file = QDir(m_data.path()).filePath(QStringLiteral("NEW_TONE.ztn"));
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(boxTexts(page.get()),
@@ -253,7 +253,7 @@ private Q_SLOTS:
         }
 
         page->form()->outputEditedToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
         // The converted file the save replaced is in the Trash, and the box says so.
         QCOMPARE(boxTexts(page.get()),
                  QStringList {"The procedure completed successfully.\nThe earlier "
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
         // Written again, the tone waits for the keyboard.
         page->form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
         closeBoxes(page.get());
         QCOMPARE(page->toneModel().getWaitLoadStatus(), 1);
 
@@ -629,7 +629,7 @@ private Q_SLOTS:
         page.onAppInitializeFinished();
         QTRY_COMPARE(page.form()->freeSpaceLabel->text(), QStringLiteral("3000000 Byte"));
         QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
-        nuv::test::dropWave(page.form()->waveLayout, wave("a.wav", 1), 30, 64);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, wave("a.wav", 1), 30, 64));
         const QString shown = page.form()->dataSizeLabel->text();
         QVERIFY2(shown.endsWith(QLatin1String(" Byte")) && shown != QLatin1String("0 Byte"),
                  qPrintable(shown));
@@ -696,7 +696,8 @@ private Q_SLOTS:
         {
             Page first;
             first.form()->timberSelectOKPushButton->click();
-            nuv::test::dropWave(first.form()->waveLayout, wave("restored.wav", 21), 30, 64);
+            QVERIFY(nuv::test::dropWave(first.form()->waveLayout, wave("restored.wav", 21), 30,
+                                        64));
             size = first.form()->dataSizeLabel->text().section(' ', 0, 0).toInt();
             QVERIFY(size > 0);
         }
@@ -712,7 +713,7 @@ private Q_SLOTS:
         if (replyMs > 0) {
             const QStringList written = QDir(m_data.path()).entryList(QDir::Files);
             page.form()->outputEditTargetToneFileButton->click();
-            QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+            QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
             QCOMPARE(QDir(m_data.path()).entryList(QDir::Files), written);
             QCOMPARE(boxTexts(&page), QStringList());
             QVERIFY(page.form()->waveLayout->acceptDrops());
@@ -747,10 +748,10 @@ private Q_SLOTS:
         page.form()->timberSelectOKPushButton->click();
         page.onAppInitializeFinished();
         QTRY_COMPARE(page.downloadAreaMaxSize(), 3000000);
-        nuv::test::dropWave(page.form()->waveLayout, wave("Shrunk.wav", 51), 60, 64);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, wave("Shrunk.wav", 51), 60, 64));
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("SHRUNK"));
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         closeBoxes(&page);
         const QString file = QDir(m_data.path()).filePath(QStringLiteral("SHRUNK.ztn"));
         QVERIFY(QFileInfo::exists(file));
@@ -844,16 +845,16 @@ private Q_SLOTS:
         page.onAppInitializeFinished();
         WaveLayout *layout = page.form()->waveLayout;
         if (drum) {
-            nuv::test::dropWave(layout, wave("Kick.wav", 31), 36, 120);
-            nuv::test::dropWave(layout, wave("Snare.wav", 32), 38, 120);
+            QVERIFY(nuv::test::dropWave(layout, wave("Kick.wav", 31), 36, 120));
+            QVERIFY(nuv::test::dropWave(layout, wave("Snare.wav", 32), 38, 120));
         } else {
-            nuv::test::dropWave(layout, wave("Late.wav", 33), 60, 64);
+            QVERIFY(nuv::test::dropWave(layout, wave("Late.wav", 33), 60, 64));
         }
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("LATE"));
         // Once the keyboard has told its download area.
         QTRY_VERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         closeBoxes(&page);
         const QString file = QDir(m_data.path())
                                      .filePath(drum ? QStringLiteral("LATE.zdr")
@@ -917,7 +918,7 @@ private Q_SLOTS:
         const auto sizes = qScopeGuard([this] { m_editor.setSizes(4000000, 1000000, 3000000); });
         Page page;
         page.form()->timberSelectOKPushButton->click();
-        nuv::test::dropWave(page.form()->waveLayout, wave("Replug.wav", 41), 60, 64);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, wave("Replug.wav", 41), 60, 64));
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("REPLUG"));
         auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
         QTRY_VERIFY(!comm->isBusy());
@@ -925,7 +926,7 @@ private Q_SLOTS:
         // and its wait are queued behind it. Nothing here blocks on the keyboard meanwhile.
         tonebuilder::HeldKeyboardWork held(&page);
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         closeBoxes(&page);
         const QString file = QDir(m_data.path()).filePath(QStringLiteral("REPLUG.ztn"));
         QVERIFY(QFileInfo::exists(file));
@@ -1066,10 +1067,10 @@ private Q_SLOTS:
     {
         Page page;
         page.form()->timberSelectOKPushButton->click();
-        nuv::test::dropWave(page.form()->waveLayout, wave("n.wav", 3), 30, 64);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, wave("n.wav", 3), 30, 64));
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("../../x"));
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         closeBoxes(&page);
         QDir data(m_data.path());
         const QStringList written = data.entryList({QStringLiteral("*.ztn")}, QDir::Files);
@@ -1085,7 +1086,7 @@ private Q_SLOTS:
         Page page;
         page.form()->timberSelectOKPushButton->click();
         const QString path = wave("listen.wav", 5);
-        nuv::test::dropWave(page.form()->waveLayout, path, 30, 64);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 30, 64));
         page.form()->melodyListenButton->click();
         QTRY_COMPARE(page.player().media().request().url(), QUrl::fromLocalFile(path));
         page.on_mediaPlayer_stateChanged(QMediaPlayer::PlayingState);

@@ -212,7 +212,7 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
 
     static void dropOn(Page &page, const QString &path, int key, bool await = true)
     {
-        nuv::test::dropWave(page.form()->waveLayout, path, key, 120, await);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, key, 120, await));
     }
 
     // Drops a file whose read the test holds (or its copy's, `held`); true once a worker
@@ -558,7 +558,7 @@ private Q_SLOTS:
         auto *dialog = page.findChild<QFileDialog *>();
         QVERIFY(dialog && dialog->isVisible());
         ModalAnswerer::choose(dialog, tone);
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(page.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
         QCOMPARE(keys(page), (QList<int> {36, 38}));
         QCOMPARE(boxTexts(&page), QStringList {words});
@@ -923,7 +923,7 @@ private Q_SLOTS:
                 const QStringList shown = tonebuilder::shownWaves(page);
                 page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
                 page.form()->outputEditTargetToneFileButton->click();
-                QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+                QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
                 closeBoxes(&page);
                 page.toneModel().cancelToWaitLoadCompleted();
                 page.form()->releaseWavePushButton->click();
@@ -1010,8 +1010,10 @@ private Q_SLOTS:
         QVERIFY(dropHeld(page, reads, source, 40));
         showLayer(page, 1);
         QVERIFY(!areaOver(page, 40));
-        dropOn(page, plain(QStringLiteral("elsewhere.wav"), 9), 60);
-        QVERIFY(areaOver(page, 60));
+        // The held conversion goes on until released: a wait for the layout's conversions
+        // would run out.
+        dropOn(page, plain(QStringLiteral("elsewhere.wav"), 9), 60, false);
+        QTRY_VERIFY(areaOver(page, 60));
         {
             ModalAnswerer yes(QMessageBox::Yes);
             selectOnly(page, {areaOver(page, 60)});

@@ -516,7 +516,7 @@ private Q_SLOTS:
             choose(page, page.form()->drumRadioButton);
             int key = FirstKey;
             for (const Fixture &f : Fixtures) {
-                nuv::test::dropWave(page.form()->waveLayout, fixturePath(f), key, 120);
+                QVERIFY(nuv::test::dropWave(page.form()->waveLayout, fixturePath(f), key, 120));
                 // Only a rate the tone holds apart from 44,100 Hz warns, and once a run.
                 const QStringList expected = f.rate == 48000 ? QStringList {RateWarning} : QStringList();
                 QCOMPARE(boxTexts(&page), expected);
@@ -541,7 +541,8 @@ private Q_SLOTS:
             QVERIFY(copies[FirstKey] != copies[FirstKey + 1]);
             // The same file dropped again converts nothing.
             const ino_t before = inodeOf(copies[FirstKey]);
-            nuv::test::dropWave(page.form()->waveLayout, fixturePath(Fixtures[0]), 100, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, fixturePath(Fixtures[0]), 100,
+                                        120));
             QCOMPARE(boxTexts(&page), QStringList());
             QVERIFY(areaOnKey(page, 100));
             QCOMPARE(areaOnKey(page, 100)->DataPath().toLocalFile(), copies[FirstKey]);
@@ -687,7 +688,7 @@ private Q_SLOTS:
             // A melody page: a drum page's parameters take twice as long to set up.
             Page page;
             choose(page, page.form()->melodyRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 60, 120));
             QStringList boxes;
             if (!problem.isEmpty())
                 boxes << problem;
@@ -748,7 +749,7 @@ private Q_SLOTS:
             Page page;
             choose(page, page.form()->hexLayerRadioButton);
             showLayer(page, 1);
-            nuv::test::dropWave(page.form()->waveLayout, path, 30, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 30, 120));
             QCOMPARE(boxTexts(&page), QStringList {RateWarning});
             closeBoxes(&page);
             converted(page);
@@ -777,7 +778,7 @@ private Q_SLOTS:
         {
             Page page;
             choose(page, page.form()->melodyRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, path, 60, 64);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 60, 64));
             QCOMPARE(boxTexts(&page), QStringList());
             QCOMPARE(tonebuilder::waveAreas(page).size(), 1);
             tone = convert(page, QStringLiteral("STEREO"));
@@ -876,7 +877,7 @@ private Q_SLOTS:
         // A melody page: a drum page's parameters take twice as long to set up.
         Page page;
         choose(page, page.form()->melodyRadioButton);
-        nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 60, 120));
         QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {QStringLiteral("File Format Error")}
                                   : rate == 48000 ? QStringList {RateWarning}
                                                   : QStringList());

@@ -199,7 +199,8 @@ class TestToneEditorTrash : public tonebuilder::PageTest
         oneWaveTone(page, seed);
         page.form()->toneFileNameLineEdit->setText(name);
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000))
+            QTest::qFail("the Convert's file work did not end", __FILE__, __LINE__);
         if (boxes)
             *boxes = boxTexts(&page);
         closeBoxes(&page);
@@ -352,7 +353,7 @@ private Q_SLOTS:
         });
         const auto unhook = qScopeGuard([] { nuv::lodge::etc::TrashMove::setHook({}); });
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
 
         QCOMPARE(answerer.texts, QStringList {untrashedQuestion});
         // Refused before anything was moved: nothing held the question.
@@ -512,7 +513,7 @@ private Q_SLOTS:
         oneWaveTone(page, 5);
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("Piano"));
         page.form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         closeBoxes(&page);
         const QString file = QDir(m_session.data.path()).filePath(QStringLiteral("Piano.ztn"));
         const QByteArray converted = nuv::test::tone::readAll(file);
@@ -530,7 +531,7 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         answerer.questionsOnly = true;
         page.form()->outputEditedToneFileButton->click();
-        QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(answerer.texts, QStringList());
         QCOMPARE(boxTexts(&page),
                  QStringList {QStringLiteral("The procedure completed successfully.\nThe earlier "

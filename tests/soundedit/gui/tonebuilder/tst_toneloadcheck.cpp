@@ -164,13 +164,19 @@ class TestToneLoadCheck : public QObject
                                                         : page->form()->melodyRadioButton;
         choice->setChecked(true);
         page->form()->timberSelectOKPushButton->click();
-        nuv::test::dropWave(
-                page->form()->waveLayout,
-                tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Check.wav"), 7),
-                60, type == WaveLayout::Melody ? 64 : 120);
+        const QString wave
+                = tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Check.wav"), 7);
+        if (!nuv::test::dropWave(page->form()->waveLayout, wave, 60,
+                                 type == WaveLayout::Melody ? 64 : 120)) {
+            QTest::qFail("the wave's conversion did not end", __FILE__, __LINE__);
+            return page;
+        }
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("CHECK"));
         page->form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000)) {
+            QTest::qFail("the Convert's file work did not end", __FILE__, __LINE__);
+            return page;
+        }
         closeBoxes(page.get());
         file = QDir(m_session.data.path())
                        .filePath(QStringLiteral("CHECK.")
@@ -301,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(page->form()->loadCheckLabel->text(), QString());
         if (leave == QLatin1String("convert")) {
             page->form()->outputEditTargetToneFileButton->click();
-            QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+            QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
             closeBoxes(page.get());
         }
 
@@ -351,7 +357,7 @@ private Q_SLOTS:
         page->form()->releaseWavePushButton->click();
         comm()->registerWaitCommand(800, nuv::lodge::comm::CommandQueue::Normal);
         page->form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
         closeBoxes(page.get());
         QVERIFY(comm()->isWaitingLoadCompleted());
         QVERIFY(!listening());
@@ -551,7 +557,7 @@ private Q_SLOTS:
         else
             page->form()->loadToneFileButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 30000);
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
         QCOMPARE(completed.size() + notResponding.size(), 1);
         keyboard().setPersistentFault({});
         QSpinBox *knob = page->form()->melodyCutoffSpinBox;
@@ -597,10 +603,10 @@ private Q_SLOTS:
         page->form()->timberSelectOKPushButton->click();
         page->onAppInitializeFinished();
         QTRY_VERIFY_WITH_TIMEOUT(!page->downloadAreaAwaited(), 30000);
-        nuv::test::dropWave(
+        QVERIFY(nuv::test::dropWave(
                 page->form()->waveLayout,
                 tonebuilder::fixtureWave(m_session.waves.path(), QStringLiteral("Area.wav"), 3), 60,
-                64);
+                64));
         const int size
                 = page->form()->dataSizeLabel->text().section(QLatin1Char(' '), 0, 0).toInt();
         QVERIFY(size > 0);
@@ -640,7 +646,7 @@ private Q_SLOTS:
         QVERIFY(!page->form()->outputEditTargetToneFileButton->isEnabled());
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("OVER"));
         page->form()->outputEditTargetToneFileButton->click();
-        QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
         QVERIFY(!QFileInfo::exists(
                 QDir(m_session.data.path()).filePath(QStringLiteral("OVER.ztn"))));
         QCOMPARE(boxTexts(page.get()), QStringList());

@@ -914,7 +914,9 @@ void TestBulkDump::facadeBlockingQueries()
     m_areas.removeArea(PS::PATCH, PS::User, 4);
     QCOMPARE(m_communicator->getDataName(&ok, PS::PATCH, 4, PS::User), QString());
     QVERIFY(ok);
-    // A category with no data category queues nothing and returns at once.
+    // A category with no data category queues nothing and returns at once. A blocking
+    // query returns once its answer is in, before the worker has ended the command.
+    QTRY_VERIFY(!m_communicator->isBusy());
     const int waits = BaseKeyboardCommunicator::guiThreadWaits();
     QVERIFY(m_communicator->getDataSizes(PS::LCDCONTROLLER).isEmpty());
     QCOMPARE(BaseKeyboardCommunicator::guiThreadWaits() - waits, 0);

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -170,6 +171,39 @@ private Q_SLOTS:
         QVERIFY(!watchdog.fired());
         QCOMPARE(finished.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
                  WaitLoadCompletedCommand::Canceled);
+    }
+
+    // A search closes the pair and opens one again. A load wait that looks next only once
+    // the new pair is open (a busy machine let the search run first) ends all the same:
+    // its report cannot come there, and held on, the wait would keep every read of the
+    // new connection behind it. The wait is held between two looks, where it asks whether
+    // the report came while it was queued, until the pair is replaced.
+    void loadWaitEndsWhenItsPairIsReplaced()
+    {
+        lodge::midi::DeviceHandler *handler = m_communicator->deviceHandler();
+        const QString in = handler->inDevice()->info().name();
+        const QString out = handler->outDevice()->info().name();
+        QSharedPointer<WaitLoadCompletedCommand> command(
+                new WaitLoadCompletedCommand(handler, nullptr));
+        auto looked = std::make_shared<QSemaphore>();
+        auto replaced = std::make_shared<QSemaphore>();
+        command->setReportedMeanwhile([looked, replaced] {
+            looked->release();
+            replaced->tryAcquire(1, 30000);
+            return false;
+        });
+        test::LockedSignalSpy finished(command.data(), SIGNAL(finished(QVariant)));
+        m_communicator->commandQueue().append(command, CommandQueue::Normal);
+        QVERIFY(looked->tryAcquire(1, 30000));
+        handler->close();
+        const bool opened = handler->open(in, out);
+        replaced->release();
+        QVERIFY(opened);
+        test::Watchdog watchdog([command] { command->cancel(); }, 10000);
+        QVERIFY(test::waitForSignal(finished, 60000));
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(finished.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+                 WaitLoadCompletedCommand::Failed);
     }
 
 private:
