@@ -2,7 +2,8 @@
 # Start-up to the first shown main window, disconnected, beside a bare QMainWindow
 # program in the same run: runs the two alternately, prints both medians, their ratio
 # and the median time of each start-up mark of the application (with --last-edit, up to
-# the restore of the last edit, which follows the window).
+# the restore of the last edit, which follows the window, and that restore beside the bare
+# window), and the median of the longest time the event loop was held after the window.
 #   bench/startup.sh [--last-edit] [build dir (build/bench)] [runs (10)]
 # Without --last-edit the home is fresh and the application's CPU use at rest follows.
 # With it, four homes in turn: a fresh one, then one holding a melody, a drum and a
@@ -59,13 +60,19 @@ def one(program):
     marks = {}
     try:
         for line in proc.stderr:
+            if "startup-gap " in line:
+                marks["longest gap"] = float(line.split("startup-gap ", 1)[1])
             parts = line.split("startup-mark ", 1)
             if len(parts) != 2:
+                if "longest gap" in marks and (not restore or "last edit restored" in marks):
+                    break
                 continue
             step, _, stamp = parts[1].strip().rpartition(" ")
             marks[step] = (int(stamp) - start) / 1000.0
-            # With a last edit, on to its restore, which comes after the window.
-            if "shown" in marks and (not restore or "last edit restored" in marks):
+            # With a last edit, on to its restore, which comes after the window, and on
+            # to the longest hold of the event loop after the window.
+            if ("shown" in marks and "longest gap" in marks
+                    and (not restore or "last edit restored" in marks)):
                 break
     finally:
         proc.terminate()
@@ -87,8 +94,14 @@ def measure(title):
     print("application shown, median: %.1f ms" % app_median)
     print("bare QMainWindow shown, median: %.1f ms" % bare_median)
     print("ratio: %.2f" % (app_median / bare_median))
+    if mode == "last-edit" and all("last edit restored" in m for m in app_runs):
+        restored = statistics.median(m["last edit restored"] for m in app_runs)
+        print("last edit restored, median: %.1f ms, %.2f times the bare window"
+              % (restored, restored / bare_median))
+    print("longest hold of the event loop after the window, median: %.1f ms"
+          % statistics.median(m.get("longest gap", float("nan")) for m in app_runs))
     print("application marks (median ms from launch; step time since the previous mark):")
-    steps = sorted(app_runs[0], key=lambda s: app_runs[0][s])
+    steps = sorted((s for s in app_runs[0] if s != "longest gap"), key=lambda s: app_runs[0][s])
     previous = 0.0
     for step in steps:
         at = statistics.median(m.get(step, float("nan")) for m in app_runs)

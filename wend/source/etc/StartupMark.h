@@ -4,10 +4,13 @@
 // on "brimlet.startup.info". Each line carries the wall clock in microseconds, so a
 // script that started the process can tell where the time to the first window goes.
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 
 namespace nuv::lodge::etc {
@@ -28,7 +31,9 @@ inline void startupMark(const char *step)
             << std::chrono::duration_cast<std::chrono::microseconds>(now).count();
 }
 
-// Marks "shown" on the first expose of the window, then leaves it.
+// Marks "shown" on the first expose of the window, then watches the event loop for a
+// while: "startup-gap" gives the longest time the GUI thread held it after the window
+// (the restore that follows included), in milliseconds.
 class StartupShownMark : public QObject
 {
 public:
@@ -44,15 +49,36 @@ protected:
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             startupMark("shown");
             watched->removeEventFilter(this);
-            deleteLater();
+            m_watched.start();
+            m_last.start();
+            m_tick.setTimerType(Qt::PreciseTimer);
+            m_tick.callOnTimeout(this, [this] { tick(); });
+            m_tick.start(1);
         }
         return false;
     }
 
 private:
+    static constexpr qint64 WatchMs = 700;
+
     explicit StartupShownMark(QObject *parent)
         : QObject(parent)
     { }
+
+    void tick()
+    {
+        m_longest = std::max(m_longest, m_last.restart());
+        if (m_watched.elapsed() < WatchMs)
+            return;
+        m_tick.stop();
+        qCInfo(startupCategory).noquote() << "startup-gap" << m_longest;
+        deleteLater();
+    }
+
+    QTimer m_tick;
+    QElapsedTimer m_watched;
+    QElapsedTimer m_last;
+    qint64 m_longest = 0;
 };
 
 } // namespace nuv::lodge::etc
