@@ -628,6 +628,87 @@ private Q_SLOTS:
         QCOMPARE(shown(page), (QStringList {QStringLiteral("42 0"), QStringLiteral("44 0")}));
     }
 
+    void aStartKeepsAWaveWhoseFileIsNoLongerARegularOne_data()
+    {
+        QTest::addColumn<QString>("put");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a device") << "device";
+        QTest::newRow("a folder") << "folder";
+    }
+    // A start whose last edit's wave is now a FIFO, a device or a folder: the wave stays,
+    // crossed and named as one that cannot be read, and its entries stay in the store.
+    void aStartKeepsAWaveWhoseFileIsNoLongerARegularOne()
+    {
+        QFETCH(QString, put);
+        const QString file = wave(QStringLiteral("Turned%1.wav").arg(put), 31);
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, file, 42, 120);
+            QCOMPARE(boxTexts(&page), QStringList());
+        }
+        const QMap<QString, QString> stored = storedWaveEntries();
+        QVERIFY(QFile::remove(file));
+        const auto removeIt = qScopeGuard([&file] {
+            QFile::remove(file);
+            QDir(file).removeRecursively();
+        });
+        if (put == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        else if (put == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), file));
+        else
+            QVERIFY(QDir().mkpath(file));
+        Page page;
+        page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files cannot be read.\n")
+                                               + QDir::toNativeSeparators(file)});
+        closeBoxes(&page);
+        QCOMPARE(areas(page).size(), 1);
+        QCOMPARE(areas(page).first()->fileState(), WaveArea::Unreadable);
+        QCOMPARE(areas(page).first()->DataPath().toLocalFile(), file);
+        QVERIFY(page.flushLastEditStatus());
+        QCOMPARE(storedWaveEntries(), stored);
+    }
+
+    // A start with a wave's stick out, the stick back with the window up: Convert, the area
+    // not touched, looks for the file again on its worker and writes the tone with it.
+    void convertFindsAWaveBackThatTheStartMissed()
+    {
+        const QString file = wave(QStringLiteral("Back16.wav"), 33);
+        {
+            Page page;
+            choose(page, page.form()->drumRadioButton);
+            nuv::test::dropWave(page.form()->waveLayout, file, 42, 120);
+            QCOMPARE(boxTexts(&page), QStringList());
+        }
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+        Page page;
+        page.onAppInitializeFinished();
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
+                                               + QDir::toNativeSeparators(file)});
+        closeBoxes(&page);
+        QCOMPARE(areas(page).size(), 1);
+        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
+
+        QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+        const QString tone = QDir(m_session.data.path()).filePath(QStringLiteral("BACK.zdr"));
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("BACK"));
+        page.form()->outputEditTargetToneFileButton->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
+        const QStringList boxes = boxTexts(&page);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("The procedure completed successfully.")),
+                 qPrintable(boxes.first()));
+        closeBoxes(&page);
+        QVERIFY(QFileInfo(tone).isFile());
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(areas(page).first()->fileState(), WaveArea::Present);
+        page.toneModel().cancelToWaitLoadCompleted();
+    }
+
     // A start whose last edit names a wave on a share gone silent (no call answered, a stat
     // included): the window is built and answers meanwhile, and the wave is there once the
     // share answers.

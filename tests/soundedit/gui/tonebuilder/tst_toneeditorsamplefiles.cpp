@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -247,23 +249,9 @@ enum class Ending {
     Zeros,
     // Its frame in the middle damaged, and a tag after the last.
     DamagedThenTagged,
-    // A streaming writer's sound chunk size, never set: the samples run to the end.
-    DataSizeLeftOpen,
-    // A data chunk size of 0, the samples after it, the RIFF size one of a recorder that
-    // died before it patched its header: 0, 0xFFFFFFFF, a pipe's or the right one.
-    DataSizeZeroRiffZero,
-    DataSizeZeroRiffOpen,
-    DataSizeZeroRiffPiped,
-    DataSizeZeroRiffRight,
-    // What a streaming writer puts on a pipe: sizes near 2 GiB, the outer one as well.
-    WrittenToAPipe
+    // What sox writes to a pipe, reading samples from one: its placeholder sizes.
+    WrittenBySoxToAPipe
 };
-
-void putSize(QByteArray &bytes, int at, quint32 size, bool bigEndian)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((size >> (bigEndian ? 24 - 8 * i : 8 * i)) & 0xFF);
-}
 
 // A one-second sine written whole, then changed as `ending` says; a FLAC's length left
 // unknown where `lengthKnown` is false.
@@ -274,52 +262,26 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
     QByteArray bytes = readAll(path);
     const int major = format & SF_FORMAT_TYPEMASK;
     if (ending == Ending::HalfCopied) {
-        // Half the samples gone, the RIFF or FORM size saying what is left: only the data
-        // chunk's own size tells.
+        // A copy broken off: the head of the whole file, half its samples gone.
         const int data = bytes.indexOf(major == SF_FORMAT_AIFF ? "SSND" : "data");
         if (data < 12)
             return false;
-        bytes.truncate(data + 8 + (bytes.size() - data - 8) / 2);
-        putSize(bytes, 4, quint32(bytes.size() - 8), major == SF_FORMAT_AIFF);
-        return writeAll(path, bytes);
+        return writeAll(path, bytes.left(data + 8 + (bytes.size() - data - 8) / 2));
     }
-    if (ending == Ending::DataSizeLeftOpen) {
-        const int data = bytes.indexOf(major == SF_FORMAT_AIFF ? "SSND" : "data");
-        if (data < 12)
-            return false;
-        putSize(bytes, data + 4, 0xFFFFFFFF, major == SF_FORMAT_AIFF);
-        return writeAll(path, bytes);
-    }
-    if (ending >= Ending::DataSizeZeroRiffZero && ending <= Ending::DataSizeZeroRiffRight) {
-        const int data = bytes.indexOf("data");
-        if (major == SF_FORMAT_AIFF || data < 12)
-            return false;
-        putSize(bytes, data + 4, 0, false);
-        const quint32 riff[] = {0, 0xFFFFFFFF, 0x7FFFF024, quint32(bytes.size() - 8)};
-        putSize(bytes, 4, riff[int(ending) - int(Ending::DataSizeZeroRiffZero)], false);
-        return writeAll(path, bytes);
-    }
-    if (ending == Ending::WrittenToAPipe) {
-        const bool aiff = major == SF_FORMAT_AIFF;
-        const int data = bytes.indexOf(aiff ? "SSND" : "data");
-        if (data < 12)
-            return false;
-        if (!aiff) {
-            putSize(bytes, data + 4, 0x7FFFF000, false);
-            putSize(bytes, 4, 0x7FFFF000 + quint32(data + 8 - 8), false);
-            return writeAll(path, bytes);
-        }
-        // The sound chunk and the frames COMM counts as the outer size leaves them.
-        const quint32 form = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 0x7F00004F : 0x7F000050;
-        const quint32 sound = form + 8 - quint32(data + 8);
-        putSize(bytes, 4, form, true);
-        putSize(bytes, data + 4, sound, true);
-        const int comm = bytes.indexOf("COMM");
-        if (comm < 12)
-            return false;
-        const int frameBytes = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2 : 3;
-        putSize(bytes, comm + 10, (sound - 8) / quint32(frameBytes), true);
-        return writeAll(path, bytes);
+    if (ending == Ending::WrittenBySoxToAPipe) {
+        // The samples reach sox through a pipe, so it cannot know their length, and it
+        // writes to one, so it cannot go back to its header.
+        const int subtype = format & SF_FORMAT_SUBMASK;
+        const QString encoding = subtype == SF_FORMAT_FLOAT
+                ? QStringLiteral("-e floating-point -b 32")
+                : QStringLiteral("-e signed -b %1").arg(subtype == SF_FORMAT_PCM_16 ? 16 : 24);
+        const QString script = QStringLiteral("sox '%1' -t raw - | sox -t raw -r %2 -c 1 %3 - -t %4 - | cat > '%5'")
+                                       .arg(path).arg(rate).arg(encoding)
+                                       .arg(major == SF_FORMAT_AIFF ? "aiff" : "wav").arg(path + ".piped");
+        QProcess shell;
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        return shell.waitForFinished(60000) && shell.exitCode() == 0
+                && QFile::remove(path) && QFile::rename(path + ".piped", path);
     }
     if (!bytes.startsWith("fLaC"))
         return false;
@@ -372,6 +334,38 @@ bool writeTree(const QString &root, const QStringList &files)
             return false;
     }
     return true;
+}
+
+// sox's reading of a file, the reference for what it holds: channels, rate and samples
+// at the 16-bit scale. Empty where sox does not read it.
+Samples soxReading(const QString &path)
+{
+    Samples out;
+    const auto run = [](const QStringList &arguments, QByteArray &output) {
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), arguments);
+        const bool ran = sox.waitForFinished(60000) && sox.exitStatus() == QProcess::NormalExit
+                && sox.exitCode() == 0;
+        output = sox.readAllStandardOutput();
+        return ran;
+    };
+    QByteArray channels, rate, samples;
+    if (!run({QStringLiteral("--i"), QStringLiteral("-c"), path}, channels)
+        || !run({QStringLiteral("--i"), QStringLiteral("-r"), path}, rate)
+        || !run({path, QStringLiteral("-t"), QStringLiteral("f64"), QStringLiteral("-")}, samples))
+        return out;
+    out.channels = channels.trimmed().toInt();
+    out.rate = rate.trimmed().toInt();
+    out.values.resize(size_t(samples.size()) / sizeof(double));
+    std::memcpy(out.values.data(), samples.constData(), out.values.size() * sizeof(double));
+    for (double &v : out.values)
+        v *= 32768.0;
+    return out;
+}
+
+QString sampleCorpus()
+{
+    return QDir::cleanPath(QStringLiteral(BRIMLET_SAMPLE_CORPUS));
 }
 
 ino_t inodeOf(const QString &path)
@@ -724,6 +718,59 @@ private Q_SLOTS:
         QCOMPARE(shownName(page, area), line);
     }
 
+    void worldsFilesGoInAsSoxReadsThemOrAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("appendedFrames"); // what sox reads past the samples
+        const QDir corpus(sampleCorpus());
+        if (!corpus.exists(QStringLiteral("whole")))
+            QSKIP("No sample corpus beside the checkout");
+        for (const char *folder : {"whole", "open", "cut"}) {
+            const QDir dir(corpus.filePath(QLatin1String(folder)));
+            for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+                QTest::addRow("%s/%s", folder, qPrintable(name))
+                        << dir.filePath(name) << (qstrcmp(folder, "cut") == 0)
+                        // The LIST chunk GStreamer appends, 12 bytes: 6 frames to sox.
+                        << (name.startsWith(QLatin1String("gstreamer-pipe-16bit-mono")) ? 6 : 0);
+        }
+    }
+
+    // Every file as the world makes it, dropped: a whole one and one whose sizes a writer
+    // left open go in with the frames and samples sox reads (within the dither); the head
+    // of a whole one, a copy broken off, is refused in words that name it.
+    void worldsFilesGoInAsSoxReadsThemOrAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, cut);
+        QFETCH(int, appendedFrames);
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
+        const QStringList boxes = boxTexts(&page);
+        closeBoxes(&page);
+        WaveArea *area = soleArea(page);
+        if (cut) {
+            QCOMPARE(boxes, QStringList {QStringLiteral("Waveform files are cut short.\n")
+                                         + QDir::toNativeSeparators(path)});
+            QVERIFY(!area);
+            QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
+        const Samples reference = soxReading(path);
+        QVERIFY(reference.channels > 0);
+        QCOMPARE(boxes, reference.rate == 44100 ? QStringList() : QStringList {RateWarning});
+        QVERIFY(area);
+        const Samples got = readSamples(area->DataPath().toLocalFile());
+        QCOMPARE(got.channels, reference.channels);
+        QCOMPARE(got.rate, reference.rate);
+        QCOMPARE(got.frames(), reference.frames() - appendedFrames);
+        for (size_t i = 0; i < got.values.size(); ++i)
+            QVERIFY2(std::abs(got.values[i] - reference.values[i]) <= 1.5,
+                     qPrintable(QStringLiteral("sample %1: %2, sox %3").arg(i).arg(got.values[i])
+                                        .arg(reference.values[i])));
+    }
+
     // A hex-layer wave keeps its source through a layer switch and the store; its copy
     // removed, a restart makes it again.
     void hexLayerWavesKeepTheirSources()
@@ -796,7 +843,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("rate");
         QTest::addColumn<bool>("lengthKnown");
-        QTest::addColumn<QString>("shown"); // empty: refused with "File Format Error"
+        QTest::addColumn<QString>("shown"); // empty: refused
         const auto half = int(Ending::HalfCopied);
         for (const int rate : {44100, 48000}) {
             const char *const hz = rate == 44100 ? "44.1 kHz" : "48 kHz";
@@ -809,38 +856,25 @@ private Q_SLOTS:
         }
         QTest::newRow("24-bit AIFF half-copied")
                 << half << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24) << 44100 << true << QString();
-        const auto open = int(Ending::DataSizeLeftOpen);
-        QTest::newRow("16-bit WAV, data size left open") << open << (SF_FORMAT_WAV | SF_FORMAT_PCM_16)
-                                                         << 44100 << true << QStringLiteral("16-bit, 44100 Hz");
-        QTest::newRow("24-bit WAV, data size left open") << open << (SF_FORMAT_WAV | SF_FORMAT_PCM_24)
-                                                         << 44100 << true << QStringLiteral("24-bit, 44100 Hz");
-        QTest::newRow("16-bit AIFF, sound size left open") << open << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16)
-                                                           << 44100 << true << QStringLiteral("16-bit, 44100 Hz");
-        QTest::newRow("24-bit AIFF, sound size left open") << open << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24)
-                                                           << 44100 << true << QStringLiteral("24-bit, 44100 Hz");
-        const char *const riffs[] = {"0", "0xFFFFFFFF", "a pipe's", "right"};
         const struct
         {
-            int subtype;
-            const char *depth;
-        } depths[] = {{SF_FORMAT_PCM_16, "16-bit"}, {SF_FORMAT_PCM_24, "24-bit"}, {SF_FORMAT_FLOAT, "32-bit float"}};
-        for (const auto &depth : depths)
-            for (int riff = 0; riff < 4; ++riff)
-                for (const int rate : {44100, 48000}) {
-                    if (rate == 48000 && riff != 0)
-                        continue;
-                    QTest::addRow("%s WAV, data size 0, RIFF size %s, %d Hz", depth.depth, riffs[riff], rate)
-                            << int(Ending::DataSizeZeroRiffZero) + riff << (SF_FORMAT_WAV | depth.subtype)
-                            << rate << true << QStringLiteral("%1, %2 Hz").arg(depth.depth).arg(rate);
-                }
-        for (const int subtype : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24})
-            for (const int major : {SF_FORMAT_WAV, SF_FORMAT_AIFF})
-                for (const int rate : {44100, 48000}) {
-                    const char *const depth = subtype == SF_FORMAT_PCM_16 ? "16-bit" : "24-bit";
-                    QTest::addRow("%s %s written to a pipe, %d Hz", depth, major == SF_FORMAT_WAV ? "WAV" : "AIFF", rate)
-                            << int(Ending::WrittenToAPipe) << (major | subtype) << rate << true
-                            << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
-                }
+            int format;
+            const char *name;
+        } piped[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "16-bit WAV"},
+                     {SF_FORMAT_WAV | SF_FORMAT_PCM_24, "24-bit WAV"},
+                     {SF_FORMAT_WAV | SF_FORMAT_FLOAT, "32-bit float WAV"},
+                     {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "16-bit AIFF"},
+                     {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "24-bit AIFF"}};
+        for (const auto &p : piped)
+            for (const int rate : {44100, 48000}) {
+                const int subtype = p.format & SF_FORMAT_SUBMASK;
+                const char *const depth = subtype == SF_FORMAT_PCM_16 ? "16-bit"
+                        : subtype == SF_FORMAT_PCM_24                 ? "24-bit"
+                                                                      : "32-bit float";
+                QTest::addRow("%s written by sox to a pipe, %d Hz", p.name, rate)
+                        << int(Ending::WrittenBySoxToAPipe) << p.format << rate << true
+                        << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
+            }
         const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
         const QString whole = QStringLiteral("24-bit, 44100 Hz");
         for (const bool known : {true, false}) {
@@ -875,7 +909,11 @@ private Q_SLOTS:
         Page page;
         choose(page, page.form()->melodyRadioButton);
         nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
-        QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {QStringLiteral("File Format Error")}
+        // A copy broken off is named: the user copies it again.
+        const QString refusal = ending == int(Ending::HalfCopied)
+                ? QStringLiteral("Waveform files are cut short.\n") + QDir::toNativeSeparators(path)
+                : QStringLiteral("File Format Error");
+        QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {refusal}
                                   : rate == 48000 ? QStringList {RateWarning}
                                                   : QStringList());
         closeBoxes(&page);

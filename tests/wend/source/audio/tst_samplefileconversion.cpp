@@ -195,20 +195,20 @@ private Q_SLOTS:
     }
 
     // What a WAV's data chunk announces against what the file holds: a copy stopped short
-    // is refused, a streaming writer's open sizes, a missing pad byte or a RIFF size past
-    // the end take nothing from the frames there.
+    // (the head of the whole file) is refused as one, a streaming writer's open sizes, a
+    // missing pad byte or a RIFF size past the end take nothing from the frames there.
     void dataChunkAgainstTheFile_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("cut"); // bytes taken off the end
         QTest::addColumn<qint64>("dataSize"); // written into the data chunk; -1 as it is
-        QTest::addColumn<qint64>("riffSize"); // -1: what is left
+        QTest::addColumn<qint64>("riffSize"); // -1: as written, the head of the file
         QTest::addColumn<int>("outcome");
         const int pcm24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
         QTest::newRow("half the data gone") << pcm24 << 3000 * 3 / 2 << qint64(-1) << qint64(-1)
-                                            << int(SampleFileConversion::Refused);
+                                            << int(SampleFileConversion::CutShort);
         QTest::newRow("a frame gone") << pcm24 << 3 << qint64(-1) << qint64(-1)
-                                      << int(SampleFileConversion::Refused);
+                                      << int(SampleFileConversion::CutShort);
         QTest::newRow("sizes left open") << pcm24 << 0 << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF)
                                          << int(SampleFileConversion::Converted);
         QTest::newRow("RIFF size past the end") << pcm24 << 0 << qint64(-1) << qint64(1 << 20)
@@ -234,7 +234,8 @@ private Q_SLOTS:
         bytes.truncate(bytes.size() - cut);
         if (dataSize >= 0)
             putLe32(bytes, data + 4, quint32(dataSize));
-        putLe32(bytes, 4, riffSize >= 0 ? quint32(riffSize) : quint32(bytes.size() - 8));
+        if (riffSize >= 0)
+            putLe32(bytes, 4, quint32(riffSize));
         QVERIFY(writeFile(path, bytes));
         const SampleFileConversion::Result result = SampleFileConversion::convert(path, 10000);
         QCOMPARE(int(result.outcome), outcome);
