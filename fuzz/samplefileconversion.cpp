@@ -47,6 +47,9 @@ struct Source
     bool decided = false;
     // It announces more frames than it holds: no copy may be made of it.
     bool cutShort = false;
+    // A FLAC frame in it fails its decoding (its CRC, its sync) whatever end is tried: no
+    // copy may be made of it either.
+    bool damaged = false;
     // Taken without conversion where its size is announced: a 16-bit WAV or AIFF at a
     // rate a tone holds.
     bool asItIs = false;
@@ -419,13 +422,14 @@ void flac(const QByteArray &b, Source &s)
         --zeros;
     s.depth = depthName(false, bits);
     s.dithered = s.rate > ToneRateLimit || bits > 16;
-    for (qint64 at = zeros; at <= qMin(end, zeros + 2) && at < qint64(b.size()); ++at) {
+    for (qint64 at = zeros; at <= qMin(end, zeros + 2); ++at) {
         if (!decodeFlac(b, at, total, s))
             continue;
         s.cutShort = total > 0 && s.frames < total && framesOfCopy(s.frames, s.rate) <= MaxFrames;
         s.decided = true;
         return;
     }
+    s.damaged = true;
 }
 
 // The frames a FLAC's STREAMINFO counts (its first block, 34 bytes); 0 where it does not
@@ -553,6 +557,8 @@ BRIMLET_FUZZ_TARGET(samplefileconversion)(const uint8_t *data, size_t size)
             std::abort();
     }
     if (result.outcome == SampleFileConversion::Converted) {
+        if (source.damaged)
+            std::abort();
         checkCopy(result, source);
         // A FLAC's copy holds every frame its stream information counts, whatever a
         // decoder made of the frames: fewer is a copy broken off or a frame lost.
