@@ -155,6 +155,24 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The file at `path` written again by sox to a pipe as `type` ("wav", "aiff", "flac"),
+// its samples reaching sox through a pipe too: sox cannot know their length, nor go back
+// to its header, and leaves the sizes open as it does for a musician.
+bool writtenBySoxToAPipe(const QString &path, int format, int rate, const char *type)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    const QString encoding = subtype == SF_FORMAT_FLOAT
+            ? QStringLiteral("-e floating-point -b 32")
+            : QStringLiteral("-e signed -b %1").arg(subtype == SF_FORMAT_PCM_16 ? 16 : 24);
+    const QString piped = path + QStringLiteral(".piped");
+    const QString script = QStringLiteral("sox '%1' -t raw - | sox -t raw -r %2 -c 1 %3 - -t %4 - | cat > '%5'")
+                                   .arg(path).arg(rate).arg(encoding).arg(QLatin1String(type)).arg(piped);
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
+            && shell.exitCode() == 0 && QFile::remove(path) && QFile::rename(piped, path);
+}
+
 // How a damaged or unusual sample file is made from a plain one.
 // Of a FLAC's two bad frames, libsndfile ends its reading at one (a sine's) and reads on
 // past the other (a square wave's), saying it lost the stream.
@@ -191,6 +209,9 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
                 samples[size_t(i)] = (i / 512) % 2 ? 0.25 : -0.25;
         if (!writeSamples(path, format, rate, samples))
             return false;
+        // Its length unknown: as a writer to a pipe leaves it.
+        if (damage == Damage::UnknownFlacLength)
+            return writtenBySoxToAPipe(path, format, rate, "flac");
         QByteArray bytes = readAll(path);
         if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
             return false;
@@ -198,9 +219,9 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
             for (int i = 0; i < 40; ++i)
                 bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
         } else {
-            // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13:
-            // 0 or 10,000,000.
-            const quint32 total = damage == Damage::UnknownFlacLength ? 0 : 10000000;
+            // A forged STREAMINFO, 36-bit total samples from the low nibble of its byte
+            // 13: 10,000,000.
+            const quint32 total = 10000000;
             char *info = bytes.data() + 8;
             info[13] = char(info[13] & 0xF0);
             for (int i = 0; i < 4; ++i)
@@ -253,8 +274,8 @@ enum class Ending {
     WrittenBySoxToAPipe
 };
 
-// A one-second sine written whole, then changed as `ending` says; a FLAC's length left
-// unknown where `lengthKnown` is false.
+// A one-second sine written whole, then changed as `ending` says; a FLAC written to a pipe
+// where `lengthKnown` is false.
 bool writeEnding(const QString &path, Ending ending, int format, int rate, bool lengthKnown)
 {
     if (!writeSamples(path, format, rate, sine(rate)))
@@ -268,29 +289,16 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
             return false;
         return writeAll(path, bytes.left(data + 8 + (bytes.size() - data - 8) / 2));
     }
-    if (ending == Ending::WrittenBySoxToAPipe) {
-        // The samples reach sox through a pipe, so it cannot know their length, and it
-        // writes to one, so it cannot go back to its header.
-        const int subtype = format & SF_FORMAT_SUBMASK;
-        const QString encoding = subtype == SF_FORMAT_FLOAT
-                ? QStringLiteral("-e floating-point -b 32")
-                : QStringLiteral("-e signed -b %1").arg(subtype == SF_FORMAT_PCM_16 ? 16 : 24);
-        const QString script = QStringLiteral("sox '%1' -t raw - | sox -t raw -r %2 -c 1 %3 - -t %4 - | cat > '%5'")
-                                       .arg(path).arg(rate).arg(encoding)
-                                       .arg(major == SF_FORMAT_AIFF ? "aiff" : "wav").arg(path + ".piped");
-        QProcess shell;
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
-        return shell.waitForFinished(60000) && shell.exitCode() == 0
-                && QFile::remove(path) && QFile::rename(path + ".piped", path);
+    if (ending == Ending::WrittenBySoxToAPipe)
+        return writtenBySoxToAPipe(path, format, rate, major == SF_FORMAT_AIFF ? "aiff" : "wav");
+    // A FLAC whose length is unknown is one a writer wrote to a pipe.
+    if (!lengthKnown) {
+        if (!writtenBySoxToAPipe(path, format, rate, "flac"))
+            return false;
+        bytes = readAll(path);
     }
     if (!bytes.startsWith("fLaC"))
         return false;
-    if (!lengthKnown) {
-        // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13.
-        char *info = bytes.data() + 8;
-        info[13] = char(info[13] & 0xF0);
-        std::fill(info + 14, info + 18, '\0');
-    }
     // An APE tag of one item, with its header: the footer's size counts the item and
     // itself.
     const QByteArray item = QByteArray::fromHex("0500000000000000") + "Title" + '\0' + "Snare";
