@@ -763,29 +763,41 @@ private Q_SLOTS:
         QVERIFY(areas(page).first()->waveFacts().known);
     }
 
-    // A hex layer's wave whose file goes while another layer is shown: shown again, it
-    // keeps its place as missing and is named, and the store keeps it.
+    void waveGoneWhileItsLayerIsHiddenIsKept_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("gone") << false;
+        QTest::newRow("a FIFO in its place") << true;
+    }
+    // A hex layer's wave whose file goes, or becomes a FIFO, while another layer is shown:
+    // shown again, it keeps its place as missing and is named, and the store keeps it.
     void waveGoneWhileItsLayerIsHiddenIsKept()
     {
+        QFETCH(bool, fifo);
         Page page;
         choose(page, page.form()->hexLayerRadioButton);
         showLayer(page, 1);
-        const QString file = wave(QStringLiteral("Layer2.wav"), 21);
+        const QString file = wave(QStringLiteral("Layer2%1.wav").arg(fifo ? "fifo" : ""), 21);
         nuv::test::dropWave(page.form()->waveLayout, file, 30, 120);
         QCOMPARE(areas(page).size(), 1);
         showLayer(page, 0);
         QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
         showLayer(page, 1);
         // Its presence is asked off the GUI thread.
         QTRY_VERIFY_WITH_TIMEOUT(!boxTexts(&page).isEmpty(), 30000);
-        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
+        QCOMPARE(boxTexts(&page), QStringList {(fifo ? QStringLiteral("Waveform files cannot be read.\n")
+                                                     : QStringLiteral("Waveform files does not exist.\n"))
                                                + QDir::toNativeSeparators(file)});
         QCOMPARE(areas(page).size(), 1);
-        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
+        QCOMPARE(areas(page).first()->fileState(), fifo ? WaveArea::Unreadable : WaveArea::Gone);
         closeBoxes(&page);
         QVERIFY(page.flushLastEditStatus());
         QCOMPARE(storedWaveEntries().value(QStringLiteral("layer2wave1DataPath")),
                  QUrl::fromLocalFile(file).toString());
+        if (fifo)
+            QVERIFY(QFile::remove(file));
         QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
     }
 
