@@ -3,6 +3,7 @@
 // Sample files of any format libsndfile writes, for the tests of their conversion.
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <sndfile.h>
@@ -30,6 +31,24 @@ inline bool writeSignal(const QString &path, int format, int rate, int channels,
     const bool written = sf_writef_double(file, samples.data(), frames) == frames;
     sf_close(file);
     return written;
+}
+
+// The mono file at `path` written again by sox to a pipe as `type` ("wav", "aiff", "flac"),
+// its samples reaching sox through a pipe too: sox cannot know their length, nor go back
+// to its header, and leaves its sizes open as it does for a musician.
+inline bool writtenBySoxToAPipe(const QString &path, int format, int rate, const char *type)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    const QString encoding = subtype == SF_FORMAT_FLOAT
+            ? QStringLiteral("-e floating-point -b 32")
+            : QStringLiteral("-e signed -b %1").arg(subtype == SF_FORMAT_PCM_16 ? 16 : 24);
+    const QString piped = path + QStringLiteral(".piped");
+    const QString script = QStringLiteral("sox '%1' -t raw - | sox -t raw -r %2 -c 1 %3 - -t %4 - | cat > '%5'")
+                                   .arg(path).arg(rate).arg(encoding).arg(QLatin1String(type)).arg(piped);
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
+            && shell.exitCode() == 0 && QFile::remove(path) && QFile::rename(piped, path);
 }
 
 } // namespace nuv::test

@@ -276,6 +276,28 @@ class TestToneEditorFiles : public tonebuilder::PageTest
     }
 
 
+    // A wave dropped on a drum page's key 42, the page then ended as a quit ends it; empty
+    // where the drop was refused.
+    QString placedWave(const QString &name, quint32 seed)
+    {
+        const QString file = wave(name, seed);
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        nuv::test::dropWave(page.form()->waveLayout, file, 42, 120);
+        return boxTexts(&page).isEmpty() && areas(page).size() == 1 ? file : QString();
+    }
+
+    // A start that names its one wave in `words` and keeps it in `state`.
+    static bool startKeeps(Page &page, const QString &words, WaveArea::FileState state)
+    {
+        page.onAppInitializeFinished();
+        const bool kept = nuv::test::awaitConversions(page.form()->waveLayout)
+                && boxTexts(&page) == QStringList {words} && areas(page).size() == 1
+                && areas(page).first()->fileState() == state;
+        closeBoxes(&page);
+        return kept;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -640,13 +662,8 @@ private Q_SLOTS:
     void aStartKeepsAWaveWhoseFileIsNoLongerARegularOne()
     {
         QFETCH(QString, put);
-        const QString file = wave(QStringLiteral("Turned%1.wav").arg(put), 31);
-        {
-            Page page;
-            choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, file, 42, 120);
-            QCOMPARE(boxTexts(&page), QStringList());
-        }
+        const QString file = placedWave(QStringLiteral("Turned%1.wav").arg(put), 31);
+        QVERIFY(!file.isEmpty());
         const QMap<QString, QString> stored = storedWaveEntries();
         QVERIFY(QFile::remove(file));
         const auto removeIt = qScopeGuard([&file] {
@@ -660,13 +677,8 @@ private Q_SLOTS:
         else
             QVERIFY(QDir().mkpath(file));
         Page page;
-        page.onAppInitializeFinished();
-        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
-        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files cannot be read.\n")
-                                               + QDir::toNativeSeparators(file)});
-        closeBoxes(&page);
-        QCOMPARE(areas(page).size(), 1);
-        QCOMPARE(areas(page).first()->fileState(), WaveArea::Unreadable);
+        QVERIFY(startKeeps(page, QStringLiteral("Waveform files cannot be read.\n") + QDir::toNativeSeparators(file),
+                           WaveArea::Unreadable));
         QCOMPARE(areas(page).first()->DataPath().toLocalFile(), file);
         QVERIFY(page.flushLastEditStatus());
         QCOMPARE(storedWaveEntries(), stored);
@@ -676,22 +688,12 @@ private Q_SLOTS:
     // not touched, looks for the file again on its worker and writes the tone with it.
     void convertFindsAWaveBackThatTheStartMissed()
     {
-        const QString file = wave(QStringLiteral("Back16.wav"), 33);
-        {
-            Page page;
-            choose(page, page.form()->drumRadioButton);
-            nuv::test::dropWave(page.form()->waveLayout, file, 42, 120);
-            QCOMPARE(boxTexts(&page), QStringList());
-        }
+        const QString file = placedWave(QStringLiteral("Back16.wav"), 33);
+        QVERIFY(!file.isEmpty());
         QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
         Page page;
-        page.onAppInitializeFinished();
-        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
-        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
-                                               + QDir::toNativeSeparators(file)});
-        closeBoxes(&page);
-        QCOMPARE(areas(page).size(), 1);
-        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
+        QVERIFY(startKeeps(page, QStringLiteral("Waveform files does not exist.\n") + QDir::toNativeSeparators(file),
+                           WaveArea::Gone));
 
         QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
         const QString tone = QDir(m_session.data.path()).filePath(QStringLiteral("BACK.zdr"));

@@ -155,24 +155,6 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// The file at `path` written again by sox to a pipe as `type` ("wav", "aiff", "flac"),
-// its samples reaching sox through a pipe too: sox cannot know their length, nor go back
-// to its header, and leaves the sizes open as it does for a musician.
-bool writtenBySoxToAPipe(const QString &path, int format, int rate, const char *type)
-{
-    const int subtype = format & SF_FORMAT_SUBMASK;
-    const QString encoding = subtype == SF_FORMAT_FLOAT
-            ? QStringLiteral("-e floating-point -b 32")
-            : QStringLiteral("-e signed -b %1").arg(subtype == SF_FORMAT_PCM_16 ? 16 : 24);
-    const QString piped = path + QStringLiteral(".piped");
-    const QString script = QStringLiteral("sox '%1' -t raw - | sox -t raw -r %2 -c 1 %3 - -t %4 - | cat > '%5'")
-                                   .arg(path).arg(rate).arg(encoding).arg(QLatin1String(type)).arg(piped);
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
-    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
-            && shell.exitCode() == 0 && QFile::remove(path) && QFile::rename(piped, path);
-}
-
 // How a damaged or unusual sample file is made from a plain one.
 // Of a FLAC's two bad frames, libsndfile ends its reading at one (a sine's) and reads on
 // past the other (a square wave's), saying it lost the stream.
@@ -211,7 +193,7 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
             return false;
         // Its length unknown: as a writer to a pipe leaves it.
         if (damage == Damage::UnknownFlacLength)
-            return writtenBySoxToAPipe(path, format, rate, "flac");
+            return nuv::test::writtenBySoxToAPipe(path, format, rate, "flac");
         QByteArray bytes = readAll(path);
         if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
             return false;
@@ -290,10 +272,10 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
         return writeAll(path, bytes.left(data + 8 + (bytes.size() - data - 8) / 2));
     }
     if (ending == Ending::WrittenBySoxToAPipe)
-        return writtenBySoxToAPipe(path, format, rate, major == SF_FORMAT_AIFF ? "aiff" : "wav");
+        return nuv::test::writtenBySoxToAPipe(path, format, rate, major == SF_FORMAT_AIFF ? "aiff" : "wav");
     // A FLAC whose length is unknown is one a writer wrote to a pipe.
     if (!lengthKnown) {
-        if (!writtenBySoxToAPipe(path, format, rate, "flac"))
+        if (!nuv::test::writtenBySoxToAPipe(path, format, rate, "flac"))
             return false;
         bytes = readAll(path);
     }
@@ -777,6 +759,29 @@ private Q_SLOTS:
             QVERIFY2(std::abs(got.values[i] - reference.values[i]) <= 1.5,
                      qPrintable(QStringLiteral("sample %1: %2, sox %3").arg(i).arg(got.values[i])
                                         .arg(reference.values[i])));
+    }
+
+    // Copies broken off, dropped one after another while the box is up: one box names
+    // them all under its words, and none goes in.
+    void copiesBrokenOffAreNamedInOneBox()
+    {
+        QStringList named;
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        int key = 40;
+        for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
+            const QString path = QDir(m_session.waves.path())
+                                         .filePath(QStringLiteral("heads/head%1.%2").arg(key)
+                                                           .arg((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "aif" : "wav"));
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(writeEnding(path, Ending::HalfCopied, format, 44100, true));
+            nuv::test::dropWave(page.form()->waveLayout, path, key++, 120);
+            named << QDir::toNativeSeparators(path);
+        }
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files are cut short.\n")
+                                               + named.join(QLatin1Char('\n'))});
+        closeBoxes(&page);
+        QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
     }
 
     // A hex-layer wave keeps its source through a layer switch and the store; its copy

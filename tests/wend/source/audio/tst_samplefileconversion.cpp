@@ -201,7 +201,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("cut"); // bytes taken off the end
-        QTest::addColumn<qint64>("dataSize"); // written into the data chunk; -1 as it is
+        // Written into the data chunk; -1 as it is; -2 the file as sox writes it to a pipe.
+        QTest::addColumn<qint64>("dataSize");
         QTest::addColumn<qint64>("riffSize"); // -1: as written, the head of the file
         QTest::addColumn<int>("outcome");
         const int pcm24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -209,8 +210,8 @@ private Q_SLOTS:
                                             << int(SampleFileConversion::CutShort);
         QTest::newRow("a frame gone") << pcm24 << 3 << qint64(-1) << qint64(-1)
                                       << int(SampleFileConversion::CutShort);
-        QTest::newRow("sizes left open") << pcm24 << 0 << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF)
-                                         << int(SampleFileConversion::Converted);
+        QTest::newRow("sizes sox left open") << pcm24 << 0 << qint64(-2) << qint64(-1)
+                                             << int(SampleFileConversion::Converted);
         QTest::newRow("RIFF size past the end") << pcm24 << 0 << qint64(-1) << qint64(1 << 20)
                                                 << int(SampleFileConversion::Converted);
         QTest::newRow("odd 8-bit data without its pad byte")
@@ -227,6 +228,8 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("%1.wav").arg(QTest::currentDataTag()));
         const int frames = dataSize > 0 && dataSize < 3000 ? int(dataSize) : 3000;
         QVERIFY(writeSignal(path, format, 44100, 1, frames));
+        if (dataSize == -2)
+            QVERIFY(nuv::test::writtenBySoxToAPipe(path, format, 44100, "wav"));
         QByteArray bytes = readFile(path);
         const int data = bytes.indexOf("data");
         QVERIFY(data > 12);
