@@ -164,7 +164,8 @@ enum class Damage {
     BadFlacFrame,
     LostFlacSync,
     UnknownFlacLength,
-    // A FLAC that says it is far longer than a tone takes, and holds a second.
+    // The head of a FLAC far longer than a tone takes: its stream information still
+    // counts the whole.
     OverstatedFlacLength,
     BehindLargeChunk
 };
@@ -173,7 +174,7 @@ enum class Damage {
 bool writeDamaged(const QString &path, Damage damage, int format, int rate, double bad,
                   const QList<int> &badAt, int frames)
 {
-    std::vector<double> samples = sine(frames);
+    std::vector<double> samples = sine(damage == Damage::OverstatedFlacLength ? 12 * rate : frames);
     switch (damage) {
     case Damage::BadSamples:
         for (const int at : badAt)
@@ -197,18 +198,11 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
         QByteArray bytes = readAll(path);
         if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
             return false;
-        if (damage == Damage::BadFlacFrame || damage == Damage::LostFlacSync) {
-            for (int i = 0; i < 40; ++i)
-                bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
-        } else {
-            // A forged STREAMINFO, 36-bit total samples from the low nibble of its byte
-            // 13: 10,000,000.
-            const quint32 total = 10000000;
-            char *info = bytes.data() + 8;
-            info[13] = char(info[13] & 0xF0);
-            for (int i = 0; i < 4; ++i)
-                info[14 + i] = char((total >> (24 - 8 * i)) & 0xFF);
-        }
+        // A copy of it broken off: about its first second.
+        if (damage == Damage::OverstatedFlacLength)
+            return writeAll(path, bytes.left(bytes.size() / 12));
+        for (int i = 0; i < 40; ++i)
+            bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
         return writeAll(path, bytes);
     }
     case Damage::BehindLargeChunk: {
