@@ -51,4 +51,30 @@ inline bool writtenBySoxToAPipe(const QString &path, int format, int rate, const
             && shell.exitCode() == 0 && QFile::remove(path) && QFile::rename(piped, path);
 }
 
+// The file at `path` written again as `format` (a WAV or AIFF) by GStreamer to a pipe: it
+// cannot go back to its header and leaves its placeholders, and after a WAV's samples the
+// LIST chunk it meant for the header. False where GStreamer does not run.
+inline bool writtenByGStreamerToAPipe(const QString &path, int format)
+{
+    const bool aiff = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    const QString raw = QLatin1String(subtype == SF_FORMAT_FLOAT ? "F32" : subtype == SF_FORMAT_PCM_24 ? "S24" : "S16")
+            + QLatin1String(aiff ? "BE" : "LE");
+    const QString piped = path + QStringLiteral(".piped");
+    const QString script = QStringLiteral("gst-launch-1.0 -q filesrc location='%1' ! decodebin ! audioconvert"
+                                          " ! audio/x-raw,format=%2 ! %3 ! fdsink fd=1 | cat > '%4'")
+                                   .arg(path, raw, QLatin1String(aiff ? "aiffmux" : "wavenc"), piped);
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+    // Its seek back to the header fails on the pipe, which it reports: what it wrote is
+    // judged by its head.
+    if (!shell.waitForFinished(60000) || shell.exitStatus() != QProcess::NormalExit)
+        return false;
+    QFile written(piped);
+    if (!written.open(QIODevice::ReadOnly) || !written.read(4).startsWith(aiff ? "FORM" : "RIFF"))
+        return false;
+    written.close();
+    return QFile::remove(path) && QFile::rename(piped, path);
+}
+
 } // namespace nuv::test

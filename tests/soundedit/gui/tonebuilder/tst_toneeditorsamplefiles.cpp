@@ -247,7 +247,9 @@ enum class Ending {
     // Its frame in the middle damaged, and a tag after the last.
     DamagedThenTagged,
     // What sox writes to a pipe, reading samples from one: its placeholder sizes.
-    WrittenBySoxToAPipe
+    WrittenBySoxToAPipe,
+    // What GStreamer writes to a pipe: its placeholders, a WAV's tags after the samples.
+    WrittenByGStreamerToAPipe
 };
 
 // A one-second sine written whole, then changed as `ending` says; a FLAC written to a pipe
@@ -267,6 +269,8 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
     }
     if (ending == Ending::WrittenBySoxToAPipe)
         return nuv::test::writtenBySoxToAPipe(path, format, rate, major == SF_FORMAT_AIFF ? "aiff" : "wav");
+    if (ending == Ending::WrittenByGStreamerToAPipe)
+        return nuv::test::writtenByGStreamerToAPipe(path, format);
     // A FLAC whose length is unknown is one a writer wrote to a pipe.
     if (!lengthKnown) {
         if (!nuv::test::writtenBySoxToAPipe(path, format, rate, "flac"))
@@ -872,16 +876,22 @@ private Q_SLOTS:
                      {SF_FORMAT_WAV | SF_FORMAT_FLOAT, "32-bit float WAV"},
                      {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "16-bit AIFF"},
                      {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "24-bit AIFF"}};
-        for (const auto &p : piped)
-            for (const int rate : {44100, 48000}) {
-                const int subtype = p.format & SF_FORMAT_SUBMASK;
-                const char *const depth = subtype == SF_FORMAT_PCM_16 ? "16-bit"
-                        : subtype == SF_FORMAT_PCM_24                 ? "24-bit"
-                                                                      : "32-bit float";
+        int kind = 0;
+        for (const auto &p : piped) {
+            const int subtype = p.format & SF_FORMAT_SUBMASK;
+            const char *const depth = subtype == SF_FORMAT_PCM_16 ? "16-bit"
+                    : subtype == SF_FORMAT_PCM_24                 ? "24-bit"
+                                                                  : "32-bit float";
+            for (const int rate : {44100, 48000})
                 QTest::addRow("%s written by sox to a pipe, %d Hz", p.name, rate)
                         << int(Ending::WrittenBySoxToAPipe) << p.format << rate << true
                         << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
-            }
+            // One rate for each: the rates are what the rows above try.
+            const int rate = kind++ % 2 ? 48000 : 44100;
+            QTest::addRow("%s written by GStreamer to a pipe, %d Hz", p.name, rate)
+                    << int(Ending::WrittenByGStreamerToAPipe) << p.format << rate << true
+                    << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
+        }
         const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
         const QString whole = QStringLiteral("24-bit, 44100 Hz");
         for (const bool known : {true, false}) {
@@ -911,6 +921,9 @@ private Q_SLOTS:
                                                        .arg(QTest::currentDataTag())
                                                        .arg(isFlac ? "flac" : isAiff ? "aif" : "wav"));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (ending == int(Ending::WrittenByGStreamerToAPipe)
+            && QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0")).isEmpty())
+            QSKIP("GStreamer's gst-launch-1.0 is not installed");
         QVERIFY(writeEnding(path, Ending(ending), format, rate, lengthKnown));
         // A melody page: a drum page's parameters take twice as long to set up.
         Page page;
