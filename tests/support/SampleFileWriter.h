@@ -33,6 +33,23 @@ inline bool writeSignal(const QString &path, int format, int rate, int channels,
     return written;
 }
 
+// `path` replaced by what a writer's `pipeline` puts on a pipe, once that starts with
+// `head`. A writer may report what it could not do on the pipe (a seek back to its
+// header): what it wrote is judged by its head.
+inline bool replacedByPipeOutput(const QString &path, const QString &pipeline, const QByteArray &head)
+{
+    const QString piped = path + QStringLiteral(".piped");
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), pipeline + QStringLiteral(" | cat > '%1'").arg(piped)});
+    if (!shell.waitForFinished(60000) || shell.exitStatus() != QProcess::NormalExit)
+        return false;
+    QFile written(piped);
+    if (!written.open(QIODevice::ReadOnly) || written.read(head.size()) != head)
+        return false;
+    written.close();
+    return QFile::remove(path) && QFile::rename(piped, path);
+}
+
 // The mono file at `path` written again by sox to a pipe as `type` ("wav", "aiff", "flac"),
 // its samples reaching sox through a pipe too: sox cannot know their length, nor go back
 // to its header, and leaves its sizes open as it does for a musician.
@@ -42,13 +59,11 @@ inline bool writtenBySoxToAPipe(const QString &path, int format, int rate, const
     const QString encoding = subtype == SF_FORMAT_FLOAT
             ? QStringLiteral("-e floating-point -b 32")
             : QStringLiteral("-e signed -b %1").arg(subtype == SF_FORMAT_PCM_16 ? 16 : 24);
-    const QString piped = path + QStringLiteral(".piped");
-    const QString script = QStringLiteral("sox '%1' -t raw - | sox -t raw -r %2 -c 1 %3 - -t %4 - | cat > '%5'")
-                                   .arg(path).arg(rate).arg(encoding).arg(QLatin1String(type)).arg(piped);
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
-    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
-            && shell.exitCode() == 0 && QFile::remove(path) && QFile::rename(piped, path);
+    const QByteArray head = qstrcmp(type, "flac") == 0 ? "fLaC" : qstrcmp(type, "aiff") == 0 ? "FORM" : "RIFF";
+    return replacedByPipeOutput(path,
+                                QStringLiteral("sox '%1' -t raw - | sox -t raw -r %2 -c 1 %3 - -t %4 -")
+                                        .arg(path).arg(rate).arg(encoding).arg(QLatin1String(type)),
+                                head);
 }
 
 // The file at `path` written again as `format` (a WAV or AIFF) by GStreamer to a pipe: it
@@ -60,21 +75,11 @@ inline bool writtenByGStreamerToAPipe(const QString &path, int format)
     const int subtype = format & SF_FORMAT_SUBMASK;
     const QString raw = QLatin1String(subtype == SF_FORMAT_FLOAT ? "F32" : subtype == SF_FORMAT_PCM_24 ? "S24" : "S16")
             + QLatin1String(aiff ? "BE" : "LE");
-    const QString piped = path + QStringLiteral(".piped");
-    const QString script = QStringLiteral("gst-launch-1.0 -q filesrc location='%1' ! decodebin ! audioconvert"
-                                          " ! audio/x-raw,format=%2 ! %3 ! fdsink fd=1 | cat > '%4'")
-                                   .arg(path, raw, QLatin1String(aiff ? "aiffmux" : "wavenc"), piped);
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
-    // Its seek back to the header fails on the pipe, which it reports: what it wrote is
-    // judged by its head.
-    if (!shell.waitForFinished(60000) || shell.exitStatus() != QProcess::NormalExit)
-        return false;
-    QFile written(piped);
-    if (!written.open(QIODevice::ReadOnly) || !written.read(4).startsWith(aiff ? "FORM" : "RIFF"))
-        return false;
-    written.close();
-    return QFile::remove(path) && QFile::rename(piped, path);
+    return replacedByPipeOutput(path,
+                                QStringLiteral("gst-launch-1.0 -q filesrc location='%1' ! decodebin ! audioconvert"
+                                               " ! audio/x-raw,format=%2 ! %3 ! fdsink fd=1")
+                                        .arg(path, raw, QLatin1String(aiff ? "aiffmux" : "wavenc")),
+                                aiff ? "FORM" : "RIFF");
 }
 
 } // namespace nuv::test
