@@ -1,10 +1,11 @@
 // A sample file a user drops that the tone builder converts: any container and depth
 // libsndfile reads, resampled above 65,535 Hz. What the file holds is worked out here from
 // the formats' own rules, apart from the code under test: a WAV's or AIFF's chunks walked
-// and its samples decoded by their sizes (a data size left open read to the end, one that
-// announces more than the file holds a copy broken off), a FLAC by its stream information
-// and the frames before what a tagger put after the last one. A copy must hold exactly
-// those frames, sample for sample within dither; a whole file must not be refused; a file
+// and its samples decoded by their sizes (a size a writer left open, 0, 0xFFFFFFFF or its
+// own placeholder, read to the end; any other that announces more than the file holds a
+// copy broken off), a FLAC by its stream information and the frames before what a tagger
+// put after the last one. A copy must hold exactly those frames, sample for sample within
+// dither, a FLAC's every frame STREAMINFO counts; a whole file must not be refused; a file
 // cut short must not be converted.
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
@@ -46,6 +47,9 @@ struct Source
     bool decided = false;
     // It announces more frames than it holds: no copy may be made of it.
     bool cutShort = false;
+    // A FLAC frame in it fails its decoding (its CRC, its sync) whatever end is tried: no
+    // copy may be made of it either.
+    bool damaged = false;
     // Taken without conversion where its size is announced: a 16-bit WAV or AIFF at a
     // rate a tone holds.
     bool asItIs = false;
@@ -150,12 +154,63 @@ void decodeAll(const QByteArray &b, qint64 start, Source &s, bool isFloat, int b
     }
 }
 
-// A size left open (0, 0xFFFFFFFF, or past the end of a file whose outer size is past it
-// too or 0): the samples run to the end.
-bool leftOpen(quint32 size, qint64 body, quint32 outer, qint64 fileSize)
+// What a writer that cannot go back to its header (a pipe, a recorder killed before it
+// closed the file) leaves for the size of the samples, when it runs past the end of the
+// file: each writer's placeholder, with the outer (RIFF or FORM) size it writes beside it.
+struct Placeholder
 {
-    return size == 0 || size == 0xFFFFFFFF
-            || (body + qint64(size) > fileSize && (outer == 0 || 8 + qint64(outer) > fileSize));
+    bool aiff;
+    // The sample bytes it announces, cut down to whole frames where `whole`.
+    qint64 bytes;
+    bool whole;
+};
+const Placeholder Placeholders[] = {
+        {false, 0x7FFFF000, true}, // sox, WAV
+        {true, 0x7F000000, true},  // sox, AIFF
+        {false, 0x7FFF0000, false}, // GStreamer's wavenc
+        {true, 0x7FFF0000, false},  // GStreamer's aiffmux
+};
+
+// Whether the samples' chunk size at `body` was left open: 0 and 0xFFFFFFFF mean "to the
+// end" to every writer; past the end only a writer's placeholder does. An AIFF's sound
+// chunk counts its 8 bytes of offset and block size; the outer size counts all after its
+// own 8 bytes, a WAV's odd chunk with its pad byte.
+bool leftOpen(bool aiff, quint32 size, qint64 body, quint32 outer, qint64 fileSize,
+              qint64 frameBytes)
+{
+    if (size == 0 || size == 0xFFFFFFFF)
+        return true;
+    if (body + qint64(size) <= fileSize || frameBytes < 1)
+        return false;
+    for (const Placeholder &writer : Placeholders) {
+        if (writer.aiff != aiff)
+            continue;
+        const qint64 samples = writer.whole ? writer.bytes / frameBytes * frameBytes : writer.bytes;
+        const qint64 chunk = samples + (aiff ? 8 : 0);
+        const qint64 riff = body + chunk + (aiff ? 0 : chunk % 2) - 8;
+        if (qint64(size) == chunk && qint64(outer) == riff)
+            return true;
+    }
+    return false;
+}
+
+// Where the samples of an open size end: at a LIST chunk that ends the file, whole
+// frames after `body`, which GStreamer appends when its seek back to the header fails
+// (a few tags: under 64 KiB); otherwise at the end.
+qint64 openSamplesEnd(const QByteArray &b, qint64 body, qint64 frameBytes)
+{
+    const qint64 size = b.size();
+    const qint64 skipped = qMax<qint64>(0, size - 65536 - body);
+    for (qint64 at = body + (skipped + frameBytes - 1) / frameBytes * frameBytes; at + 8 <= size;
+         at += frameBytes) {
+        if (b.mid(int(at), 4) != "LIST")
+            continue;
+        const quint32 length = u32(b, at + 4, false);
+        const qint64 end = at + 8 + qint64(length);
+        if (end == size || (length % 2 && end + 1 == size))
+            return at;
+    }
+    return size;
 }
 
 void wave(const QByteArray &b, Source &s)
@@ -195,8 +250,8 @@ void wave(const QByteArray &b, Source &s)
                 next += 8 + qint64(u32(b, next + 4, false)) + (u32(b, next + 4, false) & 1);
             }
             const qint64 frameBytes = align;
-            const bool open = leftOpen(length, body, riff, size);
-            const qint64 held = (size - body) / frameBytes;
+            const bool open = leftOpen(false, length, body, riff, size, frameBytes);
+            const qint64 held = ((open ? openSamplesEnd(b, body, frameBytes) : size) - body) / frameBytes;
             const qint64 announced = open ? held : qint64(length) / frameBytes;
             s.cutShort = !open && announced > 0
                     && (qMin(body + qint64(length), size) - body) / frameBytes < announced;
@@ -244,7 +299,7 @@ void aiff(const QByteArray &b, Source &s)
             const qint64 start = body + 8 + u32(b, body, true);
             if (start > size)
                 return;
-            const bool open = leftOpen(length, body, form, size);
+            const bool open = leftOpen(true, length, body, form, size, frameBytes);
             const qint64 held = (size - start) / frameBytes;
             const qint64 announced = open ? held : (body + qint64(length) - start) / frameBytes;
             s.cutShort = !open && announced > 0
@@ -367,13 +422,37 @@ void flac(const QByteArray &b, Source &s)
         --zeros;
     s.depth = depthName(false, bits);
     s.dithered = s.rate > ToneRateLimit || bits > 16;
-    for (qint64 at = zeros; at <= qMin(end, zeros + 2) && at < qint64(b.size()); ++at) {
+    for (qint64 at = zeros; at <= qMin(end, zeros + 2); ++at) {
         if (!decodeFlac(b, at, total, s))
             continue;
         s.cutShort = total > 0 && s.frames < total && framesOfCopy(s.frames, s.rate) <= MaxFrames;
         s.decided = true;
         return;
     }
+    s.damaged = true;
+}
+
+// The frames a FLAC's STREAMINFO counts (its first block, 34 bytes); 0 where it does not
+// say (a stream written to a pipe) or there is none.
+qint64 streamInfoTotal(const QByteArray &b, int &rate)
+{
+    rate = 0;
+    if (!b.startsWith("fLaC") || b.size() < 42 || (uchar(b[4]) & 0x7F) != 0
+        || u32(b, 4, true) % 0x1000000 != 34)
+        return 0;
+    const auto *info = reinterpret_cast<const uchar *>(b.constData() + 8);
+    // Sample rate: 20 bits from byte 10; total samples: 36 bits from byte 13's low nibble.
+    rate = int((quint32(info[10]) << 12) | (quint32(info[11]) << 4) | (info[12] >> 4));
+    return (qint64(info[13] & 0x0F) << 32) | u32(b, 8 + 14, true);
+}
+
+sf_count_t framesOf(const QString &path)
+{
+    SF_INFO info {};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (file)
+        sf_close(file);
+    return file ? info.frames : -1;
 }
 
 Source readSource(const QByteArray &b)
@@ -478,7 +557,15 @@ BRIMLET_FUZZ_TARGET(samplefileconversion)(const uint8_t *data, size_t size)
             std::abort();
     }
     if (result.outcome == SampleFileConversion::Converted) {
+        if (source.damaged)
+            std::abort();
         checkCopy(result, source);
+        // A FLAC's copy holds every frame its stream information counts, whatever a
+        // decoder made of the frames: fewer is a copy broken off or a frame lost.
+        int streamRate = 0;
+        const qint64 total = streamInfoTotal(bytes, streamRate);
+        if (total > 0 && framesOf(result.copyPath) != framesOfCopy(total, streamRate))
+            std::abort();
         // The same source makes the same copy, found again and not written anew.
         const QByteArray copy = fileBytes(result.copyPath);
         const ino_t inode = inodeOf(result.copyPath);

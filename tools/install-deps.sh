@@ -22,6 +22,8 @@ packages=(
     # Listening to 16-bit WAV and AIFF files in the tone builder, and a sound sink.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-alsa gstreamer1.0-pulseaudio
+    # GStreamer writing WAV and AIFF to a pipe, for the tests of the sizes it leaves open.
+    gstreamer1.0-tools
     # The forms' Helvetica-metric font, and the glyphs of their few Japanese labels.
     fonts-liberation fonts-sawarabi-gothic
     # A virtual X11 display for the tests of what a desktop shows.

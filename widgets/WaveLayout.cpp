@@ -41,6 +41,7 @@ constexpr int CannotRead = WaveJobs::CannotRead;
 
 const QString GoneWords = QStringLiteral("Waveform files does not exist.");
 const QString UnreadableWords = QStringLiteral("Waveform files cannot be read.");
+const QString CutShortWords = QStringLiteral("Waveform files are cut short.");
 
 } // namespace
 
@@ -190,6 +191,7 @@ QString refusalWords(int outcome)
     case SampleFileConversion::Refused: return QStringLiteral("File Format Error");
     case SampleFileConversion::TooLong: return QStringLiteral("File Too Large");
     case SampleFileConversion::NotWritten: return QStringLiteral("File Write Error");
+    case SampleFileConversion::CutShort: return CutShortWords;
     case Gone: return GoneWords;
     case CannotRead:
     case nuv::lodge::audio::SampleFileConversion::ReadFailed: return UnreadableWords;
@@ -197,18 +199,26 @@ QString refusalWords(int outcome)
     }
 }
 
-// Gone and unreadable files are named: the user looks for them.
+// Gone and unreadable files are named, and kept: the user looks for them.
 bool namesTheFile(int outcome)
 {
     return outcome == Gone || outcome == CannotRead
             || outcome == nuv::lodge::audio::SampleFileConversion::ReadFailed;
 }
 
+// A copy broken off is named too, so that it is copied again, but not kept.
+QString namedIn(int outcome, const QString &path)
+{
+    const bool named = namesTheFile(outcome)
+            || outcome == nuv::lodge::audio::SampleFileConversion::CutShort;
+    return named ? path : QString();
+}
+
 } // namespace
 
 void WaveLayout::showRefusal(int outcome, const QString &path)
 {
-    showProblem(refusalWords(outcome), namesTheFile(outcome) ? path : QString());
+    showProblem(refusalWords(outcome), namedIn(outcome, path));
 }
 
 void WaveLayout::checkPresence(WaveArea *area)
@@ -385,7 +395,7 @@ void WaveLayout::awaitConversion(WaveArea *area, const QUrl &url)
 
 quint64 WaveLayout::queueConversion(const QString &source, const QString &fallback, bool quiet)
 {
-    return jobs->queueConversion(source, fallback, quiet, toneRequest(),
+    return jobs->queueConversion(source, fallback, quiet, !dropping, toneRequest(),
                                  [this](quint64 id, const Conversion &job, const Ended &ended) {
                                      conversionEnded(id, job, ended);
                                  });
@@ -418,7 +428,7 @@ void WaveLayout::conversionEnded(quint64 id, const Conversion &job, const Ended 
     }
     const int outcome = ended.outcome;
     QString problem = refusalWords(outcome);
-    const QString named = namesTheFile(outcome) ? source : QString();
+    const QString named = namedIn(outcome, source);
     const bool taken = outcome == TakenAsIs || outcome == SampleFileConversion::Converted;
     if (taken) {
         const unsigned int flags = ended.facts.loadableFlags;
@@ -602,7 +612,9 @@ void WaveLayout::dropEvent(QDropEvent *event)
         127 - int(std::floor((at.y() - WaveArea::PLANE_TOP) / WaveArea::VELOCITY_WIDTH));
     WaveArea::KeyVelocityRange range {key, key, velocity, velocity};
     QUrl url = urls.first();
+    dropping = true;
     WaveArea *area = addWaveAreaInspectedLater(range, url);
+    dropping = false;
     if (!area) {
         takenNothing();
         return;

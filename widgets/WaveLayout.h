@@ -205,6 +205,8 @@ private:
                      const QString &named, int outcome, bool quiet);
     void conversionEnded(quint64 id, const Conversion &job, const Ended &ended);
 
+    // A drop is being placed: a file that is not a regular one is refused, not kept.
+    bool dropping = false;
     std::function<QMessageBox *(const QString &)> problemShower;
     std::function<bool(const QUrl &)> conversionWanted;
     // The files named in the open box, by its words, in the order they came.

@@ -54,18 +54,21 @@ struct SoundChunk
     // Where its body begins, and the size it announces.
     qint64 body = 0;
     quint32 size = 0;
+    // A frame's bytes as the fmt chunk's block align or COMM gives them; 0 unknown.
+    qint64 frameBytes = 0;
+    // Where a chunk a writer appended after samples of a size left open begins: the
+    // samples end there, not at the file's end. -1 without one.
+    qint64 appended = -1;
 
     static SoundChunk find(int fd, qint64 fileSize);
-    // A size left open by a streaming writer (or a recorder that died before it patched
-    // its header), no announcement: 0, 0xFFFFFFFF, or a size that runs past the end of a
-    // file whose outer size runs past it too or is 0. The samples run to the file's end.
-    // A size past the end with the outer size right is a copy broken off.
-    bool sizeLeftOpen(qint64 fileSize) const
-    {
-        if (size == 0 || size == 0xFFFFFFFF)
-            return true;
-        return body + qint64(size) > fileSize && (outerSize == 0 || 8 + qint64(outerSize) > fileSize);
-    }
+    // A size left open by a writer that could not go back to its header (a pipe, a
+    // recorder that died before it closed the file): 0 or 0xFFFFFFFF, or running past the
+    // end, a writer's placeholder with the RIFF or FORM size it writes with it. Any other
+    // size past the end is a copy broken off. The samples of an open size run to the
+    // file's end, or to the chunk appended after them.
+    bool sizeLeftOpen(qint64 fileSize) const;
+    // Where the samples end in a file of `fileSize` bytes.
+    qint64 soundEnd(qint64 fileSize) const;
     // Fewer whole frames of `frameBytes` in the file than the chunk announces: a copy
     // broken off.
     bool announcesMoreThanItHolds(int fd, qint64 fileSize, qint64 frameBytes) const;

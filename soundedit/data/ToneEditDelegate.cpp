@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 
@@ -858,7 +859,10 @@ ToneEditDelegate::readToneFile(TimbreType type, const QString &path, int &result
     SampleFile::aboutToTouch(path);
     const auto error = reader->loadFromFile(path);
     if (error != 0) {
-        result = error == 6 ? 1 : 2;
+        // A read the file system failed (a share gone away), not a FIFO or a device at
+        // the name, which the open refuses as no regular file (EINVAL).
+        const bool readFailed = error == nuv::lodge::file::AbstractFile::Error::ReadError && errno != EINVAL;
+        result = error == 6 ? 1 : readFailed ? 4 : 2;
         return {};
     }
     result = 0;

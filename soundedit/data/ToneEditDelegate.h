@@ -167,7 +167,8 @@ public:
     int load(const nuv::lodge::file::HvkFile &reader, const std::function<bool()> &accepts = {});
     // A tone file of the type read and checked whole, touching no tone: it may run on any
     // thread. Null with `result` as load() gives it when the file cannot be read (anything
-    // but a regular file included) or does not parse.
+    // but a regular file included) or does not parse, 4 where the file system failed its
+    // open or a read.
     static QSharedPointer<nuv::lodge::file::HvkFile> readToneFile(TimbreType type,
                                                                   const QString &path,
                                                                   int &result);

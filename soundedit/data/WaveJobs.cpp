@@ -87,7 +87,7 @@ void WaveJobs::checkPresence(const QString &path, const Ticket &owner,
         const nuv::lodge::etc::Descriptor opened(fd);
         if (verdict == SampleFile::Verdict::Taken)
             return;
-        const int outcome = outcomeOf(verdict);
+        const int outcome = verdict == SampleFile::Verdict::NotRegular ? int(CannotRead) : outcomeOf(verdict);
         post(link, [deliver, outcome](WaveJobs *) { (*deliver)(outcome); });
     });
 }
@@ -117,14 +117,14 @@ void WaveJobs::cancelUnless(const std::function<bool(const Conversion &)> &kept)
 }
 
 quint64 WaveJobs::queueConversion(const QString &source, const QString &fallback, bool quiet,
-                                  const Ticket &owner, ConversionEnded ended)
+                                  bool placed, const Ticket &owner, ConversionEnded ended)
 {
     using nuv::lodge::audio::SampleFileConversion;
     // One whose file is not opened yet will see what a drop now sees: they share it. One
     // opened may hold what the name held before a save anew.
     for (const std::shared_ptr<Asked> &a : qAsConst(m_conversions))
         if (a->job->source == source && a->job->fallback == fallback && !a->job->opened.load()
-            && !a->job->cancelled.load())
+            && !a->job->cancelled.load() && a->job->placed == placed)
             return a->job->id;
     auto asked = std::make_shared<Asked>();
     const std::shared_ptr<Conversion> job = asked->job;
@@ -133,6 +133,7 @@ quint64 WaveJobs::queueConversion(const QString &source, const QString &fallback
     job->fallback = fallback == source ? QString() : fallback;
     job->reading = source;
     job->quiet = quiet;
+    job->placed = placed;
     asked->deliver = owner.deliver([ended, job](const Ended &result) { ended(job->id, *job, result); });
     owner.cancelOnEnd([weak = std::weak_ptr<Conversion>(job)] {
         if (const std::shared_ptr<Conversion> j = weak.lock())
@@ -180,10 +181,15 @@ quint64 WaveJobs::queueConversion(const QString &source, const QString &fallback
             // Pinned from here on: the copy is made of what the file holds now.
             job->opened.store(true);
             int fd = -1;
-            result.outcome = outcomeOf(SampleFile::open(job->reading, fd));
+            const auto inspect = [&job, &fd] {
+                const SampleFile::Verdict verdict = SampleFile::open(job->reading, fd);
+                return job->placed && verdict == SampleFile::Verdict::NotRegular ? int(CannotRead)
+                                                                                 : outcomeOf(verdict);
+            };
+            result.outcome = inspect();
             if (result.outcome == Gone && !job->fallback.isEmpty()) {
                 job->reading = job->fallback;
-                result.outcome = outcomeOf(SampleFile::open(job->reading, fd));
+                result.outcome = inspect();
             }
             job->pinned.reset(fd);
             if (result.outcome == TakenAsIs) {

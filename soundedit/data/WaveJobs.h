@@ -44,6 +44,9 @@ public:
         // the inspection before the conversion starts.
         QString reading;
         bool quiet = false;
+        // A wave of the tone already, not a drop: a file that is not a regular one (a
+        // FIFO, a device, a folder put at its name) keeps it, crossed, as one unreadable.
+        bool placed = false;
         std::atomic_bool cancelled {false};
         // Its file is being opened, or is held open.
         std::atomic_bool opened {false};
@@ -68,13 +71,14 @@ public:
 
     static int outcomeOf(SampleFile::Verdict verdict);
 
-    // `refused` runs with the outcome when the file is no longer one the page can take.
+    // `refused` runs with the outcome when the file is no longer one the page can take;
+    // one that is not a regular file is one that cannot be read.
     void checkPresence(const QString &path, const Ticket &owner,
                        std::function<void(int outcome)> refused);
     // A conversion of `source` (`fallback` read where it does not exist); one asked
     // already whose file is not opened yet is shared. `ended` is the first asker's.
     quint64 queueConversion(const QString &source, const QString &fallback, bool quiet,
-                            const Ticket &owner, ConversionEnded ended);
+                            bool placed, const Ticket &owner, ConversionEnded ended);
     // The conversion of `source` not cancelled, if any; 0 for none.
     quint64 conversionOf(const QString &source) const;
     bool isAsked(quint64 id) const { return m_conversions.contains(id); }

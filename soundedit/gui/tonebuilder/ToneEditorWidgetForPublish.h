@@ -887,7 +887,7 @@ private:
     void lockForToneFileWork(bool locked);
     // On the worker.
     // Those named in `known` already are not read.
-    static WaveCheck checkWaves(const QStringList &paths, WaveCheck known = {});
+    static WaveCheck checkWaves(const QStringList &paths);
     static ToneWrite writeTone(ToneFileWork &work,
                                const nuv::velk::data::TimbreEditDelegate::SaveTask &task,
                                const QString &folder, const QString &path);
@@ -898,8 +898,9 @@ private:
     void convertWritten(const ToneWrite &written);
     // `live`: the live editing the Save was made in.
     void saveWritten(const ToneWrite &written, const nuv::lodge::etc::Owner::Ticket &live);
+    // `result` as ToneEditDelegate::readToneFile gives it.
     void toneFileRead(const QString &path, WaveLayout::TimbreType type,
-                      const QSharedPointer<nuv::lodge::file::HvkFile> &reader);
+                      const QSharedPointer<nuv::lodge::file::HvkFile> &reader, int result);
     void toneFileLoaded(const QString &path, WaveLayout::TimbreType type,
                         nuv::velk::data::ToneEditDelegate::ChannelMode mode,
                         const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> &strategy,

@@ -2,6 +2,7 @@
 // the sizes shown above the tabs, the start-up restore and the connection events.
 
 #include "AvailableFileName.h"
+#include "Descriptor.h"
 #include "DspParameterType.h"
 #include "FileChooser.h"
 #include "FileReplacement.h"
@@ -219,20 +220,28 @@ void ToneEditorWidgetForPublish::blockTornOffWindows()
             root->setEnabled(!asking);
 }
 
-ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(const QStringList &paths,
-                                                                           WaveCheck check)
+ToneEditorWidgetForPublish::WaveCheck ToneEditorWidgetForPublish::checkWaves(const QStringList &paths)
 {
     using nuv::velk::data::WaveFileInfo;
+    namespace SampleFile = nuv::velk::data::SampleFile;
+    WaveCheck check;
     for (const QString &path : paths) {
         const QString name = QDir::toNativeSeparators(path);
         if (check.missing.contains(name) || check.unreadable.contains(name))
             continue;
+        // Looked at again, marked missing or not: a stick may be back. Opened first
+        // without waiting: a FIFO at the name must not hold the worker.
+        int fd = -1;
+        const SampleFile::Verdict verdict = SampleFile::open(path, fd);
+        const nuv::lodge::etc::Descriptor opened(fd);
+        if (verdict == SampleFile::Verdict::Gone) {
+            check.missing << name;
+            continue;
+        }
         // As the writer will judge it: a wave cut short since it was placed is no wave.
         const WaveFileInfo info(path);
-        nuv::velk::data::SampleFile::aboutToTouch(path);
-        if (!QFileInfo::exists(path))
-            check.missing << name;
-        else if (info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong))
+        if (verdict != SampleFile::Verdict::Taken
+            || (info.checkLoadable() & (WaveFileInfo::Unreadable | WaveFileInfo::TooLong)))
             check.unreadable << name;
         else
             check.headers.insert(path, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>(
@@ -324,26 +333,17 @@ void ToneEditorWidgetForPublish::on_outputEditTargetToneFileButton_clicked()
     }
     // Every wave the tone will hold must still be there and whole: the writer would
     // refuse the tone for one that is not, naming none. Those the layout holds as missing
-    // are named as it knows them.
-    WaveCheck marked;
-    const auto mark = [&marked](WaveArea::FileState state, const QUrl &file) {
-        if (state != WaveArea::Present)
-            (state == WaveArea::Gone ? marked.missing : marked.unreadable)
-                    << QDir::toNativeSeparators(file.toLocalFile());
-    };
-    for (WaveArea *area : waveAreas())
-        mark(area->fileState(), area->DataPath());
-    for (const QList<LayerWave> &list : layerWaveLists)
-        for (const LayerWave &wave : list)
-            mark(wave.fileState, wave.dataPath);
-    startToneFileWork([this, files = toneWaveFiles(), marked](ToneFileWork &) -> std::function<void()> {
-        const WaveCheck check = checkWaves(files, marked);
+    // are looked at again: a file back is taken, and its area looks again too.
+    startToneFileWork([this, files = toneWaveFiles()](ToneFileWork &) -> std::function<void()> {
+        const WaveCheck check = checkWaves(files);
         return [this, check] {
             if (!check.passed()) {
                 showBox(QMessageBox::Critical, check.words());
                 return;
             }
             convertChecked(check.headers);
+            for (WaveArea *area : waveAreas())
+                ui->waveLayout->lookForMissingFile(area);
         };
     });
 }
@@ -1057,13 +1057,21 @@ void ToneEditorWidgetForPublish::openToneFile(const QString &path)
         int result = 2;
         const QSharedPointer<nuv::lodge::file::HvkFile> reader = ToneEditDelegate::readToneFile(
                 nuv::velk::data::TimbreType(int(type)), path, result);
-        return [this, path, type, reader] { toneFileRead(path, type, reader); };
+        return [this, path, type, reader, result] { toneFileRead(path, type, reader, result); };
     });
 }
 
 void ToneEditorWidgetForPublish::toneFileRead(const QString &path, WaveLayout::TimbreType type,
-                                              const QSharedPointer<nuv::lodge::file::HvkFile> &reader)
+                                              const QSharedPointer<nuv::lodge::file::HvkFile> &reader,
+                                              int result)
 {
+    // A file the share could not read is named: the user looks for it.
+    using nuv::lodge::gui::MessageDialog;
+    if (!reader && result == 4) {
+        showBox(QMessageBox::Critical, MessageDialog::errorText(MessageDialog::Type::FileReadError,
+                                                                QDir::toNativeSeparators(path)));
+        return;
+    }
     if (!reader) {
         showBox(QMessageBox::Critical, QStringLiteral("File Format Error"));
         return;

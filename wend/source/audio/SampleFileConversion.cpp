@@ -196,6 +196,8 @@ void closeOpenSizes(SourceView &view, const SoundChunk &sound)
             qToLittleEndian(word, size.bytes);
         view.sizes.push_back(size);
     };
+    // What a writer appended after the samples is no part of them.
+    view.length = sound.soundEnd(view.length);
     put(4, view.length - 8);
     put(sound.body - 4, view.length - sound.body);
 }
@@ -242,6 +244,23 @@ std::vector<qint64> flacStreamEnds(int fd, qint64 fileSize)
     for (qint64 at = zerosFrom; at <= qMin(end, zerosFrom + 2) && at < fileSize; ++at)
         ends.push_back(at);
     return ends;
+}
+
+// Where a FLAC's last frames may begin: the last few frame sync codes (0xFFF8 or 0xFFF9)
+// before the end, latest first. A copy broken off ends inside the frame after one of them.
+std::vector<qint64> flacFrameStarts(int fd, qint64 fileSize)
+{
+    constexpr int Wanted = 4;
+    constexpr qint64 Searched = 1 << 20;
+    std::vector<qint64> starts;
+    const qint64 from = qMax<qint64>(4, fileSize - Searched);
+    std::vector<char> tail(size_t(fileSize - from));
+    if (tail.size() < 2 || readAt(fd, tail.data(), qint64(tail.size()), from) != qint64(tail.size()))
+        return starts;
+    for (qint64 at = qint64(tail.size()) - 2; at >= 0 && int(starts.size()) < Wanted; --at)
+        if (uchar(tail[size_t(at)]) == 0xFF && (uchar(tail[size_t(at + 1)]) & 0xFE) == 0xF8)
+            starts.push_back(from + at);
+    return starts;
 }
 
 // Uniform in [0, 1), the same sequence for every conversion: a source makes the same copy
@@ -421,7 +440,7 @@ SampleFileConversion::Result SampleFileConversion::convert(const QString &source
     using nuv::velk::data::SampleFile::readFailures;
     const int before = readFailures();
     Result result = convertRead(sourcePath, maxFrames, cancelled, pinnedFd);
-    if (readFailures() != before && result.outcome == Refused)
+    if (readFailures() != before && (result.outcome == Refused || result.outcome == CutShort))
         result.outcome = ReadFailed;
     return result;
 }
@@ -465,10 +484,13 @@ SampleFileConversion::Result SampleFileConversion::convertRead(const QString &so
     if (!file || !isTakenFormat(info) || info.channels < 1 || info.channels > 2
         || info.frames < 1 || info.samplerate < 1 || info.samplerate > MaxSourceRate)
         return result;
+    if (announcesMoreThanItHolds(fd.get(), status.st_size, info, sound)) {
+        result.outcome = CutShort;
+        return result;
+    }
     // A 16-bit file whose sound chunk size was left open has no length to be taken at as
     // it is.
-    if ((goesInAsItIs(info, fd.get()) && !(sound.found && sound.sizeLeftOpen(status.st_size)))
-        || announcesMoreThanItHolds(fd.get(), status.st_size, info, sound))
+    if (goesInAsItIs(info, fd.get()) && !(sound.found && sound.sizeLeftOpen(status.st_size)))
         return result;
     // FLAC written to a pipe leaves its length 0, which libsndfile gives as SF_COUNT_MAX:
     // such a file is read to its end and judged on what it held.
@@ -501,14 +523,37 @@ SampleFileConversion::Result SampleFileConversion::convertRead(const QString &so
             }
         }
     }
+    // A FLAC whose frames before its last one decode whole, fewer than its stream
+    // information counts, is the head of a whole file: cut short, not damaged.
+    if (reading == Reading::Damaged && lengthKnown
+        && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+        for (const qint64 end : flacFrameStarts(fd.get(), status.st_size)) {
+            SourceView head {fd.get(), sf_count_t(end), 0, {}};
+            SF_INFO again {};
+            const std::unique_ptr<SNDFILE, FileCloser> reopened = openView(head, again);
+            SourceSamples whole;
+            if (reopened && again.format == info.format && again.frames == info.frames
+                && readSamples(reopened.get(), again, maxFrames, ended, whole) == Reading::Whole
+                && whole.frames < info.frames) {
+                result.outcome = CutShort;
+                return result;
+            }
+            if (result.outcome == Cancelled)
+                return result;
+        }
+    }
     if (reading == Reading::TooLong)
         result.outcome = TooLong;
     if (reading != Reading::Whole)
         return result;
     std::vector<float> &samples = source.values;
     result.silencedSamples = source.silenced;
-    if (source.frames < 1 || (lengthKnown && source.frames < info.frames)
-        || result.silencedSamples == qint64(samples.size()))
+    // Fewer frames than a FLAC's stream information counts: a copy broken off.
+    if (lengthKnown && source.frames < info.frames) {
+        result.outcome = CutShort;
+        return result;
+    }
+    if (source.frames < 1 || result.silencedSamples == qint64(samples.size()))
         return result;
     if (result.silencedSamples > 0)
         result.sourceFormat += result.silencedSamples == 1

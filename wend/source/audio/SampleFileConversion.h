@@ -18,7 +18,9 @@ class SampleFileConversion
 public:
     // ReadFailed: the source's file system failed a read or its open (a stick pulled, a
     // share gone away), which says nothing of what the file holds.
-    enum Outcome { Converted, Refused, TooLong, NotWritten, Cancelled, ReadFailed };
+    // CutShort: the file holds fewer frames than it announces, a copy broken off (a stick
+    // pulled, a disk full, a download stopped).
+    enum Outcome { Converted, Refused, TooLong, NotWritten, Cancelled, ReadFailed, CutShort };
 
     struct Result
     {

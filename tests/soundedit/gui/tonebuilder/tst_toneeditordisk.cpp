@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 
@@ -102,6 +103,30 @@ private:
     bool m_waiting = false;
     std::atomic_int m_guiOpens {0};
     std::atomic_int m_guiWrites {0};
+};
+
+// Every open of one file fails as on a share whose reads have begun to fail.
+class FailingOpens : public nuv::lodge::etc::FileSystemCalls
+{
+public:
+    explicit FailingOpens(const QString &path)
+        : m_path(QFile::encodeName(path))
+    {
+        set(this);
+    }
+    ~FailingOpens() override { set(nullptr); }
+
+    int openat(int folder, const char *path, int flags, mode_t mode) override
+    {
+        if (m_path == path) {
+            errno = EIO;
+            return -1;
+        }
+        return FileSystemCalls::openat(folder, path, flags, mode);
+    }
+
+private:
+    QByteArray m_path;
 };
 
 } // namespace
@@ -495,6 +520,27 @@ private Q_SLOTS:
         QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
         QCOMPARE(tonebuilder::shownWaves(page), shown);
         QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+    }
+
+    // A whole tone file on a share whose reads fail: the Open says it could not read it and
+    // names it, the tone being edited kept.
+    void anOpenThatCannotReadItsFileNamesIt()
+    {
+        Page page;
+        ownWaves(page, QStringLiteral("Read"));
+        const QString file = convertForLoad(page, QStringLiteral("SHARED"));
+        QVERIFY(QFileInfo(file).size() > 1000);
+        page.toneModel().cancelToWaitLoadCompleted();
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("KEPT"));
+        const QStringList shown = tonebuilder::shownWaves(page);
+        QStringList boxes;
+        {
+            const FailingOpens failing(file);
+            boxes = open(page, file);
+        }
+        QCOMPARE(boxes, QStringList {QStringLiteral("File Read Error\n") + QDir::toNativeSeparators(file)});
+        QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
+        QCOMPARE(tonebuilder::shownWaves(page), shown);
     }
 
     // A wave gone, or cut short on disk after it was placed (its header unchanged, as a

@@ -280,6 +280,28 @@ class TestToneEditorFiles : public tonebuilder::PageTest
     }
 
 
+    // A wave dropped on a drum page's key 42, the page then ended as a quit ends it; empty
+    // where the drop was refused.
+    QString placedWave(const QString &name, quint32 seed)
+    {
+        const QString file = wave(name, seed);
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        nuv::test::dropWave(page.form()->waveLayout, file, 42, 120);
+        return boxTexts(&page).isEmpty() && areas(page).size() == 1 ? file : QString();
+    }
+
+    // A start that names its one wave in `words` and keeps it in `state`.
+    static bool startKeeps(Page &page, const QString &words, WaveArea::FileState state)
+    {
+        page.onAppInitializeFinished();
+        const bool kept = nuv::test::awaitConversions(page.form()->waveLayout)
+                && boxTexts(&page) == QStringList {words} && areas(page).size() == 1
+                && areas(page).first()->fileState() == state;
+        closeBoxes(&page);
+        return kept;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -632,6 +654,67 @@ private Q_SLOTS:
         QCOMPARE(shown(page), (QStringList {QStringLiteral("42 0"), QStringLiteral("44 0")}));
     }
 
+    void aStartKeepsAWaveWhoseFileIsNoLongerARegularOne_data()
+    {
+        QTest::addColumn<QString>("put");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a device") << "device";
+        QTest::newRow("a folder") << "folder";
+    }
+    // A start whose last edit's wave is now a FIFO, a device or a folder: the wave stays,
+    // crossed and named as one that cannot be read, and its entries stay in the store.
+    void aStartKeepsAWaveWhoseFileIsNoLongerARegularOne()
+    {
+        QFETCH(QString, put);
+        const QString file = placedWave(QStringLiteral("Turned%1.wav").arg(put), 31);
+        QVERIFY(!file.isEmpty());
+        const QMap<QString, QString> stored = storedWaveEntries();
+        QVERIFY(QFile::remove(file));
+        const auto removeIt = qScopeGuard([&file] {
+            QFile::remove(file);
+            QDir(file).removeRecursively();
+        });
+        if (put == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        else if (put == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), file));
+        else
+            QVERIFY(QDir().mkpath(file));
+        Page page;
+        QVERIFY(startKeeps(page, QStringLiteral("Waveform files cannot be read.\n") + QDir::toNativeSeparators(file),
+                           WaveArea::Unreadable));
+        QCOMPARE(areas(page).first()->DataPath().toLocalFile(), file);
+        QVERIFY(page.flushLastEditStatus());
+        QCOMPARE(storedWaveEntries(), stored);
+    }
+
+    // A start with a wave's stick out, the stick back with the window up: Convert, the area
+    // not touched, looks for the file again on its worker and writes the tone with it.
+    void convertFindsAWaveBackThatTheStartMissed()
+    {
+        const QString file = placedWave(QStringLiteral("Back16.wav"), 33);
+        QVERIFY(!file.isEmpty());
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+        Page page;
+        QVERIFY(startKeeps(page, QStringLiteral("Waveform files does not exist.\n") + QDir::toNativeSeparators(file),
+                           WaveArea::Gone));
+
+        QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+        const QString tone = QDir(m_session.data.path()).filePath(QStringLiteral("BACK.zdr"));
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("BACK"));
+        page.form()->outputEditTargetToneFileButton->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
+        const QStringList boxes = boxTexts(&page);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("The procedure completed successfully.")),
+                 qPrintable(boxes.first()));
+        closeBoxes(&page);
+        QVERIFY(QFileInfo(tone).isFile());
+        QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
+        QCOMPARE(areas(page).first()->fileState(), WaveArea::Present);
+        page.toneModel().cancelToWaitLoadCompleted();
+    }
+
     // A start whose last edit names a wave on a share gone silent (no call answered, a stat
     // included): the window is built and answers meanwhile, and the wave is there once the
     // share answers.
@@ -686,29 +769,41 @@ private Q_SLOTS:
         QVERIFY(areas(page).first()->waveFacts().known);
     }
 
-    // A hex layer's wave whose file goes while another layer is shown: shown again, it
-    // keeps its place as missing and is named, and the store keeps it.
+    void waveGoneWhileItsLayerIsHiddenIsKept_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("gone") << false;
+        QTest::newRow("a FIFO in its place") << true;
+    }
+    // A hex layer's wave whose file goes, or becomes a FIFO, while another layer is shown:
+    // shown again, it keeps its place as missing and is named, and the store keeps it.
     void waveGoneWhileItsLayerIsHiddenIsKept()
     {
+        QFETCH(bool, fifo);
         Page page;
         choose(page, page.form()->hexLayerRadioButton);
         showLayer(page, 1);
-        const QString file = wave(QStringLiteral("Layer2.wav"), 21);
+        const QString file = wave(QStringLiteral("Layer2%1.wav").arg(fifo ? "fifo" : ""), 21);
         QVERIFY(nuv::test::dropWave(page.form()->waveLayout, file, 30, 120));
         QCOMPARE(areas(page).size(), 1);
         showLayer(page, 0);
         QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
         showLayer(page, 1);
         // Its presence is asked off the GUI thread.
         QTRY_VERIFY_WITH_TIMEOUT(!boxTexts(&page).isEmpty(), 30000);
-        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files does not exist.\n")
+        QCOMPARE(boxTexts(&page), QStringList {(fifo ? QStringLiteral("Waveform files cannot be read.\n")
+                                                     : QStringLiteral("Waveform files does not exist.\n"))
                                                + QDir::toNativeSeparators(file)});
         QCOMPARE(areas(page).size(), 1);
-        QCOMPARE(areas(page).first()->fileState(), WaveArea::Gone);
+        QCOMPARE(areas(page).first()->fileState(), fifo ? WaveArea::Unreadable : WaveArea::Gone);
         closeBoxes(&page);
         QVERIFY(page.flushLastEditStatus());
         QCOMPARE(storedWaveEntries().value(QStringLiteral("layer2wave1DataPath")),
                  QUrl::fromLocalFile(file).toString());
+        if (fifo)
+            QVERIFY(QFile::remove(file));
         QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
     }
 

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -162,7 +164,8 @@ enum class Damage {
     BadFlacFrame,
     LostFlacSync,
     UnknownFlacLength,
-    // A FLAC that says it is far longer than a tone takes, and holds a second.
+    // The head of a FLAC far longer than a tone takes: its stream information still
+    // counts the whole.
     OverstatedFlacLength,
     BehindLargeChunk
 };
@@ -171,7 +174,7 @@ enum class Damage {
 bool writeDamaged(const QString &path, Damage damage, int format, int rate, double bad,
                   const QList<int> &badAt, int frames)
 {
-    std::vector<double> samples = sine(frames);
+    std::vector<double> samples = sine(damage == Damage::OverstatedFlacLength ? 12 * rate : frames);
     switch (damage) {
     case Damage::BadSamples:
         for (const int at : badAt)
@@ -189,21 +192,17 @@ bool writeDamaged(const QString &path, Damage damage, int format, int rate, doub
                 samples[size_t(i)] = (i / 512) % 2 ? 0.25 : -0.25;
         if (!writeSamples(path, format, rate, samples))
             return false;
+        // Its length unknown: as a writer to a pipe leaves it.
+        if (damage == Damage::UnknownFlacLength)
+            return nuv::test::writtenBySoxToAPipe(path, format, rate, "flac");
         QByteArray bytes = readAll(path);
         if (bytes.size() < 200 || !bytes.startsWith("fLaC"))
             return false;
-        if (damage == Damage::BadFlacFrame || damage == Damage::LostFlacSync) {
-            for (int i = 0; i < 40; ++i)
-                bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
-        } else {
-            // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13:
-            // 0 or 10,000,000.
-            const quint32 total = damage == Damage::UnknownFlacLength ? 0 : 10000000;
-            char *info = bytes.data() + 8;
-            info[13] = char(info[13] & 0xF0);
-            for (int i = 0; i < 4; ++i)
-                info[14 + i] = char((total >> (24 - 8 * i)) & 0xFF);
-        }
+        // A copy of it broken off: about its first second.
+        if (damage == Damage::OverstatedFlacLength)
+            return writeAll(path, bytes.left(bytes.size() / 12));
+        for (int i = 0; i < 40; ++i)
+            bytes[bytes.size() / 2 + i] = char(bytes[bytes.size() / 2 + i] ^ 0x5A);
         return writeAll(path, bytes);
     }
     case Damage::BehindLargeChunk: {
@@ -247,26 +246,14 @@ enum class Ending {
     Zeros,
     // Its frame in the middle damaged, and a tag after the last.
     DamagedThenTagged,
-    // A streaming writer's sound chunk size, never set: the samples run to the end.
-    DataSizeLeftOpen,
-    // A data chunk size of 0, the samples after it, the RIFF size one of a recorder that
-    // died before it patched its header: 0, 0xFFFFFFFF, a pipe's or the right one.
-    DataSizeZeroRiffZero,
-    DataSizeZeroRiffOpen,
-    DataSizeZeroRiffPiped,
-    DataSizeZeroRiffRight,
-    // What a streaming writer puts on a pipe: sizes near 2 GiB, the outer one as well.
-    WrittenToAPipe
+    // What sox writes to a pipe, reading samples from one: its placeholder sizes.
+    WrittenBySoxToAPipe,
+    // What GStreamer writes to a pipe: its placeholders, a WAV's tags after the samples.
+    WrittenByGStreamerToAPipe
 };
 
-void putSize(QByteArray &bytes, int at, quint32 size, bool bigEndian)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((size >> (bigEndian ? 24 - 8 * i : 8 * i)) & 0xFF);
-}
-
-// A one-second sine written whole, then changed as `ending` says; a FLAC's length left
-// unknown where `lengthKnown` is false.
+// A one-second sine written whole, then changed as `ending` says; a FLAC written to a pipe
+// where `lengthKnown` is false.
 bool writeEnding(const QString &path, Ending ending, int format, int rate, bool lengthKnown)
 {
     if (!writeSamples(path, format, rate, sine(rate)))
@@ -274,61 +261,24 @@ bool writeEnding(const QString &path, Ending ending, int format, int rate, bool 
     QByteArray bytes = readAll(path);
     const int major = format & SF_FORMAT_TYPEMASK;
     if (ending == Ending::HalfCopied) {
-        // Half the samples gone, the RIFF or FORM size saying what is left: only the data
-        // chunk's own size tells.
+        // A copy broken off: the head of the whole file, half its samples gone.
         const int data = bytes.indexOf(major == SF_FORMAT_AIFF ? "SSND" : "data");
         if (data < 12)
             return false;
-        bytes.truncate(data + 8 + (bytes.size() - data - 8) / 2);
-        putSize(bytes, 4, quint32(bytes.size() - 8), major == SF_FORMAT_AIFF);
-        return writeAll(path, bytes);
+        return writeAll(path, bytes.left(data + 8 + (bytes.size() - data - 8) / 2));
     }
-    if (ending == Ending::DataSizeLeftOpen) {
-        const int data = bytes.indexOf(major == SF_FORMAT_AIFF ? "SSND" : "data");
-        if (data < 12)
+    if (ending == Ending::WrittenBySoxToAPipe)
+        return nuv::test::writtenBySoxToAPipe(path, format, rate, major == SF_FORMAT_AIFF ? "aiff" : "wav");
+    if (ending == Ending::WrittenByGStreamerToAPipe)
+        return nuv::test::writtenByGStreamerToAPipe(path, format);
+    // A FLAC whose length is unknown is one a writer wrote to a pipe.
+    if (!lengthKnown) {
+        if (!nuv::test::writtenBySoxToAPipe(path, format, rate, "flac"))
             return false;
-        putSize(bytes, data + 4, 0xFFFFFFFF, major == SF_FORMAT_AIFF);
-        return writeAll(path, bytes);
-    }
-    if (ending >= Ending::DataSizeZeroRiffZero && ending <= Ending::DataSizeZeroRiffRight) {
-        const int data = bytes.indexOf("data");
-        if (major == SF_FORMAT_AIFF || data < 12)
-            return false;
-        putSize(bytes, data + 4, 0, false);
-        const quint32 riff[] = {0, 0xFFFFFFFF, 0x7FFFF024, quint32(bytes.size() - 8)};
-        putSize(bytes, 4, riff[int(ending) - int(Ending::DataSizeZeroRiffZero)], false);
-        return writeAll(path, bytes);
-    }
-    if (ending == Ending::WrittenToAPipe) {
-        const bool aiff = major == SF_FORMAT_AIFF;
-        const int data = bytes.indexOf(aiff ? "SSND" : "data");
-        if (data < 12)
-            return false;
-        if (!aiff) {
-            putSize(bytes, data + 4, 0x7FFFF000, false);
-            putSize(bytes, 4, 0x7FFFF000 + quint32(data + 8 - 8), false);
-            return writeAll(path, bytes);
-        }
-        // The sound chunk and the frames COMM counts as the outer size leaves them.
-        const quint32 form = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 0x7F00004F : 0x7F000050;
-        const quint32 sound = form + 8 - quint32(data + 8);
-        putSize(bytes, 4, form, true);
-        putSize(bytes, data + 4, sound, true);
-        const int comm = bytes.indexOf("COMM");
-        if (comm < 12)
-            return false;
-        const int frameBytes = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2 : 3;
-        putSize(bytes, comm + 10, (sound - 8) / quint32(frameBytes), true);
-        return writeAll(path, bytes);
+        bytes = readAll(path);
     }
     if (!bytes.startsWith("fLaC"))
         return false;
-    if (!lengthKnown) {
-        // STREAMINFO's 36-bit total samples, from the low nibble of its byte 13.
-        char *info = bytes.data() + 8;
-        info[13] = char(info[13] & 0xF0);
-        std::fill(info + 14, info + 18, '\0');
-    }
     // An APE tag of one item, with its header: the footer's size counts the item and
     // itself.
     const QByteArray item = QByteArray::fromHex("0500000000000000") + "Title" + '\0' + "Snare";
@@ -372,6 +322,38 @@ bool writeTree(const QString &root, const QStringList &files)
             return false;
     }
     return true;
+}
+
+// sox's reading of a file, the reference for what it holds: channels, rate and samples
+// at the 16-bit scale. Empty where sox does not read it.
+Samples soxReading(const QString &path)
+{
+    Samples out;
+    const auto run = [](const QStringList &arguments, QByteArray &output) {
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), arguments);
+        const bool ran = sox.waitForFinished(60000) && sox.exitStatus() == QProcess::NormalExit
+                && sox.exitCode() == 0;
+        output = sox.readAllStandardOutput();
+        return ran;
+    };
+    QByteArray channels, rate, samples;
+    if (!run({QStringLiteral("--i"), QStringLiteral("-c"), path}, channels)
+        || !run({QStringLiteral("--i"), QStringLiteral("-r"), path}, rate)
+        || !run({path, QStringLiteral("-t"), QStringLiteral("f64"), QStringLiteral("-")}, samples))
+        return out;
+    out.channels = channels.trimmed().toInt();
+    out.rate = rate.trimmed().toInt();
+    out.values.resize(size_t(samples.size()) / sizeof(double));
+    std::memcpy(out.values.data(), samples.constData(), out.values.size() * sizeof(double));
+    for (double &v : out.values)
+        v *= 32768.0;
+    return out;
+}
+
+QString sampleCorpus()
+{
+    return QDir::cleanPath(QStringLiteral(BRIMLET_SAMPLE_CORPUS));
 }
 
 ino_t inodeOf(const QString &path)
@@ -727,6 +709,82 @@ private Q_SLOTS:
         QCOMPARE(shownName(page, area), line);
     }
 
+    void worldsFilesGoInAsSoxReadsThemOrAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("appendedFrames"); // what sox reads past the samples
+        const QDir corpus(sampleCorpus());
+        if (!corpus.exists(QStringLiteral("whole")))
+            QSKIP("No sample corpus beside the checkout");
+        for (const char *folder : {"whole", "open", "cut"}) {
+            const QDir dir(corpus.filePath(QLatin1String(folder)));
+            for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+                QTest::addRow("%s/%s", folder, qPrintable(name))
+                        << dir.filePath(name) << (qstrcmp(folder, "cut") == 0)
+                        // The LIST chunk GStreamer appends, 12 bytes: 6 frames to sox.
+                        << (name.startsWith(QLatin1String("gstreamer-pipe-16bit-mono")) ? 6 : 0);
+        }
+    }
+
+    // Every file as the world makes it, dropped: a whole one and one whose sizes a writer
+    // left open go in with the frames and samples sox reads (within the dither); the head
+    // of a whole one, a copy broken off, is refused in words that name it.
+    void worldsFilesGoInAsSoxReadsThemOrAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, cut);
+        QFETCH(int, appendedFrames);
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
+        const QStringList boxes = boxTexts(&page);
+        closeBoxes(&page);
+        WaveArea *area = soleArea(page);
+        if (cut) {
+            QCOMPARE(boxes, QStringList {QStringLiteral("Waveform files are cut short.\n")
+                                         + QDir::toNativeSeparators(path)});
+            QVERIFY(!area);
+            QCOMPARE(QDir(copyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
+        const Samples reference = soxReading(path);
+        QVERIFY(reference.channels > 0);
+        QCOMPARE(boxes, reference.rate == 44100 ? QStringList() : QStringList {RateWarning});
+        QVERIFY(area);
+        const Samples got = readSamples(area->DataPath().toLocalFile());
+        QCOMPARE(got.channels, reference.channels);
+        QCOMPARE(got.rate, reference.rate);
+        QCOMPARE(got.frames(), reference.frames() - appendedFrames);
+        for (size_t i = 0; i < got.values.size(); ++i)
+            QVERIFY2(std::abs(got.values[i] - reference.values[i]) <= 1.5,
+                     qPrintable(QStringLiteral("sample %1: %2, sox %3").arg(i).arg(got.values[i])
+                                        .arg(reference.values[i])));
+    }
+
+    // Copies broken off, dropped one after another while the box is up: one box names
+    // them all under its words, and none goes in.
+    void copiesBrokenOffAreNamedInOneBox()
+    {
+        QStringList named;
+        Page page;
+        choose(page, page.form()->melodyRadioButton);
+        int key = 40;
+        for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
+            const QString path = QDir(m_session.waves.path())
+                                         .filePath(QStringLiteral("heads/head%1.%2").arg(key)
+                                                           .arg((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "aif" : "wav"));
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(writeEnding(path, Ending::HalfCopied, format, 44100, true));
+            nuv::test::dropWave(page.form()->waveLayout, path, key++, 120);
+            named << QDir::toNativeSeparators(path);
+        }
+        QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files are cut short.\n")
+                                               + named.join(QLatin1Char('\n'))});
+        closeBoxes(&page);
+        QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
+    }
+
     // A hex-layer wave keeps its source through a layer switch and the store; its copy
     // removed, a restart makes it again.
     void hexLayerWavesKeepTheirSources()
@@ -799,7 +857,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("rate");
         QTest::addColumn<bool>("lengthKnown");
-        QTest::addColumn<QString>("shown"); // empty: refused with "File Format Error"
+        QTest::addColumn<QString>("shown"); // empty: refused
         const auto half = int(Ending::HalfCopied);
         for (const int rate : {44100, 48000}) {
             const char *const hz = rate == 44100 ? "44.1 kHz" : "48 kHz";
@@ -812,38 +870,31 @@ private Q_SLOTS:
         }
         QTest::newRow("24-bit AIFF half-copied")
                 << half << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24) << 44100 << true << QString();
-        const auto open = int(Ending::DataSizeLeftOpen);
-        QTest::newRow("16-bit WAV, data size left open") << open << (SF_FORMAT_WAV | SF_FORMAT_PCM_16)
-                                                         << 44100 << true << QStringLiteral("16-bit, 44100 Hz");
-        QTest::newRow("24-bit WAV, data size left open") << open << (SF_FORMAT_WAV | SF_FORMAT_PCM_24)
-                                                         << 44100 << true << QStringLiteral("24-bit, 44100 Hz");
-        QTest::newRow("16-bit AIFF, sound size left open") << open << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16)
-                                                           << 44100 << true << QStringLiteral("16-bit, 44100 Hz");
-        QTest::newRow("24-bit AIFF, sound size left open") << open << (SF_FORMAT_AIFF | SF_FORMAT_PCM_24)
-                                                           << 44100 << true << QStringLiteral("24-bit, 44100 Hz");
-        const char *const riffs[] = {"0", "0xFFFFFFFF", "a pipe's", "right"};
         const struct
         {
-            int subtype;
-            const char *depth;
-        } depths[] = {{SF_FORMAT_PCM_16, "16-bit"}, {SF_FORMAT_PCM_24, "24-bit"}, {SF_FORMAT_FLOAT, "32-bit float"}};
-        for (const auto &depth : depths)
-            for (int riff = 0; riff < 4; ++riff)
-                for (const int rate : {44100, 48000}) {
-                    if (rate == 48000 && riff != 0)
-                        continue;
-                    QTest::addRow("%s WAV, data size 0, RIFF size %s, %d Hz", depth.depth, riffs[riff], rate)
-                            << int(Ending::DataSizeZeroRiffZero) + riff << (SF_FORMAT_WAV | depth.subtype)
-                            << rate << true << QStringLiteral("%1, %2 Hz").arg(depth.depth).arg(rate);
-                }
-        for (const int subtype : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24})
-            for (const int major : {SF_FORMAT_WAV, SF_FORMAT_AIFF})
-                for (const int rate : {44100, 48000}) {
-                    const char *const depth = subtype == SF_FORMAT_PCM_16 ? "16-bit" : "24-bit";
-                    QTest::addRow("%s %s written to a pipe, %d Hz", depth, major == SF_FORMAT_WAV ? "WAV" : "AIFF", rate)
-                            << int(Ending::WrittenToAPipe) << (major | subtype) << rate << true
-                            << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
-                }
+            int format;
+            const char *name;
+        } piped[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "16-bit WAV"},
+                     {SF_FORMAT_WAV | SF_FORMAT_PCM_24, "24-bit WAV"},
+                     {SF_FORMAT_WAV | SF_FORMAT_FLOAT, "32-bit float WAV"},
+                     {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "16-bit AIFF"},
+                     {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "24-bit AIFF"}};
+        int kind = 0;
+        for (const auto &p : piped) {
+            const int subtype = p.format & SF_FORMAT_SUBMASK;
+            const char *const depth = subtype == SF_FORMAT_PCM_16 ? "16-bit"
+                    : subtype == SF_FORMAT_PCM_24                 ? "24-bit"
+                                                                  : "32-bit float";
+            for (const int rate : {44100, 48000})
+                QTest::addRow("%s written by sox to a pipe, %d Hz", p.name, rate)
+                        << int(Ending::WrittenBySoxToAPipe) << p.format << rate << true
+                        << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
+            // One rate for each: the rates are what the rows above try.
+            const int rate = kind++ % 2 ? 48000 : 44100;
+            QTest::addRow("%s written by GStreamer to a pipe, %d Hz", p.name, rate)
+                    << int(Ending::WrittenByGStreamerToAPipe) << p.format << rate << true
+                    << QStringLiteral("%1, %2 Hz").arg(depth).arg(rate);
+        }
         const int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
         const QString whole = QStringLiteral("24-bit, 44100 Hz");
         for (const bool known : {true, false}) {
@@ -873,12 +924,19 @@ private Q_SLOTS:
                                                        .arg(QTest::currentDataTag())
                                                        .arg(isFlac ? "flac" : isAiff ? "aif" : "wav"));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (ending == int(Ending::WrittenByGStreamerToAPipe)
+            && QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0")).isEmpty())
+            QSKIP("GStreamer's gst-launch-1.0 is not installed");
         QVERIFY(writeEnding(path, Ending(ending), format, rate, lengthKnown));
         // A melody page: a drum page's parameters take twice as long to set up.
         Page page;
         choose(page, page.form()->melodyRadioButton);
         QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 60, 120));
-        QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {QStringLiteral("File Format Error")}
+        // A copy broken off is named: the user copies it again.
+        const QString refusal = ending == int(Ending::HalfCopied)
+                ? QStringLiteral("Waveform files are cut short.\n") + QDir::toNativeSeparators(path)
+                : QStringLiteral("File Format Error");
+        QCOMPARE(boxTexts(&page), shown.isEmpty() ? QStringList {refusal}
                                   : rate == 48000 ? QStringList {RateWarning}
                                                   : QStringList());
         closeBoxes(&page);

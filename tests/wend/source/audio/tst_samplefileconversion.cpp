@@ -66,11 +66,26 @@ using nuv::test::readFile;
 using nuv::test::writeFile;
 using nuv::test::writeSignal;
 
-void putLe32(QByteArray &bytes, int at, quint32 value)
+enum class Made { Plain, BySoxToAPipe, CommentAfterSamples };
+
+// A mono signal with a comment a tagger added after it: libsndfile puts it in a LIST
+// chunk after the samples, counted in the RIFF size.
+bool writeWithCommentAfter(const QString &path, int format, int frames)
 {
-    QByteArray field;
-    nuv::test::putLe(field, value, 4);
-    bytes.replace(at, 4, field);
+    SF_INFO info {};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::vector<double> signal(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        signal[size_t(i)] = 0.5 * std::sin(i * 0.0627);
+    const bool written = sf_writef_double(file, signal.data(), frames) == frames
+            && sf_set_string(file, SF_STR_COMMENT, "Take two") == 0;
+    sf_close(file);
+    return written;
 }
 
 // What this process has read so far, by any read call.
@@ -195,47 +210,47 @@ private Q_SLOTS:
     }
 
     // What a WAV's data chunk announces against what the file holds: a copy stopped short
-    // is refused, a streaming writer's open sizes, a missing pad byte or a RIFF size past
-    // the end take nothing from the frames there.
+    // (the head of the whole file) is refused as one; sox's open sizes, a missing pad
+    // byte or a RIFF size past the end (a copy broken off in a chunk after the samples)
+    // take nothing from the frames there.
     void dataChunkAgainstTheFile_data()
     {
         QTest::addColumn<int>("format");
-        QTest::addColumn<int>("cut"); // bytes taken off the end
-        QTest::addColumn<qint64>("dataSize"); // written into the data chunk; -1 as it is
-        QTest::addColumn<qint64>("riffSize"); // -1: what is left
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("made"); // how the whole file is written
+        QTest::addColumn<int>("cut");  // bytes of its end a broken copy lacks
         QTest::addColumn<int>("outcome");
         const int pcm24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-        QTest::newRow("half the data gone") << pcm24 << 3000 * 3 / 2 << qint64(-1) << qint64(-1)
-                                            << int(SampleFileConversion::Refused);
-        QTest::newRow("a frame gone") << pcm24 << 3 << qint64(-1) << qint64(-1)
-                                      << int(SampleFileConversion::Refused);
-        QTest::newRow("sizes left open") << pcm24 << 0 << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF)
-                                         << int(SampleFileConversion::Converted);
-        QTest::newRow("RIFF size past the end") << pcm24 << 0 << qint64(-1) << qint64(1 << 20)
+        QTest::newRow("half the data gone") << pcm24 << 3000 << int(Made::Plain) << 3000 * 3 / 2
+                                            << int(SampleFileConversion::CutShort);
+        QTest::newRow("a frame gone") << pcm24 << 3000 << int(Made::Plain) << 3
+                                      << int(SampleFileConversion::CutShort);
+        QTest::newRow("sizes sox left open") << pcm24 << 3000 << int(Made::BySoxToAPipe) << 0
+                                             << int(SampleFileConversion::Converted);
+        QTest::newRow("RIFF size past the end") << pcm24 << 3000 << int(Made::CommentAfterSamples) << 6
                                                 << int(SampleFileConversion::Converted);
         QTest::newRow("odd 8-bit data without its pad byte")
-                << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 1 << qint64(2999) << qint64(-1)
+                << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 2999 << int(Made::Plain) << 1
                 << int(SampleFileConversion::Converted);
     }
     void dataChunkAgainstTheFile()
     {
         QFETCH(int, format);
+        QFETCH(int, frames);
+        QFETCH(int, made);
         QFETCH(int, cut);
-        QFETCH(qint64, dataSize);
-        QFETCH(qint64, riffSize);
         QFETCH(int, outcome);
         const QString path = m_dir.filePath(QStringLiteral("%1.wav").arg(QTest::currentDataTag()));
-        const int frames = dataSize > 0 && dataSize < 3000 ? int(dataSize) : 3000;
-        QVERIFY(writeSignal(path, format, 44100, 1, frames));
-        QByteArray bytes = readFile(path);
-        const int data = bytes.indexOf("data");
-        QVERIFY(data > 12);
-        // libsndfile pads an odd chunk; the pad goes with the cut.
-        bytes.truncate(bytes.size() - cut);
-        if (dataSize >= 0)
-            putLe32(bytes, data + 4, quint32(dataSize));
-        putLe32(bytes, 4, riffSize >= 0 ? quint32(riffSize) : quint32(bytes.size() - 8));
-        QVERIFY(writeFile(path, bytes));
+        if (made == int(Made::CommentAfterSamples))
+            QVERIFY(writeWithCommentAfter(path, format, frames));
+        else
+            QVERIFY(writeSignal(path, format, 44100, 1, frames));
+        if (made == int(Made::BySoxToAPipe))
+            QVERIFY(nuv::test::writtenBySoxToAPipe(path, format, 44100, "wav"));
+        // The head of the whole file: libsndfile pads an odd chunk, and the pad goes with
+        // the cut.
+        const QByteArray bytes = readFile(path);
+        QVERIFY(writeFile(path, bytes.left(bytes.size() - cut)));
         const SampleFileConversion::Result result = SampleFileConversion::convert(path, 10000);
         QCOMPARE(int(result.outcome), outcome);
         if (outcome == SampleFileConversion::Converted)
