@@ -409,8 +409,8 @@ private Q_SLOTS:
             Page page;
             choose(page, page.form()->drumRadioButton);
             for (const auto &[name, key] : {std::pair {"a.wav", 36}, std::pair {"b.wav", 48}})
-                nuv::test::dropWave(page.form()->waveLayout,
-                                    wave(QLatin1String(name), quint32(key)), key, 120);
+                QVERIFY(nuv::test::dropWave(page.form()->waveLayout,
+                                            wave(QLatin1String(name), quint32(key)), key, 120));
             waves = tonebuilder::shownWaves(page);
         }
         QCOMPARE(waves.size(), 2);
@@ -438,7 +438,7 @@ private Q_SLOTS:
             WaveLayout *layout = page.form()->waveLayout;
             QCOMPARE(layout->window(), tornOff);
             QCOMPARE(page.form()->loadCheckLabel->text(), QStringLiteral("Please Wait ..."));
-            nuv::test::dropWave(layout, dropped, 60, 120, false);
+            QVERIFY(nuv::test::dropWave(layout, dropped, 60, 120, false));
             QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
             QVERIFY(!layout->isEnabled());
             reads.releaseAll();

@@ -287,7 +287,8 @@ class TestToneEditorFiles : public tonebuilder::PageTest
         const QString file = wave(name, seed);
         Page page;
         choose(page, page.form()->drumRadioButton);
-        nuv::test::dropWave(page.form()->waveLayout, file, 42, 120);
+        if (!nuv::test::dropWave(page.form()->waveLayout, file, 42, 120))
+            return QString();
         return boxTexts(&page).isEmpty() && areas(page).size() == 1 ? file : QString();
     }
 

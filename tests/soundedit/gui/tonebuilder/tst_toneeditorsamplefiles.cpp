@@ -737,7 +737,7 @@ private Q_SLOTS:
         QFETCH(int, appendedFrames);
         Page page;
         choose(page, page.form()->melodyRadioButton);
-        nuv::test::dropWave(page.form()->waveLayout, path, 60, 120);
+        QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, 60, 120));
         const QStringList boxes = boxTexts(&page);
         closeBoxes(&page);
         WaveArea *area = soleArea(page);
@@ -776,7 +776,7 @@ private Q_SLOTS:
                                                            .arg((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "aif" : "wav"));
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
             QVERIFY(writeEnding(path, Ending::HalfCopied, format, 44100, true));
-            nuv::test::dropWave(page.form()->waveLayout, path, key++, 120);
+            QVERIFY(nuv::test::dropWave(page.form()->waveLayout, path, key++, 120));
             named << QDir::toNativeSeparators(path);
         }
         QCOMPARE(boxTexts(&page), QStringList {QStringLiteral("Waveform files are cut short.\n")

@@ -94,7 +94,8 @@ std::optional<bool> proceeds(DataPackageContentsTreeView &view)
 {
     auto result = std::make_shared<std::optional<bool>>();
     view.confirmModifiedPackageSave([result](bool go) { *result = go; });
-    QTest::qWaitFor([result] { return result->has_value(); }, 10000);
+    if (!QTest::qWaitFor([result] { return result->has_value(); }, 10000))
+        return std::nullopt;
     return *result;
 }
 
