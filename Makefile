@@ -19,9 +19,9 @@ build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIMLET_TESTS=ON -DBRIMLET_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
-# Most tests spend their time waiting (on the simulated keyboard, a worker, a timer):
-# twice as many at once as there are cores.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# Most tests spend their time waiting (on the simulated keyboard, a worker, a timer): two
+# more at once than there are cores, which doubles a small machine's.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(TEST_JOBS)
 
