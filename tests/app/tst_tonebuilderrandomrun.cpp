@@ -254,6 +254,7 @@ class TestToneBuilderRandomRun : public QObject
 {
     Q_OBJECT
 
+    tonebuilder::PrivateHomes m_homes;
     QTemporaryDir m_dir;
     QTemporaryDir m_data;
     test::KeyboardSimulator m_keyboard;
@@ -271,6 +272,7 @@ class TestToneBuilderRandomRun : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        m_homes.use();
         QStandardPaths::setTestModeEnabled(true);
         lodge::gui::applyApplicationFont();
         lodge::gui::MessageDialog::initialize();
@@ -636,9 +638,15 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
 
     // Set while the title is awaited: the keyboard stays as it is meanwhile.
     bool keyboardStill = false;
+    // Set once the window has quit: the page above is gone.
+    bool restarting = false;
     RandomAnswers answers(
             random, seeBox,
             [&](QWidget *question) {
+                if (restarting) {
+                    QTest::qWait(int(random.bounded(50)));
+                    return;
+                }
                 // The page's question or dialog holds its torn-off windows too.
                 if (page.isAncestorOf(question) && random.bounded(3)) {
                     const auto *box = qobject_cast<QMessageBox *>(question);
@@ -1006,12 +1014,79 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     tonebuilder::closeBoxes(&page);
     for (QMessageBox *box : shownBoxes())
         box->close();
-    // The next seed starts with every tab in the page.
-    for (QWidget *window : tornOff())
-        window->close();
     if (page.form()->releaseWavePushButton->isEnabled())
         page.form()->releaseWavePushButton->click();
     communicator->cancelToWaitLoadCompleted();
+
+    // The user quits and starts again, on a home slow to answer: the window shows at
+    // once with the tabs torn off as they were, and waits for the last edit. A gesture in
+    // a torn-off window meanwhile is held, and the tone restored is the one left.
+    if (random.bounded(3)) {
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
+        const auto restorable = [](Page &shown) {
+            QStringList view;
+            for (WaveArea *area : tonebuilder::waveAreas(shown)) {
+                const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
+                view << QStringLiteral("%1-%2 %3")
+                                .arg(r.keyLow)
+                                .arg(r.keyHigh)
+                                .arg(QFileInfo(area->DataPath().toLocalFile()).fileName());
+            }
+            view.sort();
+            view.prepend(QStringLiteral("type %1").arg(shown.form()->waveLayout->getTimbreType()));
+            return view;
+        };
+        const QStringList left = page.form()->toneEditWidget->isVisible() ? restorable(page)
+                                                                          : QStringList();
+        const int tornOffLeft = tornOff().size();
+        restarting = true;
+        m_window->close();
+        m_window.reset();
+        m_page = nullptr;
+        const QString store = tonebuilder::lastEditStorePath();
+        reads.hold(store);
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_page = m_window->findChild<Page *>();
+        QVERIFY(m_page);
+        Page &again = *m_page;
+        auto *againTabs = again.form()->tabWidget;
+        QList<QWidget *> windows;
+        for (int i = 0; i < againTabs->count(); ++i)
+            if (againTabs->isDetached(i))
+                windows << againTabs->getWidget(i);
+        if (windows.size() != tornOffLeft)
+            breaks(QStringLiteral("restart"),
+                   QStringLiteral("%1 tabs torn off at the quit, %2 at the start")
+                           .arg(tornOffLeft)
+                           .arg(windows.size()));
+        WaveLayout *againLayout = again.form()->waveLayout;
+        if (reads.waiting(store) && windows.contains(againLayout->window())) {
+            doing = QStringLiteral("drop before the restore");
+            againLayout->window()->show();
+            test::dropWave(againLayout, plains.first(), 60, 120, false);
+            if (!tonebuilder::waveAreas(again).isEmpty())
+                breaks(QStringLiteral("restart"),
+                       QStringLiteral("a drop on the torn-off window taken before the restore"));
+        }
+        reads.release(store);
+        QVERIFY(QTest::qWaitFor([&] { return again.lastEditRestored(); }, 30000));
+        QVERIFY(nuv::test::awaitConversions(againLayout));
+        if (!left.isEmpty() && restorable(again) != left)
+            breaks(QStringLiteral("restart"),
+                   QStringLiteral("the tone left was %1, restored as %2")
+                           .arg(left.join(QLatin1Char(',')), restorable(again).join(QLatin1Char(','))));
+        QVERIFY(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000));
+        for (QWidget *window : windows)
+            window->close();
+        qInfo("seed %u: started again with %lld tabs torn off, restored %s", seed,
+              qlonglong(windows.size()), qPrintable(restorable(again).join(QLatin1Char(','))));
+    } else {
+        // The next seed starts with every tab in the page.
+        for (QWidget *window : tornOff())
+            window->close();
+    }
     qInfo("seed %u: %d tones written, %d gestures in torn-off windows held", seed, converts,
           heldInTornOff);
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
