@@ -1062,7 +1062,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            .arg(tornOffLeft)
                            .arg(windows.size()));
         WaveLayout *againLayout = again.form()->waveLayout;
-        if (reads.waiting(store) && windows.contains(againLayout->window())) {
+        // The read starts on the page's worker as the page is built.
+        const bool held = QTest::qWaitFor([&] { return reads.waiting(store); }, 5000);
+        const bool dropped = held && windows.contains(againLayout->window());
+        if (dropped) {
             doing = QStringLiteral("drop before the restore");
             againLayout->window()->show();
             test::dropWave(againLayout, plains.first(), 60, 120, false);
@@ -1080,8 +1083,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         QVERIFY(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000));
         for (QWidget *window : windows)
             window->close();
-        qInfo("seed %u: started again with %lld tabs torn off, restored %s", seed,
-              qlonglong(windows.size()), qPrintable(restorable(again).join(QLatin1Char(','))));
+        qInfo("seed %u: started again with %lld tabs torn off%s, restored %s", seed,
+              qlonglong(windows.size()), dropped ? ", a drop before the restore" : "",
+              qPrintable(restorable(again).join(QLatin1Char(','))));
     } else {
         // The next seed starts with every tab in the page.
         for (QWidget *window : tornOff())
