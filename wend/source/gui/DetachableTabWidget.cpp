@@ -63,12 +63,6 @@ DetachableTabWidget::~DetachableTabWidget()
 {
     // The list outlives every window: a later main window walks it at start-up.
     s_allList.removeAll(this);
-    // A torn-off page's controls go with their tab widget, as the docked ones do: the
-    // window is no one else's, and would outlive the owner its controls serve.
-    const QList<DetachableWindow *> windows = m_windows.values();
-    m_windows.clear();
-    m_labels.clear();
-    qDeleteAll(windows);
 }
 
 void DetachableTabWidget::onPopupMenuRequested(QPoint pos)

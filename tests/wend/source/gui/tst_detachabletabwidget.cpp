@@ -90,20 +90,6 @@ private Q_SLOTS:
         QCOMPARE(edit->parentWidget(), page);
     }
 
-    // A tab widget that goes with a page torn off takes its window and controls along.
-    void tornOffWindowGoesWithItsTabWidget()
-    {
-        auto *owner = new QWidget;
-        DetachableTabWidget *tabs = threeTabs(owner);
-        tabs->detachTab(1, true);
-        QPointer<QWidget> window = tabs->getWidget(1);
-        QPointer<QLineEdit> edit = window->findChild<QLineEdit *>("edit1");
-        QVERIFY(window && window->isWindow() && edit);
-        delete owner;
-        QVERIFY(window.isNull());
-        QVERIFY(edit.isNull());
-    }
-
     // A tab put in or taken out before a detached one moves its page to another index:
     // the window stays its page's, and gives the page its controls back, also when the
     // page itself was taken out.
