@@ -11,6 +11,7 @@
 // that failed after others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
+#include "DetachableTabWidget.h"
 #include "FileCalls.h"
 #include "HeldReads.h"
 #include "IndividualParameterMessage.h"
@@ -43,6 +44,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -105,20 +107,23 @@ QByteArray digest(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
-// Answers the page's boxes as a user might: Yes or No at random, now or after other
-// events have come while the question is up; every box seen is told to `seen` as it
-// shows.
+// Answers every box and dialog as a user might, whoever opened it: Yes or No at random,
+// now or after other events have come while the question is up; every box seen is told
+// to `seen` as it shows. One that shows while another is being answered, or while events
+// come under one left up, is answered at once: the timer that answers the first is
+// still running then, and fires in no loop that box's call may run.
 class RandomAnswers : public QObject
 {
 public:
     RandomAnswers(QRandomGenerator &random, std::function<void(QMessageBox *)> seen,
-                  std::function<void()> meanwhile)
+                  std::function<void(QWidget *)> meanwhile)
         : m_random(random)
         , m_seen(std::move(seen))
         , m_meanwhile(std::move(meanwhile))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start(3);
+        connect(&m_nested, &QTimer::timeout, this, [this] { answerNested(); });
     }
 
     // Called with the question and whether the answer was Yes.
@@ -133,7 +138,47 @@ private:
     {
         if (m_inside)
             return;
+        m_nested.start(3);
+        answerUp();
+        m_nested.stop();
+    }
+
+    void answerUp()
+    {
         QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal != m_current.data()) {
+            m_current = modal;
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                m_seen(box);
+            // Left up for a while, other events coming meanwhile.
+            m_waits = m_random.bounded(3) == 0 ? 1 + int(m_random.bounded(4)) : 0;
+        }
+        if (m_waits > 0) {
+            --m_waits;
+            m_inside = true;
+            m_meanwhile(modal);
+            m_inside = false;
+            return;
+        }
+        if (!m_current || m_current != modal || !modal->isVisible())
+            return;
+        answer(modal);
+    }
+
+    void answerNested()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_current.data() || !modal->isVisible())
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            m_seen(box);
+        answer(modal);
+    }
+
+    void answer(QWidget *modal)
+    {
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
             if (fileAnswer.isEmpty()) {
                 files->reject();
@@ -149,23 +194,13 @@ private:
             return;
         }
         auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        if (box != m_current.data()) {
-            m_current = box;
-            m_seen(box);
-            // Left up for a while, other events coming meanwhile.
-            m_waits = m_random.bounded(3) == 0 ? 1 + int(m_random.bounded(4)) : 0;
-        }
-        if (m_waits > 0) {
-            --m_waits;
-            m_inside = true;
-            m_meanwhile();
-            m_inside = false;
+        if (!box) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
             return;
         }
-        if (!m_current || m_current != box || !box->isVisible())
-            return;
         if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
             const bool sayYes = m_random.bounded(2);
             const QString text = box->text();
@@ -181,9 +216,10 @@ private:
 
     QRandomGenerator &m_random;
     std::function<void(QMessageBox *)> m_seen;
-    std::function<void()> m_meanwhile;
+    std::function<void(QWidget *)> m_meanwhile;
     QTimer m_timer;
-    QPointer<QMessageBox> m_current;
+    QTimer m_nested;
+    QPointer<QWidget> m_current;
     int m_waits = 0;
     bool m_inside = false;
 };
@@ -194,6 +230,7 @@ class TestToneBuilderRandomRun : public QObject
 {
     Q_OBJECT
 
+    tonebuilder::PrivateHomes m_homes;
     QTemporaryDir m_dir;
     QTemporaryDir m_data;
     test::KeyboardSimulator m_keyboard;
@@ -211,6 +248,7 @@ class TestToneBuilderRandomRun : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        m_homes.use();
         QStandardPaths::setTestModeEnabled(true);
         lodge::gui::applyApplicationFont();
         lodge::gui::MessageDialog::initialize();
@@ -490,11 +528,115 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             breaks(QStringLiteral("box"),
                    QStringLiteral("\"%1\" over a tone the page no longer shows").arg(box->text()));
     };
+    // The page's torn-off tabs: windows of their own, which its questions and its file
+    // work hold as they hold the page.
+    auto *tabs = page.form()->tabWidget;
+    const auto tornOff = [tabs] {
+        QList<QWidget *> windows;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isDetached(i))
+                windows << tabs->getWidget(i);
+        return windows;
+    };
+    // The page's knobs, in its window and in the torn-off ones.
+    const auto knobsOf = [&](const QList<QWidget *> &roots) {
+        QList<QSpinBox *> knobs;
+        for (QWidget *root : roots)
+            for (QSpinBox *box : root->findChildren<QSpinBox *>())
+                if (box->isVisible())
+                    knobs << box;
+        return knobs;
+    };
+    // What a gesture may change on the page: its areas, its knobs, its boxes, its file
+    // work and the tone file it writes.
+    const auto pageNow = [&] {
+        QStringList now;
+        for (WaveArea *area : tonebuilder::waveAreas(page)) {
+            const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
+            now << QStringLiteral("area %1-%2 %3-%4 %5")
+                           .arg(r.keyLow)
+                           .arg(r.keyHigh)
+                           .arg(r.velocityLow)
+                           .arg(r.velocityHigh)
+                           .arg(area->DataPath().toLocalFile());
+        }
+        for (QSpinBox *knob : knobsOf(QList<QWidget *> {page.form()->toneEditWidget} + tornOff()))
+            now << QStringLiteral("%1 %2").arg(knob->objectName()).arg(knob->value());
+        now << tonebuilder::boxTexts(&page);
+        now << QStringLiteral("work %1").arg(page.toneFileWorkRunning());
+        QFile tone(tonePathOf(layout->getTimbreType()));
+        if (tone.open(QIODevice::ReadOnly))
+            now << QString::fromLatin1(digest(tone.readAll()).toHex());
+        return now;
+    };
+    // A gesture in a torn-off window while the page holds it (`why`): nothing of the page
+    // changes by it.
+    int heldInTornOff = 0;
+    const auto refusedInTornOff = [&](const QString &why) {
+        const QList<QWidget *> windows = tornOff();
+        QStringList names;
+        QList<std::function<void()>> gestures;
+        QPushButton *convert = page.form()->outputEditTargetToneFileButton;
+        if (windows.contains(convert->window()) && convert->isVisible()) {
+            names << QStringLiteral("Convert");
+            gestures << [convert] { QTest::mouseClick(convert, Qt::LeftButton); };
+        }
+        const QList<QSpinBox *> knobs = knobsOf(windows);
+        if (!knobs.isEmpty()) {
+            names << QStringLiteral("knob");
+            gestures << [&, knobs] {
+                QSpinBox *knob = knobs.at(int(random.bounded(knobs.size())));
+                knob->setFocus();
+                QTest::keyClick(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
+            };
+        }
+        if (windows.contains(layout->window()) && layout->isVisible()) {
+            names << QStringLiteral("drop") << QStringLiteral("move") << QStringLiteral("delete");
+            gestures << [&] {
+                test::dropWave(layout, plains.at(int(random.bounded(plains.size()))),
+                               int(random.bounded(128)), 1 + int(random.bounded(127)), false);
+            };
+            // On the areas chosen before: choosing is a gesture too.
+            gestures << [&] {
+                static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                                 Qt::Key_Down};
+                QTest::keyClick(layout, arrows[random.bounded(4)]);
+            };
+            gestures << [&] { QTest::keyClick(layout, Qt::Key_Delete); };
+        }
+        if (gestures.isEmpty())
+            return false;
+        ++heldInTornOff;
+        const int chosen = int(random.bounded(gestures.size()));
+        const QStringList before = pageNow();
+        gestures.at(chosen)();
+        const QStringList after = pageNow();
+        if (after != before)
+            breaks(QStringLiteral("torn off"),
+                   QStringLiteral("%1 in a torn-off window was taken %2: %3 became %4")
+                           .arg(names.at(chosen), why, before.join(QLatin1Char(',')),
+                                after.join(QLatin1Char(','))));
+        return true;
+    };
+
     // Set while the title is awaited: the keyboard stays as it is meanwhile.
     bool keyboardStill = false;
+    // Set once the window has quit: the page above is gone.
+    bool restarting = false;
     RandomAnswers answers(
             random, seeBox,
-            [&] {
+            [&](QWidget *question) {
+                if (restarting) {
+                    QTest::qWait(int(random.bounded(50)));
+                    return;
+                }
+                // The page's question or dialog holds its torn-off windows too.
+                if (page.isAncestorOf(question) && random.bounded(3)) {
+                    const auto *box = qobject_cast<QMessageBox *>(question);
+                    if (refusedInTornOff(QStringLiteral("under \"%1\"")
+                                                 .arg(box ? box->text() : question->windowTitle())))
+                        return;
+                }
                 if (random.bounded(2) && !keyboardStill)
                     keyboardEvent();
                 else
@@ -508,26 +650,41 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             pageEpoch = -1;
     };
 
-    // The page's boxes that show without holding the page; the user closes some.
-    const auto lookAtBoxes = [&] {
-        for (QMessageBox *box : page.findChildren<QMessageBox *>())
-            if (box->isVisible() && !box->isModal())
-                seeBox(box);
+    // The boxes that show without holding a window, the page's and any other part's of
+    // the window; the user answers some.
+    const auto shownBoxes = [] {
+        QList<QMessageBox *> boxes;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(window))
+                if (box->isVisible() && !box->isModal())
+                    boxes << box;
+        return boxes;
     };
     const auto settle = [&] {
         QCoreApplication::processEvents();
         QTest::qWait(int(random.bounded(40)));
-        lookAtBoxes();
-        for (QMessageBox *box : page.findChildren<QMessageBox *>())
-            if (box->isVisible() && !box->isModal() && random.bounded(2))
-                if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-                    ok->click();
+        const QList<QMessageBox *> boxes = shownBoxes();
+        for (QMessageBox *box : boxes)
+            seeBox(box);
+        for (const QPointer<QMessageBox> box : boxes) {
+            if (!box || !box->isVisible() || !random.bounded(2))
+                continue;
+            const QList<QAbstractButton *> buttons = box->buttons();
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else if (!buttons.isEmpty())
+                buttons.at(int(random.bounded(buttons.size())))->click();
+            else
+                box->close();
+        }
     };
 
     // Convert and Save write on a worker while the page stays locked; the user waits for
     // the written file, the disk answering again should it hold the worker's reads.
     const auto awaitToneFile = [&] {
         const auto done = [&] { return !page.toneFileWorkRunning(); };
+        if (!done() && !QApplication::activeModalWidget() && random.bounded(2))
+            refusedInTornOff(QStringLiteral("while the page works on its tone file"));
         if (!QTest::qWaitFor(done, shareSilent ? 2000 : 30000)) {
             reads.releaseAll();
             shareSilent = false;
@@ -549,6 +706,22 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         tonebuilder::closeBoxes(&page);
     }
 
+    // The entry `pick` of the menu about to show, if it is enabled.
+    const auto chooseFromMenu = [](QObject *context, const QString &pick) {
+        QTimer::singleShot(0, context, [pick] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions())
+                if (action->text() == pick && action->isEnabled())
+                    chosen = action;
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+    };
+
     int converts = 0;
     QString copiedFrom;
     QElapsedTimer sinceStart;
@@ -562,7 +735,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool liveBefore = live();
         liveFrom = -1;
         keyboardEvents.clear();
-        const int kind = int(random.bounded(100));
+        const int kind = int(random.bounded(106));
         events.clear();
         if (!editing) {
             doing = QStringLiteral("type chosen");
@@ -571,6 +744,20 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             types[random.bounded(3)]->click();
             page.form()->timberSelectOKPushButton->click();
             pageEpoch = -1;
+        } else if (kind >= 100) {
+            // A tab torn off from its menu, or a torn-off one put back as its window closes.
+            const int index = int(random.bounded(tabs->count()));
+            if (tabs->isDetached(index)) {
+                doing = QStringLiteral("put back");
+                tabs->getWidget(index)->close();
+            } else if (!QApplication::activeModalWidget()) {
+                doing = QStringLiteral("tear off");
+                chooseFromMenu(tabs, QStringLiteral("Detach"));
+                QTabBar *bar = tabs->tabBar();
+                const QPoint at = bar->tabRect(index).center();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+                QApplication::sendEvent(bar, &event);
+            }
         } else if (kind < 20) {
             doing = QStringLiteral("drop");
             const QStringList &pool = random.bounded(2) ? deeps : plains;
@@ -602,18 +789,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                    : QPoint(int(random.bounded(quint32(qMax(1, layout->viewport()->width())))),
                                             int(random.bounded(quint32(qMax(1, layout->viewport()->height())))));
             const QString pick = copy ? QStringLiteral("Copy") : QStringLiteral("Paste");
-            QTimer::singleShot(0, layout, [pick] {
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                QAction *chosen = nullptr;
-                for (QAction *action : menu->actions())
-                    if (action->text() == pick && action->isEnabled())
-                        chosen = action;
-                menu->close();
-                if (chosen)
-                    chosen->trigger();
-            });
+            chooseFromMenu(layout, pick);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, layout->viewport()->mapToGlobal(at));
             QApplication::sendEvent(layout->viewport(), &event);
             if (copy)
@@ -736,8 +912,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         } else if (kind < 73) {
             doing = QStringLiteral("knob");
             QList<QSpinBox *> knobs;
-            for (QSpinBox *box : page.form()->toneEditWidget->findChildren<QSpinBox *>())
-                if (box->isVisible() && box->isEnabled())
+            for (QSpinBox *box : knobsOf(QList<QWidget *> {page.form()->toneEditWidget} + tornOff()))
+                if (box->isEnabled())
                     knobs << box;
             if (!knobs.isEmpty()) {
                 if (some)
@@ -759,7 +935,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         settle();
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
             qInfo("%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
-                  "connected %d, boxes %s",
+                  "connected %d, torn off %d, boxes %s",
                   sinceStart.elapsed(), step, qPrintable(doing),
                   qPrintable(events.isEmpty() ? QString()
                                               : QStringLiteral(" [") + events.join(QStringLiteral(", "))
@@ -767,7 +943,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                   int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
                   int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
                   int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()),
-                  qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
+                  int(tornOff().size()), qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
         if (faultSteps > 0 && --faultSteps == 0)
             keyboard.setPersistentFault({});
 
@@ -819,10 +995,87 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     reads.releaseAll();
     QVERIFY(nuv::test::awaitConversions(layout));
     tonebuilder::closeBoxes(&page);
+    for (QMessageBox *box : shownBoxes())
+        box->close();
     if (page.form()->releaseWavePushButton->isEnabled())
         page.form()->releaseWavePushButton->click();
     communicator->cancelToWaitLoadCompleted();
-    qInfo("seed %u: %d tones written", seed, converts);
+
+    // The user quits and starts again, on a home slow to answer: the window shows at
+    // once with the tabs torn off as they were, and waits for the last edit. A gesture in
+    // a torn-off window meanwhile is held, and the tone restored is the one left.
+    if (random.bounded(3)) {
+        QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
+        const auto restorable = [](Page &shown) {
+            QStringList view;
+            for (WaveArea *area : tonebuilder::waveAreas(shown)) {
+                const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
+                view << QStringLiteral("%1-%2 %3")
+                                .arg(r.keyLow)
+                                .arg(r.keyHigh)
+                                .arg(QFileInfo(area->DataPath().toLocalFile()).fileName());
+            }
+            view.sort();
+            view.prepend(QStringLiteral("type %1").arg(shown.form()->waveLayout->getTimbreType()));
+            return view;
+        };
+        const QStringList left = page.form()->toneEditWidget->isVisible() ? restorable(page)
+                                                                          : QStringList();
+        const int tornOffLeft = tornOff().size();
+        restarting = true;
+        m_window->close();
+        m_window.reset();
+        m_page = nullptr;
+        const QString store = tonebuilder::lastEditStorePath();
+        reads.hold(store);
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_page = m_window->findChild<Page *>();
+        QVERIFY(m_page);
+        Page &again = *m_page;
+        auto *againTabs = again.form()->tabWidget;
+        QList<QWidget *> windows;
+        for (int i = 0; i < againTabs->count(); ++i)
+            if (againTabs->isDetached(i))
+                windows << againTabs->getWidget(i);
+        if (windows.size() != tornOffLeft)
+            breaks(QStringLiteral("restart"),
+                   QStringLiteral("%1 tabs torn off at the quit, %2 at the start")
+                           .arg(tornOffLeft)
+                           .arg(windows.size()));
+        WaveLayout *againLayout = again.form()->waveLayout;
+        // The read starts on the page's worker as the page is built.
+        const bool held = QTest::qWaitFor([&] { return reads.waiting(store); }, 5000);
+        const bool dropped = held && windows.contains(againLayout->window());
+        if (dropped) {
+            doing = QStringLiteral("drop before the restore");
+            againLayout->window()->show();
+            QVERIFY(test::dropWave(againLayout, plains.first(), 60, 120, false));
+            if (!tonebuilder::waveAreas(again).isEmpty())
+                breaks(QStringLiteral("restart"),
+                       QStringLiteral("a drop on the torn-off window taken before the restore"));
+        }
+        reads.release(store);
+        QVERIFY(QTest::qWaitFor([&] { return again.lastEditRestored(); }, 30000));
+        QVERIFY(nuv::test::awaitConversions(againLayout));
+        if (!left.isEmpty() && restorable(again) != left)
+            breaks(QStringLiteral("restart"),
+                   QStringLiteral("the tone left was %1, restored as %2")
+                           .arg(left.join(QLatin1Char(',')), restorable(again).join(QLatin1Char(','))));
+        QVERIFY(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000));
+        for (QWidget *window : windows)
+            window->close();
+        qInfo("seed %u: started again with %lld tabs torn off%s, restored %s", seed,
+              qlonglong(windows.size()), dropped ? ", a drop before the restore" : "",
+              qPrintable(restorable(again).join(QLatin1Char(','))));
+    } else {
+        // The next seed starts with every tab in the page.
+        for (QWidget *window : tornOff())
+            window->close();
+    }
+    qInfo("seed %u: %d tones written, %d gestures in torn-off windows held", seed, converts,
+          heldInTornOff);
     // Not one call of the GUI thread's on the share, Qt's own included.
     QString calls;
     for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))

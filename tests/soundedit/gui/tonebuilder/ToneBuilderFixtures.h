@@ -122,12 +122,28 @@ inline QString lastEditStorePath()
             .fileName();
 }
 
-// The homes, data folder and simulated keyboard a page test runs against.
-struct PageSession
+// The process's own homes: its settings and last edit are no other test's, run beside it.
+struct PrivateHomes
 {
     QTemporaryDir runtime;
     QTemporaryDir dataHome;
     QTemporaryDir config;
+
+    // Before the first settings are read.
+    void use()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        // The home on the temporary folders' volume: a tone file that Convert replaces
+        // goes to the home's Trash (under XDG_DATA_HOME), wherever the build is.
+        qputenv("HOME", dataHome.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    }
+};
+
+// The homes, data folder and simulated keyboard a page test runs against.
+struct PageSession : PrivateHomes
+{
     QTemporaryDir data;
     QTemporaryDir waves;
     nuv::test::KeyboardSimulator keyboard;
@@ -136,12 +152,7 @@ struct PageSession
     // True when the communicator has found the keyboard.
     bool start(unsigned userAreaMax = 4000000)
     {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        // The home on the temporary folders' volume: a tone file that Convert replaces
-        // goes to the home's Trash (under XDG_DATA_HOME), wherever the build is.
-        qputenv("HOME", dataHome.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        use();
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = data.path();
         if (!nuv::test::connectVelk(keyboard))
             return false;

@@ -447,8 +447,8 @@ private Q_SLOTS:
         QCOMPARE(deviceHandler()->minimumInterval(), 15);
     }
 
-    // Browse shows its folder dialog and waits in no loop of its own: the folder chosen
-    // becomes the data folder once the dialog ends, from the main loop.
+    // Browse shows its folder chooser and waits in no loop of its own: the folder chosen
+    // becomes the data folder once the chooser ends, from the main loop.
     void browseTakesTheFolderChosen()
     {
         Settings *settings = Settings::get();
@@ -465,7 +465,8 @@ private Q_SLOTS:
         answerer.fileAnswers = QStringList {folder.path()};
         ui->toolButtonBrowsePcDirectory->click();
         QVERIFY(answerer.answerShown());
-        QCOMPARE(QDir(settings->m_mainDataDirectory), QDir(folder.path()));
+        // The folder chosen is looked at on a worker before it is taken.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(settings->m_mainDataDirectory), QDir(folder.path()), 10000);
     }
 
     // A keyboard that loses messages sent without a wait: the first candidate fails
