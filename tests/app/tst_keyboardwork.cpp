@@ -143,8 +143,11 @@ class TestKeyboardWork : public QObject
         tone.editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
         lodge::etc::Settings::get()->m_mainDataDirectory = tone.data.path();
         tone.window = windowOver(tone.keyboard);
-        if (!tone.window->isKeyboardConnected())
+        MainWindow *window = tone.window.get();
+        if (!QTest::qWaitFor([window] { return window->isKeyboardConnected(); }, 30000)) {
+            qWarning("the window never connected");
             return false;
+        }
         tone.page = convertedPage(*tone.window, tone.keyboard, name, tone.file);
         return tone.page;
     }
@@ -172,14 +175,23 @@ class TestKeyboardWork : public QObject
             return nullptr;
         page->form()->toneFileNameLineEdit->setText(name);
         page->form()->outputEditTargetToneFileButton->click();
-        if (!QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000))
+        if (!QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000)) {
+            qWarning("the Convert never ended");
             return nullptr;
+        }
+        const QStringList boxes = tonebuilder::boxTexts(page);
         for (QMessageBox *box : page->findChildren<QMessageBox *>())
             box->close();
         file = QDir(lodge::etc::Settings::get()->m_mainDataDirectory)
                        .filePath(name + QStringLiteral(".ztn"));
-        if (!QFileInfo::exists(file) || !QTest::qWaitFor(listeningForTheLoad, 30000))
+        if (!QFileInfo::exists(file)) {
+            qWarning("no tone file written: %s", qPrintable(boxes.join(QLatin1Char('|'))));
             return nullptr;
+        }
+        if (!QTest::qWaitFor(listeningForTheLoad, 30000)) {
+            qWarning("the load is not awaited: %s", qPrintable(boxes.join(QLatin1Char('|'))));
+            return nullptr;
+        }
         QTest::qWait(20);
         return page;
     }
@@ -230,15 +242,7 @@ class TestKeyboardWork : public QObject
     }
     static constexpr unsigned ReverbSend = 50;
 
-    // Once everything queued before it has run.
-    static bool drained(QObject *context)
-    {
-        bool done = false;
-        velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-                [](PS::PsKeyboardLink &) { return QVariant(); }, context,
-                [&done](std::optional<QVariant>) { done = true; });
-        return QTest::qWaitFor([&done] { return done; }, 30000);
-    }
+    static bool drained(QObject *context) { return tonebuilder::keyboardQueueDrained(context); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -946,6 +950,8 @@ private Q_SLOTS:
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY(drained(page));
         page->form()->toneFileNameLineEdit->setText(QStringLiteral("RENAMED"));
+        // What the new name asks of the keyboard has gone before the keyboard is held.
+        QVERIFY(drained(page));
         const QString wave = m_dir.filePath(QStringLiteral("KEPT.wav"));
         const int from = keyboard.receivedMessages().size();
         tone.editor.clearCommands();
@@ -954,6 +960,7 @@ private Q_SLOTS:
             reads.hold(wave);
             {
                 tonebuilder::HeldKeyboardWork held(page);
+                QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
                 page->form()->outputEditedToneFileButton->click();
                 QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(wave), 30000);
                 if (leaves) {

@@ -23,6 +23,9 @@
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "PreferenceWidget.h"
+#include "PsAllParameterHandler.h"
+#include "PsDataContainer.h"
+#include "PsUtility.h"
 #include "Settings.h"
 #include "Styles.h"
 #include "ToneEditDelegate.h"
@@ -679,6 +682,55 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
     };
 
+    // Whatever a live page shows of its tone, the keyboard holds: each tone parameter, the
+    // name among them, in the user tone the page is live on. The keyboard's queue is let
+    // run out first; a question answered meanwhile may end the live editing.
+    const auto keyboardHoldsShownTone = [&] {
+        const auto checkable = [&] {
+            return live() && keyboard.isPlugged() && !anotherModel && !faultSteps && pageEpoch >= 0
+                    && keyboardEpoch() == pageEpoch;
+        };
+        if (!checkable())
+            return;
+        keyboardStill = true;
+        const bool drained = tonebuilder::keyboardQueueDrained(&page);
+        keyboardStill = false;
+        if (!drained) {
+            breaks(QStringLiteral("held"), QStringLiteral("the keyboard's queue never ran out"));
+            return;
+        }
+        const std::shared_ptr<velk::data::TimbreEditDelegate> strategy = page.toneModel().strategy();
+        if (!checkable() || !strategy || strategy->psNumbers(PS::TONE).empty())
+            return;
+        const PS::PsAreaInfo area =
+                PS::PsUtility::serialNumberToAreaInfo(PS::TONE, strategy->psNumbers(PS::TONE).front());
+        const velk::data::PsDataContainer keys(PS::TONE);
+        QStringList differ;
+        for (const QString &key : velk::data::PsAllParameterHandler::makeAllKeyList(PS::TONE)) {
+            velk::data::PsDataSpecifier s;
+            if (!keys.extractPsInfoFromKey(key, s))
+                continue;
+            uint shown = 0;
+            if (!page.toneModel().getParameter(shown, PS::TONE, 0, ushort(s.id), s.block,
+                                               uchar(s.index), false))
+                return;
+            test::KeyboardSimulator::Address at;
+            at.category = PS::TONE;
+            at.memType = area.memType;
+            at.psNumber = unsigned(area.number);
+            for (int b = 0; b < s.block.size() && b < 4; ++b)
+                at.blocks[size_t(b)] = s.block[b];
+            at.id = s.id;
+            const QVector<unsigned> held = keyboard.parameter(at);
+            if (int(s.index) < held.size() && held.at(int(s.index)) != shown)
+                differ << QStringLiteral("%1 shown %2, held %3").arg(key).arg(shown).arg(held.at(int(s.index)));
+        }
+        if (!differ.isEmpty())
+            breaks(QStringLiteral("held"),
+                   QStringLiteral("the live page shows values the keyboard does not hold (%1: %2)")
+                           .arg(keyboardEvents.join(QLatin1Char(',')), differ.join(QStringLiteral("; "))));
+    };
+
     // Convert and Save write on a worker while the page stays locked; the user waits for
     // the written file, the disk answering again should it hold the worker's reads.
     const auto awaitToneFile = [&] {
@@ -962,6 +1014,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                                           "while the page was not live (%1: %2)")
                                                    .arg(keyboardEvents.join(QLatin1Char(',')),
                                                         sentNotLive.join(QLatin1Char(' '))));
+        keyboardHoldsShownTone();
         // The title says what the connection is, once the keyboard has stayed as it is.
         if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});

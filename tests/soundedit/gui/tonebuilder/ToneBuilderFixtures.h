@@ -68,6 +68,17 @@ private:
     std::shared_ptr<std::atomic<bool>> m_begun = std::make_shared<std::atomic<bool>>(false);
 };
 
+// Once everything queued on the communication thread before it has run.
+inline bool keyboardQueueDrained(QObject *context)
+{
+    // Outlives a wait given up: the answer may still come.
+    const auto done = std::make_shared<bool>(false);
+    nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
+            [](nuv::lodge::sysex::PS::PsKeyboardLink &) { return QVariant(); }, context,
+            [done](std::optional<QVariant>) { *done = true; });
+    return QTest::qWaitFor([done] { return *done; }, 30000);
+}
+
 // Lets a page's last edit be restored, as its window's first paint does, and waits for it.
 inline void restoreBuiltPage(nuv::velk::gui::ToneEditorWidgetForPublish &page)
 {
