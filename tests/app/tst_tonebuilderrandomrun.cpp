@@ -596,8 +596,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (windows.contains(layout->window()) && layout->isVisible()) {
             names << QStringLiteral("drop") << QStringLiteral("move") << QStringLiteral("delete");
             gestures << [&] {
-                test::dropWave(layout, plains.at(int(random.bounded(plains.size()))),
-                               int(random.bounded(128)), 1 + int(random.bounded(127)), false);
+                // No conversion is awaited: whether it is refused is what the check sees.
+                (void)test::dropWave(layout, plains.at(int(random.bounded(plains.size()))),
+                                     int(random.bounded(128)), 1 + int(random.bounded(127)),
+                                     false);
             };
             // On the areas chosen before: choosing is a gesture too.
             gestures << [&] {
