@@ -689,7 +689,7 @@ void TestCardAudio::computerListDispatchesByType()
     QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
     ErrorLog errors(&list);
     list.dropEventProc(QModelIndex(), &mime);
-    QCOMPARE(registered.size(), 2);
+    QTRY_COMPARE(registered.size(), 2);
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(started.at(0).first().toString(), QString("Exporting \"TAKE1\""));
     QCOMPARE(started.at(1).first().toString(), QString("Exporting \"Piano\""));
@@ -735,8 +735,8 @@ void TestCardAudio::copiesIntoAGoneDataFolderWriteNothing()
     list.communicator = m_communicator;
     QSignalSpy registered(&list, SIGNAL(newCommandRegistered()));
     list.dropEventProc(QModelIndex(), &mime);
+    QTRY_COMPARE(m_messages.types, QList<int> {MessageDialog::Type::DataFolderMissing});
     QCOMPARE(registered.size(), 0);
-    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::DataFolderMissing});
     QVERIFY(!QFileInfo::exists(data));
 }
 
@@ -805,8 +805,8 @@ void TestCardAudio::computerListRefusals()
     ErrorLog errors(&list);
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
     list.dropEventProc(QModelIndex(), &mime);
+    QTRY_COMPARE(errors.codes, QList<int> {code});
     QCOMPARE(heavy.size(), 0);
-    QCOMPARE(errors.codes, QList<int> {code});
     QCOMPARE(errors.details, QStringList {QString()});
     QCOMPARE(reload.size(), 1);
 }
@@ -842,10 +842,19 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
     QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
     // A failed command asks its batch to stop, on the communication thread, before its
     // finish is sent to the list.
+    // Its finish waits there until the later fetch is asked for: the list asks it once the
+    // folder has answered, which takes the list's events.
     std::atomic_bool firstFailed {false};
+    std::atomic_bool laterAsked {false};
     const QMetaObject::Connection failure = connect(
             m_communicator, &lodge::comm::BaseKeyboardCommunicator::cancelRequestedFromCommand,
-            [&] { firstFailed = true; });
+            [&] {
+                firstFailed = true;
+                QElapsedTimer held;
+                held.start();
+                while (!laterAsked && held.elapsed() < 30000)
+                    QThread::msleep(5);
+            });
     {
         // A copy to the card holds the communication thread while the first fetch queues.
         QMutexLocker hold(&CardAudioControlFile::updateMutex());
@@ -853,10 +862,12 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
         blocker.filePaths = QStringList {pc("Blocker.wav")};
         cardList.dropEventProc(QModelIndex(), &blocker);
         QTRY_COMPARE(QDir(musicDat()).entryList({"*.WV7"}, QDir::Files | QDir::Hidden).size(), 3);
+        QSignalSpy firstAsked(&list, SIGNAL(newCommandRegistered()));
         list.dropEventProc(QModelIndex(), &first);
+        QTRY_COMPARE(firstAsked.size(), 1);
         QVERIFY(QFile::remove(gone));
     }
-    // No events from here until the second fetch has written its file.
+    // No events from here until the second fetch has written its file, but those that ask it.
     const auto waitFor = [](const std::function<bool()> &done) {
         QElapsedTimer waited;
         waited.start();
@@ -867,7 +878,11 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
     QVERIFY(waitFor([&] { return firstFailed.load(); }));
     disconnect(failure);
     QVERIFY(!QFileInfo::exists(pc("Take.wav")));
+    QSignalSpy laterRegistered(&list, SIGNAL(newCommandRegistered()));
     list.dropEventProc(QModelIndex(), &later);
+    QTRY_COMPARE(laterRegistered.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    laterAsked = true;
     QVERIFY(waitFor([&] { return test::readFile(pc("Take.wav")) == second; }));
     QThread::msleep(100);
     QTRY_COMPARE(finished.size(), 2);
@@ -886,7 +901,7 @@ void TestCardAudio::externalDropTakesOnlyWav()
                       QUrl::fromLocalFile(m_root->filePath("desk/song.aif"))});
     WaveFileTreeView list;
     list.dropEventProc(QModelIndex(), &external);
-    QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
+    QTRY_COMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
     QTRY_VERIFY(!list.isListing());
     QCOMPARE(column(list.model(), 0), QStringList {"TAKE.WAV"});
 }
