@@ -470,8 +470,11 @@ private Q_SLOTS:
         QSignalSpy started(page->phraseTreeView(), SIGNAL(commandStarted(QVariant)));
         QSignalSpy hidden(indicator, SIGNAL(hided()));
         bool shownAtStart = false;
-        connect(page->phraseTreeView(), &lodge::gui::PhraseFileTreeView::commandStarted, this,
-                [&] { shownAtStart = indicator->isVisible(); });
+        bool lockedAtStart = false;
+        connect(page->phraseTreeView(), &lodge::gui::PhraseFileTreeView::commandStarted, this, [&] {
+            shownAtStart = indicator->isVisible();
+            lockedAtStart = !settingPanel->isEnabled() && !window->frameModeChanger->isEnabled();
+        });
         auto drop = [&](const QString &name) {
             auto *payload = new lodge::data::MimeData(nullptr);
             payload->filePaths = QStringList {QDir(data.path()).filePath(name)};
@@ -479,11 +482,11 @@ private Q_SLOTS:
             delete payload;
         };
 
+        // Queued once the folder has answered.
         drop("good.mid");
-        QVERIFY(!settingPanel->isEnabled());
-        QVERIFY(!window->frameModeChanger->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
         QVERIFY(shownAtStart);
+        QVERIFY(lockedAtStart);
         QTRY_VERIFY_WITH_TIMEOUT(hidden.size() >= 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(window->frameModeChanger->isEnabled(), 30000);
         QVERIFY(settingPanel->isEnabled());

@@ -5,8 +5,11 @@
 #include "DiskInformation.h"
 #include "IconProvider.h"
 #include "KeyboardCommunicator.h"
+#include "LingeringWorkers.h"
 #include "MessageDialog.h"
 #include "MimeData.h"
+#include "OwnedWork.h"
+#include "SampleFile.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -14,6 +17,7 @@
 #include <QLocale>
 #include <QMutexLocker>
 #include <QStandardItemModel>
+#include <QThreadPool>
 
 #include <climits>
 
@@ -33,6 +37,15 @@ QStandardItem *fixedItem(const QString &text)
     return item;
 }
 
+// A MUSICDAT that is a link names a folder anywhere: it is no card's folder.
+AbstractFile::Error::E loadControlFile(const QDir &musicDat, CardAudioControlFile &file)
+{
+    const CardFolder folder(musicDat);
+    if (folder.isForeign())
+        return AbstractFile::Error::ReadError;
+    return file.loadFromFolder(folder);
+}
+
 } // namespace
 
 // Common base.
@@ -43,6 +56,17 @@ CardAudioTreeView::CardAudioTreeView(QWidget *parent)
     , m_items(qobject_cast<QStandardItemModel *>(model()))
 {
     m_controlFile.sentinel.setFormat(file::CardAudioInfoSentinel::Plain, 0);
+    m_listingPool = std::make_unique<QThreadPool>();
+    // A card that hangs holds its own listing only, not that of the next card chosen.
+    m_listingPool->setMaxThreadCount(4);
+}
+
+CardAudioTreeView::~CardAudioTreeView()
+{
+    // A listing stalled on a card is not waited for; its answer goes nowhere.
+    m_listing.end();
+    m_listingPool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_listingPool));
 }
 
 int CardAudioTreeView::toMegabytes(unsigned long long bytes)
@@ -65,11 +89,7 @@ QDir CardAudioTreeView::musicDatDir() const
 
 AbstractFile::Error::E CardAudioTreeView::loadCardAudioControlFile(const QString &root)
 {
-    // A MUSICDAT that is a link names a folder anywhere: it is no card's folder.
-    const CardFolder folder(getMusicDatDir(root));
-    if (folder.isForeign())
-        return AbstractFile::Error::ReadError;
-    return m_controlFile.loadFromFolder(folder);
+    return loadControlFile(getMusicDatDir(root), m_controlFile);
 }
 
 CardAudioControlFile &CardAudioTreeView::loadCardAudioControlFile()
@@ -100,20 +120,54 @@ QString CardAudioTreeView::dataSizeString(unsigned long long bytes) const
 
 void CardAudioTreeView::reload(QDir sdDir)
 {
+    m_listing.end();
+    m_listingAsked = true;
+    m_askedDir = sdDir;
+    viewport()->setCursor(Qt::WaitCursor);
+    // A list that shows the card keeps it until the answer; one that shows none says why.
+    if (!isEnabled() || m_items->rowCount() == 0) {
+        m_items->clear();
+        QStandardItem *wait = fixedItem(QStringLiteral("Please Wait ..."));
+        wait->setSelectable(false);
+        m_items->appendRow({fixedItem(QString()), wait, fixedItem(QString())});
+    }
+    // An empty path means that no card is chosen; read as the current directory it
+    // would list whatever card-like folder the process happens to run in.
+    const bool noCard = isNoCard(sdDir);
+    const QString root = sdDir.absolutePath();
+    const QDir musicDat = getMusicDatDir(root);
+    CardAudioControlFile file = m_controlFile;
+    const auto read = [noCard, root, musicDat, file]() mutable {
+        CardListing answer;
+        if (noCard)
+            return answer;
+        velk::data::SampleFile::aboutToTouch(root);
+        answer.there = QDir(root).exists();
+        if (!answer.there)
+            return answer;
+        const etc::DiskInformation disk {QDir(root)};
+        answer.available = disk.freeSize;
+        answer.loaded = disk.totalSize > 0 && disk.freeSize >= 0 && disk.freeSize <= disk.totalSize
+                && loadControlFile(musicDat, file) == AbstractFile::Error::NoError;
+        answer.controlFile = file;
+        return answer;
+    };
+    etc::runOwnedWork(m_listing.ticket(), *m_listingPool, read,
+                      [this, sdDir](const CardListing &answer) { showListing(sdDir, answer); });
+}
+
+void CardAudioTreeView::showListing(const QDir &sdDir, const CardListing &answer)
+{
+    m_listingAsked = false;
+    viewport()->unsetCursor();
     storeCurrentVisualStatus();
     m_items->clear();
     Q_EMIT requireAudioSizeReset();
-
-    // An empty path means that no card is chosen; read as the current directory it
-    // would list whatever card-like folder the process happens to run in.
-    bool loaded = false;
-    qint64 available = 0;
-    if (!isNoCard(sdDir) && sdDir.exists()) {
+    const bool loaded = answer.loaded;
+    const qint64 available = answer.available;
+    if (answer.there) {
         m_sdDir = sdDir;
-        const etc::DiskInformation disk(sdDir);
-        available = disk.freeSize;
-        loaded = disk.totalSize > 0 && disk.freeSize >= 0 && disk.freeSize <= disk.totalSize
-                && loadCardAudioControlFile(sdDir.absolutePath()) == AbstractFile::Error::NoError;
+        m_controlFile = answer.controlFile;
     }
 
     if (loaded) {
@@ -160,11 +214,13 @@ void CardAudioTreeView::reload(QDir sdDir)
     header()->setSectionResizeMode(1, QHeaderView::Stretch);
     header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     recallPreviousVisualStatus();
+    Q_EMIT listed();
 }
 
 void CardAudioTreeView::reload()
 {
-    reload(m_sdDir);
+    // The card asked for last, while its answer is still to come.
+    reload(m_listingAsked ? m_askedDir : m_sdDir);
 }
 
 QMimeData *CardAudioTreeView::createMimeData(QList<QModelIndex> indexes)
@@ -323,6 +379,7 @@ CardAudioRecordableTreeView::CardAudioRecordableTreeView(QWidget *parent)
     : CardAudioTreeView(parent)
 {
     fixHeight();
+    connect(this, &CardAudioTreeView::listed, this, &CardAudioRecordableTreeView::fixHeight);
 }
 
 QIcon CardAudioRecordableTreeView::icon(const CardAudioInfo &) const

@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QVariant>
 
+#include "Owner.h"
+
+#include <memory>
 #include <optional>
 
 class QStandardItemModel;
+class QThreadPool;
 
 namespace nuv::lodge::comm {
 class KeyboardCommunicator;
@@ -24,6 +28,7 @@ class CardAudioTreeView : public BaseTreeView
 
 public:
     explicit CardAudioTreeView(QWidget *parent = nullptr);
+    ~CardAudioTreeView() override;
 
     QDir getMusicDatDir(const QString &root) const;
     QDir musicDatDir() const;
@@ -51,6 +56,8 @@ public:
     static int toMegabytes(unsigned long long bytes);
     // The directory the selector gives when no card is chosen.
     static bool isNoCard(const QDir &dir) { return dir.path() == QLatin1String("."); }
+    // A listing asked for whose answer has not been shown.
+    bool isListing() const { return m_listingAsked; }
 
 Q_SIGNALS:
     void commandStarted(QVariant);
@@ -63,8 +70,11 @@ Q_SIGNALS:
     void requireAudioSizeReset();
     void notifyAudioSizeTotal(int);
     void notifyAudioSizeCurrent(int);
+    // The list shows the card's answer to the last listing asked.
+    void listed();
 
 public Q_SLOTS:
+    // Read on a worker, a card that hangs holding only it; only the last asked is shown.
     virtual void reload(QDir sdDir);
     virtual void reload();
 
@@ -78,7 +88,21 @@ protected:
     file::CardAudioControlFile m_controlFile;
 
 private:
+    struct CardListing
+    {
+        bool there = false;
+        bool loaded = false;
+        qint64 available = 0;
+        file::CardAudioControlFile controlFile;
+    };
+    void showListing(const QDir &sdDir, const CardListing &answer);
+
     QStandardItemModel *m_items;
+    // Of the last listing asked: a new one ends it.
+    etc::Owner m_listing;
+    std::unique_ptr<QThreadPool> m_listingPool;
+    bool m_listingAsked = false;
+    QDir m_askedDir;
 };
 
 // The card's play-only audio: computer WAV files dropped here are converted and

@@ -460,7 +460,7 @@ void KeyboardTreeView::applyDataPackage(const data::DataPackage *package)
 {
     if (!package)
         return;
-    const QDir folder(etc::Settings::get()->mainDataDirectory());
+    const QDir folder(etc::Settings::get()->mainDataDirectoryName());
     for (const data::DataPackageElement &element : package->elementList)
         sendToKeyboard(folder.absoluteFilePath(element.filePath), element.category,
                        element.areaNum);

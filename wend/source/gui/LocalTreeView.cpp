@@ -129,14 +129,20 @@ LocalTreeView::LocalTreeView(QWidget *parent)
     m_listingPool = std::make_unique<QThreadPool>();
     // A listing held by a silent share does not hold the next one, of another folder.
     m_listingPool->setMaxThreadCount(4);
+    // One at a time: what was dropped first is asked of the keyboard or written first.
+    m_folderCheckPool = std::make_unique<QThreadPool>();
+    m_folderCheckPool->setMaxThreadCount(1);
 }
 
 LocalTreeView::~LocalTreeView()
 {
     // A listing stalled on a share is not waited for; its answer goes nowhere.
     m_listing.end();
+    m_folderCheck.end();
     m_listingPool->clear();
     etc::LingeringWorkers::adopt(std::move(m_listingPool));
+    m_folderCheckPool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_folderCheckPool));
 }
 
 bool LocalTreeView::isAcceptableFileExtension(QString extension)
@@ -215,11 +221,9 @@ void LocalTreeView::listFolder(const QStringList &nameFilters, const QHash<QStri
 void LocalTreeView::showListingWait(bool waiting)
 {
     m_listingAsked = waiting;
-    if (!waiting) {
-        viewport()->unsetCursor();
+    updateWaitCursor();
+    if (!waiting)
         return;
-    }
-    viewport()->setCursor(Qt::WaitCursor);
     // An empty list says why; one that shows files keeps them until the answer.
     if (m_items->rowCount() > 0)
         return;
@@ -319,15 +323,39 @@ void LocalTreeView::dragEnterEvent(QDragEnterEvent *event)
     }
 }
 
-bool LocalTreeView::dataFolderExists()
+void LocalTreeView::whenDataFolderThere(std::function<void()> then)
 {
     const QString folder = dataDirecotry().absolutePath();
-    etc::Settings::prepareDataDirectory(folder,
-                                        etc::Settings::get()->isDefaultDataDirectory(folder));
-    if (etc::MountTable::folderThere(folder))
-        return true;
-    MessageDialog::request(int(MessageDialog::Type::DataFolderMissing));
-    return false;
+    const bool isDefault = etc::Settings::get()->isDefaultDataDirectory(folder);
+    ++m_folderChecks;
+    updateWaitCursor();
+    const auto look = [folder, isDefault] {
+        velk::data::SampleFile::aboutToTouch(folder);
+        etc::Settings::prepareDataDirectory(folder, isDefault);
+        return etc::MountTable::folderThere(folder);
+    };
+    etc::runOwnedWork(m_folderCheck.ticket(), *m_folderCheckPool, look,
+                      [this, folder, then = std::move(then)](bool there) {
+                          --m_folderChecks;
+                          updateWaitCursor();
+                          // Asked of a folder the user has changed since: the new one is asked.
+                          if (dataDirecotry().absolutePath() != folder) {
+                              whenDataFolderThere(then);
+                              return;
+                          }
+                          if (there)
+                              then();
+                          else
+                              MessageDialog::request(int(MessageDialog::Type::DataFolderMissing));
+                      });
+}
+
+void LocalTreeView::updateWaitCursor()
+{
+    if (m_listingAsked || m_folderChecks > 0)
+        viewport()->setCursor(Qt::WaitCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void LocalTreeView::dragMoveEvent(QDragMoveEvent *event)
@@ -354,39 +382,41 @@ void LocalTreeView::receiveFromKeyboard(const DataCategory *category, int area,
         title = tr("Receiving ") + category->displayName() + tr(" Data");
     }
 
-    if (!dataFolderExists())
-        return;
-    const QDir folder = dataDirecotry();
-    QFile probe(etc::DirectoryManager(folder).getRandomUniqueFilePath(QStringLiteral("dummy"),
-                                                                      false, QString()));
-    if (!probe.open(QIODevice::WriteOnly)) {
-        MessageDialog::request(comm::CommandErrorCode::FileWriteError);
-        return;
-    }
-    probe.remove();
-    probe.close();
+    whenDataFolderThere([this, category, area, compareInfo, title]() mutable {
+        if (!communicator)
+            return;
+        const QDir folder = dataDirecotry();
+        QFile probe(etc::DirectoryManager(folder).getRandomUniqueFilePath(QStringLiteral("dummy"),
+                                                                          false, QString()));
+        if (!probe.open(QIODevice::WriteOnly)) {
+            MessageDialog::request(comm::CommandErrorCode::FileWriteError);
+            return;
+        }
+        probe.remove();
+        probe.close();
 
-    const QList<int> psCategories = category->psCategoryList();
-    const QList<int> areas = category->getUserAreaCorresponding(category->uiAreaIndex(), area);
-    QList<comm::BulkDumpData> blocks;
-    for (int i = 0; i < psCategories.size() && i < areas.size(); ++i) {
-        comm::BulkDumpData block;
-        block.category = sysex::PS::Category(psCategories.at(i));
-        block.memType = category->memType();
-        block.number = quint32(areas.at(i));
-        blocks.append(block);
-    }
-    comm::KeyboardCommunicator::ConnectInfo info;
-    info.receiver = this;
-    info.startedSlot = SLOT(emitCommandTitle(QVariant));
-    info.finishedSlot = SLOT(onFinishBulkReceive(QVariant));
-    info.progressSlot = SLOT(emitCommandProgress(int, int));
-    info.canceller = canceler.sender;
-    info.cancelSignal = canceler.signal();
-    info.suspender = suspender.sender;
-    info.suspendSignal = suspender.signal();
-    communicator->beginBulkReceive(blocks, title, compareInfo, info);
-    Q_EMIT newCommandRegistered();
+        const QList<int> psCategories = category->psCategoryList();
+        const QList<int> areas = category->getUserAreaCorresponding(category->uiAreaIndex(), area);
+        QList<comm::BulkDumpData> blocks;
+        for (int i = 0; i < psCategories.size() && i < areas.size(); ++i) {
+            comm::BulkDumpData block;
+            block.category = sysex::PS::Category(psCategories.at(i));
+            block.memType = category->memType();
+            block.number = quint32(areas.at(i));
+            blocks.append(block);
+        }
+        comm::KeyboardCommunicator::ConnectInfo info;
+        info.receiver = this;
+        info.startedSlot = SLOT(emitCommandTitle(QVariant));
+        info.finishedSlot = SLOT(onFinishBulkReceive(QVariant));
+        info.progressSlot = SLOT(emitCommandProgress(int, int));
+        info.canceller = canceler.sender;
+        info.cancelSignal = canceler.signal();
+        info.suspender = suspender.sender;
+        info.suspendSignal = suspender.signal();
+        communicator->beginBulkReceive(blocks, title, compareInfo, info);
+        Q_EMIT newCommandRegistered();
+    });
 }
 
 void LocalTreeView::onFinishBulkReceive(QVariant result)
@@ -421,32 +451,32 @@ void LocalTreeView::onFinishBulkReceive(QVariant result)
         baseName = r.name.trimmed();
     }
     // The folder may have gone while the keyboard sent.
-    if (!dataFolderExists())
-        return;
-    QList<file::ZarnFileBody> bodies;
-    bodies.append({r.category, r.data});
-    for (const comm::BulkDumpData &block : r.appendixList)
-        bodies.append({block.category, block.data});
-    const file::AbstractFilePtr created = category->createFile();
-    auto *zarn = dynamic_cast<file::ZarnFile *>(created.data());
-    if (!zarn) {
-        MessageDialog::request(file::AbstractFile::Error::WriteError);
-        return;
-    }
-    zarn->setDataList(bodies);
-    // Created exclusively under its free name: a link planted there meanwhile only
-    // takes that name.
-    QByteArray image;
-    file::AbstractFile::Error::E error = created->save(image);
-    if (error == file::AbstractFile::Error::NoError
-        && etc::DirectoryManager(dataDirecotry())
-                   .writeUniqueFile(etc::AvailableFileName::get(baseName), category->extension(),
-                                    image)
-                   .isEmpty())
-        error = file::AbstractFile::Error::WriteError;
-    if (error != file::AbstractFile::Error::NoError)
-        MessageDialog::request(error);
-    reload();
+    whenDataFolderThere([this, r, category, baseName] {
+        QList<file::ZarnFileBody> bodies;
+        bodies.append({r.category, r.data});
+        for (const comm::BulkDumpData &block : r.appendixList)
+            bodies.append({block.category, block.data});
+        const file::AbstractFilePtr created = category->createFile();
+        auto *zarn = dynamic_cast<file::ZarnFile *>(created.data());
+        if (!zarn) {
+            MessageDialog::request(file::AbstractFile::Error::WriteError);
+            return;
+        }
+        zarn->setDataList(bodies);
+        // Created exclusively under its free name: a link planted there meanwhile only
+        // takes that name.
+        QByteArray image;
+        file::AbstractFile::Error::E error = created->save(image);
+        if (error == file::AbstractFile::Error::NoError
+            && etc::DirectoryManager(dataDirecotry())
+                       .writeUniqueFile(etc::AvailableFileName::get(baseName), category->extension(),
+                                        image)
+                       .isEmpty())
+            error = file::AbstractFile::Error::WriteError;
+        if (error != file::AbstractFile::Error::NoError)
+            MessageDialog::request(error);
+        reload();
+    });
 }
 
 void LocalTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
@@ -474,10 +504,11 @@ void LocalTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
 
 void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
 {
-    if (!mime->packageFile || !mime->category || !dataFolderExists())
+    if (!mime->packageFile || !mime->category)
         return;
+    // Taken at the drop: the package may change while the folder is looked at.
     const QString key = mime->category->keyName();
-    const etc::DirectoryManager folder(dataDirecotry());
+    QList<QPair<QString, QByteArray>> elements;
     for (int area : mime->areas) {
         const QFileInfo display(mime->packageFile->getDisplayFileName(key, area));
         QByteArray data;
@@ -485,18 +516,32 @@ void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
             MessageDialog::request(MessageDialog::Type::FileReadError, display.fileName());
             continue;
         }
-        // The whole name passes the rule, suffix included: a package's display name is
-        // the package writer's text, controls and format characters and all.
-        const QString name = etc::AvailableFileName::getFileName(display.fileName());
-        const int dot = name.indexOf(QLatin1Char('.'));
-        const QString base = dot < 0 ? name : name.left(dot);
-        const QString suffix = dot < 0 ? QString() : name.mid(dot);
-        if (folder.writeUniqueFile(base, suffix, data).isEmpty())
-            MessageDialog::request(MessageDialog::Type::FileWriteError);
+        elements.append({display.fileName(), data});
     }
+    if (elements.isEmpty())
+        return;
+    whenDataFolderThere([this, elements] {
+        const etc::DirectoryManager folder(dataDirecotry());
+        for (const auto &element : elements) {
+            // The whole name passes the rule, suffix included: a package's display name is
+            // the package writer's text, controls and format characters and all.
+            const QString name = etc::AvailableFileName::getFileName(element.first);
+            const int dot = name.indexOf(QLatin1Char('.'));
+            const QString base = dot < 0 ? name : name.left(dot);
+            const QString suffix = dot < 0 ? QString() : name.mid(dot);
+            if (folder.writeUniqueFile(base, suffix, element.second).isEmpty())
+                MessageDialog::request(MessageDialog::Type::FileWriteError);
+        }
+        reload();
+    });
 }
 
 void LocalTreeView::copyDroppedFiles(QStringList paths)
+{
+    whenDataFolderThere([this, paths] { copyAcceptedFiles(paths); });
+}
+
+void LocalTreeView::copyAcceptedFiles(const QStringList &paths)
 {
     QList<QFileInfo> files;
     for (const QString &path : paths) {
@@ -504,8 +549,10 @@ void LocalTreeView::copyDroppedFiles(QStringList paths)
         if (isAcceptableFileExtension(QLatin1Char('.') + info.suffix()))
             files.append(info);
     }
-    if (!files.isEmpty() && dataFolderExists())
-        etc::ShellFileCopy::execute(files, dataDirecotry());
+    if (files.isEmpty())
+        return;
+    etc::ShellFileCopy::execute(files, dataDirecotry());
+    reload();
 }
 
 QMimeData *LocalTreeView::createMimeData(QList<QModelIndex> indexes)

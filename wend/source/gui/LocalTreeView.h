@@ -78,19 +78,24 @@ public:
     virtual bool isAcceptableFileExtension(QString extension);
     // Names the folder, touching no disk.
     virtual QDir dataDirecotry() = 0;
-    // True when the folder is there to be written into; otherwise says it does not exist.
-    // A chosen folder that is gone is not made again, so nothing is written anywhere.
-    bool dataFolderExists();
+    // Runs `then` once the folder, looked at on a worker, is there to be written into;
+    // otherwise says it does not exist. A chosen folder that is gone is not made again, so
+    // nothing is written anywhere.
+    void whenDataFolderThere(std::function<void()> then);
 
     void receiveFromKeyboard(const data::DataCategory *category, int area,
                              comm::UserDataCompareInfo &compareInfo);
     void packageInsideDataDropped(const data::MimeData *mime);
     void copyDroppedFiles(QStringList paths);
+    // Copies those of `paths` the list takes into the folder, once it was found there.
+    void copyAcceptedFiles(const QStringList &paths);
 
     QStandardItemModel *itemModel() const { return m_items; }
     LocalTreeViewSortFilterProxyModel *sortProxy() const { return m_proxy; }
     // A listing asked for whose answer has not been shown.
     bool isListing() const { return m_listingAsked; }
+    // A look at the folder before a write whose answer has not come.
+    bool isCheckingFolder() const { return m_folderChecks > 0; }
 
 Q_SIGNALS:
     // The list shows the folder's answer to the last listing asked.
@@ -137,6 +142,7 @@ private Q_SLOTS:
 
 private:
     void showListingWait(bool waiting);
+    void updateWaitCursor();
 
     QStandardItemModel *m_items;
     LocalTreeViewSortFilterProxyModel *m_proxy;
@@ -145,6 +151,10 @@ private:
     etc::Owner m_listing;
     std::unique_ptr<QThreadPool> m_listingPool;
     bool m_listingAsked = false;
+    // Of the folder's looks before a write: none ends another.
+    etc::Owner m_folderCheck;
+    std::unique_ptr<QThreadPool> m_folderCheckPool;
+    int m_folderChecks = 0;
 };
 
 // The computer file list over the main data folder.

@@ -92,38 +92,37 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
     }
 
     // Said once for the whole drop.
-    if (paths.isEmpty() || !dataFolderExists())
+    if (paths.isEmpty())
         return;
-    if (!copyPaths.isEmpty()) {
-        copyDroppedFiles(copyPaths);
-        reload();
-    }
-    if (midiPaths.isEmpty())
-        return;
-
-    comm::KeyboardCommunicator *communicator = comm::KeyboardCommunicator::instance();
-    comm::KeyboardCommunicator::ConnectInfo info;
-    info.receiver = this;
-    info.startedSlot = SLOT(onStartPhraseConvert(QVariant));
-    info.finishedSlot = SLOT(onFinishPhraseConvert(QVariant));
-    info.progressSlot = SLOT(onProgressPhraseConvert(int,int));
-    info.canceller = canceler.sender;
-    info.cancelSignal = canceler.signal();
-    info.suspender = suspender.sender;
-    info.suspendSignal = suspender.signal();
-
     // One reading for the whole drop: later changes of the panel reach later drops only.
     etc::PhraseConverterParameter parameter;
     loadPhraseConverterParameterFromSetting(&parameter);
+    whenDataFolderThere([this, midiPaths, copyPaths, parameter] {
+        if (!copyPaths.isEmpty())
+            copyAcceptedFiles(copyPaths);
+        if (midiPaths.isEmpty())
+            return;
 
-    const QDir folder = dataDirecotry();
-    const QString extension = data::phraseDataCategory()->extension();
-    for (const QString &midiPath : qAsConst(midiPaths)) {
-        const QString output = folder.absoluteFilePath(
-                etc::AvailableFileName::fitToNameLimit(QFileInfo(midiPath).baseName(), extension));
-        communicator->registerPhraseConvertCommand(midiPath, output, parameter, info);
-        Q_EMIT newCommandRegistered();
-    }
+        comm::KeyboardCommunicator *communicator = comm::KeyboardCommunicator::instance();
+        comm::KeyboardCommunicator::ConnectInfo info;
+        info.receiver = this;
+        info.startedSlot = SLOT(onStartPhraseConvert(QVariant));
+        info.finishedSlot = SLOT(onFinishPhraseConvert(QVariant));
+        info.progressSlot = SLOT(onProgressPhraseConvert(int,int));
+        info.canceller = canceler.sender;
+        info.cancelSignal = canceler.signal();
+        info.suspender = suspender.sender;
+        info.suspendSignal = suspender.signal();
+
+        const QDir folder = dataDirecotry();
+        const QString extension = data::phraseDataCategory()->extension();
+        for (const QString &midiPath : qAsConst(midiPaths)) {
+            const QString output = folder.absoluteFilePath(
+                    etc::AvailableFileName::fitToNameLimit(QFileInfo(midiPath).baseName(), extension));
+            communicator->registerPhraseConvertCommand(midiPath, output, parameter, info);
+            Q_EMIT newCommandRegistered();
+        }
+    });
 }
 
 void PhraseFileTreeView::onStartPhraseConvert(QVariant v)

@@ -118,30 +118,34 @@ bool AbstractWaveFileTreeView::recordedDataLength(const QString &path, unsigned 
 void AbstractWaveFileTreeView::executeWaveDataCopy(const QString &path, const CardAudioInfo &info,
                                                    const QString &suffix, const QString &startInfo)
 {
-    unsigned long long limit = 0;
-    if (!dataFolderExists() || !recordedDataLength(path, &limit))
-        return;
-    communicator->beginFileCopy(path, info.displayName, suffix, dataDirecotry(), limit, startInfo,
-                                this, SIGNAL(commandStarted(QVariant)),
-                                SLOT(onFinishFileCopyCommand(QVariant)),
-                                SIGNAL(commandProgress(int, int)), canceler.sender,
-                                canceler.signal(), suspender.sender, suspender.signal());
-    Q_EMIT newCommandRegistered();
+    whenDataFolderThere([this, path, name = info.displayName, suffix, startInfo] {
+        unsigned long long limit = 0;
+        if (!communicator || !recordedDataLength(path, &limit))
+            return;
+        communicator->beginFileCopy(path, name, suffix, dataDirecotry(), limit, startInfo, this,
+                                    SIGNAL(commandStarted(QVariant)),
+                                    SLOT(onFinishFileCopyCommand(QVariant)),
+                                    SIGNAL(commandProgress(int, int)), canceler.sender,
+                                    canceler.signal(), suspender.sender, suspender.signal());
+        Q_EMIT newCommandRegistered();
+    });
 }
 
 void AbstractWaveFileTreeView::executeRecordedAudioExport(const QString &path,
                                                           const CardAudioInfo &info,
                                                           const QString &startInfo)
 {
-    unsigned long long limit = 0;
-    if (!dataFolderExists() || !recordedDataLength(path, &limit))
-        return;
-    communicator->beginRecordedAudioExport(
-            path, info.displayName, dataDirecotry(), limit, startInfo, this,
-            SIGNAL(commandStarted(QVariant)), SLOT(onFinishFileAudioExportCommand(QVariant)),
-            SIGNAL(commandProgress(int, int)), canceler.sender, canceler.signal(),
-            suspender.sender, suspender.signal());
-    Q_EMIT newCommandRegistered();
+    whenDataFolderThere([this, path, name = info.displayName, startInfo] {
+        unsigned long long limit = 0;
+        if (!communicator || !recordedDataLength(path, &limit))
+            return;
+        communicator->beginRecordedAudioExport(
+                path, name, dataDirecotry(), limit, startInfo, this,
+                SIGNAL(commandStarted(QVariant)), SLOT(onFinishFileAudioExportCommand(QVariant)),
+                SIGNAL(commandProgress(int, int)), canceler.sender, canceler.signal(),
+                suspender.sender, suspender.signal());
+        Q_EMIT newCommandRegistered();
+    });
 }
 
 void AbstractWaveFileTreeView::onFinishFileAudioExportCommand(QVariant result)

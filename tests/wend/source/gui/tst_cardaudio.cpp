@@ -4,10 +4,12 @@
 #include "CardAudioWidget.h"
 #include "CardFileProtection.h"
 #include "CardFixtures.h"
+#include "HeldReads.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
 #include "MessageDialog.h"
 #include "MimeData.h"
+#include "SampleFile.h"
 #include "SdCardDirectory.h"
 #include "SdDirSelectToolButton.h"
 #include "WavFileHeader.h"
@@ -38,6 +40,13 @@ using nuv::lodge::file::CardAudioInfo;
 using nuv::test::CardRecord;
 
 namespace {
+
+// Until the list shows the answer to the listing last asked.
+template<typename List>
+bool listedAgain(List &list)
+{
+    return QTest::qWaitFor([&list] { return !list.isListing(); }, 30000);
+}
 
 class Recorder : public QObject
 {
@@ -144,6 +153,8 @@ private Q_SLOTS:
     void pageLoadsStoredCard();
     void pageBuiltBehindReadsItsCardWhenShown();
     void pageReloadWithCardPulled();
+    void pageWaitsForASilentCard_data();
+    void pageWaitsForASilentCard();
 
 private:
     QString card(const QString &volume = "KEYCARD") const { return m_root->filePath("media/" + volume); }
@@ -231,6 +242,7 @@ void TestCardAudio::reloadFailures()
     QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
     const QDir target = kind == "empty" ? QDir(QString()) : kind == "missing" ? QDir(card("GONE")) : QDir(card());
     list.reload(target);
+    QVERIFY(listedAgain(list));
     QCOMPARE(failed.size(), 1);
     QCOMPARE(reset.size(), 1);
     QCOMPARE(total.size(), 0);
@@ -254,6 +266,7 @@ void TestCardAudio::rowsNumbersAndSizes()
     // between the two readings.
     const qint64 freeBefore = QStorageInfo(card()).bytesAvailable();
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     const qint64 freeAfter = QStorageInfo(card()).bytesAvailable();
     QCOMPARE(loaded.size(), 1);
     QVERIFY(list.isEnabled());
@@ -270,6 +283,7 @@ void TestCardAudio::rowsNumbersAndSizes()
 
     CardAudioRecordableTreeView recordings;
     recordings.reload(QDir(card()));
+    QVERIFY(listedAgain(recordings));
     QCOMPARE(column(recordings.model(), 0), QStringList {"1"});
     const int row = recordings.visualRect(recordings.model()->index(0, 0)).height();
     QCOMPARE(recordings.maximumHeight(), recordings.header()->height() + 5 * row + 10);
@@ -283,6 +297,7 @@ void TestCardAudio::onlyRecordings()
     QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
     QSignalSpy current(&list, SIGNAL(notifyAudioSizeCurrent(int)));
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     QCOMPARE(column(list.model(), 1), QStringList {"No Data"});
     QCOMPARE(column(list.model(), 0), QStringList {"-"});
     QVERIFY(!(list.model()->flags(list.model()->index(0, 1)) & Qt::ItemIsSelectable));
@@ -321,6 +336,7 @@ void TestCardAudio::dragPayload()
                                     {"_A000002", "WV7", 1, 400, 0, "Two"}}));
     CardAudioPlayOnlyTreeView play;
     play.reload(QDir(card()));
+    QVERIFY(listedAgain(play));
     QScopedPointer<QMimeData> mime(play.createMimeData({play.model()->index(1, 0), play.model()->index(0, 1),
                                                         play.model()->index(0, 0)}));
     auto *payload = qobject_cast<lodge::data::MimeData *>(mime.data());
@@ -334,6 +350,7 @@ void TestCardAudio::dragPayload()
 
     CardAudioRecordableTreeView recordings;
     recordings.reload(QDir(card()));
+    QVERIFY(listedAgain(recordings));
     // An empty recording alone makes no drag; one with data cannot go to the trash.
     QVERIFY(!recordings.createMimeData({recordings.model()->index(0, 0)}));
     QScopedPointer<QMimeData> take(recordings.createMimeData({recordings.model()->index(0, 0),
@@ -361,6 +378,7 @@ void TestCardAudio::dropOfTwoFilesCopiesBoth()
     test::writeFile(pc("Organ.wav"), playable());
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     lodge::data::MimeData mime(nullptr);
     mime.filePaths = QStringList {pc("Piano.wav"), pc("Organ.wav")};
 
@@ -382,6 +400,7 @@ void TestCardAudio::dropOfTwoFilesCopiesBoth()
     QCOMPARE(reload.size(), 2);
     QVERIFY(m_messages.types.isEmpty());
     list.reload();
+    QVERIFY(listedAgain(list));
     QCOMPARE(column(list.model(), 1), (QStringList {"Piano       ", "Organ       "}));
 }
 
@@ -392,6 +411,7 @@ void TestCardAudio::trashStopsAtFirstFailure()
                                     {"_A000003", "WV7", 2, 400, 0, "Three"}}));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     QVERIFY(QFile::remove(QDir(musicDat()).filePath("_A000001.WV7")));
     selectRows(list, {0, 1});
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
@@ -406,6 +426,7 @@ void TestCardAudio::trashStopsAtFirstFailure()
 
     // Without failures the selected files and their records go.
     list.reload();
+    QVERIFY(listedAgain(list));
     selectRows(list, {1});
     m_messages.types.clear();
     list.sendToTrash();
@@ -419,6 +440,7 @@ void TestCardAudio::trashWithUnreadableControlFile()
     QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"}}));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     QVERIFY(test::writeFile(test::controlFilePath(card()), "garbled"));
     selectRows(list, {0});
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
@@ -437,6 +459,7 @@ void TestCardAudio::deletionRacingCopyKeepsBoth()
     test::writeFile(pc("New.wav"), playable());
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     list.communicator = m_communicator;
     QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
     {
@@ -465,6 +488,7 @@ void TestCardAudio::trashAfterTheCardChanged()
     QVERIFY(test::makeCard(card(), {a, b, c}));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     QCOMPARE(column(list.model(), 1).first(), QString("Track A     "));
     // Another program reorders the list: the row showing Track A deletes Track A.
     QVERIFY(test::writeFile(test::controlFilePath(card()), test::controlFileBytes({b, c, a})));
@@ -481,6 +505,7 @@ void TestCardAudio::trashAfterTheCardChanged()
     // The list shows B and C; the card now names C alone. A delete of B and C is refused
     // whole: nothing is deleted, the card's file stays as it is.
     list.reload();
+    QVERIFY(listedAgain(list));
     const QByteArray changed = test::controlFileBytes({c});
     QVERIFY(test::writeFile(test::controlFilePath(card()), changed));
     selectRows(list, {0, 1});
@@ -502,6 +527,7 @@ void TestCardAudio::trashAfterACardSwapWithEqualFileNames()
     QVERIFY(test::makeCard(card(), {a}));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     QCOMPARE(column(list.model(), 1), QStringList {"Track A     "});
 
     // The swap: the other card's _A000003 is another recording.
@@ -548,6 +574,7 @@ void TestCardAudio::trashRefusesALinkedMusicDat()
     QVERIFY(test::makeCard(card(), {a}));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     selectRows(list, {0});
 
     // The same folder, moved elsewhere and linked back in its place.
@@ -565,6 +592,7 @@ void TestCardAudio::trashRefusesALinkedMusicDat()
 
     QSignalSpy failed(&list, SIGNAL(cardLoadFailed()));
     list.reload();
+    QVERIFY(listedAgain(list));
     QCOMPARE(failed.size(), 1);
     QVERIFY(!list.isEnabled());
 }
@@ -582,6 +610,7 @@ void TestCardAudio::trashThroughASwappedMusicDat()
     const QMap<QString, QByteArray> before = test::folderImage(test::musicDat(elsewhere));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     selectRows(list, {0});
 
     auto *protection = new HookedProtection;
@@ -610,6 +639,7 @@ void TestCardAudio::trashOfATrackSwappedForALink()
     QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "Track A"}}));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     selectRows(list, {0});
     const QString own = pc("own.wav");
     test::writeFile(own, "mine");
@@ -638,6 +668,7 @@ void TestCardAudio::trashKeepsRecordingTitlesByteExact()
                                     {"_A000002", "WV7", 2, 400, 0, "Two"}}));
     CardAudioPlayOnlyTreeView list;
     list.reload(QDir(card()));
+    QVERIFY(listedAgain(list));
     selectRows(list, {0});
     list.sendToTrash();
     QVERIFY(m_messages.types.isEmpty());
@@ -653,6 +684,7 @@ void TestCardAudio::computerListHidesRegisteredFiles()
     lodge::etc::Settings::get()->m_mainDataDirectory = musicDat();
     WaveFileTreeView list;
     list.reload();
+    QVERIFY(listedAgain(list));
     QTRY_VERIFY(!list.isListing());
     QStringList names = column(list.model(), 0);
     names.sort();
@@ -689,7 +721,7 @@ void TestCardAudio::computerListDispatchesByType()
     QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
     ErrorLog errors(&list);
     list.dropEventProc(QModelIndex(), &mime);
-    QCOMPARE(registered.size(), 2);
+    QTRY_COMPARE(registered.size(), 2);
     QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(started.at(0).first().toString(), QString("Exporting \"TAKE1\""));
     QCOMPARE(started.at(1).first().toString(), QString("Exporting \"Piano\""));
@@ -735,8 +767,8 @@ void TestCardAudio::copiesIntoAGoneDataFolderWriteNothing()
     list.communicator = m_communicator;
     QSignalSpy registered(&list, SIGNAL(newCommandRegistered()));
     list.dropEventProc(QModelIndex(), &mime);
+    QTRY_COMPARE(m_messages.types, QList<int> {MessageDialog::Type::DataFolderMissing});
     QCOMPARE(registered.size(), 0);
-    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::DataFolderMissing});
     QVERIFY(!QFileInfo::exists(data));
 }
 
@@ -769,6 +801,7 @@ void TestCardAudio::cardFileListDispatchesByType()
     files.sort();
     QCOMPARE(files, (QStringList {"Loop.wv7", "TAKE1.wv7"}));
     list.reload();
+    QVERIFY(listedAgain(list));
     QTRY_VERIFY(!list.isListing());
     QCOMPARE(column(list.model(), 0).size(), 2);
 }
@@ -805,8 +838,8 @@ void TestCardAudio::computerListRefusals()
     ErrorLog errors(&list);
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
     list.dropEventProc(QModelIndex(), &mime);
+    QTRY_COMPARE(errors.codes, QList<int> {code});
     QCOMPARE(heavy.size(), 0);
-    QCOMPARE(errors.codes, QList<int> {code});
     QCOMPARE(errors.details, QStringList {QString()});
     QCOMPARE(reload.size(), 1);
 }
@@ -835,6 +868,7 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
 
     CardAudioPlayOnlyTreeView cardList;
     cardList.reload(QDir(card()));
+    QVERIFY(listedAgain(cardList));
     cardList.communicator = m_communicator;
     WaveFileTreeView list;
     list.communicator = m_communicator;
@@ -842,10 +876,19 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
     QSignalSpy finished(&list, SIGNAL(commandFinished(QVariant)));
     // A failed command asks its batch to stop, on the communication thread, before its
     // finish is sent to the list.
+    // Its finish waits there until the later fetch is asked for: the list asks it once the
+    // folder has answered, which takes the list's events.
     std::atomic_bool firstFailed {false};
+    std::atomic_bool laterAsked {false};
     const QMetaObject::Connection failure = connect(
             m_communicator, &lodge::comm::BaseKeyboardCommunicator::cancelRequestedFromCommand,
-            [&] { firstFailed = true; });
+            [&] {
+                firstFailed = true;
+                QElapsedTimer held;
+                held.start();
+                while (!laterAsked && held.elapsed() < 30000)
+                    QThread::msleep(5);
+            });
     {
         // A copy to the card holds the communication thread while the first fetch queues.
         QMutexLocker hold(&CardAudioControlFile::updateMutex());
@@ -853,10 +896,12 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
         blocker.filePaths = QStringList {pc("Blocker.wav")};
         cardList.dropEventProc(QModelIndex(), &blocker);
         QTRY_COMPARE(QDir(musicDat()).entryList({"*.WV7"}, QDir::Files | QDir::Hidden).size(), 3);
+        QSignalSpy firstAsked(&list, SIGNAL(newCommandRegistered()));
         list.dropEventProc(QModelIndex(), &first);
+        QTRY_COMPARE(firstAsked.size(), 1);
         QVERIFY(QFile::remove(gone));
     }
-    // No events from here until the second fetch has written its file.
+    // No events from here until the second fetch has written its file, but those that ask it.
     const auto waitFor = [](const std::function<bool()> &done) {
         QElapsedTimer waited;
         waited.start();
@@ -867,7 +912,11 @@ void TestCardAudio::failedFetchLeavesALaterFetchAlone()
     QVERIFY(waitFor([&] { return firstFailed.load(); }));
     disconnect(failure);
     QVERIFY(!QFileInfo::exists(pc("Take.wav")));
+    QSignalSpy laterRegistered(&list, SIGNAL(newCommandRegistered()));
     list.dropEventProc(QModelIndex(), &later);
+    QTRY_COMPARE(laterRegistered.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    laterAsked = true;
     QVERIFY(waitFor([&] { return test::readFile(pc("Take.wav")) == second; }));
     QThread::msleep(100);
     QTRY_COMPARE(finished.size(), 2);
@@ -886,7 +935,7 @@ void TestCardAudio::externalDropTakesOnlyWav()
                       QUrl::fromLocalFile(m_root->filePath("desk/song.aif"))});
     WaveFileTreeView list;
     list.dropEventProc(QModelIndex(), &external);
-    QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
+    QTRY_COMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
     QTRY_VERIFY(!list.isListing());
     QCOMPARE(column(list.model(), 0), QStringList {"TAKE.WAV"});
 }
@@ -936,6 +985,7 @@ void TestCardAudio::pageLoadsStoredCard()
     Ui_CardAudioWidget *ui = page.form();
     QCOMPARE(settings->m_sdCardDirectory, card() + "/");
     QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
+    QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
     QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
     QTRY_VERIFY(!ui->pcWaveFileTreeView->isListing());
     QCOMPARE(column(ui->pcWaveFileTreeView->model(), 0), QStringList {"Piano.wav"});
@@ -948,7 +998,10 @@ void TestCardAudio::pageLoadsStoredCard()
     int stores = 0;
     connect(ui->sdDirSelectButton, qOverload<QDir>(&SdDirSelectToolButton::selected), [&] { ++stores; });
     page.reload();
-    QCOMPARE(loads.size(), 2);
+    // The button's reload and the choice it makes again: the card shown once, as last asked.
+    QVERIFY(ui->cardAudioPlayOnlyTreeView->isListing());
+    QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
+    QCOMPARE(loads.size(), 1);
     QCOMPARE(stores, 1);
     QCOMPARE(settings->m_sdCardDirectory, QDir(card()).absolutePath());
 
@@ -972,14 +1025,16 @@ void TestCardAudio::pageBuiltBehindReadsItsCardWhenShown()
     QCOMPARE(loads.size(), 0);
     QCOMPARE(ui->pcWaveFileTreeView->model()->rowCount(), 0);
     page.show();
-    QCOMPARE(loads.size(), 1);
+    QTRY_COMPARE(loads.size(), 1);
     QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
+    QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
     QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
     QTRY_VERIFY(!ui->pcWaveFileTreeView->isListing());
     QCOMPARE(column(ui->pcWaveFileTreeView->model(), 0), QStringList {"Piano.wav"});
     // Shown again, it reads nothing more.
     page.hide();
     page.show();
+    QVERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
     QCOMPARE(loads.size(), 1);
 }
 
@@ -993,15 +1048,58 @@ void TestCardAudio::pageReloadWithCardPulled()
     CardAudioWidget page;
     page.show();
     Ui_CardAudioWidget *ui = page.form();
+    QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
     QVERIFY(ui->cardAudioPlayOnlyTreeView->isEnabled());
     QVERIFY(QDir(m_root->filePath("media")).rename("KEYCARD", "../pulled"));
     QVERIFY(QDir::setCurrent(m_root->filePath("pulled")));
     page.reload();
+    QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
     QCOMPARE(ui->sdDirSelectButton->text(), QString("Select  "));
     QVERIFY(!ui->cardAudioPlayOnlyTreeView->isEnabled());
     QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {QString()});
     QVERIFY(ui->sdProgressBar->isHidden());
     QCOMPARE(settings->m_sdCardDirectory, QDir(card()).absolutePath());
+}
+
+void TestCardAudio::pageWaitsForASilentCard_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("answers later") << true;
+    QTest::newRow("page closed meanwhile") << false;
+}
+
+// The stored card hangs as the page first shows: the page answers, says it waits, and the
+// GUI thread asks the card nothing; the card's audio is listed once it answers.
+void TestCardAudio::pageWaitsForASilentCard()
+{
+    QFETCH(bool, answers);
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 3 << 20, 0, "One"}}));
+    const QString root = QDir(card()).absolutePath();
+    lodge::etc::Settings::get()->m_sdCardDirectory = root;
+    const int guiCallsBefore = nuv::velk::data::SampleFile::guiThreadCalls();
+    test::HeldReads silent;
+    silent.hold(root);
+    auto page = std::make_unique<CardAudioWidget>(nullptr, CardAudioWidget::FirstLoad::WhenShown);
+    CardAudioPlayOnlyTreeView *list = page->form()->cardAudioPlayOnlyTreeView;
+    QSignalSpy loads(list, SIGNAL(cardLoadSucceeded()));
+    page->show();
+    QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(root), 30000);
+    QVERIFY(list->isListing());
+    QCOMPARE(column(list->model(), 1), QStringList {"Please Wait ..."});
+    QCOMPARE(list->viewport()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(nuv::velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+    if (!answers) {
+        page.reset();
+        // What the card says now goes nowhere.
+        silent.releaseAll();
+        return;
+    }
+    silent.release(root);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isListing(), 30000);
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(column(list->model(), 1), QStringList {"One         "});
+    QCOMPARE(list->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(nuv::velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
 }
 
 QTEST_MAIN(TestCardAudio)

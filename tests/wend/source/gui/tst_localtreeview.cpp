@@ -92,6 +92,7 @@ void dropPackagedSong(const QString &path)
     mime.category = lodge::data::songDataCategory();
     mime.areas = {0};
     view.dropEventProc(QModelIndex(), &mime);
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
 }
 
 } // namespace
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void packageDropCleansTheWholeName();
     void trashReselectsNextRow();
     void onlyTheLastListingOfTheFolderShownIsShown();
+    void dropsWaitForASilentFolder_data();
+    void dropsWaitForASilentFolder();
 
 private:
     QString dataPath() const { return m_root.filePath(QStringLiteral("data")); }
@@ -313,14 +316,14 @@ void TestLocalTreeView::receivesNameFilesAfterAreas()
     for (int i = 1; i <= 3; ++i)
         mime.compareInfos.insert(lowest + i, {});
     view.dropEventProc(QModelIndex(), &mime);
-    QCOMPARE(registered.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(registered.count(), 3, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 30000);
     QCOMPARE(titles.count(), 3);
     const QString area = KeyboardInfo::sm_nowKeyboard->areaNumberToUiString(PS::PATCH, PS::User, 1);
     QCOMPARE(titles.first().at(0).toString(),
              QStringLiteral("Receiving from Stage Setting Area ") + area);
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()).size(), 3, 30000);
     const QStringList names = folderNames(dataPath());
-    QCOMPARE(names.size(), 3);
     QVERIFY(names.contains(QStringLiteral("Stage One.ZPF")));
     QVERIFY(names.contains(QStringLiteral("Stage One(2).ZPF")));
     QVERIFY(!names.contains(QStringLiteral("A/B:C.ZPF")));
@@ -329,7 +332,7 @@ void TestLocalTreeView::receivesNameFilesAfterAreas()
              lodge::file::AbstractFile::Error::NoError);
     QCOMPARE(dynamic_cast<lodge::file::ZarnFile *>(file.data())->dataList().first().data,
              QByteArray(20, 'b'));
-    QCOMPARE(view.model()->rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(view.model()->rowCount(), 3, 30000);
     QVERIFY(m_messages.types.isEmpty());
 }
 
@@ -344,7 +347,7 @@ void TestLocalTreeView::receiveOfSettingsNamedAfterModel()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     const QString expected = KeyboardInfo::sm_nowKeyboard->modelName().trimmed() + QLatin1Char('_')
             + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".ZST");
-    QCOMPARE(folderNames(dataPath()), QStringList {expected});
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), QStringList {expected}, 30000);
 }
 
 void TestLocalTreeView::failedReceiveRejectsAndTells()
@@ -404,7 +407,7 @@ void TestLocalTreeView::dropsOfFilesAndPackageElements()
     desktop.setUrls({QUrl::fromLocalFile(QDir(outside).filePath(QStringLiteral("tune.ztn"))),
                      QUrl::fromLocalFile(QDir(outside).filePath(QStringLiteral("readme.txt")))});
     view.dropEventProc(QModelIndex(), &desktop);
-    QCOMPARE(folderNames(dataPath()), QStringList {"tune.ztn"});
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), QStringList {"tune.ztn"}, 30000);
 
     // Package elements: a readable one, an empty slot and one that cannot be read.
     writeFile(QDir(outside).filePath(QStringLiteral("My.Song.ZSQ")), "song-data");
@@ -419,7 +422,8 @@ void TestLocalTreeView::dropsOfFilesAndPackageElements()
     mime.category = lodge::data::songDataCategory();
     mime.areas = {0, 1, 2};
     view.dropEventProc(QModelIndex(), &mime);
-    QCOMPARE(folderNames(dataPath()), (QStringList {"My.Song.ZSQ", "tune.ztn"}));
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), (QStringList {"My.Song.ZSQ", "tune.ztn"}),
+                              30000);
     QCOMPARE(m_messages.types.count(lodge::gui::MessageDialog::Type::FileReadError), 2);
 
     // A keyboard-area payload without compare entries queues nothing and only reloads.
@@ -450,18 +454,18 @@ void TestLocalTreeView::writesIntoAGoneFolderSayItIsMissing()
     QMimeData desktop;
     desktop.setUrls({QUrl::fromLocalFile(song)});
     view.dropEventProc(QModelIndex(), &desktop);
-    QCOMPARE(m_messages.types, QList<int> {missing});
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.types, QList<int> {missing}, 30000);
 
     dropPackagedSong(song);
-    QCOMPARE(m_messages.types, (QList<int> {missing, missing}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.types, (QList<int> {missing, missing}), 30000);
 
     const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
     m_areas.setArea(PS::PATCH, PS::User, lowest + 1, {QStringLiteral("Stage"), 20, QByteArray(20, 'a')});
     QSignalSpy registered(&view, &LocalTreeView::newCommandRegistered);
     lodge::comm::UserDataCompareInfo info;
     view.receiveFromKeyboard(lodge::data::patchDataCategory(), lowest + 1, info);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.types, (QList<int> {missing, missing, missing}), 30000);
     QCOMPARE(registered.count(), 0);
-    QCOMPARE(m_messages.types, (QList<int> {missing, missing, missing}));
     QVERIFY(!QFileInfo::exists(dataPath()));
     QCOMPARE(lodge::gui::MessageDialog::errorText(lodge::gui::MessageDialog::Type::DataFolderMissing,
                                                   QVariant()),
@@ -604,6 +608,55 @@ void TestLocalTreeView::onlyTheLastListingOfTheFolderShownIsShown()
     QCOMPARE(view.displayedCategory, songs);
     QCOMPARE(rowNames(view), QStringList {QStringLiteral("C") + songs->extension()});
     QCOMPARE(velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+}
+
+void TestLocalTreeView::dropsWaitForASilentFolder_data()
+{
+    QTest::addColumn<bool>("package");
+    QTest::newRow("file from the desktop") << false;
+    QTest::newRow("package element") << true;
+}
+
+// A drop on a data folder gone silent: the window answers, the GUI thread asks the folder
+// nothing, and the file lands once the folder answers.
+void TestLocalTreeView::dropsWaitForASilentFolder()
+{
+    QFETCH(bool, package);
+    const QString outside = m_root.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString song = QDir(outside).filePath(QStringLiteral("tune.ZSQ"));
+    writeFile(song, "song-data");
+    PcTreeView view;
+    QVERIFY(listed(view, lodge::data::songDataCategory()));
+    const int guiCallsBefore = velk::data::SampleFile::guiThreadCalls();
+
+    test::HeldReads silent;
+    silent.hold(dataPath());
+    QMimeData desktop;
+    desktop.setUrls({QUrl::fromLocalFile(song)});
+    lodge::file::PackageFile contents = lodge::file::PackageFile::createInitialData(
+            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
+    contents.setLocalFileData(QStringLiteral("SONG"), 0, song);
+    lodge::gui::DataPackageContentsTreeView page;
+    MimeData mime(&page);
+    mime.packageFile = &contents;
+    mime.category = lodge::data::songDataCategory();
+    mime.areas = {0};
+    if (package)
+        view.dropEventProc(QModelIndex(), &mime);
+    else
+        view.dropEventProc(QModelIndex(), &desktop);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(dataPath()), 30000);
+    QVERIFY(view.isCheckingFolder());
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+    QVERIFY(folderNames(dataPath()).isEmpty());
+
+    silent.release(dataPath());
+    QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), QStringList {"tune.ZSQ"}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(view), QStringList {"tune.ZSQ"}, 30000);
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(m_messages.types.isEmpty());
 }
 
 int main(int argc, char *argv[])

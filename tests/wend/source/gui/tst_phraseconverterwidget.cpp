@@ -295,6 +295,7 @@ void TestPhraseConverterWidget::drops()
     dropOn(list, payload);
     delete payload;
 
+    QTRY_COMPARE_WITH_TIMEOUT(order.count("queued"), queued, 30000);
     QCOMPARE(heavy.size(), queued);
     QCOMPARE(order.count("queued"), queued);
     // The copy is there before the conversion is queued, and listed once the folder answers.
@@ -302,7 +303,7 @@ void TestPhraseConverterWidget::drops()
         QTRY_VERIFY(order.contains("reload"));
     waitForConversions(finished, queued);
     QCOMPARE(errors.size(), 0);
-    QCOMPARE(namesIn(dataPath(), "*.ZPH"), phraseFiles);
+    QTRY_COMPARE_WITH_TIMEOUT(namesIn(dataPath(), "*.ZPH"), phraseFiles, 30000);
     QCOMPARE(namesIn(dataPath(), "*.midi"), QStringList());
     QTRY_COMPARE(rowNames(list), phraseFiles.isEmpty() ? QStringList {"No File"} : phraseFiles);
 }
@@ -354,8 +355,9 @@ void TestPhraseConverterWidget::dropIntoAGoneDataFolderConvertsNothing()
     QMimeData payload;
     payload.setUrls({QUrl::fromLocalFile(midi)});
     dropOn(page.phraseTreeView(), &payload);
+    QTRY_COMPARE_WITH_TIMEOUT(m_told, QList<int> {lodge::gui::MessageDialog::Type::DataFolderMissing},
+                              30000);
     QCOMPARE(heavy.size(), 0);
-    QCOMPARE(m_told, QList<int> {lodge::gui::MessageDialog::Type::DataFolderMissing});
     QVERIFY(!QFileInfo::exists(dataPath()));
 }
 
