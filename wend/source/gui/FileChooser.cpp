@@ -374,7 +374,11 @@ void FileChooser::endPortalRequest()
 void FileChooser::openDialog(const QString &folder)
 {
     blockAsker(false);
-    const QString start = m_answeredFolder == folder ? folder : QDir::homePath();
+    // A folder that answered once may be silent now: the dialog is put on it only by a
+    // worker's answer, unless it is there already (it looks at nothing then).
+    const bool there = m_dialog
+            && QDir(m_dialog->directory()).absolutePath() == QDir(folder).absolutePath();
+    const QString start = there ? folder : QDir::homePath();
     if (!m_dialog) {
         m_dialog = new Dialog(m_asker, m_title, start, m_nameFilters.join(QStringLiteral(";;")),
                               this);
@@ -409,7 +413,6 @@ void FileChooser::lookAtFolder(const QString &folder)
             [this, folder](bool there) {
                 if (!there)
                     return;
-                m_answeredFolder = folder;
                 // Moved there only while the user has not gone elsewhere.
                 if (m_dialog && m_dialog->isVisible()
                     && QDir(m_dialog->directory()).absolutePath()
@@ -451,7 +454,6 @@ void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
     // As Qt's own: a folder named is gone into, a name that is not there is not taken.
     if (kind == Folder) {
         m_dialog->setDirectory(path);
-        m_answeredFolder = path;
         m_openedOn = path;
     }
     blockAsker(false);

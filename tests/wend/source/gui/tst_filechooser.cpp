@@ -255,11 +255,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->isVisible(), 30000);
         QCOMPARE(chooser.dialog(), dialog.data());
         QCOMPARE(dialog->directory().absolutePath(), QDir(folder()).absolutePath());
+        // Left elsewhere; the folder gone quiet by the next Open: the home until it answers.
+        dialog->setDirectory(QDir::homePath());
         dialog->reject();
         QVERIFY(!chooser.isOpen());
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(chosen.size(), 1);
         QVERIFY(dialog);
+        silent.silence();
+        const int beforeSilentOpen = silent.guiThreadCalls();
+        chooser.open(folder());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
+        QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
+        QVERIFY2(silent.guiThreadCalls() == beforeSilentOpen, qPrintable(silent.guiThreadLog()));
+        silent.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
+                                  QDir(folder()).absolutePath(), 30000);
+        dialog->reject();
+        QCOMPARE(cancelled.size(), 2);
         QCOMPARE(m_portal.calls.size(), requestsBefore);
         QCOMPARE(guiThreadCalls(), guiCallsBefore);
     }
