@@ -376,8 +376,8 @@ void FileChooser::openDialog(const QString &folder)
     blockAsker(false);
     // A folder that answered once may be silent now: the dialog is put on it only by a
     // worker's answer, unless it is there already (it looks at nothing then).
-    const bool there = m_dialog
-            && QDir(m_dialog->directory()).absolutePath() == QDir(folder).absolutePath();
+    const bool there
+            = m_dialog && QDir(m_dialog->directory()).absolutePath() == QDir(folder).absolutePath();
     const QString start = there ? folder : QDir::homePath();
     if (!m_dialog) {
         m_dialog = new Dialog(m_asker, m_title, start, m_nameFilters.join(QStringLiteral(";;")),

@@ -1,5 +1,5 @@
-#include "FileChooser.h"
 #include "FileCalls.h"
+#include "FileChooser.h"
 #include "PortalStandIn.h"
 #include "SampleFile.h"
 
@@ -79,6 +79,8 @@ class TestFileChooser : public QObject
     const bool m_noBus = qEnvironmentVariableIsSet("BRIMLET_TEST_NO_BUS");
 
     QString folder() const { return m_root.filePath(QStringLiteral("data")); }
+    // The portal's name on the bus taken or given up; with no bus, there is none.
+    bool setPortalOwned(bool owned) { return m_noBus || m_portal.setOwned(owned); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -184,12 +186,8 @@ private Q_SLOTS:
     // is not taken; the dialog is kept for the next time, on the folder at once.
     void withoutPortalQtsDialog()
     {
-        if (!m_noBus)
-            QVERIFY(m_portal.setOwned(false));
-        const auto owned = qScopeGuard([this] {
-            if (!m_noBus)
-                m_portal.setOwned(true);
-        });
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
         writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
         QWidget asker;
         asker.show();
@@ -211,13 +209,14 @@ private Q_SLOTS:
         QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
         QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
         silent.answer();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
-                                  QDir(folder()).absolutePath(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
+                                  30000);
         // Put there right after the worker's answer, Qt's model looks at the folder itself
         // on this thread (its root's stat): that much, and nothing more, is left to it.
         const QString folderLook = QStringLiteral("look ") + silent.path();
         const auto onlyFolderLooks = [&] {
-            const QStringList log = silent.guiThreadLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList log
+                    = silent.guiThreadLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             return std::all_of(log.cbegin(), log.cend(),
                                [&](const QString &line) { return line == folderLook; });
         };
@@ -270,8 +269,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
         QVERIFY2(silent.guiThreadCalls() == beforeSilentOpen, qPrintable(silent.guiThreadLog()));
         silent.answer();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
-                                  QDir(folder()).absolutePath(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
+                                  30000);
         dialog->reject();
         QCOMPARE(cancelled.size(), 2);
         QCOMPARE(m_portal.calls.size(), requestsBefore);
@@ -282,12 +281,8 @@ private Q_SLOTS:
     // dialog's model, stuck on it, holds neither the close nor the window.
     void withoutPortalClosesBesideASilentMountPoint()
     {
-        if (!m_noBus)
-            QVERIFY(m_portal.setOwned(false));
-        const auto owned = qScopeGuard([this] {
-            if (!m_noBus)
-                m_portal.setOwned(true);
-        });
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QString mountPoint = home.filePath(QStringLiteral("share"));
