@@ -5,7 +5,7 @@
 #include "DataPackageContentsTreeView.h"
 #include "DeveloperLog.h"
 #include "DeviceHandler.h"
-#include "HeldReads.h"
+#include "FileCalls.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
@@ -253,31 +253,36 @@ private Q_SLOTS:
         settings->m_mainDataDirectory = data.path();
         const auto restore = qScopeGuard([&] { settings->m_mainDataDirectory = previousData; });
         const int guiCallsBefore = velk::data::SampleFile::guiThreadCalls();
-        test::HeldReads silent;
-        silent.hold(data.path());
+        // Qt's own calls on the folder are counted too.
+        test::fileCalls::Watched silent(data.path());
+        silent.silence();
 
         auto window = makeWindow();
         QVERIFY(window->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(data.path()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
         lodge::gui::PcTreeView *tree = window->pcTreeView;
         QVERIFY(tree->isListing());
         QVERIFY(tree->displayedCategory);
         const QString name = QStringLiteral("Silent") + tree->displayedCategory->extension();
-        QFile file(QDir(data.path()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        {
+            const test::fileCalls::TestsOwnCalls own;
+            QFile file(QDir(data.path()).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+        }
         if (!answers) {
             QVERIFY(window->close());
             window.reset();
             // What the folder says now goes nowhere.
-            silent.releaseAll();
+            silent.answer();
         } else {
-            silent.release(data.path());
+            silent.answer();
             QTRY_VERIFY_WITH_TIMEOUT(!tree->isListing(), 30000);
             QCOMPARE(tree->model()->rowCount(), 1);
             QCOMPARE(tree->model()->index(0, 0).data().toString(), name);
         }
         QCOMPARE(velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+        QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
     }
 
     void plugConnectsAfterASecondAndUnplugDisconnects()

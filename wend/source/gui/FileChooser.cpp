@@ -13,10 +13,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
@@ -123,7 +126,20 @@ public:
            FileChooser *chooser)
         : QFileDialog(parent, title, folder, filter)
         , m_chooser(chooser)
-    { }
+    {
+        // Its own widgets, whose acceptance is the chooser's.
+        setOption(QFileDialog::DontUseNativeDialog);
+        // Qt's own answers to the name box look the typed name up on the disk, on this
+        // thread: the name is the worker's to look at, and Open takes any name typed.
+        if (QLineEdit *edit = nameEdit()) {
+            disconnect(edit, SIGNAL(textChanged(QString)), this, nullptr);
+            connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+                if (auto *box = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+                    if (QPushButton *button = box->button(QDialogButtonBox::Open))
+                        button->setEnabled(!text.trimmed().isEmpty());
+            });
+        }
+    }
 
     void accept() override
     {
@@ -152,9 +168,19 @@ private:
     // The name box says what is chosen, typed or clicked: a selection it does not name
     // (one an earlier name left in the list) is not taken. Names only: the worker looks
     // at the file.
+    // The names selected in the list, as the model has them (selectedFiles() looks at a
+    // typed name on the disk).
+    QStringList listSelection() const
+    {
+        QStringList files;
+        if (auto *view = findChild<QAbstractItemView *>(QStringLiteral("listView")))
+            for (const QModelIndex &index : view->selectionModel()->selectedRows())
+                files << index.data(QFileSystemModel::FilePathRole).toString();
+        return files;
+    }
     QString chosenName() const
     {
-        const QStringList files = selectedFiles();
+        const QStringList files = listSelection();
         const QLineEdit *edit = nameEdit();
         QString typed = edit ? edit->text().trimmed() : QString();
         if (typed.contains(QLatin1Char('"'))) {
@@ -348,12 +374,14 @@ void FileChooser::endPortalRequest()
 void FileChooser::openDialog(const QString &folder)
 {
     blockAsker(false);
-    const QString start = m_answeredFolder == folder ? folder : QDir::homePath();
+    // A folder that answered once may be silent now: the dialog is put on it only by a
+    // worker's answer, unless it is there already (it looks at nothing then).
+    const bool there
+            = m_dialog && QDir(m_dialog->directory()).absolutePath() == QDir(folder).absolutePath();
+    const QString start = there ? folder : QDir::homePath();
     if (!m_dialog) {
         m_dialog = new Dialog(m_asker, m_title, start, m_nameFilters.join(QStringLiteral(";;")),
                               this);
-        // Its own widgets, whose acceptance is the chooser's.
-        m_dialog->setOption(QFileDialog::DontUseNativeDialog);
         if (m_mode == ChooseFolder) {
             m_dialog->setFileMode(QFileDialog::Directory);
             m_dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -385,7 +413,6 @@ void FileChooser::lookAtFolder(const QString &folder)
             [this, folder](bool there) {
                 if (!there)
                     return;
-                m_answeredFolder = folder;
                 // Moved there only while the user has not gone elsewhere.
                 if (m_dialog && m_dialog->isVisible()
                     && QDir(m_dialog->directory()).absolutePath()
@@ -427,7 +454,6 @@ void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
     // As Qt's own: a folder named is gone into, a name that is not there is not taken.
     if (kind == Folder) {
         m_dialog->setDirectory(path);
-        m_answeredFolder = path;
         m_openedOn = path;
     }
     blockAsker(false);

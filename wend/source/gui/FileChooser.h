@@ -79,8 +79,6 @@ private:
     QDialog *m_blocker = nullptr;
     bool m_open = false;
     bool m_checking = false;
-    // The folder a worker found there last, where the dialog opens.
-    QString m_answeredFolder;
     // Where the dialog was put before its folder had answered.
     QString m_openedOn;
     QString m_portalRequest;

@@ -1,5 +1,5 @@
+#include "FileCalls.h"
 #include "FileChooser.h"
-#include "HeldReads.h"
 #include "PortalStandIn.h"
 #include "SampleFile.h"
 
@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using nuv::lodge::gui::FileChooser;
@@ -78,6 +79,8 @@ class TestFileChooser : public QObject
     const bool m_noBus = qEnvironmentVariableIsSet("BRIMLET_TEST_NO_BUS");
 
     QString folder() const { return m_root.filePath(QStringLiteral("data")); }
+    // The portal's name on the bus taken or given up; with no bus, there is none.
+    bool setPortalOwned(bool owned) { return m_noBus || m_portal.setOwned(owned); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -183,12 +186,8 @@ private Q_SLOTS:
     // is not taken; the dialog is kept for the next time, on the folder at once.
     void withoutPortalQtsDialog()
     {
-        if (!m_noBus)
-            QVERIFY(m_portal.setOwned(false));
-        const auto owned = qScopeGuard([this] {
-            if (!m_noBus)
-                m_portal.setOwned(true);
-        });
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
         writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
         QWidget asker;
         asker.show();
@@ -198,47 +197,120 @@ private Q_SLOTS:
         const int guiCallsBefore = guiThreadCalls();
         const int requestsBefore = m_portal.calls.size();
 
-        QPointer<QFileDialog> dialog;
-        {
-            nuv::test::HeldReads silent;
-            silent.hold(folder());
-            chooser.open(folder());
-            QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
-            dialog = chooser.dialog();
-            QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
-            QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(folder()), 30000);
-            QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
-            silent.release(folder());
-            QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
-                                      QDir(folder()).absolutePath(), 30000);
-        }
+        // Qt's own calls on the folder are counted too.
+        nuv::test::fileCalls::Watched silent(folder());
+        silent.silence();
+        chooser.open(folder());
+        QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
+        QPointer<QFileDialog> dialog = chooser.dialog();
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
+        QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
+        QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
+        silent.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
+                                  30000);
+        // Put there right after the worker's answer, Qt's model looks at the folder itself
+        // on this thread (its root's stat): that much, and nothing more, is left to it.
+        const QString folderLook = QStringLiteral("look ") + silent.path();
+        const auto onlyFolderLooks = [&] {
+            const QStringList log
+                    = silent.guiThreadLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return std::all_of(log.cbegin(), log.cend(),
+                               [&](const QString &line) { return line == folderLook; });
+        };
+        QVERIFY2(onlyFolderLooks(), qPrintable(silent.guiThreadLog()));
+        const int atTheFolder = silent.guiThreadCalls();
 
         // A name that is not there: the dialog comes back, nothing is chosen.
         typeAndAccept(dialog, QDir(folder()).filePath(QStringLiteral("Missing.ztn")));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
         QCOMPARE(chosen.size(), 0);
         QVERIFY(chooser.isOpen());
-        typeAndAccept(dialog, QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        // Typed while the folder is silent, in a folder the dialog never listed: looked at
+        // on the worker, the window answers.
+        const QString kit = QDir(folder()).filePath(QStringLiteral("Drums/Kit.zdr"));
+        {
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            QVERIFY(QDir().mkpath(QFileInfo(kit).path()));
+            writeFile(kit);
+        }
+        silent.silence();
+        typeAndAccept(dialog, kit);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
+        QVERIFY(chooser.isChecking());
+        QVERIFY(!dialog->isVisible());
+        silent.answer();
         QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(chosen.size(), 1);
-        QCOMPARE(chosen.first().first().toString(),
-                 QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        QCOMPARE(chosen.first().first().toString(), kit);
         QVERIFY(!dialog->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(silent.guiThreadCalls() == atTheFolder, qPrintable(silent.guiThreadLog()));
 
         // Kept, and on the folder answered for at once.
         chooser.open(folder());
         QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->isVisible(), 30000);
         QCOMPARE(chooser.dialog(), dialog.data());
         QCOMPARE(dialog->directory().absolutePath(), QDir(folder()).absolutePath());
+        // Left elsewhere; the folder gone quiet by the next Open: the home until it answers.
+        dialog->setDirectory(QDir::homePath());
         dialog->reject();
         QVERIFY(!chooser.isOpen());
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(chosen.size(), 1);
         QVERIFY(dialog);
+        silent.silence();
+        const int beforeSilentOpen = silent.guiThreadCalls();
+        chooser.open(folder());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
+        QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
+        QVERIFY2(silent.guiThreadCalls() == beforeSilentOpen, qPrintable(silent.guiThreadLog()));
+        silent.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
+                                  30000);
+        dialog->reject();
+        QCOMPARE(cancelled.size(), 2);
         QCOMPARE(m_portal.calls.size(), requestsBefore);
         QCOMPARE(guiThreadCalls(), guiCallsBefore);
+    }
+
+    // No portal, an Open from a folder that holds a silent share's mount point: the
+    // dialog's model, stuck on it, holds neither the close nor the window.
+    void withoutPortalClosesBesideASilentMountPoint()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString mountPoint = home.filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        const QString local = home.filePath(QStringLiteral("Local.ztn"));
+        writeFile(local);
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
+        QSignalSpy chosen(&chooser, &FileChooser::chosen);
+        nuv::test::fileCalls::Watched share(mountPoint);
+        share.silence();
+
+        chooser.open(home.path());
+        QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
+        QFileDialog *dialog = chooser.dialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
+                                  QDir(home.path()).absolutePath(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
+        typeAndAccept(dialog, local);
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toString(), local);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(share.held() > 0);
+        QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+        share.answer();
     }
 };
 

@@ -1,7 +1,7 @@
 #include "../etc/Settings.h"
 #include "DataCategory.h"
 #include "DataPackageContentsTreeView.h"
-#include "HeldReads.h"
+#include "FileCalls.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
@@ -591,23 +591,27 @@ void TestLocalTreeView::onlyTheLastListingOfTheFolderShownIsShown()
     const auto restore = qScopeGuard([this, settings] { settings->m_mainDataDirectory = dataPath(); });
     const int guiCallsBefore = velk::data::SampleFile::guiThreadCalls();
 
-    test::HeldReads silent;
-    silent.hold(dataPath());
+    // Qt's own calls on the folders are counted too.
+    test::fileCalls::Watched silent(dataPath());
+    const test::fileCalls::Watched answering(other);
+    silent.silence();
     PcTreeView view;
     QSignalSpy listed(&view, &LocalTreeView::listed);
     view.reload(patches);
-    QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(dataPath()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
     QVERIFY(view.isListing());
     QCOMPARE(rowNames(view), QStringList {"Please Wait ..."});
     QVERIFY(!(view.model()->index(0, 0).flags() & Qt::ItemIsSelectable));
     view.reload(songs);
     settings->m_mainDataDirectory = other;
-    silent.release(dataPath());
+    silent.answer();
     QTRY_VERIFY_WITH_TIMEOUT(!view.isListing(), 30000);
     QCOMPARE(listed.size(), 1);
     QCOMPARE(view.displayedCategory, songs);
     QCOMPARE(rowNames(view), QStringList {QStringLiteral("C") + songs->extension()});
     QCOMPARE(velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+    QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
+    QVERIFY2(answering.guiThreadCalls() == 0, qPrintable(answering.guiThreadLog()));
 }
 
 void TestLocalTreeView::dropsWaitForASilentFolder_data()
