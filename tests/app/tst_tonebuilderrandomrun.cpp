@@ -40,6 +40,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QCryptographicHash>
 #include <QMenu>
@@ -1083,6 +1084,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         m_page = nullptr;
         const QString store = tonebuilder::lastEditStorePath();
         reads.hold(store);
+        // The window's first paint lets the restore go, as at a user's start.
+        nuv::velk::gui::ToneEditorWidgetForPublish::setBuiltHook({});
+        const auto hook = qScopeGuard([] {
+            nuv::velk::gui::ToneEditorWidgetForPublish::setBuiltHook(tonebuilder::restoreBuiltPage);
+        });
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -496,6 +496,8 @@ private Q_SLOTS:
         else
             static_cast<QDialog *>(question.data())->reject();
         QTRY_VERIFY(!question || !question->isVisible());
+        // The torn-off window waits with the page until the answer has been told.
+        QTRY_VERIFY(tornOff->isEnabled());
         // No keeps the wave moved, its instrument left behind.
         QCOMPARE(keys(page), (QList<int> {36, asked == QLatin1String("shift") ? 39 : 38}));
         QVERIFY(act());
