@@ -2,6 +2,7 @@
 #include "DataCategory.h"
 #include "DataPackageContentsTreeView.h"
 #include "FileCalls.h"
+#include "HeldReads.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
 #include "KeyboardSimulator.h"
