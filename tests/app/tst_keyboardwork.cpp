@@ -1279,9 +1279,17 @@ private Q_SLOTS:
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
         const auto *preferences = window->pagePreference->form();
         const int searched = keyboard.receivedMessages().size();
+        // A keyboard plugged back at once may be connected again before the test looks.
+        QSignalSpy titles(window.get(), &QWidget::windowTitleChanged);
+        const auto shownDisconnected = [&titles] {
+            for (const QList<QVariant> &title : titles)
+                if (title.value(0).toString() == QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"))
+                    return true;
+            return false;
+        };
         preferences->midiDeviceReload->click();
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
-        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));
+        QTRY_VERIFY(shownDisconnected());
         if (replug)
             QVERIFY(!*armed);
         else if (foundThenSilent)
