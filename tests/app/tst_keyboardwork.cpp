@@ -17,6 +17,7 @@
 #include "MessageDialog.h"
 #include "MimeData.h"
 #include "ModalAnswerer.h"
+#include "StartedWindow.h"
 #include "ParameterCommands.h"
 #include "PreferenceWidget.h"
 #include "SentParameters.h"
@@ -78,8 +79,9 @@ class TestKeyboardWork : public QObject
         keyboard.setModelName(QStringLiteral("QJ-7T"));
         keyboard.setRevision(QStringLiteral("35520"));
         keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        auto window = test::startedWindow();
+        if (window)
+            window->show();
         return window;
     }
 
@@ -139,7 +141,7 @@ class TestKeyboardWork : public QObject
         tone.editor.setSizes(test::SimulatedToneEditor::StandardUserArea, 1000000, 3000000);
         lodge::etc::Settings::get()->m_mainDataDirectory = tone.data.path();
         tone.window = windowOver(tone.keyboard);
-        if (!tone.window->isKeyboardConnected())
+        if (!tone.window || !tone.window->isKeyboardConnected())
             return false;
         tone.page = convertedPage(*tone.window, tone.keyboard, name, tone.file);
         return tone.page;
@@ -225,7 +227,8 @@ private Q_SLOTS:
         areas.setAvailableSize(PS::PHRASEDIR, 1000000);
         areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1000000);
         keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
+        auto window = test::startedWindow();
+        QVERIFY(window);
         window->show();
         QVERIFY(window->isKeyboardConnected());
         lodge::gui::KeyboardTreeView *view = window->keyboardTreeView;
@@ -301,7 +304,8 @@ private Q_SLOTS:
         keyboard.plug();
         const platform::MidiEndpointRef synth = service->createSource(QStringLiteral("Soft Synth"));
         const auto removeSynth = qScopeGuard([service, synth] { service->removeEndpoint(synth); });
-        auto window = std::make_unique<MainWindow>();
+        auto window = test::startedWindow();
+        QVERIFY(window);
         window->show();
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
@@ -370,6 +374,7 @@ private Q_SLOTS:
         QFETCH(bool, sameNumbers);
         test::KeyboardSimulator keyboard;
         const auto window = windowOver(keyboard);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         ModalAnswerer boxes;
@@ -440,6 +445,7 @@ private Q_SLOTS:
         QFETCH(QString, keyboard);
         test::KeyboardSimulator simulator;
         const auto window = windowOver(simulator);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
         QVERIFY(page);
@@ -1114,6 +1120,7 @@ private Q_SLOTS:
     {
         test::KeyboardSimulator keyboard;
         const auto window = windowOver(keyboard);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         ModalAnswerer boxes;
@@ -1157,6 +1164,7 @@ private Q_SLOTS:
     {
         test::KeyboardSimulator keyboard;
         const auto window = windowOver(keyboard);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         awaitFirstWork(keyboard);
         ModalAnswerer boxes;

@@ -13,6 +13,7 @@
 #include "MessageRecorder.h"
 #include "MimeData.h"
 #include "ModalAnswerer.h"
+#include "StartedWindow.h"
 #include "PageChecks.h"
 #include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
@@ -117,10 +118,12 @@ class TestMainWindow : public QObject
 private:
     KeyboardSimulator m_keyboard;
 
+    // Started and shown; null if the start never ended.
     std::unique_ptr<MainWindow> makeWindow()
     {
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        auto window = test::startedWindow();
+        if (window)
+            window->show();
         return window;
     }
 
@@ -166,10 +169,62 @@ private Q_SLOTS:
             m_keyboard.unplug();
     }
 
+    // The window is built without waiting for the first connection's result, its splash
+    // saying that it waits; the start goes on when the result comes. A close before it
+    // ends the wait: the search stops, and a read the close drops starts nothing.
+    void startGoesOnAtTheFirstResult_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("answered late") << true << int(KeyboardSimulator::Fault::Delay) << false;
+        QTest::newRow("closed in a search") << true << int(KeyboardSimulator::Fault::Silence)
+                                            << true;
+        QTest::newRow("closed in the revision's read")
+                << false << int(KeyboardSimulator::Fault::Delay) << true;
+    }
+    void startGoesOnAtTheFirstResult()
+    {
+        QFETCH(bool, search);
+        QFETCH(int, fault);
+        QFETCH(bool, closed);
+        Settings *settings = Settings::get();
+        settings->m_midiAutoSearch = search;
+        settings->m_midiInDeviceName = KeyboardSimulator::defaultName();
+        settings->m_midiOutDeviceName = KeyboardSimulator::defaultName();
+        settings->save();
+        m_keyboard.plug();
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault(fault), 1000});
+        const auto answering = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        auto window = std::make_unique<MainWindow>();
+        QSignalSpy started(window.get(), SIGNAL(started()));
+        QVERIFY(!window->isStarted());
+        QVERIFY(window->splash() && window->splash()->isVisible());
+        QVERIFY(!window->pageParameterEditor->isInitialized());
+        if (!closed) {
+            QVERIFY(started.wait(30000));
+            QVERIFY(window->isKeyboardConnected());
+            QVERIFY(window->pageParameterEditor->isInitialized());
+            QVERIFY(!window->splash() || !window->splash()->isVisible());
+            return;
+        }
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        // Without a search the window's first two messages ask the model's name and
+        // revision: the close drops the revision's read.
+        if (!search)
+            QTRY_VERIFY_WITH_TIMEOUT(m_keyboard.receivedMessages().size() >= 2, 30000);
+        window->closeWithoutQuestions();
+        QTRY_VERIFY_WITH_TIMEOUT(!communicator->isReopening() && !communicator->isBusy(), 30000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!window->pageParameterEditor->isInitialized());
+    }
+
     void startsDisconnectedInOrder()
     {
         StartupRecorder recorder;
         auto window = makeWindow();
+        QVERIFY(window);
         QCOMPARE(recorder.events.first(), QStringLiteral("splash 0"));
         QVERIFY(recorder.events.contains("splash 10"));
         // The parameter-edit page's steps, one value change each.
@@ -198,6 +253,7 @@ private Q_SLOTS:
     {
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QCOMPARE(window->windowTitle(), connectedTitle);
         QVERIFY(window->isKeyboardConnected());
         QCOMPARE(window->labelPackageKeyboardName->text(), QStringLiteral("QJ-7T"));
@@ -213,6 +269,7 @@ private Q_SLOTS:
         m_keyboard.setModelName("XY-1");
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QCOMPARE(window->windowTitle(), disconnectedTitle);
         QVERIFY(Settings::get()->m_lastConnectedModel.isEmpty());
     }
@@ -227,6 +284,7 @@ private Q_SLOTS:
                 int(lodge::gui::MessageDialog::Type::CommunicationError));
         const ModalAnswerer answerer;
         const auto window = std::make_unique<MainWindow>();
+        QVERIFY(test::waitStarted(*window));
         QCOMPARE(answerer.texts, QStringList());
         QVERIFY(lodge::gui::MessageDialog::isEnabled());
     }
@@ -234,6 +292,7 @@ private Q_SLOTS:
     void plugConnectsAfterASecondAndUnplugDisconnects()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
         // What the tone builder hears: exactly one relay per event.
@@ -267,6 +326,7 @@ private Q_SLOTS:
         m_keyboard.plug();
         {
             auto window = makeWindow();
+            QVERIFY(window);
             QVERIFY(window->isKeyboardConnected());
             window->selectPrefTab();
             QCOMPARE(window->stackedWidget->currentWidget(), window->pagePreference);
@@ -286,6 +346,7 @@ private Q_SLOTS:
     void failedSearchesRetryFourTimesOnceEach()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         QElapsedTimer clock;
         clock.start();
@@ -307,6 +368,7 @@ private Q_SLOTS:
     void closeDuringASearchEndsIt()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
@@ -345,6 +407,7 @@ private Q_SLOTS:
     {
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         communicator->deviceHandler()->setMinimumInterval(20);
         for (int i = 0; i < 50; ++i)
@@ -367,6 +430,7 @@ private Q_SLOTS:
     void heavyCommandLocksUntilTheIndicatorHides()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         Q_EMIT communicator->newHeavyCommandRegistered();
         QVERIFY(!window->frameModeChanger->isEnabled());
@@ -409,6 +473,7 @@ private Q_SLOTS:
 
         ModalAnswerer answerer(QMessageBox::Ok);
         auto window = makeWindow();
+        QVERIFY(window);
         lodge::gui::PhraseConverterWidget *page = window->pagePhraseConvert;
         QCOMPARE(window->stackedWidget->indexOf(page), 6);
         QCOMPARE(page->objectName(), QStringLiteral("pagePhraseConvert"));
@@ -454,6 +519,7 @@ private Q_SLOTS:
     void closing()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         window->setGeometry(100, 120, 700, 500);
         window->setLock(true);
         QVERIFY(!window->close());
@@ -477,6 +543,7 @@ private Q_SLOTS:
         QCOMPARE(Settings::get()->m_windowGeometry, window->geometry());
 
         auto maximized = makeWindow();
+        QVERIFY(maximized);
         const QRect before = Settings::get()->m_windowGeometry;
         maximized->showMaximized();
         QTest::qWait(50);
@@ -490,6 +557,7 @@ private Q_SLOTS:
     {
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         window->setGeometry(110, 130, 700, 500);
         QTemporaryDir data;
         modifyPackage(*window, data);
@@ -539,6 +607,7 @@ private Q_SLOTS:
         QFETCH(bool, stops);
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QTemporaryDir data;
         if (modified)
             modifyPackage(*window, data);
@@ -571,6 +640,7 @@ private Q_SLOTS:
         QVERIFY(test::writeFile(wave, test::wavFile(test::noise16(8000, 1))));
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QWidget *builder = window->pageParameterEditor;
         const auto child = [builder](const char *name) {
