@@ -9,10 +9,11 @@
 namespace nuv::test {
 
 // The window's construction does not wait for the first connection's result: the pages
-// are made for it when it comes. True once that start is over.
+// are made for it when it comes. True once that start is over; the bound is generous, as
+// a start under sanitizers on busy cores takes many times its usual seconds.
 inline bool waitStarted(const lodge::gui::MainWindow &window)
 {
-    return QTest::qWaitFor([&window] { return window.isStarted(); }, 30000);
+    return QTest::qWaitFor([&window] { return window.isStarted(); }, 120000);
 }
 
 // A window whose start is over; null if it never ended.
