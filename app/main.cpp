@@ -87,8 +87,15 @@ int main(int argc, char *argv[])
     {
         nuv::lodge::gui::MainWindow window;
         startupMark("window constructed");
-        window.show();
-        nuv::lodge::etc::StartupShownMark::watch(window.windowHandle());
+        // Shown once the start is over; the splash says it waits until then.
+        const auto show = [&window] {
+            window.show();
+            nuv::lodge::etc::StartupShownMark::watch(window.windowHandle());
+        };
+        if (window.isStarted())
+            show();
+        else
+            QObject::connect(&window, &nuv::lodge::gui::MainWindow::started, &window, show);
         // A signal taken while the window was built asked for a quit no loop has seen.
         const int early = nuv::platform::QuitSignals::caught();
         code = early ? nuv::platform::QuitSignals::exitStatus(early) : QApplication::exec();

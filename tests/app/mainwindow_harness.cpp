@@ -34,6 +34,7 @@
 #include "SdCardDirectory.h"
 #include "SdDirSelectToolButton.h"
 #include "MainWindow.h"
+#include "StartedWindow.h"
 #include "PackageDataSendButton.h"
 #include "MessageDialog.h"
 #include "ScalableIcon.h"
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
         nuv::lodge::etc::SdCardDirectory::setRoot(QFileInfo(card).absolutePath());
     prepareKeyboardForToneBuilder(keyboard);
     nuv::lodge::gui::MainWindow window;
+    if (!nuv::test::waitStarted(window))
+        return 1;
     if (dataOption > 0 && dataOption + 1 < app.arguments().size())
         nuv::lodge::etc::Settings::get()->m_mainDataDirectory = app.arguments().at(dataOption + 1);
     if (app.arguments().contains(QStringLiteral("--tone-builder")))

@@ -3,6 +3,7 @@
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "StartedWindow.h"
 #include "ModalAnswerer.h"
 #include "Styles.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
         {
             // The last session: the DSP tab, which every type has, torn off at its end.
             MainWindow window;
+            QVERIFY(nuv::test::waitStarted(window));
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             Page *page = builder(window);
@@ -122,6 +124,7 @@ private Q_SLOTS:
         }
 
         MainWindow window;
+        QVERIFY(nuv::test::waitStarted(window));
         Page *page = builder(window);
         DetachableTabWidget *tabs = page->form()->tabWidget;
         int dsp = tabs->indexOf(page->form()->tabDSP);
@@ -187,6 +190,7 @@ private Q_SLOTS:
         };
         {
             MainWindow window;
+            QVERIFY(nuv::test::waitStarted(window));
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             Page *page = builder(window);
@@ -197,6 +201,7 @@ private Q_SLOTS:
         }
         {
             MainWindow window;
+            QVERIFY(nuv::test::waitStarted(window));
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             Page *page = builder(window);
@@ -216,6 +221,7 @@ private Q_SLOTS:
             window.closeWithoutQuestions();
         }
         MainWindow window;
+        QVERIFY(nuv::test::waitStarted(window));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Page *page = builder(window);

@@ -18,6 +18,7 @@
 #include "MessageDialog.h"
 #include "MimeData.h"
 #include "ModalAnswerer.h"
+#include "StartedWindow.h"
 #include "ParameterCommands.h"
 #include "PreferenceWidget.h"
 #include "SentParameters.h"
@@ -82,8 +83,9 @@ class TestKeyboardWork : public QObject
         keyboard.setModelName(QStringLiteral("QJ-7T"));
         keyboard.setRevision(QStringLiteral("35520"));
         keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        auto window = test::startedWindow();
+        if (window)
+            window->show();
         return window;
     }
 
@@ -144,7 +146,7 @@ class TestKeyboardWork : public QObject
         lodge::etc::Settings::get()->m_mainDataDirectory = tone.data.path();
         tone.window = windowOver(tone.keyboard);
         MainWindow *window = tone.window.get();
-        if (!QTest::qWaitFor([window] { return window->isKeyboardConnected(); }, 30000)) {
+        if (!window || !QTest::qWaitFor([window] { return window->isKeyboardConnected(); }, 30000)) {
             qWarning("the window never connected");
             return false;
         }
@@ -275,7 +277,8 @@ private Q_SLOTS:
         areas.setAvailableSize(PS::PHRASEDIR, 1000000);
         areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1000000);
         keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
+        auto window = test::startedWindow();
+        QVERIFY(window);
         window->show();
         QVERIFY(window->isKeyboardConnected());
         lodge::gui::KeyboardTreeView *view = window->keyboardTreeView;
@@ -351,7 +354,8 @@ private Q_SLOTS:
         keyboard.plug();
         const platform::MidiEndpointRef synth = service->createSource(QStringLiteral("Soft Synth"));
         const auto removeSynth = qScopeGuard([service, synth] { service->removeEndpoint(synth); });
-        auto window = std::make_unique<MainWindow>();
+        auto window = test::startedWindow();
+        QVERIFY(window);
         window->show();
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
@@ -420,6 +424,7 @@ private Q_SLOTS:
         QFETCH(bool, sameNumbers);
         test::KeyboardSimulator keyboard;
         const auto window = windowOver(keyboard);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         ModalAnswerer boxes;
@@ -490,6 +495,7 @@ private Q_SLOTS:
         QFETCH(QString, keyboard);
         test::KeyboardSimulator simulator;
         const auto window = windowOver(simulator);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         auto *page = window->findChild<velk::gui::ToneEditorWidgetForPublish *>();
         QVERIFY(page);
@@ -1399,6 +1405,7 @@ private Q_SLOTS:
     {
         test::KeyboardSimulator keyboard;
         const auto window = windowOver(keyboard);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         ModalAnswerer boxes;
@@ -1442,6 +1449,7 @@ private Q_SLOTS:
     {
         test::KeyboardSimulator keyboard;
         const auto window = windowOver(keyboard);
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         awaitFirstWork(keyboard);
         ModalAnswerer boxes;

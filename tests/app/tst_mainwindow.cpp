@@ -14,6 +14,7 @@
 #include "MessageRecorder.h"
 #include "MimeData.h"
 #include "ModalAnswerer.h"
+#include "StartedWindow.h"
 #include "PageChecks.h"
 #include "ParameterEditorRootWidget.h"
 #include "PhraseConverterWidget.h"
@@ -119,10 +120,12 @@ class TestMainWindow : public QObject
 private:
     KeyboardSimulator m_keyboard;
 
+    // Started and shown; null if the start never ended.
     std::unique_ptr<MainWindow> makeWindow()
     {
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        auto window = test::startedWindow();
+        if (window)
+            window->show();
         return window;
     }
 
@@ -168,10 +171,62 @@ private Q_SLOTS:
             m_keyboard.unplug();
     }
 
+    // The window is built without waiting for the first connection's result, its splash
+    // saying that it waits; the start goes on when the result comes. A close before it
+    // ends the wait: the search stops, and a read the close drops starts nothing.
+    void startGoesOnAtTheFirstResult_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("answered late") << true << int(KeyboardSimulator::Fault::Delay) << false;
+        QTest::newRow("closed in a search") << true << int(KeyboardSimulator::Fault::Silence)
+                                            << true;
+        QTest::newRow("closed in the revision's read")
+                << false << int(KeyboardSimulator::Fault::Delay) << true;
+    }
+    void startGoesOnAtTheFirstResult()
+    {
+        QFETCH(bool, search);
+        QFETCH(int, fault);
+        QFETCH(bool, closed);
+        Settings *settings = Settings::get();
+        settings->m_midiAutoSearch = search;
+        settings->m_midiInDeviceName = KeyboardSimulator::defaultName();
+        settings->m_midiOutDeviceName = KeyboardSimulator::defaultName();
+        settings->save();
+        m_keyboard.plug();
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault(fault), 1000});
+        const auto answering = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        auto window = std::make_unique<MainWindow>();
+        QSignalSpy started(window.get(), SIGNAL(started()));
+        QVERIFY(!window->isStarted());
+        QVERIFY(window->splash() && window->splash()->isVisible());
+        QVERIFY(!window->pageParameterEditor->isInitialized());
+        if (!closed) {
+            QVERIFY(started.wait(30000));
+            QVERIFY(window->isKeyboardConnected());
+            QVERIFY(window->pageParameterEditor->isInitialized());
+            QVERIFY(!window->splash() || !window->splash()->isVisible());
+            return;
+        }
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        // Without a search the window's first two messages ask the model's name and
+        // revision: the close drops the revision's read.
+        if (!search)
+            QTRY_VERIFY_WITH_TIMEOUT(m_keyboard.receivedMessages().size() >= 2, 30000);
+        window->closeWithoutQuestions();
+        QTRY_VERIFY_WITH_TIMEOUT(!communicator->isReopening() && !communicator->isBusy(), 30000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!window->pageParameterEditor->isInitialized());
+    }
+
     void startsDisconnectedInOrder()
     {
         StartupRecorder recorder;
         auto window = makeWindow();
+        QVERIFY(window);
         QCOMPARE(recorder.events.first(), QStringLiteral("splash 0"));
         QVERIFY(recorder.events.contains("splash 10"));
         // The parameter-edit page's steps, one value change each.
@@ -200,6 +255,7 @@ private Q_SLOTS:
     {
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QCOMPARE(window->windowTitle(), connectedTitle);
         QVERIFY(window->isKeyboardConnected());
         QCOMPARE(window->labelPackageKeyboardName->text(), QStringLiteral("QJ-7T"));
@@ -215,6 +271,7 @@ private Q_SLOTS:
         m_keyboard.setModelName("XY-1");
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QCOMPARE(window->windowTitle(), disconnectedTitle);
         QVERIFY(Settings::get()->m_lastConnectedModel.isEmpty());
     }
@@ -229,6 +286,7 @@ private Q_SLOTS:
                 int(lodge::gui::MessageDialog::Type::CommunicationError));
         const ModalAnswerer answerer;
         const auto window = std::make_unique<MainWindow>();
+        QVERIFY(test::waitStarted(*window));
         QCOMPARE(answerer.texts, QStringList());
         QVERIFY(lodge::gui::MessageDialog::isEnabled());
     }
@@ -288,6 +346,7 @@ private Q_SLOTS:
     void plugConnectsAfterASecondAndUnplugDisconnects()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
         // What the tone builder hears: exactly one relay per event.
@@ -321,6 +380,7 @@ private Q_SLOTS:
         m_keyboard.plug();
         {
             auto window = makeWindow();
+            QVERIFY(window);
             QVERIFY(window->isKeyboardConnected());
             window->selectPrefTab();
             QCOMPARE(window->stackedWidget->currentWidget(), window->pagePreference);
@@ -340,6 +400,7 @@ private Q_SLOTS:
     void failedSearchesRetryFourTimesOnceEach()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         QElapsedTimer clock;
         clock.start();
@@ -361,6 +422,7 @@ private Q_SLOTS:
     void closeDuringASearchEndsIt()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
@@ -399,6 +461,7 @@ private Q_SLOTS:
     {
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         communicator->deviceHandler()->setMinimumInterval(20);
         for (int i = 0; i < 50; ++i)
@@ -421,6 +484,7 @@ private Q_SLOTS:
     void heavyCommandLocksUntilTheIndicatorHides()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         Q_EMIT communicator->newHeavyCommandRegistered();
         QVERIFY(!window->frameModeChanger->isEnabled());
@@ -463,6 +527,7 @@ private Q_SLOTS:
 
         ModalAnswerer answerer(QMessageBox::Ok);
         auto window = makeWindow();
+        QVERIFY(window);
         lodge::gui::PhraseConverterWidget *page = window->pagePhraseConvert;
         QCOMPARE(window->stackedWidget->indexOf(page), 6);
         QCOMPARE(page->objectName(), QStringLiteral("pagePhraseConvert"));
@@ -511,6 +576,7 @@ private Q_SLOTS:
     void closing()
     {
         auto window = makeWindow();
+        QVERIFY(window);
         window->setGeometry(100, 120, 700, 500);
         window->setLock(true);
         QVERIFY(!window->close());
@@ -534,6 +600,7 @@ private Q_SLOTS:
         QCOMPARE(Settings::get()->m_windowGeometry, window->geometry());
 
         auto maximized = makeWindow();
+        QVERIFY(maximized);
         const QRect before = Settings::get()->m_windowGeometry;
         maximized->showMaximized();
         QTest::qWait(50);
@@ -547,6 +614,7 @@ private Q_SLOTS:
     {
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         window->setGeometry(110, 130, 700, 500);
         QTemporaryDir data;
         modifyPackage(*window, data);
@@ -596,6 +664,7 @@ private Q_SLOTS:
         QFETCH(bool, stops);
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QTemporaryDir data;
         if (modified)
             modifyPackage(*window, data);
@@ -628,6 +697,7 @@ private Q_SLOTS:
         QVERIFY(test::writeFile(wave, test::wavFile(test::noise16(8000, 1))));
         m_keyboard.plug();
         auto window = makeWindow();
+        QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QWidget *builder = window->pageParameterEditor;
         const auto child = [builder](const char *name) {

@@ -1,6 +1,7 @@
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "StartedWindow.h"
 #include "ModalAnswerer.h"
 #include "ScalableIcon.h"
 #include "Styles.h"
@@ -123,7 +124,8 @@ private Q_SLOTS:
         nuv::lodge::gui::applyApplicationFont();
         nuv::test::virtualMidiService();
         MessageDialog::initialize();
-        m_window = std::make_unique<MainWindow>();
+        m_window = nuv::test::startedWindow();
+        QVERIFY(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

@@ -22,6 +22,7 @@
 #include "KeyboardSimulatorSystem.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "StartedWindow.h"
 #include "PreferenceWidget.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
@@ -273,7 +274,8 @@ private Q_SLOTS:
         m_keyboard.setModelName(QStringLiteral("QJ-7T"));
         m_keyboard.setRevision(QStringLiteral("35520"));
         m_keyboard.plug();
-        m_window = std::make_unique<MainWindow>();
+        m_window = test::startedWindow();
+        QVERIFY(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->isKeyboardConnected(), 30000);

@@ -1,6 +1,7 @@
 #include "KeyboardSimulator.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
+#include "StartedWindow.h"
 #include "Styles.h"
 
 #include <QGuiApplication>
@@ -59,7 +60,8 @@ private Q_SLOTS:
     void mainWindowTitleAppearsOnce()
     {
         // No keyboard is plugged in: the window says so in its title.
-        auto window = std::make_unique<MainWindow>();
+        auto window = nuv::test::startedWindow();
+        QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(titleBar(window.get()), QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"));

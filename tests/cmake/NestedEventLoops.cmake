@@ -32,14 +32,6 @@ set(allowed
     "wend/source/gui/DataPackageContentsTreeView.cpp" "dialog.exec()"
         "the session manager's interaction: the package save it asked for, answered before the request returns")
 
-# Not yet converted, named so that it is not forgotten: the window's construction waits
-# for the first connection's result (the start-up wait).
-set(pending
-    "wend/source/gui/MainWindow.cpp" "QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents"
-        "the start-up wait for the first connection's result"
-    "wend/source/gui/MainWindow.cpp" "| QEventLoop::WaitForMoreEvents"
-        "the start-up wait for the first connection's result")
-
 set(hits 0)
 foreach(file IN LISTS files)
     # One list item a line: a semicolon or a bracket of the code would split or join them.
@@ -57,7 +49,7 @@ foreach(file IN LISTS files)
         endif()
         set(match ${CMAKE_MATCH_0})
         set(allow FALSE)
-        set(rest ${allowed} ${pending})
+        set(rest ${allowed})
         while(rest)
             list(POP_FRONT rest allowedFile allowedCode reason)
             string(FIND "${code}" "${allowedCode}" at)
@@ -74,7 +66,3 @@ foreach(file IN LISTS files)
 endforeach()
 list(LENGTH files count)
 message(STATUS "${hits} nested event loops in ${count} files")
-while(pending)
-    list(POP_FRONT pending pendingFile pendingCode reason)
-    message(STATUS "still to convert: ${pendingFile}: ${reason}")
-endwhile()

@@ -193,12 +193,29 @@ MainWindow::MainWindow(QWidget *parent)
         QApplication::setWindowIcon(QIcon(models.first()->windowIconPath()));
     }
 
+    // What follows needs the first connection's result (the model the pages are built
+    // for): it runs when that comes, the splash shown meanwhile; a close before it ends
+    // the wait and nothing of it runs.
     m_firstResult = false;
+    m_startupResult = m_startupWait.ticket();
     reconnect(false);
-    while (!m_firstResult)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
-                                        | QEventLoop::WaitForMoreEvents);
+}
+
+void MainWindow::firstResultCame()
+{
+    if (m_firstResult)
+        return;
+    m_firstResult = true;
+    // Out of the handler of the result: the start goes on as from the main loop.
+    QMetaObject::invokeMethod(m_startupResult.context(),
+                              m_startupResult.deliver([this] { finishStartup(); }),
+                              Qt::QueuedConnection);
+}
+
+void MainWindow::finishStartup()
+{
     startupMark("connection result");
+    Settings *settings = Settings::get();
 
     commandProgressIndicator->hide();
     setFusionStyle(keyboardProgressBar);
@@ -276,9 +293,12 @@ MainWindow::MainWindow(QWidget *parent)
     Q_EMIT constructed();
     toolButtonParameterEdit->click();
     startupMark("tone builder page");
+    m_placed = true;
+    // Shown before the splash goes: the splash closed with no other window shown would
+    // end the process.
+    Q_EMIT started();
     m_splash->close();
     Q_EMIT appInitializeFinished();
-    m_placed = true;
     WaitingNotifierWindow::setSuppression(false);
     MessageDialog::setEnabled(true);
 }
@@ -526,7 +546,7 @@ bool MainWindow::askRevisionAgainLater()
     if (m_revisionRetries >= 4 || m_closing)
         return false;
     ++m_revisionRetries;
-    m_firstResult = true;
+    firstResultCame();
     const quint64 attempt = m_connectionAttempt;
     QTimer::singleShot(500, this, [this, attempt] {
         if (attempt == m_connectionAttempt && !m_closing && m_communicator
@@ -562,7 +582,7 @@ void MainWindow::connectionResult(const QString &name, KeyboardInfo *model, unsi
         }
     }
     m_revisionRetries = 0;
-    m_firstResult = true;
+    firstResultCame();
 }
 
 void MainWindow::reconnectFailedAction()
@@ -657,8 +677,8 @@ void MainWindow::beginModelNameGetting()
 
 void MainWindow::firstResultDropped()
 {
-    // A dropped request never answers; the start-up wait must not hang on it.
-    m_firstResult = true;
+    // A dropped request never answers; the start must not wait on it.
+    firstResultCame();
 }
 
 // Modes, locks and closing.
@@ -894,6 +914,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Closing from here: nothing put off runs any more, neither the attempt the strip's
     // hide at the close would start nor one the timer has due.
     m_closing = true;
+    m_startupWait.end();
     m_reconnectTimer->stop();
     disconnect(commandProgressIndicator, SIGNAL(hided()), this, SLOT(challengeReconnect()));
     if (processing)

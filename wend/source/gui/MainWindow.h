@@ -4,6 +4,7 @@
 #include "MainWindowForm.h"
 #include "Settings.h"
 #include "WaitingNotifierWindow.h"
+#include "Owner.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -54,6 +55,9 @@ public:
     void closeWithoutQuestions();
     bool isLocked() const { return m_closeLock; }
     bool isKeyboardConnected() const { return m_connected; }
+    // Whether the start is over: the first connection's result came and the pages were
+    // made for it (started()).
+    bool isStarted() const { return m_placed; }
     int retryCount() const { return m_retryCount; }
     SplashWindow *splash() const { return m_splash; }
 
@@ -82,6 +86,8 @@ Q_SIGNALS:
     void parameterEditModeTransitioned();
     void preferenceModeTransitioned();
     void appInitializeFinished();
+    // The start is over; the window may be shown.
+    void started();
     void midiDeviceConnectionSucceeded();
     void midiDeviceConnectionFailed();
 
@@ -148,6 +154,10 @@ private:
     bool askRevisionAgainLater();
     // `model` is null for a keyboard not found or of an unknown model or revision.
     void connectionResult(const QString &name, data::KeyboardInfo *model, unsigned int revision);
+    // The first connection's result, or its request dropped: the start goes on.
+    void firstResultCame();
+    // The part of the start made for the connection's result.
+    void finishStartup();
 
     bool m_connected = false;
     QTimer *m_reconnectTimer;
@@ -160,6 +170,9 @@ private:
     bool m_attemptAfterSearch = false;
     QPointer<SplashWindow> m_splash;
     bool m_firstResult = false;
+    // The start's wait for the first connection's result; a close ends it.
+    etc::Owner m_startupWait;
+    etc::Owner::Ticket m_startupResult;
     bool m_closeLock = false;
     bool m_closeUnasked = false;
     bool m_closeAsking = false;
