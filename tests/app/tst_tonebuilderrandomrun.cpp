@@ -1092,6 +1092,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             nuv::velk::gui::ToneEditorWidgetForPublish::setBuiltHook(tonebuilder::restoreBuiltPage);
         });
         m_window = std::make_unique<MainWindow>();
+        QVERIFY(nuv::test::waitStarted(*m_window));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_page = m_window->findChild<Page *>();

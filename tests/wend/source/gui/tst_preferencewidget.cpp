@@ -8,6 +8,7 @@
 #include "ModalAnswerer.h"
 #include "PreferenceWidget.h"
 #include "SharedWidgets.h"
+#include "StartedWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,8 +95,10 @@ private:
     {
         Settings::get()->m_midiAutoSearch = true;
         m_keyboard.plug();
-        auto window = std::make_unique<MainWindow>();
-        window->show();
+        // Null when the window's start never ended; the caller's first look fails then.
+        auto window = nuv::test::startedWindow();
+        if (window)
+            window->show();
         return window;
     }
 
@@ -263,6 +266,7 @@ private Q_SLOTS:
     void reloadButtonConnectsThroughTheWindow()
     {
         auto window = connectedWindow();
+        QVERIFY(window);
         window->selectPrefTab();
         PreferenceWidget *page = window->pagePreference;
         const auto *ui = page->form();
@@ -290,6 +294,7 @@ private Q_SLOTS:
     {
         addEndpoints({"Other MIDI"});
         auto window = connectedWindow();
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         window->selectPrefTab();
         PreferenceWidget *page = window->pagePreference;
@@ -344,6 +349,7 @@ private Q_SLOTS:
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
         const auto fast = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
         auto window = connectedWindow();
+        QVERIFY(window);
         QVERIFY(window->isKeyboardConnected());
         window->selectPrefTab();
         PreferenceWidget *page = window->pagePreference;
@@ -385,7 +391,8 @@ private Q_SLOTS:
         studio.setRevision("35520");
         studio.plug();
         Settings::get()->m_midiAutoSearch = true;
-        auto window = std::make_unique<MainWindow>();
+        auto window = nuv::test::startedWindow();
+        QVERIFY(window);
         window->show();
         QVERIFY(!window->isKeyboardConnected());
         window->selectPrefTab();
@@ -430,6 +437,7 @@ private Q_SLOTS:
     void calibrationDeclinedChangesNothing()
     {
         auto window = connectedWindow();
+        QVERIFY(window);
         PreferenceWidget *page = window->pagePreference;
         Settings::get()->m_midiOutWaitTime = 15;
         deviceHandler()->setMinimumInterval(15);
@@ -457,7 +465,8 @@ private Q_SLOTS:
             settings->m_mainDataDirectory = before;
             settings->save();
         });
-        auto window = std::make_unique<MainWindow>();
+        auto window = nuv::test::startedWindow();
+        QVERIFY(window);
         window->show();
         const auto *ui = window->pagePreference->form();
         QTemporaryDir folder;
@@ -489,6 +498,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QList<int>, pauses);
         auto window = connectedWindow();
+        QVERIFY(window);
         PreferenceWidget *page = window->pagePreference;
         Settings::get()->m_midiOutWaitTime = 15;
         FakeClock clock;
@@ -536,6 +546,7 @@ private Q_SLOTS:
         QFETCH(int, expiresAfterRead);
         QFETCH(bool, passes);
         auto window = connectedWindow();
+        QVERIFY(window);
         PreferenceWidget *page = window->pagePreference;
         Settings::get()->m_midiOutWaitTime = 15;
         deviceHandler()->setMinimumInterval(15);
