@@ -12,6 +12,7 @@
 #include "WaitingNotifierWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -39,7 +40,15 @@ void open(benchmark::State &state, int records)
     view.initialize();
     view.reload(data::phraseDataCategory());
     for (auto _ : state) {
-        view.openSpecifiedFile(zpk);
+        // The read is the worker's: the bench waits for it to land.
+        QEventLoop landed;
+        bool done = false;
+        view.openSpecifiedFile(zpk, [&](bool) {
+            done = true;
+            landed.quit();
+        });
+        if (!done)
+            landed.exec();
         view.reload(data::phraseDataCategory());
     }
     if (view.packageFilePath != zpk || view.itemModel()->rowCount() != 1000)

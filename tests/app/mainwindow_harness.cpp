@@ -95,8 +95,9 @@ int main(int argc, char *argv[])
     window.connectToProgressIndicator(window.sendPackageButton);
     const int packageOption = app.arguments().indexOf(QStringLiteral("--package"));
     if (packageOption > 0 && packageOption + 1 < app.arguments().size()) {
-        window.treeViewPackageContents->openSpecifiedFile(app.arguments().at(packageOption + 1));
-        window.comboBoxPackage->reload();
+        window.treeViewPackageContents->openSpecifiedFile(
+                app.arguments().at(packageOption + 1),
+                [&window](bool) { window.comboBoxPackage->reload(); });
     }
     const int categoryOption = app.arguments().indexOf(QStringLiteral("--category"));
     if (categoryOption > 0 && categoryOption + 1 < app.arguments().size()) {

@@ -3,12 +3,15 @@
 #include "../etc/Settings.h"
 #include "DataCategory.h"
 #include "DirectoryManager.h"
+#include "FileChooser.h"
 #include "IconProvider.h"
 #include "KeyboardInfo.h"
+#include "LingeringWorkers.h"
 #include "MessageDialog.h"
 #include "MimeData.h"
+#include "OwnedWork.h"
+#include "SampleFile.h"
 #include "SendDataChecker.h"
-#include "WaitingNotifierWindow.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,8 +20,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QThread>
+#include <QThreadPool>
 
 #include <set>
+#include <utility>
 
 namespace nuv::lodge::gui {
 
@@ -27,11 +33,84 @@ using data::KeyboardInfo;
 using file::AbstractFile;
 namespace PS = sysex::PS;
 
+namespace {
+
+// The package is read from a private copy, so the user's file may be saved over; the copy
+// stays until the package read from it goes. On the worker.
+DataPackageContentsTreeView::Read readPackage(const QString &filePath, QThread *gui)
+{
+    using Read = DataPackageContentsTreeView::Read;
+    Read read;
+    velk::data::SampleFile::aboutToTouch(filePath);
+    QFile source(filePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return read;
+    const QByteArray bytes = source.readAll();
+    source.close();
+    auto copy = std::make_shared<QTemporaryFile>();
+    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush()) {
+        read.outcome = Read::CopyNotWritten;
+        return read;
+    }
+    // Kept, and at last deleted, by the view.
+    copy->moveToThread(gui);
+    read.copy = copy;
+    // A package whose members cannot be read within bounds is no package.
+    const bool loaded = read.package.load(copy->fileName())
+            && read.package.updateFileSizeInfoFromZip() != file::PackageFile::Sizes::Refused;
+    read.outcome = loaded ? Read::Opened : Read::Refused;
+    return read;
+}
+
+// What a Save proposes: the package's own path, or a name of the model and the day not yet
+// taken in the data folder. Looks in the folder.
+QString proposedPath(const QString &folderPath, const QString &packagePath,
+                     const QString &modelName)
+{
+    const QDir folder(folderPath);
+    if (!packagePath.isEmpty())
+        return folder.absoluteFilePath(packagePath);
+    const QString base = modelName + QLatin1Char('_')
+            + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    return etc::DirectoryManager(folder).getUniqueFilePath(base, QStringLiteral(".ZPK"), false);
+}
+
+struct PackageWrite
+{
+    file::PackageFile::SaveError why;
+    bool written = false;
+    DataPackageContentsTreeView::Read read;
+};
+
+// Writes `package` at `path` and reads back what was written. On the worker.
+PackageWrite writePackage(file::PackageFile package, const QString &path, QThread *gui)
+{
+    PackageWrite write;
+    package.cleanInvalidLocalFile();
+    velk::data::SampleFile::aboutToTouch(path);
+    write.written = package.save(path, &write.why);
+    if (write.written)
+        write.read = readPackage(path, gui);
+    return write;
+}
+
+} // namespace
+
 DataPackageContentsTreeView::DataPackageContentsTreeView(QWidget *parent)
     : RemoteTreeView(parent)
     , m_items(new QStandardItemModel(this))
+    , m_pool(std::make_unique<QThreadPool>())
 {
+    m_pool->setMaxThreadCount(1);
     setModel(m_items);
+}
+
+DataPackageContentsTreeView::~DataPackageContentsTreeView()
+{
+    // A read stalled on a share holds only its own thread.
+    m_fileWork.end();
+    m_pool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_pool));
 }
 
 QString DataPackageContentsTreeView::packageFilter()
@@ -66,7 +145,8 @@ void DataPackageContentsTreeView::reload()
         scrollToTop();
     previousCategory = currentCategory;
     storeCurrentVisualStatus();
-    Q_EMIT notifyPackageFileName(QStringLiteral("Package File"));
+    if (!m_fileWorkRunning)
+        Q_EMIT notifyPackageFileName(QStringLiteral("Package File"));
     m_items->clear();
     if (!currentCategory || !package.getCategoryData(currentCategory->keyName())) {
         setEnabled(false);
@@ -104,12 +184,7 @@ void DataPackageContentsTreeView::reload()
     setHeaderTitles({tr("Area"), tr("File Name"), tr("Size")});
     reloadMemoryBar(currentCategory);
     Q_EMIT reloaded(QVariant::fromValue(package));
-    QString name = QFileInfo(packageFilePath).fileName();
-    if (!name.isEmpty()) {
-        if (name.size() > 20)
-            name = name.left(20) + QStringLiteral("...");
-        Q_EMIT notifyPackageFileName(name);
-    }
+    showPackageName();
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header()->setSectionResizeMode(1, QHeaderView::Stretch);
     header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
@@ -123,39 +198,92 @@ void DataPackageContentsTreeView::reload(QString filePath)
     openSpecifiedFile(filePath);
 }
 
-bool DataPackageContentsTreeView::openSpecifiedFile(QString filePath)
+void DataPackageContentsTreeView::showPackageName()
 {
-    WaitingNotifierWindow wait(nullptr);
-    wait.display();
-    QFile source(filePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        MessageDialog::request(AbstractFile::Error::ReadError,
-                               QVariant(QFileInfo(filePath).fileName()));
+    if (m_fileWorkRunning) {
+        Q_EMIT notifyPackageFileName(QStringLiteral("Please Wait ..."));
+        return;
+    }
+    QString name = QFileInfo(packageFilePath).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("Package File");
+    else if (name.size() > 20)
+        name = name.left(20) + QStringLiteral("...");
+    Q_EMIT notifyPackageFileName(name);
+}
+
+void DataPackageContentsTreeView::lockForFileWork(bool locked)
+{
+    m_fileWorkRunning = locked;
+    if (locked) {
+        // The page keeps painting and takes no gesture; its controls a torn-off window
+        // holds too.
+        QList<QWidget *> parts = m_pageControls;
+        parts.prepend(this);
+        for (QWidget *part : qAsConst(parts))
+            if (part && part->isEnabled()) {
+                part->setEnabled(false);
+                m_lockedForFileWork << part;
+            }
+        setCursor(Qt::WaitCursor);
+        for (QWidget *part : qAsConst(m_pageControls))
+            if (part)
+                part->setCursor(Qt::WaitCursor);
+    } else {
+        for (const QPointer<QWidget> &part : qAsConst(m_lockedForFileWork))
+            if (part)
+                part->setEnabled(true);
+        m_lockedForFileWork.clear();
+        unsetCursor();
+        for (QWidget *part : qAsConst(m_pageControls))
+            if (part)
+                part->unsetCursor();
+    }
+    showPackageName();
+    Q_EMIT fileWorkRunning(locked);
+}
+
+void DataPackageContentsTreeView::openSpecifiedFile(QString filePath, std::function<void(bool)> opened)
+{
+    if (m_fileWorkRunning) {
+        if (opened)
+            opened(false);
+        return;
+    }
+    lockForFileWork(true);
+    etc::runOwnedWork(
+            m_fileWork.ticket(), *m_pool,
+            [filePath, gui = thread()] { return readPackage(filePath, gui); },
+            [this, filePath, opened](Read read) {
+                lockForFileWork(false);
+                const bool loaded = applyRead(filePath, std::move(read));
+                if (opened)
+                    opened(loaded);
+            });
+}
+
+bool DataPackageContentsTreeView::applyRead(const QString &filePath, Read read)
+{
+    const QVariant name(QFileInfo(filePath).fileName());
+    if (read.outcome == Read::NotRead) {
+        MessageDialog::request(AbstractFile::Error::ReadError, name);
         return false;
     }
-    const QByteArray bytes = source.readAll();
-    source.close();
-    // The package is read from a private copy, so the user's file may be saved over. The
-    // package shown reads its members from the copy before, which stays until this one is
-    // written whole: a copy that cannot be written leaves that package as it was.
-    auto copy = std::make_unique<QTemporaryFile>();
-    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush()) {
-        MessageDialog::request(AbstractFile::Error::WriteError,
-                               QVariant(QFileInfo(filePath).fileName()));
+    // A copy that cannot be written leaves the package shown as it was, and its own copy.
+    if (read.outcome == Read::CopyNotWritten) {
+        MessageDialog::request(AbstractFile::Error::WriteError, name);
         return false;
     }
-    packageCopy = std::move(copy);
+    packageCopy = std::move(read.copy);
     packageFilePath = filePath;
-    const QString copyPath = QDir(etc::Settings::get()->mainDataDirectory())
-                                     .absoluteFilePath(packageCopy->fileName());
-    // A package whose members cannot be read within bounds is no package: nothing of it
-    // stays, its name neither, so that no Save proposes to write over it.
-    const bool loaded = package.load(copyPath)
-            && package.updateFileSizeInfoFromZip() != file::PackageFile::Sizes::Refused;
-    if (!loaded) {
+    const bool loaded = read.outcome == Read::Opened;
+    // Nothing of a refused package stays, its name neither, so that no Save proposes to
+    // write over it.
+    if (loaded) {
+        package = std::move(read.package);
+    } else {
         initialize();
-        MessageDialog::request(AbstractFile::Error::FormatError,
-                               QVariant(QFileInfo(filePath).fileName()));
+        MessageDialog::request(AbstractFile::Error::FormatError, name);
     }
     dataSizeCache.clear();
     reload();
@@ -177,6 +305,8 @@ void DataPackageContentsTreeView::initialize()
 
 void DataPackageContentsTreeView::initializeWithConfirm()
 {
+    if (m_fileWorkRunning)
+        return;
     confirmModifiedPackageSave([this](bool go) {
         if (go)
             initialize();
@@ -185,18 +315,26 @@ void DataPackageContentsTreeView::initializeWithConfirm()
 
 void DataPackageContentsTreeView::openFile()
 {
-    // Shown, not waited in: the package is opened once chosen.
-    MessageDialog::openFileDialog(this, tr("Open Package File"),
-                                  QDir(etc::Settings::get()->mainDataDirectory()).absolutePath(),
-                                  packageFilter(), QFileDialog::ExistingFile,
-                                  QFileDialog::AcceptOpen, [this](const QString &path) {
-                                      if (!path.isEmpty() && openSpecifiedFile(path))
-                                          modified = false;
-                                  });
+    if (m_fileWorkRunning)
+        return;
+    if (!m_openChooser) {
+        m_openChooser = new FileChooser(this, FileChooser::OpenFile, tr("Open Package File"),
+                                        {packageFilter()});
+        connect(m_openChooser, &FileChooser::chosen, this, [this](const QString &path) {
+            openSpecifiedFile(path, [this](bool opened) {
+                if (opened)
+                    modified = false;
+            });
+        });
+    }
+    // The chooser looks at the folder on its worker.
+    m_openChooser->open(etc::Settings::get()->mainDataDirectoryName());
 }
 
 void DataPackageContentsTreeView::openFileWithConfirm()
 {
+    if (m_fileWorkRunning)
+        return;
     confirmModifiedPackageSave([this](bool go) {
         if (go)
             openFile();
@@ -210,37 +348,81 @@ void DataPackageContentsTreeView::save()
 
 QString DataPackageContentsTreeView::proposedSavePath() const
 {
-    const QDir folder(etc::Settings::get()->mainDataDirectory());
-    if (!packageFilePath.isEmpty())
-        return folder.absoluteFilePath(packageFilePath);
-    const QString base = package.modelName + QLatin1Char('_')
-            + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
-    return etc::DirectoryManager(folder).getUniqueFilePath(base, QStringLiteral(".ZPK"), false);
+    return proposedPath(etc::Settings::get()->mainDataDirectory(), packageFilePath,
+                        package.modelName);
 }
 
 void DataPackageContentsTreeView::saveThen(std::function<void(bool)> saved)
 {
-    MessageDialog::openFileDialog(this, tr("Save Package File"), proposedSavePath(),
-                                  packageFilter(), QFileDialog::AnyFile, QFileDialog::AcceptSave,
-                                  [this, saved](const QString &path) {
-                                      const bool written = !path.isEmpty() && saveTo(path);
-                                      if (saved)
-                                          saved(written);
-                                  });
+    // One Save at a time: the one under way tells its own end.
+    if (m_fileWorkRunning || (m_saveChooser && m_saveChooser->isOpen())) {
+        if (saved)
+            saved(false);
+        return;
+    }
+    // The proposal looks in the data folder, made first when it is the default one.
+    lockForFileWork(true);
+    auto *settings = etc::Settings::get();
+    const QString folder = settings->mainDataDirectoryName();
+    const bool isDefault = settings->isDefaultDataDirectory(folder);
+    etc::runOwnedWork(
+            m_fileWork.ticket(), *m_pool,
+            [folder, isDefault, packagePath = packageFilePath, model = package.modelName] {
+                velk::data::SampleFile::aboutToTouch(folder);
+                etc::Settings::prepareDataDirectory(folder, isDefault);
+                return proposedPath(folder, packagePath, model);
+            },
+            [this, saved](const QString &proposed) {
+                lockForFileWork(false);
+                askWhereToSave(proposed, saved);
+            });
 }
 
-bool DataPackageContentsTreeView::saveTo(const QString &path)
+void DataPackageContentsTreeView::askWhereToSave(const QString &proposed,
+                                                 std::function<void(bool)> saved)
 {
-    package.cleanInvalidLocalFile();
-    file::PackageFile::SaveError why;
-    if (!package.save(path, &why)) {
-        MessageDialog::request(why.error,
-                               why.fileName.isEmpty() ? QVariant() : QVariant(why.fileName));
-        return false;
+    if (!m_saveChooser) {
+        m_saveChooser = new FileChooser(this, FileChooser::SaveFile, tr("Save Package File"),
+                                        {packageFilter()});
+        connect(m_saveChooser, &FileChooser::chosen, this, [this](const QString &path) {
+            saveTo(path, std::exchange(m_saved, {}));
+        });
+        connect(m_saveChooser, &FileChooser::cancelled, this, [this] {
+            if (auto saved = std::exchange(m_saved, {}))
+                saved(false);
+        });
     }
-    if (openSpecifiedFile(path))
-        modified = false;
-    return true;
+    m_saved = std::move(saved);
+    const QFileInfo where(proposed);
+    m_saveChooser->open(where.path(), where.fileName());
+}
+
+void DataPackageContentsTreeView::saveTo(const QString &path, std::function<void(bool)> saved)
+{
+    if (m_fileWorkRunning) {
+        if (saved)
+            saved(false);
+        return;
+    }
+    lockForFileWork(true);
+    // The members the package keeps are read from its copy, kept until the write ends.
+    etc::runOwnedWork(
+            m_fileWork.ticket(), *m_pool,
+            [copy = packageCopy, saving = package, path, gui = thread()] {
+                return writePackage(saving, path, gui);
+            },
+            [this, path, saved](PackageWrite write) {
+                lockForFileWork(false);
+                if (!write.written) {
+                    MessageDialog::request(write.why.error, write.why.fileName.isEmpty()
+                                                   ? QVariant()
+                                                   : QVariant(write.why.fileName));
+                } else if (applyRead(path, std::move(write.read))) {
+                    modified = false;
+                }
+                if (saved)
+                    saved(write.written);
+            });
 }
 
 void DataPackageContentsTreeView::confirmModifiedPackageSave(std::function<void(bool)> proceed)
@@ -268,7 +450,17 @@ bool DataPackageContentsTreeView::saveForSession()
         if (dialog.exec() == QDialog::Accepted)
             path = dialog.selectedFiles().value(0);
     }
-    return !path.isEmpty() && saveTo(path);
+    if (path.isEmpty())
+        return false;
+    PackageWrite write = writePackage(package, path, thread());
+    if (!write.written) {
+        MessageDialog::request(write.why.error,
+                               write.why.fileName.isEmpty() ? QVariant() : QVariant(write.why.fileName));
+        return false;
+    }
+    if (applyRead(path, std::move(write.read)))
+        modified = false;
+    return true;
 }
 
 // Slots.
@@ -303,6 +495,8 @@ void DataPackageContentsTreeView::setDataSize(const DataCategory *category, int 
 
 void DataPackageContentsTreeView::clearSelectedArea()
 {
+    if (m_fileWorkRunning)
+        return;
     for (int row : getRowsFromIndices(selectedIndexes())) {
         setLocalFileDataToPackage(currentCategory, row, QString());
         modified = true;
@@ -312,7 +506,7 @@ void DataPackageContentsTreeView::clearSelectedArea()
 
 void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeData *mimeData)
 {
-    if (!index.isValid() || !currentCategory)
+    if (!index.isValid() || !currentCategory || m_fileWorkRunning)
         return;
     QStringList paths;
     if (const auto *mime = qobject_cast<const data::MimeData *>(mimeData))

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "CommandResults.h"
+#include "FileChooser.h"
+#include "Owner.h"
 #include "PackageFile.h"
 #include "RemoteTreeView.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QVariant>
 
@@ -12,6 +15,7 @@
 #include <memory>
 
 class QStandardItemModel;
+class QThreadPool;
 
 namespace nuv::lodge::data {
 class KeyboardInfo;
@@ -22,12 +26,23 @@ namespace nuv::lodge::gui {
 // The package being edited, one category at a time: files dropped on rows fill slots,
 // rows dragged to the trash empty them, and the package is opened from and saved to
 // ".ZPK" files. Phrase slots are counted against the package's memory limit.
+// The package file is read and written on a worker, never in a loop of the view's own:
+// meanwhile the page is locked and says "Please Wait ..." where it names the package.
 class DataPackageContentsTreeView : public RemoteTreeView
 {
     Q_OBJECT
 
 public:
     explicit DataPackageContentsTreeView(QWidget *parent = nullptr);
+    ~DataPackageContentsTreeView() override;
+
+    // The page's other controls, locked with the view while the package file is read or
+    // written.
+    void setPageControls(const QList<QWidget *> &controls) { m_pageControls = controls; }
+    bool isFileWorkRunning() const { return m_fileWorkRunning; }
+    // The choosers of Open and Save, once first shown.
+    FileChooser *openChooser() const { return m_openChooser; }
+    FileChooser *saveChooser() const { return m_saveChooser; }
 
     void dropEventProc(QModelIndex index, const QMimeData *mimeData) override;
     QMimeData *createMimeData(QList<QModelIndex> indexes) override;
@@ -46,12 +61,16 @@ public:
     void saveThen(std::function<void(bool)> saved);
     // The same, in the session manager's interaction, which waits for the answer.
     bool saveForSession();
-    bool saveTo(const QString &path);
+    // Writes the package at `path` and opens what was written, on the worker; `saved` gets
+    // whether it was written.
+    void saveTo(const QString &path, std::function<void(bool)> saved = {});
+    // On the calling thread: the data folder made when it is the default one.
     QString proposedSavePath() const;
     bool hasUnsavedChanges() const { return modified && !package.isEmpty(); }
-    // False when the package did not load: the view is then as it was (a file that cannot
-    // be read) or a new package without a path (a refused one).
-    bool openSpecifiedFile(QString path);
+    // Read on the worker; `opened` gets false when the package did not load: the view is
+    // then as it was (a file that cannot be read) or a new package without a path (a
+    // refused one). Nothing while the view's file work runs already.
+    void openSpecifiedFile(QString path, std::function<void(bool)> opened = {});
     void setLocalFileDataToPackage(const data::DataCategory *category, int area,
                                    QString localPath);
     int getCurrentMemory(const data::DataCategory *category);
@@ -84,6 +103,8 @@ Q_SIGNALS:
     void notifyCategoryCurrentMemory(int);
     void notifyCategoryTotalMemory(int);
     void notifyError(nuv::lodge::comm::CommandErrorCode::T, QString);
+    // The package file's read or write has begun (true) or ended.
+    void fileWorkRunning(bool running);
 
 public Q_SLOTS:
     virtual void initialize();
@@ -99,15 +120,39 @@ public Q_SLOTS:
     virtual void reloadMemoryBar(const nuv::lodge::data::DataCategory *category);
     void onFinishCommand(QVariant result);
 
+public:
+    // What the worker read of a package file.
+    struct Read
+    {
+        enum Outcome { Opened, NotRead, CopyNotWritten, Refused };
+        Outcome outcome = NotRead;
+        file::PackageFile package;
+        std::shared_ptr<QTemporaryFile> copy;
+    };
+
 private:
     const data::KeyboardInfo *packageModel();
     void showPackageFormatError();
+    void showPackageName();
     void extendSizeList(const data::DataCategory *category, int count);
+    bool applyRead(const QString &filePath, Read read);
+    void askWhereToSave(const QString &proposed, std::function<void(bool)> saved);
+    void lockForFileWork(bool locked);
 
     QStandardItemModel *m_items;
-    // The copy the package shown was read from; none before the first Open.
-    std::unique_ptr<QTemporaryFile> packageCopy;
+    // The copy the package shown was read from; none before the first Open. Shared with a
+    // save's worker, which reads the members from it.
+    std::shared_ptr<QTemporaryFile> packageCopy;
     QHash<const data::DataCategory *, QList<int>> dataSizeCache;
+    QList<QWidget *> m_pageControls;
+    QList<QPointer<QWidget>> m_lockedForFileWork;
+    bool m_fileWorkRunning = false;
+    QPointer<FileChooser> m_openChooser;
+    QPointer<FileChooser> m_saveChooser;
+    std::function<void(bool)> m_saved;
+    // Ended with the view: what its worker brings then goes nowhere.
+    etc::Owner m_fileWork;
+    std::unique_ptr<QThreadPool> m_pool;
 };
 
 } // namespace nuv::lodge::gui

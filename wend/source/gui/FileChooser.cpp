@@ -1,6 +1,7 @@
 #include "FileChooser.h"
 
 #include "LingeringWorkers.h"
+#include "MessageDialog.h"
 #include "MountTable.h"
 #include "OwnedWork.h"
 #include "SampleFile.h"
@@ -99,6 +100,26 @@ QList<PortalFilter> portalFilters(const QStringList &nameFilters)
 // What a worker found at a chosen name.
 enum ChoiceKind { Missing, File, Folder };
 
+// Qt's dialogs of the process, kept by their choosers.
+QList<QPointer<QFileDialog>> &keptDialogs()
+{
+    static QList<QPointer<QFileDialog>> dialogs;
+    return dialogs;
+}
+
+// Qt's file dialogs share the folder the last one was put on, and a new one is put there
+// first, before it is put where it is asked to be: a look at that folder on this thread,
+// on a share that may be silent by now. One put away is put on the home: that folder is
+// the home then.
+void putSharedFolderHome()
+{
+    for (const QPointer<QFileDialog> &dialog : qAsConst(keptDialogs()))
+        if (dialog && !dialog->isVisible()) {
+            dialog->setDirectory(QDir::homePath());
+            return;
+        }
+}
+
 int lookAt(const QString &path)
 {
     nuv::velk::data::SampleFile::aboutToTouch(path);
@@ -135,10 +156,20 @@ public:
             disconnect(edit, SIGNAL(textChanged(QString)), this, nullptr);
             connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
                 if (auto *box = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
-                    if (QPushButton *button = box->button(QDialogButtonBox::Open))
-                        button->setEnabled(!text.trimmed().isEmpty());
+                    for (const auto which : {QDialogButtonBox::Open, QDialogButtonBox::Save})
+                        if (QPushButton *button = box->button(which))
+                            button->setEnabled(!text.trimmed().isEmpty());
             });
         }
+        keptDialogs().append(this);
+    }
+    // The folder Qt keeps for the next dialog, and writes down for the next start, is the
+    // home.
+    ~Dialog() override
+    {
+        keptDialogs().removeAll(this);
+        keptDialogs().removeAll(nullptr);
+        setDirectory(QDir::homePath());
     }
 
     void accept() override
@@ -160,8 +191,20 @@ public:
         if (QLineEdit *edit = nameEdit())
             edit->clear();
     }
-    // The name has passed the chooser's look.
-    void taken() { QFileDialog::done(QDialog::Accepted); }
+    // The name has passed the chooser's look: told as Qt's own dialog tells it.
+    void taken(const QString &path)
+    {
+        Q_EMIT filesSelected({path});
+        Q_EMIT fileSelected(path);
+        QFileDialog::done(QDialog::Accepted);
+    }
+    // Typed in, not selected: the selection looks the name up in the model, on this thread.
+    void setName(const QString &name)
+    {
+        if (QLineEdit *edit = nameEdit())
+            edit->setText(name);
+    }
+    QString name() const { return nameEdit() ? nameEdit()->text() : QString(); }
 
 private:
     QLineEdit *nameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
@@ -237,7 +280,7 @@ QFileDialog *FileChooser::dialog() const
     return m_dialog;
 }
 
-void FileChooser::open(const QString &folder)
+void FileChooser::open(const QString &folder, const QString &name)
 {
     if (m_open) {
         if (m_dialog && m_dialog->isVisible()) {
@@ -247,6 +290,8 @@ void FileChooser::open(const QString &folder)
         return;
     }
     m_open = true;
+    m_folder = folder;
+    m_name = name;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         openDialog(folder);
@@ -298,8 +343,10 @@ void FileChooser::openPortal(const QString &folder)
     options.insert(QStringLiteral("modal"), true);
     if (m_mode == ChooseFolder)
         options.insert(QStringLiteral("directory"), true);
-    else
+    else if (m_mode == OpenFile)
         options.insert(QStringLiteral("multiple"), false);
+    else if (!m_name.isEmpty())
+        options.insert(QStringLiteral("current_name"), m_name);
     if (!m_nameFilters.isEmpty())
         options.insert(QStringLiteral("filters"),
                        QVariant::fromValue(portalFilters(m_nameFilters)));
@@ -312,7 +359,8 @@ void FileChooser::openPortal(const QString &folder)
         parent = QStringLiteral("x11:%1").arg(m_asker->window()->winId(), 0, 16);
     QDBusMessage call = QDBusMessage::createMethodCall(
             QString::fromLatin1(portalService), QString::fromLatin1(portalPath),
-            QString::fromLatin1(chooserInterface), QStringLiteral("OpenFile"));
+            QString::fromLatin1(chooserInterface),
+            m_mode == SaveFile ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
     call << parent << m_title << options;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     const etc::Owner::Ticket ticket = m_asking.ticket();
@@ -380,11 +428,17 @@ void FileChooser::openDialog(const QString &folder)
             = m_dialog && QDir(m_dialog->directory()).absolutePath() == QDir(folder).absolutePath();
     const QString start = there ? folder : QDir::homePath();
     if (!m_dialog) {
+        putSharedFolderHome();
         m_dialog = new Dialog(m_asker, m_title, start, m_nameFilters.join(QStringLiteral(";;")),
                               this);
         if (m_mode == ChooseFolder) {
             m_dialog->setFileMode(QFileDialog::Directory);
             m_dialog->setOption(QFileDialog::ShowDirsOnly);
+        } else if (m_mode == SaveFile) {
+            // The replace question is the chooser's, asked once the worker has looked.
+            m_dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            m_dialog->setAcceptMode(QFileDialog::AcceptSave);
+            m_dialog->setFileMode(QFileDialog::AnyFile);
         } else {
             m_dialog->setFileMode(QFileDialog::ExistingFile);
         }
@@ -397,9 +451,19 @@ void FileChooser::openDialog(const QString &folder)
         m_dialog->setDirectory(start);
     }
     m_openedOn = start;
+    proposeName(start == folder);
     m_dialog->open();
     if (start != folder)
         lookAtFolder(folder);
+}
+
+void FileChooser::proposeName(bool onFolder)
+{
+    if (m_mode != SaveFile || m_name.isEmpty())
+        return;
+    // Off the folder, the whole path: a save accepted before the folder answers still
+    // goes where it was proposed.
+    m_dialog->setName(onFolder ? m_name : QDir(m_folder).absoluteFilePath(m_name));
 }
 
 void FileChooser::lookAtFolder(const QString &folder)
@@ -417,8 +481,12 @@ void FileChooser::lookAtFolder(const QString &folder)
                 if (m_dialog && m_dialog->isVisible()
                     && QDir(m_dialog->directory()).absolutePath()
                             == QDir(m_openedOn).absolutePath()) {
+                    const bool proposed = m_mode == SaveFile && !m_name.isEmpty()
+                            && m_dialog->name() == QDir(m_folder).absoluteFilePath(m_name);
                     m_dialog->setDirectory(folder);
                     m_openedOn = folder;
+                    if (proposed)
+                        proposeName(true);
                 }
             });
 }
@@ -438,10 +506,17 @@ void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
     m_checking = false;
     if (m_asker)
         m_asker->unsetCursor();
-    const bool taken = m_mode == ChooseFolder ? kind == Folder : kind == File;
+    const bool taken = m_mode == ChooseFolder ? kind == Folder
+            : m_mode == SaveFile              ? kind != Folder
+                                              : kind == File;
+    // The desktop's chooser has asked already.
+    if (taken && fromDialog && m_mode == SaveFile && kind == File) {
+        askReplace(path);
+        return;
+    }
     if (taken) {
         if (fromDialog)
-            m_dialog->taken();
+            m_dialog->taken(path);
         finish();
         Q_EMIT chosen(path);
         return;
@@ -458,6 +533,24 @@ void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
     }
     blockAsker(false);
     m_dialog->open();
+}
+
+void FileChooser::askReplace(const QString &path)
+{
+    blockAsker(false);
+    m_dialog->open();
+    // Qt's own words, asked over the dialog without a loop of its own.
+    MessageDialog::openBox(
+            m_dialog, QMessageBox::Warning, m_dialog->windowTitle(),
+            QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                    .arg(QFileInfo(path).fileName()),
+            QMessageBox::Yes | QMessageBox::No, [this, path](QMessageBox::StandardButton answer) {
+                if (answer != QMessageBox::Yes || !m_dialog->isVisible())
+                    return;
+                m_dialog->taken(path);
+                finish();
+                Q_EMIT chosen(path);
+            });
 }
 
 void FileChooser::finish()

@@ -21,21 +21,24 @@ namespace nuv::lodge::gui {
 // portal on it) it is Qt's dialog, kept for the next time rather than deleted (its model's
 // end waits for a thread that may be stuck on a share's mount point); it opens on a folder
 // a worker has found there, the home until then. What the user chose is looked at on a
-// worker before it is told: a file that is there, or a folder in the folder mode.
+// worker before it is told: a file that is there, or a folder in the folder mode; in the
+// save mode any name but a folder's, a file there replaced only once the user said so (the
+// desktop's chooser asks that itself).
 class FileChooser : public QObject
 {
     Q_OBJECT
 
 public:
-    enum Mode { OpenFile, ChooseFolder };
+    enum Mode { OpenFile, ChooseFolder, SaveFile };
 
     // `nameFilters` as QFileDialog takes them: "Tone files (*.ztn *.zdr *.zlt)".
     FileChooser(QWidget *asker, Mode mode, const QString &title = QString(),
                 const QStringList &nameFilters = QStringList());
     ~FileChooser() override;
 
-    // Opens the chooser on `folder`; raises it when it is open already.
-    void open(const QString &folder);
+    // Opens the chooser on `folder`, `name` proposed in the save mode; raises it when it is
+    // open already.
+    void open(const QString &folder, const QString &name = QString());
     // From open() until the answer has been told.
     bool isOpen() const { return m_open; }
     // A choice is being looked at on the worker.
@@ -61,6 +64,8 @@ private Q_SLOTS:
 private:
     class Dialog;
     void openPortal(const QString &folder);
+    void proposeName(bool onFolder);
+    void askReplace(const QString &path);
     void openDialog(const QString &folder);
     void lookAtFolder(const QString &folder);
     void checkChoice(const QString &path, bool fromDialog);
@@ -81,6 +86,9 @@ private:
     bool m_checking = false;
     // Where the dialog was put before its folder had answered.
     QString m_openedOn;
+    // The save's proposal: the folder asked for and the name in it.
+    QString m_folder;
+    QString m_name;
     QString m_portalRequest;
     // Ended with the chooser: what its workers still bring then goes nowhere.
     etc::Owner m_asking;

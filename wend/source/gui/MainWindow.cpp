@@ -121,6 +121,10 @@ MainWindow::MainWindow(QWidget *parent)
             SLOT(initializeWithConfirm()));
     connect(packageOpenButton, SIGNAL(clicked()), treeViewPackageContents,
             SLOT(openFileWithConfirm()));
+    treeViewPackageContents->setPageControls({comboBoxPackage, treeViewPackageEditPcFile,
+                                              treeViewPackageAllContents, packageNewButton,
+                                              packageOpenButton, packageSaveButton,
+                                              packageEditReloadButton});
     connect(treeViewPackageContents, SIGNAL(reloaded(QVariant)), treeViewPackageAllContents,
             SLOT(reload(QVariant)));
     connect(packageTransferReloadButton, SIGNAL(requested()), dataPackageFileTreeView,

@@ -2,6 +2,7 @@
 #include "BoundedRun.h"
 #include "DataCategory.h"
 #include "DataPackageContentsTreeView.h"
+#include "FileCalls.h"
 #include "FileSizeLimit.h"
 #include "KeyboardInfo.h"
 #include "MimeData.h"
@@ -14,6 +15,7 @@
 
 #include <QDate>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -50,7 +52,10 @@ public:
             if (!dialog)
                 return;
             m_timer.stop();
-            proposed = dialog->selectedFiles().value(0);
+            {
+                const nuv::test::fileCalls::TestsOwnCalls own;
+                proposed = dialog->selectedFiles().value(0);
+            }
             if (m_path.isEmpty()) {
                 answered = true;
                 dialog->reject();
@@ -106,6 +111,30 @@ bool saved(DataPackageContentsTreeView &view)
     return QTest::qWaitFor([result] { return result->has_value(); }, 10000) && **result;
 }
 
+// The package read on the view's worker: whether it loaded, once landed (false when it did
+// not land within the bound).
+bool opened(DataPackageContentsTreeView &view, const QString &path)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    view.openSpecifiedFile(path, [result](bool loaded) { *result = loaded; });
+    return QTest::qWaitFor([result] { return result->has_value(); }, 10000) && **result;
+}
+
+// Open with the dialog answered `path`; true once the package's read has ended.
+bool openedThroughTheDialog(DataPackageContentsTreeView &view, const QString &path,
+                            std::function<void()> afterChoice = {})
+{
+    QSignalSpy work(&view, &DataPackageContentsTreeView::fileWorkRunning);
+    DialogAnswerer dialog {path, std::move(afterChoice)};
+    view.openFileWithConfirm();
+    return QTest::qWaitFor(
+            [&] {
+                return dialog.answered && !work.isEmpty() && !work.last().first().toBool()
+                        && !view.isFileWorkRunning();
+            },
+            10000);
+}
+
 } // namespace
 
 class TestPackageContentsView : public QObject
@@ -135,6 +164,7 @@ private Q_SLOTS:
     void nameShownCutAt20();
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
+    void openAndSaveOnASilentDataFolder();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -284,7 +314,7 @@ void TestPackageContentsView::sizesShownAreTheOnesRead()
     QVERIFY(fixtures::writeFile(zpk, bytes));
 
     DataPackageContentsTreeView view;
-    view.openSpecifiedFile(zpk);
+    QVERIFY(opened(view, zpk));
     view.reload(data::phraseDataCategory());
     QCOMPARE(view.itemModel()->item(0, 1)->text(), QStringLiteral("good.ZPH"));
     QCOMPARE(view.itemModel()->item(0, 2)->text(),
@@ -309,7 +339,7 @@ void TestPackageContentsView::refusedPackageLeavesNothing()
     const QString zpk = path("refused.ZPK");
     QVERIFY(fixtures::writeRefusedPackage(zpk, sharedData));
     DataPackageContentsTreeView view;
-    view.openSpecifiedFile(zpk);
+    QVERIFY(!opened(view, zpk));
     view.reload(data::phraseDataCategory());
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
     QCOMPARE(m_messages.details.first().toString(), QStringLiteral("refused.ZPK"));
@@ -339,9 +369,7 @@ void TestPackageContentsView::lookUpsOfOneOpen()
     DataPackageContentsTreeView view;
     showNewPackage(view);
     const quint64 before = etc::ZipHandler::centralRecordsRead();
-    DialogAnswerer dialog {zpk};
-    view.openFileWithConfirm();
-    QTRY_VERIFY(dialog.answered);
+    QVERIFY(openedThroughTheDialog(view, zpk));
     view.reload(data::phraseDataCategory());
     const quint64 read = etc::ZipHandler::centralRecordsRead() - before;
     QCOMPARE(m_messages.types, QList<int>());
@@ -378,11 +406,7 @@ void TestPackageContentsView::saveAfterAFailedOpen()
 
     DataPackageContentsTreeView view;
     showNewPackage(view);
-    {
-        DialogAnswerer dialog {firstPath};
-        view.openFileWithConfirm();
-        QTRY_VERIFY(dialog.answered);
-    }
+    QVERIFY(openedThroughTheDialog(view, firstPath));
     QCOMPARE(names(view), QStringList {"3:first.ZPH"});
     QStringList shown {"3:first.ZPH"};
     QTimer boxes;
@@ -405,15 +429,11 @@ void TestPackageContentsView::saveAfterAFailedOpen()
         boxes.start(20);
     }
     m_messages.clear();
-    {
-        // The file goes between its choice and its read.
-        DialogAnswerer dialog {failing, [&] {
-                                   if (!readable)
-                                       QFile::remove(failing);
-                               }};
-        view.openFileWithConfirm();
-        QTRY_VERIFY(dialog.answered);
-    }
+    // The file goes between its choice and its read.
+    QVERIFY(openedThroughTheDialog(view, failing, [&] {
+        if (!readable)
+            QFile::remove(failing);
+    }));
     MessageDialog::setEnabled(false);
     boxes.stop();
     QCOMPARE(m_messages.types,
@@ -589,7 +609,7 @@ void TestPackageContentsView::privateCopyNotWritten()
     QVERIFY(!first.isEmpty() && !good.isEmpty());
 
     DataPackageContentsTreeView view;
-    QVERIFY(view.openSpecifiedFile(first));
+    QVERIFY(opened(view, first));
     view.reload(data::phraseDataCategory());
     drop(view, 2, {phrase("unsaved.ZPH")});
     const QStringList before {"2:unsaved.ZPH", "3:first.ZPH"};
@@ -613,7 +633,7 @@ void TestPackageContentsView::privateCopyNotWritten()
             full.emplace(64);
             QVERIFY(full->isSet());
         }
-        opened = view.openSpecifiedFile(good);
+        opened = ::opened(view, good);
     }
     view.reload(data::phraseDataCategory());
     QCOMPARE(m_messages.types, messages);
@@ -631,7 +651,7 @@ void TestPackageContentsView::privateCopyNotWritten()
         QCOMPARE(dialog.proposed, first);
         QCOMPARE(m_messages.types, QList<int>());
         QCOMPARE(names(view), before);
-        QVERIFY(view.openSpecifiedFile(good));
+        QVERIFY(::opened(view, good));
         view.reload(data::phraseDataCategory());
     }
     QCOMPARE(m_messages.types, QList<int>());
@@ -655,7 +675,7 @@ void TestPackageContentsView::nameShownCutAt20()
     QVERIFY(package.save(path(file)));
     DataPackageContentsTreeView view;
     QSignalSpy label(&view, SIGNAL(notifyPackageFileName(QString)));
-    view.openSpecifiedFile(path(file));
+    QVERIFY(opened(view, path(file)));
     view.reload(data::phraseDataCategory());
     QCOMPARE(label.last().first().toString(), shown);
     // A new package keeps the plain label.
@@ -693,6 +713,93 @@ void TestPackageContentsView::unsavedChangesQuestion()
     const int asked = box.texts.size();
     QCOMPARE(proceeds(view), std::optional<bool>(true));
     QCOMPARE(box.texts.size(), asked);
+}
+
+// The data folder on a share gone silent: Save's proposal, its dialog's check of the name
+// and the write, and Open's check and read make no call there from the GUI thread, not even
+// Qt's. While the package file is looked at, read or written the page is locked and says
+// so; once the share answers, the package lands.
+void TestPackageContentsView::openAndSaveOnASilentDataFolder()
+{
+    using namespace nuv::test::fileCalls;
+    const QString written = path("data/written.ZPK");
+    const QString other = path("data/other.ZPK");
+    {
+        file::PackageFile made = file::PackageFile::createInitialData(
+                KeyboardInfo::sm_nowKeyboard->getCategoryNameAndAreaNumList(), "QJ-7T");
+        made.setLocalFileData(QStringLiteral("PHRASE"), 9, phrase("other.ZPH"));
+        QVERIFY(made.save(other));
+        QFile::remove(written);
+    }
+
+    QPushButton control;
+    DataPackageContentsTreeView view;
+    view.setPageControls({&control});
+    showNewPackage(view);
+    drop(view, 7, {phrase("silent.ZPH")});
+    QSignalSpy label(&view, SIGNAL(notifyPackageFileName(QString)));
+    const auto locked = [&] {
+        return view.isFileWorkRunning() && !control.isEnabled() && !view.isEnabled()
+                && control.cursor().shape() == Qt::WaitCursor && !label.isEmpty()
+                && label.last().first().toString() == QStringLiteral("Please Wait ...");
+    };
+    Watched share(path("data"));
+    share.silence();
+    auto result = std::make_shared<std::optional<bool>>();
+    {
+        DialogAnswerer dialog {written};
+        view.saveThen([result](bool saved) { *result = saved; });
+        // A new package's name, looked for in the folder: held.
+        QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
+        QVERIFY(locked());
+        // Refused meanwhile, as the page refuses it.
+        drop(view, 0, {phrase("meanwhile.ZPH")});
+        QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+        // The looks pass, the write is held.
+        share.answer();
+        share.silence(Open | Write | Sync | Rename);
+        QTRY_VERIFY(dialog.answered);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isFileWorkRunning() && share.held() > 0, 30000);
+        QVERIFY(locked());
+        QVERIFY(!result->has_value());
+        share.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 30000);
+    }
+    QVERIFY(**result);
+    QVERIFY(!view.isFileWorkRunning());
+    QVERIFY(control.isEnabled());
+    QCOMPARE(control.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(view.packageFilePath, written);
+    QVERIFY(!view.modified);
+    QCOMPARE(names(view), QStringList {"7:silent.ZPH"});
+    QCOMPARE(label.last().first().toString(), QStringLiteral("written.ZPK"));
+
+    share.silence();
+    {
+        DialogAnswerer dialog {other};
+        view.openFileWithConfirm();
+        QTRY_VERIFY(dialog.answered);
+        // The name's check, held.
+        QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0 && view.openChooser()->isChecking(), 30000);
+        QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+        // Its look passes, the read is held.
+        share.answer();
+        share.silence(Open | Read);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isFileWorkRunning() && share.held() > 0, 30000);
+        QVERIFY(locked());
+        share.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isFileWorkRunning(), 30000);
+    }
+    QVERIFY(control.isEnabled());
+    view.reload(data::phraseDataCategory());
+    QCOMPARE(names(view), QStringList {"9:other.ZPH"});
+    QCOMPARE(view.packageFilePath, other);
+    QCOMPARE(m_messages.types, QList<int>());
+    // Put on the folder once it has answered, Qt's dialog looks at it (its root's stat):
+    // that much, and nothing more, is left to it.
+    QStringList calls = share.guiThreadLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    calls.removeAll(QStringLiteral("look ") + share.path());
+    QVERIFY2(calls.isEmpty(), qPrintable(calls.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestPackageContentsView)
