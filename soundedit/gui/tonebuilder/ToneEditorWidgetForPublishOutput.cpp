@@ -57,7 +57,8 @@ QString ToneEditorWidgetForPublish::toneFilePath()
     toneEditDelegate.setToneName(name);
     // The field's text names the tone; only a name that stays inside the data folder
     // names the file.
-    return nuv::lodge::etc::Settings::get()->mainDataDirectory() + QLatin1Char('/')
+    // The folder's name only: the worker makes the default folder when it is missing.
+    return nuv::lodge::etc::Settings::get()->mainDataDirectoryName() + QLatin1Char('/')
             + nuv::lodge::etc::AvailableFileName::get(name);
 }
 
@@ -256,9 +257,11 @@ ToneEditorWidgetForPublish::writeTone(ToneFileWork &work,
                                       const QString &folder, const QString &path)
 {
     ToneWrite written;
+    nuv::velk::data::SampleFile::aboutToTouch(folder);
+    nuv::lodge::etc::Settings::prepareDataDirectory(
+            folder, nuv::lodge::etc::Settings::get()->isDefaultDataDirectory(folder));
     // A chosen folder that is gone, or the empty mount point of a stick pulled out, takes
     // nothing: the tone would land on the internal disk.
-    nuv::velk::data::SampleFile::aboutToTouch(folder);
     if (!nuv::lodge::etc::MountTable::folderThere(folder)) {
         written.result = nuv::velk::data::SaveOpenFailed;
         return written;
@@ -414,7 +417,7 @@ void ToneEditorWidgetForPublish::convertChecked(
     const QString path = toneFilePath();
     startToneFileWork([this, task = toneEditDelegate.saveTask(), path,
                        edits = toneEditDelegate.editsMade(),
-                       folder = nuv::lodge::etc::Settings::get()->mainDataDirectory()](
+                       folder = nuv::lodge::etc::Settings::get()->mainDataDirectoryName()](
                               ToneFileWork &work) -> std::function<void()> {
         ToneWrite written = writeTone(work, task, folder, path);
         written.edits = edits;
@@ -470,7 +473,7 @@ void ToneEditorWidgetForPublish::on_outputEditedToneFileButton_clicked()
     const QString path = toneFilePath();
     startToneFileWork([this, files, task = toneEditDelegate.saveTask(), path,
                        edits = toneEditDelegate.editsMade(), live = toneEditDelegate.liveRequest(),
-                       folder = nuv::lodge::etc::Settings::get()->mainDataDirectory()](
+                       folder = nuv::lodge::etc::Settings::get()->mainDataDirectoryName()](
                               ToneFileWork &work) -> std::function<void()> {
         ToneWrite written;
         written.waves = checkWaves(files);

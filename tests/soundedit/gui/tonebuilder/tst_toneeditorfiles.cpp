@@ -548,6 +548,40 @@ private Q_SLOTS:
         QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
     }
 
+    // The default data folder, missing on a share gone silent (a home on a network that
+    // went to sleep): Convert's worker makes it and writes the tone into it; the GUI thread
+    // makes no call there, and the page shows that it waits.
+    void convertMakesTheMissingDefaultFolderOffTheGuiThread()
+    {
+        QTemporaryDir share;
+        QVERIFY(share.isValid());
+        const QString folder = QDir(share.path()).filePath(QStringLiteral("KAVRO/Data"));
+        auto *settings = nuv::lodge::etc::Settings::get();
+        const auto restore = qScopeGuard([settings, main = settings->m_mainDataDirectory,
+                                          fallback = settings->m_defaultDataDirectory] {
+            settings->m_mainDataDirectory = main;
+            settings->m_defaultDataDirectory = fallback;
+        });
+        settings->m_mainDataDirectory = settings->m_defaultDataDirectory = folder;
+        Page page;
+        melodyPage(page);
+        page.form()->toneFileNameLineEdit->setText(QStringLiteral("MADE"));
+        {
+            nuv::test::fileCalls::Watched watched(share.path());
+            watched.silence();
+            page.form()->outputEditTargetToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(watched.held() > 0, 30000);
+            QVERIFY(page.toneFileWorkRunning());
+            QCOMPARE(page.form()->loadCheckLabel->text(), QStringLiteral("Please Wait ..."));
+            watched.answer();
+            QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
+            QVERIFY2(watched.guiThreadCalls() == 0, qPrintable(watched.guiThreadLog()));
+        }
+        closeBoxes(&page);
+        page.toneModel().cancelToWaitLoadCompleted();
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("MADE.ztn"))).isFile());
+    }
+
     // The last edit of an opened tone points at the waves the tone file gave: a logout,
     // which empties the runtime folder, must not take them. A wave gone all the same is
     // named once, keeps its place as missing, and the others come back.
