@@ -52,18 +52,22 @@ void PackageSender::setSignalReceiver(const QObject *receiver, const char *start
 
 int PackageSender::loadPackageFile(QString path, file::PackageFile &package)
 {
+    return readPackageFile(path, package, m_packageCopy);
+}
+
+int PackageSender::readPackageFile(const QString &path, file::PackageFile &package,
+                                   QTemporaryFile &copy)
+{
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return ReadError;
     const QByteArray bytes = source.readAll();
     source.close();
-    // Later reads of the members go to the copy, so the user's file is never held open.
-    if (!m_packageCopy.isOpen() && !m_packageCopy.open())
+    if (!copy.isOpen() && !copy.open())
         return ReadError;
-    if (!m_packageCopy.resize(0) || !m_packageCopy.seek(0)
-        || m_packageCopy.write(bytes) != bytes.size() || !m_packageCopy.flush())
+    if (!copy.resize(0) || !copy.seek(0) || copy.write(bytes) != bytes.size() || !copy.flush())
         return ReadError;
-    if (!package.load(m_packageCopy.fileName())
+    if (!package.load(copy.fileName())
         || package.updateFileSizeInfoFromZip() == file::PackageFile::Sizes::Refused)
         return NotAPackage;
     return Done;

@@ -41,6 +41,11 @@ public:
                            const char *finishedSlot, const char *progressSlot,
                            const char *newCommandSlot);
     int loadPackageFile(QString path, file::PackageFile &package);
+    // The package at `path` read into `package` from a private copy written to `copy`,
+    // which the reads of its members then go to, so the user's file is never held open:
+    // Done, ReadError or NotAPackage. Touches nothing of a sender: on any thread.
+    static int readPackageFile(const QString &path, file::PackageFile &package,
+                               QTemporaryFile &copy);
     int checkPackageFile(QString path);
     int checkPackageFile(file::PackageFile &package);
     bool checkMemoryFull(const file::PackageFileDataCategory *category,

@@ -2,26 +2,66 @@
 
 #include "CommandResults.h"
 #include "KeyboardCommunicator.h"
+#include "LingeringWorkers.h"
 #include "MessageDialog.h"
+#include "OwnedWork.h"
+#include "PackageFile.h"
 #include "PackageSender.h"
+#include "SampleFile.h"
 #include "WaitingNotifierWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QThreadPool>
 
 namespace nuv::lodge::gui {
 
 using comm::CommandErrorCode;
 using comm::PackageSender;
 
+struct PackageDataSendButton::Read
+{
+    int result = PackageSender::ReadError;
+    file::PackageFile package;
+    // The members are read from it, at the send.
+    std::shared_ptr<QTemporaryFile> copy;
+};
+
 PackageDataSendButton::PackageDataSendButton(QWidget *parent)
     : AbstractCommandButton(parent)
+    , m_pool(std::make_unique<QThreadPool>())
 {
+    // A package stalled on a share does not hold the look at the next.
+    m_pool->setMaxThreadCount(2);
     connect(this, SIGNAL(clicked()), this, SLOT(beginSend()));
+}
+
+PackageDataSendButton::~PackageDataSendButton()
+{
+    m_chosen.end();
+    m_sending.end();
+    if (m_reading > 0)
+        QApplication::restoreOverrideCursor();
+    m_pool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_pool));
+}
+
+void PackageDataSendButton::setReading(bool reading)
+{
+    if (reading) {
+        if (m_reading++ == 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_reading > 0 && --m_reading == 0) {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void PackageDataSendButton::fileSelected(QStringList paths)
 {
+    // What was asked about the file chosen before no longer stands.
+    m_chosen.end();
     if (paths.size() == 1) {
         m_packageFilePath = QFileInfo(paths.first()).absoluteFilePath();
         setEnabled(true);
@@ -33,10 +73,30 @@ void PackageDataSendButton::fileSelected(QStringList paths)
 
 void PackageDataSendButton::beginSend()
 {
-    if (!m_packageFilePath.isEmpty() && QFileInfo(m_packageFilePath).isFile())
-        beginSend(QFileInfo(m_packageFilePath).absoluteFilePath());
-    else
+    if (m_packageFilePath.isEmpty()) {
         MessageDialog::request(int(MessageDialog::Type::FileReadError), QVariant());
+        return;
+    }
+    if (m_reading > 0)
+        return;
+    const QString path = m_packageFilePath;
+    setReading(true);
+    // Answered only while the list still has that file chosen.
+    const etc::Owner::Ticket ticket = m_chosen.ticket();
+    ticket.cancelOnEnd([this] { setReading(false); });
+    etc::runOwnedWork(
+            ticket, *m_pool,
+            [path] {
+                velk::data::SampleFile::aboutToTouch(path);
+                return QFileInfo(path).isFile();
+            },
+            [this, path](bool isFile) {
+                setReading(false);
+                if (isFile)
+                    beginSend(path);
+                else
+                    MessageDialog::request(int(MessageDialog::Type::FileReadError), QVariant());
+            });
 }
 
 void PackageDataSendButton::beginSend(QString path)
@@ -56,6 +116,25 @@ void PackageDataSendButton::beginSend(QString path)
 
 void PackageDataSendButton::send(const QString &path)
 {
+    setReading(true);
+    etc::runOwnedWork(
+            m_sending.ticket(), *m_pool,
+            [path, gui = thread()] {
+                Read read;
+                read.copy = std::make_shared<QTemporaryFile>();
+                velk::data::SampleFile::aboutToTouch(path);
+                read.result = PackageSender::readPackageFile(path, read.package, *read.copy);
+                read.copy->moveToThread(gui);
+                return read;
+            },
+            [this, path](Read read) {
+                setReading(false);
+                sendRead(path, read);
+            });
+}
+
+void PackageDataSendButton::sendRead(const QString &path, Read &read)
+{
     const QString fileName = QFileInfo(path).fileName();
     PackageSender sender(communicator, this);
     sender.setSignalReceiver(this, SLOT(onCommandStart(QVariant)),
@@ -67,16 +146,19 @@ void PackageDataSendButton::send(const QString &path)
     sender.suspendSignal = suspendSignal;
     sender.skipCheck = true;
 
-    int result = PackageSender::Done;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    {
-        WaitingNotifierWindow wait(nullptr);
-        wait.display();
-        result = sender.checkPackageFile(path);
+    int result = read.result;
+    if (result == PackageSender::Done) {
+        // The keyboard's sizes.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        {
+            WaitingNotifierWindow wait(nullptr);
+            wait.display();
+            result = sender.checkPackageFile(read.package);
+        }
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
     if (result == PackageSender::Done)
-        result = sender.send(path);
+        result = sender.send(read.package);
 
     switch (result) {
     case PackageSender::NoSizeAnswer:

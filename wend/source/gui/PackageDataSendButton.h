@@ -1,9 +1,15 @@
 #pragma once
 
+#include "Owner.h"
+
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
 #include <QVariant>
+
+#include <memory>
+
+class QThreadPool;
 
 namespace nuv::lodge::comm {
 class KeyboardCommunicator;
@@ -36,15 +42,19 @@ Q_SIGNALS:
 };
 
 // Sends the package chosen in the package list, or dropped on the keyboard picture, as
-// a batch of bulk sends; the first failure of a batch is the only one shown.
+// a batch of bulk sends; the first failure of a batch is the only one shown. The package
+// file is looked at and read on a worker.
 class PackageDataSendButton : public AbstractCommandButton
 {
     Q_OBJECT
 
 public:
     explicit PackageDataSendButton(QWidget *parent = nullptr);
+    ~PackageDataSendButton() override;
 
     QString packageFilePath() const { return m_packageFilePath; }
+    // The chosen file looked at, or the package read for a send, on the worker.
+    bool isReading() const { return m_reading > 0; }
 
 Q_SIGNALS:
     void cancelRequested();
@@ -56,13 +66,24 @@ public Q_SLOTS:
     void onCommandStart(QVariant info);
     void onCommandFinish(QVariant result);
 
+public:
+    struct Read;
+
 private:
     // Once the user said Yes to it.
     void send(const QString &path);
+    void sendRead(const QString &path, Read &read);
+    void setReading(bool reading);
 
 private:
     QString m_packageFilePath;
     bool m_errorShown = false;
+    int m_reading = 0;
+    // The look at the chosen file: ended by another choice.
+    etc::Owner m_chosen;
+    // The reads for sends: ended with the button.
+    etc::Owner m_sending;
+    std::unique_ptr<QThreadPool> m_pool;
 };
 
 } // namespace nuv::lodge::gui

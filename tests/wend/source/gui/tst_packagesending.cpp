@@ -8,6 +8,7 @@
 #include "ModalAnswerer.h"
 #include "PackageDataSendButton.h"
 #include "PackageFile.h"
+#include "FileCalls.h"
 #include "PackageSender.h"
 #include "SignalWait.h"
 #include "SysExMessage.h"
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void refusalsAskNothing();
     void refusedPackageSendsNothing_data();
     void refusedPackageSendsNothing();
+    void packageLookedAtAndReadOffTheGuiThread();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -162,7 +164,7 @@ void TestPackageSending::buttonFollowsSelection()
     // The chosen file deleted before the click: a read error without a name.
     button.fileSelected({path("gone.ZPK")});
     button.click();
-    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileReadError});
+    QTRY_COMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileReadError});
     QVERIFY(m_messages.details.first().isNull());
 }
 
@@ -188,7 +190,7 @@ void TestPackageSending::sendsInOrderAndEndsTheBatchOnce()
     // Asked, not waited in: answered as the user's click would.
     QVERIFY(answerer.answerShown());
     QCOMPARE(answerer.texts.filter(QStringLiteral("\"order.ZPK\"")).size(), 1);
-    QCOMPARE(registered.size(), 3);
+    QTRY_COMPARE(registered.size(), 3);
     // The refused slot is reported by its file name.
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
     QCOMPARE(m_messages.details.first().toString(), QStringLiteral("cut.ZPH"));
@@ -253,7 +255,7 @@ void TestPackageSending::refusalsAskNothing()
         ModalAnswerer answerer(QMessageBox::Yes);
         button.beginSend(package("o.ZPK", {}, QStringLiteral("XX-1")));
         QVERIFY(answerer.answerShown());
-        QCOMPARE(m_messages.types.last(), int(MessageDialog::Type::ModelNameMismatch));
+        QTRY_COMPARE(m_messages.types.last(), int(MessageDialog::Type::ModelNameMismatch));
     }
     {
         // Behind a long command the session check is not executed: the button gives up
@@ -316,12 +318,57 @@ void TestPackageSending::refusedPackageSendsNothing()
     ModalAnswerer answerer(QMessageBox::Yes);
     button.beginSend(zpk);
     QVERIFY(answerer.answerShown());
-    QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
+    QTRY_COMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
     QCOMPARE(m_messages.details.first().toString(), QStringLiteral("refused.ZPK"));
     QCOMPARE(registered.size(), 0);
     QVERIFY(m_communicator->commandQueue().isEmpty(comm::CommandQueue::Heavy));
     PackageSender sender(m_communicator, nullptr);
     QCOMPARE(sender.checkPackageFile(zpk), int(PackageSender::NotAPackage));
+}
+
+// The package's folder on a share gone silent: the look at the chosen file and the read
+// after Yes make no call there from the GUI thread; a look that answers after another file
+// was chosen is dropped, neither asked about nor refused.
+void TestPackageSending::packageLookedAtAndReadOffTheGuiThread()
+{
+    using namespace nuv::test::fileCalls;
+    QVERIFY(QDir().mkpath(path("share")));
+    const QString phrase = file("share/s.ZPH", fixtures::phraseImage(60));
+    const QString zpk = package("share/s.ZPK", {{"PHRASE", 0, phrase}});
+    QVERIFY(!zpk.isEmpty());
+    PackageDataSendButton button;
+    button.communicator = m_communicator;
+    QSignalSpy registered(&button, SIGNAL(newCommandRegistered()));
+    MessageDialog::setEnabled(true);
+    ModalAnswerer answerer(QMessageBox::Yes);
+    Watched share(path("share"));
+    share.silence();
+
+    button.fileSelected({zpk});
+    button.click();
+    QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
+    QVERIFY(button.isReading());
+    // Another choice meanwhile: what the look brings stands for nothing.
+    button.fileSelected({path("other.ZPK")});
+    QVERIFY(!button.isReading());
+    share.answer();
+    QTRY_COMPARE_WITH_TIMEOUT(share.held(), 0, 30000);
+
+    share.silence(Open | Read);
+    button.fileSelected({zpk});
+    button.click();
+    // Asked once the look has answered; Yes.
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.texts.size(), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
+    QVERIFY(button.isReading());
+    QCOMPARE(registered.size(), 0);
+    share.answer();
+    QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 30000);
+    // One question: the dropped look asked none.
+    QCOMPARE(answerer.texts.size(), 1);
+    QCOMPARE(m_messages.types, QList<int>());
+    QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
 }
 
 QTEST_MAIN(TestPackageSending)
