@@ -7,6 +7,8 @@
 #include <QDBusArgument>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -105,6 +107,11 @@ private Q_SLOTS:
         QTest::newRow("ended otherwise") << int(FileChooser::OpenFile) << 2u << QString() << false;
         QTest::newRow("file gone since") << int(FileChooser::OpenFile) << 0u << "Gone.ztn" << false;
         QTest::newRow("folder chosen") << int(FileChooser::ChooseFolder) << 0u << "." << true;
+        // The desktop's chooser asks before a file is replaced.
+        QTest::newRow("saved under a new name") << int(FileChooser::SaveFile) << 0u << "New.ztn" << true;
+        QTest::newRow("saved over a file") << int(FileChooser::SaveFile) << 0u << "Piano.ztn" << true;
+        QTest::newRow("save cancelled") << int(FileChooser::SaveFile) << 1u << QString() << false;
+        QTest::newRow("saved as a folder") << int(FileChooser::SaveFile) << 0u << "." << false;
     }
 
     void portalAnswers()
@@ -126,10 +133,13 @@ private Q_SLOTS:
         const int callsBefore = m_portal.calls.size();
         const int guiCallsBefore = guiThreadCalls();
 
-        chooser.open(folder());
+        chooser.open(folder(), QStringLiteral("Proposed.ztn"));
         QTRY_COMPARE_WITH_TIMEOUT(m_portal.calls.size(), callsBefore + 1, 30000);
         const nuv::test::PortalStandIn::Call call = m_portal.calls.last();
-        QCOMPARE(call.method, QStringLiteral("OpenFile"));
+        const bool saving = mode == FileChooser::SaveFile;
+        QCOMPARE(call.method, saving ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
+        QCOMPARE(call.options.value(QStringLiteral("current_name")).toString(),
+                 saving ? QStringLiteral("Proposed.ztn") : QString());
         QCOMPARE(call.title, QStringLiteral("Open"));
         QCOMPARE(call.options.value(QStringLiteral("modal")).toBool(), true);
         QCOMPARE(call.options.value(QStringLiteral("directory")).toBool(),
@@ -275,6 +285,97 @@ private Q_SLOTS:
         QCOMPARE(cancelled.size(), 2);
         QCOMPARE(m_portal.calls.size(), requestsBefore);
         QCOMPARE(guiThreadCalls(), guiCallsBefore);
+    }
+
+    // No portal, a Save: the dialog proposes the name, whole path and all until the folder
+    // has answered; a name typed is looked at on the worker, a file there replaced only
+    // after a Yes to Qt's own question, asked over the dialog; a new name is taken as it is.
+    void withoutPortalSaveAsksBeforeReplacing()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        const QString piano = QDir(folder()).filePath(QStringLiteral("Piano.ztn"));
+        writeFile(piano);
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::SaveFile, QStringLiteral("Save"), {ToneFilter});
+        QSignalSpy chosen(&chooser, &FileChooser::chosen);
+        QSignalSpy cancelled(&chooser, &FileChooser::cancelled);
+        nuv::test::fileCalls::Watched silent(folder());
+        silent.silence();
+        chooser.open(folder(), QStringLiteral("Piano.ztn"));
+        QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
+        QFileDialog *dialog = chooser.dialog();
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), piano);
+
+        // Accepted as proposed, the folder still silent: looked at on the worker.
+        static_cast<QDialog *>(dialog)->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(chooser.isChecking() && silent.held() > 0, 30000);
+        QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
+        silent.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()),
+                                 30000);
+        auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QCOMPARE(question->text(),
+                 QStringLiteral("Piano.ztn already exists.\nDo you want to replace it?"));
+        QCOMPARE(question->parentWidget(), static_cast<QWidget *>(dialog));
+        question->button(QMessageBox::No)->click();
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY(chooser.isOpen());
+
+        typeAndAccept(dialog, piano);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()),
+                                 30000);
+        qobject_cast<QMessageBox *>(QApplication::activeModalWidget())
+                ->button(QMessageBox::Yes)
+                ->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toString(), piano);
+        QVERIFY(!dialog->isVisible());
+
+        const QString fresh = QDir(folder()).filePath(QStringLiteral("Fresh.ztn"));
+        chooser.open(folder(), QStringLiteral("Fresh.ztn"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        typeAndAccept(dialog, fresh);
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last().first().toString(), fresh);
+        QCOMPARE(cancelled.size(), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Qt's dialogs share the folder the last one was left on, and a new one looks there
+    // first: a chooser's first dialog, after another's was on a folder now silent, makes
+    // no call there from the GUI thread.
+    void withoutPortalNewDialogDoesNotLookWhereTheLastWasLeft()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        QWidget asker;
+        asker.show();
+        FileChooser first(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
+        first.open(folder());
+        QTRY_VERIFY_WITH_TIMEOUT(first.dialog() && first.dialog()->isVisible(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(first.dialog()->directory().absolutePath(),
+                                  QDir(folder()).absolutePath(), 30000);
+        first.dialog()->reject();
+        QTRY_VERIFY(!first.isOpen());
+
+        nuv::test::fileCalls::Watched silent(folder());
+        silent.silence();
+        FileChooser second(&asker, FileChooser::SaveFile, QString(), {ToneFilter});
+        second.open(folder(), QStringLiteral("New.ztn"));
+        QTRY_VERIFY_WITH_TIMEOUT(second.dialog() && second.dialog()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
+        QCOMPARE(second.dialog()->directory().absolutePath(), QDir::home().absolutePath());
+        QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
+        second.dialog()->reject();
+        silent.answer();
     }
 
     // No portal, an Open from a folder that holds a silent share's mount point: the
