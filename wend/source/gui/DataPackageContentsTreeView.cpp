@@ -75,17 +75,11 @@ QString proposedPath(const QString &folderPath, const QString &packagePath,
     return etc::DirectoryManager(folder).getUniqueFilePath(base, QStringLiteral(".ZPK"), false);
 }
 
-struct PackageWrite
-{
-    file::PackageFile::SaveError why;
-    bool written = false;
-    DataPackageContentsTreeView::Read read;
-};
-
 // Writes `package` at `path` and reads back what was written. On the worker.
-PackageWrite writePackage(file::PackageFile package, const QString &path, QThread *gui)
+DataPackageContentsTreeView::Write writePackage(file::PackageFile package, const QString &path,
+                                                QThread *gui)
 {
-    PackageWrite write;
+    DataPackageContentsTreeView::Write write;
     package.cleanInvalidLocalFile();
     velk::data::SampleFile::aboutToTouch(path);
     write.written = package.save(path, &write.why);
@@ -243,23 +237,36 @@ void DataPackageContentsTreeView::lockForFileWork(bool locked)
     Q_EMIT fileWorkRunning(locked);
 }
 
+bool DataPackageContentsTreeView::refuseWhileBusy(const std::function<void(bool)> &told)
+{
+    if (!m_fileWorkRunning)
+        return false;
+    if (told)
+        told(false);
+    return true;
+}
+
+template<typename Work, typename Apply>
+void DataPackageContentsTreeView::runFileWork(Work work, Apply apply)
+{
+    lockForFileWork(true);
+    etc::runOwnedWork(m_fileWork.ticket(), *m_pool, std::move(work),
+                      [this, apply = std::move(apply)](auto answer) mutable {
+                          lockForFileWork(false);
+                          apply(std::move(answer));
+                      });
+}
+
 void DataPackageContentsTreeView::openSpecifiedFile(QString filePath, std::function<void(bool)> opened)
 {
-    if (m_fileWorkRunning) {
-        if (opened)
-            opened(false);
+    if (refuseWhileBusy(opened))
         return;
-    }
-    lockForFileWork(true);
-    etc::runOwnedWork(
-            m_fileWork.ticket(), *m_pool,
-            [filePath, gui = thread()] { return readPackage(filePath, gui); },
-            [this, filePath, opened](Read read) {
-                lockForFileWork(false);
-                const bool loaded = applyRead(filePath, std::move(read));
-                if (opened)
-                    opened(loaded);
-            });
+    runFileWork([filePath, gui = thread()] { return readPackage(filePath, gui); },
+                [this, filePath, opened](Read read) {
+                    const bool loaded = applyRead(filePath, std::move(read));
+                    if (opened)
+                        opened(loaded);
+                });
 }
 
 bool DataPackageContentsTreeView::applyRead(const QString &filePath, Read read)
@@ -355,27 +362,24 @@ QString DataPackageContentsTreeView::proposedSavePath() const
 void DataPackageContentsTreeView::saveThen(std::function<void(bool)> saved)
 {
     // One Save at a time: the one under way tells its own end.
-    if (m_fileWorkRunning || (m_saveChooser && m_saveChooser->isOpen())) {
+    if (m_saveChooser && m_saveChooser->isOpen()) {
         if (saved)
             saved(false);
         return;
     }
+    if (refuseWhileBusy(saved))
+        return;
     // The proposal looks in the data folder, made first when it is the default one.
-    lockForFileWork(true);
     auto *settings = etc::Settings::get();
     const QString folder = settings->mainDataDirectoryName();
     const bool isDefault = settings->isDefaultDataDirectory(folder);
-    etc::runOwnedWork(
-            m_fileWork.ticket(), *m_pool,
+    runFileWork(
             [folder, isDefault, packagePath = packageFilePath, model = package.modelName] {
                 velk::data::SampleFile::aboutToTouch(folder);
                 etc::Settings::prepareDataDirectory(folder, isDefault);
                 return proposedPath(folder, packagePath, model);
             },
-            [this, saved](const QString &proposed) {
-                lockForFileWork(false);
-                askWhereToSave(proposed, saved);
-            });
+            [this, saved](const QString &proposed) { askWhereToSave(proposed, saved); });
 }
 
 void DataPackageContentsTreeView::askWhereToSave(const QString &proposed,
@@ -399,30 +403,30 @@ void DataPackageContentsTreeView::askWhereToSave(const QString &proposed,
 
 void DataPackageContentsTreeView::saveTo(const QString &path, std::function<void(bool)> saved)
 {
-    if (m_fileWorkRunning) {
-        if (saved)
-            saved(false);
+    if (refuseWhileBusy(saved))
         return;
-    }
-    lockForFileWork(true);
     // The members the package keeps are read from its copy, kept until the write ends.
-    etc::runOwnedWork(
-            m_fileWork.ticket(), *m_pool,
+    runFileWork(
             [copy = packageCopy, saving = package, path, gui = thread()] {
                 return writePackage(saving, path, gui);
             },
-            [this, path, saved](PackageWrite write) {
-                lockForFileWork(false);
-                if (!write.written) {
-                    MessageDialog::request(write.why.error, write.why.fileName.isEmpty()
-                                                   ? QVariant()
-                                                   : QVariant(write.why.fileName));
-                } else if (applyRead(path, std::move(write.read))) {
-                    modified = false;
-                }
+            [this, path, saved](Write write) {
+                const bool written = applyWrite(path, std::move(write));
                 if (saved)
-                    saved(write.written);
+                    saved(written);
             });
+}
+
+bool DataPackageContentsTreeView::applyWrite(const QString &path, Write write)
+{
+    if (!write.written) {
+        MessageDialog::request(write.why.error,
+                               write.why.fileName.isEmpty() ? QVariant() : QVariant(write.why.fileName));
+        return false;
+    }
+    if (applyRead(path, std::move(write.read)))
+        modified = false;
+    return true;
 }
 
 void DataPackageContentsTreeView::confirmModifiedPackageSave(std::function<void(bool)> proceed)
@@ -452,15 +456,8 @@ bool DataPackageContentsTreeView::saveForSession()
     }
     if (path.isEmpty())
         return false;
-    PackageWrite write = writePackage(package, path, thread());
-    if (!write.written) {
-        MessageDialog::request(write.why.error,
-                               write.why.fileName.isEmpty() ? QVariant() : QVariant(write.why.fileName));
-        return false;
-    }
-    if (applyRead(path, std::move(write.read)))
-        modified = false;
-    return true;
+    // On this thread: the manager waits for the answer.
+    return applyWrite(path, writePackage(package, path, thread()));
 }
 
 // Slots.

@@ -129,6 +129,13 @@ public:
         file::PackageFile package;
         std::shared_ptr<QTemporaryFile> copy;
     };
+    // What the worker wrote, and read back.
+    struct Write
+    {
+        file::PackageFile::SaveError why;
+        bool written = false;
+        Read read;
+    };
 
 private:
     const data::KeyboardInfo *packageModel();
@@ -136,6 +143,12 @@ private:
     void showPackageName();
     void extendSizeList(const data::DataCategory *category, int count);
     bool applyRead(const QString &filePath, Read read);
+    bool applyWrite(const QString &path, Write write);
+    // True, `told` given false, while the file work runs already.
+    bool refuseWhileBusy(const std::function<void(bool)> &told);
+    // `work` on the worker with the page locked, `apply` with its answer once unlocked.
+    template<typename Work, typename Apply>
+    void runFileWork(Work work, Apply apply);
     void askWhereToSave(const QString &proposed, std::function<void(bool)> saved);
     void lockForFileWork(bool locked);
 

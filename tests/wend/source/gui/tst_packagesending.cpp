@@ -357,15 +357,18 @@ void TestPackageSending::packageLookedAtAndReadOffTheGuiThread()
     share.silence(Open | Read);
     button.fileSelected({zpk});
     button.click();
-    // Asked once the look has answered; Yes.
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.texts.size(), 1, 30000);
+    // Asked once the look has answered; Yes. (A box an earlier test left may be answered too.)
+    const auto asked = [&answerer] {
+        return answerer.texts.filter(QStringLiteral("\"s.ZPK\"")).size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(asked(), 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
     QVERIFY(button.isReading());
     QCOMPARE(registered.size(), 0);
     share.answer();
     QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 30000);
     // One question: the dropped look asked none.
-    QCOMPARE(answerer.texts.size(), 1);
+    QCOMPARE(asked(), 1);
     QCOMPARE(m_messages.types, QList<int>());
     QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
     QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
