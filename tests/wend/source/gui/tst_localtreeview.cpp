@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void onlyTheLastListingOfTheFolderShownIsShown();
     void dropsWaitForASilentFolder_data();
     void dropsWaitForASilentFolder();
+    void writesStayOffTheGuiThread_data();
+    void writesStayOffTheGuiThread();
 
 private:
     QString dataPath() const { return m_root.filePath(QStringLiteral("data")); }
@@ -277,13 +280,13 @@ void TestLocalTreeView::rename()
     editor.setText(typed);
     const QModelIndex index = view.model()->index(0, 0);
     view.itemDelegate()->setModelData(&editor, view.model(), index);
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
     QCOMPARE(folderNames(dataPath()), after);
     QCOMPARE(spy.count(), renamed ? 1 : 0);
     QVERIFY(!QFile::exists(m_root.filePath(QStringLiteral("Up.ZPF"))));
-    if (renamed)
-        QVERIFY(rowNames(view).contains(editor.text()));
-    else
-        QVERIFY(rowNames(view).contains(QStringLiteral("A.ZPF")));
+    QStringList rows = rowNames(view);
+    rows.sort();
+    QCOMPARE(rows, after);
 }
 
 void TestLocalTreeView::extensionsBuiltOnce()
@@ -561,13 +564,15 @@ void TestLocalTreeView::trashReselectsNextRow()
     QVERIFY(!view.deleteSelectedFile());
     view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
     QVERIFY(view.deleteSelectedFile());
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
+    QCOMPARE(deleted.count(), 1);
     QCOMPARE(folderNames(dataPath()), (QStringList {"a.ZPF", "c.ZPF"}));
     QVERIFY(QFile::exists(m_root.filePath(QStringLiteral("xdg/Trash/files/b.ZPF"))));
     // Once the folder has answered.
     QTRY_COMPARE(view.selectionModel()->selectedRows(0).value(0).data().toString(),
                  QStringLiteral("c.ZPF"));
     view.sendToTrash();
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 2, 30000);
     QCOMPARE(folderNames(dataPath()), QStringList {"a.ZPF"});
     QTRY_VERIFY(!view.isListing());
     QCOMPARE(rowNames(view), QStringList {"a.ZPF"});
@@ -662,6 +667,115 @@ void TestLocalTreeView::dropsWaitForASilentFolder()
     QTRY_COMPARE_WITH_TIMEOUT(rowNames(view), QStringList {"tune.ZSQ"}, 30000);
     QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(m_messages.types.isEmpty());
+}
+
+void TestLocalTreeView::writesStayOffTheGuiThread_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("silent");
+    for (const char *road : {"receive saved", "file from the desktop", "package element", "trash",
+                             "rename"}) {
+        QTest::addRow("%s, silent folder", road) << QString::fromLatin1(road) << true;
+        QTest::addRow("%s, slow folder", road) << QString::fromLatin1(road) << false;
+    }
+}
+
+// Every write into the data folder runs on its worker: on a folder gone silent the window
+// answers and shows that it waits, on a slow one it goes on; either way the GUI thread asks
+// the folder nothing, Qt's own calls included, and the list shows the result once the
+// folder has answered.
+void TestLocalTreeView::writesStayOffTheGuiThread()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, silent);
+    const bool receive = road == QLatin1String("receive saved");
+    const DataCategory *category
+            = receive ? static_cast<const DataCategory *>(lodge::data::patchDataCategory())
+                      : lodge::data::songDataCategory();
+    const QString old = QStringLiteral("old") + category->extension();
+    const QString outside = m_root.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString song = QDir(outside).filePath(QStringLiteral("tune.ZSQ"));
+    writeFile(song, "song-data");
+    writeFile(QDir(dataPath()).filePath(old), "old");
+    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 1, {QStringLiteral("Stage"), 20, QByteArray(20, 'a')});
+
+    QStringList after;
+    if (receive)
+        after = QStringList {old, QStringLiteral("Stage.ZPF")};
+    else if (road == QLatin1String("trash"))
+        after = QStringList {};
+    else if (road == QLatin1String("rename"))
+        after = QStringList {QStringLiteral("new.ZSQ")};
+    else
+        after = QStringList {old, QStringLiteral("tune.ZSQ")};
+    after.sort();
+
+    PcTreeView view;
+    view.communicator = m_communicator;
+    QVERIFY(listed(view, category));
+    view.selectionModel()->select(view.model()->index(0, 0), QItemSelectionModel::Select);
+    QWidget keyboardList;
+    MimeData areas(&keyboardList);
+    areas.areas = {lowest + 1};
+    areas.compareInfos.insert(lowest + 1, {});
+    QMimeData desktop;
+    desktop.setUrls({QUrl::fromLocalFile(song)});
+    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
+            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
+    package.setLocalFileData(QStringLiteral("SONG"), 0, song);
+    lodge::gui::DataPackageContentsTreeView page;
+    MimeData element(&page);
+    element.packageFile = &package;
+    element.category = lodge::data::songDataCategory();
+    element.areas = {0};
+    QLineEdit editor;
+    editor.setText(QStringLiteral("new"));
+
+    test::fileCalls::Watched folder(dataPath());
+    const auto folderNow = [&] {
+        const test::fileCalls::TestsOwnCalls own;
+        return folderNames(dataPath());
+    };
+    if (receive) {
+        // The keyboard sends while the folder is still awake; it goes quiet before the save.
+        m_bulk.holdReplies(true);
+        view.dropEventProc(QModelIndex(), &areas);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 30000);
+    }
+    if (silent)
+        folder.silence();
+    else
+        folder.slow(2, 6);
+    if (receive)
+        m_bulk.holdReplies(false);
+    else if (road == QLatin1String("file from the desktop"))
+        view.dropEventProc(QModelIndex(), &desktop);
+    else if (road == QLatin1String("package element"))
+        view.dropEventProc(QModelIndex(), &element);
+    else if (road == QLatin1String("trash"))
+        view.sendToTrash();
+    else
+        view.itemDelegate()->setModelData(&editor, view.model(), view.model()->index(0, 0));
+
+    if (silent) {
+        QTRY_VERIFY_WITH_TIMEOUT(folder.held() > 0 && view.isCheckingFolder(), 30000);
+        QCOMPARE(view.viewport()->cursor().shape(), Qt::WaitCursor);
+        bool answered = false;
+        QTimer::singleShot(0, &view, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QCOMPARE(folderNow(), QStringList {old});
+        folder.answer();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(folderNow(), after, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isCheckingFolder() && !view.isListing(), 30000);
+    QStringList rows = rowNames(view);
+    rows.sort();
+    QCOMPARE(rows, after.isEmpty() ? QStringList {QStringLiteral("No File")} : after);
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY2(folder.guiThreadCalls() == 0, qPrintable(folder.guiThreadLog()));
+    QCOMPARE(m_messages.types, QList<int>());
 }
 
 int main(int argc, char *argv[])
