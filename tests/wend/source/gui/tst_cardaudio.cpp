@@ -1146,9 +1146,6 @@ void TestCardAudio::cardWritesStayOffTheGuiThread()
     QVERIFY(listedAgain(pcList));
     QSignalSpy fetched(&pcList, SIGNAL(commandFinished(QVariant)));
     QSignalSpy imported(&cardList, SIGNAL(commandFinished(QVariant)));
-    lodge::data::MimeData fromCard(nullptr);
-    fromCard.filePaths = QStringList {QDir(musicDat()).filePath("_A000001.WV7")};
-    fromCard.cardAudioInfos = {cardList.getCardAudioInfo(0).value()};
     lodge::data::MimeData fromPc(nullptr);
     fromPc.filePaths = QStringList {pc("Organ.wav")};
 
@@ -1164,8 +1161,13 @@ void TestCardAudio::cardWritesStayOffTheGuiThread()
         else
             folder->slow(2, 6);
     }
-    if (fetch)
-        pcList.dropEventProc(QModelIndex(), &fromCard);
+    // The card's row dragged: its payload is built as the drag starts.
+    QScopedPointer<QMimeData> fromCard;
+    if (fetch) {
+        fromCard.reset(cardList.createMimeData({cardList.model()->index(0, 0)}));
+        QVERIFY(fromCard);
+        pcList.dropEventProc(QModelIndex(), fromCard.data());
+    }
     else if (import)
         cardList.dropEventProc(QModelIndex(), &fromPc);
     else
