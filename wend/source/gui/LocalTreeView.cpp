@@ -426,17 +426,27 @@ void LocalTreeView::beginReceive(const DataCategory *category, int area,
         block.number = quint32(areas.at(i));
         blocks.append(block);
     }
+    comm::KeyboardCommunicator::ConnectInfo info = commandConnection(
+            SLOT(emitCommandTitle(QVariant)), SLOT(onFinishBulkReceive(QVariant)),
+            SLOT(emitCommandProgress(int, int)));
+    communicator->beginBulkReceive(blocks, title, compareInfo, info);
+    Q_EMIT newCommandRegistered();
+}
+
+comm::KeyboardCommunicator::ConnectInfo LocalTreeView::commandConnection(const char *started,
+                                                                       const char *finished,
+                                                                       const char *progress) const
+{
     comm::KeyboardCommunicator::ConnectInfo info;
     info.receiver = this;
-    info.startedSlot = SLOT(emitCommandTitle(QVariant));
-    info.finishedSlot = SLOT(onFinishBulkReceive(QVariant));
-    info.progressSlot = SLOT(emitCommandProgress(int, int));
+    info.startedSlot = started;
+    info.finishedSlot = finished;
+    info.progressSlot = progress;
     info.canceller = canceler.sender;
     info.cancelSignal = canceler.signal();
     info.suspender = suspender.sender;
     info.suspendSignal = suspender.signal();
-    communicator->beginBulkReceive(blocks, title, compareInfo, info);
-    Q_EMIT newCommandRegistered();
+    return info;
 }
 
 void LocalTreeView::onFinishBulkReceive(QVariant result)

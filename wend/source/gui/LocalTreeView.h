@@ -2,6 +2,7 @@
 
 #include "BaseTreeView.h"
 #include "CommandResults.h"
+#include "KeyboardCommunicator.h"
 #include "Owner.h"
 
 #include <QDir>
@@ -16,9 +17,6 @@
 
 class QThreadPool;
 
-namespace nuv::lodge::comm {
-class KeyboardCommunicator;
-}
 namespace nuv::lodge::data {
 class MimeData;
 }
@@ -143,6 +141,11 @@ protected:
                     ListingFilter filter = {}, std::function<void()> filled = {});
     // The files of `category`, with its icons.
     void listCategory(const data::DataCategory *category, std::function<void()> filled = {});
+    // A keyboard command's reports to this list's slots, steered by the host's cancel and
+    // suspend.
+    comm::KeyboardCommunicator::ConnectInfo commandConnection(const char *started,
+                                                              const char *finished,
+                                                              const char *progress) const;
 
 private Q_SLOTS:
     void emitCommandTitle(QVariant v) { Q_EMIT commandStarted(v); }
