@@ -428,6 +428,8 @@ void TestLocalTreeView::dropsOfFilesAndPackageElements()
     view.dropEventProc(QModelIndex(), &mime);
     QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), (QStringList {"My.Song.ZSQ", "tune.ztn"}),
                               30000);
+    // The words come with the answer, once the worker has written what it could.
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
     QCOMPARE(m_messages.types.count(lodge::gui::MessageDialog::Type::FileReadError), 2);
 
     // A keyboard-area payload without compare entries queues nothing and only reloads.
@@ -665,6 +667,7 @@ void TestLocalTreeView::dropsWaitForASilentFolder()
     silent.release(dataPath());
     QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), QStringList {"tune.ZSQ"}, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(rowNames(view), QStringList {"tune.ZSQ"}, 30000);
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder() && !view.isListing(); }, 30000));
     QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(m_messages.types.isEmpty());
 }
