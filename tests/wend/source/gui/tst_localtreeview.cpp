@@ -80,20 +80,32 @@ QStringList folderNames(const QString &path)
     return names;
 }
 
-// Drops a package whose one song slot holds the file at `path` on a computer song list.
+// A package whose one song slot holds the file at `path`, dragged from the package page.
+struct PackagedSong
+{
+    explicit PackagedSong(const QString &path)
+        : package(lodge::file::PackageFile::createInitialData({{QStringLiteral("SONG"), 1}},
+                                                              QStringLiteral("QJ-7T")))
+        , mime(&page)
+    {
+        package.setLocalFileData(QStringLiteral("SONG"), 0, path);
+        mime.packageFile = &package;
+        mime.category = lodge::data::songDataCategory();
+        mime.areas = {0};
+    }
+
+    lodge::file::PackageFile package;
+    lodge::gui::DataPackageContentsTreeView page;
+    MimeData mime;
+};
+
+// Drops that package on a computer song list.
 void dropPackagedSong(const QString &path)
 {
-    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
-            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
-    package.setLocalFileData(QStringLiteral("SONG"), 0, path);
+    PackagedSong song(path);
     PcTreeView view;
     QVERIFY(listed(view, lodge::data::songDataCategory()));
-    lodge::gui::DataPackageContentsTreeView contents;
-    MimeData mime(&contents);
-    mime.packageFile = &package;
-    mime.category = lodge::data::songDataCategory();
-    mime.areas = {0};
-    view.dropEventProc(QModelIndex(), &mime);
+    view.dropEventProc(QModelIndex(), &song.mime);
     QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
 }
 
@@ -646,16 +658,9 @@ void TestLocalTreeView::dropsWaitForASilentFolder()
     silent.hold(dataPath());
     QMimeData desktop;
     desktop.setUrls({QUrl::fromLocalFile(song)});
-    lodge::file::PackageFile contents = lodge::file::PackageFile::createInitialData(
-            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
-    contents.setLocalFileData(QStringLiteral("SONG"), 0, song);
-    lodge::gui::DataPackageContentsTreeView page;
-    MimeData mime(&page);
-    mime.packageFile = &contents;
-    mime.category = lodge::data::songDataCategory();
-    mime.areas = {0};
+    PackagedSong packaged(song);
     if (package)
-        view.dropEventProc(QModelIndex(), &mime);
+        view.dropEventProc(QModelIndex(), &packaged.mime);
     else
         view.dropEventProc(QModelIndex(), &desktop);
     QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(dataPath()), 30000);
@@ -725,14 +730,7 @@ void TestLocalTreeView::writesStayOffTheGuiThread()
     areas.compareInfos.insert(lowest + 1, {});
     QMimeData desktop;
     desktop.setUrls({QUrl::fromLocalFile(song)});
-    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
-            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
-    package.setLocalFileData(QStringLiteral("SONG"), 0, song);
-    lodge::gui::DataPackageContentsTreeView page;
-    MimeData element(&page);
-    element.packageFile = &package;
-    element.category = lodge::data::songDataCategory();
-    element.areas = {0};
+    PackagedSong packaged(song);
     QLineEdit editor;
     editor.setText(QStringLiteral("new"));
 
@@ -756,7 +754,7 @@ void TestLocalTreeView::writesStayOffTheGuiThread()
     else if (road == QLatin1String("file from the desktop"))
         view.dropEventProc(QModelIndex(), &desktop);
     else if (road == QLatin1String("package element"))
-        view.dropEventProc(QModelIndex(), &element);
+        view.dropEventProc(QModelIndex(), &packaged.mime);
     else if (road == QLatin1String("trash"))
         view.sendToTrash();
     else
