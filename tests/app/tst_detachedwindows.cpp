@@ -231,6 +231,33 @@ private Q_SLOTS:
         QCOMPARE(lfoWindow(page)->geometry(), second);
         window.closeWithoutQuestions();
     }
+
+    // A quit closes the torn-off windows with the main window, and none outlives it: no
+    // event loop runs after the quit's close to delete them later.
+    void tornOffWindowEndsWithTheQuit()
+    {
+        QPointer<QWidget> tornOff;
+        QPointer<QWidget> control;
+        {
+            MainWindow window;
+            QVERIFY(nuv::test::waitStarted(window));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            Page *page = builder(window);
+            QTRY_VERIFY(page->lastEditRestored());
+            DetachableTabWidget *tabs = page->form()->tabWidget;
+            const int dsp = tabs->indexOf(page->form()->tabDSP);
+            if (!tabs->isDetached(dsp))
+                tabs->detachTab(dsp, true);
+            tornOff = tabs->getWidget(dsp);
+            control = page->form()->dspAlgorithmComboBox;
+            QTRY_VERIFY(tornOff->isVisible());
+            QCOMPARE(control->window(), tornOff.data());
+            window.closeWithoutQuestions();
+        }
+        QVERIFY(!tornOff);
+        QVERIFY(!control);
+    }
 };
 
 QTEST_MAIN(TestDetachedWindows)

@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace nuv {
 namespace lodge {
 namespace gui {
@@ -61,6 +63,9 @@ DetachableTabWidget::DetachableTabWidget(QWidget *parent)
 
 DetachableTabWidget::~DetachableTabWidget()
 {
+    // Parentless, the windows would outlive the tabs; their pages' controls go home first
+    // and die with the pages, in the order they would have without a tear-off.
+    putBackDetachedTabs();
     // The list outlives every window: a later main window walks it at start-up.
     s_allList.removeAll(this);
 }
@@ -105,6 +110,8 @@ void DetachableTabWidget::detachTab(int index, bool show)
     placeholder->addItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Expanding));
 
     m_windows.insert(page, window);
+    m_made.removeAll(nullptr);
+    m_made << window;
     m_labels.insert(window, label);
     window->setMinimumSize(minimumSizeHint() + QSize(120, 120));
     Q_EMIT detached(page, window);
@@ -172,6 +179,19 @@ void DetachableTabWidget::closeAllDetachedWindows()
     const QList<DetachableWindow *> windows = m_windows.values();
     for (DetachableWindow *window : windows)
         window->close();
+}
+
+void DetachableTabWidget::putBackDetachedTabs()
+{
+    const QList<QWidget *> pages = m_windows.keys();
+    for (QWidget *page : pages) {
+        DetachableWindow *window = m_windows.value(page);
+        disconnect(window, &DetachableWindow::closing, this, &DetachableTabWidget::restoreTab);
+        restoreTab(window->layout(), page);
+    }
+    // Closed ones wait for a deferred delete that a quit's last loop may never run.
+    for (const QPointer<DetachableWindow> &window : std::exchange(m_made, {}))
+        delete window.data();
 }
 
 } // namespace gui

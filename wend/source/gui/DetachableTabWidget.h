@@ -53,6 +53,9 @@ public:
     // The key that state went under before: the widget's "ID" and the title as shown.
     QString titleSettingsKey(int index) const;
     void closeAllDetachedWindows();
+    // Gives every torn-off page back to its tab and deletes the windows at once, from
+    // outside their own events: an owner's end, while the controls' receivers still live.
+    void putBackDetachedTabs();
     // Rules the pages take from an ancestor rather than from this widget's own sheet;
     // a torn-off page carries them into its window.
     void setPageStyleSheet(const QString &sheet) { m_pageStyleSheet = sheet; }
@@ -81,6 +84,8 @@ private:
     QHash<QWidget *, DetachableWindow *> m_windows;
     QString m_pageStyleSheet;
     QHash<DetachableWindow *, QLabel *> m_labels;
+    // Every window made, closed ones too until their deferred delete: none outlives this.
+    QList<QPointer<DetachableWindow>> m_made;
 };
 
 } // namespace gui

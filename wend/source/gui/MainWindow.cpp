@@ -87,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowTitle(applicationTitle());
 
     m_splash = new SplashWindow(this);
+    m_splash->installEventFilter(this);
     m_splash->show();
     m_splash->setProgress(0);
     // The first shown window: the toolkit loads its GL integration and renderer here,
@@ -929,6 +930,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Before any other window closes: a torn-off tab's window closed docks its page.
     saveWindowPlaces();
     QApplication::closeAllWindows();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The user's close of the splash (the window manager's, Alt+F4) while the start waits
+    // is a quit: the window's own, which ends the start's wait and its search, keeps the
+    // last edit and closes the splash. Alone, the splash's close would end the loop with
+    // the start half-done.
+    if (watched == m_splash && event->type() == QEvent::Close && event->spontaneous()) {
+        event->ignore();
+        // Outside the splash's own close.
+        QMetaObject::invokeMethod(this, &MainWindow::closeWithoutQuestions, Qt::QueuedConnection);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::saveWindowPlaces()
