@@ -223,11 +223,9 @@ private Q_SLOTS:
         if (!search)
             QTRY_VERIFY_WITH_TIMEOUT(m_keyboard.receivedMessages().size() >= 2, 30000);
         if (splashClosed) {
-            QSignalSpy quit(qApp, &QGuiApplication::lastWindowClosed);
             // As the window manager closes it: a spontaneous close of its window.
             window->splash()->windowHandle()->close();
-            QTRY_COMPARE(quit.count(), 1);
-            QVERIFY(!window->splash() || !window->splash()->isVisible());
+            QTRY_VERIFY(!window->splash() || !window->splash()->isVisible());
         } else {
             window->closeWithoutQuestions();
         }

@@ -255,9 +255,6 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 
 ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
 {
-    // Torn-off windows are parentless: their controls come home while every receiver of
-    // theirs still lives, and go with the page's widgets.
-    ui->tabWidget->putBackDetachedTabs();
     // The controls' signals while they are destroyed must reach no timer of a page
     // that is gone.
     delete storeWriteTimer;

@@ -63,9 +63,11 @@ DetachableTabWidget::DetachableTabWidget(QWidget *parent)
 
 DetachableTabWidget::~DetachableTabWidget()
 {
-    // Parentless, the windows would outlive the tabs; their pages' controls go home first
-    // and die with the pages, in the order they would have without a tear-off.
-    putBackDetachedTabs();
+    // Parentless, the windows would outlive the tabs: they go now with their controls,
+    // closed ones too (a quit's last loop may never run their deferred delete). Nothing is
+    // moved back: the owner's window may be ending, its focus chain already gone.
+    for (const QPointer<DetachableWindow> &window : std::exchange(m_made, {}))
+        delete window.data();
     // The list outlives every window: a later main window walks it at start-up.
     s_allList.removeAll(this);
 }
@@ -179,19 +181,6 @@ void DetachableTabWidget::closeAllDetachedWindows()
     const QList<DetachableWindow *> windows = m_windows.values();
     for (DetachableWindow *window : windows)
         window->close();
-}
-
-void DetachableTabWidget::putBackDetachedTabs()
-{
-    const QList<QWidget *> pages = m_windows.keys();
-    for (QWidget *page : pages) {
-        DetachableWindow *window = m_windows.value(page);
-        disconnect(window, &DetachableWindow::closing, this, &DetachableTabWidget::restoreTab);
-        restoreTab(window->layout(), page);
-    }
-    // Closed ones wait for a deferred delete that a quit's last loop may never run.
-    for (const QPointer<DetachableWindow> &window : std::exchange(m_made, {}))
-        delete window.data();
 }
 
 } // namespace gui

@@ -53,9 +53,6 @@ public:
     // The key that state went under before: the widget's "ID" and the title as shown.
     QString titleSettingsKey(int index) const;
     void closeAllDetachedWindows();
-    // Gives every torn-off page back to its tab and deletes the windows at once, from
-    // outside their own events: an owner's end, while the controls' receivers still live.
-    void putBackDetachedTabs();
     // Rules the pages take from an ancestor rather than from this widget's own sheet;
     // a torn-off page carries them into its window.
     void setPageStyleSheet(const QString &sheet) { m_pageStyleSheet = sheet; }

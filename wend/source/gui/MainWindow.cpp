@@ -934,11 +934,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The user's close of the splash (the window manager's, Alt+F4) while the start waits
-    // is a quit: the window's own, which ends the start's wait and its search, keeps the
-    // last edit and closes the splash. Alone, the splash's close would end the loop with
-    // the start half-done.
-    if (watched == m_splash && event->type() == QEvent::Close && event->spontaneous()) {
+    // A close of the splash while the start waits (the user's Alt+F4) is a quit: the
+    // window's own, which ends the start's wait and its search, keeps the last edit and
+    // closes the splash. Alone, the splash's close would end the loop with the start
+    // half-done. The start's end and the window's close close it as they do.
+    if (watched == m_splash && event->type() == QEvent::Close && !m_placed && !m_closing) {
         event->ignore();
         // Outside the splash's own close.
         QMetaObject::invokeMethod(this, &MainWindow::closeWithoutQuestions, Qt::QueuedConnection);
