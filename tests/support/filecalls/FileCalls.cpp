@@ -175,7 +175,8 @@ bool pass(unsigned kind, const std::string &path)
     // sanitizer's runtime is there to say it.
     static const bool stacks = std::getenv("BRIMLET_FILECALL_STACKS") != nullptr;
     if (counted && stacks && &__sanitizer_print_stack_trace) {
-        tell(kind, path);
+        if (!s.tell)
+            tell(kind, path);
         __sanitizer_print_stack_trace();
     }
     if (delay > 0)
