@@ -83,6 +83,20 @@ class TestDetachedWindows : public QObject
 
     static Page *builder(MainWindow &window) { return window.findChild<Page *>(); }
 
+    // The window started and shown, and its tone builder once its last edit is restored;
+    // none when any of it did not come.
+    static Page *shownBuilder(MainWindow &window)
+    {
+        if (!nuv::test::waitStarted(window))
+            return nullptr;
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return nullptr;
+        Page *page = builder(window);
+        return page && QTest::qWaitFor([page] { return page->lastEditRestored(); }) ? page
+                                                                                    : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -108,12 +122,8 @@ private Q_SLOTS:
         {
             // The last session: the DSP tab, which every type has, torn off at its end.
             MainWindow window;
-            QVERIFY(nuv::test::waitStarted(window));
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            Page *page = builder(window);
+            Page *page = shownBuilder(window);
             QVERIFY(page);
-            QTRY_VERIFY(page->lastEditRestored());
             if (!type.isEmpty()) {
                 page->findChild<QRadioButton *>(type)->setChecked(true);
                 page->form()->timberSelectOKPushButton->click();
@@ -190,22 +200,16 @@ private Q_SLOTS:
         };
         {
             MainWindow window;
-            QVERIFY(nuv::test::waitStarted(window));
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            Page *page = builder(window);
-            QTRY_VERIFY(page->lastEditRestored());
+            Page *page = shownBuilder(window);
+            QVERIFY(page);
             choose(page, page->form()->melodyRadioButton);
             tearOffLfo(page, first);
             window.closeWithoutQuestions();
         }
         {
             MainWindow window;
-            QVERIFY(nuv::test::waitStarted(window));
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            Page *page = builder(window);
-            QTRY_VERIFY(page->lastEditRestored());
+            Page *page = shownBuilder(window);
+            QVERIFY(page);
             QVERIFY(lfoWindow(page));
             QCOMPARE(lfoWindow(page)->geometry(), first);
             ModalAnswerer discard(QMessageBox::Yes);
@@ -221,15 +225,36 @@ private Q_SLOTS:
             window.closeWithoutQuestions();
         }
         MainWindow window;
-        QVERIFY(nuv::test::waitStarted(window));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Page *page = builder(window);
-        QTRY_VERIFY(page->lastEditRestored());
+        Page *page = shownBuilder(window);
+        QVERIFY(page);
         QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::HexLayer);
         QVERIFY(lfoWindow(page));
         QCOMPARE(lfoWindow(page)->geometry(), second);
         window.closeWithoutQuestions();
+    }
+
+    // A quit closes the torn-off windows with the main window, and none outlives it: no
+    // event loop runs after the quit's close to delete them later.
+    void tornOffWindowEndsWithTheQuit()
+    {
+        QPointer<QWidget> tornOff;
+        QPointer<QWidget> control;
+        {
+            MainWindow window;
+            Page *page = shownBuilder(window);
+            QVERIFY(page);
+            DetachableTabWidget *tabs = page->form()->tabWidget;
+            const int dsp = tabs->indexOf(page->form()->tabDSP);
+            if (!tabs->isDetached(dsp))
+                tabs->detachTab(dsp, true);
+            tornOff = tabs->getWidget(dsp);
+            control = page->form()->dspAlgorithmComboBox;
+            QTRY_VERIFY(tornOff->isVisible());
+            QCOMPARE(control->window(), tornOff.data());
+            window.closeWithoutQuestions();
+        }
+        QVERIFY(!tornOff);
+        QVERIFY(!control);
     }
 };
 

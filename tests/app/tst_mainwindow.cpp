@@ -41,6 +41,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QWindow>
 
 #include <QScopeGuard>
 
@@ -173,23 +174,29 @@ private Q_SLOTS:
 
     // The window is built without waiting for the first connection's result, its splash
     // saying that it waits; the start goes on when the result comes. A close before it
-    // ends the wait: the search stops, and a read the close drops starts nothing.
+    // ends the wait: the search stops, and a read the close drops starts nothing. The
+    // splash closed by the user (Alt+F4) is that close, and the quit.
     void startGoesOnAtTheFirstResult_data()
     {
         QTest::addColumn<bool>("search");
         QTest::addColumn<int>("fault");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("answered late") << true << int(KeyboardSimulator::Fault::Delay) << false;
-        QTest::newRow("closed in a search") << true << int(KeyboardSimulator::Fault::Silence)
-                                            << true;
+        QTest::addColumn<bool>("splashClosed");
+        QTest::newRow("answered late")
+                << true << int(KeyboardSimulator::Fault::Delay) << false << false;
+        QTest::newRow("closed in a search")
+                << true << int(KeyboardSimulator::Fault::Silence) << true << false;
         QTest::newRow("closed in the revision's read")
-                << false << int(KeyboardSimulator::Fault::Delay) << true;
+                << false << int(KeyboardSimulator::Fault::Delay) << true << false;
+        QTest::newRow("splash closed in a search")
+                << true << int(KeyboardSimulator::Fault::Silence) << true << true;
     }
     void startGoesOnAtTheFirstResult()
     {
         QFETCH(bool, search);
         QFETCH(int, fault);
         QFETCH(bool, closed);
+        QFETCH(bool, splashClosed);
         Settings *settings = Settings::get();
         settings->m_midiAutoSearch = search;
         settings->m_midiInDeviceName = KeyboardSimulator::defaultName();
@@ -215,7 +222,13 @@ private Q_SLOTS:
         // revision: the close drops the revision's read.
         if (!search)
             QTRY_VERIFY_WITH_TIMEOUT(m_keyboard.receivedMessages().size() >= 2, 30000);
-        window->closeWithoutQuestions();
+        if (splashClosed) {
+            // As the window manager closes it: a spontaneous close of its window.
+            window->splash()->windowHandle()->close();
+            QTRY_VERIFY(!window->splash() || !window->splash()->isVisible());
+        } else {
+            window->closeWithoutQuestions();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!communicator->isReopening() && !communicator->isBusy(), 30000);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(started.count(), 0);

@@ -12,7 +12,8 @@
 // set by the environment: BRIMLET_WATCHED (folders, ':' between them), BRIMLET_SLOW
 // ("sync=200": those kinds of call, ',' between them, that many milliseconds on every
 // thread); each call on the GUI thread then says "gui thread file call: KIND PATH" on
-// standard error.
+// standard error. BRIMLET_FILECALL_STACKS, in a sanitized build, adds each such call's
+// stack, linked or preloaded.
 
 #include <QFile>
 #include <QFileInfo>

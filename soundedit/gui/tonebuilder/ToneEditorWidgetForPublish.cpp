@@ -739,7 +739,26 @@ bool ToneEditorWidgetForPublish::eventFilter(QObject *watched, QEvent *event)
         watched->removeEventFilter(this);
         QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::windowPainted);
     }
+    // A modal box of the page, whoever opened it, holds the torn-off windows while it is up:
+    // they are windows of their own, which an application-modal box does not disable.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        && watched->isWidgetType() && watched->parent() == this) {
+        auto *box = static_cast<QWidget *>(watched);
+        if (box->isWindow() && box->isModal() && !m_pageQuestions.contains(box)
+            && event->type() == QEvent::Show)
+            holdWindowsWhileUp(box);
+        else if (event->type() == QEvent::Hide && m_pageQuestions.removeAll(box))
+            blockTornOffWindows();
+    }
     return EditorWidgetBase::eventFilter(watched, event);
+}
+
+void ToneEditorWidgetForPublish::childEvent(QChildEvent *event)
+{
+    // Polished once built and before its first show, when a box's kind is known.
+    if (event->type() == QEvent::ChildPolished && qobject_cast<QDialog *>(event->child()))
+        event->child()->installEventFilter(this);
+    EditorWidgetBase::childEvent(event);
 }
 
 void ToneEditorWidgetForPublish::unparkPage(QWidget *page)

@@ -30,6 +30,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace nuv::test::fileCalls {
 
 namespace {
@@ -169,6 +171,14 @@ bool pass(unsigned kind, const std::string &path)
             --root->held;
     }
     lock.unlock();
+    // Where a counted call came from, when BRIMLET_FILECALL_STACKS is set and the
+    // sanitizer's runtime is there to say it.
+    static const bool stacks = std::getenv("BRIMLET_FILECALL_STACKS") != nullptr;
+    if (counted && stacks && &__sanitizer_print_stack_trace) {
+        if (!s.tell)
+            tell(kind, path);
+        __sanitizer_print_stack_trace();
+    }
     if (delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     return true;

@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace nuv {
 namespace lodge {
 namespace gui {
@@ -61,6 +63,11 @@ DetachableTabWidget::DetachableTabWidget(QWidget *parent)
 
 DetachableTabWidget::~DetachableTabWidget()
 {
+    // Parentless, the windows would outlive the tabs: they go now with their controls,
+    // closed ones too (a quit's last loop may never run their deferred delete). Nothing is
+    // moved back: the owner's window may be ending, its focus chain already gone.
+    for (const QPointer<DetachableWindow> &window : std::exchange(m_made, {}))
+        delete window.data();
     // The list outlives every window: a later main window walks it at start-up.
     s_allList.removeAll(this);
 }
@@ -105,6 +112,8 @@ void DetachableTabWidget::detachTab(int index, bool show)
     placeholder->addItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Expanding));
 
     m_windows.insert(page, window);
+    m_made.removeAll(nullptr);
+    m_made << window;
     m_labels.insert(window, label);
     window->setMinimumSize(minimumSizeHint() + QSize(120, 120));
     Q_EMIT detached(page, window);

@@ -81,6 +81,8 @@ private:
     QHash<QWidget *, DetachableWindow *> m_windows;
     QString m_pageStyleSheet;
     QHash<DetachableWindow *, QLabel *> m_labels;
+    // Every window made, closed ones too until their deferred delete: none outlives this.
+    QList<QPointer<DetachableWindow>> m_made;
 };
 
 } // namespace gui

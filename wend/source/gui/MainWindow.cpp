@@ -87,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowTitle(applicationTitle());
 
     m_splash = new SplashWindow(this);
+    m_splash->installEventFilter(this);
     m_splash->show();
     m_splash->setProgress(0);
     // The first shown window: the toolkit loads its GL integration and renderer here,
@@ -933,6 +934,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Before any other window closes: a torn-off tab's window closed docks its page.
     saveWindowPlaces();
     QApplication::closeAllWindows();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A close of the splash while the start waits (the user's Alt+F4) is a quit: the
+    // window's own, which ends the start's wait and its search, keeps the last edit and
+    // closes the splash. Alone, the splash's close would end the loop with the start
+    // half-done. The start's end and the window's close close it as they do.
+    if (watched == m_splash && event->type() == QEvent::Close && !m_placed && !m_closing) {
+        event->ignore();
+        // Outside the splash's own close.
+        QMetaObject::invokeMethod(this, &MainWindow::closeWithoutQuestions, Qt::QueuedConnection);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::saveWindowPlaces()

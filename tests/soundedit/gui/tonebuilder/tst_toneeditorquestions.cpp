@@ -21,6 +21,7 @@
 #include <sndfile.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace PS = nuv::lodge::sysex::PS;
@@ -418,16 +419,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("gesture");
-        for (const char *asked : {"new", "open", "shift"})
+        for (const char *asked : {"new", "open", "shift", "error"})
             for (const char *gesture : {"convert", "knob", "drop"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(asked),
                                                                       QLatin1String(gesture))))
                         << QString::fromLatin1(asked) << QString::fromLatin1(gesture);
     }
 
-    // New's question, the Open dialog and the shift question block the page's torn-off
-    // Wave window as they block the page: Convert, a knob and a drop there are refused
-    // while it is up, and taken once it is answered.
+    // New's question, the Open dialog, the shift question and an application-modal error
+    // box block the page's torn-off Wave window as they block the page: Convert, a knob and
+    // a drop there are refused while it is up, and taken once it is answered.
     void tornOffWindowTakesNothingWhileThePageAsks()
     {
         QFETCH(QString, asked);
@@ -478,11 +479,24 @@ private Q_SLOTS:
         } else if (asked == QLatin1String("open")) {
             page.form()->loadToneFileButton->click();
             question = page.findChild<QFileDialog *>();
-        } else {
+        } else if (asked == QLatin1String("shift")) {
             selectOnly(page, {areaOnKey(page, 38)});
             press(layout, Qt::Key_Right);
             question = page.findChild<QMessageBox *>();
             selectOnly(page, {areaOnKey(page, 36)});
+        } else {
+            // A file that is no tone, chosen in the Open dialog: its box, not a question.
+            const QString broken = QDir(m_session.data.path()).filePath(QStringLiteral("BROKEN.zdr"));
+            QVERIFY(nuv::test::writeFile(broken, QByteArray(300, '\x5a')));
+            ModalAnswerer chooser;
+            chooser.fileAnswers << broken;
+            chooser.questionsOnly = true;
+            page.form()->loadToneFileButton->click();
+            QVERIFY(chooser.answerShown());
+            QTRY_VERIFY_WITH_TIMEOUT(!page.toneFileWorkRunning(), 30000);
+            question = page.findChild<QMessageBox *>();
+            QVERIFY(question);
+            QCOMPARE(static_cast<QMessageBox *>(question.data())->text(), FormatError);
         }
         QVERIFY(question && question->isVisible());
         QVERIFY(!act());
@@ -492,7 +506,8 @@ private Q_SLOTS:
         QVERIFY(!areaOnKey(page, 60));
         // Answered so that the tone stays as it was.
         if (auto *box = qobject_cast<QMessageBox *>(question.data()))
-            box->button(QMessageBox::No)->click();
+            (box->button(QMessageBox::No) ? box->button(QMessageBox::No)
+                                          : box->button(QMessageBox::Ok))->click();
         else
             static_cast<QDialog *>(question.data())->reject();
         QTRY_VERIFY(!question || !question->isVisible());
@@ -501,6 +516,37 @@ private Q_SLOTS:
         // No keeps the wave moved, its instrument left behind.
         QCOMPARE(keys(page), (QList<int> {36, asked == QLatin1String("shift") ? 39 : 38}));
         QVERIFY(act());
+    }
+
+    // A page that ends with its Wave tab torn off takes the window and every control in it
+    // along, at once (a quit runs no loop after), also while a question holds the window.
+    void tornOffWindowGoesWithThePage_data()
+    {
+        QTest::addColumn<bool>("asking");
+        QTest::newRow("idle") << false;
+        QTest::newRow("New's question up") << true;
+    }
+    void tornOffWindowGoesWithThePage()
+    {
+        QFETCH(bool, asking);
+        auto page = std::make_unique<Page>();
+        drumPage(*page);
+        nuv::lodge::gui::DetachableTabWidget *tabs = page->form()->tabWidget;
+        tabs->detachTab(tabs->indexOf(page->form()->tabWave), true);
+        tabs->detachTab(tabs->indexOf(page->form()->tabDSP), false);
+        QPointer<QSpinBox> knob = page->form()->instCoarseTuneSpinBox;
+        QPointer<QWidget> tornOff = knob->window();
+        QPointer<QWidget> dsp = page->form()->dspAlgorithmComboBox->window();
+        QVERIFY(tornOff != page->window() && dsp != page->window() && tornOff != dsp);
+        QTest::keyClick(knob, Qt::Key_Up);
+        if (asking) {
+            page->form()->createNewToneButton->click();
+            QTRY_VERIFY(!tornOff->isEnabled());
+        }
+        page.reset();
+        QVERIFY(!tornOff);
+        QVERIFY(!dsp);
+        QVERIFY(!knob);
     }
 
     // The keyboard's load answers that come while the page asks are shown then, outside

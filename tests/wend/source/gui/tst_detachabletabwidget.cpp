@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 using namespace nuv::lodge::gui;
 using nuv::lodge::etc::DetachableTabSettings;
 using nuv::lodge::etc::Settings;
@@ -88,6 +90,34 @@ private Q_SLOTS:
         QVERIFY(tabs->getWidget(1)->isVisible());
         tabs->closeAllDetachedWindows();
         QCOMPARE(edit->parentWidget(), page);
+    }
+
+    // A torn-off window is parentless: it goes with its tab widget, at once and with no
+    // event loop after (a quit's last), its controls given back and gone with their page;
+    // one closed and waiting for its deferred delete too.
+    void windowsGoWithTheirTabWidget_data()
+    {
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("open") << false;
+        QTest::newRow("closed, its delete pending") << true;
+    }
+    void windowsGoWithTheirTabWidget()
+    {
+        QFETCH(bool, closedFirst);
+        auto owner = std::make_unique<QWidget>();
+        DetachableTabWidget *tabs = threeTabs(owner.get());
+        QPointer<QLineEdit> edit = tabs->widget(1)->findChild<QLineEdit *>("edit1");
+        tabs->detachTab(1, true);
+        tabs->detachTab(2, false);
+        QPointer<QWidget> shown = tabs->getWidget(1);
+        QPointer<QWidget> hidden = tabs->getWidget(2);
+        QVERIFY(shown->isWindow() && hidden->isWindow());
+        if (closedFirst)
+            shown->close();
+        owner.reset();
+        QVERIFY(!shown);
+        QVERIFY(!hidden);
+        QVERIFY(!edit);
     }
 
     // A tab put in or taken out before a detached one moves its page to another index:
