@@ -271,11 +271,8 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
-    if (listenLink) {
-        // A read stalled on a share is not waited for; what it brings goes nowhere.
-        const std::lock_guard<std::mutex> lock(listenLink->mutex);
-        listenLink->page = nullptr;
-    }
+    // A read stalled on a share is not waited for; what it brings goes nowhere.
+    listenOwner.end();
     if (listenPool) {
         listenPool->clear();
         nuv::lodge::etc::LingeringWorkers::adopt(std::move(listenPool));

@@ -765,12 +765,6 @@ private:
     std::unique_ptr<QThread> mediaWarmUp;
     // Listen's wave is read whole off the GUI thread and handed to the player as bytes:
     // a player given the name opens the file on the GUI thread.
-    struct ListenLink
-    {
-        std::mutex mutex;
-        ToneEditorWidgetForPublish *page = nullptr;
-    };
-    std::shared_ptr<ListenLink> listenLink;
     std::unique_ptr<QThreadPool> listenPool;
     std::unique_ptr<QBuffer> listenBytes;
     // Each Listen ends the one before: only the last one asked plays.

@@ -987,19 +987,17 @@ void ToneEditorWidgetForPublish::listenWave()
     // A wave being converted has no copy to play yet.
     if (!area || area->isConverting())
         return;
-    if (!listenLink) {
-        listenLink = std::make_shared<ListenLink>();
-        listenLink->page = this;
+    if (!listenPool) {
         listenPool = std::make_unique<QThreadPool>();
         listenPool->setMaxThreadCount(1);
     }
     listenOwner.end();
     const QUrl url = area->DataPath();
     // Played only while both the tone and this Listen last.
-    auto play = toneEditDelegate.toneRequest().deliver(listenOwner.ticket().deliver(
-            [this, url](const QByteArray &bytes) { listenRead(url, bytes); }));
+    auto play = toneEditDelegate.toneRequest().deliver(
+            [this, url](const QByteArray &bytes) { listenRead(url, bytes); });
     listenPool->clear();
-    listenPool->start([link = listenLink, url, play] {
+    listenPool->start([listen = listenOwner.ticket(), url, play] {
         using nuv::velk::data::SampleFile::Verdict;
         // More than any wave the page takes, as it is or as its copy.
         constexpr qint64 MaxListenBytes = 64 * 1024 * 1024;
@@ -1013,10 +1011,7 @@ void ToneEditorWidgetForPublish::listenWave()
             bytes.resize(int(status.st_size));
             bytes.resize(int(nuv::velk::data::SampleFile::readAt(fd, bytes.data(), bytes.size(), 0)));
         }
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        if (ToneEditorWidgetForPublish *page = link->page)
-            QMetaObject::invokeMethod(
-                    page, [play, bytes]() mutable { play(bytes); }, Qt::QueuedConnection);
+        listen.post([play, bytes]() mutable { play(bytes); });
     });
 }
 
