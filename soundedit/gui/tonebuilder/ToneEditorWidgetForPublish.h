@@ -875,7 +875,7 @@ private:
     };
     // Runs `work` on the worker with the page locked; what it gives back runs on the GUI
     // thread once it has ended, unless the tone edit that asked ended first.
-    void startToneFileWork(std::function<std::function<void()>(ToneFileWork &)> work);
+    void startToneFileWork(std::function<std::function<void()>(ToneFileWork &)> task);
     // What runs is told to end and its outcome is dropped; the page is unlocked.
     void endToneFileWork();
     void lockForToneFileWork(bool locked);
@@ -900,6 +900,8 @@ private:
                         const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> &strategy,
                         int result);
     std::shared_ptr<ToneFileWork> m_toneFileWork;
+    // The work under way: its end (another tone, or another work) drops what it brings.
+    nuv::lodge::etc::Owner toneFileOwner;
     // The last edit's read, while it waits for the window's first paint.
     std::shared_ptr<ToneFileWork> m_restoreWork;
     nuv::lodge::etc::Owner::Ticket m_restoreRequest;
