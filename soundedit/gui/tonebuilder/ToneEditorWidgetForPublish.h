@@ -3,6 +3,7 @@
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
 #include "ToneEditDelegate.h"
+#include "ToneWorkers.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
 
@@ -762,13 +763,10 @@ private:
     // Made at the first listen: a player loads the media back end, which the first
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
-    std::unique_ptr<QThread> mediaWarmUp;
     // Listen's wave is read whole off the GUI thread and handed to the player as bytes:
     // a player given the name opens the file on the GUI thread.
-    std::unique_ptr<QThreadPool> listenPool;
     std::unique_ptr<QBuffer> listenBytes;
-    // Each Listen ends the one before: only the last one asked plays.
-    nuv::lodge::etc::Owner listenOwner;
+    nuv::velk::data::ToneWorkers workers;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;
@@ -900,13 +898,10 @@ private:
                         const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> &strategy,
                         int result);
     std::shared_ptr<ToneFileWork> m_toneFileWork;
-    // The work under way: its end (another tone, or another work) drops what it brings.
-    nuv::lodge::etc::Owner toneFileOwner;
     // The last edit's read, while it waits for the window's first paint.
     std::shared_ptr<ToneFileWork> m_restoreWork;
     nuv::lodge::etc::Owner::Ticket m_restoreRequest;
     bool m_appInitialized = false;
-    std::unique_ptr<QThreadPool> toneFilePool;
     QList<QPointer<QWidget>> m_lockedForFileWork;
     QString m_hiddenLoadCheckText;
     // A tone chosen in the Open dialog while a file work ran: opened once it has ended.

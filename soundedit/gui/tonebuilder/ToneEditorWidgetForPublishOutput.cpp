@@ -104,9 +104,9 @@ void ToneEditorWidgetForPublish::startToneFileWork(
         std::function<std::function<void()>(ToneFileWork &)> task)
 {
     // One at a time: what an earlier work still brings is not this one's.
-    toneFileOwner.end();
+    workers.toneFileOwner.end();
     auto state = std::make_shared<ToneFileWork>();
-    const nuv::lodge::etc::Owner::Ticket work = toneFileOwner.ticket();
+    const nuv::lodge::etc::Owner::Ticket work = workers.toneFileOwner.ticket();
     state->asking = work;
     state->page = this;
     m_toneFileWork = state;
@@ -122,7 +122,7 @@ void ToneEditorWidgetForPublish::startToneFileWork(
         if (!m_toneFileWork && !m_openWhenFree.isEmpty())
             openToneFile(std::exchange(m_openWhenFree, QString()));
     });
-    toneFilePool->start([state, work, task = std::move(task), deliver = std::move(deliver)] {
+    workers.toneFilePool->start([state, work, task = std::move(task), deliver = std::move(deliver)] {
         work.post([deliver, outcome = task(*state)]() mutable { deliver(outcome); });
     });
 }
@@ -138,7 +138,7 @@ void ToneEditorWidgetForPublish::endToneFileWork()
     }
     m_toneFileWork->cancel();
     m_toneFileWork.reset();
-    toneFileOwner.end();
+    workers.toneFileOwner.end();
     // Chosen to replace the tone that was shown, which has gone.
     m_openWhenFree.clear();
     lockForToneFileWork(false);
