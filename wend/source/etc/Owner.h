@@ -48,11 +48,12 @@ public:
                 apply(std::forward<decltype(answer)>(answer)...);
             };
         }
-        // The one way back from a worker: `apply` runs later on the owner's thread, from
-        // its event loop, as the request's answer (as deliver() gives it), and never once
-        // the life has ended, by then or before it comes. Nothing else needs to check, on
-        // arrival, whom the answer was for or whether its asker is still there. Any
-        // thread; true when it was queued.
+        // The one way back to the owner's thread: every answer a worker brings comes
+        // through it. `apply` runs later, from the owner's event loop, as the request's
+        // answer (as deliver() gives it), and is dropped without running once the life
+        // has ended (the owner gone, or the question replaced), before it is posted or
+        // after: no handler checks again on arrival whom it was for or whether its asker
+        // is still there. Any thread; true when it was queued.
         template<typename Apply>
         bool post(Apply apply) const
         {
