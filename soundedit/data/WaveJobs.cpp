@@ -10,14 +10,6 @@
 
 namespace nuv::velk::data {
 
-// What a worker shares with the jobs: it may end after they are gone.
-struct WaveJobs::Link
-{
-    std::atomic_bool cancelled {false};
-    std::mutex mutex;
-    WaveJobs *jobs = nullptr;
-};
-
 struct WaveJobs::Asked
 {
     std::shared_ptr<Conversion> job = std::make_shared<Conversion>();
@@ -28,22 +20,16 @@ struct WaveJobs::Asked
 WaveJobs::WaveJobs()
     : m_conversionPool(std::make_unique<QThreadPool>())
     , m_inspectionPool(std::make_unique<QThreadPool>())
-    , m_link(std::make_shared<Link>())
 {
     m_conversionPool->setMaxThreadCount(1);
     m_inspectionPool->setMaxThreadCount(1);
-    m_link->jobs = this;
 }
 
 WaveJobs::~WaveJobs()
 {
-    m_link->cancelled.store(true);
-    {
-        // A worker ending now has posted its end, which goes with this object; one
-        // inspecting starts no conversion on a pool handed over.
-        const std::lock_guard<std::mutex> lock(m_link->mutex);
-        m_link->jobs = nullptr;
-    }
+    // What a worker still posts goes nowhere, and one inspecting starts no conversion on
+    // a pool handed over.
+    m_life.end();
     m_inspectionPool->clear();
     m_conversionPool->clear();
     nuv::lodge::etc::LingeringWorkers::adopt(std::move(m_inspectionPool));
@@ -61,26 +47,11 @@ int WaveJobs::outcomeOf(SampleFile::Verdict verdict)
     return TakenAsIs;
 }
 
-void WaveJobs::post(const std::shared_ptr<Link> &link, std::function<void(WaveJobs *)> apply)
-{
-    const std::lock_guard<std::mutex> lock(link->mutex);
-    WaveJobs *jobs = link->jobs;
-    if (!jobs)
-        return;
-    // From the event loop: the page's questions and menus run none of their own, so no
-    // handler is under it.
-    QMetaObject::invokeMethod(
-            jobs, [jobs, apply] { apply(jobs); }, Qt::QueuedConnection);
-}
-
 void WaveJobs::checkPresence(const QString &path, const Ticket &owner,
                              std::function<void(int outcome)> refused)
 {
-    const std::shared_ptr<Link> link = m_link;
-    // Delivered on the GUI thread, where the ticket is read.
-    auto deliver = std::make_shared<std::function<void(int)>>(owner.deliver(std::move(refused)));
-    m_inspectionPool->start([link, path, deliver, owner] {
-        if (link->cancelled.load() || !owner.alive())
+    m_inspectionPool->start([jobs = m_life.ticket(), path, refused = std::move(refused), owner] {
+        if (!jobs.alive() || !owner.alive())
             return;
         int fd = -1;
         const SampleFile::Verdict verdict = SampleFile::open(path, fd);
@@ -88,7 +59,7 @@ void WaveJobs::checkPresence(const QString &path, const Ticket &owner,
         if (verdict == SampleFile::Verdict::Taken)
             return;
         const int outcome = verdict == SampleFile::Verdict::NotRegular ? int(CannotRead) : outcomeOf(verdict);
-        post(link, [deliver, outcome](WaveJobs *) { (*deliver)(outcome); });
+        owner.post([refused, outcome] { refused(outcome); });
     });
 }
 
@@ -141,15 +112,13 @@ quint64 WaveJobs::queueConversion(const QString &source, const QString &fallback
     });
     m_conversions.insert(job->id, asked);
     ++m_outstanding;
-    const std::shared_ptr<Link> link = m_link;
-    const auto done = [link, job](Ended result) {
+    // The jobs' own ticket: their end drops what a worker brings after it.
+    const Ticket jobs = m_life.ticket();
+    const auto done = [this, jobs, job](Ended result) {
         result.source = job->reading;
-        const quint64 id = job->id;
-        post(link, [id, result](WaveJobs *jobs) { jobs->conversionEnded(id, result); });
+        jobs.post([this, id = job->id, result] { conversionEnded(id, result); });
     };
-    const auto cancelled = [link, job] {
-        return link->cancelled.load() || job->cancelled.load();
-    };
+    const auto cancelled = [jobs, job] { return !jobs.alive() || job->cancelled.load(); };
     const auto convert = [job, done, cancelled] {
         Ended result;
         if (cancelled()) {
@@ -170,8 +139,8 @@ quint64 WaveJobs::queueConversion(const QString &source, const QString &fallback
     };
     // Begun from the event loop: a wave restored while the window is built is made once
     // the window shows.
-    QTimer::singleShot(0, this, [this, link, job, done, cancelled, convert] {
-        m_inspectionPool->start([link, job, done, cancelled, convert] {
+    QTimer::singleShot(0, this, [this, jobs, job, done, cancelled, convert] {
+        m_inspectionPool->start([this, jobs, job, done, cancelled, convert] {
             Ended result;
             if (cancelled()) {
                 result.outcome = SampleFileConversion::Cancelled;
@@ -197,10 +166,9 @@ quint64 WaveJobs::queueConversion(const QString &source, const QString &fallback
                 const bool converting = (info.checkLoadable() & WaveFileInfo::Unreadable)
                         || info.getSamplingRate() > SampleFileConversion::MaxToneRate;
                 if (converting) {
-                    // Jobs gone meanwhile have handed their pools over: nobody waits.
-                    const std::lock_guard<std::mutex> lock(link->mutex);
-                    if (link->jobs)
-                        link->jobs->m_conversionPool->start(convert);
+                    // Started from the GUI thread: jobs gone meanwhile have handed their
+                    // pools over, and nobody waits.
+                    jobs.post([this, convert] { m_conversionPool->start(convert); });
                     return;
                 }
                 result.facts = info.facts();

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace nuv::velk::data {
 
@@ -97,11 +96,7 @@ Q_SIGNALS:
     void conversionsFinished();
 
 private:
-    struct Link;
     struct Asked;
-    // A worker's end, brought to the GUI thread from the event loop; dropped once this
-    // is gone.
-    static void post(const std::shared_ptr<Link> &link, std::function<void(WaveJobs *)> apply);
     void conversionEnded(quint64 id, Ended ended);
 
     // One thread: files are converted in turn.
@@ -109,7 +104,8 @@ private:
     // Files are read for their facts on a thread of their own: one taken as it is does
     // not wait behind a conversion.
     std::unique_ptr<QThreadPool> m_inspectionPool;
-    std::shared_ptr<Link> m_link;
+    // Whom the workers' ends are for: these jobs, until they go.
+    nuv::lodge::etc::Owner m_life;
     QHash<quint64, std::shared_ptr<Asked>> m_conversions;
     quint64 m_lastConversion = 0;
     int m_outstanding = 0;

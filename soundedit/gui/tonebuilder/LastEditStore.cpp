@@ -29,8 +29,8 @@ namespace {
 struct Snapshot
 {
     std::shared_ptr<LastEditStore::Progress> progress;
-    // The store's thread hears of the end through it.
-    QObject *store;
+    // The store's thread hears of the end through it, while the store is there.
+    lodge::etc::Owner::Ticket word;
     std::function<void(quint64 number, bool succeeded)> ended;
     QString path;
     QMap<QString, QVariant> values;
@@ -115,13 +115,9 @@ private:
             lock.lock();
             snapshot.progress->endedNumber = snapshot.number;
             snapshot.progress->succeeded = succeeded;
-            // The store waits in its destructor for what it handed over: it is there.
-            QMetaObject::invokeMethod(
-                    snapshot.store,
-                    [ended = snapshot.ended, number = snapshot.number, succeeded] {
-                        ended(number, succeeded);
-                    },
-                    Qt::QueuedConnection);
+            snapshot.word.post([ended = snapshot.ended, number = snapshot.number, succeeded] {
+                ended(number, succeeded);
+            });
             m_changed.notify_all();
         }
     }
@@ -163,11 +159,8 @@ QMap<QString, QVariant> LastEditStore::read(const QString &path)
     return values;
 }
 
-LastEditStore::~LastEditStore()
-{
-    // The writer posts its word to this object: nothing of it may be left in flight.
-    Writer::instance().waitFor(m_progress, m_lastNumber);
-}
+// What it handed over is written all the same; the writer's word goes nowhere.
+LastEditStore::~LastEditStore() = default;
 
 QVariant LastEditStore::value(const QString &key, const QVariant &fallback) const
 {
@@ -184,7 +177,7 @@ void LastEditStore::save(std::function<void(bool)> written)
     if (written)
         m_waiting.append(std::move(written));
     const auto ended = [this](quint64 number, bool succeeded) { writeEnded(number, succeeded); };
-    Writer::instance().hand({m_progress, this, ended, m_path, m_values, ++m_lastNumber});
+    Writer::instance().hand({m_progress, m_words.ticket(), ended, m_path, m_values, ++m_lastNumber});
 }
 
 bool LastEditStore::flush()

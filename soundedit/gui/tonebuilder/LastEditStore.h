@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Owner.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -61,6 +63,8 @@ private:
     quint64 m_endedNumber = 0;
     QList<std::function<void(bool)>> m_waiting;
     std::shared_ptr<Progress> m_progress;
+    // Whom the writer's words are for: this store, until it goes.
+    lodge::etc::Owner m_words;
 };
 
 } // namespace nuv::velk::gui

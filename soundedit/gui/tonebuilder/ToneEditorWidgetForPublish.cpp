@@ -6,7 +6,6 @@
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
 #include "KeyboardInfo.h"
-#include "LingeringWorkers.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "ScalableIcon.h"
@@ -98,8 +97,6 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
-    toneFilePool = std::make_unique<QThreadPool>();
-    toneFilePool->setMaxThreadCount(1);
     connectFormSlots();
     // The load check's word has its room from the start: the row keeps still as it comes
     // and goes.
@@ -271,21 +268,8 @@ ToneEditorWidgetForPublish::~ToneEditorWidgetForPublish()
         mediaPlayer->stop();
     // Before the page's own members go: a stopping player still reports its state.
     mediaPlayer.reset();
-    if (listenLink) {
-        // A read stalled on a share is not waited for; what it brings goes nowhere.
-        const std::lock_guard<std::mutex> lock(listenLink->mutex);
-        listenLink->page = nullptr;
-    }
-    if (listenPool) {
-        listenPool->clear();
-        nuv::lodge::etc::LingeringWorkers::adopt(std::move(listenPool));
-    }
-    // GStreamer's first start may wait on a plugin scanner that never answers.
-    nuv::lodge::etc::LingeringWorkers::adopt(std::move(mediaWarmUp));
-    // A tone file's read may wait on a share that sleeps: the quit does not.
+    // The quit waits for no worker: `workers` hands them over as it goes.
     endToneFileWork();
-    toneFilePool->clear();
-    nuv::lodge::etc::LingeringWorkers::adopt(std::move(toneFilePool));
     delete ui;
     ui = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "DspAlgorithm.h"
 #include "EditorWidgetBase.h"
 #include "ToneEditDelegate.h"
+#include "ToneWorkers.h"
 #include "WaveArea.h"
 #include "WaveLayout.h"
 
@@ -763,19 +764,10 @@ private:
     // Made at the first listen: a player loads the media back end, which the first
     // window need not wait for.
     std::unique_ptr<QMediaPlayer> mediaPlayer;
-    std::unique_ptr<QThread> mediaWarmUp;
     // Listen's wave is read whole off the GUI thread and handed to the player as bytes:
     // a player given the name opens the file on the GUI thread.
-    struct ListenLink
-    {
-        std::mutex mutex;
-        ToneEditorWidgetForPublish *page = nullptr;
-    };
-    std::shared_ptr<ListenLink> listenLink;
-    std::unique_ptr<QThreadPool> listenPool;
     std::unique_ptr<QBuffer> listenBytes;
-    // Each Listen ends the one before: only the last one asked plays.
-    nuv::lodge::etc::Owner listenOwner;
+    nuv::velk::data::ToneWorkers workers;
     nuv::velk::data::ToneEditDelegate toneEditDelegate;
     int keyScaleStep = 0;
     QHash<WaveArea *, UIWaveParameter> uiWaveParameters;
@@ -882,7 +874,7 @@ private:
     };
     // Runs `work` on the worker with the page locked; what it gives back runs on the GUI
     // thread once it has ended, unless the tone edit that asked ended first.
-    void startToneFileWork(std::function<std::function<void()>(ToneFileWork &)> work);
+    void startToneFileWork(std::function<std::function<void()>(ToneFileWork &)> task);
     // What runs is told to end and its outcome is dropped; the page is unlocked.
     void endToneFileWork();
     void lockForToneFileWork(bool locked);
@@ -911,7 +903,6 @@ private:
     std::shared_ptr<ToneFileWork> m_restoreWork;
     nuv::lodge::etc::Owner::Ticket m_restoreRequest;
     bool m_appInitialized = false;
-    std::unique_ptr<QThreadPool> toneFilePool;
     QList<QPointer<QWidget>> m_lockedForFileWork;
     QString m_hiddenLoadCheckText;
     // A tone chosen in the Open dialog while a file work ran: opened once it has ended.

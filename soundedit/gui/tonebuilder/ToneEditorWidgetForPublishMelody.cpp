@@ -673,7 +673,7 @@ DSP_SLOT(16)
 void ToneEditorWidgetForPublish::on_waveLayout_selectionChanged()
 {
     // A wave still being read for Listen is not played either.
-    listenOwner.end();
+    workers.listenOwner.end();
     if (mediaPlayer)
         mediaPlayer->stop();
     const QList<QGraphicsItem *> selected = ui->waveLayout->scene()->selectedItems();
@@ -954,7 +954,7 @@ void ToneEditorWidgetForPublish::startMediaWarmUp()
     // GStreamer's own start, its plugin registry built or checked, where the window does
     // not wait. Only that: the player's plugin loaded here would belong to a thread that
     // ends, and the later players' objects with it.
-    mediaWarmUp.reset(QThread::create([] {
+    workers.mediaWarmUp.reset(QThread::create([] {
         if (void *gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW)) {
             using InitCheck = int (*)(int *, char ***, void **);
             if (auto init = reinterpret_cast<InitCheck>(::dlsym(gst, "gst_init_check")))
@@ -962,7 +962,7 @@ void ToneEditorWidgetForPublish::startMediaWarmUp()
         }
         mediaWarmedUp.store(true);
     }));
-    mediaWarmUp->start(QThread::LowPriority);
+    workers.mediaWarmUp->start(QThread::LowPriority);
 }
 
 QMediaPlayer &ToneEditorWidgetForPublish::player()
@@ -987,19 +987,17 @@ void ToneEditorWidgetForPublish::listenWave()
     // A wave being converted has no copy to play yet.
     if (!area || area->isConverting())
         return;
-    if (!listenLink) {
-        listenLink = std::make_shared<ListenLink>();
-        listenLink->page = this;
-        listenPool = std::make_unique<QThreadPool>();
-        listenPool->setMaxThreadCount(1);
+    if (!workers.listenPool) {
+        workers.listenPool = std::make_unique<QThreadPool>();
+        workers.listenPool->setMaxThreadCount(1);
     }
-    listenOwner.end();
+    workers.listenOwner.end();
     const QUrl url = area->DataPath();
     // Played only while both the tone and this Listen last.
-    auto play = toneEditDelegate.toneRequest().deliver(listenOwner.ticket().deliver(
-            [this, url](const QByteArray &bytes) { listenRead(url, bytes); }));
-    listenPool->clear();
-    listenPool->start([link = listenLink, url, play] {
+    auto play = toneEditDelegate.toneRequest().deliver(
+            [this, url](const QByteArray &bytes) { listenRead(url, bytes); });
+    workers.listenPool->clear();
+    workers.listenPool->start([listen = workers.listenOwner.ticket(), url, play] {
         using nuv::velk::data::SampleFile::Verdict;
         // More than any wave the page takes, as it is or as its copy.
         constexpr qint64 MaxListenBytes = 64 * 1024 * 1024;
@@ -1013,10 +1011,7 @@ void ToneEditorWidgetForPublish::listenWave()
             bytes.resize(int(status.st_size));
             bytes.resize(int(nuv::velk::data::SampleFile::readAt(fd, bytes.data(), bytes.size(), 0)));
         }
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        if (ToneEditorWidgetForPublish *page = link->page)
-            QMetaObject::invokeMethod(
-                    page, [play, bytes]() mutable { play(bytes); }, Qt::QueuedConnection);
+        listen.post([play, bytes]() mutable { play(bytes); });
     });
 }
 

@@ -69,8 +69,10 @@ struct ToneEditorWidgetForPublish::ToneFileWork
 {
     std::mutex mutex;
     std::condition_variable answered;
-    // The page, until it or the tone edit that asked ends.
-    ToneEditorWidgetForPublish *receiver = nullptr;
+    // For the questions it asks on the page, which is reached only through the work's
+    // own life: it ends before the page does.
+    nuv::lodge::etc::Owner::Ticket asking;
+    ToneEditorWidgetForPublish *page = nullptr;
     std::atomic_bool cancelled {false};
     std::optional<bool> answer;
 
@@ -78,19 +80,7 @@ struct ToneEditorWidgetForPublish::ToneFileWork
     {
         const std::lock_guard<std::mutex> lock(mutex);
         cancelled = true;
-        receiver = nullptr;
         answered.notify_all();
-    }
-    // Runs `call` with the page on its thread, unless the page has gone by then.
-    bool post(std::function<void(ToneEditorWidgetForPublish *)> call)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!receiver)
-            return false;
-        ToneEditorWidgetForPublish *page = receiver;
-        QMetaObject::invokeMethod(
-                page, [page, call = std::move(call)] { call(page); }, Qt::QueuedConnection);
-        return true;
     }
     void give(bool replace)
     {
@@ -112,18 +102,20 @@ QString ToneEditorWidgetForPublish::WaveCheck::words() const
 }
 
 void ToneEditorWidgetForPublish::startToneFileWork(
-        std::function<std::function<void()>(ToneFileWork &)> work)
+        std::function<std::function<void()>(ToneFileWork &)> task)
 {
+    // One at a time: what an earlier work still brings is not this one's.
+    workers.toneFileOwner.end();
     auto state = std::make_shared<ToneFileWork>();
-    state->receiver = this;
+    const nuv::lodge::etc::Owner::Ticket work = workers.toneFileOwner.ticket();
+    state->asking = work;
+    state->page = this;
     m_toneFileWork = state;
     lockForToneFileWork(true);
     // The outcome is the tone's that asked: another tone (New, Open, a type) drops it.
     const nuv::lodge::etc::Owner::Ticket ticket = toneEditDelegate.toneRequest();
     ticket.cancelOnEnd([state] { state->cancel(); });
-    auto deliver = ticket.deliver([this, state](const std::function<void()> &outcome) {
-        if (state != m_toneFileWork)
-            return;
+    auto deliver = ticket.deliver([this](const std::function<void()> &outcome) {
         m_toneFileWork.reset();
         lockForToneFileWork(false);
         outcome();
@@ -131,12 +123,8 @@ void ToneEditorWidgetForPublish::startToneFileWork(
         if (!m_toneFileWork && !m_openWhenFree.isEmpty())
             openToneFile(std::exchange(m_openWhenFree, QString()));
     });
-    // The outcome goes back through the page, which the state lets go of at its end.
-    toneFilePool->start([state, work = std::move(work), deliver = std::move(deliver)] {
-        std::function<void()> outcome = work(*state);
-        state->post([deliver, outcome = std::move(outcome)](ToneEditorWidgetForPublish *) mutable {
-            deliver(outcome);
-        });
+    workers.toneFilePool->start([state, work, task = std::move(task), deliver = std::move(deliver)] {
+        work.post([deliver, outcome = task(*state)]() mutable { deliver(outcome); });
     });
 }
 
@@ -151,6 +139,7 @@ void ToneEditorWidgetForPublish::endToneFileWork()
     }
     m_toneFileWork->cancel();
     m_toneFileWork.reset();
+    workers.toneFileOwner.end();
     // Chosen to replace the tone that was shown, which has gone.
     m_openWhenFree.clear();
     lockForToneFileWork(false);
@@ -272,9 +261,12 @@ ToneEditorWidgetForPublish::writeTone(ToneFileWork &work,
         {
             const std::lock_guard<std::mutex> lock(work.mutex);
             work.answer.reset();
+            // Ended with the tone it was for.
+            if (work.cancelled)
+                return false;
         }
-        if (!work.post([state = work.shared_from_this(), fileName](ToneEditorWidgetForPublish *page) {
-                page->askReplaceUntrashed(state, fileName);
+        if (!work.asking.post([state = work.shared_from_this(), fileName] {
+                state->page->askReplaceUntrashed(state, fileName);
             }))
             return false;
         std::unique_lock<std::mutex> lock(work.mutex);
@@ -295,10 +287,6 @@ ToneEditorWidgetForPublish::writeTone(ToneFileWork &work,
 void ToneEditorWidgetForPublish::askReplaceUntrashed(const std::shared_ptr<ToneFileWork> &work,
                                                      const QString &fileName)
 {
-    if (work != m_toneFileWork) {
-        work->give(false);
-        return;
-    }
     if (QWidget *question = nuv::lodge::gui::MessageDialog::openReplaceUntrashed(
                 this, fileName, [work](bool replace) { work->give(replace); }))
         holdWindowsWhileUp(question);

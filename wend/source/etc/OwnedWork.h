@@ -2,11 +2,8 @@
 
 #include "Owner.h"
 
-#include <QMetaObject>
 #include <QThreadPool>
 
-#include <memory>
-#include <mutex>
 #include <utility>
 
 namespace nuv::lodge::etc {
@@ -18,28 +15,12 @@ namespace nuv::lodge::etc {
 template<typename Work, typename Apply>
 void runOwnedWork(const Owner::Ticket &ticket, QThreadPool &pool, Work work, Apply apply)
 {
-    struct Link
-    {
-        std::mutex mutex;
-        QObject *context = nullptr;
-    };
-    auto link = std::make_shared<Link>();
-    link->context = ticket.context();
-    if (!link->context)
+    if (!ticket.alive())
         return;
-    ticket.cancelOnEnd([link] {
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        link->context = nullptr;
-    });
-    pool.start([link, work = std::move(work),
-                deliver = ticket.deliver(std::move(apply))]() mutable {
-        auto answer = work();
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        if (link->context)
-            QMetaObject::invokeMethod(
-                    link->context,
-                    [deliver, answer = std::move(answer)]() mutable { deliver(std::move(answer)); },
-                    Qt::QueuedConnection);
+    pool.start([ticket, work = std::move(work), apply = std::move(apply)]() mutable {
+        ticket.post([apply = std::move(apply), answer = work()]() mutable {
+            apply(std::move(answer));
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Owner.h"
 
 #include <QList>
+#include <QMetaObject>
 
 namespace nuv::lodge::etc {
 
@@ -8,12 +9,20 @@ class Owner::Life : public QObject
 {
 public:
     Life()
-        : ended(std::make_shared<std::atomic_bool>(false))
-    { }
+        : state(std::make_shared<Ticket::State>())
+    {
+        state->context = this;
+    }
 
     void end()
     {
-        ended->store(true);
+        state->ended.store(true);
+        {
+            // A worker's post is queued before this or not at all: what is queued goes
+            // with the context.
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->context = nullptr;
+        }
         // A cancel may end more requests, even ask anew: each runs once, from a copy.
         const QList<std::function<void()>> pending = cancels.values();
         cancels.clear();
@@ -21,7 +30,7 @@ public:
             cancel();
     }
 
-    const std::shared_ptr<std::atomic_bool> ended;
+    const std::shared_ptr<Ticket::State> state;
     QHash<quint64, std::function<void()>> cancels;
     quint64 lastRequest = 0;
 };
@@ -53,6 +62,17 @@ void Owner::Ticket::answered() const
         life->cancels.remove(m_request);
 }
 
+bool Owner::Ticket::send(std::function<void()> call) const
+{
+    if (!m_state)
+        return false;
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_state->context)
+        return false;
+    QMetaObject::invokeMethod(m_state->context, std::move(call), Qt::QueuedConnection);
+    return true;
+}
+
 Owner::Owner()
     : m_life(new Life)
 { }
@@ -66,7 +86,7 @@ Owner::~Owner()
 Owner::Ticket Owner::ticket()
 {
     Ticket ticket;
-    ticket.m_ended = m_life->ended;
+    ticket.m_state = m_life->state;
     ticket.m_life = m_life;
     ticket.m_request = ++m_life->lastRequest;
     return ticket;

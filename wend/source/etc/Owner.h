@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace nuv::lodge::etc {
@@ -17,7 +18,7 @@ namespace nuv::lodge::etc {
 // disconnection) cancels what its life asked and drops, with no word, every answer still
 // to come for it: what comes late never lands on whatever the asker shows by then, and no
 // handler checks for itself whom an answer was for.
-// GUI thread, but for Ticket::alive(), which a worker may ask.
+// GUI thread, but for Ticket::alive() and Ticket::post(), which a worker may call.
 class Owner
 {
 public:
@@ -27,7 +28,7 @@ public:
         // Of no life: never alive.
         Ticket() = default;
 
-        bool alive() const { return m_ended && !m_ended->load(); }
+        bool alive() const { return m_state && !m_state->ended.load(); }
         // The context of Qt's own deliveries (a connection, a queued call, a read's
         // answer): deleted at the life's end, so Qt drops whatever is still queued for
         // it. Null once the life has ended.
@@ -47,12 +48,31 @@ public:
                 apply(std::forward<decltype(answer)>(answer)...);
             };
         }
+        // The one way back to the owner's thread: every answer a worker brings comes
+        // through it. `apply` runs later, from the owner's event loop, as the request's
+        // answer (as deliver() gives it), and is dropped without running once the life
+        // has ended (the owner gone, or the question replaced), before it is posted or
+        // after: no handler checks again on arrival whom it was for or whether its asker
+        // is still there. Any thread; true when it was queued.
+        template<typename Apply>
+        bool post(Apply apply) const
+        {
+            return send(deliver(std::move(apply)));
+        }
 
     private:
         friend class Owner;
+        struct State
+        {
+            std::atomic_bool ended {false};
+            // The life's context while it lasts, for the workers' posts.
+            std::mutex mutex;
+            QObject *context = nullptr;
+        };
         void answered() const;
+        bool send(std::function<void()> call) const;
 
-        std::shared_ptr<const std::atomic_bool> m_ended;
+        std::shared_ptr<State> m_state;
         QPointer<QObject> m_life;
         quint64 m_request = 0;
     };

@@ -212,9 +212,7 @@ void MainWindow::firstResultCame()
         return;
     m_firstResult = true;
     // Out of the handler of the result: the start goes on as from the main loop.
-    QMetaObject::invokeMethod(m_startupResult.context(),
-                              m_startupResult.deliver([this] { finishStartup(); }),
-                              Qt::QueuedConnection);
+    m_startupResult.post([this] { finishStartup(); });
 }
 
 void MainWindow::finishStartup()

@@ -1,9 +1,11 @@
 #include "Owner.h"
 
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -180,6 +182,61 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(applied, QList<int>({1, 3}));
         QCOMPARE(owner.ended(), quint64(1));
+    }
+
+    void postFromAWorker_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::newRow("the life lasts") << 0;
+        QTest::newRow("superseded before it comes") << 1;
+        QTest::newRow("the owner deleted before it comes") << 2;
+        QTest::newRow("superseded before it is posted") << 3;
+    }
+    // Posted from a worker, run on the owner's thread from its event loop, and only while
+    // the life that asked lasts: what a later question asks for is never answered with an
+    // earlier one's answer, and an owner gone takes what was queued for it.
+    void postFromAWorker()
+    {
+        QFETCH(int, end);
+        auto owner = std::make_unique<Owner>();
+        const Owner::Ticket ticket = owner->ticket();
+        std::atomic_bool ran {false};
+        QThread *ranOn = nullptr;
+        const auto apply = [&] {
+            ran.store(true);
+            ranOn = QThread::currentThread();
+        };
+        if (end == 3)
+            owner->end();
+        bool queued = false;
+        std::thread worker([&] { queued = ticket.post(apply); });
+        worker.join();
+        QCOMPARE(queued, end != 3);
+        // Queued, never run on the worker's side.
+        QVERIFY(!ran.load());
+        if (end == 1)
+            owner->end();
+        else if (end == 2)
+            owner.reset();
+        Owner::Ticket next;
+        bool nextRan = false;
+        if (owner) {
+            next = owner->ticket();
+            std::thread([&] { next.post([&] { nextRan = true; }); }).join();
+        }
+        if (end == 0) {
+            QTRY_VERIFY(ran.load());
+            QCOMPARE(ranOn, QThread::currentThread());
+        } else if (owner) {
+            // The next life's answer, posted after the dropped one, comes: the dropped one
+            // never will.
+            QTRY_VERIFY(nextRan);
+            QVERIFY(!ran.load());
+        } else {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(!ran.load());
+        }
     }
 
     void workerSeesTheEnd()
