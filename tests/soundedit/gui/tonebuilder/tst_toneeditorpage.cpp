@@ -121,6 +121,13 @@ class TestToneEditorPage : public QObject
     }
 
     static void clearStore() { tonebuilder::clearLastEditStore(); }
+    // Large enough for the wave page's groups to be seen.
+    static bool shownLarge(Page &page)
+    {
+        page.resize(1200, 900);
+        page.show();
+        return QTest::qWaitForWindowExposed(&page);
+    }
     static QList<WaveArea *> areas(Page &page) { return tonebuilder::waveAreas(page); }
 
     QList<QVector<unsigned>> editorData()
@@ -414,9 +421,7 @@ private Q_SLOTS:
         const QString panel = QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }");
         const QString host = QStringLiteral("QLabel#freeSpaceLabel { color: rgb(4, 5, 6); }");
         Page page(nullptr, panel, host);
-        page.resize(1200, 900);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(shownLarge(page));
         const Ui_ToneEditorWidgetForPublish *form = page.form();
         const auto colour = [](QWidget *w) { return w->palette().color(QPalette::WindowText); };
         QVERIFY(form->toneEditWidget->styleSheet().isEmpty());
@@ -461,9 +466,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         Page page(nullptr, QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }"), QString());
-        page.resize(1200, 900);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(shownLarge(page));
         const Ui_ToneEditorWidgetForPublish *form = page.form();
         DetachableTabWidget *tabs = form->tabWidget;
         QHash<QWidget *, QList<QGroupBox *>> groupsOf;
@@ -513,9 +516,7 @@ private Q_SLOTS:
         QFETCH(QString, second);
         QFETCH(QStringList, groups);
         Page page(nullptr, QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }"), QString());
-        page.resize(1200, 900);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(shownLarge(page));
         const Ui_ToneEditorWidgetForPublish *form = page.form();
         const auto rowOf = [form](QWidget *group) {
             int row = -1;
@@ -557,9 +558,7 @@ private Q_SLOTS:
     {
         Page page(nullptr, QStringLiteral("QComboBox QAbstractItemView { color: rgb(7, 8, 9); }"),
                   QString());
-        page.resize(1200, 900);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(shownLarge(page));
         const Ui_ToneEditorWidgetForPublish *form = page.form();
         form->timberSelectOKPushButton->click();
         QComboBox *box = nullptr;
