@@ -639,7 +639,8 @@ private:
     void parkHiddenPages();
     void unparkPage(QWidget *page);
     void unparkPagesLater();
-    // The wave page's groups of the types the tone is not wait outside the editing part.
+    // The wave page's groups of the other types wait outside the editing part; the type's
+    // own come back to their rows.
     void parkOtherTypesGroups(WaveLayout::TimbreType type);
     void unparkWhenPainted();
     void windowPainted();

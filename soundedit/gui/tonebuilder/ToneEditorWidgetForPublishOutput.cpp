@@ -857,7 +857,8 @@ void ToneEditorWidgetForPublish::restoreNext(std::function<void()> next)
 
 void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> &values)
 {
-    const bool typed = values.value(QStringLiteral("version")).toString() == QLatin1String("1.1.0.0")
+    const QString version = values.value(QStringLiteral("version")).toString();
+    const bool typed = version == QLatin1String("1.1.0.0")
             && values.contains(QStringLiteral("timbreType"));
     const auto type = WaveLayout::TimbreType(values.value(QStringLiteral("timbreType"), 0).toInt());
     if (typed) {
