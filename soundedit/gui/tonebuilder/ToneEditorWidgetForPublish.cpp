@@ -11,6 +11,7 @@
 #include "ScalableIcon.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -84,6 +85,27 @@ void addCorners(GraphicalEnvelopeAdjuster *adjuster,
         adjuster->addCorner(c);
 }
 
+// A combo box builds its pop-up at its first style change, which a sheet set on the
+// editing part gives all of them at once. One whose pop-up is not built yet and which no
+// layout places has nothing to redo: it builds the pop-up under the sheet when first opened.
+class PopupOnFirstOpen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::StyleChange)
+            return false;
+        auto *box = static_cast<QComboBox *>(watched);
+        if (box->findChild<QAbstractItemView *>())
+            return false;
+        box->update();
+        return true;
+    }
+};
+
 } // namespace
 
 ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
@@ -97,6 +119,10 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     , m_hostStyleSheet(hostStyleSheet)
 {
     ui->setupUi(this);
+    auto *popupOnFirstOpen = new PopupOnFirstOpen(this);
+    for (QComboBox *box : ui->toneEditWidget->findChildren<QComboBox *>())
+        if (!box->parentWidget()->layout() && !box->isEditable())
+            box->installEventFilter(popupOnFirstOpen);
     connectFormSlots();
     // The load check's word has its room from the start: the row keeps still as it comes
     // and goes.
@@ -761,19 +787,70 @@ void ToneEditorWidgetForPublish::unparkPage(QWidget *page)
 
 void ToneEditorWidgetForPublish::windowPainted()
 {
-    unparkPages();
     restoreLastEdit();
+    unparkPagesLater();
 }
 
-void ToneEditorWidgetForPublish::unparkPages()
+// A page a pass of the event loop, after the restore's own passes: the window answers
+// between them.
+void ToneEditorWidgetForPublish::unparkPagesLater()
 {
-    const QList<QWidget *> pages = m_parkedPages.keys();
-    for (QWidget *page : pages)
-        unparkPage(page);
+    if (m_unparkPosted || m_parkedPages.isEmpty())
+        return;
+    m_unparkPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_unparkPosted = false;
+        if (m_restoreWork)
+            return;
+        for (QWidget *page : {ui->tabWave, ui->tabTone, ui->tabDSP, ui->tabLFO})
+            if (m_parkedPages.contains(page)) {
+                unparkPage(page);
+                break;
+            }
+        unparkPagesLater();
+    });
+}
+
+// Most of the wave page's controls belong to one type each and stay hidden for the
+// others: they are styled only when their type is first shown.
+void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType type)
+{
+    static const struct
+    {
+        const char *name;
+        WaveLayout::TimbreType type;
+    } groups[] = {{"instGroupBox", WaveLayout::Drum},
+                  {"instGeneralGroupBox", WaveLayout::Drum},
+                  {"layerSelectWidget", WaveLayout::HexLayer},
+                  {"layerGroupBox", WaveLayout::HexLayer},
+                  {"layerGeneralGroupBox", WaveLayout::HexLayer}};
+    for (const auto &group : groups) {
+        QWidget *widget = formWidget(group.name);
+        if (!widget)
+            continue;
+        if (group.type == type) {
+            const ParkedGroup parked = m_parkedGroups.take(widget);
+            if (!parked.holder)
+                continue;
+            ui->formLayout->setWidget(parked.row, QFormLayout::SpanningRole, widget);
+            delete parked.holder;
+            continue;
+        }
+        int row = -1;
+        QFormLayout::ItemRole role;
+        ui->formLayout->getWidgetPosition(widget, &row, &role);
+        if (row < 0 || role != QFormLayout::SpanningRole)
+            continue;
+        auto *holder = new QWidget(this);
+        holder->hide();
+        widget->setParent(holder);
+        m_parkedGroups.insert(widget, {holder, row});
+    }
 }
 
 void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)
 {
+    parkOtherTypesGroups(type);
     styleEditor();
     ui->toneTimbreSelectWidget->hide();
     ui->toneEditWidget->show();
@@ -854,10 +931,14 @@ void ToneEditorWidgetForPublish::fitWaveColumn()
                               ui->formLayout->sizeHint().height());
 }
 
-void ToneEditorWidgetForPublish::resetParameters(bool fromStore)
+void ToneEditorWidgetForPublish::resetParameters(
+        bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
 {
-    toneEditDelegate.setTimbreType(
-            nuv::velk::data::TimbreType(int(ui->waveLayout->getTimbreType())));
+    const auto type = nuv::velk::data::TimbreType(int(ui->waveLayout->getTimbreType()));
+    if (made && made->timbreType() == type && type != nuv::velk::data::TimbreMelody)
+        toneEditDelegate.adoptTone(type, ToneEditDelegate::ChannelMono, std::move(made));
+    else
+        toneEditDelegate.setTimbreType(type);
     switch (ui->waveLayout->getTimbreType()) {
     case WaveLayout::Drum:
         resetDrumParameters(fromStore);

@@ -562,7 +562,9 @@ public Q_SLOTS:
 
 public:
     void setupTimbreUI(WaveLayout::TimbreType type);
-    void resetParameters(bool fromStore);
+    // `made`: the type's sets already built, taken instead of building them again.
+    void resetParameters(bool fromStore,
+                         std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     void resetTimbreUI();
     void editInitialize(bool resetTone);
     // A failure's box ends with `trashed`: the older file went to the Trash all the same.
@@ -638,12 +640,20 @@ private:
     void styleEditor();
     void parkHiddenPages();
     void unparkPage(QWidget *page);
-    void unparkPages();
+    void unparkPagesLater();
+    // The wave page's groups of the other types wait outside the editing part; the type's
+    // own come back to their rows.
+    void parkOtherTypesGroups(WaveLayout::TimbreType type);
     void unparkWhenPainted();
     void windowPainted();
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
-    void lastEditRead(const QMap<QString, QVariant> &values);
+    // The last edit read is shown in passes of the event loop, the page locked between
+    // them: the editing part styled, a drum's sets built, then the form filled.
+    void styleForLastEdit(const QMap<QString, QVariant> &values);
+    void restoreNext(std::function<void()> next);
+    void lastEditRead(const QMap<QString, QVariant> &values,
+                      std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     // The last edit's waves, once start-up has run.
     void restoreStoredWaves();
     void initMelodyEditor();
@@ -805,6 +815,14 @@ private:
     bool m_editorStyled = false;
     // Tab pages whose controls wait in a hidden holder, outside the styled editing part.
     QHash<QWidget *, QWidget *> m_parkedPages;
+    bool m_unparkPosted = false;
+    // A group parked with the row of the form it comes back to.
+    struct ParkedGroup
+    {
+        QWidget *holder = nullptr;
+        int row = -1;
+    };
+    QHash<QWidget *, ParkedGroup> m_parkedGroups;
     mutable QHash<QString, QPointer<QObject>> m_pageChildren;
     bool instSelected = false;
     int currentInstKey = 0;

@@ -136,6 +136,7 @@ void ToneEditorWidgetForPublish::endToneFileWork()
     if (m_toneFileWork == m_restoreWork) {
         m_restoreWork.reset();
         m_restoreRequest = {};
+        unparkPagesLater();
     }
     m_toneFileWork->cancel();
     m_toneFileWork.reset();
@@ -833,9 +834,38 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
         // Its answer stands for the window's first paint (restoreLastEdit).
         std::unique_lock<std::mutex> lock(work.mutex);
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
-        return [this, values] { lastEditRead(values); };
+        return [this, values] { styleForLastEdit(values); };
     });
     m_restoreWork = m_toneFileWork;
+}
+
+void ToneEditorWidgetForPublish::restoreNext(std::function<void()> next)
+{
+    // Through the worker, as the read came: a tone begun meanwhile drops it the same way.
+    startToneFileWork([next = std::move(next)](ToneFileWork &) { return next; });
+    m_restoreWork = m_toneFileWork;
+}
+
+void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> &values)
+{
+    const QString version = values.value(QStringLiteral("version")).toString();
+    const bool typed = version == QLatin1String("1.1.0.0")
+            && values.contains(QStringLiteral("timbreType"));
+    const auto type = WaveLayout::TimbreType(values.value(QStringLiteral("timbreType"), 0).toInt());
+    if (typed) {
+        parkOtherTypesGroups(type);
+        styleEditor();
+    }
+    restoreNext([this, values, drum = typed && type == WaveLayout::Drum] {
+        if (!drum) {
+            lastEditRead(values);
+            return;
+        }
+        // A drum's sets decode its large templates: a pass of their own.
+        std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = ToneEditDelegate::makeStrategy(
+                nuv::velk::data::TimbreDrum, ToneEditDelegate::ChannelMono);
+        restoreNext([this, values, made] { lastEditRead(values, made); });
+    });
 }
 
 void ToneEditorWidgetForPublish::restoreLastEdit()
@@ -844,7 +874,9 @@ void ToneEditorWidgetForPublish::restoreLastEdit()
         m_restoreWork->give(true);
 }
 
-void ToneEditorWidgetForPublish::lastEditRead(const QMap<QString, QVariant> &values)
+void ToneEditorWidgetForPublish::lastEditRead(
+        const QMap<QString, QVariant> &values,
+        std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
 {
     m_restoreWork.reset();
     m_restoreRequest = {};
@@ -858,7 +890,7 @@ void ToneEditorWidgetForPublish::lastEditRead(const QMap<QString, QVariant> &val
                         .toString());
         if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
             setupTimbreUI(ui->waveLayout->getTimbreType());
-            resetParameters(true);
+            resetParameters(true, std::move(made));
             if (ui->waveLayout->getTimbreType() == WaveLayout::Drum)
                 for (int key = 0; key < 128; ++key)
                     ui->waveLayout->setInstExisting(key,
@@ -874,6 +906,7 @@ void ToneEditorWidgetForPublish::lastEditRead(const QMap<QString, QVariant> &val
     if (storeWriteTimer)
         storeWriteTimer->stop();
     nuv::lodge::etc::startupMark("last edit restored");
+    unparkPagesLater();
 }
 
 void ToneEditorWidgetForPublish::onAppInitializeFinished()

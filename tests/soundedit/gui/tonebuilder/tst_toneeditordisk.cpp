@@ -386,8 +386,25 @@ private Q_SLOTS:
         page.onAppInitializeFinished();
         QVERIFY(QTest::qWaitFor([&] { return reads.arrivals(store) > read; }, 30000));
         QVERIFY(!QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 200));
+        // The restore goes on in passes of the event loop: in each one the window runs
+        // before it is done, the page takes no gesture and says it waits.
+        QStringList unlocked;
+        QTimer watch;
+        watch.callOnTimeout([&] {
+            const Ui_ToneEditorWidgetForPublish *form = page.form();
+            if (page.lastEditRestored())
+                return;
+            if (form->loadCheckLabel->text() != QStringLiteral("Please Wait ...")
+                || form->timberSelectOKPushButton->isEnabled()
+                || form->createNewToneButton->isEnabled()
+                || form->loadToneFileButton->isEnabled())
+                unlocked << (form->toneEditWidget->isVisible() ? "editing part" : "type choice");
+        });
+        watch.start(0);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.lastEditRestored(), 30000);
+        watch.stop();
+        QVERIFY2(unlocked.isEmpty(), qPrintable(unlocked.join(", ")));
         QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         QVERIFY(settled(page));
         QCOMPARE(page.form()->waveLayout->getTimbreType(),

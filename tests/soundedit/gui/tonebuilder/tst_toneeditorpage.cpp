@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QAbstractItemView>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -119,6 +121,13 @@ class TestToneEditorPage : public QObject
     }
 
     static void clearStore() { tonebuilder::clearLastEditStore(); }
+    // Large enough for the wave page's groups to be seen.
+    static bool shownLarge(Page &page)
+    {
+        page.resize(1200, 900);
+        page.show();
+        return QTest::qWaitForWindowExposed(&page);
+    }
     static QList<WaveArea *> areas(Page &page) { return tonebuilder::waveAreas(page); }
 
     QList<QVector<unsigned>> editorData()
@@ -412,9 +421,7 @@ private Q_SLOTS:
         const QString panel = QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }");
         const QString host = QStringLiteral("QLabel#freeSpaceLabel { color: rgb(4, 5, 6); }");
         Page page(nullptr, panel, host);
-        page.resize(1200, 900);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(shownLarge(page));
         const Ui_ToneEditorWidgetForPublish *form = page.form();
         const auto colour = [](QWidget *w) { return w->palette().color(QPalette::WindowText); };
         QVERIFY(form->toneEditWidget->styleSheet().isEmpty());
@@ -459,9 +466,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         Page page(nullptr, QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }"), QString());
-        page.resize(1200, 900);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(shownLarge(page));
         const Ui_ToneEditorWidgetForPublish *form = page.form();
         DetachableTabWidget *tabs = form->tabWidget;
         QHash<QWidget *, QList<QGroupBox *>> groupsOf;
@@ -489,6 +494,86 @@ private Q_SLOTS:
             QVERIFY2(seen > 0, qPrintable(tabs->tabText(i)));
         }
         tabs->closeAllDetachedWindows();
+    }
+
+    void typeGroupsComeBackStyledInTheirRows_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("groups");
+        const QStringList drum {"instGroupBox", "instGeneralGroupBox"};
+        const QStringList hex {"layerSelectWidget", "layerGroupBox", "layerGeneralGroupBox"};
+        QTest::newRow("melody, then drum") << "melodyRadioButton" << "drumRadioButton" << drum;
+        QTest::newRow("drum, then hex layer") << "drumRadioButton" << "hexLayerRadioButton" << hex;
+        QTest::newRow("hex layer, then drum") << "hexLayerRadioButton" << "drumRadioButton" << drum;
+    }
+
+    // The wave page's groups of one type wait outside the editing part while another type
+    // is shown, and come back to their rows, styled, when their type is chosen.
+    void typeGroupsComeBackStyledInTheirRows()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, groups);
+        Page page(nullptr, QStringLiteral("QGroupBox { color: rgb(1, 2, 3); }"), QString());
+        QVERIFY(shownLarge(page));
+        const Ui_ToneEditorWidgetForPublish *form = page.form();
+        const auto rowOf = [form](QWidget *group) {
+            int row = -1;
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->formLayout->getWidgetPosition(group, &row, &role);
+            return role == QFormLayout::SpanningRole ? row : -1;
+        };
+        QHash<QString, int> rows;
+        for (const QString &name : groups) {
+            rows.insert(name, rowOf(page.findChild<QWidget *>(name)));
+            QVERIFY(rows.value(name) >= 0);
+        }
+        const auto choose = [&page, form](const QString &radio) {
+            page.findChild<QRadioButton *>(radio)->click();
+            form->timberSelectOKPushButton->click();
+        };
+        choose(first);
+        {
+            ModalAnswerer yes(QMessageBox::Yes);
+            form->createNewToneButton->click();
+            yes.answerShown();
+        }
+        choose(second);
+        for (const QString &name : groups) {
+            auto *group = page.findChild<QWidget *>(name);
+            QVERIFY2(group->isVisible(), qPrintable(name));
+            QCOMPARE(rowOf(group), rows.value(name));
+            QList<QGroupBox *> boxes = group->findChildren<QGroupBox *>();
+            if (auto *box = qobject_cast<QGroupBox *>(group))
+                boxes << box;
+            for (QGroupBox *box : boxes)
+                QCOMPARE(box->palette().color(QPalette::WindowText), QColor(1, 2, 3));
+        }
+    }
+
+    // A combo box styled with the editing part builds its pop-up when first opened, under
+    // the page's rules.
+    void comboPopUpBuiltUnderTheRulesWhenFirstOpened()
+    {
+        Page page(nullptr, QStringLiteral("QComboBox QAbstractItemView { color: rgb(7, 8, 9); }"),
+                  QString());
+        QVERIFY(shownLarge(page));
+        const Ui_ToneEditorWidgetForPublish *form = page.form();
+        form->timberSelectOKPushButton->click();
+        QComboBox *box = nullptr;
+        for (QComboBox *candidate : form->tabWave->findChildren<QComboBox *>())
+            if (candidate->isVisible() && !candidate->parentWidget()->layout()) {
+                box = candidate;
+                break;
+            }
+        QVERIFY(box);
+        QVERIFY(!box->findChild<QAbstractItemView *>());
+        box->showPopup();
+        QAbstractItemView *view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(view->palette().color(QPalette::Text), QColor(7, 8, 9));
+        box->hidePopup();
     }
 
     void timeRuleRoundTripsEveryControlValue()
