@@ -59,14 +59,20 @@ CardAudioTreeView::CardAudioTreeView(QWidget *parent)
     m_listingPool = std::make_unique<QThreadPool>();
     // A card that hangs holds its own listing only, not that of the next card chosen.
     m_listingPool->setMaxThreadCount(4);
+    // One at a time, in the order asked: each reads the control file the last one wrote.
+    m_cardWritePool = std::make_unique<QThreadPool>();
+    m_cardWritePool->setMaxThreadCount(1);
 }
 
 CardAudioTreeView::~CardAudioTreeView()
 {
     // A listing stalled on a card is not waited for; its answer goes nowhere.
     m_listing.end();
+    m_cardWrite.end();
     m_listingPool->clear();
     etc::LingeringWorkers::adopt(std::move(m_listingPool));
+    m_cardWritePool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_cardWritePool));
 }
 
 int CardAudioTreeView::toMegabytes(unsigned long long bytes)
@@ -150,16 +156,37 @@ void CardAudioTreeView::reload(QDir sdDir)
         answer.loaded = disk.totalSize > 0 && disk.freeSize >= 0 && disk.freeSize <= disk.totalSize
                 && loadControlFile(musicDat, file) == AbstractFile::Error::NoError;
         answer.controlFile = file;
+        // Looked at here for the drags: a record's file that is a link is never copied off.
+        for (int i = 0; answer.loaded && i < file.cardAudioInfos.size(); ++i) {
+            const QString path = CardAudioControlFile::recordFilePath(musicDat, file.cardAudioInfos.at(i));
+            if (!path.isEmpty() && QFileInfo(path).isSymLink())
+                answer.links.insert(i);
+        }
         return answer;
     };
     etc::runOwnedWork(m_listing.ticket(), *m_listingPool, read,
                       [this, sdDir](const CardListing &answer) { showListing(sdDir, answer); });
 }
 
+void CardAudioTreeView::runOnCard(std::function<std::function<void()>()> work)
+{
+    ++m_cardWrites;
+    viewport()->setCursor(Qt::WaitCursor);
+    etc::runOwnedWork(m_cardWrite.ticket(), *m_cardWritePool, std::move(work),
+                      [this](const std::function<void()> &tell) {
+                          if (--m_cardWrites == 0 && !m_listingAsked)
+                              viewport()->unsetCursor();
+                          if (tell)
+                              tell();
+                          Q_EMIT allReloadRequired();
+                      });
+}
+
 void CardAudioTreeView::showListing(const QDir &sdDir, const CardListing &answer)
 {
     m_listingAsked = false;
-    viewport()->unsetCursor();
+    if (m_cardWrites == 0)
+        viewport()->unsetCursor();
     storeCurrentVisualStatus();
     m_items->clear();
     Q_EMIT requireAudioSizeReset();
@@ -183,6 +210,7 @@ void CardAudioTreeView::showListing(const QDir &sdDir, const CardListing &answer
             QStandardItem *number = fixedItem(QString::number(i + 1));
             number->setTextAlignment(right);
             number->setData(QVariant::fromValue(info), recordRole);
+            number->setData(answer.links.contains(i), linkRole);
             auto *name = new QStandardItem(icon(info), info.displayName);
             name->setEditable(false);
             QStandardItem *sizeItem = fixedItem(dataSizeString(size));
@@ -235,9 +263,10 @@ QMimeData *CardAudioTreeView::createMimeData(QList<QModelIndex> indexes)
         const std::optional<CardAudioInfo> info = getCardAudioInfo(index.row());
         if (!info)
             continue;
-        // The drag's files are copied off the card: only a plain file of the card's folder.
+        // The drag's files are copied off the card: only a plain file of the card's folder,
+        // as the listing found it.
         const QString path = CardAudioControlFile::recordFilePath(folder, *info);
-        if (path.isEmpty() || QFileInfo(path).isSymLink())
+        if (path.isEmpty() || m_items->item(index.row(), 0)->data(linkRole).toBool())
             continue;
         if (info->type == CardAudioInfo::Type::Recordable) {
             if (info->dataSize == 0)
@@ -319,58 +348,59 @@ void CardAudioPlayOnlyTreeView::sendToTrash()
     }
     if (chosen.isEmpty())
         return;
+    const QDir musicDat = musicDatDir();
+    runOnCard([chosen, musicDat]() -> std::function<void()> {
+        return deleteFromCard(musicDat, chosen);
+    });
+}
+
+std::function<void()> CardAudioPlayOnlyTreeView::deleteFromCard(const QDir &musicDat,
+                                                              const QList<CardAudioInfo> &chosen)
+{
     // Opened once: the list is read, its files deleted and the list written through this
     // folder, so one swapped for a link meanwhile is never reached.
-    const CardFolder folder(musicDatDir());
+    const CardFolder folder(musicDat);
     if (folder.isForeign()) {
         // The card's folder was swapped for a link or another volume: nothing is deleted
         // through it.
-        MessageDialog::request(MessageDialog::Type::FileWriteError,
-                               QDir::toNativeSeparators(musicDatDir().absolutePath()));
-    } else {
-        // A copy to the card rewrites the same file from the communication thread.
-        QMutexLocker lock(&CardAudioControlFile::updateMutex());
-        const AbstractFile::Error::E loaded = m_controlFile.loadFromFolder(folder);
-        if (loaded != AbstractFile::Error::NoError) {
-            // The rows no longer name what the card holds: delete and write nothing.
-            MessageDialog::request(loaded);
-        } else {
-            // Rows are matched to the list just read by the 32 bytes they were read
-            // from, never by position or file name alone: another program may have
-            // reordered the list since it was shown, and another card may hold other
-            // audio under the same file name.
-            QList<int> indexes;
-            for (const CardAudioInfo &info : chosen) {
-                const int index = m_controlFile.searchIndexByReadBytes(info);
-                if (index < 0 || !m_controlFile.cardAudioInfos.at(index).isPlayOnly()) {
-                    // What the user chose is gone: delete and write nothing.
-                    MessageDialog::request(MessageDialog::Type::FileWriteError,
-                                           info.displayName.trimmed());
-                    indexes.clear();
-                    break;
-                }
-                if (!indexes.contains(index))
-                    indexes.append(index);
-            }
-            if (!indexes.isEmpty()) {
-                bool deleteFailed = false;
-                for (int index : indexes) {
-                    if (!m_controlFile.deleteDataFile(folder, index)) {
-                        deleteFailed = true;
-                        break;
-                    }
-                }
-                m_controlFile.clearNoExistPlayOnlyFileInfos(folder);
-                const AbstractFile::Error::E saved
-                        = m_controlFile.saveToFolderWithPermissionControl(folder);
-                if (deleteFailed)
-                    MessageDialog::request(MessageDialog::Type::FileWriteError);
-                else if (saved != AbstractFile::Error::NoError)
-                    MessageDialog::request(saved);
-            }
+        const QString shown = QDir::toNativeSeparators(musicDat.absolutePath());
+        return [shown] { MessageDialog::request(MessageDialog::Type::FileWriteError, shown); };
+    }
+    // A copy to the card rewrites the same file from the communication thread.
+    QMutexLocker lock(&CardAudioControlFile::updateMutex());
+    CardAudioControlFile controlFile;
+    const AbstractFile::Error::E loaded = controlFile.loadFromFolder(folder);
+    // The rows no longer name what the card holds: delete and write nothing.
+    if (loaded != AbstractFile::Error::NoError)
+        return [loaded] { MessageDialog::request(loaded); };
+    // Rows are matched to the list just read by the 32 bytes they were read from, never by
+    // position or file name alone: another program may have reordered the list since it
+    // was shown, and another card may hold other audio under the same file name.
+    QList<int> indexes;
+    for (const CardAudioInfo &info : chosen) {
+        const int index = controlFile.searchIndexByReadBytes(info);
+        if (index < 0 || !controlFile.cardAudioInfos.at(index).isPlayOnly()) {
+            // What the user chose is gone: delete and write nothing.
+            const QString name = info.displayName.trimmed();
+            return [name] { MessageDialog::request(MessageDialog::Type::FileWriteError, name); };
+        }
+        if (!indexes.contains(index))
+            indexes.append(index);
+    }
+    bool deleteFailed = false;
+    for (int index : indexes) {
+        if (!controlFile.deleteDataFile(folder, index)) {
+            deleteFailed = true;
+            break;
         }
     }
-    Q_EMIT allReloadRequired();
+    controlFile.clearNoExistPlayOnlyFileInfos(folder);
+    const AbstractFile::Error::E saved = controlFile.saveToFolderWithPermissionControl(folder);
+    if (deleteFailed)
+        return [] { MessageDialog::request(MessageDialog::Type::FileWriteError); };
+    if (saved != AbstractFile::Error::NoError)
+        return [saved] { MessageDialog::request(saved); };
+    return {};
 }
 
 // Recordable list.

@@ -4,10 +4,12 @@
 #include "CardAudioControlFile.h"
 
 #include <QDir>
+#include <QSet>
 #include <QVariant>
 
 #include "Owner.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +60,8 @@ public:
     static bool isNoCard(const QDir &dir) { return dir.path() == QLatin1String("."); }
     // A listing asked for whose answer has not been shown.
     bool isListing() const { return m_listingAsked; }
+    // A write on the card whose answer has not come.
+    bool isWritingCard() const { return m_cardWrites > 0; }
 
 Q_SIGNALS:
     void commandStarted(QVariant);
@@ -81,8 +85,13 @@ public Q_SLOTS:
 protected:
     // Column 0 of each row holds the record it shows.
     static constexpr int recordRole = Qt::UserRole + 1;
+    // And whether the record's file was a link when the list was read.
+    static constexpr int linkRole = Qt::UserRole + 2;
 
     void resizeEvent(QResizeEvent *event) override;
+    // Runs `work` on the card's worker, one after another, and what it gives back (the
+    // words for the user) on the GUI thread; the lists are read again after.
+    void runOnCard(std::function<std::function<void()>()> work);
 
     QDir m_sdDir;
     file::CardAudioControlFile m_controlFile;
@@ -94,6 +103,7 @@ private:
         bool loaded = false;
         qint64 available = 0;
         file::CardAudioControlFile controlFile;
+        QSet<int> links;
     };
     void showListing(const QDir &sdDir, const CardListing &answer);
 
@@ -103,6 +113,10 @@ private:
     std::unique_ptr<QThreadPool> m_listingPool;
     bool m_listingAsked = false;
     QDir m_askedDir;
+    // Of the writes on the card: none ends another.
+    etc::Owner m_cardWrite;
+    std::unique_ptr<QThreadPool> m_cardWritePool;
+    int m_cardWrites = 0;
 };
 
 // The card's play-only audio: computer WAV files dropped here are converted and
@@ -130,6 +144,12 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void onFinishCommand(QVariant result);
+
+private:
+    // Deletes the chosen play-only audio and its records from the card; the words for the
+    // user, if any.
+    static std::function<void()> deleteFromCard(const QDir &musicDat,
+                                                const QList<file::CardAudioInfo> &chosen);
 };
 
 // The keyboard's recordings, five rows high.

@@ -9,8 +9,10 @@
 #include "IconProvider.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
+#include "LingeringWorkers.h"
 #include "MessageDialog.h"
 #include "MimeData.h"
+#include "OwnedWork.h"
 #include "SendDataChecker.h"
 #include "ZarnFile.h"
 
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QThreadPool>
 
 #include <set>
 
@@ -67,9 +70,20 @@ KeyboardTreeView::KeyboardTreeView(QWidget *parent)
     , m_items(new QStandardItemModel(this))
 {
     setModel(m_items);
+    // One at a time: the files of one drop are sent in the order they were dropped.
+    m_fileReadPool = std::make_unique<QThreadPool>();
+    m_fileReadPool->setMaxThreadCount(1);
     areaDataLoadTimer.setSingleShot(true);
     areaDataLoadTimer.setInterval(100);
     connect(&areaDataLoadTimer, SIGNAL(timeout()), this, SLOT(areaDataLoadTimerSlot()));
+}
+
+KeyboardTreeView::~KeyboardTreeView()
+{
+    // A read stalled on a share is not waited for; its answer goes nowhere.
+    m_fileRead.end();
+    m_fileReadPool->clear();
+    etc::LingeringWorkers::adopt(std::move(m_fileReadPool));
 }
 
 bool KeyboardTreeView::deviceOpen() const
@@ -387,29 +401,74 @@ void KeyboardTreeView::handleMemoryResult(CommandErrorCode::T error, int used, i
 
 void KeyboardTreeView::sendToKeyboard(QString path, const DataCategory *category, int area)
 {
-    if (!category)
-        category = displayedCategory;
+    sendFilesToKeyboard({{path, category, area}});
+}
+
+void KeyboardTreeView::sendFilesToKeyboard(const QList<FileSend> &sends)
+{
     const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
-    if (!communicator || !replaceChecker || !category || !model)
+    if (!communicator || !replaceChecker || !model)
         return;
-    if (area < model->getAreaMinNum(category) || area > model->getAreaMaxNum(category))
+    QList<FileSend> taken;
+    for (FileSend send : sends) {
+        if (!send.category)
+            send.category = displayedCategory;
+        if (!send.category || send.area < model->getAreaMinNum(send.category)
+            || send.area > model->getAreaMaxNum(send.category))
+            continue;
+        taken.append(send);
+    }
+    if (taken.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QStringList paths;
+    for (const FileSend &send : qAsConst(taken))
+        paths.append(send.path);
+    // Read together, on the worker, and sent together in the order dropped: the sends
+    // of one drop end in one batch.
+    const auto read = [paths] {
+        QList<std::optional<QByteArray>> contents;
+        for (const QString &path : paths) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                contents.append(file.readAll());
+            else
+                contents.append(std::nullopt);
+        }
+        return contents;
+    };
+    ++m_fileReads;
+    viewport()->setCursor(Qt::WaitCursor);
+    etc::runOwnedWork(m_fileRead.ticket(), *m_fileReadPool, read,
+                      [this, taken, model](const QList<std::optional<QByteArray>> &contents) {
+                          if (--m_fileReads == 0)
+                              viewport()->unsetCursor();
+                          // Read for a keyboard that has gone since: nothing is sent.
+                          if (KeyboardInfo::sm_nowKeyboard != model)
+                              return;
+                          for (int i = 0; i < taken.size() && i < contents.size(); ++i)
+                              sendFileContents(taken.at(i), contents.at(i));
+                      });
+}
+
+void KeyboardTreeView::sendFileContents(const FileSend &send, const std::optional<QByteArray> &bytes)
+{
+    const DataCategory *category = send.category;
+    const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
+    if (!communicator || !replaceChecker || !model)
+        return;
+    if (!bytes) {
         emitError(CommandErrorCode::FileReadError, QString());
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const QString fileName = QFileInfo(path).fileName();
+    const QString fileName = QFileInfo(send.path).fileName();
     file::AbstractFile::Error::E error = file::AbstractFile::Error::NoError;
     const file::AbstractFilePtr parsed
-            = SendDataChecker::execute(category, model->modelName().trimmed(), bytes, &error);
+            = SendDataChecker::execute(category, model->modelName().trimmed(), *bytes, &error);
     if (error != file::AbstractFile::Error::NoError || !parsed) {
         MessageDialog::request(error, QVariant(fileName));
         return;
     }
-    const int row = area - model->getAreaMinNum(category);
+    const int row = send.area - model->getAreaMinNum(category);
     QString title = QStringLiteral("Sending \"%1\"").arg(fileName);
     if (category->hasAreaNumber())
         title += QStringLiteral(" to ") + category->displayName() + QLatin1Char(' ')
@@ -421,7 +480,7 @@ void KeyboardTreeView::sendToKeyboard(QString path, const DataCategory *category
     if (!zarn)
         return;
     comm::KeyboardCommunicator::ConnectInfo info = connectInfo(this);
-    communicator->beginBulkSend(category->zarnFileToBulkDumpDataList(*zarn, area), title,
+    communicator->beginBulkSend(category->zarnFileToBulkDumpDataList(*zarn, send.area), title,
                                 replaceChecker, compare, QStringLiteral(":/lcd/loading.lcd"), info);
     Q_EMIT newCommandRegistered();
 }
@@ -452,8 +511,10 @@ void KeyboardTreeView::dropEventProc(QModelIndex index, const QMimeData *mimeDat
     else
         paths = getFilePathListFromExternalMimeData(mimeData, displayedCategory->extensions());
     const int lowest = lowestArea(displayedCategory);
+    QList<FileSend> sends;
     for (int i = 0; i < paths.size(); ++i)
-        sendToKeyboard(paths.at(i), displayedCategory, lowest + index.row() + i);
+        sends.append({paths.at(i), displayedCategory, lowest + index.row() + i});
+    sendFilesToKeyboard(sends);
 }
 
 void KeyboardTreeView::applyDataPackage(const data::DataPackage *package)
@@ -461,9 +522,10 @@ void KeyboardTreeView::applyDataPackage(const data::DataPackage *package)
     if (!package)
         return;
     const QDir folder(etc::Settings::get()->mainDataDirectoryName());
+    QList<FileSend> sends;
     for (const data::DataPackageElement &element : package->elementList)
-        sendToKeyboard(folder.absoluteFilePath(element.filePath), element.category,
-                       element.areaNum);
+        sends.append({folder.absoluteFilePath(element.filePath), element.category, element.areaNum});
+    sendFilesToKeyboard(sends);
 }
 
 bool KeyboardTreeView::isEmptyArea(int area) const

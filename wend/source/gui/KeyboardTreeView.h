@@ -3,13 +3,18 @@
 #include "CommandQueue.h"
 #include "CommandResults.h"
 #include "KeyboardAreaDataList.h"
+#include "Owner.h"
 #include "RemoteTreeView.h"
 
 #include <QMap>
 #include <QSet>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
+
 class QStandardItemModel;
+class QThreadPool;
 
 namespace nuv::lodge::comm {
 class KeyboardCommunicator;
@@ -33,6 +38,7 @@ class KeyboardTreeView : public RemoteTreeView
 
 public:
     explicit KeyboardTreeView(QWidget *parent = nullptr);
+    ~KeyboardTreeView() override;
 
     static const QString ErrorText;
     static const QString LoadingText;
@@ -51,6 +57,18 @@ public:
     void dropToSelfAreaEventProc(QModelIndex, const QMimeData *) override { }
 
     virtual void sendToKeyboard(QString path, const data::DataCategory *category, int area);
+    // A file for an area; a null category is the one shown.
+    struct FileSend
+    {
+        QString path;
+        const data::DataCategory *category = nullptr;
+        int area = 0;
+    };
+    // Reads the files on a worker, the list showing that it waits, and checks and sends
+    // each once read, in their order.
+    void sendFilesToKeyboard(const QList<FileSend> &sends);
+    // Files read for a send whose answer has not come.
+    bool isReadingFiles() const { return m_fileReads > 0; }
     virtual void clearDataArea(int area);
     virtual bool existData(int row);
 
@@ -123,6 +141,7 @@ private:
                             sysex::PS::Category category);
     int lowestArea(const data::DataCategory *category) const;
     bool deviceOpen() const;
+    void sendFileContents(const FileSend &send, const std::optional<QByteArray> &bytes);
 
     QStandardItemModel *m_items;
     data::KeyboardAreaDataList areaDataList;
@@ -130,6 +149,10 @@ private:
     int infoGettingRetryCount = 0;
     QTimer areaDataLoadTimer;
     QSet<int> requestedAreas;
+    // Of the files read for sends: none ends another.
+    etc::Owner m_fileRead;
+    std::unique_ptr<QThreadPool> m_fileReadPool;
+    int m_fileReads = 0;
 };
 
 } // namespace nuv::lodge::gui

@@ -16,7 +16,6 @@
 #include "OwnedWork.h"
 #include "PackageFile.h"
 #include "SampleFile.h"
-#include "WaitingNotifierWindow.h"
 #include "ZarnFile.h"
 
 #include <QDate>
@@ -85,7 +84,7 @@ bool LocalTreeViewSortFilterProxyModel::fileSizeCompare(const QModelIndex &a,
 
 // Rename.
 
-void LocalTreeViewDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+void LocalTreeViewDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
                                          const QModelIndex &index) const
 {
     auto *line = qobject_cast<QLineEdit *>(editor);
@@ -100,15 +99,10 @@ void LocalTreeViewDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
     if (newName == oldName)
         return;
     const QDir folder = view->dataDirecotry();
-    const QString oldPath = folder.absoluteFilePath(oldName);
-    const QString newPath = folder.absoluteFilePath(newName);
-    if (QFileInfo(oldPath).absolutePath() != QFileInfo(newPath).absolutePath())
+    if (QFileInfo(folder.absoluteFilePath(oldName)).absolutePath()
+        != QFileInfo(folder.absoluteFilePath(newName)).absolutePath())
         return;
-    if (!etc::FileRenamer::execute(oldPath, newPath))
-        return;
-    line->setText(newName);
-    QStyledItemDelegate::setModelData(editor, model, index);
-    Q_EMIT modelDataChanged();
+    view->renameRow(index, oldName, newName);
 }
 
 // The list.
@@ -122,7 +116,6 @@ LocalTreeView::LocalTreeView(QWidget *parent)
     m_proxy->setSourceModel(m_items);
     setModel(m_proxy);
     setItemDelegate(m_delegate);
-    connect(m_delegate, SIGNAL(modelDataChanged()), this, SIGNAL(fileRenamed()));
     connect(selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
             SLOT(emitSelectedFileName(QItemSelection, QItemSelection)));
     dropToInterfaceColumnOnly = false;
@@ -325,28 +318,44 @@ void LocalTreeView::dragEnterEvent(QDragEnterEvent *event)
 
 void LocalTreeView::whenDataFolderThere(std::function<void()> then)
 {
+    inDataFolder([then](const QString &) -> FolderAnswer { return [then](bool) { then(); }; },
+                 [this, then] { whenDataFolderThere(then); });
+}
+
+void LocalTreeView::inDataFolder(FolderWork work, std::function<void()> askAgain)
+{
     const QString folder = dataDirecotry().absolutePath();
     const bool isDefault = etc::Settings::get()->isDefaultDataDirectory(folder);
     ++m_folderChecks;
     updateWaitCursor();
-    const auto look = [folder, isDefault] {
+    struct Answer
+    {
+        bool there = false;
+        FolderAnswer then;
+    };
+    const auto look = [folder, isDefault, work = std::move(work)] {
         velk::data::SampleFile::aboutToTouch(folder);
         etc::Settings::prepareDataDirectory(folder, isDefault);
-        return etc::MountTable::folderThere(folder);
+        Answer answer;
+        answer.there = etc::MountTable::folderThere(folder);
+        if (answer.there && work)
+            answer.then = work(folder);
+        return answer;
     };
     etc::runOwnedWork(m_folderCheck.ticket(), *m_folderCheckPool, look,
-                      [this, folder, then = std::move(then)](bool there) {
+                      [this, folder, askAgain = std::move(askAgain)](const Answer &answer) {
                           --m_folderChecks;
                           updateWaitCursor();
+                          const bool sameFolder = dataDirecotry().absolutePath() == folder;
                           // Asked of a folder the user has changed since: the new one is asked.
-                          if (dataDirecotry().absolutePath() != folder) {
-                              whenDataFolderThere(then);
+                          if (!sameFolder && askAgain) {
+                              askAgain();
                               return;
                           }
-                          if (there)
-                              then();
-                          else
+                          if (!answer.there)
                               MessageDialog::request(int(MessageDialog::Type::DataFolderMissing));
+                          else if (answer.then)
+                              answer.then(sameFolder);
                       });
 }
 
@@ -382,41 +391,62 @@ void LocalTreeView::receiveFromKeyboard(const DataCategory *category, int area,
         title = tr("Receiving ") + category->displayName() + tr(" Data");
     }
 
-    whenDataFolderThere([this, category, area, compareInfo, title]() mutable {
-        if (!communicator)
-            return;
-        const QDir folder = dataDirecotry();
-        QFile probe(etc::DirectoryManager(folder).getRandomUniqueFilePath(QStringLiteral("dummy"),
-                                                                          false, QString()));
-        if (!probe.open(QIODevice::WriteOnly)) {
-            MessageDialog::request(comm::CommandErrorCode::FileWriteError);
-            return;
-        }
-        probe.remove();
-        probe.close();
-
-        const QList<int> psCategories = category->psCategoryList();
-        const QList<int> areas = category->getUserAreaCorresponding(category->uiAreaIndex(), area);
-        QList<comm::BulkDumpData> blocks;
-        for (int i = 0; i < psCategories.size() && i < areas.size(); ++i) {
-            comm::BulkDumpData block;
-            block.category = sysex::PS::Category(psCategories.at(i));
-            block.memType = category->memType();
-            block.number = quint32(areas.at(i));
-            blocks.append(block);
-        }
-        comm::KeyboardCommunicator::ConnectInfo info;
-        info.receiver = this;
-        info.startedSlot = SLOT(emitCommandTitle(QVariant));
-        info.finishedSlot = SLOT(onFinishBulkReceive(QVariant));
-        info.progressSlot = SLOT(emitCommandProgress(int, int));
-        info.canceller = canceler.sender;
-        info.cancelSignal = canceler.signal();
-        info.suspender = suspender.sender;
-        info.suspendSignal = suspender.signal();
-        communicator->beginBulkReceive(blocks, title, compareInfo, info);
-        Q_EMIT newCommandRegistered();
+    // The folder is tried for a write on the worker before the keyboard is asked.
+    const auto probe = [this, category, area, compareInfo, title](const QString &folder) -> FolderAnswer {
+        QFile file(etc::DirectoryManager(QDir(folder))
+                           .getRandomUniqueFilePath(QStringLiteral("dummy"), false, QString()));
+        const bool writable = file.open(QIODevice::WriteOnly);
+        if (writable)
+            file.remove();
+        return [this, category, area, compareInfo, title, writable](bool) mutable {
+            if (!writable) {
+                MessageDialog::request(comm::CommandErrorCode::FileWriteError);
+                return;
+            }
+            beginReceive(category, area, compareInfo, title);
+        };
+    };
+    inDataFolder(probe, [this, category, area, compareInfo]() mutable {
+        receiveFromKeyboard(category, area, compareInfo);
     });
+}
+
+void LocalTreeView::beginReceive(const DataCategory *category, int area,
+                                 comm::UserDataCompareInfo &compareInfo, const QString &title)
+{
+    if (!communicator)
+        return;
+    const QList<int> psCategories = category->psCategoryList();
+    const QList<int> areas = category->getUserAreaCorresponding(category->uiAreaIndex(), area);
+    QList<comm::BulkDumpData> blocks;
+    for (int i = 0; i < psCategories.size() && i < areas.size(); ++i) {
+        comm::BulkDumpData block;
+        block.category = sysex::PS::Category(psCategories.at(i));
+        block.memType = category->memType();
+        block.number = quint32(areas.at(i));
+        blocks.append(block);
+    }
+    comm::KeyboardCommunicator::ConnectInfo info = commandConnection(
+            SLOT(emitCommandTitle(QVariant)), SLOT(onFinishBulkReceive(QVariant)),
+            SLOT(emitCommandProgress(int, int)));
+    communicator->beginBulkReceive(blocks, title, compareInfo, info);
+    Q_EMIT newCommandRegistered();
+}
+
+comm::KeyboardCommunicator::ConnectInfo LocalTreeView::commandConnection(const char *started,
+                                                                       const char *finished,
+                                                                       const char *progress) const
+{
+    comm::KeyboardCommunicator::ConnectInfo info;
+    info.receiver = this;
+    info.startedSlot = started;
+    info.finishedSlot = finished;
+    info.progressSlot = progress;
+    info.canceller = canceler.sender;
+    info.cancelSignal = canceler.signal();
+    info.suspender = suspender.sender;
+    info.suspendSignal = suspender.signal();
+    return info;
 }
 
 void LocalTreeView::onFinishBulkReceive(QVariant result)
@@ -450,32 +480,34 @@ void LocalTreeView::onFinishBulkReceive(QVariant result)
     } else {
         baseName = r.name.trimmed();
     }
-    // The folder may have gone while the keyboard sent.
-    whenDataFolderThere([this, r, category, baseName] {
-        QList<file::ZarnFileBody> bodies;
-        bodies.append({r.category, r.data});
-        for (const comm::BulkDumpData &block : r.appendixList)
-            bodies.append({block.category, block.data});
-        const file::AbstractFilePtr created = category->createFile();
-        auto *zarn = dynamic_cast<file::ZarnFile *>(created.data());
-        if (!zarn) {
-            MessageDialog::request(file::AbstractFile::Error::WriteError);
-            return;
-        }
+    QList<file::ZarnFileBody> bodies;
+    bodies.append({r.category, r.data});
+    for (const comm::BulkDumpData &block : r.appendixList)
+        bodies.append({block.category, block.data});
+    const file::AbstractFilePtr created = category->createFile();
+    auto *zarn = dynamic_cast<file::ZarnFile *>(created.data());
+    QByteArray image;
+    file::AbstractFile::Error::E error = file::AbstractFile::Error::WriteError;
+    if (zarn) {
         zarn->setDataList(bodies);
+        error = created->save(image);
+    }
+    const QString name = etc::AvailableFileName::get(baseName);
+    const QString suffix = category->extension();
+    // The folder may have gone while the keyboard sent.
+    inDataFolder([this, error, image, name, suffix](const QString &folder) -> FolderAnswer {
+        file::AbstractFile::Error::E written = error;
         // Created exclusively under its free name: a link planted there meanwhile only
         // takes that name.
-        QByteArray image;
-        file::AbstractFile::Error::E error = created->save(image);
-        if (error == file::AbstractFile::Error::NoError
-            && etc::DirectoryManager(dataDirecotry())
-                       .writeUniqueFile(etc::AvailableFileName::get(baseName), category->extension(),
-                                        image)
-                       .isEmpty())
-            error = file::AbstractFile::Error::WriteError;
-        if (error != file::AbstractFile::Error::NoError)
-            MessageDialog::request(error);
-        reload();
+        if (written == file::AbstractFile::Error::NoError
+            && etc::DirectoryManager(QDir(folder)).writeUniqueFile(name, suffix, image).isEmpty())
+            written = file::AbstractFile::Error::WriteError;
+        return [this, written](bool sameFolder) {
+            if (written != file::AbstractFile::Error::NoError)
+                MessageDialog::request(written);
+            if (sameFolder)
+                reload();
+        };
     });
 }
 
@@ -506,39 +538,48 @@ void LocalTreeView::packageInsideDataDropped(const MimeData *mime)
 {
     if (!mime->packageFile || !mime->category)
         return;
-    // Taken at the drop: the package may change while the folder is looked at.
+    // Taken at the drop: the package may change while the folder is looked at. The copy
+    // opens its archive afresh on the worker, sharing no handle with the package page.
+    file::PackageFile package;
+    package.categories = mime->packageFile->categories;
+    package.filePath = mime->packageFile->filePath;
+    package.modelName = mime->packageFile->modelName;
     const QString key = mime->category->keyName();
-    QList<QPair<QString, QByteArray>> elements;
-    for (int area : mime->areas) {
-        const QFileInfo display(mime->packageFile->getDisplayFileName(key, area));
-        QByteArray data;
-        if (mime->packageFile->getData(key, area, data) != 0 || data.isEmpty()) {
-            MessageDialog::request(MessageDialog::Type::FileReadError, display.fileName());
-            continue;
-        }
-        elements.append({display.fileName(), data});
-    }
-    if (elements.isEmpty())
-        return;
-    whenDataFolderThere([this, elements] {
-        const etc::DirectoryManager folder(dataDirecotry());
-        for (const auto &element : elements) {
+    const QList<int> areas = mime->areas;
+    inDataFolder([this, package, key, areas](const QString &path) -> FolderAnswer {
+        const etc::DirectoryManager folder {QDir(path)};
+        QStringList unread;
+        int unwritten = 0;
+        for (int area : areas) {
+            const QString display = QFileInfo(package.getDisplayFileName(key, area)).fileName();
+            QByteArray data;
+            if (package.getData(key, area, data) != 0 || data.isEmpty()) {
+                unread.append(display);
+                continue;
+            }
             // The whole name passes the rule, suffix included: a package's display name is
             // the package writer's text, controls and format characters and all.
-            const QString name = etc::AvailableFileName::getFileName(element.first);
+            const QString name = etc::AvailableFileName::getFileName(display);
             const int dot = name.indexOf(QLatin1Char('.'));
             const QString base = dot < 0 ? name : name.left(dot);
             const QString suffix = dot < 0 ? QString() : name.mid(dot);
-            if (folder.writeUniqueFile(base, suffix, element.second).isEmpty())
-                MessageDialog::request(MessageDialog::Type::FileWriteError);
+            if (folder.writeUniqueFile(base, suffix, data).isEmpty())
+                ++unwritten;
         }
-        reload();
+        return [this, unread, unwritten](bool sameFolder) {
+            for (const QString &name : unread)
+                MessageDialog::request(MessageDialog::Type::FileReadError, name);
+            for (int i = 0; i < unwritten; ++i)
+                MessageDialog::request(MessageDialog::Type::FileWriteError);
+            if (sameFolder)
+                reload();
+        };
     });
 }
 
 void LocalTreeView::copyDroppedFiles(QStringList paths)
 {
-    whenDataFolderThere([this, paths] { copyAcceptedFiles(paths); });
+    copyAcceptedFiles(paths);
 }
 
 void LocalTreeView::copyAcceptedFiles(const QStringList &paths)
@@ -551,8 +592,13 @@ void LocalTreeView::copyAcceptedFiles(const QStringList &paths)
     }
     if (files.isEmpty())
         return;
-    etc::ShellFileCopy::execute(files, dataDirecotry());
-    reload();
+    inDataFolder([this, files](const QString &folder) -> FolderAnswer {
+        etc::ShellFileCopy::execute(files, QDir(folder));
+        return [this](bool sameFolder) {
+            if (sameFolder)
+                reload();
+        };
+    });
 }
 
 QMimeData *LocalTreeView::createMimeData(QList<QModelIndex> indexes)
@@ -575,39 +621,72 @@ bool LocalTreeView::deleteSelectedFile()
     const QModelIndexList indexes = selectedIndexes();
     if (indexes.isEmpty())
         return false;
-    WaitingNotifierWindow wait(this);
-    wait.display();
-    const QDir folder = dataDirecotry();
     QStringList names;
     for (const QModelIndex &index : indexes) {
         if (index.column() == 0)
             names.append(index.data().toString());
     }
-    bool failed = false;
-    for (const QString &name : names) {
-        if (!etc::TrashBoxSender::send(folder.absoluteFilePath(name)))
-            failed = true;
-    }
-    if (failed)
-        MessageDialog::request(MessageDialog::Type::FileWriteError);
     const int row = indexes.first().row();
     const int column = indexes.first().column();
-    // The row that took the place of the first one trashed, once the folder has answered.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &LocalTreeView::listed, this, [this, row, column, connection] {
-        disconnect(*connection);
-        const QModelIndex next = model()->index(row, column);
-        if (next.isValid())
-            selectionModel()->select(next, QItemSelectionModel::Select);
+    const DataCategory *category = displayedCategory;
+    inDataFolder([this, names, row, column, category](const QString &path) -> FolderAnswer {
+        const QDir folder(path);
+        bool failed = false;
+        for (const QString &name : names) {
+            if (!etc::TrashBoxSender::send(folder.absoluteFilePath(name)))
+                failed = true;
+        }
+        return [this, failed, row, column, category](bool sameFolder) {
+            if (failed)
+                MessageDialog::request(MessageDialog::Type::FileWriteError);
+            Q_EMIT fileDeleted();
+            // The list shows another folder or category by now: its own listing stands.
+            if (!sameFolder || displayedCategory != category)
+                return;
+            // The row that took the place of the first one trashed, once the folder has
+            // answered.
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = connect(this, &LocalTreeView::listed, this,
+                                  [this, row, column, connection] {
+                                      disconnect(*connection);
+                                      const QModelIndex next = model()->index(row, column);
+                                      if (next.isValid())
+                                          selectionModel()->select(next,
+                                                                   QItemSelectionModel::Select);
+                                  });
+            reload();
+        };
     });
-    reload();
-    return !failed;
+    return true;
 }
 
 void LocalTreeView::sendToTrash()
 {
     deleteSelectedFile();
-    Q_EMIT fileDeleted();
+}
+
+void LocalTreeView::renameRow(const QModelIndex &row, const QString &oldName,
+                              const QString &newName)
+{
+    // Kept on the GUI thread: a persistent index is the model's, not the worker's.
+    const int asked = ++m_renamesAsked;
+    m_renamedRows.insert(asked, QPersistentModelIndex(row));
+    const DataCategory *category = displayedCategory;
+    inDataFolder([this, asked, oldName, newName, category](const QString &path) -> FolderAnswer {
+        const QDir folder(path);
+        const bool renamed = etc::FileRenamer::execute(folder.absoluteFilePath(oldName),
+                                                       folder.absoluteFilePath(newName));
+        return [this, asked, oldName, newName, category, renamed](bool sameFolder) {
+            const QPersistentModelIndex shown = m_renamedRows.take(asked);
+            if (!renamed)
+                return;
+            // The row still shows the file it was asked of.
+            if (sameFolder && displayedCategory == category && shown.isValid()
+                && shown.data().toString() == oldName)
+                model()->setData(shown, newName);
+            Q_EMIT fileRenamed();
+        };
+    });
 }
 
 QDir PcTreeView::dataDirecotry()

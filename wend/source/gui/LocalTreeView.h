@@ -2,11 +2,13 @@
 
 #include "BaseTreeView.h"
 #include "CommandResults.h"
+#include "KeyboardCommunicator.h"
 #include "Owner.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 
@@ -15,9 +17,6 @@
 
 class QThreadPool;
 
-namespace nuv::lodge::comm {
-class KeyboardCommunicator;
-}
 namespace nuv::lodge::data {
 class MimeData;
 }
@@ -51,9 +50,6 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
-
-Q_SIGNALS:
-    void modelDataChanged() const;
 };
 
 // The user-data files of one category in one folder of the computer: sorted, renamed
@@ -82,19 +78,31 @@ public:
     // otherwise says it does not exist. A chosen folder that is gone is not made again, so
     // nothing is written anywhere.
     void whenDataFolderThere(std::function<void()> then);
+    // What a work in the folder gives back, run on the GUI thread: told whether the list
+    // still shows the folder the work was asked of.
+    using FolderAnswer = std::function<void(bool sameFolder)>;
+    using FolderWork = std::function<FolderAnswer(const QString &folder)>;
+    // Runs `work` on the folder's worker, behind the writes asked before it, once the folder
+    // is there (otherwise says it does not exist), and its answer on the GUI thread. With
+    // `askAgain`, a folder changed meanwhile runs that instead of the answer.
+    void inDataFolder(FolderWork work, std::function<void()> askAgain = {});
+    // Renames the file of `row` (a row of the list's model) on the worker; the row takes the
+    // new name once it is on the disk.
+    void renameRow(const QModelIndex &row, const QString &oldName, const QString &newName);
 
     void receiveFromKeyboard(const data::DataCategory *category, int area,
                              comm::UserDataCompareInfo &compareInfo);
     void packageInsideDataDropped(const data::MimeData *mime);
     void copyDroppedFiles(QStringList paths);
-    // Copies those of `paths` the list takes into the folder, once it was found there.
+    // Copies those of `paths` the list takes into the folder on the worker, once it was
+    // found there.
     void copyAcceptedFiles(const QStringList &paths);
 
     QStandardItemModel *itemModel() const { return m_items; }
     LocalTreeViewSortFilterProxyModel *sortProxy() const { return m_proxy; }
     // A listing asked for whose answer has not been shown.
     bool isListing() const { return m_listingAsked; }
-    // A look at the folder before a write whose answer has not come.
+    // A look at the folder, or a write into it, whose answer has not come.
     bool isCheckingFolder() const { return m_folderChecks > 0; }
 
 Q_SIGNALS:
@@ -133,6 +141,11 @@ protected:
                     ListingFilter filter = {}, std::function<void()> filled = {});
     // The files of `category`, with its icons.
     void listCategory(const data::DataCategory *category, std::function<void()> filled = {});
+    // A keyboard command's reports to this list's slots, steered by the host's cancel and
+    // suspend.
+    comm::KeyboardCommunicator::ConnectInfo commandConnection(const char *started,
+                                                              const char *finished,
+                                                              const char *progress) const;
 
 private Q_SLOTS:
     void emitCommandTitle(QVariant v) { Q_EMIT commandStarted(v); }
@@ -141,6 +154,8 @@ private Q_SLOTS:
     void emitSelectedFileName(QItemSelection, QItemSelection);
 
 private:
+    void beginReceive(const data::DataCategory *category, int area,
+                      comm::UserDataCompareInfo &compareInfo, const QString &title);
     void showListingWait(bool waiting);
     void updateWaitCursor();
 
@@ -151,10 +166,13 @@ private:
     etc::Owner m_listing;
     std::unique_ptr<QThreadPool> m_listingPool;
     bool m_listingAsked = false;
-    // Of the folder's looks before a write: none ends another.
+    // Of the folder's looks and writes: none ends another.
     etc::Owner m_folderCheck;
     std::unique_ptr<QThreadPool> m_folderCheckPool;
     int m_folderChecks = 0;
+    // The rows of the renames asked, by the number each was asked under.
+    QHash<int, QPersistentModelIndex> m_renamedRows;
+    int m_renamesAsked = 0;
 };
 
 // The computer file list over the main data folder.

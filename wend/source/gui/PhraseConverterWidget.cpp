@@ -104,15 +104,10 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
             return;
 
         comm::KeyboardCommunicator *communicator = comm::KeyboardCommunicator::instance();
-        comm::KeyboardCommunicator::ConnectInfo info;
-        info.receiver = this;
-        info.startedSlot = SLOT(onStartPhraseConvert(QVariant));
-        info.finishedSlot = SLOT(onFinishPhraseConvert(QVariant));
-        info.progressSlot = SLOT(onProgressPhraseConvert(int,int));
-        info.canceller = canceler.sender;
-        info.cancelSignal = canceler.signal();
-        info.suspender = suspender.sender;
-        info.suspendSignal = suspender.signal();
+        comm::KeyboardCommunicator::ConnectInfo info
+                = commandConnection(SLOT(onStartPhraseConvert(QVariant)),
+                                    SLOT(onFinishPhraseConvert(QVariant)),
+                                    SLOT(onProgressPhraseConvert(int,int)));
 
         const QDir folder = dataDirecotry();
         const QString extension = data::phraseDataCategory()->extension();

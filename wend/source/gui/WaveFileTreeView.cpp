@@ -8,6 +8,7 @@
 #include "MimeData.h"
 #include "WavFileHeader.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 
@@ -19,7 +20,10 @@ using file::CardAudioInfo;
 
 AbstractWaveFileTreeView::AbstractWaveFileTreeView(QWidget *parent)
     : LocalTreeView(parent)
-{ }
+{
+    // The card's lists are read again once the Trash has taken the files.
+    connect(this, &LocalTreeView::fileDeleted, this, &BaseTreeView::allReloadRequired);
+}
 
 QDir AbstractWaveFileTreeView::dataDirecotry()
 {
@@ -103,25 +107,41 @@ unsigned long long AbstractWaveFileTreeView::getRecordedDataLength(const QString
     return quint64(header.dataEnd()) + 1;
 }
 
-bool AbstractWaveFileTreeView::recordedDataLength(const QString &path, unsigned long long *length)
+void AbstractWaveFileTreeView::whenCardFileTaken(const QString &path,
+                                                 std::function<void(unsigned long long)> begin)
 {
-    try {
-        *length = getRecordedDataLength(path);
-        return true;
-    } catch (CommandErrorCode::T code) {
-        Q_EMIT notifyError(code, QString());
-        Q_EMIT allReloadRequired();
-        return false;
-    }
+    // The card file's header is read on the folder's worker, with the folder's look.
+    const auto read = [this, path, begin](const QString &) -> FolderAnswer {
+        // A card file made a link since the list was read leads anywhere: it is not copied.
+        if (QFileInfo(path).isSymLink())
+            return {};
+        CommandErrorCode::T refusal = CommandErrorCode::NoError;
+        unsigned long long limit = 0;
+        try {
+            limit = getRecordedDataLength(path);
+        } catch (CommandErrorCode::T code) {
+            refusal = code;
+        }
+        return [this, refusal, limit, begin](bool) {
+            if (refusal != CommandErrorCode::NoError) {
+                Q_EMIT notifyError(refusal, QString());
+                Q_EMIT allReloadRequired();
+                return;
+            }
+            if (communicator)
+                begin(limit);
+        };
+    };
+    inDataFolder(read, [this, path, begin] { whenCardFileTaken(path, begin); });
 }
 
 void AbstractWaveFileTreeView::executeWaveDataCopy(const QString &path, const CardAudioInfo &info,
                                                    const QString &suffix, const QString &startInfo)
 {
-    whenDataFolderThere([this, path, name = info.displayName, suffix, startInfo] {
-        unsigned long long limit = 0;
-        if (!communicator || !recordedDataLength(path, &limit))
-            return;
+    if (!communicator)
+        return;
+    whenCardFileTaken(path, [this, path, name = info.displayName, suffix,
+                             startInfo](unsigned long long limit) {
         communicator->beginFileCopy(path, name, suffix, dataDirecotry(), limit, startInfo, this,
                                     SIGNAL(commandStarted(QVariant)),
                                     SLOT(onFinishFileCopyCommand(QVariant)),
@@ -135,10 +155,10 @@ void AbstractWaveFileTreeView::executeRecordedAudioExport(const QString &path,
                                                           const CardAudioInfo &info,
                                                           const QString &startInfo)
 {
-    whenDataFolderThere([this, path, name = info.displayName, startInfo] {
-        unsigned long long limit = 0;
-        if (!communicator || !recordedDataLength(path, &limit))
-            return;
+    if (!communicator)
+        return;
+    whenCardFileTaken(path, [this, path, name = info.displayName,
+                             startInfo](unsigned long long limit) {
         communicator->beginRecordedAudioExport(
                 path, name, dataDirecotry(), limit, startInfo, this,
                 SIGNAL(commandStarted(QVariant)), SLOT(onFinishFileAudioExportCommand(QVariant)),
@@ -161,12 +181,6 @@ void AbstractWaveFileTreeView::onFinishFileAudioExportCommand(QVariant result)
 void AbstractWaveFileTreeView::onFinishFileCopyCommand(QVariant result)
 {
     onFinishFileAudioExportCommand(result);
-}
-
-void AbstractWaveFileTreeView::sendToTrash()
-{
-    LocalTreeView::sendToTrash();
-    Q_EMIT allReloadRequired();
 }
 
 // WAVE list.

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace nuv::lodge::gui {
 
 // Audio files in the main data folder. Card audio dragged here is fetched: copied
@@ -43,11 +45,11 @@ public Q_SLOTS:
     void reload() override;
     void onFinishFileAudioExportCommand(QVariant result);
     void onFinishFileCopyCommand(QVariant result);
-    void sendToTrash() override;
 
 private:
-    // Fills the byte limit, or reports and asks for the reload; false when refused.
-    bool recordedDataLength(const QString &path, unsigned long long *length);
+    // Runs `begin` with the byte limit of the card file at `path`, read on the worker once
+    // the data folder is there; a refused file is reported and the lists read again.
+    void whenCardFileTaken(const QString &path, std::function<void(unsigned long long)> begin);
 };
 
 // The WAVE files of the audio page.

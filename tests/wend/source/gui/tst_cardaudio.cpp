@@ -4,6 +4,7 @@
 #include "CardAudioWidget.h"
 #include "CardFileProtection.h"
 #include "CardFixtures.h"
+#include "FileCalls.h"
 #include "HeldReads.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
@@ -24,6 +25,7 @@
 #include <QStandardItemModel>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -46,6 +48,13 @@ template<typename List>
 bool listedAgain(List &list)
 {
     return QTest::qWaitFor([&list] { return !list.isListing(); }, 30000);
+}
+
+// Until the card has answered the Trash asked of it.
+bool trashed(CardAudioPlayOnlyTreeView &list)
+{
+    list.sendToTrash();
+    return QTest::qWaitFor([&list] { return !list.isWritingCard(); }, 30000);
 }
 
 class Recorder : public QObject
@@ -155,6 +164,8 @@ private Q_SLOTS:
     void pageReloadWithCardPulled();
     void pageWaitsForASilentCard_data();
     void pageWaitsForASilentCard();
+    void cardWritesStayOffTheGuiThread_data();
+    void cardWritesStayOffTheGuiThread();
 
 private:
     QString card(const QString &volume = "KEYCARD") const { return m_root->filePath("media/" + volume); }
@@ -365,6 +376,8 @@ void TestCardAudio::dragPayload()
     test::writeFile(pc("secret.wav"), playable());
     const QString linked = QDir(musicDat()).filePath("_A000001.WV7");
     QVERIFY(QFile::remove(linked) && QFile::link(pc("secret.wav"), linked));
+    play.reload();
+    QVERIFY(listedAgain(play));
     QScopedPointer<QMimeData> safe(play.createMimeData({play.model()->index(0, 0), play.model()->index(1, 0)}));
     auto *safePayload = qobject_cast<lodge::data::MimeData *>(safe.data());
     QVERIFY(safePayload);
@@ -415,7 +428,7 @@ void TestCardAudio::trashStopsAtFirstFailure()
     QVERIFY(QFile::remove(QDir(musicDat()).filePath("_A000001.WV7")));
     selectRows(list, {0, 1});
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
     QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000002.WV7")));
     QStringList names;
@@ -429,7 +442,7 @@ void TestCardAudio::trashStopsAtFirstFailure()
     QVERIFY(listedAgain(list));
     selectRows(list, {1});
     m_messages.types.clear();
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QVERIFY(m_messages.types.isEmpty());
     QCOMPARE(control().cardAudioInfos.size(), 1);
     QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
@@ -444,7 +457,7 @@ void TestCardAudio::trashWithUnreadableControlFile()
     QVERIFY(test::writeFile(test::controlFilePath(card()), "garbled"));
     selectRows(list, {0});
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileFormatError});
     QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000001.WV7")));
     QFile file(test::controlFilePath(card()));
@@ -472,7 +485,7 @@ void TestCardAudio::deletionRacingCopyKeepsBoth()
         QTest::qWait(100);
         selectRows(list, {0});
     }
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QTRY_COMPARE(finished.size(), 1);
     const CardAudioControlFile file = control();
     QCOMPARE(file.cardAudioInfos.size(), 1);
@@ -493,7 +506,7 @@ void TestCardAudio::trashAfterTheCardChanged()
     // Another program reorders the list: the row showing Track A deletes Track A.
     QVERIFY(test::writeFile(test::controlFilePath(card()), test::controlFileBytes({b, c, a})));
     selectRows(list, {0});
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QVERIFY(m_messages.types.isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000001.WV7")));
     QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000002.WV7")));
@@ -510,7 +523,7 @@ void TestCardAudio::trashAfterTheCardChanged()
     QVERIFY(test::writeFile(test::controlFilePath(card()), changed));
     selectRows(list, {0, 1});
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
     QCOMPARE(m_messages.details, QStringList {"Track B"});
     QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000002.WV7")));
@@ -538,7 +551,7 @@ void TestCardAudio::trashAfterACardSwapWithEqualFileNames()
     const QByteArray otherList = test::readFile(test::controlFilePath(card()));
     selectRows(list, {0});
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
     QCOMPARE(m_messages.details, QStringList {"Track A"});
     QCOMPARE(test::readFile(QDir(musicDat()).filePath("_A000003.WV7")), otherAudio);
@@ -551,7 +564,7 @@ void TestCardAudio::trashAfterACardSwapWithEqualFileNames()
     QVERIFY(test::makeCard(card(), {resized}));
     m_messages.types.clear();
     m_messages.details.clear();
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
     QVERIFY(QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
     QCOMPARE(control().cardAudioInfos.size(), 1);
@@ -560,7 +573,7 @@ void TestCardAudio::trashAfterACardSwapWithEqualFileNames()
     QVERIFY(QDir(card()).removeRecursively());
     QVERIFY(test::makeCard(card(), {a}));
     m_messages.types.clear();
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QVERIFY(m_messages.types.isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(musicDat()).filePath("_A000003.WV7")));
     QVERIFY(control().cardAudioInfos.isEmpty());
@@ -583,7 +596,7 @@ void TestCardAudio::trashRefusesALinkedMusicDat()
     QVERIFY(QFile::link(elsewhere, musicDat()));
     const QByteArray listBytes = test::readFile(QDir(elsewhere).filePath("KAVROWAV.DIR"));
     QSignalSpy reload(&list, SIGNAL(allReloadRequired()));
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QCOMPARE(m_messages.types, QList<int> {MessageDialog::Type::FileWriteError});
     QCOMPARE(m_messages.details, QStringList {QDir::toNativeSeparators(musicDat())});
     QVERIFY(QFileInfo::exists(QDir(elsewhere).filePath("_A000001.WV7")));
@@ -621,7 +634,7 @@ void TestCardAudio::trashThroughASwappedMusicDat()
         if (!swapped && name == "_A000001.WV7")
             swapped = test::exchangeForLink(musicDat(), test::musicDat(elsewhere), held);
     };
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QVERIFY(swapped);
     QCOMPARE(test::folderImage(test::musicDat(elsewhere)), before);
     QVERIFY(m_messages.types.isEmpty());
@@ -652,7 +665,7 @@ void TestCardAudio::trashOfATrackSwappedForALink()
         if (!swapped && name == "_A000001.WV7")
             swapped = QFile::rename(track, track + ".aside") && QFile::link(own, track);
     };
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QVERIFY(swapped);
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(own).constData(), &info), 0);
@@ -670,7 +683,7 @@ void TestCardAudio::trashKeepsRecordingTitlesByteExact()
     list.reload(QDir(card()));
     QVERIFY(listedAgain(list));
     selectRows(list, {0});
-    list.sendToTrash();
+    QVERIFY(trashed(list));
     QVERIFY(m_messages.types.isEmpty());
     QCOMPARE(test::readFile(test::controlFilePath(card())),
              test::controlFileBytes({take, {"_A000002", "WV7", 2, 400, 0, "Two"}}));
@@ -1100,6 +1113,102 @@ void TestCardAudio::pageWaitsForASilentCard()
     QCOMPARE(column(list->model(), 1), QStringList {"One         "});
     QCOMPARE(list->viewport()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(nuv::velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+}
+
+void TestCardAudio::cardWritesStayOffTheGuiThread_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("silent");
+    for (const char *road : {"card to data folder", "data folder to card", "trash on the card"}) {
+        QTest::addRow("%s, silent folders", road) << QString::fromLatin1(road) << true;
+        QTest::addRow("%s, slow folders", road) << QString::fromLatin1(road) << false;
+    }
+}
+
+// A copy either way and a Trash on the card read and write the card and the data folder
+// off the GUI thread, Qt's own calls included: with both gone silent the window answers and
+// the list shows that it waits; with both slow it goes on; the work lands once they answer.
+void TestCardAudio::cardWritesStayOffTheGuiThread()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, silent);
+    const bool fetch = road == QLatin1String("card to data folder");
+    const bool import = road == QLatin1String("data folder to card");
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "Piano"}}));
+    test::writeFile(pc("Organ.wav"), playable());
+    CardAudioPlayOnlyTreeView cardList;
+    cardList.communicator = m_communicator;
+    cardList.reload(QDir(card()));
+    QVERIFY(listedAgain(cardList));
+    cardList.selectionModel()->select(cardList.model()->index(0, 0), QItemSelectionModel::Select);
+    WaveFileTreeView pcList;
+    pcList.communicator = m_communicator;
+    QVERIFY(listedAgain(pcList));
+    QSignalSpy fetched(&pcList, SIGNAL(commandFinished(QVariant)));
+    QSignalSpy imported(&cardList, SIGNAL(commandFinished(QVariant)));
+    lodge::data::MimeData fromPc(nullptr);
+    fromPc.filePaths = QStringList {pc("Organ.wav")};
+
+    test::fileCalls::Watched cardFolder(card());
+    test::fileCalls::Watched dataFolder(pc());
+    const auto own = [](const std::function<bool()> &look) {
+        const test::fileCalls::TestsOwnCalls ownCalls;
+        return look();
+    };
+    for (test::fileCalls::Watched *folder : {&cardFolder, &dataFolder}) {
+        if (silent)
+            folder->silence();
+        else
+            folder->slow(2, 6);
+    }
+    // The card's row dragged: its payload is built as the drag starts.
+    QScopedPointer<QMimeData> fromCard;
+    if (fetch) {
+        fromCard.reset(cardList.createMimeData({cardList.model()->index(0, 0)}));
+        QVERIFY(fromCard);
+        pcList.dropEventProc(QModelIndex(), fromCard.data());
+    }
+    else if (import)
+        cardList.dropEventProc(QModelIndex(), &fromPc);
+    else
+        cardList.sendToTrash();
+
+    if (silent) {
+        QTRY_VERIFY_WITH_TIMEOUT(cardFolder.held() + dataFolder.held() > 0, 30000);
+        if (fetch) {
+            QVERIFY(pcList.isCheckingFolder());
+            QCOMPARE(pcList.viewport()->cursor().shape(), Qt::WaitCursor);
+        } else if (!import) {
+            QVERIFY(cardList.isWritingCard());
+            QCOMPARE(cardList.viewport()->cursor().shape(), Qt::WaitCursor);
+        }
+        bool answered = false;
+        QTimer::singleShot(0, &cardList, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        cardFolder.answer();
+        dataFolder.answer();
+    }
+    if (fetch) {
+        QTRY_COMPARE_WITH_TIMEOUT(fetched.size(), 1, 30000);
+        QVERIFY(own([this] {
+            const QByteArray copied = test::readFile(pc("Piano.wav"));
+            return !copied.isEmpty()
+                    && copied == test::readFile(QDir(musicDat()).filePath("_A000001.WV7"));
+        }));
+    } else if (import) {
+        QTRY_COMPARE_WITH_TIMEOUT(imported.size(), 1, 30000);
+        QVERIFY(own([this] { return control().cardAudioInfos.size() == 2; }));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!cardList.isWritingCard(), 30000);
+        QVERIFY(own([this] {
+            return control().cardAudioInfos.isEmpty()
+                    && !QFileInfo::exists(QDir(musicDat()).filePath("_A000001.WV7"));
+        }));
+        QCOMPARE(cardList.viewport()->cursor().shape(), Qt::ArrowCursor);
+    }
+    QVERIFY2(cardFolder.guiThreadCalls() == 0, qPrintable(cardFolder.guiThreadLog()));
+    QVERIFY2(dataFolder.guiThreadCalls() == 0, qPrintable(dataFolder.guiThreadLog()));
+    QVERIFY(m_messages.types.isEmpty());
 }
 
 QTEST_MAIN(TestCardAudio)

@@ -1,4 +1,5 @@
 #include "DataCategory.h"
+#include "FileCalls.h"
 #include "GenericChecker.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardInfo.h"
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace nuv;
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void replaceQuestionKeepsTheSessionAlive();
     void clearsSelectedRowsInOrder();
     void dragsCarryFilledAreasOnly();
+    void droppedFileReadOffTheGuiThread_data();
+    void droppedFileReadOffTheGuiThread();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -362,6 +366,7 @@ void TestKeyboardTreeView::dropFillsRowsDownToTheLast()
     QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
     QScopedPointer<data::MimeData> mime(files(paths));
     view.dropEventProc(view.itemModel()->index(998, 1), mime.data());
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isReadingFiles(); }, 30000));
     QCOMPARE(registered.size(), 2);
     QCOMPARE(names(view, 998, 999), (QStringList {KeyboardTreeView::QueuedText, KeyboardTreeView::QueuedText}));
     QVERIFY(test::waitForSignal(finished, 10000, 2));
@@ -378,6 +383,7 @@ void TestKeyboardTreeView::tooLargeFileIsNotSent()
     showPhrases(view);
     QSignalSpy registered(&view, SIGNAL(newCommandRegistered()));
     view.sendToKeyboard(big, nullptr, 4);
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isReadingFiles(); }, 30000));
     QCOMPARE(registered.size(), 0);
     QCOMPARE(m_messages.types, QList<int> {gui::MessageDialog::Type::FileTooLarge});
     QCOMPARE(m_messages.details.first().toString(), QStringLiteral("big.ZPH"));
@@ -385,7 +391,7 @@ void TestKeyboardTreeView::tooLargeFileIsNotSent()
     // A file that cannot be opened is a read error with no text.
     QSignalSpy errors(&view, SIGNAL(notifyError(nuv::lodge::comm::CommandErrorCode::T, QString)));
     view.sendToKeyboard(path(QStringLiteral("gone.ZPH")), nullptr, 4);
-    QCOMPARE(errors.size(), 1);
+    QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(1).toString(), QString());
     QCOMPARE(registered.size(), 0);
 }
@@ -555,6 +561,53 @@ void TestKeyboardTreeView::dragsCarryFilledAreasOnly()
     view.displayedCategory = data::specDataCategory();
     QScopedPointer<QMimeData> settings(view.createMimeData({index(1)}));
     QVERIFY(!qobject_cast<data::MimeData *>(settings.data())->deletable);
+}
+
+void TestKeyboardTreeView::droppedFileReadOffTheGuiThread_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("silent folder") << true;
+    QTest::newRow("slow folder") << false;
+}
+
+// A file dropped on the list is read on a worker, Qt's own calls included: on a folder gone
+// silent the window answers, shows that it waits and sends nothing yet; the file goes to
+// its area once the folder has answered.
+void TestKeyboardTreeView::droppedFileReadOffTheGuiThread()
+{
+    QFETCH(bool, silent);
+    const QString share = path(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(share));
+    const QString file = QDir(share).filePath(QStringLiteral("far.ZPH"));
+    QVERIFY(fixtures::writeFile(file, fixtures::phraseImage(64, 'f')));
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy registered(&view, SIGNAL(newCommandRegistered()));
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    QScopedPointer<data::MimeData> mime(files({file}));
+
+    test::fileCalls::Watched folder(share);
+    if (silent)
+        folder.silence();
+    else
+        folder.slow(2, 6);
+    view.dropEventProc(view.itemModel()->index(6, 1), mime.data());
+    if (silent) {
+        QTRY_VERIFY_WITH_TIMEOUT(folder.held() > 0, 30000);
+        QVERIFY(view.isReadingFiles());
+        QCOMPARE(view.viewport()->cursor().shape(), Qt::WaitCursor);
+        bool answered = false;
+        QTimer::singleShot(0, &view, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QCOMPARE(registered.size(), 0);
+        folder.answer();
+    }
+    QVERIFY(test::waitForSignal(finished, 10000, 1));
+    QCOMPARE(registered.size(), 1);
+    QCOMPARE(m_areas.area(PS::PHRASEDIR, PS::User, 6).data, QByteArray(64, 'f'));
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY2(folder.guiThreadCalls() == 0, qPrintable(folder.guiThreadLog()));
+    QCOMPARE(m_messages.types.size(), 0);
 }
 
 QTEST_MAIN(TestKeyboardTreeView)

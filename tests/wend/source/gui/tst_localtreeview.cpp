@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -79,20 +80,32 @@ QStringList folderNames(const QString &path)
     return names;
 }
 
-// Drops a package whose one song slot holds the file at `path` on a computer song list.
+// A package whose one song slot holds the file at `path`, dragged from the package page.
+struct PackagedSong
+{
+    explicit PackagedSong(const QString &path)
+        : package(lodge::file::PackageFile::createInitialData({{QStringLiteral("SONG"), 1}},
+                                                              QStringLiteral("QJ-7T")))
+        , mime(&page)
+    {
+        package.setLocalFileData(QStringLiteral("SONG"), 0, path);
+        mime.packageFile = &package;
+        mime.category = lodge::data::songDataCategory();
+        mime.areas = {0};
+    }
+
+    lodge::file::PackageFile package;
+    lodge::gui::DataPackageContentsTreeView page;
+    MimeData mime;
+};
+
+// Drops that package on a computer song list.
 void dropPackagedSong(const QString &path)
 {
-    lodge::file::PackageFile package = lodge::file::PackageFile::createInitialData(
-            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
-    package.setLocalFileData(QStringLiteral("SONG"), 0, path);
+    PackagedSong song(path);
     PcTreeView view;
     QVERIFY(listed(view, lodge::data::songDataCategory()));
-    lodge::gui::DataPackageContentsTreeView contents;
-    MimeData mime(&contents);
-    mime.packageFile = &package;
-    mime.category = lodge::data::songDataCategory();
-    mime.areas = {0};
-    view.dropEventProc(QModelIndex(), &mime);
+    view.dropEventProc(QModelIndex(), &song.mime);
     QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
 }
 
@@ -128,6 +141,8 @@ private Q_SLOTS:
     void onlyTheLastListingOfTheFolderShownIsShown();
     void dropsWaitForASilentFolder_data();
     void dropsWaitForASilentFolder();
+    void writesStayOffTheGuiThread_data();
+    void writesStayOffTheGuiThread();
 
 private:
     QString dataPath() const { return m_root.filePath(QStringLiteral("data")); }
@@ -277,13 +292,13 @@ void TestLocalTreeView::rename()
     editor.setText(typed);
     const QModelIndex index = view.model()->index(0, 0);
     view.itemDelegate()->setModelData(&editor, view.model(), index);
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
     QCOMPARE(folderNames(dataPath()), after);
     QCOMPARE(spy.count(), renamed ? 1 : 0);
     QVERIFY(!QFile::exists(m_root.filePath(QStringLiteral("Up.ZPF"))));
-    if (renamed)
-        QVERIFY(rowNames(view).contains(editor.text()));
-    else
-        QVERIFY(rowNames(view).contains(QStringLiteral("A.ZPF")));
+    QStringList rows = rowNames(view);
+    rows.sort();
+    QCOMPARE(rows, after);
 }
 
 void TestLocalTreeView::extensionsBuiltOnce()
@@ -425,6 +440,8 @@ void TestLocalTreeView::dropsOfFilesAndPackageElements()
     view.dropEventProc(QModelIndex(), &mime);
     QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), (QStringList {"My.Song.ZSQ", "tune.ztn"}),
                               30000);
+    // The words come with the answer, once the worker has written what it could.
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
     QCOMPARE(m_messages.types.count(lodge::gui::MessageDialog::Type::FileReadError), 2);
 
     // A keyboard-area payload without compare entries queues nothing and only reloads.
@@ -561,13 +578,15 @@ void TestLocalTreeView::trashReselectsNextRow()
     QVERIFY(!view.deleteSelectedFile());
     view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
     QVERIFY(view.deleteSelectedFile());
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder(); }, 30000));
+    QCOMPARE(deleted.count(), 1);
     QCOMPARE(folderNames(dataPath()), (QStringList {"a.ZPF", "c.ZPF"}));
     QVERIFY(QFile::exists(m_root.filePath(QStringLiteral("xdg/Trash/files/b.ZPF"))));
     // Once the folder has answered.
     QTRY_COMPARE(view.selectionModel()->selectedRows(0).value(0).data().toString(),
                  QStringLiteral("c.ZPF"));
     view.sendToTrash();
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 2, 30000);
     QCOMPARE(folderNames(dataPath()), QStringList {"a.ZPF"});
     QTRY_VERIFY(!view.isListing());
     QCOMPARE(rowNames(view), QStringList {"a.ZPF"});
@@ -639,16 +658,9 @@ void TestLocalTreeView::dropsWaitForASilentFolder()
     silent.hold(dataPath());
     QMimeData desktop;
     desktop.setUrls({QUrl::fromLocalFile(song)});
-    lodge::file::PackageFile contents = lodge::file::PackageFile::createInitialData(
-            {{QStringLiteral("SONG"), 1}}, QStringLiteral("QJ-7T"));
-    contents.setLocalFileData(QStringLiteral("SONG"), 0, song);
-    lodge::gui::DataPackageContentsTreeView page;
-    MimeData mime(&page);
-    mime.packageFile = &contents;
-    mime.category = lodge::data::songDataCategory();
-    mime.areas = {0};
+    PackagedSong packaged(song);
     if (package)
-        view.dropEventProc(QModelIndex(), &mime);
+        view.dropEventProc(QModelIndex(), &packaged.mime);
     else
         view.dropEventProc(QModelIndex(), &desktop);
     QTRY_VERIFY_WITH_TIMEOUT(silent.waiting(dataPath()), 30000);
@@ -660,8 +672,111 @@ void TestLocalTreeView::dropsWaitForASilentFolder()
     silent.release(dataPath());
     QTRY_COMPARE_WITH_TIMEOUT(folderNames(dataPath()), QStringList {"tune.ZSQ"}, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(rowNames(view), QStringList {"tune.ZSQ"}, 30000);
+    QVERIFY(QTest::qWaitFor([&view] { return !view.isCheckingFolder() && !view.isListing(); }, 30000));
     QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(m_messages.types.isEmpty());
+}
+
+void TestLocalTreeView::writesStayOffTheGuiThread_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("silent");
+    for (const char *road : {"receive saved", "file from the desktop", "package element", "trash",
+                             "rename"}) {
+        QTest::addRow("%s, silent folder", road) << QString::fromLatin1(road) << true;
+        QTest::addRow("%s, slow folder", road) << QString::fromLatin1(road) << false;
+    }
+}
+
+// Every write into the data folder runs on its worker: on a folder gone silent the window
+// answers and shows that it waits, on a slow one it goes on; either way the GUI thread asks
+// the folder nothing, Qt's own calls included, and the list shows the result once the
+// folder has answered.
+void TestLocalTreeView::writesStayOffTheGuiThread()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, silent);
+    const bool receive = road == QLatin1String("receive saved");
+    const DataCategory *category
+            = receive ? static_cast<const DataCategory *>(lodge::data::patchDataCategory())
+                      : lodge::data::songDataCategory();
+    const QString old = QStringLiteral("old") + category->extension();
+    const QString outside = m_root.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString song = QDir(outside).filePath(QStringLiteral("tune.ZSQ"));
+    writeFile(song, "song-data");
+    writeFile(QDir(dataPath()).filePath(old), "old");
+    const int lowest = KeyboardInfo::sm_nowKeyboard->getAreaMinNum(lodge::data::patchDataCategory());
+    m_areas.setArea(PS::PATCH, PS::User, lowest + 1, {QStringLiteral("Stage"), 20, QByteArray(20, 'a')});
+
+    QStringList after;
+    if (receive)
+        after = QStringList {old, QStringLiteral("Stage.ZPF")};
+    else if (road == QLatin1String("trash"))
+        after = QStringList {};
+    else if (road == QLatin1String("rename"))
+        after = QStringList {QStringLiteral("new.ZSQ")};
+    else
+        after = QStringList {old, QStringLiteral("tune.ZSQ")};
+    after.sort();
+
+    PcTreeView view;
+    view.communicator = m_communicator;
+    QVERIFY(listed(view, category));
+    view.selectionModel()->select(view.model()->index(0, 0), QItemSelectionModel::Select);
+    QWidget keyboardList;
+    MimeData areas(&keyboardList);
+    areas.areas = {lowest + 1};
+    areas.compareInfos.insert(lowest + 1, {});
+    QMimeData desktop;
+    desktop.setUrls({QUrl::fromLocalFile(song)});
+    PackagedSong packaged(song);
+    QLineEdit editor;
+    editor.setText(QStringLiteral("new"));
+
+    test::fileCalls::Watched folder(dataPath());
+    const auto folderNow = [&] {
+        const test::fileCalls::TestsOwnCalls own;
+        return folderNames(dataPath());
+    };
+    if (receive) {
+        // The keyboard sends while the folder is still awake; it goes quiet before the save.
+        m_bulk.holdReplies(true);
+        view.dropEventProc(QModelIndex(), &areas);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bulk.heldReplyCount() > 0, 30000);
+    }
+    if (silent)
+        folder.silence();
+    else
+        folder.slow(2, 6);
+    if (receive)
+        m_bulk.holdReplies(false);
+    else if (road == QLatin1String("file from the desktop"))
+        view.dropEventProc(QModelIndex(), &desktop);
+    else if (road == QLatin1String("package element"))
+        view.dropEventProc(QModelIndex(), &packaged.mime);
+    else if (road == QLatin1String("trash"))
+        view.sendToTrash();
+    else
+        view.itemDelegate()->setModelData(&editor, view.model(), view.model()->index(0, 0));
+
+    if (silent) {
+        QTRY_VERIFY_WITH_TIMEOUT(folder.held() > 0 && view.isCheckingFolder(), 30000);
+        QCOMPARE(view.viewport()->cursor().shape(), Qt::WaitCursor);
+        bool answered = false;
+        QTimer::singleShot(0, &view, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QCOMPARE(folderNow(), QStringList {old});
+        folder.answer();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(folderNow(), after, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isCheckingFolder() && !view.isListing(), 30000);
+    QStringList rows = rowNames(view);
+    rows.sort();
+    QCOMPARE(rows, after.isEmpty() ? QStringList {QStringLiteral("No File")} : after);
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY2(folder.guiThreadCalls() == 0, qPrintable(folder.guiThreadLog()));
+    QCOMPARE(m_messages.types, QList<int>());
 }
 
 int main(int argc, char *argv[])
