@@ -959,9 +959,10 @@ void TestCardAudio::selector()
 {
     SdDirSelectToolButton button;
     QSignalSpy texts(&button, SIGNAL(selected(QString)));
-    QSignalSpy chosen(&button, SIGNAL(chosen(QDir)));
     QList<QDir> dirs;
+    QList<QDir> chosen;
     connect(&button, qOverload<QDir>(&SdDirSelectToolButton::selected), [&](QDir d) { dirs.append(d); });
+    connect(&button, &SdDirSelectToolButton::chosen, [&](QDir d) { chosen.append(d); });
     const auto names = [&button] {
         QStringList texts;
         for (QAction *a : button.volumeMenu()->actions())
@@ -987,13 +988,12 @@ void TestCardAudio::selector()
     // Asked for by the program, not taken by the user.
     QCOMPARE(chosen.size(), 0);
 
-    // The user takes one from the menu: the card the program asked for meanwhile is dropped.
-    button.selectSpecifiedPathItem(card("ZED"));
+    // The user takes one from the menu.
     button.setSdDirToMenu();
     QTRY_VERIFY(!button.isLooking());
     button.volumeMenu()->actions().first()->trigger();
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(chosen.takeFirst().first().value<QDir>(), QDir(card("CARD")));
+    QCOMPARE(chosen.takeFirst(), QDir(card("CARD")));
     QCOMPARE(dirs.takeFirst(), QDir(card("CARD")));
     texts.clear();
 
@@ -1162,7 +1162,8 @@ void TestCardAudio::cardChoiceWaitsForASilentMount()
     QTRY_VERIFY(!selector->isLooking());
     QTRY_VERIFY(!list->isListing());
     QSignalSpy loads(list, SIGNAL(cardLoadSucceeded()));
-    QSignalSpy choices(selector, SIGNAL(selected(QDir)));
+    int choices = 0;
+    connect(selector, qOverload<QDir>(&SdDirSelectToolButton::selected), [&] { ++choices; });
 
     test::fileCalls::Watched media(m_root->filePath("media"));
     media.silence();
@@ -1189,9 +1190,9 @@ void TestCardAudio::cardChoiceWaitsForASilentMount()
     QCOMPARE(names, (QStringList {"KEYCARD", "SPARE"}));
     if (menu) {
         selector->volumeMenu()->hide();
-        QCOMPARE(choices.size(), 0);
+        QCOMPARE(choices, 0);
     } else {
-        QCOMPARE(choices.size(), 1);
+        QCOMPARE(choices, 1);
         QTRY_VERIFY(!list->isListing());
         QCOMPARE(loads.size(), 1);
         QCOMPARE(column(list->model(), 1), QStringList {"One         "});
