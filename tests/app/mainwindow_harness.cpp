@@ -131,7 +131,6 @@ int main(int argc, char *argv[])
             for (QWidget *list : audio->commandWidgets())
                 window.connectToProgressIndicator(list);
             auto *selector = audio->findChild<nuv::lodge::gui::SdDirSelectToolButton *>();
-            selector->setSdDirToMenu();
             selector->selectSpecifiedPathItem(card);
         }
     }

@@ -18,10 +18,12 @@ CardAudioWidget::CardAudioWidget(QWidget *parent, FirstLoad load)
     QToolButton *reloadButton = ui->audioReloadButton;
     QProgressBar *bar = ui->sdProgressBar;
 
-    connect(selector, SIGNAL(selected(QString)), computer, SLOT(reload()));
+    // The card list is read once the selector has looked at the card again: one listing
+    // per reload, of the card that is there by then.
+    connect(selector, SIGNAL(chosen(QDir)), computer, SLOT(reload()));
     connect(selector, SIGNAL(selected(QDir)), card, SLOT(reload(QDir)));
+    connect(selector, SIGNAL(chosen(QDir)), this, SLOT(sdCardDirectoryChanged(QDir)));
     connect(reloadButton, SIGNAL(clicked()), computer, SLOT(reload()));
-    connect(reloadButton, SIGNAL(clicked()), card, SLOT(reload()));
     connect(card, SIGNAL(cardLoadFailed()), bar, SLOT(hide()));
     connect(card, SIGNAL(cardLoadSucceeded()), bar, SLOT(show()));
     connect(reloadButton, SIGNAL(clicked()), selector, SLOT(selectLastSelectedItem()));
@@ -45,11 +47,9 @@ void CardAudioWidget::loadStoredCard()
     if (!m_loadPending)
         return;
     m_loadPending = false;
-    SdDirSelectToolButton *selector = ui->sdDirSelectButton;
-    selector->setSdDirToMenu();
-    // Choosing the stored card loads both lists; it is not stored again.
-    selector->selectSpecifiedPathItem(etc::Settings::get()->m_sdCardDirectory);
-    connect(selector, SIGNAL(selected(QDir)), this, SLOT(sdCardDirectoryChanged(QDir)));
+    ui->pcWaveFileTreeView->reload();
+    // Only a card the user takes from the menu is stored: the stored one is not again.
+    ui->sdDirSelectButton->selectSpecifiedPathItem(etc::Settings::get()->m_sdCardDirectory);
 }
 
 void CardAudioWidget::showEvent(QShowEvent *event)

@@ -164,6 +164,8 @@ private Q_SLOTS:
     void pageReloadWithCardPulled();
     void pageWaitsForASilentCard_data();
     void pageWaitsForASilentCard();
+    void cardChoiceWaitsForASilentMount_data();
+    void cardChoiceWaitsForASilentMount();
     void cardWritesStayOffTheGuiThread_data();
     void cardWritesStayOffTheGuiThread();
 
@@ -958,31 +960,52 @@ void TestCardAudio::selector()
     SdDirSelectToolButton button;
     QSignalSpy texts(&button, SIGNAL(selected(QString)));
     QList<QDir> dirs;
+    QList<QDir> chosen;
     connect(&button, qOverload<QDir>(&SdDirSelectToolButton::selected), [&](QDir d) { dirs.append(d); });
+    connect(&button, &SdDirSelectToolButton::chosen, [&](QDir d) { chosen.append(d); });
+    const auto names = [&button] {
+        QStringList texts;
+        for (QAction *a : button.volumeMenu()->actions())
+            texts.append(a->text());
+        return texts;
+    };
     button.setSdDirToMenu();
-    QCOMPARE(button.volumeMenu()->actions().size(), 1);
-    QCOMPARE(button.volumeMenu()->actions().first()->text(), QString("<Not Found>"));
+    QTRY_VERIFY(!button.isLooking());
+    QCOMPARE(names(), QStringList {"<Not Found>"});
     button.volumeMenu()->actions().first()->trigger();
     QCOMPARE(texts.size() + dirs.size(), 0);
 
     QVERIFY(QDir().mkpath(card("ZED")));
     QVERIFY(QDir().mkpath(card("CARD")));
     button.setSdDirToMenu();
-    QStringList names;
-    for (QAction *a : button.volumeMenu()->actions())
-        names.append(a->text());
-    QCOMPARE(names, (QStringList {"CARD", "ZED"}));
+    QTRY_VERIFY(!button.isLooking());
+    QCOMPARE(names(), (QStringList {"CARD", "ZED"}));
     button.selectSpecifiedPathItem(card("ZED"));
+    QTRY_COMPARE(texts.size(), 1);
     QCOMPARE(texts.takeFirst().first().toString(), QString("ZED"));
     QCOMPARE(dirs.takeFirst(), QDir(card("ZED")));
     QCOMPARE(button.lastSelectedPath(), QDir(card("ZED")).absolutePath());
+    // Asked for by the program, not taken by the user.
+    QCOMPARE(chosen.size(), 0);
+
+    // The user takes one from the menu.
+    button.setSdDirToMenu();
+    QTRY_VERIFY(!button.isLooking());
+    button.volumeMenu()->actions().first()->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.takeFirst(), QDir(card("CARD")));
+    QCOMPARE(dirs.takeFirst(), QDir(card("CARD")));
+    texts.clear();
 
     // The chosen volume is pulled: an empty choice, then the button reads "Select".
-    QVERIFY(QDir(card("ZED")).removeRecursively());
+    QVERIFY(QDir(card("CARD")).removeRecursively());
     button.selectLastSelectedItem();
+    QTRY_COMPARE(texts.size(), 1);
     QCOMPARE(texts.takeFirst().first().toString(), QString());
     QCOMPARE(dirs.takeFirst().path(), QString("."));
     QCOMPARE(button.text(), QString("Select  "));
+    QCOMPARE(names(), QStringList {"ZED"});
+    QCOMPARE(chosen.size(), 0);
     button.setButtonText("CARD");
     QCOMPARE(button.text(), QString("CARD  "));
 }
@@ -996,8 +1019,7 @@ void TestCardAudio::pageLoadsStoredCard()
     settings->m_sdCardDirectory = card() + "/";
     CardAudioWidget page;
     Ui_CardAudioWidget *ui = page.form();
-    QCOMPARE(settings->m_sdCardDirectory, card() + "/");
-    QCOMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
+    QTRY_COMPARE(ui->sdDirSelectButton->text(), QString("KEYCARD  "));
     QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
     QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {"One         "});
     QTRY_VERIFY(!ui->pcWaveFileTreeView->isListing());
@@ -1011,12 +1033,11 @@ void TestCardAudio::pageLoadsStoredCard()
     int stores = 0;
     connect(ui->sdDirSelectButton, qOverload<QDir>(&SdDirSelectToolButton::selected), [&] { ++stores; });
     page.reload();
-    // The button's reload and the choice it makes again: the card shown once, as last asked.
-    QVERIFY(ui->cardAudioPlayOnlyTreeView->isListing());
+    // The card is looked at again, then listed once, as it is by then; it is not stored.
+    QTRY_COMPARE(stores, 1);
     QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
     QCOMPARE(loads.size(), 1);
-    QCOMPARE(stores, 1);
-    QCOMPARE(settings->m_sdCardDirectory, QDir(card()).absolutePath());
+    QCOMPARE(settings->m_sdCardDirectory, card() + "/");
 
     // A finished command's reload request presses the reload button.
     QSignalSpy clicks(ui->audioReloadButton, SIGNAL(clicked()));
@@ -1066,8 +1087,8 @@ void TestCardAudio::pageReloadWithCardPulled()
     QVERIFY(QDir(m_root->filePath("media")).rename("KEYCARD", "../pulled"));
     QVERIFY(QDir::setCurrent(m_root->filePath("pulled")));
     page.reload();
+    QTRY_COMPARE(ui->sdDirSelectButton->text(), QString("Select  "));
     QTRY_VERIFY(!ui->cardAudioPlayOnlyTreeView->isListing());
-    QCOMPARE(ui->sdDirSelectButton->text(), QString("Select  "));
     QVERIFY(!ui->cardAudioPlayOnlyTreeView->isEnabled());
     QCOMPARE(column(ui->cardAudioPlayOnlyTreeView->model(), 1), QStringList {QString()});
     QVERIFY(ui->sdProgressBar->isHidden());
@@ -1113,6 +1134,71 @@ void TestCardAudio::pageWaitsForASilentCard()
     QCOMPARE(column(list->model(), 1), QStringList {"One         "});
     QCOMPARE(list->viewport()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(nuv::velk::data::SampleFile::guiThreadCalls(), guiCallsBefore);
+}
+
+void TestCardAudio::cardChoiceWaitsForASilentMount_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("card menu opened") << true;
+    QTest::newRow("page reloaded") << false;
+}
+
+// The media folder's mounts gone silent: the card menu's volumes and the reload's look at
+// the chosen card make no call from the GUI thread, Qt's own included; the window answers
+// and the selector shows that it waits; once the mounts answer the menu fills, and a reload
+// lists the card once and stores nothing.
+void TestCardAudio::cardChoiceWaitsForASilentMount()
+{
+    QFETCH(bool, menu);
+    QVERIFY(test::makeCard(card(), {{"_A000001", "WV7", 2, 400, 0, "One"}}));
+    QVERIFY(QDir().mkpath(card("SPARE")));
+    lodge::etc::Settings *settings = lodge::etc::Settings::get();
+    settings->m_sdCardDirectory = card() + "/";
+    CardAudioWidget page;
+    page.show();
+    Ui_CardAudioWidget *ui = page.form();
+    SdDirSelectToolButton *selector = ui->sdDirSelectButton;
+    CardAudioPlayOnlyTreeView *list = ui->cardAudioPlayOnlyTreeView;
+    QTRY_VERIFY(!selector->isLooking());
+    QTRY_VERIFY(!list->isListing());
+    QSignalSpy loads(list, SIGNAL(cardLoadSucceeded()));
+    int choices = 0;
+    connect(selector, qOverload<QDir>(&SdDirSelectToolButton::selected), [&] { ++choices; });
+
+    test::fileCalls::Watched media(m_root->filePath("media"));
+    media.silence();
+    if (menu)
+        selector->volumeMenu()->popup(selector->mapToGlobal(QPoint()));
+    else
+        page.reload();
+    QTRY_VERIFY_WITH_TIMEOUT(media.held() > 0, 30000);
+    QVERIFY(selector->isLooking());
+    QCOMPARE(selector->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(selector->volumeMenu()->actions().size(), 1);
+    QCOMPARE(selector->volumeMenu()->actions().first()->text(), QString("Please Wait ..."));
+    // The card list waits for the look, rather than being read now and again after it.
+    QVERIFY(!list->isListing());
+    bool answered = false;
+    QTimer::singleShot(0, &page, [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+    media.answer();
+    QTRY_VERIFY_WITH_TIMEOUT(!selector->isLooking(), 30000);
+    QCOMPARE(selector->cursor().shape(), Qt::ArrowCursor);
+    QStringList names;
+    for (QAction *a : selector->volumeMenu()->actions())
+        names.append(a->text());
+    QCOMPARE(names, (QStringList {"KEYCARD", "SPARE"}));
+    if (menu) {
+        selector->volumeMenu()->hide();
+        QCOMPARE(choices, 0);
+    } else {
+        QCOMPARE(choices, 1);
+        QTRY_VERIFY(!list->isListing());
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(column(list->model(), 1), QStringList {"One         "});
+        QCOMPARE(settings->m_sdCardDirectory, card() + "/");
+    }
+    QVERIFY2(media.guiThreadCalls() == 0, qPrintable(media.guiThreadLog()));
 }
 
 void TestCardAudio::cardWritesStayOffTheGuiThread_data()
