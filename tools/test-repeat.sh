@@ -22,6 +22,8 @@ if [ "${1:-}" = --slot ]; then
     done
     homes=$(grep -rhoE '(^|;|")HOME=[^;"]+' --include=CTestTestfile.cmake "$tree" | sed 's/.*HOME=//' | sort -u)
     for run in "$@"; do
+        # A test may leave a folder it made unwritable (a read-only fixture) behind.
+        chmod -R u+rwX "$tree/test-homes" 2>/dev/null || true
         rm -rf "$tree/test-homes"
         for home in $homes; do
             mkdir -p "$home/runtime"
