@@ -13,6 +13,7 @@
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "DetachableTabWidget.h"
 #include "FileCalls.h"
+#include "HvkFile.h"
 #include "HeldReads.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
@@ -111,6 +112,101 @@ QByteArray digest(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
+
+// The drum instrument's knobs, as a tone file and the keyboard keep their values: the
+// DRUM set's id, the envelope step of its block (-1: the key alone) and how the stored
+// value reads on the knob.
+struct InstKnob
+{
+    const char *knob;
+    ushort psId;
+    int step;
+    enum Rule { Held, Coarse, Fine, Centred, Time, Pan } rule;
+};
+
+const InstKnob instKnobs[] = {
+        {"instReverbSendSpinBox", 12, -1, InstKnob::Held},
+        {"instChorusSendSpinBox", 11, -1, InstKnob::Held},
+        {"instDelaySendSpinBox", 13, -1, InstKnob::Held},
+        {"instCoarseTuneSpinBox", 5, -1, InstKnob::Coarse},
+        {"instFineTuneSpinBox", 5, -1, InstKnob::Fine},
+        {"instPitchEnvInitialLevelSpinBox", 16, 0, InstKnob::Centred},
+        {"instPitchEnvAttackTimeSpinBox", 17, 1, InstKnob::Time},
+        {"instCutoffSpinBox", 6, -1, InstKnob::Centred},
+        {"instResonanceSpinBox", 7, -1, InstKnob::Centred},
+        {"instFilterEnvDepthSpinBox", 8, -1, InstKnob::Held},
+        {"instFilterEnvInitialLevelSpinBox", 18, -1, InstKnob::Centred},
+        {"instFilterEnvAttackLevelSpinBox", 20, -1, InstKnob::Centred},
+        {"instFilterEnvAttackTimeSpinBox", 19, -1, InstKnob::Centred},
+        {"instFilterEnvDecayLevelSpinBox", 22, -1, InstKnob::Centred},
+        {"instFilterEnvDecayTimeSpinBox", 21, -1, InstKnob::Centred},
+        {"instAmpVolumeSpinBox", 9, -1, InstKnob::Held},
+        {"instAmpPanSpinBox", 10, -1, InstKnob::Pan},
+        {"instAmpEnvInitialLevelSpinBox", 23, -1, InstKnob::Centred},
+        {"instAmpEnvAttackLevelSpinBox", 25, -1, InstKnob::Centred},
+        {"instAmpEnvAttackTimeSpinBox", 24, -1, InstKnob::Centred},
+        {"instAmpEnvDecayLevelSpinBox", 27, -1, InstKnob::Centred},
+        {"instAmpEnvDecayTimeSpinBox", 26, -1, InstKnob::Centred},
+};
+
+const InstKnob *instKnob(const QString &name)
+{
+    for (const InstKnob &knob : instKnobs)
+        if (name == QLatin1String(knob.knob))
+            return &knob;
+    return nullptr;
+}
+
+// A key-cent value keeps the coarse tune in semitones of 512 and the fine tune beside it,
+// rounded to the nearer semitone.
+int knobValue(InstKnob::Rule rule, uint stored)
+{
+    const int cent = qint16(quint16(stored));
+    const int coarse = (cent + 256) >> 9;
+    switch (rule) {
+    case InstKnob::Coarse: return coarse;
+    case InstKnob::Fine: return cent - 512 * coarse;
+    case InstKnob::Centred: return Page::centredLevelControl(stored);
+    case InstKnob::Time: return Page::timeControl(stored);
+    case InstKnob::Pan: return int(stored) - 64;
+    case InstKnob::Held: break;
+    }
+    return int(stored);
+}
+
+// What the user's gestures made of a drum tone, kept beside the page: each instrument
+// knob turned, by key, the waves by key and the tone's name. Only a tone followed from
+// its start (New) is known; an instrument whose values hang on something the account does
+// not follow is left out, not guessed.
+struct Intent
+{
+    bool known = false;
+    QMap<int, QMap<QString, int>> inst;
+    QMap<int, QString> waves;
+    QString name;
+    // Each area's key as the tone's instruments last had it, and the moves since then,
+    // old key to new, that the shift question is about.
+    QHash<WaveArea *, int> origin;
+    QMap<int, int> asked;
+    bool askedNow = false;
+
+    void clear(bool followed)
+    {
+        *this = Intent();
+        known = followed;
+    }
+
+    QMap<int, int> moves(const QList<WaveArea *> &areas) const
+    {
+        QMap<int, int> found;
+        for (WaveArea *area : areas) {
+            const int key = area->keyVelocityRange().keyLow;
+            if (origin.contains(area) && origin.value(area) != key)
+                found.insert(origin.value(area), key);
+        }
+        return found;
+    }
+};
 
 // Answers every box and dialog as a user might, whoever opened it: Yes or No at random,
 // now or after other events have come while the question is up; every box seen is told
@@ -376,6 +472,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         return keyboardTone.isEmpty() ? -1 : epochOfFile.value(keyboardTone, -2);
     };
     int faultSteps = 0;
+    bool faultSilent = false;
     bool sharePulled = false;
     bool shareSilent = false;
     int step = 0;
@@ -397,6 +494,181 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                what);
     };
 
+    // The user's intent for the drum tone the page shows, and how the areas stand by it.
+    Intent intent;
+    int intentChecks = 0;
+    int intentValues = 0;
+    const QString shiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
+    // A key whose wave came or went has an instrument the account no longer follows: its
+    // reset is asked, a paste copies another's.
+    const auto followAreas = [&] {
+        if (!intent.known)
+            return;
+        if (layout->getTimbreType() != WaveLayout::Drum) {
+            intent.clear(false);
+            return;
+        }
+        const QList<WaveArea *> areas = tonebuilder::waveAreas(page);
+        for (auto it = intent.origin.begin(); it != intent.origin.end();) {
+            if (!areas.contains(it.key())) {
+                intent.inst.remove(it.value());
+                it = intent.origin.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        intent.waves.clear();
+        for (WaveArea *area : areas) {
+            const int key = area->keyVelocityRange().keyLow;
+            if (!intent.origin.contains(area)) {
+                intent.origin.insert(area, key);
+                intent.inst.remove(key);
+            }
+            intent.waves.insert(key, QFileInfo(area->DataPath().toLocalFile()).fileName());
+        }
+    };
+    // The keys of moves the shift question is about, and of those it was asked about.
+    const auto movedKeys = [&] {
+        QSet<int> keys;
+        const QMap<int, int> moves = intent.moves(tonebuilder::waveAreas(page));
+        for (const QMap<int, int> &each : {moves, intent.asked})
+            for (auto it = each.constBegin(); it != each.constEnd(); ++it)
+                keys << it.key() << it.value();
+        return keys;
+    };
+    // The user's answer to the shift question: Yes carries each moved instrument to its new
+    // key and resets the old, No leaves the instruments on their keys. An answer to moves
+    // that changed under it is not the tone's yet: the moved keys are not followed.
+    const auto shiftAnswered = [&](bool yes) {
+        followAreas();
+        if (!intent.known)
+            return;
+        const QList<WaveArea *> areas = tonebuilder::waveAreas(page);
+        const QMap<int, int> moves = intent.moves(areas);
+        if (!intent.askedNow || moves != intent.asked) {
+            for (int key : movedKeys())
+                intent.inst.remove(key);
+            intent.askedNow = false;
+            return;
+        }
+        intent.askedNow = false;
+        if (yes) {
+            QMap<int, QMap<QString, int>> shifted = intent.inst;
+            for (auto it = moves.constBegin(); it != moves.constEnd(); ++it)
+                shifted.remove(it.key());
+            for (auto it = moves.constBegin(); it != moves.constEnd(); ++it) {
+                shifted.remove(it.value());
+                if (intent.inst.contains(it.key()))
+                    shifted.insert(it.value(), intent.inst.value(it.key()));
+            }
+            intent.inst = shifted;
+        }
+        intent.asked.clear();
+        for (WaveArea *area : areas)
+            intent.origin.insert(area, area->keyVelocityRange().keyLow);
+    };
+    // Each instrument value the user made, as `where` holds it (the page's tone, a tone
+    // file, the keyboard), by `valueOf`; keys moved under the shift question wait for it.
+    const auto instAgrees = [&](const QString &where,
+                                const std::function<bool(int, const InstKnob &, uint &)> &valueOf) {
+        QStringList differ;
+        const QSet<int> waiting = movedKeys();
+        ++intentChecks;
+        for (auto key = intent.inst.constBegin(); key != intent.inst.constEnd(); ++key) {
+            if (waiting.contains(key.key()))
+                continue;
+            for (auto value = key.value().constBegin(); value != key.value().constEnd(); ++value) {
+                const InstKnob *row = instKnob(value.key());
+                uint stored = 0;
+                if (!row || !valueOf(key.key(), *row, stored))
+                    continue;
+                ++intentValues;
+                if (knobValue(row->rule, stored) != value.value())
+                    differ << QStringLiteral("key %1 %2: %3 %4, the user's %5")
+                                      .arg(key.key())
+                                      .arg(value.key(), where)
+                                      .arg(knobValue(row->rule, stored))
+                                      .arg(value.value());
+            }
+        }
+        return differ;
+    };
+    const auto blockOf = [](int key, const InstKnob &row) {
+        return row.step < 0 ? QVector<ushort> {ushort(key)} : QVector<ushort> {ushort(key), ushort(row.step)};
+    };
+    // The page's tone holds what the user made of it, once no question is about it.
+    const auto pageHoldsIntent = [&] {
+        followAreas();
+        if (!intent.known || !tonebuilder::boxTexts(&page).isEmpty())
+            return;
+        const QStringList differ = instAgrees(
+                QStringLiteral("the page's"), [&](int key, const InstKnob &row, uint &stored) {
+                    return page.toneModel().getParameter(stored, PS::DRUM, 0, row.psId,
+                                                         blockOf(key, row), false);
+                });
+        if (!differ.isEmpty())
+            breaks(QStringLiteral("page"), differ.join(QStringLiteral("; ")));
+    };
+    // A tone file written holds the name the user gave and, of a drum tone followed, each
+    // instrument value the user made and the waves shown (`waves`, when no copy is still
+    // to come).
+    const auto fileHoldsIntent = [&](const QString &path, bool waves) {
+        const PS::Category category = path.endsWith(QLatin1String(".zdr"))   ? PS::DRUM
+                : path.endsWith(QLatin1String(".zlt")) ? PS::LAYERTONE
+                                                       : PS::MELODY;
+        const auto reader = lodge::file::HvkFile::create(category);
+        if (!reader || reader->loadFromFile(path) != 0) {
+            breaks(QStringLiteral("file"),
+                   QStringLiteral("%1, written, does not read back").arg(QFileInfo(path).fileName()));
+            return;
+        }
+        QMap<int, QSharedPointer<velk::data::PsDataContainer>> sets;
+        for (const auto &body : reader->dataList()) {
+            if (sets.contains(int(body.category)) || body.category == PS::WAVEDATA)
+                continue;
+            auto set = QSharedPointer<velk::data::PsDataContainer>::create(body.category);
+            set->unlock();
+            velk::data::PsAllParameterHandler::assignBinaryToPsData(set.data(), body.data);
+            sets.insert(int(body.category), set);
+        }
+        QString name;
+        if (const auto tone = sets.value(int(PS::TONE))) {
+            for (uint i = 0; i < 16; ++i) {
+                const uint c = tone->getDataAsPsValue(0, {}, i);
+                if (c == 0)
+                    break;
+                name += QChar(ushort(c));
+            }
+        }
+        if (name != toneName)
+            breaks(QStringLiteral("name"), QStringLiteral("%1 names its tone \"%2\", the user \"%3\"")
+                                                   .arg(QFileInfo(path).fileName(), name, toneName));
+        followAreas();
+        const auto drum = sets.value(int(PS::DRUM));
+        if (!intent.known || category != PS::DRUM || !drum)
+            return;
+        QStringList differ = instAgrees(QFileInfo(path).fileName() + QStringLiteral("'s"),
+                                        [&](int key, const InstKnob &row, uint &stored) {
+                                            stored = drum->getDataAsPsValue(row.psId, blockOf(key, row), 0);
+                                            return true;
+                                        });
+        if (waves && movedKeys().isEmpty()) {
+            QStringList written;
+            for (const QString &wave : reader->waveNames())
+                written << wave.section(QLatin1Char('/'), 0, 0);
+            QStringList shown;
+            for (const QString &file : intent.waves)
+                shown << QFileInfo(file).completeBaseName();
+            written.sort();
+            shown.sort();
+            if (written != shown)
+                differ << QStringLiteral("waves %1, the user's %2")
+                                  .arg(written.join(QLatin1Char(',')), shown.join(QLatin1Char(',')));
+        }
+        if (!differ.isEmpty())
+            breaks(QStringLiteral("file"), differ.join(QStringLiteral("; ")));
+    };
+
     test::HeldReads reads;
     const auto live = [&] { return page.toneModel().getEditMode() == ToneEditDelegate::EditWithKeyboard; };
     // Where the keyboard's record stood as the page first went live in the step: a page
@@ -409,7 +681,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     });
 
     // The keyboard's events, also while a question is up.
-    const auto loadReport = [&] {
+    const auto loadReport = [&](bool ownFile) {
         if (!keyboard.isPlugged())
             return;
         QStringList files;
@@ -418,7 +690,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (files.isEmpty())
             return;
         const QString own = tonePathOf(layout->getTimbreType());
-        const QString file = files.contains(own) && random.bounded(4)
+        const QString file = files.contains(own) && (ownFile || random.bounded(4))
                 ? own
                 : files.at(int(random.bounded(files.size())));
         QFile in(file);
@@ -477,19 +749,24 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     const auto keyboardEvent = [&] {
         switch (random.bounded(6)) {
         case 0:
-        case 1: keyboardEvents << QStringLiteral("load report"); loadReport(); break;
+        case 1: keyboardEvents << QStringLiteral("load report"); loadReport(false); break;
         case 2: keyboardEvents << QStringLiteral("replug"); replug(); break;
         case 3: keyboardEvents << QStringLiteral("search"); search(); break;
-        case 4:
+        case 4: {
+            // Up to 300 ms a reply, or as late as a keyboard the reply time-out still waits for.
             keyboardEvents << QStringLiteral("late");
-            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+            const int ms = random.bounded(3) ? int(random.bounded(301)) : 600 + int(random.bounded(801));
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, ms});
             faultSteps = 1 + int(random.bounded(6));
-            events << QStringLiteral("late for %1 steps").arg(faultSteps);
+            faultSilent = false;
+            events << QStringLiteral("%1 ms late for %2 steps").arg(ms).arg(faultSteps);
             break;
+        }
         default:
             keyboardEvents << QStringLiteral("silent");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
+            faultSilent = true;
             events << QStringLiteral("silent for %1 steps").arg(faultSteps);
             break;
         }
@@ -529,6 +806,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (seenBoxes.contains(box))
             return;
         seenBoxes.insert(box);
+        if (box->text() == shiftQuestion) {
+            followAreas();
+            intent.asked = intent.moves(tonebuilder::waveAreas(page));
+            intent.askedNow = true;
+        }
         connect(box, &QObject::destroyed, &boxWatch, [&seenBoxes, box] { seenBoxes.remove(box); });
         if (pageEpoch < 0 && LoadWords.contains(box->text()))
             breaks(QStringLiteral("box"),
@@ -654,8 +936,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // Open's ends it once a file is taken.
     bool opening = false;
     answers.answered = [&](const QString &question, bool yes) {
-        if (question == DiscardQuestion && yes && !opening)
+        if (question == DiscardQuestion && yes && !opening) {
             pageEpoch = -1;
+            intent.clear(false);
+        }
+        if (question == shiftQuestion)
+            shiftAnswered(yes);
     };
 
     // The boxes that show without holding a window, the page's and any other part's of
@@ -690,10 +976,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // Whatever a live page shows of its tone, the keyboard holds: each tone parameter, the
     // name among them, in the user tone the page is live on. The keyboard's queue is let
     // run out first; a question answered meanwhile may end the live editing.
+    int liveChecks = 0;
     const auto keyboardHoldsShownTone = [&] {
         const auto checkable = [&] {
-            return live() && keyboard.isPlugged() && !anotherModel && !faultSteps && pageEpoch >= 0
-                    && keyboardEpoch() == pageEpoch;
+            return live() && keyboard.isPlugged() && !anotherModel && !(faultSteps && faultSilent)
+                    && pageEpoch >= 0 && keyboardEpoch() == pageEpoch;
         };
         if (!checkable())
             return;
@@ -705,35 +992,70 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             return;
         }
         const std::shared_ptr<velk::data::TimbreEditDelegate> strategy = page.toneModel().strategy();
-        if (!checkable() || !strategy || strategy->psNumbers(PS::TONE).empty())
+        if (!checkable() || !strategy)
             return;
-        const PS::PsAreaInfo area =
-                PS::PsUtility::serialNumberToAreaInfo(PS::TONE, strategy->psNumbers(PS::TONE).front());
-        const velk::data::PsDataContainer keys(PS::TONE);
+        const WaveLayout::TimbreType type = layout->getTimbreType();
+        const PS::Category timbre = type == WaveLayout::Drum ? PS::DRUM
+                : type == WaveLayout::HexLayer                ? PS::LAYERTONE
+                                                              : PS::MELODY;
         QStringList differ;
-        for (const QString &key : velk::data::PsAllParameterHandler::makeAllKeyList(PS::TONE)) {
-            velk::data::PsDataSpecifier s;
-            if (!keys.extractPsInfoFromKey(key, s))
+        for (const PS::Category category : {PS::TONE, timbre}) {
+            if (strategy->psNumbers(category).empty())
                 continue;
-            uint shown = 0;
-            if (!page.toneModel().getParameter(shown, PS::TONE, 0, ushort(s.id), s.block,
-                                               uchar(s.index), false))
-                return;
-            test::KeyboardSimulator::Address at;
-            at.category = PS::TONE;
-            at.memType = area.memType;
-            at.psNumber = unsigned(area.number);
-            for (int b = 0; b < s.block.size() && b < 4; ++b)
-                at.blocks[size_t(b)] = s.block[b];
-            at.id = s.id;
-            const QVector<unsigned> held = keyboard.parameter(at);
-            if (int(s.index) < held.size() && held.at(int(s.index)) != shown)
-                differ << QStringLiteral("%1 shown %2, held %3").arg(key).arg(shown).arg(held.at(int(s.index)));
+            const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(
+                    category, strategy->psNumbers(category).front());
+            const velk::data::PsDataContainer keys(category);
+            for (const QString &key : velk::data::PsAllParameterHandler::makeAllKeyList(category)) {
+                velk::data::PsDataSpecifier s;
+                if (!keys.extractPsInfoFromKey(key, s))
+                    continue;
+                uint shown = 0;
+                if (!page.toneModel().getParameter(shown, category, 0, ushort(s.id), s.block,
+                                                   uchar(s.index), false))
+                    return;
+                test::KeyboardSimulator::Address at;
+                at.category = category;
+                at.memType = area.memType;
+                at.psNumber = unsigned(area.number);
+                for (int b = 0; b < s.block.size() && b < 4; ++b)
+                    at.blocks[size_t(b)] = s.block[b];
+                at.id = s.id;
+                const QVector<unsigned> held = keyboard.parameter(at);
+                if (int(s.index) < held.size() && held.at(int(s.index)) != shown)
+                    differ << QStringLiteral("%1 shown %2, held %3")
+                                      .arg(key)
+                                      .arg(shown)
+                                      .arg(held.at(int(s.index)));
+            }
         }
+        ++liveChecks;
         if (!differ.isEmpty())
             breaks(QStringLiteral("held"),
                    QStringLiteral("the live page shows values the keyboard does not hold (%1: %2)")
                            .arg(keyboardEvents.join(QLatin1Char(',')), differ.join(QStringLiteral("; "))));
+        // What the user made of the tone reached the keyboard too.
+        if (type == WaveLayout::Drum && !strategy->psNumbers(PS::DRUM).empty()) {
+            const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(
+                    PS::DRUM, strategy->psNumbers(PS::DRUM).front());
+            const QStringList made = instAgrees(
+                    QStringLiteral("the keyboard's"), [&](int key, const InstKnob &row, uint &stored) {
+                        test::KeyboardSimulator::Address at;
+                        at.category = PS::DRUM;
+                        at.memType = area.memType;
+                        at.psNumber = unsigned(area.number);
+                        const QVector<ushort> block = blockOf(key, row);
+                        for (int b = 0; b < block.size(); ++b)
+                            at.blocks[size_t(b)] = block[b];
+                        at.id = row.psId;
+                        const QVector<unsigned> held = keyboard.parameter(at);
+                        if (held.isEmpty())
+                            return false;
+                        stored = held.first();
+                        return true;
+                    });
+            if (!made.isEmpty() && tonebuilder::boxTexts(&page).isEmpty())
+                breaks(QStringLiteral("held"), made.join(QStringLiteral("; ")));
+        }
     };
 
     // Convert and Save write on a worker while the page stays locked; the user waits for
@@ -755,9 +1077,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         answers.fileAnswer.clear();
         page.form()->createNewToneButton->click();
         settle();
+        intent.clear(false);
         if (page.form()->toneTimbreSelectWidget->isVisible()) {
             page.form()->drumRadioButton->click();
             page.form()->timberSelectOKPushButton->click();
+            intent.clear(layout->getTimbreType() == WaveLayout::Drum);
         }
         QVERIFY(nuv::test::awaitConversions(layout));
         tonebuilder::closeBoxes(&page);
@@ -801,6 +1125,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             types[random.bounded(3)]->click();
             page.form()->timberSelectOKPushButton->click();
             pageEpoch = -1;
+            intent.clear(layout->getTimbreType() == WaveLayout::Drum
+                         && !page.form()->toneTimbreSelectWidget->isVisible());
         } else if (kind >= 100) {
             // A tab torn off from its menu, or a torn-off one put back as its window closes.
             const int index = int(random.bounded(tabs->count()));
@@ -854,8 +1180,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         } else if (kind < 46) {
             doing = QStringLiteral("New");
             page.form()->createNewToneButton->click();
-            if (page.form()->toneTimbreSelectWidget->isVisible())
+            if (page.form()->toneTimbreSelectWidget->isVisible()) {
                 pageEpoch = -1;
+                intent.clear(false);
+            }
         } else if (kind < 50 && QApplication::activeModalWidget()) {
             // A question up holds the window: its Open is out of the user's reach. Pressed
             // all the same, a Yes to New's question after it ended the opened tone.
@@ -891,8 +1219,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            QStringLiteral("%1, written by the page, is refused: %2")
                                    .arg(QFileInfo(file).fileName(), refused.join(QLatin1Char(','))));
             }
-            if (opened)
+            if (opened) {
                 pageEpoch = -1;
+                intent.clear(false);
+            }
             if (opened && !shareSilent) {
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
@@ -941,11 +1271,15 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 epochOfFile.insert(digest(bytes), pageEpoch);
                 if (!shown.isEmpty())
                     shownOfFile.insert(digest(bytes), shown);
+                fileHoldsIntent(file, !converting && !layout->acceptDrops());
                 if (counted && size > m_area)
                     breaks(QStringLiteral("area"),
                            QStringLiteral("a tone of %1 bytes written over a %2-byte download area")
                                    .arg(size)
                                    .arg(m_area));
+                // The user loads it into the keyboard now and then, and edits it live.
+                if (random.bounded(2))
+                    loadReport(true);
             }
         } else if (kind < 60) {
             doing = QStringLiteral("Release");
@@ -955,12 +1289,17 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             doing = QStringLiteral("Save");
             const QString file = tonePathOf(type);
             if (page.form()->outputEditedToneFileButton->isEnabled()) {
+                QByteArray old;
+                if (QFile in(file); in.open(QIODevice::ReadOnly))
+                    old = in.readAll();
                 page.form()->outputEditedToneFileButton->click();
                 QVERIFY(awaitToneFile());
                 settle();
                 QFile out(file);
                 if (pageEpoch >= 0 && out.open(QIODevice::ReadOnly)) {
                     const QByteArray bytes = out.readAll();
+                    if (bytes != old)
+                        fileHoldsIntent(file, false);
                     epochOfFile.insert(digest(bytes), pageEpoch);
                     if (!layout->isConverting())
                         shownOfFile.insert(digest(bytes), shownWaves());
@@ -976,8 +1315,25 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 if (some)
                     tonebuilder::selectOnly(page, {some});
                 QSpinBox *knob = knobs.at(int(random.bounded(knobs.size())));
+                const bool up = random.bounded(2);
+                doing = QStringLiteral("knob %1 %2").arg(knob->objectName(), up ? QStringLiteral("up") : QStringLiteral("down"));
+                // A drum instrument's knob turned on the one area selected, with no
+                // question or file work holding the page, is the user's value for its key.
+                followAreas();
+                const int key = some ? some->keyVelocityRange().keyLow : -1;
+                const bool followed = intent.known && some && instKnob(knob->objectName())
+                        && layout->scene()->selectedItems().size() == 1 && movedKeys().isEmpty()
+                        && tonebuilder::boxTexts(&page).isEmpty() && !QApplication::activeModalWidget()
+                        && !page.toneFileWorkRunning();
+                const int value = qBound(knob->minimum(),
+                                         knob->value() + (up ? 1 : -1) * knob->singleStep(),
+                                         knob->maximum());
                 knob->setFocus();
-                QTest::keyClick(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
+                QTest::keyClick(knob, up ? Qt::Key_Up : Qt::Key_Down);
+                if (followed)
+                    intent.inst[key][knob->objectName()] = value;
+                else if (instKnob(knob->objectName()) && key >= 0)
+                    intent.inst.remove(key);
             }
         } else if (kind < 88) {
             doing = QStringLiteral("keyboard event");
@@ -1020,6 +1376,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                                    .arg(keyboardEvents.join(QLatin1Char(',')),
                                                         sentNotLive.join(QLatin1Char(' '))));
         keyboardHoldsShownTone();
+        pageHoldsIntent();
         // The title says what the connection is, once the keyboard has stayed as it is.
         if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});
@@ -1138,8 +1495,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         for (QWidget *window : tornOff())
             window->close();
     }
-    qInfo("seed %u: %d tones written, %d gestures in torn-off windows held", seed, converts,
-          heldInTornOff);
+    qInfo("seed %u: %d tones written, %d gestures in torn-off windows held, %d live checks, "
+          "%d values of the user's checked in %d looks",
+          seed, converts, heldInTornOff, liveChecks, intentValues, intentChecks);
     // Not one call of the GUI thread's on the share, Qt's own included.
     QString calls;
     for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
