@@ -480,6 +480,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // The keyboard's events of the step, those that came while a question was up too.
     QStringList events;
     QStringList broken;
+    QStringList recent;
     QSet<QString> brokenKinds;
     const auto breaks = [&](const QString &kind, const QString &what) {
         if (brokenKinds.contains(kind))
@@ -491,7 +492,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                           .arg(doing,
                                events.isEmpty() ? QString()
                                                 : QStringLiteral(": ") + events.join(QStringLiteral(", ")),
-                               what);
+                               what)
+                + QStringLiteral("\n  after:\n    ") + recent.join(QStringLiteral("\n    "));
     };
 
     // The user's intent for the drum tone the page shows, and how the areas stand by it.
@@ -569,13 +571,15 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     };
     // Each instrument value the user made, as `where` holds it (the page's tone, a tone
     // file, the keyboard), by `valueOf`; keys moved under the shift question wait for it.
-    const auto instAgrees = [&](const QString &where,
+    // A tone file, and the keyboard that loads it, plays the user's instrument only on a
+    // key a wave is on (`played`).
+    const auto instAgrees = [&](const QString &where, bool played,
                                 const std::function<bool(int, const InstKnob &, uint &)> &valueOf) {
         QStringList differ;
         const QSet<int> waiting = movedKeys();
         ++intentChecks;
         for (auto key = intent.inst.constBegin(); key != intent.inst.constEnd(); ++key) {
-            if (waiting.contains(key.key()))
+            if (waiting.contains(key.key()) || (played && !intent.waves.contains(key.key())))
                 continue;
             for (auto value = key.value().constBegin(); value != key.value().constEnd(); ++value) {
                 const InstKnob *row = instKnob(value.key());
@@ -602,7 +606,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (!intent.known || !tonebuilder::boxTexts(&page).isEmpty())
             return;
         const QStringList differ = instAgrees(
-                QStringLiteral("the page's"), [&](int key, const InstKnob &row, uint &stored) {
+                QStringLiteral("the page's"), false, [&](int key, const InstKnob &row, uint &stored) {
                     return page.toneModel().getParameter(stored, PS::DRUM, 0, row.psId,
                                                          blockOf(key, row), false);
                 });
@@ -647,7 +651,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const auto drum = sets.value(int(PS::DRUM));
         if (!intent.known || category != PS::DRUM || !drum)
             return;
-        QStringList differ = instAgrees(QFileInfo(path).fileName() + QStringLiteral("'s"),
+        QStringList differ = instAgrees(QFileInfo(path).fileName() + QStringLiteral("'s"), true,
                                         [&](int key, const InstKnob &row, uint &stored) {
                                             stored = drum->getDataAsPsValue(row.psId, blockOf(key, row), 0);
                                             return true;
@@ -999,6 +1003,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 : type == WaveLayout::HexLayer                ? PS::LAYERTONE
                                                               : PS::MELODY;
         QStringList differ;
+        // A drum key with no wave plays the preset's instrument on the keyboard, whatever
+        // the page keeps for it.
+        QSet<int> played;
+        for (WaveArea *area : tonebuilder::waveAreas(page))
+            played << area->keyVelocityRange().keyLow;
+        const QSet<int> waiting = movedKeys();
         for (const PS::Category category : {PS::TONE, timbre}) {
             if (strategy->psNumbers(category).empty())
                 continue;
@@ -1008,6 +1018,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             for (const QString &key : velk::data::PsAllParameterHandler::makeAllKeyList(category)) {
                 velk::data::PsDataSpecifier s;
                 if (!keys.extractPsInfoFromKey(key, s))
+                    continue;
+                if (category == PS::DRUM && !s.block.isEmpty()
+                    && (!played.contains(s.block[0]) || waiting.contains(s.block[0])))
                     continue;
                 uint shown = 0;
                 if (!page.toneModel().getParameter(shown, category, 0, ushort(s.id), s.block,
@@ -1038,7 +1051,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(
                     PS::DRUM, strategy->psNumbers(PS::DRUM).front());
             const QStringList made = instAgrees(
-                    QStringLiteral("the keyboard's"), [&](int key, const InstKnob &row, uint &stored) {
+                    QStringLiteral("the keyboard's"), true, [&](int key, const InstKnob &row, uint &stored) {
                         test::KeyboardSimulator::Address at;
                         at.category = PS::DRUM;
                         at.memType = area.memType;
@@ -1346,17 +1359,22 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             QTest::qWait(int(random.bounded(300)));
         }
         settle();
+        // The steps before a fault are told with it: a run traced keeps other times.
+        recent << QString::asprintf(
+                "%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
+                "connected %d, torn off %d, boxes %s",
+                sinceStart.elapsed(), step, qPrintable(doing),
+                qPrintable(events.isEmpty() ? QString()
+                                            : QStringLiteral(" [") + events.join(QStringLiteral(", "))
+                                                    + QLatin1Char(']')),
+                int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
+                int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
+                int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()), int(tornOff().size()),
+                qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
+        if (recent.size() > 20)
+            recent.removeFirst();
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
-            qInfo("%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
-                  "connected %d, torn off %d, boxes %s",
-                  sinceStart.elapsed(), step, qPrintable(doing),
-                  qPrintable(events.isEmpty() ? QString()
-                                              : QStringLiteral(" [") + events.join(QStringLiteral(", "))
-                                                      + QLatin1Char(']')),
-                  int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
-                  int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
-                  int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()),
-                  int(tornOff().size()), qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
+            qInfo("%s", qPrintable(recent.last()));
         if (faultSteps > 0 && --faultSteps == 0)
             keyboard.setPersistentFault({});
 
@@ -1503,6 +1521,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
         calls += QString::fromStdString(call) + QLatin1Char('\n');
     QVERIFY2(calls.isEmpty(), qPrintable(calls));
+    // A message of Qt Test's is cut short: the steps before each fault are told here.
+    for (const QString &fault : broken)
+        qWarning("%s", qPrintable(fault));
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 
