@@ -1,7 +1,9 @@
 // A user's session with the tone builder in the main window, over the simulated keyboard:
 // the user's gestures, the keyboard's events and the disk's, in an order a seed gives,
 // each question answered either way or left up while other events come. After every step
-// the page and the window must agree with what the keyboard and the disk hold.
+// the page and the window must agree with what the keyboard and the disk hold, and with
+// an account of what the user's gestures made of a drum tone: each tone file written and,
+// while the page is live, the keyboard's tone are compared with it value by value.
 //
 // CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
 // the one given (S1,S2,... those, in that order). A run of more than a few seeds needs
@@ -499,7 +501,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // The user's intent for the drum tone the page shows, and how the areas stand by it.
     Intent intent;
     int intentChecks = 0;
-    int intentValues = 0;
+    // Values of the user's compared: on the page, in files, on the keyboard.
+    int intentValues[3] = {};
     const QString shiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
     // A key whose wave came or went has an instrument the account no longer follows: its
     // reset is asked, a paste copies another's.
@@ -586,7 +589,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 uint stored = 0;
                 if (!row || !valueOf(key.key(), *row, stored))
                     continue;
-                ++intentValues;
+                ++intentValues[where.startsWith(QLatin1String("the page")) ? 0
+                                       : where.startsWith(QLatin1String("the keyboard")) ? 2 : 1];
                 if (knobValue(row->rule, stored) != value.value())
                     differ << QStringLiteral("key %1 %2: %3 %4, the user's %5")
                                       .arg(key.key())
@@ -1117,6 +1121,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     };
 
     int converts = 0;
+    // Set when the user converts next: an instrument edited is often written at once.
+    int nextKind = -1;
     QString copiedFrom;
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -1129,7 +1135,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool liveBefore = live();
         liveFrom = -1;
         keyboardEvents.clear();
-        const int kind = int(random.bounded(106));
+        const int kind = std::exchange(nextKind, -1) >= 0 ? 50 : int(random.bounded(106));
         events.clear();
         if (!editing) {
             doing = QStringLiteral("type chosen");
@@ -1327,7 +1333,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             if (!knobs.isEmpty()) {
                 if (some)
                     tonebuilder::selectOnly(page, {some});
-                QSpinBox *knob = knobs.at(int(random.bounded(knobs.size())));
+                // On a drum tone, an area selected, most turns are of its instrument.
+                QList<QSpinBox *> inst;
+                for (QSpinBox *box : knobs)
+                    if (instKnob(box->objectName()) && box->isEnabled())
+                        inst << box;
+                const QList<QSpinBox *> &pool = !inst.isEmpty() && random.bounded(3) ? inst : knobs;
+                QSpinBox *knob = pool.at(int(random.bounded(pool.size())));
                 const bool up = random.bounded(2);
                 doing = QStringLiteral("knob %1 %2").arg(knob->objectName(), up ? QStringLiteral("up") : QStringLiteral("down"));
                 // A drum instrument's knob turned on the one area selected, with no
@@ -1345,6 +1357,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QTest::keyClick(knob, up ? Qt::Key_Up : Qt::Key_Down);
                 if (followed)
                     intent.inst[key][knob->objectName()] = value;
+                if (followed && !random.bounded(4))
+                    nextKind = 50;
                 else if (instKnob(knob->objectName()) && key >= 0)
                     intent.inst.remove(key);
             }
@@ -1362,7 +1376,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         // The steps before a fault are told with it: a run traced keeps other times.
         recent << QString::asprintf(
                 "%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
-                "connected %d, torn off %d, boxes %s",
+                "connected %d, torn off %d, the user's %d: %d instruments, %d waves, boxes %s",
                 sinceStart.elapsed(), step, qPrintable(doing),
                 qPrintable(events.isEmpty() ? QString()
                                             : QStringLiteral(" [") + events.join(QStringLiteral(", "))
@@ -1370,6 +1384,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
                 int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
                 int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()), int(tornOff().size()),
+                int(intent.known), int(intent.inst.size()), int(intent.waves.size()),
                 qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
         if (recent.size() > 20)
             recent.removeFirst();
@@ -1514,8 +1529,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             window->close();
     }
     qInfo("seed %u: %d tones written, %d gestures in torn-off windows held, %d live checks, "
-          "%d values of the user's checked in %d looks",
-          seed, converts, heldInTornOff, liveChecks, intentValues, intentChecks);
+          "the user's values compared %d on the page, %d in files and %d on the keyboard in %d looks",
+          seed, converts, heldInTornOff, liveChecks, intentValues[0], intentValues[1],
+          intentValues[2], intentChecks);
     // Not one call of the GUI thread's on the share, Qt's own included.
     QString calls;
     for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
