@@ -5,12 +5,13 @@
 // an account of what the user's gestures made of a drum tone: each tone file written and,
 // while the page is live, the keyboard's tone are compared with it value by value.
 //
-// CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
-// the one given (S1,S2,... those, in that order). A run of more than a few seeds needs
-// QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them). Each run prints its seed;
-// BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0, or Qt Test stops printing
-// after 2000 lines). The seeds of one process share the window and the keyboard: a seed
-// that failed after others may pass alone.
+// CI runs the fixed seed and those that found a fault; BRIMLET_RANDOM_SEEDS=N runs N fresh
+// ones, BRIMLET_RANDOM_SEED=S the one given (S1,S2,... those, in that order). A run of more
+// than a few seeds needs QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them).
+// Each run prints its seed; BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0,
+// or Qt Test stops printing after 2000 lines); a fault is told with the steps before it.
+// The seeds of one process share the window and the keyboard: a seed that failed after
+// others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "DetachableTabWidget.h"
@@ -76,6 +77,9 @@ using velk::data::ToneEditDelegate;
 namespace {
 
 const quint32 FixedSeed = 111;
+// Seeds that found a fault: 518620796 a Convert's read of a stereo tone's wave on the
+// window's thread.
+const quint32 FaultSeeds[] = {518620796};
 const int Steps = 300;
 
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
@@ -409,6 +413,8 @@ private Q_SLOTS:
             }
         } else {
             QTest::addRow("seed %u", FixedSeed) << FixedSeed;
+            for (const quint32 seed : FaultSeeds)
+                QTest::addRow("seed %u", seed) << seed;
         }
     }
 
@@ -1123,6 +1129,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     int converts = 0;
     // Set when the user converts next: an instrument edited is often written at once.
     int nextKind = -1;
+    // Knob turns to come on a page gone live.
+    int liveTurns = 0;
     QString copiedFrom;
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -1135,7 +1143,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool liveBefore = live();
         liveFrom = -1;
         keyboardEvents.clear();
-        const int kind = std::exchange(nextKind, -1) >= 0 ? 50 : int(random.bounded(106));
+        int kind = std::exchange(nextKind, -1) >= 0 ? 50 : int(random.bounded(106));
+        // A page just gone live is edited live for a few steps.
+        if (liveTurns > 0 && liveBefore) {
+            --liveTurns;
+            if (kind != 50)
+                kind = 63 + int(random.bounded(10));
+        }
         events.clear();
         if (!editing) {
             doing = QStringLiteral("type chosen");
@@ -1296,9 +1310,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            QStringLiteral("a tone of %1 bytes written over a %2-byte download area")
                                    .arg(size)
                                    .arg(m_area));
-                // The user loads it into the keyboard now and then, and edits it live.
-                if (random.bounded(2))
+                // The user loads it into the keyboard now and then, and edits it live once
+                // the page says it is.
+                if (random.bounded(2)) {
                     loadReport(true);
+                    if (QTest::qWaitFor(live, 20000))
+                        liveTurns = 2 + int(random.bounded(8));
+                }
             }
         } else if (kind < 60) {
             doing = QStringLiteral("Release");
