@@ -538,6 +538,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             intent.waves.insert(key, QFileInfo(area->DataPath().toLocalFile()).fileName());
         }
     };
+    // A question of the page's is up: what it asks about is not the tone's yet. Its
+    // words alone ("The procedure completed successfully.") hold nothing.
+    const auto questionUp = [&page] {
+        for (QMessageBox *box : page.findChildren<QMessageBox *>())
+            if (box->isVisible() && box->button(QMessageBox::Yes))
+                return true;
+        return false;
+    };
     // The keys of moves the shift question is about, and of those it was asked about.
     const auto movedKeys = [&] {
         QSet<int> keys;
@@ -613,7 +621,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // The page's tone holds what the user made of it, once no question is about it.
     const auto pageHoldsIntent = [&] {
         followAreas();
-        if (!intent.known || !tonebuilder::boxTexts(&page).isEmpty())
+        if (!intent.known || questionUp())
             return;
         const QStringList differ = instAgrees(
                 QStringLiteral("the page's"), false, [&](int key, const InstKnob &row, uint &stored) {
@@ -1036,14 +1044,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 if (!page.toneModel().getParameter(shown, category, 0, ushort(s.id), s.block,
                                                    uchar(s.index), false))
                     return;
-                test::KeyboardSimulator::Address at;
-                at.category = category;
-                at.memType = area.memType;
-                at.psNumber = unsigned(area.number);
-                for (int b = 0; b < s.block.size() && b < 4; ++b)
-                    at.blocks[size_t(b)] = s.block[b];
-                at.id = s.id;
-                const QVector<unsigned> held = keyboard.parameter(at);
+                const QVector<unsigned> held =
+                        keyboard.parameter(test::toneload::addressOf(category, area, s.id, s.block));
                 if (int(s.index) < held.size() && held.at(int(s.index)) != shown)
                     differ << QStringLiteral("%1 shown %2, held %3")
                                       .arg(key)
@@ -1062,21 +1064,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                     PS::DRUM, strategy->psNumbers(PS::DRUM).front());
             const QStringList made = instAgrees(
                     QStringLiteral("the keyboard's"), true, [&](int key, const InstKnob &row, uint &stored) {
-                        test::KeyboardSimulator::Address at;
-                        at.category = PS::DRUM;
-                        at.memType = area.memType;
-                        at.psNumber = unsigned(area.number);
-                        const QVector<ushort> block = blockOf(key, row);
-                        for (int b = 0; b < block.size(); ++b)
-                            at.blocks[size_t(b)] = block[b];
-                        at.id = row.psId;
-                        const QVector<unsigned> held = keyboard.parameter(at);
+                        const QVector<unsigned> held = keyboard.parameter(
+                                test::toneload::addressOf(PS::DRUM, area, row.psId, blockOf(key, row)));
                         if (held.isEmpty())
                             return false;
                         stored = held.first();
                         return true;
                     });
-            if (!made.isEmpty() && tonebuilder::boxTexts(&page).isEmpty())
+            if (!made.isEmpty() && !questionUp())
                 breaks(QStringLiteral("held"), made.join(QStringLiteral("; ")));
         }
     };
@@ -1366,7 +1361,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 const int key = some ? some->keyVelocityRange().keyLow : -1;
                 const bool followed = intent.known && some && instKnob(knob->objectName())
                         && layout->scene()->selectedItems().size() == 1 && movedKeys().isEmpty()
-                        && tonebuilder::boxTexts(&page).isEmpty() && !QApplication::activeModalWidget()
+                        && !questionUp() && !QApplication::activeModalWidget()
                         && !page.toneFileWorkRunning();
                 const int value = qBound(knob->minimum(),
                                          knob->value() + (up ? 1 : -1) * knob->singleStep(),
