@@ -1502,7 +1502,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         QVERIFY(m_page);
         Page &again = *m_page;
         auto *againTabs = again.form()->tabWidget;
-        QList<QWidget *> windows;
+        QList<QPointer<QWidget>> windows;
         for (int i = 0; i < againTabs->count(); ++i)
             if (againTabs->isDetached(i))
                 windows << againTabs->getWidget(i);
@@ -1531,8 +1531,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                    QStringLiteral("the tone left was %1, restored as %2")
                            .arg(left.join(QLatin1Char(',')), restorable(again).join(QLatin1Char(','))));
         QVERIFY(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000));
-        for (QWidget *window : windows)
-            window->close();
+        // A restore that shows the type choice has closed them already.
+        for (const QPointer<QWidget> window : windows)
+            if (window)
+                window->close();
         qInfo("seed %u: started again with %lld tabs torn off%s, restored %s", seed,
               qlonglong(windows.size()), dropped ? ", a drop before the restore" : "",
               qPrintable(restorable(again).join(QLatin1Char(','))));
