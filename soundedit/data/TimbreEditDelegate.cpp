@@ -285,7 +285,7 @@ void TimbreEditDelegate::sync_workdata(const Category &category, uint value, ush
 void TimbreEditDelegate::setWavePlacements(const std::vector<WavePlacement> &placements,
                                            const KnownHeaders &known)
 {
-    m_placements = m_layout ? m_layout->set(placements) : placements;
+    m_placements = m_layout ? m_layout->set(placements, known) : placements;
     m_knownHeaders = &known;
     if (!m_placements.empty())
         set_wave_info();

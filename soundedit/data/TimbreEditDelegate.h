@@ -6,6 +6,7 @@
 #include "ToneEditTypes.h"
 #include "WaveFileHeader.h"
 #include "WavePlacement.h"
+#include "WavePlacementLayout.h"
 #include "ZarnFile.h"
 
 #include <QDir>
@@ -31,7 +32,6 @@ namespace nuv::velk::data {
 
 class PsDataContainer;
 class UserWaveToneGenerator;
-class WavePlacementLayout;
 
 // The user tone being built, for one tone type: its parameter sets by category, its
 // stored placements, the keyboard numbers of its sets after a confirmed load, and the
@@ -115,8 +115,7 @@ public:
     void setSysExEnabled(bool enabled) { m_sysExEnabled = enabled; }
     bool isSysExEnabled() const { return m_sysExEnabled; }
 
-    // The headers of wave files read already (off the GUI thread), by path.
-    using KnownHeaders = QHash<QString, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>>;
+    using KnownHeaders = WavePlacementLayout::KnownHeaders;
     // A wave whose header `known` holds is not read again.
     void setWavePlacements(const std::vector<WavePlacement> &placements,
                            const KnownHeaders &known = {});

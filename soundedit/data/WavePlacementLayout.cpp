@@ -1,5 +1,6 @@
 #include "WavePlacementLayout.h"
 
+#include "WaveFileHeader.h"
 #include "WaveFileInfo.h"
 
 #include <algorithm>
@@ -7,7 +8,8 @@
 
 namespace nuv::velk::data {
 
-std::vector<WavePlacement> WavePlacementLayout::set(const std::vector<WavePlacement> &placements)
+std::vector<WavePlacement> WavePlacementLayout::set(const std::vector<WavePlacement> &placements,
+                                                    const KnownHeaders &)
 {
     std::vector<WavePlacement> out = placements;
     sortByWaveIndex(out);
@@ -19,7 +21,8 @@ std::vector<WavePlacement> WavePlacementLayout::unset(const std::vector<WavePlac
     return placements;
 }
 
-std::vector<WavePlacement> DrumWaveLayout::set(const std::vector<WavePlacement> &placements)
+std::vector<WavePlacement> DrumWaveLayout::set(const std::vector<WavePlacement> &placements,
+                                               const KnownHeaders &)
 {
     std::vector<WavePlacement> out = placements;
     quint8 index = 0;
@@ -44,7 +47,8 @@ quint8 StereoMelodyWaveLayout::get_rch_split_index_top(const std::vector<WavePla
     return quint8(top + 1);
 }
 
-std::vector<WavePlacement> StereoMelodyWaveLayout::set(const std::vector<WavePlacement> &placements)
+std::vector<WavePlacement> StereoMelodyWaveLayout::set(const std::vector<WavePlacement> &placements,
+                                                       const KnownHeaders &known)
 {
     std::vector<WavePlacement> out;
     if (placements.empty())
@@ -53,8 +57,13 @@ std::vector<WavePlacement> StereoMelodyWaveLayout::set(const std::vector<WavePla
     const quint8 splitOffset = get_rch_split_index_top(placements);
     std::map<quint8, quint8> rightOf;
     for (const WavePlacement &p : placements) {
-        // What its wave keeps of the file: a file on a share that sleeps is not read again.
-        const int channels = p.facts.known ? p.facts.channels : WaveFileInfo(p.waveFilePath).getChannel();
+        // What its wave keeps of the file, or the header a worker read: a file on a share
+        // that sleeps is not read again, on the GUI thread least of all.
+        const std::shared_ptr<const nuv::lodge::file::WaveFileHeader> header =
+                p.facts.known ? nullptr : known.value(p.waveFilePath);
+        const int channels = p.facts.known ? p.facts.channels
+                : header                   ? int(header->channels())
+                                           : WaveFileInfo(p.waveFilePath).getChannel();
         WavePlacement left = p;
         WavePlacement right = p;
         left.convertChannel = ConvertLeft;

@@ -2,7 +2,14 @@
 
 #include "WavePlacement.h"
 
+#include <QHash>
+
+#include <memory>
 #include <vector>
+
+namespace nuv::lodge::file {
+class WaveFileHeader;
+}
 
 namespace nuv::velk::data {
 
@@ -11,8 +18,13 @@ namespace nuv::velk::data {
 class WavePlacementLayout
 {
 public:
+    // The headers of wave files read already (off the GUI thread), by path.
+    using KnownHeaders = QHash<QString, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>>;
+
     virtual ~WavePlacementLayout() = default;
-    virtual std::vector<WavePlacement> set(const std::vector<WavePlacement> &placements);
+    // A wave whose header `known` holds is not read again.
+    virtual std::vector<WavePlacement> set(const std::vector<WavePlacement> &placements,
+                                           const KnownHeaders &known = {});
     virtual std::vector<WavePlacement> unset(const std::vector<WavePlacement> &placements);
 };
 
@@ -28,7 +40,8 @@ class HexLayerWaveLayout : public WavePlacementLayout
 class DrumWaveLayout : public WavePlacementLayout
 {
 public:
-    std::vector<WavePlacement> set(const std::vector<WavePlacement> &placements) override;
+    std::vector<WavePlacement> set(const std::vector<WavePlacement> &placements,
+                                   const KnownHeaders &known = {}) override;
 };
 
 // The stereo tone plays each wave's left channel in the window's splits and its right
@@ -37,7 +50,8 @@ public:
 class StereoMelodyWaveLayout : public WavePlacementLayout
 {
 public:
-    std::vector<WavePlacement> set(const std::vector<WavePlacement> &placements) override;
+    std::vector<WavePlacement> set(const std::vector<WavePlacement> &placements,
+                                   const KnownHeaders &known = {}) override;
     std::vector<WavePlacement> unset(const std::vector<WavePlacement> &placements) override;
 
     // Highest wave index + 1 and highest split index + 1, in 8 bits; the list must not

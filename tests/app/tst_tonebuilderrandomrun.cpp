@@ -1,18 +1,22 @@
 // A user's session with the tone builder in the main window, over the simulated keyboard:
 // the user's gestures, the keyboard's events and the disk's, in an order a seed gives,
 // each question answered either way or left up while other events come. After every step
-// the page and the window must agree with what the keyboard and the disk hold.
+// the page and the window must agree with what the keyboard and the disk hold, and with
+// an account of what the user's gestures made of a drum tone: each tone file written and,
+// while the page is live, the keyboard's tone are compared with it value by value.
 //
-// CI runs the fixed seed; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
-// the one given (S1,S2,... those, in that order). A run of more than a few seeds needs
-// QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them). Each run prints its seed;
-// BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0, or Qt Test stops printing
-// after 2000 lines). The seeds of one process share the window and the keyboard: a seed
-// that failed after others may pass alone.
+// CI runs the fixed seed and those that found a fault; BRIMLET_RANDOM_SEEDS=N runs N fresh
+// ones, BRIMLET_RANDOM_SEED=S the one given (S1,S2,... those, in that order). A run of more
+// than a few seeds needs QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them).
+// Each run prints its seed; BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0,
+// or Qt Test stops printing after 2000 lines); a fault is told with the steps before it.
+// The seeds of one process share the window and the keyboard: a seed that failed after
+// others may pass alone.
 
 #include "../soundedit/gui/tonebuilder/ToneBuilderFixtures.h"
 #include "DetachableTabWidget.h"
 #include "FileCalls.h"
+#include "HvkFile.h"
 #include "HeldReads.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardCommunicator.h"
@@ -73,6 +77,9 @@ using velk::data::ToneEditDelegate;
 namespace {
 
 const quint32 FixedSeed = 111;
+// Seeds that found a fault: 518620796 a Convert's read of a stereo tone's wave on the
+// window's thread.
+const quint32 FaultSeeds[] = {518620796};
 const int Steps = 300;
 
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
@@ -111,6 +118,101 @@ QByteArray digest(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
+
+// The drum instrument's knobs, as a tone file and the keyboard keep their values: the
+// DRUM set's id, the envelope step of its block (-1: the key alone) and how the stored
+// value reads on the knob.
+struct InstKnob
+{
+    const char *knob;
+    ushort psId;
+    int step;
+    enum Rule { Held, Coarse, Fine, Centred, Time, Pan } rule;
+};
+
+const InstKnob instKnobs[] = {
+        {"instReverbSendSpinBox", 12, -1, InstKnob::Held},
+        {"instChorusSendSpinBox", 11, -1, InstKnob::Held},
+        {"instDelaySendSpinBox", 13, -1, InstKnob::Held},
+        {"instCoarseTuneSpinBox", 5, -1, InstKnob::Coarse},
+        {"instFineTuneSpinBox", 5, -1, InstKnob::Fine},
+        {"instPitchEnvInitialLevelSpinBox", 16, 0, InstKnob::Centred},
+        {"instPitchEnvAttackTimeSpinBox", 17, 1, InstKnob::Time},
+        {"instCutoffSpinBox", 6, -1, InstKnob::Centred},
+        {"instResonanceSpinBox", 7, -1, InstKnob::Centred},
+        {"instFilterEnvDepthSpinBox", 8, -1, InstKnob::Held},
+        {"instFilterEnvInitialLevelSpinBox", 18, -1, InstKnob::Centred},
+        {"instFilterEnvAttackLevelSpinBox", 20, -1, InstKnob::Centred},
+        {"instFilterEnvAttackTimeSpinBox", 19, -1, InstKnob::Centred},
+        {"instFilterEnvDecayLevelSpinBox", 22, -1, InstKnob::Centred},
+        {"instFilterEnvDecayTimeSpinBox", 21, -1, InstKnob::Centred},
+        {"instAmpVolumeSpinBox", 9, -1, InstKnob::Held},
+        {"instAmpPanSpinBox", 10, -1, InstKnob::Pan},
+        {"instAmpEnvInitialLevelSpinBox", 23, -1, InstKnob::Centred},
+        {"instAmpEnvAttackLevelSpinBox", 25, -1, InstKnob::Centred},
+        {"instAmpEnvAttackTimeSpinBox", 24, -1, InstKnob::Centred},
+        {"instAmpEnvDecayLevelSpinBox", 27, -1, InstKnob::Centred},
+        {"instAmpEnvDecayTimeSpinBox", 26, -1, InstKnob::Centred},
+};
+
+const InstKnob *instKnob(const QString &name)
+{
+    for (const InstKnob &knob : instKnobs)
+        if (name == QLatin1String(knob.knob))
+            return &knob;
+    return nullptr;
+}
+
+// A key-cent value keeps the coarse tune in semitones of 512 and the fine tune beside it,
+// rounded to the nearer semitone.
+int knobValue(InstKnob::Rule rule, uint stored)
+{
+    const int cent = qint16(quint16(stored));
+    const int coarse = (cent + 256) >> 9;
+    switch (rule) {
+    case InstKnob::Coarse: return coarse;
+    case InstKnob::Fine: return cent - 512 * coarse;
+    case InstKnob::Centred: return Page::centredLevelControl(stored);
+    case InstKnob::Time: return Page::timeControl(stored);
+    case InstKnob::Pan: return int(stored) - 64;
+    case InstKnob::Held: break;
+    }
+    return int(stored);
+}
+
+// What the user's gestures made of a drum tone, kept beside the page: each instrument
+// knob turned, by key, the waves by key and the tone's name. Only a tone followed from
+// its start (New) is known; an instrument whose values hang on something the account does
+// not follow is left out, not guessed.
+struct Intent
+{
+    bool known = false;
+    QMap<int, QMap<QString, int>> inst;
+    QMap<int, QString> waves;
+    QString name;
+    // Each area's key as the tone's instruments last had it, and the moves since then,
+    // old key to new, that the shift question is about.
+    QHash<WaveArea *, int> origin;
+    QMap<int, int> asked;
+    bool askedNow = false;
+
+    void clear(bool followed)
+    {
+        *this = Intent();
+        known = followed;
+    }
+
+    QMap<int, int> moves(const QList<WaveArea *> &areas) const
+    {
+        QMap<int, int> found;
+        for (WaveArea *area : areas) {
+            const int key = area->keyVelocityRange().keyLow;
+            if (origin.contains(area) && origin.value(area) != key)
+                found.insert(origin.value(area), key);
+        }
+        return found;
+    }
+};
 
 // Answers every box and dialog as a user might, whoever opened it: Yes or No at random,
 // now or after other events have come while the question is up; every box seen is told
@@ -311,6 +413,8 @@ private Q_SLOTS:
             }
         } else {
             QTest::addRow("seed %u", FixedSeed) << FixedSeed;
+            for (const quint32 seed : FaultSeeds)
+                QTest::addRow("seed %u", seed) << seed;
         }
     }
 
@@ -376,6 +480,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         return keyboardTone.isEmpty() ? -1 : epochOfFile.value(keyboardTone, -2);
     };
     int faultSteps = 0;
+    bool faultSilent = false;
     bool sharePulled = false;
     bool shareSilent = false;
     int step = 0;
@@ -383,6 +488,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // The keyboard's events of the step, those that came while a question was up too.
     QStringList events;
     QStringList broken;
+    QStringList recent;
     QSet<QString> brokenKinds;
     const auto breaks = [&](const QString &kind, const QString &what) {
         if (brokenKinds.contains(kind))
@@ -394,7 +500,195 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                           .arg(doing,
                                events.isEmpty() ? QString()
                                                 : QStringLiteral(": ") + events.join(QStringLiteral(", ")),
-                               what);
+                               what)
+                + QStringLiteral("\n  after:\n    ") + recent.join(QStringLiteral("\n    "));
+    };
+
+    // The user's intent for the drum tone the page shows, and how the areas stand by it.
+    Intent intent;
+    int intentChecks = 0;
+    // Values of the user's compared: on the page, in files, on the keyboard.
+    int intentValues[3] = {};
+    const QString shiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
+    // A key whose wave came or went has an instrument the account no longer follows: its
+    // reset is asked, a paste copies another's.
+    const auto followAreas = [&] {
+        if (!intent.known)
+            return;
+        if (layout->getTimbreType() != WaveLayout::Drum) {
+            intent.clear(false);
+            return;
+        }
+        const QList<WaveArea *> areas = tonebuilder::waveAreas(page);
+        for (auto it = intent.origin.begin(); it != intent.origin.end();) {
+            if (!areas.contains(it.key())) {
+                intent.inst.remove(it.value());
+                it = intent.origin.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        intent.waves.clear();
+        for (WaveArea *area : areas) {
+            const int key = area->keyVelocityRange().keyLow;
+            if (!intent.origin.contains(area)) {
+                intent.origin.insert(area, key);
+                intent.inst.remove(key);
+            }
+            intent.waves.insert(key, QFileInfo(area->DataPath().toLocalFile()).fileName());
+        }
+    };
+    // A question of the page's is up: what it asks about is not the tone's yet. Its
+    // words alone ("The procedure completed successfully.") hold nothing.
+    const auto questionUp = [&page] {
+        for (QMessageBox *box : page.findChildren<QMessageBox *>())
+            if (box->isVisible() && box->button(QMessageBox::Yes))
+                return true;
+        return false;
+    };
+    // The keys of moves the shift question is about, and of those it was asked about.
+    const auto movedKeys = [&] {
+        QSet<int> keys;
+        const QMap<int, int> moves = intent.moves(tonebuilder::waveAreas(page));
+        for (const QMap<int, int> &each : {moves, intent.asked})
+            for (auto it = each.constBegin(); it != each.constEnd(); ++it)
+                keys << it.key() << it.value();
+        return keys;
+    };
+    // The user's answer to the shift question: Yes carries each moved instrument to its new
+    // key and resets the old, No leaves the instruments on their keys. An answer to moves
+    // that changed under it is not the tone's yet: the moved keys are not followed.
+    const auto shiftAnswered = [&](bool yes) {
+        followAreas();
+        if (!intent.known)
+            return;
+        const QList<WaveArea *> areas = tonebuilder::waveAreas(page);
+        const QMap<int, int> moves = intent.moves(areas);
+        if (!intent.askedNow || moves != intent.asked) {
+            for (int key : movedKeys())
+                intent.inst.remove(key);
+            intent.askedNow = false;
+            return;
+        }
+        intent.askedNow = false;
+        if (yes) {
+            QMap<int, QMap<QString, int>> shifted = intent.inst;
+            for (auto it = moves.constBegin(); it != moves.constEnd(); ++it)
+                shifted.remove(it.key());
+            for (auto it = moves.constBegin(); it != moves.constEnd(); ++it) {
+                shifted.remove(it.value());
+                if (intent.inst.contains(it.key()))
+                    shifted.insert(it.value(), intent.inst.value(it.key()));
+            }
+            intent.inst = shifted;
+        }
+        intent.asked.clear();
+        for (WaveArea *area : areas)
+            intent.origin.insert(area, area->keyVelocityRange().keyLow);
+    };
+    // Each instrument value the user made, as `where` holds it (the page's tone, a tone
+    // file, the keyboard), by `valueOf`; keys moved under the shift question wait for it.
+    // A tone file, and the keyboard that loads it, plays the user's instrument only on a
+    // key a wave is on (`played`).
+    const auto instAgrees = [&](const QString &where, bool played,
+                                const std::function<bool(int, const InstKnob &, uint &)> &valueOf) {
+        QStringList differ;
+        const QSet<int> waiting = movedKeys();
+        ++intentChecks;
+        for (auto key = intent.inst.constBegin(); key != intent.inst.constEnd(); ++key) {
+            if (waiting.contains(key.key()) || (played && !intent.waves.contains(key.key())))
+                continue;
+            for (auto value = key.value().constBegin(); value != key.value().constEnd(); ++value) {
+                const InstKnob *row = instKnob(value.key());
+                uint stored = 0;
+                if (!row || !valueOf(key.key(), *row, stored))
+                    continue;
+                ++intentValues[where.startsWith(QLatin1String("the page")) ? 0
+                                       : where.startsWith(QLatin1String("the keyboard")) ? 2 : 1];
+                if (knobValue(row->rule, stored) != value.value())
+                    differ << QStringLiteral("key %1 %2: %3 %4, the user's %5")
+                                      .arg(key.key())
+                                      .arg(value.key(), where)
+                                      .arg(knobValue(row->rule, stored))
+                                      .arg(value.value());
+            }
+        }
+        return differ;
+    };
+    const auto blockOf = [](int key, const InstKnob &row) {
+        return row.step < 0 ? QVector<ushort> {ushort(key)} : QVector<ushort> {ushort(key), ushort(row.step)};
+    };
+    // The page's tone holds what the user made of it, once no question is about it.
+    const auto pageHoldsIntent = [&] {
+        followAreas();
+        if (!intent.known || questionUp())
+            return;
+        const QStringList differ = instAgrees(
+                QStringLiteral("the page's"), false, [&](int key, const InstKnob &row, uint &stored) {
+                    return page.toneModel().getParameter(stored, PS::DRUM, 0, row.psId,
+                                                         blockOf(key, row), false);
+                });
+        if (!differ.isEmpty())
+            breaks(QStringLiteral("page"), differ.join(QStringLiteral("; ")));
+    };
+    // A tone file written holds the name the user gave and, of a drum tone followed, each
+    // instrument value the user made and the waves shown (`waves`, when no copy is still
+    // to come).
+    const auto fileHoldsIntent = [&](const QString &path, bool waves) {
+        const PS::Category category = path.endsWith(QLatin1String(".zdr"))   ? PS::DRUM
+                : path.endsWith(QLatin1String(".zlt")) ? PS::LAYERTONE
+                                                       : PS::MELODY;
+        const auto reader = lodge::file::HvkFile::create(category);
+        if (!reader || reader->loadFromFile(path) != 0) {
+            breaks(QStringLiteral("file"),
+                   QStringLiteral("%1, written, does not read back").arg(QFileInfo(path).fileName()));
+            return;
+        }
+        QMap<int, QSharedPointer<velk::data::PsDataContainer>> sets;
+        for (const auto &body : reader->dataList()) {
+            if (sets.contains(int(body.category)) || body.category == PS::WAVEDATA)
+                continue;
+            auto set = QSharedPointer<velk::data::PsDataContainer>::create(body.category);
+            set->unlock();
+            velk::data::PsAllParameterHandler::assignBinaryToPsData(set.data(), body.data);
+            sets.insert(int(body.category), set);
+        }
+        QString name;
+        if (const auto tone = sets.value(int(PS::TONE))) {
+            for (uint i = 0; i < 16; ++i) {
+                const uint c = tone->getDataAsPsValue(0, {}, i);
+                if (c == 0)
+                    break;
+                name += QChar(ushort(c));
+            }
+        }
+        if (name != toneName)
+            breaks(QStringLiteral("name"), QStringLiteral("%1 names its tone \"%2\", the user \"%3\"")
+                                                   .arg(QFileInfo(path).fileName(), name, toneName));
+        followAreas();
+        const auto drum = sets.value(int(PS::DRUM));
+        if (!intent.known || category != PS::DRUM || !drum)
+            return;
+        QStringList differ = instAgrees(QFileInfo(path).fileName() + QStringLiteral("'s"), true,
+                                        [&](int key, const InstKnob &row, uint &stored) {
+                                            stored = drum->getDataAsPsValue(row.psId, blockOf(key, row), 0);
+                                            return true;
+                                        });
+        if (waves && movedKeys().isEmpty()) {
+            QStringList written;
+            for (const QString &wave : reader->waveNames())
+                written << wave.section(QLatin1Char('/'), 0, 0);
+            QStringList shown;
+            for (const QString &file : intent.waves)
+                shown << QFileInfo(file).completeBaseName();
+            written.sort();
+            shown.sort();
+            if (written != shown)
+                differ << QStringLiteral("waves %1, the user's %2")
+                                  .arg(written.join(QLatin1Char(',')), shown.join(QLatin1Char(',')));
+        }
+        if (!differ.isEmpty())
+            breaks(QStringLiteral("file"), differ.join(QStringLiteral("; ")));
     };
 
     test::HeldReads reads;
@@ -409,7 +703,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     });
 
     // The keyboard's events, also while a question is up.
-    const auto loadReport = [&] {
+    const auto loadReport = [&](bool ownFile) {
         if (!keyboard.isPlugged())
             return;
         QStringList files;
@@ -418,7 +712,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (files.isEmpty())
             return;
         const QString own = tonePathOf(layout->getTimbreType());
-        const QString file = files.contains(own) && random.bounded(4)
+        const QString file = files.contains(own) && (ownFile || random.bounded(4))
                 ? own
                 : files.at(int(random.bounded(files.size())));
         QFile in(file);
@@ -477,19 +771,24 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     const auto keyboardEvent = [&] {
         switch (random.bounded(6)) {
         case 0:
-        case 1: keyboardEvents << QStringLiteral("load report"); loadReport(); break;
+        case 1: keyboardEvents << QStringLiteral("load report"); loadReport(false); break;
         case 2: keyboardEvents << QStringLiteral("replug"); replug(); break;
         case 3: keyboardEvents << QStringLiteral("search"); search(); break;
-        case 4:
+        case 4: {
+            // Up to 300 ms a reply, or as late as a keyboard the reply time-out still waits for.
             keyboardEvents << QStringLiteral("late");
-            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+            const int ms = random.bounded(3) ? int(random.bounded(301)) : 600 + int(random.bounded(801));
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, ms});
             faultSteps = 1 + int(random.bounded(6));
-            events << QStringLiteral("late for %1 steps").arg(faultSteps);
+            faultSilent = false;
+            events << QStringLiteral("%1 ms late for %2 steps").arg(ms).arg(faultSteps);
             break;
+        }
         default:
             keyboardEvents << QStringLiteral("silent");
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
+            faultSilent = true;
             events << QStringLiteral("silent for %1 steps").arg(faultSteps);
             break;
         }
@@ -529,6 +828,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (seenBoxes.contains(box))
             return;
         seenBoxes.insert(box);
+        if (box->text() == shiftQuestion) {
+            followAreas();
+            intent.asked = intent.moves(tonebuilder::waveAreas(page));
+            intent.askedNow = true;
+        }
         connect(box, &QObject::destroyed, &boxWatch, [&seenBoxes, box] { seenBoxes.remove(box); });
         if (pageEpoch < 0 && LoadWords.contains(box->text()))
             breaks(QStringLiteral("box"),
@@ -654,8 +958,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // Open's ends it once a file is taken.
     bool opening = false;
     answers.answered = [&](const QString &question, bool yes) {
-        if (question == DiscardQuestion && yes && !opening)
+        if (question == DiscardQuestion && yes && !opening) {
             pageEpoch = -1;
+            intent.clear(false);
+        }
+        if (question == shiftQuestion)
+            shiftAnswered(yes);
     };
 
     // The boxes that show without holding a window, the page's and any other part's of
@@ -690,10 +998,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // Whatever a live page shows of its tone, the keyboard holds: each tone parameter, the
     // name among them, in the user tone the page is live on. The keyboard's queue is let
     // run out first; a question answered meanwhile may end the live editing.
+    int liveChecks = 0;
     const auto keyboardHoldsShownTone = [&] {
         const auto checkable = [&] {
-            return live() && keyboard.isPlugged() && !anotherModel && !faultSteps && pageEpoch >= 0
-                    && keyboardEpoch() == pageEpoch;
+            return live() && keyboard.isPlugged() && !anotherModel && !(faultSteps && faultSilent)
+                    && pageEpoch >= 0 && keyboardEpoch() == pageEpoch;
         };
         if (!checkable())
             return;
@@ -705,35 +1014,66 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             return;
         }
         const std::shared_ptr<velk::data::TimbreEditDelegate> strategy = page.toneModel().strategy();
-        if (!checkable() || !strategy || strategy->psNumbers(PS::TONE).empty())
+        if (!checkable() || !strategy)
             return;
-        const PS::PsAreaInfo area =
-                PS::PsUtility::serialNumberToAreaInfo(PS::TONE, strategy->psNumbers(PS::TONE).front());
-        const velk::data::PsDataContainer keys(PS::TONE);
+        const WaveLayout::TimbreType type = layout->getTimbreType();
+        const PS::Category timbre = type == WaveLayout::Drum ? PS::DRUM
+                : type == WaveLayout::HexLayer                ? PS::LAYERTONE
+                                                              : PS::MELODY;
         QStringList differ;
-        for (const QString &key : velk::data::PsAllParameterHandler::makeAllKeyList(PS::TONE)) {
-            velk::data::PsDataSpecifier s;
-            if (!keys.extractPsInfoFromKey(key, s))
+        // A drum key with no wave plays the preset's instrument on the keyboard, whatever
+        // the page keeps for it.
+        QSet<int> played;
+        for (WaveArea *area : tonebuilder::waveAreas(page))
+            played << area->keyVelocityRange().keyLow;
+        const QSet<int> waiting = movedKeys();
+        for (const PS::Category category : {PS::TONE, timbre}) {
+            if (strategy->psNumbers(category).empty())
                 continue;
-            uint shown = 0;
-            if (!page.toneModel().getParameter(shown, PS::TONE, 0, ushort(s.id), s.block,
-                                               uchar(s.index), false))
-                return;
-            test::KeyboardSimulator::Address at;
-            at.category = PS::TONE;
-            at.memType = area.memType;
-            at.psNumber = unsigned(area.number);
-            for (int b = 0; b < s.block.size() && b < 4; ++b)
-                at.blocks[size_t(b)] = s.block[b];
-            at.id = s.id;
-            const QVector<unsigned> held = keyboard.parameter(at);
-            if (int(s.index) < held.size() && held.at(int(s.index)) != shown)
-                differ << QStringLiteral("%1 shown %2, held %3").arg(key).arg(shown).arg(held.at(int(s.index)));
+            const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(
+                    category, strategy->psNumbers(category).front());
+            const velk::data::PsDataContainer keys(category);
+            for (const QString &key : velk::data::PsAllParameterHandler::makeAllKeyList(category)) {
+                velk::data::PsDataSpecifier s;
+                if (!keys.extractPsInfoFromKey(key, s))
+                    continue;
+                if (category == PS::DRUM && !s.block.isEmpty()
+                    && (!played.contains(s.block[0]) || waiting.contains(s.block[0])))
+                    continue;
+                uint shown = 0;
+                if (!page.toneModel().getParameter(shown, category, 0, ushort(s.id), s.block,
+                                                   uchar(s.index), false))
+                    return;
+                const QVector<unsigned> held =
+                        keyboard.parameter(test::toneload::addressOf(category, area, s.id, s.block));
+                if (int(s.index) < held.size() && held.at(int(s.index)) != shown)
+                    differ << QStringLiteral("%1 shown %2, held %3")
+                                      .arg(key)
+                                      .arg(shown)
+                                      .arg(held.at(int(s.index)));
+            }
         }
+        ++liveChecks;
         if (!differ.isEmpty())
             breaks(QStringLiteral("held"),
                    QStringLiteral("the live page shows values the keyboard does not hold (%1: %2)")
                            .arg(keyboardEvents.join(QLatin1Char(',')), differ.join(QStringLiteral("; "))));
+        // What the user made of the tone reached the keyboard too.
+        if (type == WaveLayout::Drum && !strategy->psNumbers(PS::DRUM).empty()) {
+            const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(
+                    PS::DRUM, strategy->psNumbers(PS::DRUM).front());
+            const QStringList made = instAgrees(
+                    QStringLiteral("the keyboard's"), true, [&](int key, const InstKnob &row, uint &stored) {
+                        const QVector<unsigned> held = keyboard.parameter(
+                                test::toneload::addressOf(PS::DRUM, area, row.psId, blockOf(key, row)));
+                        if (held.isEmpty())
+                            return false;
+                        stored = held.first();
+                        return true;
+                    });
+            if (!made.isEmpty() && !questionUp())
+                breaks(QStringLiteral("held"), made.join(QStringLiteral("; ")));
+        }
     };
 
     // Convert and Save write on a worker while the page stays locked; the user waits for
@@ -755,9 +1095,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         answers.fileAnswer.clear();
         page.form()->createNewToneButton->click();
         settle();
+        intent.clear(false);
         if (page.form()->toneTimbreSelectWidget->isVisible()) {
             page.form()->drumRadioButton->click();
             page.form()->timberSelectOKPushButton->click();
+            intent.clear(layout->getTimbreType() == WaveLayout::Drum);
         }
         QVERIFY(nuv::test::awaitConversions(layout));
         tonebuilder::closeBoxes(&page);
@@ -780,6 +1122,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     };
 
     int converts = 0;
+    // Set when the user converts next: an instrument edited is often written at once.
+    int nextKind = -1;
+    // Knob turns to come on a page gone live.
+    int liveTurns = 0;
     QString copiedFrom;
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -792,7 +1138,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool liveBefore = live();
         liveFrom = -1;
         keyboardEvents.clear();
-        const int kind = int(random.bounded(106));
+        int kind = std::exchange(nextKind, -1) >= 0 ? 50 : int(random.bounded(106));
+        // A page just gone live is edited live for a few steps.
+        if (liveTurns > 0 && liveBefore) {
+            --liveTurns;
+            if (kind != 50)
+                kind = 63 + int(random.bounded(10));
+        }
         events.clear();
         if (!editing) {
             doing = QStringLiteral("type chosen");
@@ -801,6 +1153,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             types[random.bounded(3)]->click();
             page.form()->timberSelectOKPushButton->click();
             pageEpoch = -1;
+            intent.clear(layout->getTimbreType() == WaveLayout::Drum
+                         && !page.form()->toneTimbreSelectWidget->isVisible());
         } else if (kind >= 100) {
             // A tab torn off from its menu, or a torn-off one put back as its window closes.
             const int index = int(random.bounded(tabs->count()));
@@ -854,8 +1208,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         } else if (kind < 46) {
             doing = QStringLiteral("New");
             page.form()->createNewToneButton->click();
-            if (page.form()->toneTimbreSelectWidget->isVisible())
+            if (page.form()->toneTimbreSelectWidget->isVisible()) {
                 pageEpoch = -1;
+                intent.clear(false);
+            }
         } else if (kind < 50 && QApplication::activeModalWidget()) {
             // A question up holds the window: its Open is out of the user's reach. Pressed
             // all the same, a Yes to New's question after it ended the opened tone.
@@ -891,8 +1247,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            QStringLiteral("%1, written by the page, is refused: %2")
                                    .arg(QFileInfo(file).fileName(), refused.join(QLatin1Char(','))));
             }
-            if (opened)
+            if (opened) {
                 pageEpoch = -1;
+                intent.clear(false);
+            }
             if (opened && !shareSilent) {
                 QVERIFY(nuv::test::awaitConversions(layout));
                 // Every tone written opens again as the page showed it.
@@ -941,11 +1299,19 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 epochOfFile.insert(digest(bytes), pageEpoch);
                 if (!shown.isEmpty())
                     shownOfFile.insert(digest(bytes), shown);
+                fileHoldsIntent(file, !converting && !layout->acceptDrops());
                 if (counted && size > m_area)
                     breaks(QStringLiteral("area"),
                            QStringLiteral("a tone of %1 bytes written over a %2-byte download area")
                                    .arg(size)
                                    .arg(m_area));
+                // The user loads it into the keyboard now and then, and edits it live once
+                // the page says it is.
+                if (random.bounded(2)) {
+                    loadReport(true);
+                    if (QTest::qWaitFor(live, 20000))
+                        liveTurns = 2 + int(random.bounded(8));
+                }
             }
         } else if (kind < 60) {
             doing = QStringLiteral("Release");
@@ -955,12 +1321,17 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             doing = QStringLiteral("Save");
             const QString file = tonePathOf(type);
             if (page.form()->outputEditedToneFileButton->isEnabled()) {
+                QByteArray old;
+                if (QFile in(file); in.open(QIODevice::ReadOnly))
+                    old = in.readAll();
                 page.form()->outputEditedToneFileButton->click();
                 QVERIFY(awaitToneFile());
                 settle();
                 QFile out(file);
                 if (pageEpoch >= 0 && out.open(QIODevice::ReadOnly)) {
                     const QByteArray bytes = out.readAll();
+                    if (bytes != old)
+                        fileHoldsIntent(file, false);
                     epochOfFile.insert(digest(bytes), pageEpoch);
                     if (!layout->isConverting())
                         shownOfFile.insert(digest(bytes), shownWaves());
@@ -975,9 +1346,34 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             if (!knobs.isEmpty()) {
                 if (some)
                     tonebuilder::selectOnly(page, {some});
-                QSpinBox *knob = knobs.at(int(random.bounded(knobs.size())));
+                // On a drum tone, an area selected, most turns are of its instrument.
+                QList<QSpinBox *> inst;
+                for (QSpinBox *box : knobs)
+                    if (instKnob(box->objectName()) && box->isEnabled())
+                        inst << box;
+                const QList<QSpinBox *> &pool = !inst.isEmpty() && random.bounded(3) ? inst : knobs;
+                QSpinBox *knob = pool.at(int(random.bounded(pool.size())));
+                const bool up = random.bounded(2);
+                doing = QStringLiteral("knob %1 %2").arg(knob->objectName(), up ? QStringLiteral("up") : QStringLiteral("down"));
+                // A drum instrument's knob turned on the one area selected, with no
+                // question or file work holding the page, is the user's value for its key.
+                followAreas();
+                const int key = some ? some->keyVelocityRange().keyLow : -1;
+                const bool followed = intent.known && some && instKnob(knob->objectName())
+                        && layout->scene()->selectedItems().size() == 1 && movedKeys().isEmpty()
+                        && !questionUp() && !QApplication::activeModalWidget()
+                        && !page.toneFileWorkRunning();
+                const int value = qBound(knob->minimum(),
+                                         knob->value() + (up ? 1 : -1) * knob->singleStep(),
+                                         knob->maximum());
                 knob->setFocus();
-                QTest::keyClick(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
+                QTest::keyClick(knob, up ? Qt::Key_Up : Qt::Key_Down);
+                if (followed)
+                    intent.inst[key][knob->objectName()] = value;
+                if (followed && !random.bounded(4))
+                    nextKind = 50;
+                else if (instKnob(knob->objectName()) && key >= 0)
+                    intent.inst.remove(key);
             }
         } else if (kind < 88) {
             doing = QStringLiteral("keyboard event");
@@ -990,17 +1386,23 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             QTest::qWait(int(random.bounded(300)));
         }
         settle();
+        // The steps before a fault are told with it: a run traced keeps other times.
+        recent << QString::asprintf(
+                "%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
+                "connected %d, torn off %d, the user's %d: %d instruments, %d waves, boxes %s",
+                sinceStart.elapsed(), step, qPrintable(doing),
+                qPrintable(events.isEmpty() ? QString()
+                                            : QStringLiteral(" [") + events.join(QStringLiteral(", "))
+                                                    + QLatin1Char(']')),
+                int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
+                int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
+                int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()), int(tornOff().size()),
+                int(intent.known), int(intent.inst.size()), int(intent.waves.size()),
+                qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
+        if (recent.size() > 20)
+            recent.removeFirst();
         if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_TRACE"))
-            qInfo("%lld ms, %d %s%s: drops %d vis %d type %d, %d areas, live %d, epoch %d/%d, plugged %d, "
-                  "connected %d, torn off %d, boxes %s",
-                  sinceStart.elapsed(), step, qPrintable(doing),
-                  qPrintable(events.isEmpty() ? QString()
-                                              : QStringLiteral(" [") + events.join(QStringLiteral(", "))
-                                                      + QLatin1Char(']')),
-                  int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
-                  int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
-                  int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()),
-                  int(tornOff().size()), qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
+            qInfo("%s", qPrintable(recent.last()));
         if (faultSteps > 0 && --faultSteps == 0)
             keyboard.setPersistentFault({});
 
@@ -1020,6 +1422,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                                    .arg(keyboardEvents.join(QLatin1Char(',')),
                                                         sentNotLive.join(QLatin1Char(' '))));
         keyboardHoldsShownTone();
+        pageHoldsIntent();
         // The title says what the connection is, once the keyboard has stayed as it is.
         if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});
@@ -1099,7 +1502,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         QVERIFY(m_page);
         Page &again = *m_page;
         auto *againTabs = again.form()->tabWidget;
-        QList<QWidget *> windows;
+        QList<QPointer<QWidget>> windows;
         for (int i = 0; i < againTabs->count(); ++i)
             if (againTabs->isDetached(i))
                 windows << againTabs->getWidget(i);
@@ -1128,8 +1531,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                    QStringLiteral("the tone left was %1, restored as %2")
                            .arg(left.join(QLatin1Char(',')), restorable(again).join(QLatin1Char(','))));
         QVERIFY(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000));
-        for (QWidget *window : windows)
-            window->close();
+        // A restore that shows the type choice has closed them already.
+        for (const QPointer<QWidget> window : windows)
+            if (window)
+                window->close();
         qInfo("seed %u: started again with %lld tabs torn off%s, restored %s", seed,
               qlonglong(windows.size()), dropped ? ", a drop before the restore" : "",
               qPrintable(restorable(again).join(QLatin1Char(','))));
@@ -1138,13 +1543,18 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         for (QWidget *window : tornOff())
             window->close();
     }
-    qInfo("seed %u: %d tones written, %d gestures in torn-off windows held", seed, converts,
-          heldInTornOff);
+    qInfo("seed %u: %d tones written, %d gestures in torn-off windows held, %d live checks, "
+          "the user's values compared %d on the page, %d in files and %d on the keyboard in %d looks",
+          seed, converts, heldInTornOff, liveChecks, intentValues[0], intentValues[1],
+          intentValues[2], intentChecks);
     // Not one call of the GUI thread's on the share, Qt's own included.
     QString calls;
     for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
         calls += QString::fromStdString(call) + QLatin1Char('\n');
     QVERIFY2(calls.isEmpty(), qPrintable(calls));
+    // A message of Qt Test's is cut short: the steps before each fault are told here.
+    for (const QString &fault : broken)
+        qWarning("%s", qPrintable(fault));
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 

@@ -56,6 +56,20 @@ inline QList<Reference> references(PS::Category timbre)
     };
 }
 
+// Where the keyboard keeps parameter `id` of `block` in the set of `category` at `area`.
+inline KeyboardSimulator::Address addressOf(PS::Category category, const PS::PsAreaInfo &area,
+                                            unsigned id, const QVector<unsigned short> &block)
+{
+    KeyboardSimulator::Address a;
+    a.category = category;
+    a.memType = area.memType;
+    a.psNumber = unsigned(area.number);
+    for (int b = 0; b < block.size() && b < 4; ++b)
+        a.blocks[size_t(b)] = block[b];
+    a.id = id;
+    return a;
+}
+
 inline int userSerial(PS::Category category, int area)
 {
     return PS::PsUtility::categoryInfo(category).firstSerial[PS::User] + area;
@@ -115,13 +129,7 @@ inline bool simulateToneLoad(KeyboardSimulator &keyboard, const QString &path, P
                 PsDataSpecifier s;
                 if (!set->extractPsInfoFromKey(key, s))
                     continue;
-                KeyboardSimulator::Address a;
-                a.category = category;
-                a.memType = area.memType;
-                a.psNumber = unsigned(area.number);
-                for (int b = 0; b < s.block.size() && b < 4; ++b)
-                    a.blocks[size_t(b)] = s.block[b];
-                a.id = s.id;
+                const KeyboardSimulator::Address a = addressOf(category, area, s.id, s.block);
                 QVector<unsigned> &elements = values[a];
                 if (elements.isEmpty())
                     elements = keyboard.parameter(a);

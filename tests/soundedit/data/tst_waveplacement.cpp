@@ -1,3 +1,5 @@
+#include "WaveFileHeader.h"
+#include "WaveFileInfo.h"
 #include "WavePlacementLayout.h"
 
 #include "WaveFixtures.h"
@@ -177,6 +179,23 @@ private slots:
             if (p.convertChannel == ConvertLeft)
                 lefts.push_back(p);
         QCOMPARE(describe(layout.unset(out)), describe(lefts));
+    }
+
+    // At a Convert the worker's check has read each wave's header; an area whose facts
+    // are not in yet (a share that failed its inspection) is laid out from that header,
+    // with no read of the file on the window's thread.
+    void stereoSetTakesTheHeadersReadAlready()
+    {
+        StereoMelodyWaveLayout::KnownHeaders known;
+        for (const QString &path : {m_stereo, m_mono})
+            known.insert(path, std::shared_ptr<const nuv::lodge::file::WaveFileHeader>(
+                                       WaveFileInfo(path).readHeader()));
+        QVERIFY(known.value(m_stereo) && known.value(m_mono));
+        const int calls = WaveFileInfo::guiThreadReads();
+        StereoMelodyWaveLayout layout;
+        const auto out = layout.set({placement(0, 0, m_stereo), placement(1, 1, m_mono)}, known);
+        QCOMPARE(WaveFileInfo::guiThreadReads(), calls);
+        QCOMPARE(describe(out), QStringLiteral("w0 s0 c0 p2, w1 s1 c0 p1, w1 s3 c1 p1, w2 s2 c1 p0"));
     }
 
     void stereoTops()
