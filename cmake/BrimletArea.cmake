@@ -4,10 +4,9 @@
 # its dependants already link against its name.
 # OBJECT makes an object library instead: resources compiled into one are linked
 # whole, so no Q_INIT_RESOURCE is needed to keep them. A shared library keeps them
-# whole too. NO_UNITY keeps one compile a source where the sources of a batch would
-# collide (BRIMLET_UNITY).
+# whole too.
 function(brimlet_area target)
-    cmake_parse_arguments(ARG "OBJECT;NO_UNITY" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "OBJECT" "" "LINKS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
@@ -84,7 +83,7 @@ function(brimlet_area target)
         if(sources MATCHES "\\.cpp(;|$)")
             set_property(TARGET ${target} PROPERTY BRIMLET_PCH area)
         endif()
-        if(BRIMLET_UNITY AND NOT ARG_NO_UNITY)
+        if(BRIMLET_UNITY)
             # Under the sanitizers most of a compile is the Qt templates each source
             # instantiates again: a batch instantiates them once.
             set_target_properties(${target} PROPERTIES UNITY_BUILD ON
