@@ -83,6 +83,12 @@ function(brimlet_area target)
         if(sources MATCHES "\\.cpp(;|$)")
             set_property(TARGET ${target} PROPERTY BRIMLET_PCH area)
         endif()
+        if(BRIMLET_UNITY)
+            # Under the sanitizers most of a compile is the Qt templates each source
+            # instantiates again: a batch instantiates them once.
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                UNITY_BUILD_BATCH_SIZE ${BRIMLET_UNITY_BATCH_SIZE})
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${header_dirs})

@@ -9,7 +9,7 @@ namespace nuv::platform {
 
 namespace {
 
-QtMessageHandler s_previous = nullptr;
+QtMessageHandler s_previousHandler = nullptr;
 
 const QSet<QString> &handWiredSlots()
 {
@@ -36,7 +36,7 @@ void filter(QtMsgType type, const QMessageLogContext &context, const QString &me
     if (type == QtWarningMsg && context.category && std::strcmp(context.category, "default") == 0
         && message.startsWith(prefix) && handWiredSlots().contains(message.mid(prefix.size())))
         return;
-    s_previous(type, context, message);
+    s_previousHandler(type, context, message);
 }
 
 } // namespace
@@ -48,7 +48,7 @@ void dropHandWiredSlotWarnings()
     // knows where to pass it on.
     const QtMessageHandler previous = qInstallMessageHandler(nullptr);
     if (previous != filter)
-        s_previous = previous;
+        s_previousHandler = previous;
     qInstallMessageHandler(filter);
 }
 

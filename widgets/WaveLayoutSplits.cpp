@@ -4,8 +4,6 @@
 
 namespace {
 
-const double Top = WaveArea::PLANE_TOP;
-
 struct Hit
 {
     WaveArea *area = nullptr;
@@ -19,8 +17,8 @@ WaveArea::KeyVelocityRange rangeOf(const QRectF &r)
     WaveArea::KeyVelocityRange range;
     range.keyLow = int(r.left() / WaveArea::KEY_WIDTH);
     range.keyHigh = int(r.right() / WaveArea::KEY_WIDTH - 1);
-    range.velocityHigh = int(127 - (r.top() - Top) / WaveArea::VELOCITY_WIDTH);
-    range.velocityLow = int(128 - (r.bottom() - Top) / WaveArea::VELOCITY_WIDTH);
+    range.velocityHigh = int(127 - (r.top() - WaveArea::PLANE_TOP) / WaveArea::VELOCITY_WIDTH);
+    range.velocityLow = int(128 - (r.bottom() - WaveArea::PLANE_TOP) / WaveArea::VELOCITY_WIDTH);
     return range;
 }
 
@@ -46,7 +44,7 @@ int keyAt(double x)
 
 int velocityAt(double y)
 {
-    return 127 - int((y - Top) / WaveArea::VELOCITY_WIDTH);
+    return 127 - int((y - WaveArea::PLANE_TOP) / WaveArea::VELOCITY_WIDTH);
 }
 
 // find(x, y, hit) fills the area covering the cell or returns false for a free cell.
@@ -55,7 +53,7 @@ bool bandScan(WaveLayout::MelodyInfo &out, const QRectF &scene, int limit, Find 
 {
     out.clear();
     WaveLayout::MelodySplitInfo open;
-    for (double y = Top; y < scene.height();) {
+    for (double y = WaveArea::PLANE_TOP; y < scene.height();) {
         const int v = velocityAt(y);
         double next = 1000000;
         for (double x = 0; x < scene.width();) {

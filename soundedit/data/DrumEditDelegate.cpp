@@ -23,7 +23,6 @@ constexpr uint DrumTimbreType = 2; // the keyboard's code of a drum tone
 
 enum : ushort {
     ToneKeyOnTimbreType = 1,
-    ToneKeyOnTimbreNum = 2,
     DrumVolume = 9, // DRUM_DRUM_INSTRUMENTS_VOLUME, block {key}
     DrumSplitsNumber = 29, // DRUM_DRUM_INSTRUMENTS_SPLITS_NUMBER, block {key, split}
     InstWaveNumber = 1,

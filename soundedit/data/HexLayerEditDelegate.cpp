@@ -15,26 +15,15 @@ using nuv::velk::comm::KeyboardCommunicatorVelk;
 
 namespace {
 
-constexpr int WaveSplits = 16;
 constexpr uint HexLayerTimbreType = 5; // the keyboard's code of a hex-layer tone
 
 enum : ushort {
-    ToneKeyOnTimbreNum = 2,
     OscSplitNumber = 1, // LAYERTONE_LAYERTONE_OSC_SPLIT_NUMBER, block {layer}
     OscKeyLow = 4,
     OscKeyHigh = 5,
     OscVelocityLow = 6,
     OscVelocityHigh = 7,
-    SplitKeyLow = 29, // block {wave split}
-    SplitKeyHigh = 30,
-    SplitWaveNumber = 31,
-    SplitAmpOffset = 34,
 };
-
-quint8 byteOf(const QSharedPointer<PsDataContainer> &set, uint id, ushort block)
-{
-    return quint8(set->getDataAsPsValue(id, {block}, 0));
-}
 
 } // namespace
 

@@ -20,10 +20,8 @@ using nuv::lodge::file::WaveFileHeader;
 namespace {
 
 constexpr int MelodySplits = 8;
-constexpr int WaveSplits = 16;
 
 enum : uint {
-    ToneKeyOnTimbreNum = 2,
     MelodyDcoNumber = 1,
     MelodySplitNumber = 4,
     MelodyVelocityLow = 5,
@@ -31,19 +29,10 @@ enum : uint {
     MelodyKeyLow = 7,
     MelodyKeyHigh = 8,
     SplitPan = 25,
-    SplitKeyLow = 29,
-    SplitKeyHigh = 30,
-    SplitWaveNumber = 31,
-    SplitAmpOffset = 34,
     WpSamplingRate = 0,
     WpPitchKeyCent = 1,
     WpOriginalKey = 6,
 };
-
-quint8 byteOf(const QSharedPointer<PsDataContainer> &set, uint id, ushort block)
-{
-    return quint8(set->getDataAsPsValue(id, {block}, 0));
-}
 
 } // namespace
 

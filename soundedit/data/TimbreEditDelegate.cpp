@@ -515,6 +515,11 @@ void TimbreEditDelegate::getDataNumbers()
     setDataNumbers(readNumbers(numberSteps(), keyboard));
 }
 
+quint8 TimbreEditDelegate::byteOf(const ContainerPtr &set, uint id, ushort block)
+{
+    return quint8(set->getDataAsPsValue(id, {block}, 0));
+}
+
 void TimbreEditDelegate::collectReferences(std::vector<uint> &numbers, const ContainerList &sets,
                                            const Category &child, ushort psId, ushort blocks,
                                            int second)

@@ -234,6 +234,17 @@ Q_SIGNALS:
     void instParametersGot(int key);
 
 protected:
+    // The numbers of the parameters every kind reads by number: the tone's timbre and
+    // the SPLIT set's wave splits.
+    static constexpr ushort ToneKeyOnTimbreNum = 2;
+    static constexpr int WaveSplits = 16;
+    static constexpr ushort SplitKeyLow = 29;
+    static constexpr ushort SplitKeyHigh = 30;
+    static constexpr ushort SplitWaveNumber = 31;
+    static constexpr ushort SplitAmpOffset = 34;
+    // The parameter's value in block `block` of `set`, as the byte it is sent as.
+    static quint8 byteOf(const ContainerPtr &set, uint id, ushort block);
+
     // A TONE set from its image, number 0, playing the given timbre: bank, program and
     // LFO waves cleared.
     ContainerPtr append_tone(uint timbreNumber, uint timbreType);

@@ -3,10 +3,12 @@
 #include "BulkDumpMessage.h"
 #include "Encrypter.h"
 #include "FileReplacement.h"
+#include "LittleEndian.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsStructSizeHandler.h"
 #include "ScramblerKey.h"
+#include "WaveDataGenerator.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -17,18 +19,7 @@
 namespace nuv::velk::data {
 
 namespace PS = nuv::lodge::sysex::PS;
-
-namespace {
-
-constexpr unsigned int WaveFormatId = 4;
-
-void putU32(QByteArray &out, quint32 v)
-{
-    for (int k = 0; k < 4; ++k)
-        out.append(char((v >> (8 * k)) & 0xFF));
-}
-
-} // namespace
+using nuv::lodge::file::appendUnsigned;
 
 void UserWaveFileGenerator::clear()
 {
@@ -103,7 +94,7 @@ void UserWaveFileGenerator::setWaveDataHeader(ContainerList &containers)
         entry.header->size
                 = quint32(UserWaveToneGenerator::swappedSize(QFileInfo(path).size()) + 16);
         entry.placement.setWaveFilePath(path, 0);
-        entry.waveFormat = container->getData(WaveFormatId, {}, 0);
+        entry.waveFormat = container->getData(WaveDataGenerator::WaveFormatId, {}, 0);
         m_waves.push_back(entry);
     }
 }
@@ -160,8 +151,8 @@ void UserWaveFileGenerator::swapWaveData(QFile &file, QByteArray &samples,
 void UserWaveFileGenerator::setFileHeader()
 {
     m_fileHeader = QByteArray(8, '\0');
-    putU32(m_fileHeader, 1);
-    putU32(m_fileHeader, nuv::lodge::sysex::CRC32::crc32(m_body));
+    appendUnsigned(m_fileHeader, 1);
+    appendUnsigned(m_fileHeader, nuv::lodge::sysex::CRC32::crc32(m_body));
     setFileID(QByteArray(1, '\0'), 0);
     setFileID(QByteArrayLiteral("ZTNF"), 1);
     setFileID(QByteArrayLiteral("K26"), 5);
@@ -191,8 +182,8 @@ void UserWaveFileGenerator::output_file_header(QIODevice &file)
 void UserWaveFileGenerator::output_data_header1(QIODevice &file)
 {
     QByteArray b;
-    putU32(b, m_fileVersion);
-    putU32(b, m_dataCount);
+    appendUnsigned(b, m_fileVersion);
+    appendUnsigned(b, m_dataCount);
     file.write(b);
 }
 
@@ -200,8 +191,8 @@ void UserWaveFileGenerator::output_data_attr_headers(QIODevice &file)
 {
     QByteArray b;
     for (const auto &h : m_psHeaders) {
-        putU32(b, h->category);
-        putU32(b, h->size);
+        appendUnsigned(b, h->category);
+        appendUnsigned(b, h->size);
     }
     file.write(b);
 }
@@ -210,8 +201,8 @@ void UserWaveFileGenerator::output_wave_data_headers(QIODevice &file)
 {
     QByteArray b;
     for (const WaveEntry &e : m_waves) {
-        putU32(b, e.header->category);
-        putU32(b, e.header->size);
+        appendUnsigned(b, e.header->category);
+        appendUnsigned(b, e.header->size);
     }
     file.write(b);
 }

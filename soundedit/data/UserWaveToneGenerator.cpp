@@ -4,11 +4,13 @@
 #include "BulkDumpMessage.h"
 #include "FileReplacement.h"
 #include "Encrypter.h"
+#include "LittleEndian.h"
 #include "PsAllParameterHandler.h"
 #include "PsDataContainer.h"
 #include "PsStructSizeHandler.h"
 #include "PsUtility.h"
 #include "ScramblerKey.h"
+#include "WaveDataGenerator.h"
 #include "WaveFileInfo.h"
 
 #include <QDir>
@@ -23,18 +25,12 @@
 namespace nuv::velk::data {
 
 namespace PS = nuv::lodge::sysex::PS;
+using nuv::lodge::file::appendUnsigned;
 using nuv::lodge::sysex::CRC32;
 
 namespace {
 
-constexpr unsigned int WaveParamWaveFormat = 4; // WAVEPARAM_WAVE_FORMAT
 constexpr int DigestSize = 16;
-
-void putU32(QByteArray &out, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-}
 
 bool loadable(const WaveFileInfo &info)
 {
@@ -313,7 +309,7 @@ void UserWaveToneGenerator::setWaveDataHeader(const WavePlacement &placement,
         throw generate_error(1);
     WaveEntry entry;
     entry.placement = placement;
-    entry.waveFormat = waveParameters->getData(WaveParamWaveFormat, {}, 0);
+    entry.waveFormat = waveParameters->getData(WaveDataGenerator::WaveFormatId, {}, 0);
     entry.header = std::make_shared<WaveDataHeader>();
     entry.header->size = quint32(info.getDataSize() + 16);
     m_waves.push_back(entry);
@@ -361,9 +357,9 @@ void UserWaveToneGenerator::setFileHeader()
     m_fileHeader.append(char(1));
     m_fileHeader.append(getExtID().left(4).leftJustified(4, '\0'));
     m_fileHeader.append(ModelId, 3);
-    putU32(m_fileHeader, HeaderFormatId);
+    appendUnsigned(m_fileHeader, HeaderFormatId);
     const int rest = m_body.size() - m_bodyCrcLength;
-    putU32(m_fileHeader,
+    appendUnsigned(m_fileHeader,
            rest >= 0 ? CRC32::crc32(m_bodyCrc, m_body.constData() + m_bodyCrcLength, rest)
                      : CRC32::crc32(m_body));
 }
@@ -371,8 +367,8 @@ void UserWaveToneGenerator::setFileHeader()
 void UserWaveToneGenerator::setDataHeader1()
 {
     m_dataHeader1.clear();
-    putU32(m_dataHeader1, FileVersion);
-    putU32(m_dataHeader1, quint32(m_psHeaders.size() + m_waves.size()));
+    appendUnsigned(m_dataHeader1, FileVersion);
+    appendUnsigned(m_dataHeader1, quint32(m_psHeaders.size() + m_waves.size()));
 }
 
 void UserWaveToneGenerator::init_variables()
@@ -408,8 +404,8 @@ void UserWaveToneGenerator::output_data_attr_headers(QIODevice &file)
 {
     QByteArray out;
     for (const auto &h : m_psHeaders) {
-        putU32(out, h->category);
-        putU32(out, h->size);
+        appendUnsigned(out, h->category);
+        appendUnsigned(out, h->size);
     }
     writeChecked(file, out);
 }
@@ -418,8 +414,8 @@ void UserWaveToneGenerator::output_wave_data_headers(QIODevice &file)
 {
     QByteArray out;
     for (const WaveEntry &w : m_waves) {
-        putU32(out, w.header->category);
-        putU32(out, w.header->size);
+        appendUnsigned(out, w.header->category);
+        appendUnsigned(out, w.header->size);
     }
     writeChecked(file, out);
 }

@@ -179,6 +179,9 @@ protected:
     std::vector<Category> m_categoryList;
 
 private:
+    // The number of the SPLIT set's wave number.
+    static constexpr unsigned int SplitWaveNumberId = 31;
+
     // The CRC-32 of the body's first m_bodyCrcLength bytes, taken while they were fresh
     // in the cache.
     quint32 m_bodyCrc = 0;

@@ -24,9 +24,6 @@ namespace PS = nuv::lodge::sysex::PS;
 
 namespace {
 
-constexpr unsigned int WaveFormatId = 4;
-constexpr unsigned int SplitWaveNumberId = 31;
-
 QString settingText(const QString &key)
 {
     return Settings::s_current ? Settings::s_current->m_values.value(key).toString() : QString();
@@ -150,7 +147,7 @@ void UserWaveToneGenerator::setWaveDataHeader(ContainerList &list, unsigned long
         // What swapWaveData will store, so the table and the body cut records alike.
         entry.header->size = quint32(swappedSize(QFileInfo(path).size()) + 16);
         entry.placement.setWaveFilePath(path, 0);
-        entry.waveFormat = list[p]->getData(WaveFormatId, {}, 0);
+        entry.waveFormat = list[p]->getData(WaveDataGenerator::WaveFormatId, {}, 0);
         m_waves.push_back(entry);
     }
 }
@@ -159,7 +156,8 @@ QString UserWaveToneGenerator::getWaveDataFilePath(QSharedPointer<PsDataContaine
 {
     const QDir dir(settingText(
             Settings::generatePsDataKey(PS::WAVEPARAM, Settings::PsDataType::Directory)));
-    const auto kind = WaveDataInfo::create(container->getData(WaveFormatId, {}, 0));
+    const auto kind =
+            WaveDataInfo::create(container->getData(WaveDataGenerator::WaveFormatId, {}, 0));
     return dir.absoluteFilePath(
             PsDataContainer::baseNameToFileName(PS::WAVEDATA, container->psName() + kind->suffix()));
 }

@@ -25,7 +25,6 @@ namespace PS = nuv::lodge::sysex::PS;
 
 namespace {
 
-constexpr unsigned int WaveFormatId = 4;
 constexpr unsigned int InfoAddressId = 0;
 constexpr unsigned int InfoSizeId = 1;
 constexpr quint32 BankSize = 0x4000000;

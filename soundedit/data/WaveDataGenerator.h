@@ -68,6 +68,9 @@ public:
 class WaveDataGenerator
 {
 public:
+    // The number of the WAVEPARAM set's wave format, which decides the wave's encoding.
+    static constexpr unsigned int WaveFormatId = 4;
+
     static void execute(QStringList waveParamFiles, QString waveDataDirectory,
                         QString imageDirectory, QString sourceFilePath, QString listFilePath,
                         HeavyProcessMessenger *messenger);

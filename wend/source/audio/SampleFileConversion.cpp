@@ -128,7 +128,7 @@ QByteArray contentName(const std::vector<float> &samples, int subtype, int rate,
     return hash.result().toHex().left(32);
 }
 
-int sampleBytes(int subtype)
+int subtypeSampleBytes(int subtype)
 {
     switch (subtype) {
     case SF_FORMAT_PCM_S8:
@@ -206,7 +206,8 @@ void closeOpenSizes(SourceView &view, const SoundChunk &sound)
 // off, whose length libsndfile cuts to what is there.
 bool announcesMoreThanItHolds(int fd, qint64 fileSize, const SF_INFO &info, const SoundChunk &sound)
 {
-    const qint64 frameBytes = qint64(sampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
+    const qint64 frameBytes =
+            qint64(subtypeSampleBytes(info.format & SF_FORMAT_SUBMASK)) * info.channels;
     return sound.announcesMoreThanItHolds(fd, fileSize, frameBytes);
 }
 

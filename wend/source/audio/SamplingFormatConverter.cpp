@@ -59,7 +59,6 @@ using file::WavFileHeader;
 namespace {
 
 constexpr qint64 chunkSize = 1048576;
-constexpr int suspendStepMs = 100;
 constexpr double butterworthQ = 0.7071067811865475;
 
 const double stageScale[] = {5, 5, 10, 25, 40, 10, 5};

@@ -99,6 +99,9 @@ public Q_SLOTS:
     void suspendChangeRequired(bool b);
 
 private:
+    // How long a suspended conversion sleeps between looks at its flag.
+    static constexpr int suspendStepMs = 100;
+
     void progressPoint(double value);
     template <typename T>
     std::unique_ptr<nuv::lodge::etc::MemoryLikeFile<T>> workArray(qint64 elements);

@@ -23,7 +23,6 @@ using file::WavFileHeader;
 namespace {
 
 constexpr qint64 checkInterval = 1048576;
-constexpr int suspendStepMs = 100;
 constexpr double normalizeGainLimit = 3.5;
 
 unsigned int sampleBytes(int bits)

@@ -87,6 +87,9 @@ public Q_SLOTS:
     void suspendChangeRequired(bool b);
 
 private:
+    // How long a suspended conversion sleeps between looks at its flag.
+    static constexpr int suspendStepMs = 100;
+
     qint32 nextDither();
     // Emits the fraction, waits while suspended; true when the work must stop.
     bool checkpoint(double fraction);
