@@ -22,7 +22,13 @@ if [ "${1:-}" = --slot ]; then
     done
     homes=$(grep -rhoE '(^|;|")HOME=[^;"]+' --include=CTestTestfile.cmake "$tree" | sed 's/.*HOME=//' | sort -u)
     for run in "$@"; do
-        rm -rf "$tree/test-homes"
+        # A child the last run's application left (a media scanner ending on its own) may
+        # still write in its home: the homes are moved aside whole, then removed as far
+        # as they can be.
+        if [ -e "$tree/test-homes" ]; then
+            mv "$tree/test-homes" "$tree/test-homes.$run"
+            rm -rf "$tree/test-homes.$run" 2>/dev/null || true
+        fi
         for home in $homes; do
             mkdir -p "$home/runtime"
             chmod 700 "$home/runtime"
