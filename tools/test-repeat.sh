@@ -137,7 +137,7 @@ for ((r = 1; r <= runs; r++)); do
         green=$((green + 1))
         continue
     fi
-    names=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$log" 2>/dev/null)
+    names=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$log" 2>/dev/null || true)
     [ -n "$names" ] || names="(ctest)"
     for name in $names; do failed_runs[$name]+=" $r"; done
 done
