@@ -22,9 +22,13 @@ if [ "${1:-}" = --slot ]; then
     done
     homes=$(grep -rhoE '(^|;|")HOME=[^;"]+' --include=CTestTestfile.cmake "$tree" | sed 's/.*HOME=//' | sort -u)
     for run in "$@"; do
-        # A test may leave a folder it made unwritable (a read-only fixture) behind.
-        chmod -R u+rwX "$tree/test-homes" 2>/dev/null || true
-        rm -rf "$tree/test-homes"
+        # A child the last run's application left (a media scanner ending on its own) may
+        # still write in its home: the homes are moved aside whole, then removed as far
+        # as they can be.
+        if [ -e "$tree/test-homes" ]; then
+            mv "$tree/test-homes" "$tree/test-homes.$run"
+            rm -rf "$tree/test-homes.$run" 2>/dev/null || true
+        fi
         for home in $homes; do
             mkdir -p "$home/runtime"
             chmod 700 "$home/runtime"
@@ -133,7 +137,7 @@ for ((r = 1; r <= runs; r++)); do
         green=$((green + 1))
         continue
     fi
-    names=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$log" 2>/dev/null)
+    names=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$log" 2>/dev/null || true)
     [ -n "$names" ] || names="(ctest)"
     for name in $names; do failed_runs[$name]+=" $r"; done
 done

@@ -23,6 +23,7 @@
 #include "PreferenceWidget.h"
 #include "SampleFile.h"
 #include "SessionSave.h"
+#include "ShardedTestMain.h"
 #include "Styles.h"
 #include "WaitingNotifierWindow.h"
 #include "WaveDrop.h"
@@ -753,5 +754,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+BRIMLET_SHARDED_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
