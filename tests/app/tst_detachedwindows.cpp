@@ -97,6 +97,22 @@ class TestDetachedWindows : public QObject
                                                                                     : nullptr;
     }
 
+    static void forgetLastEdit()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope,
+                  QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
+                .clear();
+    }
+
+    // No tone type, no tab torn off.
+    static void firstRun()
+    {
+        forgetLastEdit();
+        QSettings *settings = nuv::lodge::etc::Settings::get()->m_settings;
+        settings->remove(QStringLiteral("DetachableTab"));
+        settings->sync();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -122,9 +138,7 @@ private Q_SLOTS:
         {
             // The last session: a first run, its type chosen from the type choice, and the
             // DSP tab, which every type has, torn off at its end.
-            QSettings(QSettings::IniFormat, QSettings::UserScope,
-                      QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
-                    .clear();
+            forgetLastEdit();
             MainWindow window;
             Page *page = shownBuilder(window);
             QVERIFY(page);
@@ -180,15 +194,7 @@ private Q_SLOTS:
     // tab is " LFO " on a form just built and "LFO" once a drum tone took it away.
     void tornOffTabComesBackWhereItWasLastPut()
     {
-        {
-            // A first run: no tone type, no tab torn off.
-            QSettings(QSettings::IniFormat, QSettings::UserScope,
-                      QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
-                    .clear();
-            QSettings *settings = nuv::lodge::etc::Settings::get()->m_settings;
-            settings->remove(QStringLiteral("DetachableTab"));
-            settings->sync();
-        }
+        firstRun();
         const QRect first(120, 140, 430, 330);
         const QRect second(360, 260, 470, 350);
         const auto lfoWindow = [](Page *page) -> QWidget * {
@@ -244,12 +250,7 @@ private Q_SLOTS:
     // does not show it torn off, not even while the last edit is still to come.
     void aTabATypeTookOutComesBackInThePage()
     {
-        QSettings(QSettings::IniFormat, QSettings::UserScope,
-                  QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
-                .clear();
-        QSettings *settings = nuv::lodge::etc::Settings::get()->m_settings;
-        settings->remove(QStringLiteral("DetachableTab"));
-        settings->sync();
+        firstRun();
         const auto lfoDetached = [](Page *page) {
             DetachableTabWidget *tabs = page->form()->tabWidget;
             const int lfo = tabs->indexOf(page->form()->tabLFO);
