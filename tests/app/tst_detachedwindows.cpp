@@ -97,6 +97,22 @@ class TestDetachedWindows : public QObject
                                                                                     : nullptr;
     }
 
+    static void forgetLastEdit()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope,
+                  QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
+                .clear();
+    }
+
+    // No tone type, no tab torn off.
+    static void firstRun()
+    {
+        forgetLastEdit();
+        QSettings *settings = nuv::lodge::etc::Settings::get()->m_settings;
+        settings->remove(QStringLiteral("DetachableTab"));
+        settings->sync();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -120,7 +136,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         {
-            // The last session: the DSP tab, which every type has, torn off at its end.
+            // The last session: a first run, its type chosen from the type choice, and the
+            // DSP tab, which every type has, torn off at its end.
+            forgetLastEdit();
             MainWindow window;
             Page *page = shownBuilder(window);
             QVERIFY(page);
@@ -129,7 +147,10 @@ private Q_SLOTS:
                 page->form()->timberSelectOKPushButton->click();
             }
             DetachableTabWidget *tabs = page->form()->tabWidget;
-            tabs->detachTab(tabs->indexOf(page->form()->tabDSP), true);
+            const int dsp = tabs->indexOf(page->form()->tabDSP);
+            QVERIFY(dsp >= 0);
+            tabs->detachTab(dsp, true);
+            QVERIFY(tabs->isDetached(dsp));
             window.closeWithoutQuestions();
         }
 
@@ -173,15 +194,7 @@ private Q_SLOTS:
     // tab is " LFO " on a form just built and "LFO" once a drum tone took it away.
     void tornOffTabComesBackWhereItWasLastPut()
     {
-        {
-            // A first run: no tone type, no tab torn off.
-            QSettings(QSettings::IniFormat, QSettings::UserScope,
-                      QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"))
-                    .clear();
-            QSettings *settings = nuv::lodge::etc::Settings::get()->m_settings;
-            settings->remove(QStringLiteral("DetachableTab"));
-            settings->sync();
-        }
+        firstRun();
         const QRect first(120, 140, 430, 330);
         const QRect second(360, 260, 470, 350);
         const auto lfoWindow = [](Page *page) -> QWidget * {
@@ -230,6 +243,54 @@ private Q_SLOTS:
         QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::HexLayer);
         QVERIFY(lfoWindow(page));
         QCOMPARE(lfoWindow(page)->geometry(), second);
+        window.closeWithoutQuestions();
+    }
+
+    // A tab torn off that a tone type then takes out closes its window: the next start
+    // does not show it torn off, not even while the last edit is still to come.
+    void aTabATypeTookOutComesBackInThePage()
+    {
+        firstRun();
+        const auto lfoDetached = [](Page *page) {
+            DetachableTabWidget *tabs = page->form()->tabWidget;
+            const int lfo = tabs->indexOf(page->form()->tabLFO);
+            return lfo >= 0 && tabs->isDetached(lfo);
+        };
+        {
+            MainWindow window;
+            QVERIFY(nuv::test::waitStarted(window));
+            window.show();
+            Page *page = builder(window);
+            QTRY_VERIFY(page->lastEditRestored());
+            page->form()->melodyRadioButton->setChecked(true);
+            page->form()->timberSelectOKPushButton->click();
+            DetachableTabWidget *tabs = page->form()->tabWidget;
+            tabs->detachTab(tabs->indexOf(page->form()->tabLFO), true);
+            QVERIFY(lfoDetached(page));
+            window.closeWithoutQuestions();
+        }
+        {
+            MainWindow window;
+            QVERIFY(nuv::test::waitStarted(window));
+            Page *page = builder(window);
+            QVERIFY(lfoDetached(page));
+            window.show();
+            QTRY_VERIFY(page->lastEditRestored());
+            ModalAnswerer discard(QMessageBox::Yes);
+            page->form()->createNewToneButton->click();
+            discard.answerShown();
+            page->form()->drumRadioButton->setChecked(true);
+            page->form()->timberSelectOKPushButton->click();
+            QCOMPARE(page->form()->tabWidget->indexOf(page->form()->tabLFO), -1);
+            window.closeWithoutQuestions();
+        }
+        MainWindow window;
+        QVERIFY(nuv::test::waitStarted(window));
+        Page *page = builder(window);
+        QVERIFY(page->form()->tabWidget->indexOf(page->form()->tabLFO) >= 0);
+        QVERIFY(!lfoDetached(page));
+        window.show();
+        QTRY_VERIFY(page->lastEditRestored());
         window.closeWithoutQuestions();
     }
 

@@ -40,8 +40,8 @@ QList<QPair<QString, QVariant>> DetachableTabSettings::record() const
 {
     const QString key = tabGroup + QLatin1Char('/') + id;
     QList<QPair<QString, QVariant>> values {{key + QStringLiteral("-Detached"), detached}};
-    // A maximized window keeps the geometry stored at an earlier close.
-    if (!maximized)
+    // A maximized window, or a tab with none, keeps the geometry stored at an earlier close.
+    if (!maximized && geometry.isValid())
         values.append({key + QStringLiteral("-Geometry"), geometry});
     return values;
 }

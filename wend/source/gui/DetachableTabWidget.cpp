@@ -138,7 +138,28 @@ QString DetachableTabWidget::settingsKey(int index) const
     const QWidget *page = widget(index);
     if (!page || page->objectName().isEmpty())
         return titleSettingsKey(index);
+    return pageKey(page);
+}
+
+QString DetachableTabWidget::pageKey(const QWidget *page) const
+{
     return property("ID").toString() + QLatin1Char('-') + page->objectName();
+}
+
+void DetachableTabWidget::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    if (QWidget *page = widget(index); !m_hosted.contains(page))
+        m_hosted.append(page);
+}
+
+QStringList DetachableTabWidget::removedPageKeys() const
+{
+    QStringList keys;
+    for (const QPointer<QWidget> &page : m_hosted)
+        if (page && indexOf(page) < 0 && !page->objectName().isEmpty())
+            keys << pageKey(page);
+    return keys;
 }
 
 QString DetachableTabWidget::titleSettingsKey(int index) const

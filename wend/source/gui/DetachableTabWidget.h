@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QTabWidget>
 
 class QLabel;
@@ -52,6 +53,9 @@ public:
     QString settingsKey(int index) const;
     // The key that state went under before: the widget's "ID" and the title as shown.
     QString titleSettingsKey(int index) const;
+    // The keys of named pages it has held and holds no more (an owner took them out):
+    // such a page has no window, whatever it had when its state was last saved.
+    QStringList removedPageKeys() const;
     void closeAllDetachedWindows();
     // Rules the pages take from an ancestor rather than from this widget's own sheet;
     // a torn-off page carries them into its window.
@@ -73,10 +77,15 @@ public Q_SLOTS:
     void onPopupMenuRequested(QPoint pos);
     void restoreTab(QLayout *layout, QWidget *page);
 
+protected:
+    void tabInserted(int index) override;
+
 private:
     static void bringForward(QWidget *window);
+    QString pageKey(const QWidget *page) const;
 
     QHash<QWidget *, QString> m_titles;
+    QList<QPointer<QWidget>> m_hosted;
     // By page: a tab inserted or removed before it moves the page to another index.
     QHash<QWidget *, DetachableWindow *> m_windows;
     QString m_pageStyleSheet;

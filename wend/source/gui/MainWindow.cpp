@@ -39,6 +39,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSet>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -976,6 +977,22 @@ QList<etc::DetachableTabSettings> MainWindow::tabPlaces() const
                 tab.geometry = shown->geometry();
                 tab.maximized = shown->isMaximized();
             }
+            places << tab;
+        }
+    }
+    // A tab its owner took out (a tone type without it) closed its window: it comes back
+    // at the next start in the page, where its geometry stays as last stored. Another
+    // widget under the same key that still shows the tab says where it is.
+    QSet<QString> keys;
+    for (const etc::DetachableTabSettings &tab : qAsConst(places))
+        keys.insert(tab.id);
+    for (DetachableTabWidget *tabs : qAsConst(DetachableTabWidget::s_allList)) {
+        for (const QString &key : tabs->removedPageKeys()) {
+            if (keys.contains(key))
+                continue;
+            keys.insert(key);
+            etc::DetachableTabSettings tab;
+            tab.id = key;
             places << tab;
         }
     }
