@@ -717,6 +717,8 @@ void TestBulkDump::foreignMessageIsNoReply()
 {
     QFETCH(int, step);
     QFETCH(int, lookAlike);
+    // Every reply comes: a busy machine must not turn a slow one into a time-out.
+    test::ManualReplyClock clock;
     const QByteArray data = pattern(300, 14);
     m_areas.setArea(PS::PATCH, PS::User, 4, {QStringLiteral("F"), 300, data});
     m_bulk.injectFault(step, SimulatedBulkKeyboard::Fault::Foreign, NoReply, lookAlike);
@@ -740,6 +742,7 @@ void TestBulkDump::foreignMessageIsNoReply()
 void TestBulkDump::foreignMessageDuringSend()
 {
     // Read as a keyboard ERR it would halve the packets.
+    test::ManualReplyClock clock;
     m_areas.removeArea(PS::PATCH, PS::User, 4);
     m_bulk.injectFault(1, SimulatedBulkKeyboard::Fault::Foreign, NoReply, ERR);
     auto command = sendCommand(PS::PATCH, 4, pattern(300, 15), QString());
