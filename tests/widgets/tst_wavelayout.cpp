@@ -2,6 +2,7 @@
 
 #include "ConvertedCopies.h"
 #include "FatStick.h"
+#include "FileCalls.h"
 #include "HeldReads.h"
 
 #include "SampleFileConversion.h"
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void dropTellsTheSourceWhatWasTaken();
     void goneFilesAreNamedInOneBox();
     void pulledStickNamesEveryWaitingFileInOneBox();
+    void readsFailingOnAnOpenFileNameIt();
     void missingWaveIsBackWhenClickedWithItsFile();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
@@ -483,6 +485,28 @@ void TestWaveLayout::pulledStickNamesEveryWaitingFileInOneBox()
     QCOMPARE(missing, paths);
 }
 
+// A share whose reads began to fail once the file was open (its open and its look at the
+// file pass, every read fails): named as one that cannot be read, keeping its place, as a
+// file whose open failed is; not refused as one of a format the page does not take.
+void TestWaveLayout::readsFailingOnAnOpenFileNameIt()
+{
+    const QDir folder(dir().filePath(QStringLiteral("failing")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString path = wav(folder, "failing.wav", 44100, 600 * 3, 24);
+    WaveLayout view;
+    setType(view, WaveLayout::Drum);
+    {
+        nuv::test::fileCalls::Watched share(folder.path());
+        share.failReads(true);
+        drop(view, cell(30, 120), {QUrl::fromLocalFile(path)});
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 30000);
+    }
+    QCOMPARE(messages(view), QStringList {QStringLiteral("Waveform files cannot be read.\n")
+                                          + QDir::toNativeSeparators(path)});
+    QCOMPARE(areas(view).size(), 1);
+    QCOMPARE(areas(view).first()->fileState(), WaveArea::Unreadable);
+}
+
 // A wave whose file went before its turn is looked for again when the user clicks it:
 // still gone, it stays so without a word; back, it is read and taken.
 void TestWaveLayout::missingWaveIsBackWhenClickedWithItsFile()
@@ -630,15 +654,17 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste_data()
 
 // With the share of a file silent (every stat, open and read of it held off the GUI
 // thread, never answered), a drop and a drum Paste make no call on it from the GUI
-// thread: the area is there at once, the window answers, and once the share answers
-// each ends as it would have at once.
+// thread, whether or not it passes the sample files' door: the area is there at once,
+// the window answers, and once the share answers each ends as it would have at once.
 void TestWaveLayout::silentShareHoldsNoDropOrPaste()
 {
     QFETCH(QString, gesture);
     QFETCH(bool, gone);
     const bool converting = gesture == "paste converting";
-    const QString path = converting ? wav(dir(), "silent24.wav", 44100, 600 * 3, 24)
-                                    : wav(dir(), "silent.wav", 44100, 600);
+    const QDir shared(dir().filePath(QStringLiteral("silent")));
+    QVERIFY(shared.mkpath(QStringLiteral(".")));
+    const QString path = converting ? wav(shared, "silent24.wav", 44100, 600 * 3, 24)
+                                    : wav(shared, "silent.wav", 44100, 600);
     const QUrl url = QUrl::fromLocalFile(path);
     WaveLayout view;
     frame(view);
@@ -658,6 +684,7 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
         QCOMPARE(rightClick(view, cell(10, 120), "Copy"), QStringList {"Copy"});
     }
     reads.hold(path);
+    const nuv::test::fileCalls::Watched share(shared.path());
     const int before = nuv::velk::data::WaveFileInfo::guiThreadReads();
     if (gesture == "drop")
         drop(view, cell(20, 120), {url});
@@ -675,11 +702,14 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
     QTimer::singleShot(0, &view, [&] { answered = true; });
     QTRY_VERIFY(answered);
     QCOMPARE(messages(view), QStringList());
-    if (gone)
+    if (gone) {
+        const nuv::test::fileCalls::TestsOwnCalls own;
         QVERIFY(QFile::remove(path));
+    }
     reads.releaseAll();
     QTRY_VERIFY_WITH_TIMEOUT(!view.isConverting(), 60000);
     QCOMPARE(nuv::velk::data::WaveFileInfo::guiThreadReads(), before);
+    QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
     const QStringList words = gone ? QStringList {QStringLiteral("Waveform files does not exist.\n")
                                                   + QDir::toNativeSeparators(path)}
                                    : QStringList();
