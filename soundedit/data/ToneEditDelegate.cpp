@@ -45,6 +45,12 @@ KeyboardCommunicatorVelk *comm()
     return KeyboardCommunicatorVelk::instance();
 }
 
+// Connected, and no search has its pair closed: what is queued now goes out.
+bool keyboardReachable()
+{
+    return comm()->isConnected() && !comm()->isReopening() && comm()->deviceHandler()->isOpen();
+}
+
 void writeSystem(ushort id, uint value, ushort element = 0)
 {
     comm()->sendParameter(PS::SYSTEM, id, value, element, 0, {}, PS::Work);
@@ -276,7 +282,7 @@ void ToneEditDelegate::writeAgain(Resend which)
 void ToneEditDelegate::liveWriteDropped()
 {
     // Dropped by a search: written once it has found the keyboard (sendUnheld()).
-    if (comm()->isReopening() || !comm()->isConnected() || !comm()->deviceHandler()->isOpen())
+    if (!keyboardReachable())
         return;
     writeAgain(Resend::Lost);
 }
@@ -583,7 +589,8 @@ void ToneEditDelegate::writeTemporary()
 
 bool ToneEditDelegate::storeLiveTone(const Ticket &live)
 {
-    if (!live.alive() || !is_enable_sysex())
+    // A store queued while a search has the pair closed never goes, and is not sent again.
+    if (!live.alive() || !is_enable_sysex() || !keyboardReachable())
         return false;
     const KeyboardCommunicatorVelk::SendsWanted wanted([live] { return live.alive(); });
     writeTemporary();
@@ -726,8 +733,7 @@ void ToneEditDelegate::checkLoadedFile(bool reported)
                 if (unknown) {
                     m_reportUnchecked = reported;
                     m_waitLoadStatus = 1;
-                    if (comm()->isConnected() && !comm()->isReopening()
-                        && comm()->deviceHandler()->isOpen())
+                    if (keyboardReachable())
                         checkLoadedFile(reported);
                     return;
                 }

@@ -112,7 +112,8 @@ public:
     bool isCheckingLoad() const { return m_checking; }
     void writeTemporary();
     // The same for a Save of the live tone: only while the live editing `live` was
-    // taken of lasts, and through it; false, with nothing sent, once it has ended.
+    // taken of lasts and the keyboard is reachable (no search under way), and through it;
+    // false, with nothing sent, otherwise.
     bool storeLiveTone(const Ticket &live);
     void send_command_for_temporary_data(uint command);
     // The sizes, blocking the caller; {0, false} in edit mode 0 or while a load is

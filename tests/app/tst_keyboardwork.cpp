@@ -883,6 +883,122 @@ private Q_SLOTS:
         page->form()->releaseWavePushButton->click();
     }
 
+    // Knob turns on a live page while the preferences' search looks for the keyboard (its
+    // pair closed meanwhile): found, the keyboard holds what the page shows; not found, the
+    // page is live no more.
+    void liveEditsDuringASearch_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("found, answering late") << true;
+        QTest::newRow("silent to the search") << false;
+    }
+    void liveEditsDuringASearch()
+    {
+        QFETCH(bool, found);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("SEARCHED")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+        const unsigned loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
+        QCOMPARE(unsigned(knob->value()), loaded);
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        if (found)
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+        else
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        const auto *preferences = window->pagePreference->form();
+        preferences->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(lodge::comm::KeyboardCommunicator::instance()->isReopening(), 30000);
+        knob->stepUp();
+        knob->stepUp();
+        if (!found) {
+            QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
+            keyboard.setPersistentFault({});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QVERIFY(drained(page));
+        const auto shown = unsigned(knob->value());
+        QCOMPARE(shown, loaded + 2);
+        if (found) {
+            verifyLiveOn(*page, where);
+            QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
+                                      (QList<unsigned> {shown, shown}), 30000);
+            page->form()->releaseWavePushButton->click();
+        } else {
+            QCOMPARE(page->toneModel().getEditMode(), velk::data::ToneEditDelegate::EditLocal);
+            QVERIFY(!page->form()->outputEditedToneFileButton->isEnabled());
+            QCOMPARE(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
+                     (QList<unsigned> {loaded, loaded}));
+        }
+    }
+
+    // A Save whose file is written while the preferences' search looks for the keyboard:
+    // its store went to the pair the search had closed, and the page said the procedure
+    // had completed. It says the file was written and the keyboard's tone not stored.
+    void saveEndingInsideASearch_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("found, answering late") << true;
+        QTest::newRow("silent to the search") << false;
+    }
+    void saveEndingInsideASearch()
+    {
+        QFETCH(bool, found);
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("INSIDE")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(drained(page));
+        const QString wave = m_dir.filePath(QStringLiteral("INSIDE.wav"));
+        tone.editor.clearCommands();
+        const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        auto *communicator = lodge::comm::KeyboardCommunicator::instance();
+        {
+            test::HeldReads reads;
+            reads.hold(wave);
+            page->form()->outputEditedToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(wave), 30000);
+            // The search's request waits a second for its answer, or its whole time-out.
+            if (found)
+                keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 1000});
+            else
+                keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+            window->pagePreference->form()->midiDeviceReload->click();
+            QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
+            reads.releaseAll();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
+            QVERIFY(communicator->isReopening());
+        }
+        QCOMPARE(tonebuilder::boxTexts(page),
+                 QStringList {QStringLiteral("The file was written.\nThe current tone data in HVK "
+                                             "was not stored.\nThe earlier \"INSIDE.ztn\" is in "
+                                             "the Trash of your home folder.")});
+        tonebuilder::closeBoxes(page);
+        if (!found) {
+            QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
+            keyboard.setPersistentFault({});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window->pagePreference->form()->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QVERIFY(drained(page));
+        QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore), 0);
+        if (found)
+            page->form()->releaseWavePushButton->click();
+    }
+
     // A DSP algorithm chosen as the queue is emptied, then its first parameter turned: the
     // algorithm written again resets the parameters, the one turned after it too, unless
     // that is written again after it.

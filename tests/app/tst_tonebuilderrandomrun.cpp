@@ -997,9 +997,20 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
 
     // Whatever a live page shows of its tone, the keyboard holds: each tone parameter, the
     // name among them, in the user tone the page is live on. The keyboard's queue is let
-    // run out first; a question answered meanwhile may end the live editing.
+    // run out first; a question answered meanwhile may end the live editing. A search
+    // under way has closed the keyboard's pair: the edits of its time are sent once it has
+    // found the keyboard, or the page is released; the keyboard is looked at then.
     int liveChecks = 0;
     const auto keyboardHoldsShownTone = [&] {
+        const auto searching = [&] {
+            return communicator->isReopening()
+                    || m_window->pagePreference->form()->midiDeviceStateLabel->text()
+                    == QStringLiteral("Connecting...");
+        };
+        if (searching() && !QTest::qWaitFor([&] { return !searching(); }, 30000)) {
+            breaks(QStringLiteral("search"), QStringLiteral("the search never ended"));
+            return;
+        }
         const auto checkable = [&] {
             return live() && keyboard.isPlugged() && !anotherModel && !(faultSteps && faultSilent)
                     && pageEpoch >= 0 && keyboardEpoch() == pageEpoch;
