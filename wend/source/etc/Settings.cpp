@@ -166,6 +166,9 @@ void Settings::finishWrites()
 
 Settings::Settings()
 {
+    // A write still on the writer when the application ends would meet Qt's settings
+    // already gone.
+    qAddPostRoutine([] { Settings::get()->finishWrites(); });
     m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, organisation,
                                QStringLiteral("settings"), this);
     m_defaultDataDirectory = QDir(DefaultDataRootPath::get())
