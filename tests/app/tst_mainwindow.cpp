@@ -143,7 +143,8 @@ private:
         lodge::data::MimeData dropped(nullptr);
         dropped.filePaths = QStringList {phrase};
         package->dropEventProc(package->itemModel()->index(0, 1), &dropped);
-        QVERIFY(package->modified);
+        // Read on the page's worker.
+        QTRY_VERIFY_WITH_TIMEOUT(package->modified && !package->isFileWorkRunning(), 30000);
     }
 
 private Q_SLOTS:

@@ -116,12 +116,17 @@ void Settings::storeConnection()
             {QStringLiteral("Midi/Out"), m_midiOutDeviceName},
             {QStringLiteral("LastConnectedModel"), m_lastConnectedModel},
             {QStringLiteral("LastConnectedRevision"), m_lastConnectedRevision}};
-    // The values in memory: no disk is read for them.
+    // The values in memory, or those a write under way will give the file: no disk is read
+    // for them.
     QList<QPair<QString, QVariant>> changed;
-    for (const auto &entry : record)
-        if (!m_settings->contains(entry.first)
-            || m_settings->value(entry.first).toString() != entry.second.toString())
+    for (const auto &entry : record) {
+        const auto queued = m_queued.constFind(entry.first);
+        const bool known = queued != m_queued.cend() || m_settings->contains(entry.first);
+        const QVariant stored = queued != m_queued.cend() ? queued.value()
+                                                          : m_settings->value(entry.first);
+        if (!known || stored.toString() != entry.second.toString())
             changed << entry;
+    }
     if (changed.isEmpty())
         return;
     write(changed);
@@ -133,6 +138,8 @@ void Settings::write(const QList<QPair<QString, QVariant>> &values)
         m_writer = std::make_unique<QThreadPool>();
         m_writer->setMaxThreadCount(1);
     }
+    for (const auto &entry : values)
+        m_queued.insert(entry.first, entry.second);
     const QString path = m_settings->fileName();
     m_writer->start([path, values] {
         // A file's QSettings objects may be used on different threads at once.
@@ -159,6 +166,9 @@ void Settings::finishWrites()
 
 Settings::Settings()
 {
+    // A write still on the writer when the application ends would meet Qt's settings
+    // already gone.
+    qAddPostRoutine([] { Settings::get()->finishWrites(); });
     m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, organisation,
                                QStringLiteral("settings"), this);
     m_defaultDataDirectory = QDir(DefaultDataRootPath::get())
@@ -259,11 +269,8 @@ QList<QPair<QString, QVariant>> Settings::record() const
 
 void Settings::save()
 {
-    // A connection's record under way would land after this one.
-    finishWrites();
-    for (const auto &entry : record())
-        m_settings->setValue(entry.first, entry.second);
-    syncStore(*m_settings);
+    // In order with the connection's records, on their writer.
+    write(record());
 }
 
 void Settings::saveDetachableTabSettings(DetachableTabSettings settings)

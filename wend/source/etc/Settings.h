@@ -2,6 +2,7 @@
 
 #include "PhraseConvertEvents.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -102,6 +103,8 @@ public:
 
 public Q_SLOTS:
     void load();
+    // Every setting, written off the calling thread after the writes asked before; the
+    // store shows them once written (finishWrites).
     void save();
     void saveDetachableTabSettings(nuv::lodge::etc::DetachableTabSettings settings);
     void loadDetachableTabSettings(nuv::lodge::etc::DetachableTabSettings &settings,
@@ -123,6 +126,8 @@ private:
     static Settings *m_self;
     // One thread, so the connection's writes land in the order they were made.
     std::unique_ptr<QThreadPool> m_writer;
+    // The last value given to the writer under each key.
+    QHash<QString, QVariant> m_queued;
 };
 
 } // namespace etc

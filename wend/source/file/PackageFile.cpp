@@ -448,21 +448,26 @@ void PackageFile::setLocalFileData(const QString &categoryName, int slot,
                                    const QString &filePathOnComputer)
 {
     const QFileInfo info(filePathOnComputer);
-    if (!filePathOnComputer.isEmpty() && info.exists()) {
-        PackageFileElement element;
-        element.localFilePath = filePathOnComputer;
-        element.inArchive = false;
-        element.displayFileName = info.fileName();
-        element.fileSize = int(qMin<qint64>(info.size(), INT_MAX));
-        if (!categories.contains(categoryName)) {
-            PackageFileDataCategory category;
-            category.name = categoryName;
-            categories.insert(categoryName, category);
-        }
-        categories[categoryName].assign(slot, element);
-    } else if (PackageFileDataCategory *category = getCategoryData(categoryName)) {
+    if (!filePathOnComputer.isEmpty() && info.exists())
+        setLocalFileData(categoryName, slot, filePathOnComputer, info.size());
+    else if (PackageFileDataCategory *category = getCategoryData(categoryName))
         category->assign(slot, PackageFileElement());
+}
+
+void PackageFile::setLocalFileData(const QString &categoryName, int slot,
+                                   const QString &filePathOnComputer, qint64 size)
+{
+    PackageFileElement element;
+    element.localFilePath = filePathOnComputer;
+    element.inArchive = false;
+    element.displayFileName = QFileInfo(filePathOnComputer).fileName();
+    element.fileSize = int(qMin<qint64>(size, INT_MAX));
+    if (!categories.contains(categoryName)) {
+        PackageFileDataCategory category;
+        category.name = categoryName;
+        categories.insert(categoryName, category);
     }
+    categories[categoryName].assign(slot, element);
 }
 
 void PackageFile::cleanInvalidLocalFile()

@@ -100,6 +100,9 @@ public:
     static PackageFile createInitialData(const QList<QPair<QString, int>> &categoryAreaCounts,
                                          const QString &modelName);
     void setLocalFileData(const QString &categoryName, int slot, const QString &filePathOnComputer);
+    // The same for a file already read, of `size` bytes: nothing is looked at.
+    void setLocalFileData(const QString &categoryName, int slot, const QString &filePathOnComputer,
+                          qint64 size);
     void cleanInvalidLocalFile();
     PackageFileDataCategory *getCategoryData(const QString &categoryName);
     const PackageFileDataCategory *getCategoryData(const QString &categoryName) const;

@@ -75,6 +75,37 @@ QString proposedPath(const QString &folderPath, const QString &packagePath,
     return etc::DirectoryManager(folder).getUniqueFilePath(base, QStringLiteral(".ZPK"), false);
 }
 
+// The files dropped, read as the Save reads members (a FIFO or a device behind the name is
+// refused), in order, up to the first that cannot be read. On the worker.
+QVector<DataPackageContentsTreeView::Dropped> readDropped(const QStringList &paths)
+{
+    QVector<DataPackageContentsTreeView::Dropped> read;
+    for (const QString &path : paths) {
+        DataPackageContentsTreeView::Dropped file;
+        file.path = path;
+        velk::data::SampleFile::aboutToTouch(path);
+        file.error = file::PackageFile::readLocalFile(path, file.bytes);
+        read << file;
+        if (file.error != AbstractFile::Error::NoError)
+            break;
+    }
+    return read;
+}
+
+using LocalFiles = QVector<QPair<int, QString>>;
+
+// Those of `files` (a slot and its file's path each) gone from the disk. On the worker.
+LocalFiles goneFiles(const LocalFiles &files)
+{
+    LocalFiles gone;
+    for (const auto &file : files) {
+        velk::data::SampleFile::aboutToTouch(file.second);
+        if (!QFileInfo::exists(file.second))
+            gone << file;
+    }
+    return gone;
+}
+
 // Writes `package` at `path` and reads back what was written. On the worker.
 DataPackageContentsTreeView::Write writePackage(file::PackageFile package, const QString &path,
                                                 QThread *gui)
@@ -103,6 +134,7 @@ DataPackageContentsTreeView::~DataPackageContentsTreeView()
 {
     // A read stalled on a share holds only its own thread.
     m_fileWork.end();
+    m_presence.end();
     m_pool->clear();
     etc::LingeringWorkers::adopt(std::move(m_pool));
 }
@@ -156,9 +188,6 @@ void DataPackageContentsTreeView::reload()
     const QString key = currentCategory->keyName();
     const int slotCount = package.getCategoryData(key)->elements.size();
     for (int i = 0; i < slotCount; ++i) {
-        const file::PackageFileElement element = package.getCategoryData(key)->elements.at(i);
-        if (!element.inArchive && !QFileInfo::exists(element.localFilePath))
-            setLocalFileDataToPackage(currentCategory, i, QString());
         const file::PackageFileElement shown = package.getCategoryData(key)->elements.at(i);
         const bool filled = shown.fileSize >= 0;
         auto *area = new QStandardItem(
@@ -183,6 +212,51 @@ void DataPackageContentsTreeView::reload()
     header()->setSectionResizeMode(1, QHeaderView::Stretch);
     header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     recallPreviousVisualStatus();
+    checkLocalFiles();
+}
+
+void DataPackageContentsTreeView::checkLocalFiles()
+{
+    // Only the last rows shown are checked.
+    m_presence.end();
+    const DataCategory *category = currentCategory;
+    const auto localFile = [this, category](int slot) {
+        const file::PackageFileDataCategory *held = package.getCategoryData(category->keyName());
+        if (!held || slot >= held->elements.size() || held->elements.at(slot).inArchive)
+            return QString();
+        return held->elements.at(slot).localFilePath;
+    };
+    LocalFiles files;
+    if (const file::PackageFileDataCategory *held = package.getCategoryData(category->keyName()))
+        for (int i = 0; i < held->elements.size(); ++i)
+            if (!localFile(i).isEmpty())
+                files.append({i, localFile(i)});
+    m_checkingLocalFiles = !files.isEmpty();
+    updateWaitCursor();
+    if (files.isEmpty())
+        return;
+    etc::runOwnedWork(m_presence.ticket(), *m_pool, [files] { return goneFiles(files); },
+                      [this, category, localFile](const LocalFiles &gone) {
+                          m_checkingLocalFiles = false;
+                          updateWaitCursor();
+                          bool emptied = false;
+                          // A slot filled again since keeps what it holds now.
+                          for (const auto &file : gone)
+                              if (localFile(file.first) == file.second) {
+                                  setLocalFileDataToPackage(category, file.first, QString());
+                                  emptied = true;
+                              }
+                          if (emptied && category == currentCategory)
+                              reload();
+                      });
+}
+
+void DataPackageContentsTreeView::updateWaitCursor()
+{
+    if (m_checkingLocalFiles)
+        viewport()->setCursor(Qt::WaitCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 // Files.
@@ -283,6 +357,7 @@ bool DataPackageContentsTreeView::applyRead(const QString &filePath, Read read)
     }
     packageCopy = std::move(read.copy);
     packageFilePath = filePath;
+    ++m_packageLife;
     const bool loaded = read.outcome == Read::Opened;
     // Nothing of a refused package stays, its name neither, so that no Save proposes to
     // write over it.
@@ -300,6 +375,7 @@ bool DataPackageContentsTreeView::applyRead(const QString &filePath, Read read)
 
 void DataPackageContentsTreeView::initialize()
 {
+    ++m_packageLife;
     packageFilePath.clear();
     const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
     package = model ? file::PackageFile::createInitialData(model->getCategoryNameAndAreaNumList(),
@@ -517,24 +593,41 @@ void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeDa
         showPackageFormatError();
         return;
     }
+    const int first = index.row();
+    const DataCategory *category = currentCategory;
+    const quint64 life = m_packageLife;
+    // A file with no row left for it is not read.
+    paths = paths.mid(0, qMax(0, m_items->rowCount() - first));
+    runFileWork([paths] { return readDropped(paths); },
+                [this, first, category, life](const QVector<Dropped> &dropped) {
+                    // The rows aimed at went with the package or the category shown.
+                    if (category == currentCategory && life == m_packageLife)
+                        placeDropped(first, dropped);
+                });
+}
+
+void DataPackageContentsTreeView::placeDropped(int first, const QVector<Dropped> &dropped)
+{
+    const KeyboardInfo *model = packageModel();
+    if (!model) {
+        showPackageFormatError();
+        return;
+    }
     bool memoryFull = false;
-    for (int i = 0; i < paths.size(); ++i) {
-        const int area = index.row() + i;
-        const QString droppedName = QFileInfo(paths.at(i)).fileName();
-        // Read as the Save reads members: a FIFO or a device behind the name is refused.
-        QByteArray bytes;
-        AbstractFile::Error::E error = file::PackageFile::readLocalFile(paths.at(i), bytes);
+    for (int i = 0; i < dropped.size(); ++i) {
+        const int area = first + i;
+        const Dropped &file = dropped.at(i);
+        const QString droppedName = QFileInfo(file.path).fileName();
+        AbstractFile::Error::E error = file.error;
         const file::AbstractFilePtr parsed = error != AbstractFile::Error::NoError
                 ? file::AbstractFilePtr()
-                : SendDataChecker::execute(currentCategory, package.modelName, bytes, &error);
+                : SendDataChecker::execute(currentCategory, package.modelName, file.bytes, &error);
         if (error != AbstractFile::Error::NoError || !parsed) {
             MessageDialog::request(error, QVariant(droppedName));
             break;
         }
-        if (area >= m_items->rowCount())
-            break;
         // A package past the bound of reading would be written and then refused.
-        if (!package.fitsDataSize(currentCategory->keyName(), area, bytes.size())) {
+        if (!package.fitsDataSize(currentCategory->keyName(), area, file.bytes.size())) {
             MessageDialog::request(AbstractFile::Error::FileTooLarge, QVariant(droppedName));
             break;
         }
@@ -548,7 +641,9 @@ void DataPackageContentsTreeView::dropEventProc(QModelIndex index, const QMimeDa
                 break;
             }
         }
-        setLocalFileDataToPackage(currentCategory, area, paths.at(i));
+        // Of the bytes read: the memory bar reads the file no more.
+        package.setLocalFileData(currentCategory->keyName(), area, file.path, file.bytes.size());
+        setDataSize(currentCategory, area, parsed->body().size());
         modified = true;
     }
     reload();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <QVector>
 #include <QVariant>
 
 #include <functional>
@@ -129,6 +130,13 @@ public:
         file::PackageFile package;
         std::shared_ptr<QTemporaryFile> copy;
     };
+    // A file dropped, as the worker read it.
+    struct Dropped
+    {
+        QString path;
+        file::AbstractFile::Error::E error = file::AbstractFile::Error::NoError;
+        QByteArray bytes;
+    };
     // What the worker wrote, and read back.
     struct Write
     {
@@ -151,6 +159,11 @@ private:
     void runFileWork(Work work, Apply apply);
     void askWhereToSave(const QString &proposed, std::function<void(bool)> saved);
     void lockForFileWork(bool locked);
+    // Fills the rows from `first` on with the files read, up to the first refused.
+    void placeDropped(int first, const QVector<Dropped> &dropped);
+    // Empties, once the worker has looked, the rows shown whose dropped file is gone.
+    void checkLocalFiles();
+    void updateWaitCursor();
 
     QStandardItemModel *m_items;
     // The copy the package shown was read from; none before the first Open. Shared with a
@@ -165,6 +178,11 @@ private:
     std::function<void(bool)> m_saved;
     // Ended with the view: what its worker brings then goes nowhere.
     etc::Owner m_fileWork;
+    // Of the last look at the dropped files of the rows shown.
+    etc::Owner m_presence;
+    bool m_checkingLocalFiles = false;
+    // Counts the packages shown: a drop read for an earlier one is not placed.
+    quint64 m_packageLife = 0;
     std::unique_ptr<QThreadPool> m_pool;
 };
 

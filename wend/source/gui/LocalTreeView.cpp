@@ -322,7 +322,8 @@ void LocalTreeView::whenDataFolderThere(std::function<void()> then)
                  [this, then] { whenDataFolderThere(then); });
 }
 
-void LocalTreeView::inDataFolder(FolderWork work, std::function<void()> askAgain)
+void LocalTreeView::inDataFolder(FolderWork work, std::function<void()> askAgain,
+                                 std::function<void()> settled)
 {
     const QString folder = dataDirecotry().absolutePath();
     const bool isDefault = etc::Settings::get()->isDefaultDataDirectory(folder);
@@ -343,19 +344,20 @@ void LocalTreeView::inDataFolder(FolderWork work, std::function<void()> askAgain
         return answer;
     };
     etc::runOwnedWork(m_folderCheck.ticket(), *m_folderCheckPool, look,
-                      [this, folder, askAgain = std::move(askAgain)](const Answer &answer) {
+                      [this, folder, askAgain = std::move(askAgain),
+                       settled = std::move(settled)](const Answer &answer) {
                           --m_folderChecks;
                           updateWaitCursor();
                           const bool sameFolder = dataDirecotry().absolutePath() == folder;
                           // Asked of a folder the user has changed since: the new one is asked.
-                          if (!sameFolder && askAgain) {
+                          if (!sameFolder && askAgain)
                               askAgain();
-                              return;
-                          }
-                          if (!answer.there)
+                          else if (!answer.there)
                               MessageDialog::request(int(MessageDialog::Type::DataFolderMissing));
                           else if (answer.then)
                               answer.then(sameFolder);
+                          if (settled)
+                              settled();
                       });
 }
 
@@ -672,12 +674,13 @@ void LocalTreeView::renameRow(const QModelIndex &row, const QString &oldName,
     const int asked = ++m_renamesAsked;
     m_renamedRows.insert(asked, QPersistentModelIndex(row));
     const DataCategory *category = displayedCategory;
+    const auto forget = [this, asked] { m_renamedRows.remove(asked); };
     inDataFolder([this, asked, oldName, newName, category](const QString &path) -> FolderAnswer {
         const QDir folder(path);
         const bool renamed = etc::FileRenamer::execute(folder.absoluteFilePath(oldName),
                                                        folder.absoluteFilePath(newName));
         return [this, asked, oldName, newName, category, renamed](bool sameFolder) {
-            const QPersistentModelIndex shown = m_renamedRows.take(asked);
+            const QPersistentModelIndex shown = m_renamedRows.value(asked);
             if (!renamed)
                 return;
             // The row still shows the file it was asked of.
@@ -686,7 +689,7 @@ void LocalTreeView::renameRow(const QModelIndex &row, const QString &oldName,
                 model()->setData(shown, newName);
             Q_EMIT fileRenamed();
         };
-    });
+    }, {}, forget);
 }
 
 QDir PcTreeView::dataDirecotry()

@@ -84,8 +84,10 @@ public:
     using FolderWork = std::function<FolderAnswer(const QString &folder)>;
     // Runs `work` on the folder's worker, behind the writes asked before it, once the folder
     // is there (otherwise says it does not exist), and its answer on the GUI thread. With
-    // `askAgain`, a folder changed meanwhile runs that instead of the answer.
-    void inDataFolder(FolderWork work, std::function<void()> askAgain = {});
+    // `askAgain`, a folder changed meanwhile runs that instead of the answer. `settled` runs
+    // on the GUI thread after whatever answer came, the folder's missing too.
+    void inDataFolder(FolderWork work, std::function<void()> askAgain = {},
+                      std::function<void()> settled = {});
     // Renames the file of `row` (a row of the list's model) on the worker; the row takes the
     // new name once it is on the disk.
     void renameRow(const QModelIndex &row, const QString &oldName, const QString &newName);

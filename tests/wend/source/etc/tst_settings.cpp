@@ -71,6 +71,7 @@ private Q_SLOTS:
         s->m_phraseToMeasure = 64;
         s->m_phraseBlockingEvents = {PhraseConvertEvents::Note, PhraseConvertEvents::E(9)};
         s->save();
+        s->finishWrites();
         QVERIFY(QFile::exists(s->m_settings->fileName()));
 
         // A second store on the same file sees what was written.

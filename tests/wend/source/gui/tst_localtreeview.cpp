@@ -99,6 +99,19 @@ struct PackagedSong
     MimeData mime;
 };
 
+// The persistent indexes of `model`: a rename keeps one for its row until it is answered.
+int persistentIndexes(QAbstractItemModel *model)
+{
+    struct Peek : QAbstractItemModel
+    {
+        static int count(QAbstractItemModel *of)
+        {
+            return (of->*(&Peek::persistentIndexList))().size();
+        }
+    };
+    return Peek::count(model);
+}
+
 // Drops that package on a computer song list.
 void dropPackagedSong(const QString &path)
 {
@@ -133,6 +146,7 @@ private Q_SLOTS:
     void cancelledReceiveLeavesNothing();
     void dropsOfFilesAndPackageElements();
     void writesIntoAGoneFolderSayItIsMissing();
+    void renameInAGoneFolderKeepsNothing();
     void receiveIntoAFolderGoneMeanwhileWritesNothing();
     void packageDropSkipsAPlantedLink();
     void packageDropCleansTheWholeName_data();
@@ -488,6 +502,30 @@ void TestLocalTreeView::writesIntoAGoneFolderSayItIsMissing()
     QCOMPARE(lodge::gui::MessageDialog::errorText(lodge::gui::MessageDialog::Type::DataFolderMissing,
                                                   QVariant()),
              QStringLiteral("File Write Error:\nData File Folder Path does not exist."));
+}
+
+// A rename asked once the folder is gone says so, and keeps nothing of the row it was asked
+// for: renames in a folder that stays gone hold no memory.
+void TestLocalTreeView::renameInAGoneFolderKeepsNothing()
+{
+    writeFile(QDir(dataPath()).filePath(QStringLiteral("A.ZPF")), "a");
+    PcTreeView view;
+    QVERIFY(listed(view, lodge::data::patchDataCategory()));
+    QVERIFY(QDir(dataPath()).removeRecursively());
+    QSignalSpy renamed(&view, &LocalTreeView::fileRenamed);
+    const int kept = persistentIndexes(view.model());
+    const auto missing = int(lodge::gui::MessageDialog::Type::DataFolderMissing);
+    for (const QString &typed : {QStringLiteral("B"), QStringLiteral("C")}) {
+        QLineEdit editor;
+        editor.setText(typed);
+        view.itemDelegate()->setModelData(&editor, view.model(), view.model()->index(0, 0));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.types, (QList<int> {missing, missing}), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isCheckingFolder(), 30000);
+    QCOMPARE(persistentIndexes(view.model()), kept);
+    QCOMPARE(renamed.count(), 0);
+    QCOMPARE(rowNames(view), QStringList {"A.ZPF"});
+    QVERIFY(!QFileInfo::exists(dataPath()));
 }
 
 // The folder goes while the keyboard sends: what came is not written anywhere, the

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
     void openAndSaveOnASilentDataFolder();
+    void dropAndReloadOnASilentDataFolder();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -208,7 +209,11 @@ void TestPackageContentsView::drop(DataPackageContentsTreeView &view, int row,
 {
     data::MimeData mime(nullptr);
     mime.filePaths = paths;
+    QSignalSpy work(&view, &DataPackageContentsTreeView::fileWorkRunning);
     view.dropEventProc(view.itemModel()->index(row, 1), &mime);
+    // The files are read on the worker; a drop refused at once starts nothing.
+    QVERIFY(work.isEmpty()
+            || QTest::qWaitFor([&] { return !view.isFileWorkRunning(); }, 30000));
 }
 
 QStringList TestPackageContentsView::names(DataPackageContentsTreeView &view) const
@@ -243,7 +248,7 @@ void TestPackageContentsView::drops()
     // A dropped file deleted from the disk is an empty row at the next reload.
     QFile::remove(path("b.ZPH"));
     view.reload();
-    QCOMPARE(names(view), QStringList {"998:a.ZPH"});
+    QTRY_COMPARE_WITH_TIMEOUT(names(view), QStringList {"998:a.ZPH"}, 30000);
 }
 
 void TestPackageContentsView::dropsThatDoNothing()
@@ -803,6 +808,56 @@ void TestPackageContentsView::openAndSaveOnASilentDataFolder()
     QCOMPARE(view.packageFilePath, other);
     QCOMPARE(m_messages.types, QList<int>());
     QVERIFY2(calls().isEmpty(), qPrintable(calls()));
+}
+
+// Files dragged from the data folder on a share gone silent: read on the worker with the page
+// locked and saying so, placed once the share answers; a file deleted since is found gone by
+// the worker at the next reload, the rows shown meanwhile. The GUI thread asks the share
+// nothing, not even for the memory bar.
+void TestPackageContentsView::dropAndReloadOnASilentDataFolder()
+{
+    using namespace nuv::test::fileCalls;
+    const QString kept = path("data/kept.ZPH");
+    const QString gone = path("data/gone.ZPH");
+    QVERIFY(fixtures::writeFile(kept, fixtures::phraseImage(100)));
+    QVERIFY(fixtures::writeFile(gone, fixtures::phraseImage(60)));
+
+    QPushButton control;
+    DataPackageContentsTreeView view;
+    view.setPageControls({&control});
+    showNewPackage(view);
+    QSignalSpy label(&view, SIGNAL(notifyPackageFileName(QString)));
+    Watched share(path("data"));
+    share.silence();
+    data::MimeData mime(nullptr);
+    mime.filePaths = QStringList {kept, gone};
+    view.dropEventProc(view.itemModel()->index(3, 1), &mime);
+    QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
+    QVERIFY(view.isFileWorkRunning() && !control.isEnabled() && !view.isEnabled());
+    QCOMPARE(label.last().first().toString(), QStringLiteral("Please Wait ..."));
+    QVERIFY(names(view).isEmpty());
+    share.answer();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isFileWorkRunning(), 30000);
+    QCOMPARE(names(view), (QStringList {"3:kept.ZPH", "4:gone.ZPH"}));
+    QVERIFY(view.modified && control.isEnabled());
+    QCOMPARE(view.getCurrentMemory(data::phraseDataCategory()), 44000 - 2 * 44 + 100 + 60);
+    QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+
+    {
+        const TestsOwnCalls own;
+        QVERIFY(QFile::remove(gone));
+    }
+    share.silence();
+    view.reload();
+    QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(names(view), (QStringList {"3:kept.ZPH", "4:gone.ZPH"}));
+    share.answer();
+    QTRY_COMPARE_WITH_TIMEOUT(names(view), QStringList {"3:kept.ZPH"}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.viewport()->cursor().shape(), Qt::ArrowCursor, 30000);
+    QCOMPARE(view.getCurrentMemory(data::phraseDataCategory()), 44000 - 44 + 100);
+    QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+    QCOMPARE(m_messages.types, QList<int>());
 }
 
 QTEST_MAIN(TestPackageContentsView)

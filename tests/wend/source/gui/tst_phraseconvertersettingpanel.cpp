@@ -65,8 +65,10 @@ private Q_SLOTS:
 private:
     // Replaces the group in the store and reads the store again.
     void store(const QVariantMap &values);
+    // What the panel's saves have written by now.
     QVariant stored(const QString &key) const
     {
+        Settings::get()->finishWrites();
         return Settings::get()->m_settings->value(QStringLiteral("PhraseConverter/") + key);
     }
     QSettings *settingsStore() const { return Settings::get()->m_settings; }
@@ -88,6 +90,8 @@ void TestPhraseConverterSettingPanel::init()
 
 void TestPhraseConverterSettingPanel::store(const QVariantMap &values)
 {
+    // A save still on the settings' writer would land over the group.
+    Settings::get()->finishWrites();
     QSettings *s = settingsStore();
     s->remove(QStringLiteral("PhraseConverter"));
     s->beginGroup(QStringLiteral("PhraseConverter"));

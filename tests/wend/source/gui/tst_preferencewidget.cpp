@@ -1,5 +1,6 @@
 #include "../../../../wend/source/etc/Settings.h"
 #include "DeviceHandler.h"
+#include "FileCalls.h"
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
@@ -175,6 +176,37 @@ private Q_SLOTS:
         ui->midiDeviceAutoSearch->click();
         QVERIFY(ui->midiInDevice->isEnabled());
         QVERIFY(!Settings::get()->m_midiAutoSearch);
+    }
+
+    // The home on a share gone silent: a choice on the page is written on the settings'
+    // worker, the GUI thread asking the share nothing, Qt's own calls included; the file
+    // holds it once the share answers.
+    void choiceWrittenOffTheGuiThread()
+    {
+        QVERIFY(QDir().mkpath(Settings::folderPath()));
+        Settings *settings = Settings::get();
+        settings->finishWrites();
+        auto page = makePage();
+        page->reload();
+        const auto *ui = page->form();
+        const bool chosen = !settings->m_midiAutoSearch;
+        test::fileCalls::Watched home(Settings::folderPath());
+        home.silence();
+        ui->midiDeviceAutoSearch->click();
+        QCOMPARE(settings->m_midiAutoSearch, chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(home.held() > 0, 30000);
+        QVERIFY(ui->midiDeviceAutoSearch->isEnabled());
+        home.answer();
+        settings->finishWrites();
+        QByteArray text;
+        {
+            const test::fileCalls::TestsOwnCalls own;
+            QFile file(settings->m_settings->fileName());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = file.readAll();
+        }
+        QVERIFY2(text.contains(chosen ? "AutoSearch=true" : "AutoSearch=false"), text.constData());
+        QVERIFY2(home.guiThreadCalls() == 0, qPrintable(home.guiThreadLog()));
     }
 
     // The page's own changes to its controls neither store nor ask for a connection.
