@@ -165,7 +165,7 @@ void TestWaveLayout::dropGrowsAndSelects()
     QFETCH(QPointF, at);
     QFETCH(bool, aiff);
     QFETCH(QList<int>, range);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::TimbreType(type));
     for (const QList<int> &r : existing)
@@ -196,7 +196,7 @@ void TestWaveLayout::dropIgnored_data()
 void TestWaveLayout::dropIgnored()
 {
     QFETCH(QList<QUrl>, urls);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     Changes changes(view);
     QList<QUrl> all;
@@ -289,7 +289,7 @@ void TestWaveLayout::dropMessages()
     }
     QVERIFY(!path.isEmpty());
 
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     Changes changes(view);
     const int copiesBefore = copiesMade();
@@ -317,7 +317,7 @@ void TestWaveLayout::dropMessages()
 void TestWaveLayout::rateWarningOncePerRun()
 {
     const QString rate = wav(dir(), "rate48k.wav", 48000);
-    WaveLayout melody;
+    StandaloneWaveLayout melody;
     setType(melody, WaveLayout::Melody);
     drop(melody, cell(10, 10), {QUrl::fromLocalFile(rate)});
     // A dropped file is read off the GUI thread.
@@ -325,7 +325,7 @@ void TestWaveLayout::rateWarningOncePerRun()
     QCOMPARE(messages(melody), QStringList {"Warning:\nUnsupported Sampling Rate"});
     QCOMPARE(areas(melody).size(), 1);
 
-    WaveLayout drum;
+    StandaloneWaveLayout drum;
     setType(drum, WaveLayout::Drum);
     drop(drum, cell(10, 120), {QUrl::fromLocalFile(rate)});
     QTRY_VERIFY(!drum.isConverting());
@@ -358,7 +358,7 @@ void TestWaveLayout::dropTellsTheSourceWhatWasTaken()
     QFETCH(int, proposed);
     QFETCH(bool, occupied);
     QFETCH(int, told);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     if (occupied)
         place(view, 5, 20, 0, 40);
@@ -393,7 +393,7 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
     const QStringList paths {wav(dir(), "gone1.wav", 44100, 600, 24),
                              wav(dir(), "gone2.wav", 44100, 600, 24),
                              wav(dir(), "gone3.wav")};
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     for (const QString &path : paths)
         reads.hold(path);
@@ -452,7 +452,7 @@ void TestWaveLayout::pulledStickNamesEveryWaitingFileInOneBox()
     reads.hold(longOne);
     for (const QString &path : paths)
         reads.hold(path);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     drop(view, cell(20, 120), {QUrl::fromLocalFile(longOne)});
     int key = 30;
@@ -489,7 +489,7 @@ void TestWaveLayout::missingWaveIsBackWhenClickedWithItsFile()
 {
     nuv::test::HeldReads reads;
     const QString path = wav(dir(), "away.wav");
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     view.resize(520, 120);
     view.show();
@@ -524,7 +524,7 @@ void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
 {
     nuv::test::HeldReads reads;
     const QString path = wav(dir(), "changing.wav", 44100, 3000 * 3, 24);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     reads.hold(path);
     drop(view, cell(36, 120), {QUrl::fromLocalFile(path)});
@@ -563,7 +563,7 @@ void TestWaveLayout::answerForDeletedAreaIsDropped()
     const QString later = wav(dir(), "later.wav");
     const nuv::velk::data::SampleFacts facts = nuv::velk::data::WaveFileInfo(placed).facts();
     QVERIFY(facts.known);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     int told = 0;
     connect(&view, &WaveLayout::waveFileMissing, this, [&told] { ++told; });
@@ -593,7 +593,7 @@ void TestWaveLayout::deletedAreaEndsItsConversion()
     nuv::test::HeldReads reads;
     const QString discarded = wav(dir(), "discarded.wav", 44100, 4000 * 3, 24);
     const QString next = wav(dir(), "next.wav", 44100, 2000 * 3, 24);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -640,7 +640,7 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
     const QString path = converting ? wav(dir(), "silent24.wav", 44100, 600 * 3, 24)
                                     : wav(dir(), "silent.wav", 44100, 600);
     const QUrl url = QUrl::fromLocalFile(path);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     nuv::test::HeldReads reads;
@@ -709,7 +709,7 @@ void TestWaveLayout::refusedRanges_data()
 void TestWaveLayout::refusedRanges()
 {
     QFETCH(QList<int>, range);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     place(view, 60, 70, 0, 20);
     WaveArea::KeyVelocityRange r {range[0], range[1], range[2], range[3]};
@@ -762,7 +762,7 @@ void TestWaveLayout::keys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QRectF, rect);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::TimbreType(type));
     WaveArea *area = type == WaveLayout::Melody ? place(view, 10, 19, 100, 119)
                                                 : place(view, 10, 19, 120, 125);
@@ -781,7 +781,7 @@ void TestWaveLayout::keys()
 
 void TestWaveLayout::keyMovesAllOrNone()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     WaveArea *a = place(view, 10, 19, 100, 119); // x 40..80
     WaveArea *b = place(view, 25, 34, 100, 119); // x 100..140
@@ -801,7 +801,7 @@ void TestWaveLayout::keyMovesAllOrNone()
 
 void TestWaveLayout::keyLeavesFixedAreas()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     WaveArea *fixed = place(view, 0, 5, 100, 119);
     fixed->updateBaseInfo();
@@ -825,7 +825,7 @@ void TestWaveLayout::keyLeavesFixedAreas()
 
 void TestWaveLayout::deleteReportsLast()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     QList<WaveArea *> placed {place(view, 0, 9, 0, 127), place(view, 20, 29, 0, 127),
                               place(view, 40, 49, 0, 127)};
@@ -858,7 +858,7 @@ void TestWaveLayout::deleteReportsLast()
 
 void TestWaveLayout::contextMenuOnlyForDrumsAndOneSelection()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Melody);
     WaveArea *a = place(view, 10, 10, 116, 127);
@@ -880,7 +880,7 @@ void TestWaveLayout::contextMenuOnlyForDrumsAndOneSelection()
 // it is taken then, and Paste chosen after pastes the layout as it is: the finished copy.
 void TestWaveLayout::menuIsShownNotWaitedIn()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     QUrl eight = QUrl::fromLocalFile(wav(dir(), "menu8.wav", 44100, 400, 8));
@@ -921,7 +921,7 @@ void TestWaveLayout::menuIsShownNotWaitedIn()
 
 void TestWaveLayout::copyAndPaste()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     QUrl url = QUrl::fromLocalFile(m_good);
@@ -978,7 +978,7 @@ void TestWaveLayout::deletingSourceEndsCopy_data()
 void TestWaveLayout::deletingSourceEndsCopy()
 {
     QFETCH(QString, how);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     WaveArea *source = place(view, 10, 10, 116, 127);
@@ -1088,7 +1088,7 @@ void TestWaveLayout::optimiseAndSplit()
     QFETCH(bool, stereo);
     for (const WaveLayout::MelodyFormat format : {WaveLayout::Mono, WaveLayout::Stereo}) {
         const bool answer = format == WaveLayout::Mono ? mono : stereo;
-        WaveLayout view;
+        StandaloneWaveLayout view;
         setType(view, WaveLayout::Melody);
         view.setMelodyFormat(format);
         QList<WaveArea *> placed;
@@ -1115,7 +1115,7 @@ void TestWaveLayout::optimiseAndSplit()
 
 void TestWaveLayout::emptyLayout()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     WaveLayout::MelodyInfo info;
     QVERIFY(view.isWaveLayoutAssignable(info));
@@ -1130,7 +1130,7 @@ void TestWaveLayout::emptyLayout()
     QCOMPARE(rangeOf(a), (QList<int> {3, 4, 5, 6}));
 
     // Places of an area met in two bands.
-    WaveLayout tiled;
+    StandaloneWaveLayout tiled;
     setType(tiled, WaveLayout::Melody);
     WaveArea *left = place(tiled, 0, 63, 0, 127);
     place(tiled, 64, 127, 64, 127);
@@ -1145,7 +1145,7 @@ void TestWaveLayout::emptyLayout()
 
 void TestWaveLayout::formatSwitchChangesAnswer()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     for (int i = 0; i < 6; ++i)
         place(view, 0, 127, 127 - 16 * (i + 1) + 1, 127 - 16 * i);
@@ -1162,7 +1162,7 @@ void TestWaveLayout::formatSwitchChangesAnswer()
     view.setMelodyFormat(WaveLayout::Mono);
     QVERIFY(view.isWaveLayoutAssignable(info));
 
-    WaveLayout nine;
+    StandaloneWaveLayout nine;
     setType(nine, WaveLayout::Melody);
     nine.setMelodyFormat(WaveLayout::Mono);
     for (int i = 0; i < 9; ++i)
@@ -1197,7 +1197,7 @@ void TestWaveLayout::randomLayoutsAgree()
                 round % 2 ? WaveLayout::Mono : WaveLayout::Stereo;
         QList<QList<QList<int>>> results;
         for (int order = 0; order < 2; ++order) {
-            WaveLayout view;
+            StandaloneWaveLayout view;
             setType(view, WaveLayout::Melody);
             view.setMelodyFormat(format);
             QList<WaveArea *> placed;
