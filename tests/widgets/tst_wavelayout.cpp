@@ -109,6 +109,7 @@ private Q_SLOTS:
     void missingWaveIsBackWhenClickedWithItsFile();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
+    void endedToneTakesNoCopyAndItsEndWaitsForNoRead();
     void answerForDeletedAreaIsDropped();
     void silentShareHoldsNoDropOrPaste_data();
     void silentShareHoldsNoDropOrPaste();
@@ -615,6 +616,44 @@ void TestWaveLayout::deletedAreaEndsItsConversion()
     QCOMPARE(areas(view).size(), 1);
     QVERIFY(!areas(view).first()->isConverting());
     QCOMPARE(messages(view), QStringList());
+}
+
+// The tone's edit ends (a New) while its wave's read is held: once the share answers no
+// copy is made for it, and the next tone's copy is the only one. The layout and its
+// workers then go with a read still held, and wait for none.
+void TestWaveLayout::endedToneTakesNoCopyAndItsEndWaitsForNoRead()
+{
+    nuv::test::HeldReads reads;
+    const QString ended = wav(dir(), "endedtone.wav", 44100, 4000 * 3, 24);
+    const QString next = wav(dir(), "nexttone.wav", 44100, 2000 * 3, 24);
+    auto view = std::make_unique<StandaloneWaveLayout>();
+    setType(*view, WaveLayout::Drum);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const int copiesBefore = copiesMade();
+    reads.hold(ended);
+    drop(*view, cell(36, 120), {QUrl::fromLocalFile(ended)});
+    QTRY_VERIFY(reads.waiting(ended));
+    view->endTone();
+    drop(*view, cell(48, 120), {QUrl::fromLocalFile(next)});
+    reads.release(ended);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isConverting(), 60000);
+    QCOMPARE(copiesMade(), copiesBefore + 1);
+    QCOMPARE(areas(*view).size(), 2);
+    QMap<int, WaveArea *> onKey;
+    for (WaveArea *area : areas(*view))
+        onKey.insert(area->keyVelocityRange().keyLow, area);
+    QCOMPARE(onKey.value(36)->DataPath(), QUrl::fromLocalFile(ended));
+    QVERIFY(onKey.value(48)->DataPath() != QUrl::fromLocalFile(next));
+    QVERIFY(!onKey.value(48)->isConverting());
+
+    reads.hold(ended);
+    drop(*view, cell(60, 120), {QUrl::fromLocalFile(ended)});
+    QTRY_VERIFY(reads.waiting(ended));
+    nuv::test::Watchdog stuck([&reads] { reads.releaseAll(); });
+    view.reset();
+    QVERIFY(!stuck.fired());
+    QVERIFY(reads.waiting(ended));
 }
 
 void TestWaveLayout::silentShareHoldsNoDropOrPaste_data()
