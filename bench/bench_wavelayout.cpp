@@ -5,7 +5,7 @@
 // its conversion running on meanwhile, not timed.
 
 #include "WaveArea.h"
-#include "WaveLayout.h"
+#include "StandaloneWaveLayout.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -68,7 +68,7 @@ QHash<WaveArea *, QRectF> rectangles(WaveLayout &view)
 
 void assignable(benchmark::State &state, void (*layout)(WaveLayout &))
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     layout(view);
     for (auto _ : state) {
         WaveLayout::MelodyInfo info;
@@ -78,7 +78,7 @@ void assignable(benchmark::State &state, void (*layout)(WaveLayout &))
 
 void probeSweep(benchmark::State &state, void (*layout)(WaveLayout &))
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     layout(view);
     QHash<WaveArea *, QRectF> rects = rectangles(view);
     for (auto _ : state) {
@@ -146,7 +146,7 @@ QString longSource(int rate, int channels, int bits)
 void drop(benchmark::State &state, int rate, int channels, int bits)
 {
     const QString path = longSource(rate, channels, bits);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     melodyPlane(view);
     view.setProblemShower([](const QString &) -> QMessageBox * { return nullptr; });
     QMimeData mime;

@@ -64,10 +64,17 @@ WaveLayout::WaveLayout(QWidget *parent)
     pasteAction = new QAction(QStringLiteral("Paste"), this);
     connect(copyAction, SIGNAL(triggered(bool)), this, SLOT(copyWave(bool)));
     connect(pasteAction, SIGNAL(triggered(bool)), this, SLOT(pasteWave(bool)));
-    jobs = std::make_unique<WaveJobs>();
-    toneRequest = [this] { return ownTone.ticket(); };
-    connect(jobs.get(), &WaveJobs::discardedCopyWritten, this, &WaveLayout::discardedCopyWritten);
-    connect(jobs.get(), &WaveJobs::conversionsFinished, this, &WaveLayout::conversionsFinished);
+}
+
+void WaveLayout::setWorkers(WaveJobs &waveJobs,
+                            std::function<nuv::lodge::etc::Owner::Ticket()> request)
+{
+    if (jobs)
+        disconnect(jobs, nullptr, this, nullptr);
+    jobs = &waveJobs;
+    toneRequest = std::move(request);
+    connect(jobs, &WaveJobs::discardedCopyWritten, this, &WaveLayout::discardedCopyWritten);
+    connect(jobs, &WaveJobs::conversionsFinished, this, &WaveLayout::conversionsFinished);
 }
 
 QString WaveLayout::goneWords()
@@ -82,8 +89,6 @@ QString WaveLayout::unreadableWords()
 
 WaveLayout::~WaveLayout()
 {
-    // What the workers still bring is dropped with them.
-    jobs.reset();
     copySource = nullptr;
     copied = false;
     // The areas die with the scene member; they must not find this half-destroyed view.

@@ -87,15 +87,17 @@ public:
         conversionWanted = std::move(wanted);
     }
     // Conversions asked for and not yet ended.
-    bool isConverting() const { return jobs->outstanding() > 0; }
+    bool isConverting() const { return jobs && jobs->outstanding() > 0; }
     // A conversion not ended yet whose copy a wave may still take.
-    bool hasWantedConversions() const { return jobs->hasUncancelled(); }
-    // The tone's edit a conversion is asked for: ended (a New, an Open, a type choice),
-    // its conversions end and what they bring is dropped. The layout's own unless set.
-    void setToneRequest(std::function<nuv::lodge::etc::Owner::Ticket()> request)
-    {
-        toneRequest = std::move(request);
-    }
+    bool hasWantedConversions() const { return jobs && jobs->hasUncancelled(); }
+    // The workers the waves' files are inspected and converted on, kept beside the tone's
+    // data (its page's ToneWorkers; StandaloneWaveLayout's own where there is no page),
+    // and the tone's edit each conversion is asked for: that edit ended (a New, an Open, a
+    // type choice), its conversions end and what they bring is dropped. Handed before a
+    // wave is placed. They go before the layout or with it (a page's members go before
+    // its widgets); nothing is asked of them then.
+    void setWorkers(nuv::velk::data::WaveJobs &waveJobs,
+                    std::function<nuv::lodge::etc::Owner::Ticket()> toneRequest);
     // Conversions that ran on the GUI thread in this process: none should.
     static int guiThreadConversions();
     // Fixed, the areas take no move, and the layout takes no Paste (a Copy stays, for a
@@ -224,8 +226,7 @@ private:
     int pasteKey = 0;
     bool itemsFixed = false;
     // The workers' jobs, asked for their owners (the tone's edit, an area) and heard
-    // only while those last.
-    std::unique_ptr<nuv::velk::data::WaveJobs> jobs;
-    nuv::lodge::etc::Owner ownTone;
+    // only while those last; not the layout's.
+    QPointer<nuv::velk::data::WaveJobs> jobs;
     std::function<nuv::lodge::etc::Owner::Ticket()> toneRequest;
 };

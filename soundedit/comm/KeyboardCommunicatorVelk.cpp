@@ -208,10 +208,10 @@ thread_local KeyboardCommunicatorVelk::SendsWanted::Scope t_sendsWanted;
 }
 
 KeyboardCommunicatorVelk::SendsWanted::SendsWanted(std::function<bool()> wanted,
-                                                   QObject *context,
+                                                   lodge::etc::Owner::Ticket owner,
                                                    std::function<void()> dropped)
     : m_previous(std::exchange(t_sendsWanted,
-                               Scope {std::move(wanted), context, std::move(dropped), 0}))
+                               Scope {std::move(wanted), std::move(owner), std::move(dropped), 0}))
 { }
 
 KeyboardCommunicatorVelk::SendsWanted::~SendsWanted()
@@ -228,9 +228,12 @@ void KeyboardCommunicatorVelk::sendParameterInternal(lodge::sysex::IPSEncoder &e
 {
     auto *command = new IpsExecuteCommand(deviceHandler(), encoder, nullptr);
     command->setWanted(t_sendsWanted.wanted);
-    if (t_sendsWanted.context && t_sendsWanted.dropped)
-        connect(command, &AbstractCommand::discarded, t_sendsWanted.context,
-                t_sendsWanted.dropped, Qt::QueuedConnection);
+    // Dropped where the queue drops it, on whichever thread.
+    if (t_sendsWanted.owner.alive() && t_sendsWanted.dropped)
+        connect(command, &AbstractCommand::discarded,
+                [owner = t_sendsWanted.owner, dropped = t_sendsWanted.dropped] {
+                    owner.post(dropped);
+                });
     ++t_sendsWanted.queued;
     commandQueue().append(QSharedPointer<AbstractCommand>(command), CommandQueue::Normal);
 }

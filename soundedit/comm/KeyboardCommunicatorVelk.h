@@ -3,6 +3,7 @@
 #include "BaseKeyboardCommunicator.h"
 #include "CommandResults.h"
 #include "IprExecuteCommandResult.h"
+#include "Owner.h"
 #include "PsTypes.h"
 #include "PsUtility.h"
 #include "WaitLoadCompletedCommand.h"
@@ -72,12 +73,13 @@ public:
     void sendParameterInternal(lodge::sysex::IPSEncoder &encoder);
     // While one lives on a thread, each parameter write queued there goes out only if
     // `wanted` still holds when its turn comes (asked on the communication thread); one
-    // the queue drops unsent (a search, a mode change) calls `dropped` on `context`'s
-    // thread, unless `context` is gone by then.
+    // the queue drops unsent (a search, a mode change) brings `dropped` back through
+    // `owner`'s ticket, which drops it once that life has ended.
     class SendsWanted
     {
     public:
-        explicit SendsWanted(std::function<bool()> wanted, QObject *context = nullptr,
+        explicit SendsWanted(std::function<bool()> wanted,
+                             lodge::etc::Owner::Ticket owner = {},
                              std::function<void()> dropped = {});
         ~SendsWanted();
         SendsWanted(const SendsWanted &) = delete;
@@ -89,7 +91,7 @@ public:
         struct Scope
         {
             std::function<bool()> wanted;
-            QPointer<QObject> context;
+            lodge::etc::Owner::Ticket owner;
             std::function<void()> dropped;
             int queued = 0;
         };

@@ -245,7 +245,7 @@ void ToneEditDelegate::writeLive(Edit &made)
                 ++writes->out;
                 return true;
             },
-            live.context(),
+            live,
             [this, writes] {
                 ++writes->dropped;
                 liveWriteDropped();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Owner.h"
+#include "WaveJobs.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -9,11 +10,12 @@
 
 namespace nuv::velk::data {
 
-// The tone builder's workers, kept beside its tone's edit: the tone files' reads and
-// writes, Listen's reads, the media back end's first start. Each answer comes back
-// through a ticket of the owners here; at the end none is waited for (a read may be
-// stalled on a share): what is queued goes, and each worker is handed to
-// LingeringWorkers.
+// The tone builder's workers, kept beside its tone's edit and not in any view: the tone
+// files' reads and writes, the waves' inspections and conversions (which the wave layout
+// is handed), Listen's reads, the media back end's first start. Each answer comes back
+// through a ticket of the owners here or of the tone's edit; at the end none is waited
+// for (a read may be stalled on a share): what is queued goes, and each worker is handed
+// to LingeringWorkers.
 // GUI thread.
 struct ToneWorkers
 {
@@ -26,7 +28,9 @@ struct ToneWorkers
     std::unique_ptr<QThreadPool> toneFilePool;
     // The work under way: its end (another tone, or another work) drops what it brings.
     nuv::lodge::etc::Owner toneFileOwner;
-    // Made at the first Listen.
+    // The tone's waves, each conversion asked for the tone's edit: its end cancels them.
+    WaveJobs waveJobs;
+    // One Listen's read at a time; no thread runs before the first Listen.
     std::unique_ptr<QThreadPool> listenPool;
     // Each Listen ends the one before: only the last one asked plays.
     nuv::lodge::etc::Owner listenOwner;

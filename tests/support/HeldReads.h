@@ -3,8 +3,9 @@
 // Holds the calls on chosen sample files (a stat, an open, a read, a sync) made off the
 // GUI thread until the test lets them go, as a share that has gone silent, and tells
 // when a call waits. Calls on the GUI thread are never held: they are counted
-// (WaveFileInfo::guiThreadReads) for the test to find. Destroy it before the
-// layout whose worker it may hold: the layout waits for that worker as it ends.
+// (WaveFileInfo::guiThreadReads) for the test to find. A worker it holds is not
+// waited for by the page or layout that asked (it lingers, LingeringWorkers): its end
+// lets such a worker go.
 // Header only: its users link the data area.
 
 #include "WaveFileInfo.h"

@@ -5,7 +5,7 @@
 
 #include "WavFileHeader.h"
 #include "WaveArea.h"
-#include "WaveLayout.h"
+#include "StandaloneWaveLayout.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -95,7 +95,7 @@ inline void setType(WaveLayout &view, WaveLayout::TimbreType type)
 // A plane of the type, sized to show all of it.
 inline WaveLayout *plane(QWidget *parent, WaveLayout::TimbreType type)
 {
-    auto *view = new WaveLayout(parent);
+    auto *view = new StandaloneWaveLayout(parent);
     view->setFixedSize(516, type == WaveLayout::Melody ? 564 : 100);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

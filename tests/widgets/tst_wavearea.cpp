@@ -108,7 +108,7 @@ void TestWaveArea::rangeToRectangle()
     QFETCH(QList<int>, range);
     QFETCH(QRectF, rect);
     QFETCH(bool, colliding);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     view.scene()->setSceneRect(0, 0, 512, sceneHeight);
     WaveArea *area = place(view, range[0], range[1], range[2], range[3]);
     QCOMPARE(rectOf(area), rect);
@@ -159,7 +159,7 @@ void TestWaveArea::expandSides()
     QFETCH(QString, side);
     QFETCH(double, delta);
     QFETCH(QRectF, rect);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     WaveArea *area = place(view, 10, 14, 113, 117); // x 40..60, y 88+12..
     area->setAreaPos(40, 100);
@@ -206,7 +206,7 @@ void TestWaveArea::resolveItemCollision()
     QFETCH(QRectF, other);
     QFETCH(int, side);
     QFETCH(QRectF, result);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     auto *o = new WaveArea();
     view.scene()->addItem(o);
@@ -255,7 +255,7 @@ void TestWaveArea::frameFlags()
     QFETCH(QPointF, pos);
     QFETCH(QString, sides);
     QFETCH(int, cursor);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::TimbreType(type));
     WaveArea *area = place(view, 10, 10, 120, 124);
     area->setAreaRect(QRectF(0, 0, width, 20));
@@ -287,7 +287,7 @@ void TestWaveArea::expandLoneArea()
 {
     QFETCH(int, sceneHeight);
     QFETCH(QList<int>, range);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     view.scene()->setSceneRect(0, 0, 512, sceneHeight);
     WaveArea *area = place(view, 70, 72, 120, 121);
     area->expand();
@@ -296,7 +296,7 @@ void TestWaveArea::expandLoneArea()
 
 void TestWaveArea::moveSnapsAndStaysOnPlane()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Melody));
     WaveArea *area = place(view, 10, 19, 100, 119); // x 40..80, y 80..160
     Changes changed(view);
@@ -320,7 +320,7 @@ void TestWaveArea::moveEndingOnOverlapJumpsBack()
 {
     QFETCH(double, dx);
     QFETCH(double, expectedX);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Melody));
     WaveArea *area = place(view, 10, 19, 100, 119); // x 40..80
     place(view, 30, 40, 100, 119);                  // x 120..164
@@ -330,7 +330,7 @@ void TestWaveArea::moveEndingOnOverlapJumpsBack()
 
 void TestWaveArea::resizeIsTrimmed()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Melody));
     WaveArea *area = place(view, 10, 19, 100, 119); // x 40..80, y 80..160
     place(view, 30, 40, 100, 119);                  // x 120..164, same rows
@@ -342,7 +342,7 @@ void TestWaveArea::resizeIsTrimmed()
 
 void TestWaveArea::resizeCropsAtPlaneEdge()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Melody));
     WaveArea *area = place(view, 10, 19, 100, 119); // x 40..80, y 80..160
     selectAndHover(view, area, QPointF(41, 120));
@@ -357,7 +357,7 @@ void TestWaveArea::resizeCropsAtPlaneEdge()
 
 void TestWaveArea::doubleClickThenDragMoves()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Melody));
     WaveArea *area = place(view, 10, 19, 100, 119); // x 40..80, y 80..160
     selectAndHover(view, area, QPointF(78, 120));
@@ -375,7 +375,7 @@ void TestWaveArea::doubleClickThenDragMoves()
 
 void TestWaveArea::drumSideDragMoves()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Drum));
     WaveArea *area = place(view, 10, 10, 116, 127); // x 40..44, y 48..96
     selectAndHover(view, area, QPointF(43, 60));
@@ -387,7 +387,7 @@ void TestWaveArea::drumSideDragMoves()
 
 void TestWaveArea::fixedAreaIgnoresDrags()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Melody));
     WaveArea *area = place(view, 10, 19, 100, 119);
     view.setItemsFixed(true);
@@ -415,7 +415,7 @@ void TestWaveArea::rangeTip()
     QFETCH(int, type);
     QFETCH(QString, text);
     const QString path = wav(QDir(m_dir.path()), QStringLiteral("piano.wav"));
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     view.setTimbreType(WaveLayout::TimbreType(type));
     view.show();
@@ -445,7 +445,7 @@ void TestWaveArea::keyboardNamesKeyUnderPointer()
 {
     QFETCH(double, x);
     QFETCH(QString, name);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -465,7 +465,7 @@ void TestWaveArea::keyboardNamesKeyUnderPointer()
 
 void TestWaveArea::paintsKeyboardMarkAndGuides()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     QVERIFY(shown(view, WaveLayout::Melody));
     const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), QSize(512, 560));
@@ -502,7 +502,7 @@ void TestWaveArea::paintsKeyboardMarkAndGuides()
 
 void TestWaveArea::paintsHatchedInstrumentColumns()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     view.setInstExisting(0, true);

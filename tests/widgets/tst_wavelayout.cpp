@@ -111,6 +111,7 @@ private Q_SLOTS:
     void missingWaveIsBackWhenClickedWithItsFile();
     void fileChangedBetweenDropsIsConvertedAnew();
     void deletedAreaEndsItsConversion();
+    void endedToneTakesNoCopyAndItsEndWaitsForNoRead();
     void answerForDeletedAreaIsDropped();
     void silentShareHoldsNoDropOrPaste_data();
     void silentShareHoldsNoDropOrPaste();
@@ -167,7 +168,7 @@ void TestWaveLayout::dropGrowsAndSelects()
     QFETCH(QPointF, at);
     QFETCH(bool, aiff);
     QFETCH(QList<int>, range);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::TimbreType(type));
     for (const QList<int> &r : existing)
@@ -198,7 +199,7 @@ void TestWaveLayout::dropIgnored_data()
 void TestWaveLayout::dropIgnored()
 {
     QFETCH(QList<QUrl>, urls);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     Changes changes(view);
     QList<QUrl> all;
@@ -291,7 +292,7 @@ void TestWaveLayout::dropMessages()
     }
     QVERIFY(!path.isEmpty());
 
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     Changes changes(view);
     const int copiesBefore = copiesMade();
@@ -319,7 +320,7 @@ void TestWaveLayout::dropMessages()
 void TestWaveLayout::rateWarningOncePerRun()
 {
     const QString rate = wav(dir(), "rate48k.wav", 48000);
-    WaveLayout melody;
+    StandaloneWaveLayout melody;
     setType(melody, WaveLayout::Melody);
     drop(melody, cell(10, 10), {QUrl::fromLocalFile(rate)});
     // A dropped file is read off the GUI thread.
@@ -327,7 +328,7 @@ void TestWaveLayout::rateWarningOncePerRun()
     QCOMPARE(messages(melody), QStringList {"Warning:\nUnsupported Sampling Rate"});
     QCOMPARE(areas(melody).size(), 1);
 
-    WaveLayout drum;
+    StandaloneWaveLayout drum;
     setType(drum, WaveLayout::Drum);
     drop(drum, cell(10, 120), {QUrl::fromLocalFile(rate)});
     QTRY_VERIFY(!drum.isConverting());
@@ -360,7 +361,7 @@ void TestWaveLayout::dropTellsTheSourceWhatWasTaken()
     QFETCH(int, proposed);
     QFETCH(bool, occupied);
     QFETCH(int, told);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     if (occupied)
         place(view, 5, 20, 0, 40);
@@ -395,7 +396,7 @@ void TestWaveLayout::goneFilesAreNamedInOneBox()
     const QStringList paths {wav(dir(), "gone1.wav", 44100, 600, 24),
                              wav(dir(), "gone2.wav", 44100, 600, 24),
                              wav(dir(), "gone3.wav")};
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     for (const QString &path : paths)
         reads.hold(path);
@@ -454,7 +455,7 @@ void TestWaveLayout::pulledStickNamesEveryWaitingFileInOneBox()
     reads.hold(longOne);
     for (const QString &path : paths)
         reads.hold(path);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     drop(view, cell(20, 120), {QUrl::fromLocalFile(longOne)});
     int key = 30;
@@ -513,7 +514,7 @@ void TestWaveLayout::missingWaveIsBackWhenClickedWithItsFile()
 {
     nuv::test::HeldReads reads;
     const QString path = wav(dir(), "away.wav");
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     view.resize(520, 120);
     view.show();
@@ -548,7 +549,7 @@ void TestWaveLayout::fileChangedBetweenDropsIsConvertedAnew()
 {
     nuv::test::HeldReads reads;
     const QString path = wav(dir(), "changing.wav", 44100, 3000 * 3, 24);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     reads.hold(path);
     drop(view, cell(36, 120), {QUrl::fromLocalFile(path)});
@@ -587,7 +588,7 @@ void TestWaveLayout::answerForDeletedAreaIsDropped()
     const QString later = wav(dir(), "later.wav");
     const nuv::velk::data::SampleFacts facts = nuv::velk::data::WaveFileInfo(placed).facts();
     QVERIFY(facts.known);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     int told = 0;
     connect(&view, &WaveLayout::waveFileMissing, this, [&told] { ++told; });
@@ -617,7 +618,7 @@ void TestWaveLayout::deletedAreaEndsItsConversion()
     nuv::test::HeldReads reads;
     const QString discarded = wav(dir(), "discarded.wav", 44100, 4000 * 3, 24);
     const QString next = wav(dir(), "next.wav", 44100, 2000 * 3, 24);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -639,6 +640,44 @@ void TestWaveLayout::deletedAreaEndsItsConversion()
     QCOMPARE(areas(view).size(), 1);
     QVERIFY(!areas(view).first()->isConverting());
     QCOMPARE(messages(view), QStringList());
+}
+
+// The tone's edit ends (a New) while its wave's read is held: once the share answers no
+// copy is made for it, and the next tone's copy is the only one. The layout and its
+// workers then go with a read still held, and wait for none.
+void TestWaveLayout::endedToneTakesNoCopyAndItsEndWaitsForNoRead()
+{
+    nuv::test::HeldReads reads;
+    const QString ended = wav(dir(), "endedtone.wav", 44100, 4000 * 3, 24);
+    const QString next = wav(dir(), "nexttone.wav", 44100, 2000 * 3, 24);
+    auto view = std::make_unique<StandaloneWaveLayout>();
+    setType(*view, WaveLayout::Drum);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const int copiesBefore = copiesMade();
+    reads.hold(ended);
+    drop(*view, cell(36, 120), {QUrl::fromLocalFile(ended)});
+    QTRY_VERIFY(reads.waiting(ended));
+    view->endTone();
+    drop(*view, cell(48, 120), {QUrl::fromLocalFile(next)});
+    reads.release(ended);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isConverting(), 60000);
+    QCOMPARE(copiesMade(), copiesBefore + 1);
+    QCOMPARE(areas(*view).size(), 2);
+    QMap<int, WaveArea *> onKey;
+    for (WaveArea *area : areas(*view))
+        onKey.insert(area->keyVelocityRange().keyLow, area);
+    QCOMPARE(onKey.value(36)->DataPath(), QUrl::fromLocalFile(ended));
+    QVERIFY(onKey.value(48)->DataPath() != QUrl::fromLocalFile(next));
+    QVERIFY(!onKey.value(48)->isConverting());
+
+    reads.hold(ended);
+    drop(*view, cell(60, 120), {QUrl::fromLocalFile(ended)});
+    QTRY_VERIFY(reads.waiting(ended));
+    nuv::test::Watchdog stuck([&reads] { reads.releaseAll(); });
+    view.reset();
+    QVERIFY(!stuck.fired());
+    QVERIFY(reads.waiting(ended));
 }
 
 void TestWaveLayout::silentShareHoldsNoDropOrPaste_data()
@@ -666,7 +705,7 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
     const QString path = converting ? wav(shared, "silent24.wav", 44100, 600 * 3, 24)
                                     : wav(shared, "silent.wav", 44100, 600);
     const QUrl url = QUrl::fromLocalFile(path);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     nuv::test::HeldReads reads;
@@ -739,7 +778,7 @@ void TestWaveLayout::refusedRanges_data()
 void TestWaveLayout::refusedRanges()
 {
     QFETCH(QList<int>, range);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     place(view, 60, 70, 0, 20);
     WaveArea::KeyVelocityRange r {range[0], range[1], range[2], range[3]};
@@ -792,7 +831,7 @@ void TestWaveLayout::keys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QRectF, rect);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::TimbreType(type));
     WaveArea *area = type == WaveLayout::Melody ? place(view, 10, 19, 100, 119)
                                                 : place(view, 10, 19, 120, 125);
@@ -811,7 +850,7 @@ void TestWaveLayout::keys()
 
 void TestWaveLayout::keyMovesAllOrNone()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     WaveArea *a = place(view, 10, 19, 100, 119); // x 40..80
     WaveArea *b = place(view, 25, 34, 100, 119); // x 100..140
@@ -831,7 +870,7 @@ void TestWaveLayout::keyMovesAllOrNone()
 
 void TestWaveLayout::keyLeavesFixedAreas()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     WaveArea *fixed = place(view, 0, 5, 100, 119);
     fixed->updateBaseInfo();
@@ -855,7 +894,7 @@ void TestWaveLayout::keyLeavesFixedAreas()
 
 void TestWaveLayout::deleteReportsLast()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     QList<WaveArea *> placed {place(view, 0, 9, 0, 127), place(view, 20, 29, 0, 127),
                               place(view, 40, 49, 0, 127)};
@@ -888,7 +927,7 @@ void TestWaveLayout::deleteReportsLast()
 
 void TestWaveLayout::contextMenuOnlyForDrumsAndOneSelection()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Melody);
     WaveArea *a = place(view, 10, 10, 116, 127);
@@ -910,7 +949,7 @@ void TestWaveLayout::contextMenuOnlyForDrumsAndOneSelection()
 // it is taken then, and Paste chosen after pastes the layout as it is: the finished copy.
 void TestWaveLayout::menuIsShownNotWaitedIn()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     QUrl eight = QUrl::fromLocalFile(wav(dir(), "menu8.wav", 44100, 400, 8));
@@ -951,7 +990,7 @@ void TestWaveLayout::menuIsShownNotWaitedIn()
 
 void TestWaveLayout::copyAndPaste()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     QUrl url = QUrl::fromLocalFile(m_good);
@@ -1008,7 +1047,7 @@ void TestWaveLayout::deletingSourceEndsCopy_data()
 void TestWaveLayout::deletingSourceEndsCopy()
 {
     QFETCH(QString, how);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     frame(view);
     setType(view, WaveLayout::Drum);
     WaveArea *source = place(view, 10, 10, 116, 127);
@@ -1118,7 +1157,7 @@ void TestWaveLayout::optimiseAndSplit()
     QFETCH(bool, stereo);
     for (const WaveLayout::MelodyFormat format : {WaveLayout::Mono, WaveLayout::Stereo}) {
         const bool answer = format == WaveLayout::Mono ? mono : stereo;
-        WaveLayout view;
+        StandaloneWaveLayout view;
         setType(view, WaveLayout::Melody);
         view.setMelodyFormat(format);
         QList<WaveArea *> placed;
@@ -1145,7 +1184,7 @@ void TestWaveLayout::optimiseAndSplit()
 
 void TestWaveLayout::emptyLayout()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     WaveLayout::MelodyInfo info;
     QVERIFY(view.isWaveLayoutAssignable(info));
@@ -1160,7 +1199,7 @@ void TestWaveLayout::emptyLayout()
     QCOMPARE(rangeOf(a), (QList<int> {3, 4, 5, 6}));
 
     // Places of an area met in two bands.
-    WaveLayout tiled;
+    StandaloneWaveLayout tiled;
     setType(tiled, WaveLayout::Melody);
     WaveArea *left = place(tiled, 0, 63, 0, 127);
     place(tiled, 64, 127, 64, 127);
@@ -1175,7 +1214,7 @@ void TestWaveLayout::emptyLayout()
 
 void TestWaveLayout::formatSwitchChangesAnswer()
 {
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Melody);
     for (int i = 0; i < 6; ++i)
         place(view, 0, 127, 127 - 16 * (i + 1) + 1, 127 - 16 * i);
@@ -1192,7 +1231,7 @@ void TestWaveLayout::formatSwitchChangesAnswer()
     view.setMelodyFormat(WaveLayout::Mono);
     QVERIFY(view.isWaveLayoutAssignable(info));
 
-    WaveLayout nine;
+    StandaloneWaveLayout nine;
     setType(nine, WaveLayout::Melody);
     nine.setMelodyFormat(WaveLayout::Mono);
     for (int i = 0; i < 9; ++i)
@@ -1227,7 +1266,7 @@ void TestWaveLayout::randomLayoutsAgree()
                 round % 2 ? WaveLayout::Mono : WaveLayout::Stereo;
         QList<QList<QList<int>>> results;
         for (int order = 0; order < 2; ++order) {
-            WaveLayout view;
+            StandaloneWaveLayout view;
             setType(view, WaveLayout::Melody);
             view.setMelodyFormat(format);
             QList<WaveArea *> placed;

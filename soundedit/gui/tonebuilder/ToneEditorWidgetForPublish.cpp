@@ -184,9 +184,9 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
             return;
         saveLastEditStatus([this] { dropUnnamedConvertedWaves(); });
     });
-    // A conversion is the tone's: New, Open and a type choice end it, and a late end is
-    // dropped before the layout hears of it.
-    ui->waveLayout->setToneRequest([this] { return toneEditDelegate.toneRequest(); });
+    // A conversion is the tone's and runs on its workers: New, Open and a type choice end
+    // it, and a late end is dropped before the layout hears of it.
+    ui->waveLayout->setWorkers(workers.waveJobs, [this] { return toneEditDelegate.toneRequest(); });
     // A wave of a hex layer not shown waits in its layer's list.
     ui->waveLayout->setConversionWanted([this](const QUrl &source) {
         for (const QList<LayerWave> &list : layerWaveLists)

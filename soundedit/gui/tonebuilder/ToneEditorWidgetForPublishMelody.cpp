@@ -987,10 +987,6 @@ void ToneEditorWidgetForPublish::listenWave()
     // A wave being converted has no copy to play yet.
     if (!area || area->isConverting())
         return;
-    if (!workers.listenPool) {
-        workers.listenPool = std::make_unique<QThreadPool>();
-        workers.listenPool->setMaxThreadCount(1);
-    }
     workers.listenOwner.end();
     const QUrl url = area->DataPath();
     // Played only while both the tone and this Listen last.

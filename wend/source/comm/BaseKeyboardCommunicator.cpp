@@ -89,21 +89,17 @@ bool BaseKeyboardCommunicator::beginReopenDevice(bool search, const QString &in,
         m_reopenWorker.join();
     commandQueue().clear();
     m_reopening = true;
-    const quint64 number = ++m_reopenNumber;
+    m_reopen.end();
+    const etc::Owner::Ticket reopen = m_reopen.ticket();
     const QPointer<QObject> receiver(context);
-    m_reopenWorker = std::thread([this, search, in, out, number, receiver, done] {
+    m_reopenWorker = std::thread([this, search, in, out, reopen, receiver, done] {
         const bool opened = search ? m_deviceHandler->open() : m_deviceHandler->open(in, out);
-        QMetaObject::invokeMethod(
-                this,
-                [this, opened, number, receiver, done] {
-                    if (number != m_reopenNumber)
-                        return;
-                    m_reopening = false;
-                    m_connected = opened;
-                    if (receiver)
-                        done(opened);
-                },
-                Qt::QueuedConnection);
+        reopen.post([this, opened, receiver, done] {
+            m_reopening = false;
+            m_connected = opened;
+            if (receiver)
+                done(opened);
+        });
     });
     return true;
 }
@@ -118,7 +114,7 @@ void BaseKeyboardCommunicator::endReopen()
     }
     m_reopenWorker.join();
     m_reopening = false;
-    ++m_reopenNumber;
+    m_reopen.end();
 }
 
 void BaseKeyboardCommunicator::close()

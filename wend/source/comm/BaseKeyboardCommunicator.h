@@ -2,6 +2,7 @@
 
 #include "CommandQueue.h"
 #include "GuiThreadWork.h"
+#include "Owner.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
@@ -92,8 +93,9 @@ private:
     midi::DeviceHandler *m_deviceHandler;
     std::thread m_reopenWorker;
     bool m_reopening = false;
-    // Changes as a reopen begins or is ended: a result that comes after its end is dropped.
-    quint64 m_reopenNumber = 0;
+    // The reopen under way: its begin and its end (endReopen()) drop what an earlier
+    // worker still brings.
+    etc::Owner m_reopen;
     CommunicationThread *m_thread;
     bool m_connected = false;
 };

@@ -427,25 +427,25 @@ void MainWindow::reconnect(bool)
         m_attemptAfterSearch = true;
         return;
     }
-    ++m_connectionAttempt;
+    m_connectionAttempt.end();
     const Settings *settings = Settings::get();
     const bool search = settings->m_midiAutoSearch;
     const QString in = settings->m_midiInDeviceName;
     const QString out = settings->m_midiOutDeviceName;
     const bool timerAttempt = m_timerAttempt;
-    const quint64 attempt = m_connectionAttempt;
+    const etc::Owner::Ticket attempt = m_connectionAttempt.ticket();
     // Off this thread: a search waits for each candidate's reply to its model-name request.
     m_communicator->beginReopenDevice(
-            search, in, out, this, [this, search, in, out, timerAttempt, attempt](bool opened) {
-                deviceReopened(search, in, out, timerAttempt, attempt, opened);
-            });
+            search, in, out, attempt.context(),
+            attempt.deliver([this, search, in, out, timerAttempt](bool opened) {
+                deviceReopened(search, in, out, timerAttempt, opened);
+            }));
 }
 
 void MainWindow::deviceReopened(bool search, const QString &in, const QString &out,
-                                bool timerAttempt, quint64 attempt, bool opened)
+                                bool timerAttempt, bool opened)
 {
-    // A disconnection meanwhile has had its say.
-    if (m_closing || attempt != m_connectionAttempt)
+    if (m_closing)
         return;
     Settings *settings = Settings::get();
     if (settings->m_midiAutoSearch != search
@@ -510,34 +510,29 @@ void MainWindow::reconnectResult(QString modelName)
 
 void MainWindow::beginRevisionGetting(const QString &name)
 {
-    const quint64 attempt = m_connectionAttempt;
+    const etc::Owner::Ticket attempt = m_connectionAttempt.ticket();
     QSharedPointer<comm::AbstractCommand> command(
             new comm::ModelRevisionCommand(m_communicator->deviceHandler(), nullptr));
-    connect(
-            command.data(), qOverload<QVariant>(&comm::AbstractCommand::finished), this,
+    // The command ends on the communication thread (or where the queue drops it).
+    connect(command.data(), qOverload<QVariant>(&comm::AbstractCommand::finished),
             [this, name, attempt](QVariant value) {
-                if (attempt != m_connectionAttempt)
-                    return;
-                const unsigned int revision = value.toUInt();
-                // Its name answered, its revision not: silent since, it may answer again.
-                if (revision == 0 && !m_closing)
-                    retryFailedAttempt(m_modelNameByTimer);
-                connectionResult(name, KeyboardInfo::fromNameAndRevision(name, revision),
-                                 revision);
-            },
-            Qt::QueuedConnection);
-    connect(
-            command.data(), &comm::AbstractCommand::discarded, this,
-            [this, name, attempt] {
-                if (attempt != m_connectionAttempt)
-                    return;
-                if (askRevisionAgainLater())
-                    return;
-                if (!m_closing)
-                    retryFailedAttempt(m_modelNameByTimer);
-                connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
-            },
-            Qt::QueuedConnection);
+                attempt.post([this, name, revision = value.toUInt()] {
+                    // Its name answered, its revision not: silent since, it may answer again.
+                    if (revision == 0 && !m_closing)
+                        retryFailedAttempt(m_modelNameByTimer);
+                    connectionResult(name, KeyboardInfo::fromNameAndRevision(name, revision),
+                                     revision);
+                });
+            });
+    connect(command.data(), &comm::AbstractCommand::discarded, [this, name, attempt] {
+        attempt.post([this, name] {
+            if (askRevisionAgainLater())
+                return;
+            if (!m_closing)
+                retryFailedAttempt(m_modelNameByTimer);
+            connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
+        });
+    });
     // The window waits for it as for a user's read: work nobody waits for lets it go first.
     command->setAwaited();
     m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
@@ -551,12 +546,11 @@ bool MainWindow::askRevisionAgainLater()
         return false;
     ++m_revisionRetries;
     firstResultCame();
-    const quint64 attempt = m_connectionAttempt;
-    QTimer::singleShot(500, this, [this, attempt] {
-        if (attempt == m_connectionAttempt && !m_closing && m_communicator
-            && m_communicator->deviceHandler()->isOpen())
+    const etc::Owner::Ticket attempt = m_connectionAttempt.ticket();
+    QTimer::singleShot(500, attempt.context(), attempt.deliver([this] {
+        if (!m_closing && m_communicator && m_communicator->deviceHandler()->isOpen())
             beginModelNameGetting();
-    });
+    }));
     return true;
 }
 
@@ -591,7 +585,7 @@ void MainWindow::connectionResult(const QString &name, KeyboardInfo *model, unsi
 
 void MainWindow::reconnectFailedAction()
 {
-    ++m_connectionAttempt;
+    m_connectionAttempt.end();
     m_connected = false;
     if (m_communicator)
         m_communicator->close();
@@ -661,28 +655,25 @@ void MainWindow::setErrorTextToKeyoardProgressBar()
 
 void MainWindow::beginModelNameGetting()
 {
-    const quint64 attempt = m_connectionAttempt;
+    const etc::Owner::Ticket attempt = m_connectionAttempt.ticket();
     QSharedPointer<comm::AbstractCommand> command(
             new comm::ModelNameCommand(m_communicator->deviceHandler(), nullptr));
     // A read of an attempt a search has replaced would end that search's connection.
-    connect(command.data(), qOverload<QString>(&comm::AbstractCommand::finished), this,
+    connect(command.data(), qOverload<QString>(&comm::AbstractCommand::finished),
             [this, attempt](const QString &name) {
-                if (attempt != m_connectionAttempt)
-                    return;
-                // Found by the search and silent since: it may answer again.
-                if (name.trimmed().isEmpty() && !m_closing)
-                    retryFailedAttempt(m_modelNameByTimer);
-                reconnectResult(name);
+                attempt.post([this, name] {
+                    // Found by the search and silent since: it may answer again.
+                    if (name.trimmed().isEmpty() && !m_closing)
+                        retryFailedAttempt(m_modelNameByTimer);
+                    reconnectResult(name);
+                });
             });
-    connect(command.data(), SIGNAL(discarded()), this, SLOT(firstResultDropped()));
+    // A dropped request never answers, whichever attempt it was: the start must not wait
+    // on it.
+    connect(command.data(), &comm::AbstractCommand::discarded,
+            [this, startup = m_startupResult] { startup.post([this] { firstResultCame(); }); });
     command->setAwaited();
     m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
-}
-
-void MainWindow::firstResultDropped()
-{
-    // A dropped request never answers; the start must not wait on it.
-    firstResultCame();
 }
 
 // Modes, locks and closing.

@@ -120,9 +120,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private Q_SLOTS:
-    void firstResultDropped();
-
 private:
     // The session manager's save request, a checkpoint or a logout alike: closes nothing.
     void commitSession(QSessionManager &manager);
@@ -139,8 +136,8 @@ private:
     void deferToIndicatorHidden();
     void checkStillConnected();
     // The connection's reads, queued: the model name, then its revision, whose answer
-    // decides the connection (connectionResult()). An answer for an attempt that a later
-    // one or a disconnection has replaced is not taken.
+    // decides the connection (connectionResult()). Each is the attempt's: an answer for
+    // one that a later attempt or a disconnection has ended is dropped on its way.
     void beginModelNameGetting();
     // After an attempt that found no keyboard, or one that fell silent as it was asked:
     // the next one of the timer's series, or a series begun while ports named as the
@@ -150,7 +147,7 @@ private:
     // The end of a reconnection's search or open, made with the choice given, on this
     // thread: what follows it, unless the choice has changed meanwhile.
     void deviceReopened(bool search, const QString &in, const QString &out, bool timerAttempt,
-                        quint64 attempt, bool opened);
+                        bool opened);
     // False once four attempts in a row found the keyboard busy, or at a close.
     bool askRevisionAgainLater();
     // `model` is null for a keyboard not found or of an unknown model or revision.
@@ -183,7 +180,9 @@ private:
     bool m_placed = false;
     // Connection attempts whose revision read found the keyboard busy, in a row.
     int m_revisionRetries = 0;
-    quint64 m_connectionAttempt = 0;
+    // The connection attempt under way: the next one and a disconnection end it, and what
+    // its search and reads still bring is dropped.
+    etc::Owner m_connectionAttempt;
     comm::KeyboardCommunicator *m_communicator = nullptr;
     DataReplaceUserConfirmChecker *m_replaceChecker = nullptr;
     std::unique_ptr<velk::data::AreaSwitchLinkAdapter> m_areaSwitchLink;

@@ -1,7 +1,10 @@
+#include "HeldReads.h"
+#include "LingeringWorkers.h"
 #include "SampleFileConversion.h"
 #include "SampleFileWriter.h"
 #include "ToneBuilderFixtures.h"
 #include "WaveDrop.h"
+#include "Watchdog.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -172,6 +175,53 @@ private Q_SLOTS:
         QCOMPARE(area->convertedFrom(), QUrl::fromLocalFile(path));
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
         QVERIFY(QFileInfo(area->DataPath().toLocalFile()).isFile());
+    }
+
+    // A New while a drop's file is held on a share gone silent: once the share answers,
+    // the next tone gets nothing of that conversion (no copy made, nothing placed), and
+    // a quit with the next drop's read held still goes at once, its worker handed over.
+    void aToneEndedUnderAHeldConversionGetsNothingOfIt()
+    {
+        const QString held = sampleFile(QStringLiteral("held192.wav"),
+                                        SF_FORMAT_WAV | SF_FORMAT_PCM_24, 192000, 1, 0.5);
+        const QString plain = wave(QStringLiteral("plainnext.wav"), 7);
+        nuv::test::HeldReads reads;
+        reads.hold(held);
+        {
+            auto owned = std::make_unique<Page>();
+            Page &page = *owned;
+            WaveLayout *layout = page.form()->waveLayout;
+            choose(page, page.form()->drumRadioButton);
+            QVERIFY(nuv::test::dropWave(layout, held, 40, 120, false));
+            QVERIFY(QTest::qWaitFor([&] { return reads.waiting(held); }, 30000));
+            {
+                ModalAnswerer yes(QMessageBox::Yes);
+                page.form()->createNewToneButton->click();
+                QVERIFY(yes.answerShown());
+            }
+            choose(page, page.form()->drumRadioButton);
+            QCOMPARE(tonebuilder::waveAreas(page).size(), 0);
+            QVERIFY(nuv::test::dropWave(layout, plain, 40, 120, false));
+            reads.release(held);
+            QVERIFY(nuv::test::awaitConversions(layout));
+            QCOMPARE(tonebuilder::waveAreas(page).size(), 1);
+            QCOMPARE(areaOnKey(page, 40)->DataPath(), QUrl::fromLocalFile(plain));
+            QCOMPARE(filesUnder(copyRoot()), QStringList());
+            QCOMPARE(boxTexts(&page), QStringList());
+
+            reads.hold(held);
+            QVERIFY(nuv::test::dropWave(layout, held, 60, 120, false));
+            QVERIFY(QTest::qWaitFor([&] { return reads.waiting(held); }, 30000));
+            // A quit that waited for the read would be let go only by this.
+            nuv::test::Watchdog stuck([&reads] { reads.releaseAll(); });
+            owned.reset();
+            QVERIFY(!stuck.fired());
+        }
+        QVERIFY(reads.waiting(held));
+        QVERIFY(!nuv::lodge::etc::LingeringWorkers::awaitAll(QDeadlineTimer(0)));
+        reads.releaseAll();
+        QVERIFY(nuv::lodge::etc::LingeringWorkers::awaitAll(QDeadlineTimer(30000)));
+        QCOMPARE(filesUnder(copyRoot()), QStringList());
     }
 
     // A copy the last edit names but that is gone is made again once the start is over,
