@@ -644,14 +644,21 @@ private:
     // The wave page's groups of the other types wait outside the editing part; the type's
     // own come back to their rows.
     void parkOtherTypesGroups(WaveLayout::TimbreType type);
+    QList<QWidget *> typeGroups(WaveLayout::TimbreType type) const;
+    // Out of the form, in a hidden holder; back to its row.
+    void parkGroup(QWidget *group);
+    void unparkGroup(QWidget *group);
     void unparkWhenPainted();
     void windowPainted();
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
-    // them: the editing part styled, a drum's sets built, then the form filled.
+    // them: the editing part styled, the type's groups back one a pass, a drum's sets
+    // built, then the form filled.
     void styleForLastEdit(const QMap<QString, QVariant> &values);
     void restoreNext(std::function<void()> next);
+    // Each of `passes` in a pass of its own, then `last`, which ends the restore.
+    void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last);
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     // The last edit's waves, once start-up has run.

@@ -3,6 +3,7 @@
 
 #include "AvailableFileName.h"
 #include "Descriptor.h"
+#include "DrumEditDelegate.h"
 #include "DspParameterType.h"
 #include "FileChooser.h"
 #include "FileReplacement.h"
@@ -831,6 +832,10 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
     startToneFileWork([this, path = lastEditStatus.fileName()](ToneFileWork &work)
                               -> std::function<void()> {
         const QMap<QString, QVariant> values = LastEditStore::read(path);
+        // A drum's templates are taken apart here while the window is built: the GUI
+        // thread's pass then only stores their values.
+        if (values.value(QStringLiteral("timbreType")).toInt() == int(WaveLayout::Drum))
+            nuv::velk::data::DrumEditDelegate::parseTemplates();
         // Its answer stands for the window's first paint (restoreLastEdit).
         std::unique_lock<std::mutex> lock(work.mutex);
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
@@ -842,29 +847,62 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
 void ToneEditorWidgetForPublish::restoreNext(std::function<void()> next)
 {
     // Through the worker, as the read came: a tone begun meanwhile drops it the same way.
-    startToneFileWork([next = std::move(next)](ToneFileWork &) { return next; });
+    // Answers posted while the GUI thread works would all run in one go, before any timer
+    // or input: the next pass waits for a timer, which comes after those of the window.
+    startToneFileWork([next = std::move(next)](ToneFileWork &work) -> std::function<void()> {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
+        return next;
+    });
     m_restoreWork = m_toneFileWork;
+    QTimer::singleShot(1, this, [work = std::weak_ptr<ToneFileWork>(m_restoreWork)] {
+        if (const std::shared_ptr<ToneFileWork> next = work.lock())
+            next->give(true);
+    });
 }
 
 void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> &values)
 {
+    const nuv::lodge::etc::StartupStep step("restore styling");
     const QString version = values.value(QStringLiteral("version")).toString();
     const bool typed = version == QLatin1String("1.1.0.0")
             && values.contains(QStringLiteral("timbreType"));
     const auto type = WaveLayout::TimbreType(values.value(QStringLiteral("timbreType"), 0).toInt());
+    QList<std::function<void()>> passes;
     if (typed) {
         parkOtherTypesGroups(type);
+        // The type's own groups hold most of the editing part's controls: each meets the
+        // rules as it comes back to its row, in a pass of its own.
+        for (QWidget *group : typeGroups(type)) {
+            parkGroup(group);
+            passes << [this, group] {
+                const nuv::lodge::etc::StartupStep step("restore group");
+                unparkGroup(group);
+            };
+        }
         styleEditor();
     }
-    restoreNext([this, values, drum = typed && type == WaveLayout::Drum] {
-        if (!drum) {
-            lastEditRead(values);
+    auto made = std::make_shared<std::shared_ptr<nuv::velk::data::TimbreEditDelegate>>();
+    if (typed && type == WaveLayout::Drum)
+        // A drum's sets store the values of its large templates: a pass of their own.
+        passes << [made] {
+            const nuv::lodge::etc::StartupStep step("restore drum sets");
+            *made = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
+                                                   ToneEditDelegate::ChannelMono);
+        };
+    restoreInPasses(passes, [this, values, made] { lastEditRead(values, *made); });
+}
+
+void ToneEditorWidgetForPublish::restoreInPasses(QList<std::function<void()>> passes,
+                                                 std::function<void()> last)
+{
+    restoreNext([this, passes, last]() mutable {
+        if (passes.isEmpty()) {
+            last();
             return;
         }
-        // A drum's sets decode its large templates: a pass of their own.
-        std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = ToneEditDelegate::makeStrategy(
-                nuv::velk::data::TimbreDrum, ToneEditDelegate::ChannelMono);
-        restoreNext([this, values, made] { lastEditRead(values, made); });
+        passes.takeFirst()();
+        restoreInPasses(passes, last);
     });
 }
 
@@ -878,6 +916,7 @@ void ToneEditorWidgetForPublish::lastEditRead(
         const QMap<QString, QVariant> &values,
         std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
 {
+    const nuv::lodge::etc::StartupStep step("restore form");
     m_restoreWork.reset();
     m_restoreRequest = {};
     lastEditStatus.take(values);
