@@ -117,7 +117,6 @@ void PsAllParameterHandler::assignParsed(PsDataContainer *container, const Parse
     for (const ParsedImage::Value &value : parsed.values)
         preferential.push_back(
                 s_preferentialParams.contains(qMakePair(container->category(), value.specifier.id)));
-    // The preferential values first, the keyboard's order of dependence.
     for (const bool first : {true, false}) {
         for (std::size_t i = 0; i < parsed.values.size(); ++i) {
             const ParsedImage::Value &value = parsed.values[i];
