@@ -842,23 +842,7 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
         return [this, values] { styleForLastEdit(values); };
     });
     m_restoreWork = m_toneFileWork;
-}
-
-void ToneEditorWidgetForPublish::restoreNext(std::function<void()> next)
-{
-    // Through the worker, as the read came: a tone begun meanwhile drops it the same way.
-    // Answers posted while the GUI thread works would all run in one go, before any timer
-    // or input: the next pass waits for a timer, which comes after those of the window.
-    startToneFileWork([next = std::move(next)](ToneFileWork &work) -> std::function<void()> {
-        std::unique_lock<std::mutex> lock(work.mutex);
-        work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
-        return next;
-    });
-    m_restoreWork = m_toneFileWork;
-    QTimer::singleShot(1, this, [work = std::weak_ptr<ToneFileWork>(m_restoreWork)] {
-        if (const std::shared_ptr<ToneFileWork> next = work.lock())
-            next->give(true);
-    });
+    m_restoreRead = m_toneFileWork;
 }
 
 void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> &values)
@@ -896,20 +880,38 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
 void ToneEditorWidgetForPublish::restoreInPasses(QList<std::function<void()>> passes,
                                                  std::function<void()> last)
 {
-    restoreNext([this, passes, last]() mutable {
+    // One work on the worker holds the page locked through every pass, and brings `last`
+    // once given: a tone begun meanwhile drops it as it drops any.
+    startToneFileWork([last = std::move(last)](ToneFileWork &work) -> std::function<void()> {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
+        return last;
+    });
+    m_restoreWork = m_toneFileWork;
+    nextRestorePass(m_restoreWork, std::move(passes));
+}
+
+void ToneEditorWidgetForPublish::nextRestorePass(const std::weak_ptr<ToneFileWork> &work,
+                                                 QList<std::function<void()>> passes)
+{
+    // From a timer: posted calls run in one go, before any timer or input of the window.
+    QTimer::singleShot(1, this, [this, work, passes = std::move(passes)]() mutable {
+        const std::shared_ptr<ToneFileWork> restore = work.lock();
+        if (!restore || restore != m_toneFileWork)
+            return;
         if (passes.isEmpty()) {
-            last();
+            restore->give(true);
             return;
         }
         passes.takeFirst()();
-        restoreInPasses(passes, last);
+        nextRestorePass(work, std::move(passes));
     });
 }
 
 void ToneEditorWidgetForPublish::restoreLastEdit()
 {
-    if (m_restoreWork)
-        m_restoreWork->give(true);
+    if (const std::shared_ptr<ToneFileWork> read = m_restoreRead.lock())
+        read->give(true);
 }
 
 void ToneEditorWidgetForPublish::lastEditRead(
