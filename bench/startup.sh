@@ -3,7 +3,8 @@
 # program in the same run: runs the two alternately, prints both medians, their ratio
 # and the median time of each start-up mark of the application (with --last-edit, up to
 # the restore of the last edit, which follows the window, and that restore beside the bare
-# window), and the median of the longest time the event loop was held after the window.
+# window), the median of the longest time the event loop was held after the window, and
+# the median time of each step the GUI thread takes after it ("startup-step" lines).
 #   bench/startup.sh [--last-edit] [build dir (build/bench)] [runs (10)]
 # Without --last-edit the home is fresh and the application's CPU use at rest follows.
 # With it, four homes in turn: a fresh one, then one holding a melody, a drum and a
@@ -58,8 +59,13 @@ def one(program):
     proc = subprocess.Popen([program], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             text=True, env=env)
     marks = {}
+    steps = {}
     try:
         for line in proc.stderr:
+            if "startup-step " in line:
+                # A step that runs more than once counts by its longest run.
+                name, _, ms = line.split("startup-step ", 1)[1].strip().rpartition(" ")
+                steps[name] = max(steps.get(name, 0.0), float(ms))
             if "startup-gap " in line:
                 marks["longest gap"] = float(line.split("startup-gap ", 1)[1])
             parts = line.split("startup-mark ", 1)
@@ -79,6 +85,7 @@ def one(program):
         proc.wait()
     if "shown" not in marks:
         sys.exit("%s never showed its window" % program)
+    marks["steps"] = steps
     return marks
 
 def measure(title):
@@ -100,8 +107,15 @@ def measure(title):
               % (restored, restored / bare_median))
     print("longest hold of the event loop after the window, median: %.1f ms"
           % statistics.median(m.get("longest gap", float("nan")) for m in app_runs))
+    names = sorted({n for m in app_runs for n in m["steps"]})
+    if names:
+        print("GUI thread's steps after the window (median ms of each run's longest):")
+        for name in names:
+            print("  %-20s %8.1f" % (name, statistics.median(
+                m["steps"].get(name, 0.0) for m in app_runs)))
     print("application marks (median ms from launch; step time since the previous mark):")
-    steps = sorted((s for s in app_runs[0] if s != "longest gap"), key=lambda s: app_runs[0][s])
+    steps = sorted((s for s in app_runs[0] if s not in ("longest gap", "steps")),
+                   key=lambda s: app_runs[0][s])
     previous = 0.0
     for step in steps:
         at = statistics.median(m.get(step, float("nan")) for m in app_runs)

@@ -53,6 +53,20 @@ std::vector<std::vector<DrumEditDelegate::InstParameter>> buildInstrumentLists()
     return lists;
 }
 
+QString templatePath(PS::Category category)
+{
+    switch (category) {
+    case PS::INST:
+        return QStringLiteral(":/bintemp/Inst.bin");
+    case PS::DRUM:
+        return QStringLiteral(":/bintemp/Drum.bin");
+    case PS::TONE:
+        return QStringLiteral(":/bintemp/Tone.bin");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 const std::vector<DrumEditDelegate::InstParameter> &DrumEditDelegate::instrumentParameters(uint key)
@@ -82,7 +96,7 @@ DrumEditDelegate::~DrumEditDelegate()
 
 void DrumEditDelegate::init_drum(ContainerPtr &set)
 {
-    assign_binary_to_psdata(set, load_temporary_binary_file(PS::DRUM));
+    assign_template(set);
     for (ushort key = 0; key < Keys; ++key)
         set->setData(127u, DrumVolume, {key}, 0, false);
 }
@@ -105,12 +119,11 @@ void DrumEditDelegate::init_inst()
 {
     ContainerList &insts = m_containers[PS::INST];
     insts.clear();
-    const QByteArray image = load_temporary_binary_file(PS::INST);
     for (std::size_t i = 0; i < m_placements.size(); ++i) {
         ContainerPtr set = ContainerPtr::create(PS::INST);
         set->setPsRelationship(set->memType(), int(i));
         insts.push_back(set);
-        assign_binary_to_psdata(set, image);
+        assign_template(set);
     }
 }
 
@@ -121,16 +134,13 @@ void DrumEditDelegate::init_waveparam()
 
 QString DrumEditDelegate::get_temporary_filename(const Category &category)
 {
-    switch (category) {
-    case PS::INST:
-        return QStringLiteral(":/bintemp/Inst.bin");
-    case PS::DRUM:
-        return QStringLiteral(":/bintemp/Drum.bin");
-    case PS::TONE:
-        return QStringLiteral(":/bintemp/Tone.bin");
-    default:
-        return QString();
-    }
+    return templatePath(category);
+}
+
+void DrumEditDelegate::parseTemplates()
+{
+    for (const Category category : {PS::TONE, PS::DRUM, PS::INST})
+        parsed_template(category, templatePath(category));
 }
 
 void DrumEditDelegate::set_wave_info()
@@ -276,7 +286,7 @@ bool DrumEditDelegate::getBaseDrum()
     if (!ok)
         return false;
     const PS::PsAreaInfo drum = PS::PsUtility::serialNumberToAreaInfo(PS::DRUM, int(drumSerial));
-    assign_binary_to_psdata(m_baseDrum, load_temporary_binary_file(PS::DRUM));
+    assign_template(m_baseDrum);
     for (uint key = 0; key < uint(Keys); ++key) {
         if (is_inst_assigned(key, drum))
             get_instruments_parameters(key, drum);
@@ -347,7 +357,7 @@ DrumEditDelegate::ContainerPtr DrumEditDelegate::merge_drum(const ContainerPtr &
 {
     ContainerPtr merged = ContainerPtr::create(PS::DRUM);
     merged->setPsRelationship(drum->memType(), drum->psNumber());
-    assign_binary_to_psdata(merged, load_temporary_binary_file(PS::DRUM));
+    assign_template(merged);
     // A key a wave has left keeps its instrument number in the drum set, so that a No to
     // moving or resetting its instrument loses nothing; the file plays the user's
     // instrument only where a wave of the tone is, or it would bring back a wave the

@@ -20,6 +20,9 @@ public:
 
     explicit DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator);
     ~DrumEditDelegate() override;
+    // Takes the drum's large templates apart ahead, on any thread: a drum tone made after
+    // only stores their values.
+    static void parseTemplates();
 
     quint64 getDataSize(const std::vector<WavePlacement> &placements) override;
     std::vector<NumberStep> numberSteps() const override;

@@ -66,13 +66,12 @@ void MelodyEditDelegate::init_split()
 {
     ContainerList &splits = m_containers[PS::SPLIT];
     splits.clear();
-    const QByteArray image = load_temporary_binary_file(PS::SPLIT);
     const uint count = get_number_of_splits(m_placements);
     for (uint i = 0; i < count; ++i) {
         ContainerPtr set = ContainerPtr::create(PS::SPLIT);
         set->setPsRelationship(set->memType(), int(i));
         splits.push_back(set);
-        assign_binary_to_psdata(set, image);
+        assign_template(set);
     }
 }
 

@@ -76,54 +76,67 @@ QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *containe
     return BitPlaceCsvHandler::psTableToBinary(container->category(), values);
 }
 
-namespace {
-
-// A value of an image with its key taken apart once for both passes of the assignment.
-struct ParsedValue
+struct PsAllParameterHandler::ParsedImage
 {
-    const QPair<QString, unsigned int> *pair;
-    PsDataSpecifier specifier;
-    bool preferential;
+    struct Value
+    {
+        QString key;
+        unsigned int value = 0;
+        PsDataSpecifier specifier;
+    };
+    PS::Category category = PS::NO_CATEGORY;
+    std::vector<Value> values;
 };
 
-void store(PsDataContainer *container, const std::vector<ParsedValue> &values, bool preferential)
+std::shared_ptr<const PsAllParameterHandler::ParsedImage>
+PsAllParameterHandler::parseImage(PS::Category category, const QByteArray &image)
 {
-    for (const ParsedValue &value : values) {
-        if (value.preferential != preferential
-            || container->m_uselessKeys.contains(value.pair->first))
-            continue;
-        const PsDataSpecifier &s = value.specifier;
-        container->setData(container->psValueToString(container->category(), s.id,
-                                                      value.pair->second, s.block, s.index),
-                           s.id, s.block, s.index, true);
+    auto parsed = std::make_shared<ParsedImage>();
+    parsed->category = category;
+    const auto pairs = BitPlaceCsvHandler::binaryToPsTable(category, image);
+    parsed->values.reserve(std::size_t(pairs.size()));
+    for (const auto &pair : pairs) {
+        // Placement lines of values that are no parameter of the category carry nothing
+        // a container can hold.
+        ParsedImage::Value value{pair.first, pair.second, {}};
+        if (PsDataContainer::extractPsInfoFromKey(category, pair.first, value.specifier))
+            parsed->values.push_back(std::move(value));
     }
+    return parsed;
 }
 
-} // namespace
+void PsAllParameterHandler::assignParsed(PsDataContainer *container, const ParsedImage &parsed)
+{
+    Q_ASSERT(parsed.category == container->category());
+    if (container->isLocked())
+        return;
+    --container->m_sendCounter;
+    container->clearCompetely(false);
+    std::vector<bool> preferential;
+    preferential.reserve(parsed.values.size());
+    for (const ParsedImage::Value &value : parsed.values)
+        preferential.push_back(
+                s_preferentialParams.contains(qMakePair(container->category(), value.specifier.id)));
+    for (const bool first : {true, false}) {
+        for (std::size_t i = 0; i < parsed.values.size(); ++i) {
+            const ParsedImage::Value &value = parsed.values[i];
+            if (preferential[i] != first || container->m_uselessKeys.contains(value.key))
+                continue;
+            const PsDataSpecifier &s = value.specifier;
+            container->setData(container->psValueToString(container->category(), s.id,
+                                                          value.value, s.block, s.index),
+                               s.id, s.block, s.index, true);
+        }
+    }
+    ++container->m_sendCounter;
+}
 
 void PsAllParameterHandler::assignBinaryToPsData(PsDataContainer *container,
                                                  const QByteArray &image)
 {
     if (container->isLocked())
         return;
-    --container->m_sendCounter;
-    container->clearCompetely(false);
-    const auto pairs = BitPlaceCsvHandler::binaryToPsTable(container->category(), image);
-    std::vector<ParsedValue> values;
-    values.reserve(std::size_t(pairs.size()));
-    for (const auto &pair : pairs) {
-        // Placement lines of values that are no parameter of the category carry nothing
-        // a container can hold.
-        ParsedValue value{&pair, {}, false};
-        if (!container->extractPsInfoFromKey(pair.first, value.specifier))
-            continue;
-        value.preferential = s_preferentialParams.contains(
-                qMakePair(container->category(), value.specifier.id));
-        values.push_back(std::move(value));
-    }
-    store(container, values, true);
-    store(container, values, false);
-    ++container->m_sendCounter;
+    assignParsed(container, *parseImage(container->category(), image));
 }
 
 void PsAllParameterHandler::setData(PsDataContainer *container,

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace nuv::velk::data {
 
 class PsDataContainer;
@@ -38,6 +40,13 @@ public:
     static QByteArray psDataToBinary(const PsDataContainer *container);
     // A locked container is left unchanged: it would refuse every store after the clear.
     static void assignBinaryToPsData(PsDataContainer *container, const QByteArray &image);
+    // An image of a category taken apart into its keys and values: data only, so a worker
+    // may make it, and the GUI thread's part of an assignment is the store alone.
+    struct ParsedImage;
+    static std::shared_ptr<const ParsedImage>
+    parseImage(nuv::lodge::sysex::PS::Category category, const QByteArray &image);
+    // As assignBinaryToPsData, from an image of the container's category.
+    static void assignParsed(PsDataContainer *container, const ParsedImage &parsed);
     static void setData(PsDataContainer *container,
                         const QList<QPair<QString, unsigned int>> &values, bool preferential);
 

@@ -112,6 +112,20 @@ QString PsDataContainer::getKey(unsigned int id, const Block &block, unsigned in
 bool PsDataContainer::extractPsInfoFromKey(const QString &key, unsigned int &id, Block &block,
                                            unsigned int &index) const
 {
+    PsDataSpecifier specifier;
+    const bool known = extractPsInfoFromKey(m_category, key, specifier);
+    id = specifier.id;
+    block = std::move(specifier.block);
+    index = specifier.index;
+    return known;
+}
+
+bool PsDataContainer::extractPsInfoFromKey(Category category, const QString &key,
+                                           PsDataSpecifier &specifier)
+{
+    unsigned int &id = specifier.id;
+    Block &block = specifier.block;
+    unsigned int &index = specifier.index;
     id = 0;
     index = 0;
     block.clear();
@@ -119,7 +133,7 @@ bool PsDataContainer::extractPsInfoFromKey(const QString &key, unsigned int &id,
     if (fields.size() < 3)
         return false;
     const QString &name = fields.at(1);
-    id = PsUtility::stringToId(m_category, name);
+    id = PsUtility::stringToId(category, name);
     bool ok = false;
     index = fields.at(2).toUInt(&ok);
     if (!ok)
@@ -131,12 +145,12 @@ bool PsDataContainer::extractPsInfoFromKey(const QString &key, unsigned int &id,
         block.append(static_cast<unsigned short>(number & 0xFFFF));
     }
     // stringToId answers 0 for an unknown name as well; only a name that maps back is one.
-    return !name.isEmpty() && PsUtility::idToString(m_category, id) == name;
+    return !name.isEmpty() && PsUtility::idToString(category, id) == name;
 }
 
 bool PsDataContainer::extractPsInfoFromKey(const QString &key, PsDataSpecifier &specifier) const
 {
-    return extractPsInfoFromKey(key, specifier.id, specifier.block, specifier.index);
+    return extractPsInfoFromKey(m_category, key, specifier);
 }
 
 unsigned int PsDataContainer::extractPsIdFromKey(const QString &key) const

@@ -53,6 +53,9 @@ public:
     bool extractPsInfoFromKey(const QString &key, unsigned int &id, Block &block,
                               unsigned int &index) const;
     bool extractPsInfoFromKey(const QString &key, PsDataSpecifier &specifier) const;
+    // The same for a key of `category`, on any thread.
+    static bool extractPsInfoFromKey(Category category, const QString &key,
+                                     PsDataSpecifier &specifier);
     unsigned int extractPsIdFromKey(const QString &key) const;
 
     // Conversions.

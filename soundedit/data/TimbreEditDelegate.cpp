@@ -412,16 +412,38 @@ TimbreEditDelegate::Category TimbreEditDelegate::categoryOf(TimbreType type)
     return Category(type);
 }
 
-QByteArray TimbreEditDelegate::load_temporary_binary_file(const Category &category)
-{
-    QFile file(get_temporary_filename(category));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void TimbreEditDelegate::assign_binary_to_psdata(ContainerPtr &container, const QByteArray &bytes)
 {
     container->unlock();
     PsAllParameterHandler::assignBinaryToPsData(container.data(), bytes);
+}
+
+std::shared_ptr<const PsAllParameterHandler::ParsedImage>
+TimbreEditDelegate::parsed_template(const Category &category, const QString &path)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const PsAllParameterHandler::ParsedImage>> parsed;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto found = parsed.constFind(path);
+        if (found != parsed.constEnd())
+            return *found;
+    }
+    // Taken apart outside the lock: a thread that asks meanwhile parses its own rather
+    // than waiting, and the first one in is kept.
+    QFile file(path);
+    auto image = PsAllParameterHandler::parseImage(
+            category, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    const std::lock_guard<std::mutex> lock(mutex);
+    return *parsed.insert(path, parsed.value(path, std::move(image)));
+}
+
+void TimbreEditDelegate::assign_template(ContainerPtr &container)
+{
+    container->unlock();
+    const Category category = container->category();
+    PsAllParameterHandler::assignParsed(container.data(),
+                                        *parsed_template(category, get_temporary_filename(category)));
 }
 
 void TimbreEditDelegate::clear_container(const Category &category)
@@ -437,7 +459,7 @@ TimbreEditDelegate::ContainerPtr TimbreEditDelegate::append_from_image(const Cat
     ContainerPtr set = ContainerPtr::create(category);
     set->setPsRelationship(set->memType(), psNumber);
     m_containers[category].push_back(set);
-    assign_binary_to_psdata(set, load_temporary_binary_file(category));
+    assign_template(set);
     return set;
 }
 

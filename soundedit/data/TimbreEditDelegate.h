@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspAlgorithm.h"
+#include "PsAllParameterHandler.h"
 #include "PsTypes.h"
 #include "PsUtility.h"
 #include "ToneEditTypes.h"
@@ -209,8 +210,13 @@ public:
     // the load is refused before any file is written.
     virtual bool loaded_tone_resolves(const Bodies &bodies, const QStringList &waveNames) const;
 
-    QByteArray load_temporary_binary_file(const Category &category);
     static void assign_binary_to_psdata(ContainerPtr &container, const QByteArray &bytes);
+    // The built-in image of the container's category (get_temporary_filename) into it.
+    void assign_template(ContainerPtr &container);
+    // A built-in image taken apart, once per process, on whichever thread asks first: a
+    // worker may take a template apart before the GUI thread makes a tone of it.
+    static std::shared_ptr<const PsAllParameterHandler::ParsedImage>
+    parsed_template(const Category &category, const QString &path);
     void clear_container(const Category &category);
     // A new set of the category from its built-in image, appended to its list.
     ContainerPtr append_from_image(const Category &category, int psNumber);

@@ -9,6 +9,7 @@
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "ScalableIcon.h"
+#include "StartupMark.h"
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QAbstractItemView>
@@ -773,6 +774,7 @@ void ToneEditorWidgetForPublish::childEvent(QChildEvent *event)
 
 void ToneEditorWidgetForPublish::unparkPage(QWidget *page)
 {
+    const nuv::lodge::etc::StartupStep step("page back");
     QWidget *holder = m_parkedPages.take(page);
     if (!holder)
         return;
@@ -792,13 +794,13 @@ void ToneEditorWidgetForPublish::windowPainted()
 }
 
 // A page a pass of the event loop, after the restore's own passes: the window answers
-// between them.
+// between them. A timer, as a posted call would run in one go with the paint before it.
 void ToneEditorWidgetForPublish::unparkPagesLater()
 {
     if (m_unparkPosted || m_parkedPages.isEmpty())
         return;
     m_unparkPosted = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(1, this, [this] {
         m_unparkPosted = false;
         if (m_restoreWork)
             return;
@@ -813,7 +815,7 @@ void ToneEditorWidgetForPublish::unparkPagesLater()
 
 // Most of the wave page's controls belong to one type each and stay hidden for the
 // others: they are styled only when their type is first shown.
-void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType type)
+QList<QWidget *> ToneEditorWidgetForPublish::typeGroups(WaveLayout::TimbreType type) const
 {
     static const struct
     {
@@ -824,28 +826,41 @@ void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType typ
                   {"layerSelectWidget", WaveLayout::HexLayer},
                   {"layerGroupBox", WaveLayout::HexLayer},
                   {"layerGeneralGroupBox", WaveLayout::HexLayer}};
-    for (const auto &group : groups) {
-        QWidget *widget = formWidget(group.name);
-        if (!widget)
-            continue;
-        if (group.type == type) {
-            const ParkedGroup parked = m_parkedGroups.take(widget);
-            if (!parked.holder)
-                continue;
-            ui->formLayout->setWidget(parked.row, QFormLayout::SpanningRole, widget);
-            delete parked.holder;
-            continue;
-        }
-        int row = -1;
-        QFormLayout::ItemRole role;
-        ui->formLayout->getWidgetPosition(widget, &row, &role);
-        if (row < 0 || role != QFormLayout::SpanningRole)
-            continue;
-        auto *holder = new QWidget(this);
-        holder->hide();
-        widget->setParent(holder);
-        m_parkedGroups.insert(widget, {holder, row});
-    }
+    QList<QWidget *> widgets;
+    for (const auto &group : groups)
+        if (group.type == type)
+            if (QWidget *widget = formWidget(group.name))
+                widgets << widget;
+    return widgets;
+}
+
+void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType type)
+{
+    for (const auto other : {WaveLayout::Melody, WaveLayout::Drum, WaveLayout::HexLayer})
+        for (QWidget *group : typeGroups(other))
+            other == type ? unparkGroup(group) : parkGroup(group);
+}
+
+void ToneEditorWidgetForPublish::parkGroup(QWidget *group)
+{
+    int row = -1;
+    QFormLayout::ItemRole role;
+    ui->formLayout->getWidgetPosition(group, &row, &role);
+    if (row < 0 || role != QFormLayout::SpanningRole)
+        return;
+    auto *holder = new QWidget(this);
+    holder->hide();
+    group->setParent(holder);
+    m_parkedGroups.insert(group, {holder, row});
+}
+
+void ToneEditorWidgetForPublish::unparkGroup(QWidget *group)
+{
+    const ParkedGroup parked = m_parkedGroups.take(group);
+    if (!parked.holder)
+        return;
+    ui->formLayout->setWidget(parked.row, QFormLayout::SpanningRole, group);
+    delete parked.holder;
 }
 
 void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)

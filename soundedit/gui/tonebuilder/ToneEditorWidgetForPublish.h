@@ -644,14 +644,20 @@ private:
     // The wave page's groups of the other types wait outside the editing part; the type's
     // own come back to their rows.
     void parkOtherTypesGroups(WaveLayout::TimbreType type);
+    QList<QWidget *> typeGroups(WaveLayout::TimbreType type) const;
+    // Out of the form, in a hidden holder; back to its row.
+    void parkGroup(QWidget *group);
+    void unparkGroup(QWidget *group);
     void unparkWhenPainted();
     void windowPainted();
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
-    // them: the editing part styled, a drum's sets built, then the form filled.
+    // them: the editing part styled, the type's groups back one a pass, a drum's sets
+    // built, then the form filled.
     void styleForLastEdit(const QMap<QString, QVariant> &values);
-    void restoreNext(std::function<void()> next);
+    // Each of `passes` in a pass of its own, then `last`, which ends the restore.
+    void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last);
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     // The last edit's waves, once start-up has run.
@@ -871,6 +877,8 @@ private:
 
     // Convert, Save and Open read and write on the page's worker, one at a time.
     struct ToneFileWork;
+    void nextRestorePass(const std::weak_ptr<ToneFileWork> &work,
+                         QList<std::function<void()>> passes);
     // The waves a tone would be written from that are gone or cannot be taken, named.
     struct WaveCheck
     {
@@ -917,8 +925,10 @@ private:
                         const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> &strategy,
                         int result);
     std::shared_ptr<ToneFileWork> m_toneFileWork;
-    // The last edit's read, while it waits for the window's first paint.
+    // The last edit's restore while it runs: the store's read, then its passes.
     std::shared_ptr<ToneFileWork> m_restoreWork;
+    // The read, which waits for the window's first paint; the passes go on their timers.
+    std::weak_ptr<ToneFileWork> m_restoreRead;
     nuv::lodge::etc::Owner::Ticket m_restoreRequest;
     bool m_appInitialized = false;
     QList<QPointer<QWidget>> m_lockedForFileWork;

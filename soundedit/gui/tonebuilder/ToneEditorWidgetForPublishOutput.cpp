@@ -3,6 +3,7 @@
 
 #include "AvailableFileName.h"
 #include "Descriptor.h"
+#include "DrumEditDelegate.h"
 #include "DspParameterType.h"
 #include "FileChooser.h"
 #include "FileReplacement.h"
@@ -831,53 +832,93 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
     startToneFileWork([this, path = lastEditStatus.fileName()](ToneFileWork &work)
                               -> std::function<void()> {
         const QMap<QString, QVariant> values = LastEditStore::read(path);
+        // A drum's templates are taken apart here while the window is built: the GUI
+        // thread's pass then only stores their values.
+        if (values.value(QStringLiteral("timbreType")).toInt() == int(WaveLayout::Drum))
+            nuv::velk::data::DrumEditDelegate::parseTemplates();
         // Its answer stands for the window's first paint (restoreLastEdit).
         std::unique_lock<std::mutex> lock(work.mutex);
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
         return [this, values] { styleForLastEdit(values); };
     });
     m_restoreWork = m_toneFileWork;
-}
-
-void ToneEditorWidgetForPublish::restoreNext(std::function<void()> next)
-{
-    // Through the worker, as the read came: a tone begun meanwhile drops it the same way.
-    startToneFileWork([next = std::move(next)](ToneFileWork &) { return next; });
-    m_restoreWork = m_toneFileWork;
+    m_restoreRead = m_toneFileWork;
 }
 
 void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> &values)
 {
+    const nuv::lodge::etc::StartupStep step("restore styling");
     const QString version = values.value(QStringLiteral("version")).toString();
     const bool typed = version == QLatin1String("1.1.0.0")
             && values.contains(QStringLiteral("timbreType"));
     const auto type = WaveLayout::TimbreType(values.value(QStringLiteral("timbreType"), 0).toInt());
+    QList<std::function<void()>> passes;
     if (typed) {
         parkOtherTypesGroups(type);
+        // The type's own groups hold most of the editing part's controls: each meets the
+        // rules as it comes back to its row, in a pass of its own.
+        for (QWidget *group : typeGroups(type)) {
+            parkGroup(group);
+            passes << [this, group] {
+                const nuv::lodge::etc::StartupStep step("restore group");
+                unparkGroup(group);
+            };
+        }
         styleEditor();
     }
-    restoreNext([this, values, drum = typed && type == WaveLayout::Drum] {
-        if (!drum) {
-            lastEditRead(values);
+    auto made = std::make_shared<std::shared_ptr<nuv::velk::data::TimbreEditDelegate>>();
+    if (typed && type == WaveLayout::Drum)
+        // A drum's sets store the values of its large templates: a pass of their own.
+        passes << [made] {
+            const nuv::lodge::etc::StartupStep step("restore drum sets");
+            *made = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
+                                                   ToneEditDelegate::ChannelMono);
+        };
+    restoreInPasses(passes, [this, values, made] { lastEditRead(values, *made); });
+}
+
+void ToneEditorWidgetForPublish::restoreInPasses(QList<std::function<void()>> passes,
+                                                 std::function<void()> last)
+{
+    // One work on the worker holds the page locked through every pass, and brings `last`
+    // once given: a tone begun meanwhile drops it as it drops any.
+    startToneFileWork([last = std::move(last)](ToneFileWork &work) -> std::function<void()> {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
+        return last;
+    });
+    m_restoreWork = m_toneFileWork;
+    nextRestorePass(m_restoreWork, std::move(passes));
+}
+
+void ToneEditorWidgetForPublish::nextRestorePass(const std::weak_ptr<ToneFileWork> &work,
+                                                 QList<std::function<void()>> passes)
+{
+    // From a timer: posted calls run in one go, before any timer or input of the window.
+    QTimer::singleShot(1, this, [this, work, passes = std::move(passes)]() mutable {
+        const std::shared_ptr<ToneFileWork> restore = work.lock();
+        if (!restore || restore != m_toneFileWork)
+            return;
+        if (passes.isEmpty()) {
+            restore->give(true);
             return;
         }
-        // A drum's sets decode its large templates: a pass of their own.
-        std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = ToneEditDelegate::makeStrategy(
-                nuv::velk::data::TimbreDrum, ToneEditDelegate::ChannelMono);
-        restoreNext([this, values, made] { lastEditRead(values, made); });
+        passes.takeFirst()();
+        nextRestorePass(work, std::move(passes));
     });
 }
 
 void ToneEditorWidgetForPublish::restoreLastEdit()
 {
-    if (m_restoreWork)
-        m_restoreWork->give(true);
+    if (const std::shared_ptr<ToneFileWork> read = m_restoreRead.lock())
+        read->give(true);
 }
 
 void ToneEditorWidgetForPublish::lastEditRead(
         const QMap<QString, QVariant> &values,
         std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
 {
+    const nuv::lodge::etc::StartupStep step("restore form");
     m_restoreWork.reset();
     m_restoreRequest = {};
     lastEditStatus.take(values);

@@ -31,6 +31,31 @@ inline void startupMark(const char *step)
             << std::chrono::duration_cast<std::chrono::microseconds>(now).count();
 }
 
+// The GUI thread's time in one step of the start-up, as "startup-step NAME MS" when the
+// scope ends: a script tells which step holds the event loop after the window.
+class StartupStep
+{
+public:
+    explicit StartupStep(const char *name)
+        : m_name(name)
+    {
+        if (startupCategory().isInfoEnabled())
+            m_timer.start();
+    }
+    ~StartupStep()
+    {
+        if (m_timer.isValid())
+            qCInfo(startupCategory).noquote()
+                    << "startup-step" << m_name << double(m_timer.nsecsElapsed()) / 1e6;
+    }
+    StartupStep(const StartupStep &) = delete;
+    StartupStep &operator=(const StartupStep &) = delete;
+
+private:
+    const char *m_name;
+    QElapsedTimer m_timer;
+};
+
 // Marks "shown" on the first expose of the window, then watches the event loop for a
 // while: "startup-gap" gives the longest time the GUI thread held it after the window
 // (the restore that follows included), in milliseconds.

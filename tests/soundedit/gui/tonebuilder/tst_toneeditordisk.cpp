@@ -12,9 +12,11 @@
 #include "WaveFixtures.h"
 
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
@@ -387,8 +389,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return reads.arrivals(store) > read; }, 30000));
         QVERIFY(!QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 200));
         // The restore goes on in passes of the event loop: in each one the window runs
-        // before it is done, the page takes no gesture and says it waits.
+        // before it is done, the page takes no gesture and says it waits. Once the first
+        // pass has styled the editing part (the other type's groups are out of the form),
+        // the user picks the other type and clicks OK at every turn: refused each time.
         QStringList unlocked;
+        int clicksBetweenPasses = 0;
         QTimer watch;
         watch.callOnTimeout([&] {
             const Ui_ToneEditorWidgetForPublish *form = page.form();
@@ -399,12 +404,23 @@ private Q_SLOTS:
                 || form->createNewToneButton->isEnabled()
                 || form->loadToneFileButton->isEnabled())
                 unlocked << (form->toneEditWidget->isVisible() ? "editing part" : "type choice");
+            int row = -1;
+            QFormLayout::ItemRole role;
+            form->formLayout->getWidgetPosition(
+                    page.findChild<QWidget *>(drum ? "layerGroupBox" : "instGroupBox"), &row, &role);
+            if (row >= 0 || !form->toneTimbreSelectWidget->isVisible())
+                return;
+            QTest::mouseClick(drum ? form->melodyRadioButton : form->drumRadioButton,
+                              Qt::LeftButton);
+            QTest::mouseClick(form->timberSelectOKPushButton, Qt::LeftButton);
+            ++clicksBetweenPasses;
         });
         watch.start(0);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.lastEditRestored(), 30000);
         watch.stop();
         QVERIFY2(unlocked.isEmpty(), qPrintable(unlocked.join(", ")));
+        QVERIFY(clicksBetweenPasses > 0);
         QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         QVERIFY(settled(page));
         QCOMPARE(page.form()->waveLayout->getTimbreType(),
