@@ -494,7 +494,7 @@ void TestWaveLayout::readsFailingOnAnOpenFileNameIt()
     const QDir folder(dir().filePath(QStringLiteral("failing")));
     QVERIFY(folder.mkpath(QStringLiteral(".")));
     const QString path = wav(folder, "failing.wav", 44100, 600 * 3, 24);
-    WaveLayout view;
+    StandaloneWaveLayout view;
     setType(view, WaveLayout::Drum);
     {
         nuv::test::fileCalls::Watched share(folder.path());
