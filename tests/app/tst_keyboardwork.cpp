@@ -566,7 +566,12 @@ private Q_SLOTS:
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         const QString &file = tone.file;
         QCOMPARE(page->form()->waveLayout->getTimbreType(), WaveLayout::Melody);
-        const auto listening = listeningForTheLoad;
+        // Once the keyboard is back, the window's reads of its areas may be queued behind
+        // the wait, which holds the worker until the report: the queue need not empty. A
+        // report that comes while the wait is still queued is taken as it starts.
+        const auto listening = [] {
+            return lodge::comm::KeyboardCommunicator::instance()->isWaitingLoadCompleted();
+        };
 
         // As from the MIDI service's own thread: the window hears of it through its loop.
         std::thread([&keyboard] { keyboard.unplug(); }).join();

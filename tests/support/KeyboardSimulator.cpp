@@ -214,6 +214,12 @@ void KeyboardSimulator::setLogging(bool enabled)
         m_log.clear();
 }
 
+void KeyboardSimulator::setFaultHook(FaultHook hook)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faultHook = std::move(hook);
+}
+
 KeyboardSimulator::FaultSpec KeyboardSimulator::takeFault()
 {
     QMutexLocker lock(&m_mutex);
@@ -235,11 +241,16 @@ void KeyboardSimulator::reply(const QByteArray &msg)
 {
     const FaultSpec fault = takeFault();
     QByteArray previous;
+    FaultHook hook;
     {
         QMutexLocker lock(&m_mutex);
         previous = m_lastReply;
         m_lastReply = msg;
+        if (fault.kind != Fault::None)
+            hook = m_faultHook;
     }
+    if (hook)
+        hook(fault);
     switch (fault.kind) {
     case Fault::None:
         emitPackets({msg});

@@ -111,6 +111,9 @@ public:
     void injectFault(const FaultSpec &fault, int times = 1);
     // A fault for every reply while no one-shot fault is pending; Fault::None ends it.
     void setPersistentFault(const FaultSpec &fault);
+    // Told of each fault a reply is given, before the faulty reply goes out.
+    using FaultHook = std::function<void(const FaultSpec &)>;
+    void setFaultHook(FaultHook hook);
 
     // Every message received, oldest first.
     QList<QByteArray> receivedMessages() const;
@@ -149,6 +152,7 @@ private:
     QList<Responder> m_responders;
     QList<FaultSpec> m_faults;
     FaultSpec m_persistentFault;
+    FaultHook m_faultHook;
     QList<QByteArray> m_log;
     bool m_logging = true;
     QByteArray m_lastReply;

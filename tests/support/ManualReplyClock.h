@@ -3,6 +3,7 @@
 #include "ReplyTimer.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace nuv::test {
 
@@ -34,6 +35,36 @@ private:
 
     static inline std::atomic<qint64> s_nowNs {0};
     static inline std::atomic<int> s_reads {0};
+};
+
+// While it lives, the reply time-outs run on the steady clock plus the time a test has
+// skipped: a reply the test knows will never come (a refusal) costs no real time, and
+// every other reply keeps its full time-out. Skipping before a command has started its
+// timer only shifts that timer's start.
+class SkippingReplyClock
+{
+public:
+    SkippingReplyClock()
+    {
+        s_skippedNs.store(0);
+        lodge::comm::ReplyTimer::setClock(&read);
+    }
+    ~SkippingReplyClock() { lodge::comm::ReplyTimer::setClock(nullptr); }
+    SkippingReplyClock(const SkippingReplyClock &) = delete;
+    SkippingReplyClock &operator=(const SkippingReplyClock &) = delete;
+
+    static void skip(int milliseconds) { s_skippedNs.fetch_add(qint64(milliseconds) * 1000000); }
+
+private:
+    static qint64 read()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count()
+                + s_skippedNs.load();
+    }
+
+    static inline std::atomic<qint64> s_skippedNs {0};
 };
 
 } // namespace nuv::test

@@ -2,10 +2,12 @@
 #include "DspRamMonitorFirUnitWidget.h"
 #include "DspRamMonitorRamUnitWidget.h"
 #include "DspRamMonitorWidget.h"
+#include "DeviceSearcher.h"
 #include "FirTableFile.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "IndividualParameterMessage.h"
 #include "KeyboardSimulatorMemory.h"
+#include "ManualReplyClock.h"
 #include "PsDataContainer.h"
 #include "ResoRamMonitorUnitWidget.h"
 #include "ResoRamMonitorWidget.h"
@@ -73,6 +75,7 @@ class TstMemoryMonitors : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<KeyboardSimulator> m_keyboard;
+    nuv::test::SkippingReplyClock m_replyClock;
     SimulatedMemories m_memory;
     SystemEditorWidget *m_page = nullptr;
     PsDataContainer *m_container = nullptr;
@@ -138,6 +141,13 @@ private Q_SLOTS:
         m_keyboard = std::make_unique<KeyboardSimulator>();
         QVERIFY(nuv::test::connectVelk(*m_keyboard));
         m_memory.install(*m_keyboard);
+        // A refusal is all the request gets: the monitors wait out its reply time-out
+        // before they ask again, which the test skips rather than spends.
+        m_keyboard->setFaultHook([](const KeyboardSimulator::FaultSpec &fault) {
+            if (fault.kind == KeyboardSimulator::Fault::Error)
+                nuv::test::SkippingReplyClock::skip(
+                        nuv::lodge::midi::DeviceSearcher::ReplyTimeoutMs + 1);
+        });
         // Refuses PRAM A requests once m_paAnswers have been answered.
         m_keyboard->addResponder([this](KeyboardSimulator &k, const QByteArray &msg) {
             if (m_paAnswers >= 0 && quint8(msg.at(5)) == sysex::IPR
