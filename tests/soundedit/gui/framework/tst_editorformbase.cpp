@@ -1,3 +1,5 @@
+#include "../../../../wend/source/etc/Settings.h"
+#include "FileCalls.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "ModalAnswerer.h"
@@ -24,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -754,6 +757,44 @@ private Q_SLOTS:
         QCOMPARE(stored.isValid(), !maximized);
         if (!maximized)
             QCOMPARE(stored.toRect(), shown);
+    }
+
+    // The settings' folder on a share gone silent: the window closes without the GUI
+    // thread asking the share anything, Qt's own calls included; the file holds the
+    // window's place once the share answers.
+    void closeWritesPlaceOffTheGuiThread()
+    {
+        QTemporaryDir share;
+        QVERIFY(share.isValid());
+        {
+            QFile ini(share.filePath("dev.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+        }
+        Settings enabled(share.filePath("dev.ini"), true);
+        Settings::s_current = &enabled;
+        const auto restore = qScopeGuard([this] { Settings::s_current = m_settings.data(); });
+        nuv::lodge::etc::Settings *writer = nuv::lodge::etc::Settings::get();
+        writer->finishWrites();
+        Window w;
+        w.form.initialize();
+        w.form.setGeometry(40, 50, 600, 400);
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        const QRect shown = w.form.geometry();
+        nuv::test::fileCalls::Watched watched(share.path());
+        watched.silence();
+        QVERIFY(w.form.close());
+        QVERIFY2(watched.guiThreadCalls() == 0, qPrintable(watched.guiThreadLog()));
+        QTRY_VERIFY_WITH_TIMEOUT(watched.held() > 0, 30000);
+        QVERIFY(!w.form.isVisible());
+        watched.answer();
+        writer->finishWrites();
+        QVERIFY2(watched.guiThreadCalls() == 0, qPrintable(watched.guiThreadLog()));
+        const nuv::test::fileCalls::TestsOwnCalls own;
+        QCOMPARE(QSettings(enabled.m_userIniPath, QSettings::IniFormat)
+                         .value("Tone_WindowGeometry")
+                         .toRect(),
+                 shown);
     }
 
     void treeWidths_data()

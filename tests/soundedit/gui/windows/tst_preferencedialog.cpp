@@ -1,3 +1,4 @@
+#include "../../../../wend/source/etc/Settings.h"
 #include "KeyboardSimulator.h"
 
 #include "DeviceHandler.h"
@@ -64,8 +65,11 @@ class TestPreferenceDialog : public QObject
     DeviceHandler *handler() { return PsDataContainer::keyComm()->deviceHandler(); }
     QString userIni() const { return m_dir.filePath("dev.user.ini"); }
 
+    // What the dialog has saved is written on the settings' writer.
+    static void finishWrites() { nuv::lodge::etc::Settings::get()->finishWrites(); }
     void storeUser(const QMap<QString, QString> &values)
     {
+        finishWrites();
         QSettings user(userIni(), QSettings::IniFormat);
         user.clear();
         for (auto it = values.begin(); it != values.end(); ++it)
@@ -74,6 +78,7 @@ class TestPreferenceDialog : public QObject
     }
     QString storedUser(const QString &key)
     {
+        finishWrites();
         return QSettings(userIni(), QSettings::IniFormat).value(key).toString();
     }
     void addDestination(const QString &name)
@@ -113,6 +118,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        finishWrites();
         Settings::s_current = m_before;
         qInstallMessageHandler(g_previous);
     }
