@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -229,6 +230,26 @@ private Q_SLOTS:
         QVERIFY(!handler()->isOpen());
         // What construction reloaded stays loaded.
         QCOMPARE(Settings::s_current->m_values.value("MidiThru").toString(), QString("1"));
+    }
+
+    // Opened again while its last choices are still on their way to a slow disk, the
+    // dialog shows those choices, not the file's older ones.
+    void reopenedShowsChoicesStillBeingWritten()
+    {
+        storeUser({ { "MidiInDevice", "Port A" }, { "MidiThru", "0" } });
+        nuv::lodge::etc::Settings::setSyncHook([] { QThread::msleep(300); });
+        const auto quickDisk = qScopeGuard([] { nuv::lodge::etc::Settings::setSyncHook({}); });
+        {
+            PreferenceDialog dialog(nullptr);
+            dialog.show();
+            dialog.findChild<QComboBox *>("midiInDevice")->setCurrentIndex(2);
+            dialog.findChild<QCheckBox *>("midiThru")->setChecked(true);
+            press(dialog, QDialogButtonBox::Ok);
+        }
+        PreferenceDialog again(nullptr);
+        QCOMPARE(again.findChild<QComboBox *>("midiInDevice")->currentIndex(), 2);
+        QVERIFY(again.findChild<QCheckBox *>("midiThru")->isChecked());
+        QCOMPARE(storedUser("MidiThru"), QString("1"));
     }
 
     void vanishedEndpointOpensNothing()
