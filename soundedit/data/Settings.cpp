@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "../../wend/source/etc/Settings.h"
 #include "DirectoryManager.h"
 #include "PsUtility.h"
 
@@ -156,11 +157,6 @@ QString Settings::generatePsDataKey(nuv::lodge::sysex::PS::Category category, Ps
     return key;
 }
 
-void Settings::saveValue(QSettings &store, const QString &key)
-{
-    store.setValue(key, m_values[key]);
-}
-
 void Settings::loadValue(QSettings &store, const QString &key, const QVariant &fallbackValue)
 {
     m_values[key] = store.contains(key) ? store.value(key) : fallbackValue;
@@ -170,6 +166,8 @@ void Settings::load()
 {
     if (!m_enabled)
         return;
+    // A save still on the writer would be read back as the values before it.
+    lodge::etc::Settings::get()->finishWrites();
     QSettings shared(m_iniPath, QSettings::IniFormat);
     QSettings user(m_userIniPath, QSettings::IniFormat);
     for (const GlobalKey &global : globalKeys) {
@@ -188,20 +186,26 @@ void Settings::save()
 {
     if (!m_enabled)
         return;
-    QSettings shared(m_iniPath, QSettings::IniFormat);
-    QSettings user(m_userIniPath, QSettings::IniFormat);
+    // The values as they are now, written on the common settings' writer: a window that
+    // closes never waits on the disk, and the quit waits for them.
+    QList<QPair<QString, QVariant>> shared;
+    QList<QPair<QString, QVariant>> user;
+    const auto add = [this](QList<QPair<QString, QVariant>> &to, const QString &key) {
+        to.append({key, m_values.value(key)});
+    };
     for (const GlobalKey &global : globalKeys) {
         if (global.saved)
-            saveValue(user, QLatin1String(global.key));
+            add(user, QLatin1String(global.key));
     }
     for (const CategoryInfo &info : PsUtility::categoryList()) {
         for (PsDataType::E kind : sharedKinds)
-            saveValue(shared, generatePsDataKey(info.category, kind));
+            add(shared, generatePsDataKey(info.category, kind));
         for (PsDataType::E kind : userKinds)
-            saveValue(user, generatePsDataKey(info.category, kind));
+            add(user, generatePsDataKey(info.category, kind));
     }
-    shared.sync();
-    user.sync();
+    lodge::etc::Settings *writer = lodge::etc::Settings::get();
+    writer->writeFile(m_iniPath, shared);
+    writer->writeFile(m_userIniPath, user);
 }
 
 void Settings::initialize(const QString &name)

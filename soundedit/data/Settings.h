@@ -36,10 +36,12 @@ public:
 
     Settings(const QString &name, bool enabled);
 
+    // Reads both files, after the writes still on the settings' writer.
     void load();
+    // Every value, written on the common settings' writer (lodge::etc::Settings), off the
+    // calling thread and in order with the writes asked before it.
     void save();
     static QString generatePsDataKey(nuv::lodge::sysex::PS::Category category, PsDataType::E kind);
-    void saveValue(QSettings &store, const QString &key);
     void loadValue(QSettings &store, const QString &key, const QVariant &fallbackValue);
     static void initialize(const QString &name);
 

@@ -1,3 +1,4 @@
+#include "../../../wend/source/etc/Settings.h"
 #include "PsUtility.h"
 #include "Settings.h"
 
@@ -19,6 +20,9 @@ class TstVelkSettings : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+
+    // What a save has handed to the settings' writer is on the disk.
+    static void written() { nuv::lodge::etc::Settings::get()->finishWrites(); }
 
     QString existingFile(const QString &name)
     {
@@ -102,6 +106,7 @@ private Q_SLOTS:
         Settings s(named, true);
         QCOMPARE(s.m_iniPath, QFileInfo(named).absoluteFilePath());
         QCOMPARE(s.m_userIniPath, m_dir.filePath(QStringLiteral("my.user.ini")));
+        written();
         QSettings shared(s.m_iniPath, QSettings::IniFormat);
         QSettings user(s.m_userIniPath, QSettings::IniFormat);
         QCOMPARE(shared.value(QStringLiteral("Tone_Directory")).toString(), QStringLiteral("Data"));
@@ -125,6 +130,7 @@ private Q_SLOTS:
             s.m_values[QStringLiteral("FilterTableListPath")] = QStringLiteral("filters.lst");
             s.m_values[QStringLiteral("ToneSyncPart")] = 3;
             s.save();
+            written();
             QSettings user(s.m_userIniPath, QSettings::IniFormat);
             QVERIFY(!user.contains(QStringLiteral("PlsListPath")));
             QCOMPARE(user.value(QStringLiteral("FilterTableListPath")).toString(),
@@ -143,6 +149,7 @@ private Q_SLOTS:
         Settings s(m_dir.filePath(QStringLiteral("absent.ini")), true);
         QCOMPARE(s.m_iniPath, dir + '/' + base + QStringLiteral(".ini"));
         QCOMPARE(s.m_userIniPath, dir + '/' + base + QStringLiteral(".user.ini"));
+        written();
         QVERIFY(QFile::exists(s.m_iniPath));
         QFile::remove(s.m_iniPath);
         QFile::remove(s.m_userIniPath);

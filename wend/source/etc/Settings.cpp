@@ -134,13 +134,17 @@ void Settings::storeConnection()
 
 void Settings::write(const QList<QPair<QString, QVariant>> &values)
 {
+    for (const auto &entry : values)
+        m_queued.insert(entry.first, entry.second);
+    writeFile(m_settings->fileName(), values);
+}
+
+void Settings::writeFile(const QString &path, const QList<QPair<QString, QVariant>> &values)
+{
     if (!m_writer) {
         m_writer = std::make_unique<QThreadPool>();
         m_writer->setMaxThreadCount(1);
     }
-    for (const auto &entry : values)
-        m_queued.insert(entry.first, entry.second);
-    const QString path = m_settings->fileName();
     m_writer->start([path, values] {
         // A file's QSettings objects may be used on different threads at once.
         QSettings store(path, QSettings::IniFormat);

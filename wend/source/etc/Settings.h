@@ -91,7 +91,10 @@ public:
     // thread, after the connection's records: a window that closes never waits on the
     // disk. The quit waits for them (finishWrites) before the process ends.
     void savePlaces(const QList<nuv::lodge::etc::DetachableTabSettings> &tabs);
-    // Waits for the writes storeConnection() and savePlaces() have started.
+    // The values set in the INI file at `path` (one of the user's settings files other
+    // than this one) and written off the calling thread, in order with this file's writes.
+    void writeFile(const QString &path, const QList<QPair<QString, QVariant>> &values);
+    // Waits for the writes storeConnection(), savePlaces() and writeFile() have started.
     void finishWrites();
     // How many times the GUI thread has written the settings file to disk.
     static int guiThreadSyncs();

@@ -1,3 +1,5 @@
+#include "../../../../wend/source/etc/Settings.h"
+#include "FileCalls.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "ModalAnswerer.h"
@@ -24,7 +26,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -173,6 +178,24 @@ class TestEditorFormBase : public QObject
             return nullptr;
         }
     };
+
+public:
+    // A copy of this test as an application: its editor window closed on a slow disk, and
+    // the application ended at once. Its geometry is written to the settings beside `ini`.
+    static int closeAndQuit(const QString &ini)
+    {
+        Settings enabled(ini, true);
+        Settings::s_current = &enabled;
+        nuv::lodge::etc::Settings *writer = nuv::lodge::etc::Settings::get();
+        writer->finishWrites();
+        nuv::lodge::etc::Settings::setSyncHook([] { QThread::msleep(300); });
+        Window w;
+        w.form.setGeometry(40, 50, 600, 400);
+        w.form.show();
+        if (!QTest::qWaitForWindowExposed(&w.form) || !w.form.close())
+            return 2;
+        return 0;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -756,6 +779,68 @@ private Q_SLOTS:
             QCOMPARE(stored.toRect(), shown);
     }
 
+    // The settings' folder on a share gone silent: the window closes without the GUI
+    // thread asking the share anything, Qt's own calls included; the file holds the
+    // window's place once the share answers.
+    void closeWritesPlaceOffTheGuiThread()
+    {
+        QTemporaryDir share;
+        QVERIFY(share.isValid());
+        {
+            QFile ini(share.filePath("dev.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+        }
+        Settings enabled(share.filePath("dev.ini"), true);
+        Settings::s_current = &enabled;
+        const auto restore = qScopeGuard([this] { Settings::s_current = m_settings.data(); });
+        nuv::lodge::etc::Settings *writer = nuv::lodge::etc::Settings::get();
+        writer->finishWrites();
+        Window w;
+        w.form.initialize();
+        w.form.setGeometry(40, 50, 600, 400);
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        const QRect shown = w.form.geometry();
+        nuv::test::fileCalls::Watched watched(share.path());
+        watched.silence();
+        QVERIFY(w.form.close());
+        QVERIFY2(watched.guiThreadCalls() == 0, qPrintable(watched.guiThreadLog()));
+        QTRY_VERIFY_WITH_TIMEOUT(watched.held() > 0, 30000);
+        QVERIFY(!w.form.isVisible());
+        watched.answer();
+        writer->finishWrites();
+        QVERIFY2(watched.guiThreadCalls() == 0, qPrintable(watched.guiThreadLog()));
+        const nuv::test::fileCalls::TestsOwnCalls own;
+        QCOMPARE(QSettings(enabled.m_userIniPath, QSettings::IniFormat)
+                         .value("Tone_WindowGeometry")
+                         .toRect(),
+                 shown);
+    }
+
+    // The application ended just after a window closed: its place is on the disk all the
+    // same, however slow the disk.
+    void quitKeepsPlaceOfClosedWindow()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString ini = folder.filePath("dev.ini");
+        {
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QProcess copy;
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(), {"--close-and-quit", ini});
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(QSettings(folder.filePath("dev.user.ini"), QSettings::IniFormat)
+                         .value("Tone_WindowGeometry")
+                         .toRect()
+                         .size(),
+                 QSize(600, 400));
+    }
+
     void treeWidths_data()
     {
         QTest::addColumn<int>("count");
@@ -819,5 +904,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorFormBase)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--close-and-quit") == 0)
+        return TestEditorFormBase::closeAndQuit(QString::fromLocal8Bit(argv[2]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestEditorFormBase test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_editorformbase.moc"

@@ -1,3 +1,4 @@
+#include "../../../../wend/source/etc/Settings.h"
 #include "KeyboardSimulator.h"
 
 #include "DeviceHandler.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -64,8 +66,11 @@ class TestPreferenceDialog : public QObject
     DeviceHandler *handler() { return PsDataContainer::keyComm()->deviceHandler(); }
     QString userIni() const { return m_dir.filePath("dev.user.ini"); }
 
+    // What the dialog has saved is written on the settings' writer.
+    static void finishWrites() { nuv::lodge::etc::Settings::get()->finishWrites(); }
     void storeUser(const QMap<QString, QString> &values)
     {
+        finishWrites();
         QSettings user(userIni(), QSettings::IniFormat);
         user.clear();
         for (auto it = values.begin(); it != values.end(); ++it)
@@ -74,6 +79,7 @@ class TestPreferenceDialog : public QObject
     }
     QString storedUser(const QString &key)
     {
+        finishWrites();
         return QSettings(userIni(), QSettings::IniFormat).value(key).toString();
     }
     void addDestination(const QString &name)
@@ -113,6 +119,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        finishWrites();
         Settings::s_current = m_before;
         qInstallMessageHandler(g_previous);
     }
@@ -223,6 +230,26 @@ private Q_SLOTS:
         QVERIFY(!handler()->isOpen());
         // What construction reloaded stays loaded.
         QCOMPARE(Settings::s_current->m_values.value("MidiThru").toString(), QString("1"));
+    }
+
+    // Opened again while its last choices are still on their way to a slow disk, the
+    // dialog shows those choices, not the file's older ones.
+    void reopenedShowsChoicesStillBeingWritten()
+    {
+        storeUser({ { "MidiInDevice", "Port A" }, { "MidiThru", "0" } });
+        nuv::lodge::etc::Settings::setSyncHook([] { QThread::msleep(300); });
+        const auto quickDisk = qScopeGuard([] { nuv::lodge::etc::Settings::setSyncHook({}); });
+        {
+            PreferenceDialog dialog(nullptr);
+            dialog.show();
+            dialog.findChild<QComboBox *>("midiInDevice")->setCurrentIndex(2);
+            dialog.findChild<QCheckBox *>("midiThru")->setChecked(true);
+            press(dialog, QDialogButtonBox::Ok);
+        }
+        PreferenceDialog again(nullptr);
+        QCOMPARE(again.findChild<QComboBox *>("midiInDevice")->currentIndex(), 2);
+        QVERIFY(again.findChild<QCheckBox *>("midiThru")->isChecked());
+        QCOMPARE(storedUser("MidiThru"), QString("1"));
     }
 
     void vanishedEndpointOpensNothing()
