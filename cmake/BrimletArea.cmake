@@ -141,22 +141,38 @@ function(brimlet_link_area_calls dir)
 endfunction()
 
 # A Qt Test executable registered with CTest, run on the offscreen platform; ARGS are
-# passed to it on the test's command line.
+# passed to it on the test's command line. With BRIMLET_TEST_GROUPS, a test whose main is
+# a BRIMLET_*_MAIN of TestMain.h, in its source named as the test, is built into the
+# test group of its folder and kind of Qt application (brimlet_test_group): its CTest
+# entries run `tests_<group> <name>`. brimlet_test_target names the target either way.
 function(brimlet_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;LINKS;ARGS;LAUNCHER" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    # Tests have no forms of their own; the ui_*.h they include come from their areas.
-    set_target_properties(${name} PROPERTIES AUTOUIC OFF)
-    # The sanitizers' settings are built in (brimlet_sanitizer_defaults), not set
-    # here, so that the test says the same when started by hand.
-    # Under ThreadSanitizer the annotations of Qt's locks come first, so that they stand
-    # in for Qt's own functions wherever our code calls them.
-    if(TARGET brimlet_tsan_qt)
-        target_link_libraries(${name} PRIVATE brimlet_tsan_qt)
+    brimlet_test_group(group ${name} "${ARG_SOURCES}" "${ARG_LINKS}")
+    if(group)
+        set(target ${group})
+        set(command ${group} ${name})
+        if(NOT TARGET ${group})
+            add_executable(${group})
+            brimlet_test_program(${group})
+            target_compile_definitions(${group} PRIVATE BRIMLET_TEST_GROUPED)
+            set_property(TARGET ${group} PROPERTY BRIMLET_TEST_GROUP_KIND
+                "${BRIMLET_TEST_GROUP_KIND_${group}}")
+            target_link_libraries(${group} PRIVATE brimlet_test_group_main)
+            if(BRIMLET_TEST_UNITY)
+                set_target_properties(${group} PROPERTIES UNITY_BUILD ON
+                    UNITY_BUILD_BATCH_SIZE ${BRIMLET_TEST_UNITY_BATCH_SIZE})
+            endif()
+        endif()
+        target_sources(${group} PRIVATE ${ARG_SOURCES})
+    else()
+        set(target ${name})
+        set(command ${name})
+        add_executable(${name} ${ARG_SOURCES})
+        brimlet_test_program(${name})
     endif()
-    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LINKS} brimlet_sanitizer_defaults)
-    set_property(GLOBAL APPEND PROPERTY BRIMLET_TEST_TARGETS ${name})
-    set_property(TARGET ${name} PROPERTY BRIMLET_PCH test)
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+    set_property(GLOBAL PROPERTY BRIMLET_TEST_TARGET_${name} ${target})
+    set_property(GLOBAL PROPERTY BRIMLET_TEST_COMMAND_${name} ${command})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -165,23 +181,132 @@ function(brimlet_test name)
     if(ARG_SHARDS)
         math(EXPR last "${ARG_SHARDS} - 1")
         foreach(shard RANGE ${last})
-            brimlet_add_test(${name}_${shard} ${name} "${ARG_LAUNCHER}" "${ARG_ARGS}" ${ARG_TIMEOUT})
+            brimlet_add_test(${name}_${shard} "${command}" "${ARG_LAUNCHER}" "${ARG_ARGS}" ${ARG_TIMEOUT})
             set_property(TEST ${name}_${shard} APPEND PROPERTY ENVIRONMENT
                 "BRIMLET_TEST_SHARD=${shard}/${ARG_SHARDS}")
         endforeach()
     else()
-        brimlet_add_test(${name} ${name} "${ARG_LAUNCHER}" "${ARG_ARGS}" ${ARG_TIMEOUT})
+        brimlet_add_test(${name} "${command}" "${ARG_LAUNCHER}" "${ARG_ARGS}" ${ARG_TIMEOUT})
     endif()
 endfunction()
 
-# One CTest entry `test` that runs `target`, through `launcher` (a virtual display
-# server's) where it needs one.
-function(brimlet_add_test test target launcher arguments timeout)
-    if(launcher)
-        add_test(NAME ${test} COMMAND ${launcher} $<TARGET_FILE:${target}> ${arguments})
-    else()
-        add_test(NAME ${test} COMMAND ${target} ${arguments})
+# The settings every test program has, alone or a group.
+function(brimlet_test_program target)
+    # Tests have no forms of their own; the ui_*.h they include come from their areas.
+    set_target_properties(${target} PROPERTIES AUTOUIC OFF)
+    # The sanitizers' settings are built in (brimlet_sanitizer_defaults), not set
+    # here, so that the test says the same when started by hand.
+    # Under ThreadSanitizer the annotations of Qt's locks come first, so that they stand
+    # in for Qt's own functions wherever our code calls them.
+    if(TARGET brimlet_tsan_qt)
+        target_link_libraries(${target} PRIVATE brimlet_tsan_qt)
     endif()
+    target_link_libraries(${target} PRIVATE Qt5::Test brimlet_test_entry brimlet_sanitizer_defaults)
+    set_property(GLOBAL APPEND PROPERTY BRIMLET_TEST_TARGETS ${target})
+    set_property(TARGET ${target} PROPERTY BRIMLET_PCH test)
+endfunction()
+
+# The target that test `name` is built in (its own, or its group's).
+function(brimlet_test_target out name)
+    get_property(target GLOBAL PROPERTY BRIMLET_TEST_TARGET_${name})
+    set(${out} ${target} PARENT_SCOPE)
+endfunction()
+
+# The command that runs test `name`, for an add_test of its own: the test's executable,
+# and in a group the test's name after it.
+function(brimlet_test_command out name)
+    get_property(command GLOBAL PROPERTY BRIMLET_TEST_COMMAND_${name})
+    list(POP_FRONT command target)
+    set(${out} $<TARGET_FILE:${target}> ${command} PARENT_SCOPE)
+endfunction()
+
+# The group test `name` goes into, or nothing. A group is the tests of one folder whose
+# links reach the same Qt modules: the modules' macros choose the application a test's
+# main makes and the precompiled header a program takes, and a group has one set.
+# Tests with a main of their own (a child mode, an environment set first) stay alone.
+function(brimlet_test_group out name sources links)
+    set(${out} "" PARENT_SCOPE)
+    if(NOT BRIMLET_TEST_GROUPS)
+        return()
+    endif()
+    list(GET sources 0 main_source)
+    get_filename_component(stem ${main_source} NAME_WE)
+    get_filename_component(main_source ${main_source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT stem STREQUAL name)
+        return()
+    endif()
+    file(STRINGS ${main_source} entry REGEX "^BRIMLET_(SHARDED_)?TEST_([A-Z]+_)?MAIN\\(")
+    if(NOT entry)
+        return()
+    endif()
+    # The Qt modules and -pthread the links reach, the calls back up the area cycle
+    # included (brimlet_link_area_calls).
+    set(queue ${links})
+    set(seen)
+    set(kind)
+    while(queue)
+        list(POP_FRONT queue item)
+        if(NOT TARGET ${item} OR item IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        if(item MATCHES "^Qt5::(.*)$")
+            string(TOLOWER ${CMAKE_MATCH_1} module)
+            list(APPEND kind ${module})
+        endif()
+        get_target_property(options ${item} INTERFACE_COMPILE_OPTIONS)
+        if(options MATCHES "(^|;)-pthread(;|$)")
+            list(APPEND kind pthread)
+        endif()
+        get_target_property(type ${item} TYPE)
+        get_target_property(imported ${item} IMPORTED)
+        if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(calls ${item} LINK_LIBRARIES)
+            if(calls)
+                list(APPEND queue ${calls})
+            endif()
+        endif()
+        foreach(property IN ITEMS INTERFACE_LINK_LIBRARIES BRIMLET_AREA_LINKS)
+            get_target_property(calls ${item} ${property})
+            if(calls)
+                list(APPEND queue ${calls})
+            endif()
+        endforeach()
+    endwhile()
+    # Every test program links the test module.
+    list(REMOVE_ITEM kind test)
+    list(REMOVE_DUPLICATES kind)
+    list(SORT kind)
+    # Named for the application kind; another set of modules in the same folder and kind
+    # gets a number.
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" group "tests_${folder}")
+    if(NOT widgets IN_LIST kind)
+        if(gui IN_LIST kind)
+            string(APPEND group _gui)
+        else()
+            string(APPEND group _core)
+        endif()
+    endif()
+    set(base ${group})
+    set(number 1)
+    while(TARGET ${group})
+        get_target_property(group_kind ${group} BRIMLET_TEST_GROUP_KIND)
+        if(group_kind STREQUAL kind)
+            break()
+        endif()
+        math(EXPR number "${number} + 1")
+        set(group ${base}_${number})
+    endwhile()
+    set(BRIMLET_TEST_GROUP_KIND_${group} "${kind}" PARENT_SCOPE)
+    set(${out} ${group} PARENT_SCOPE)
+endfunction()
+
+# One CTest entry `test` that runs `command` (a target and its first arguments), through
+# `launcher` (a virtual display server's) where it needs one.
+function(brimlet_add_test test command launcher arguments timeout)
+    list(POP_FRONT command target)
+    add_test(NAME ${test} COMMAND ${launcher} $<TARGET_FILE:${target}> ${command} ${arguments})
     brimlet_test_environment(${test} environment)
     set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
 endfunction()

@@ -67,6 +67,7 @@
 #include <string>
 
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv;
 namespace PS = lodge::sysex::PS;
@@ -1558,5 +1559,5 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestToneBuilderRandomRun)
+BRIMLET_TEST_MAIN(TestToneBuilderRandomRun)
 #include "tst_tonebuilderrandomrun.moc"

@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::data::PsDataContainer;
@@ -819,5 +820,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorFormBase)
+BRIMLET_TEST_MAIN(TestEditorFormBase)
 #include "tst_editorformbase.moc"

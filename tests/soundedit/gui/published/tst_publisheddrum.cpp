@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -457,5 +458,5 @@ void TstPublishedDrum::coarseAndFineNeverSync()
     QCOMPARE(b->dcoFine->value(), fineBefore);
 }
 
-QTEST_MAIN(TstPublishedDrum)
+BRIMLET_TEST_MAIN(TstPublishedDrum)
 #include "tst_publisheddrum.moc"

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -852,5 +853,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHexLayerPage)
+BRIMLET_TEST_MAIN(TestHexLayerPage)
 #include "tst_hexlayerpage.moc"

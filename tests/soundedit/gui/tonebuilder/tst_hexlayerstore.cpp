@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -608,5 +609,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHexLayerStore)
+BRIMLET_TEST_MAIN(TestHexLayerStore)
 #include "tst_hexlayerstore.moc"

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+#include "TestMain.h"
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 using tonebuilder::areaOnKey;
@@ -224,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorBackground)
+BRIMLET_TEST_MAIN(TestToneEditorBackground)
 #include "tst_toneeditorbackground.moc"

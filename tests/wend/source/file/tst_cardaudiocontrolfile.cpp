@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <sys/mount.h>
+#include "TestMain.h"
 
 using namespace nuv::lodge::file;
 using nuv::lodge::etc::SdAudioFileAttribute;
@@ -688,5 +689,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCardAudioControlFile)
+BRIMLET_TEST_GUILESS_MAIN(TestCardAudioControlFile)
 #include "tst_cardaudiocontrolfile.moc"

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv::lodge;
 using data::KeyboardInfo;
@@ -805,5 +806,5 @@ void TestPackageContentsView::openAndSaveOnASilentDataFolder()
     QVERIFY2(calls().isEmpty(), qPrintable(calls()));
 }
 
-QTEST_MAIN(TestPackageContentsView)
+BRIMLET_TEST_MAIN(TestPackageContentsView)
 #include "tst_packagecontentsview.moc"

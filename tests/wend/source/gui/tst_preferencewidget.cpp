@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv;
 using lodge::etc::Settings;
@@ -572,5 +573,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPreferenceWidget)
+BRIMLET_TEST_MAIN(TestPreferenceWidget)
 #include "tst_preferencewidget.moc"

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <mutex>
 #include <thread>
+#include "TestMain.h"
 
 using namespace nuv::lodge::midi;
 using nuv::platform::MidiEndpointRef;
@@ -147,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSendWaits)
+BRIMLET_TEST_MAIN(TestSendWaits)
 #include "tst_sendwaits.moc"
