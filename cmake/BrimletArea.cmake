@@ -161,6 +161,10 @@ function(brimlet_test name)
             if(BRIMLET_TEST_UNITY)
                 set_target_properties(${group} PROPERTIES UNITY_BUILD ON
                     UNITY_BUILD_BATCH_SIZE ${BRIMLET_TEST_UNITY_BATCH_SIZE})
+                # In a batch each source is an included file, and GCC takes a test class
+                # with a member of a type from the source's anonymous namespace for a
+                # header's class that could be defined twice.
+                target_compile_options(${group} PRIVATE -Wno-subobject-linkage)
             endif()
         endif()
         target_sources(${group} PRIVATE ${ARG_SOURCES})
