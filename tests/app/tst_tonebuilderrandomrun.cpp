@@ -356,6 +356,7 @@ class TestToneBuilderRandomRun : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        tonebuilder::restorePagesWhenBuilt();
         m_homes.use();
         QStandardPaths::setTestModeEnabled(true);
         lodge::gui::applyApplicationFont();
