@@ -171,6 +171,12 @@ function(brimlet_test name)
         set(command ${name})
         add_executable(${name} ${ARG_SOURCES})
         brimlet_test_program(${name})
+        # A program of its own with many sources (the gallery's pages, the fuzz targets)
+        # compiles them in batches too.
+        if(BRIMLET_TEST_UNITY)
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                UNITY_BUILD_BATCH_SIZE ${BRIMLET_TEST_UNITY_BATCH_SIZE})
+        endif()
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LINKS})
     set_property(GLOBAL PROPERTY BRIMLET_TEST_TARGET_${name} ${target})
