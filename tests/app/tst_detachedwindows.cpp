@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using nuv::lodge::gui::DetachableTabWidget;
 using nuv::lodge::gui::MainWindow;
@@ -319,5 +320,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDetachedWindows)
+BRIMLET_TEST_MAIN(TestDetachedWindows)
 #include "tst_detachedwindows.moc"

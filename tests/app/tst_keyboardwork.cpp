@@ -249,6 +249,7 @@ class TestKeyboardWork : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        tonebuilder::restorePagesWhenBuilt();
         QStandardPaths::setTestModeEnabled(true);
         lodge::gui::applyApplicationFont();
         lodge::gui::MessageDialog::initialize();

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using nuv::lodge::gui::MainWindow;
 using nuv::lodge::gui::MessageDialog;
@@ -240,5 +241,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScaledIcons)
+BRIMLET_TEST_MAIN(TestScaledIcons)
 #include "tst_scaledicons.moc"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 // The application binary started twice on one home, as a user starts it on two displays
 // of one account, with message boxes answered by a preloaded helper.
@@ -151,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecondCopy)
+BRIMLET_TEST_GUILESS_MAIN(TestSecondCopy)
 #include "tst_secondcopy.moc"

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include "TestMain.h"
 
 using nuv::test::linesStartingWith;
 
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionManagerRoads)
+BRIMLET_TEST_GUILESS_MAIN(TestSessionManagerRoads)
 #include "tst_sessionmanager.moc"

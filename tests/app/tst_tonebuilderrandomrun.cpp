@@ -67,6 +67,7 @@
 #include <string>
 
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv;
 namespace PS = lodge::sysex::PS;
@@ -355,6 +356,7 @@ class TestToneBuilderRandomRun : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        tonebuilder::restorePagesWhenBuilt();
         m_homes.use();
         QStandardPaths::setTestModeEnabled(true);
         lodge::gui::applyApplicationFont();
@@ -1569,5 +1571,5 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestToneBuilderRandomRun)
+BRIMLET_TEST_MAIN(TestToneBuilderRandomRun)
 #include "tst_tonebuilderrandomrun.moc"

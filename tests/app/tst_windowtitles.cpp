@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using nuv::lodge::gui::MainWindow;
 using nuv::lodge::gui::MessageDialog;
@@ -93,5 +94,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWindowTitles)
+BRIMLET_TEST_MAIN(TestWindowTitles)
 #include "tst_windowtitles.moc"

@@ -36,7 +36,7 @@ const nuv::gallery::Samples layerToneSamples {
         {"|LAYERTONE_LAYERTONE_LFO_VIB_RATE|0", "70"},
 };
 
-const nuv::gallery::Samples patchSamples {
+const nuv::gallery::Samples publishedPatchSamples {
         {"0|PATCH_PART_TONE_NUM|0", "0"},
         {"1|PATCH_PART_TONE_NUM|0", "305"},
         {"2|PATCH_PART_TONE_NUM|0", "700"},
@@ -117,4 +117,4 @@ GALLERY_PAGE("published-patch",
                  host->resize(host->sizeHint().expandedTo({1500, 1150}));
                  return host;
              },
-             patchSamples);
+             publishedPatchSamples);

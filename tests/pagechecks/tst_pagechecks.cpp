@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include "TestMain.h"
 
 using nuv::test::cutTexts;
 using nuv::test::unreadableComboLists;
@@ -204,5 +205,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPageChecks)
+BRIMLET_TEST_MAIN(TestPageChecks)
 #include "tst_pagechecks.moc"

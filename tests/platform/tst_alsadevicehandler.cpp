@@ -18,6 +18,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include "TestMain.h"
 
 using namespace nuv::platform;
 using nuv::lodge::midi::DeviceHandler;
@@ -230,5 +231,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAlsaDeviceHandler)
+BRIMLET_TEST_MAIN(TestAlsaDeviceHandler)
 #include "tst_alsadevicehandler.moc"

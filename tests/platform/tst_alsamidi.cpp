@@ -9,6 +9,7 @@
 
 #include <future>
 #include <mutex>
+#include "TestMain.h"
 
 using nuv::test::bytes;
 
@@ -667,5 +668,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAlsaMidi)
+BRIMLET_TEST_MAIN(TestAlsaMidi)
 #include "tst_alsamidi.moc"

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <future>
+#include "TestMain.h"
 
 using namespace nuv::platform;
 namespace sequencer = nuv::test::sequencer;
@@ -267,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAlsaSequencer)
+BRIMLET_TEST_GUILESS_MAIN(TestAlsaSequencer)
 #include "tst_alsasequencer.moc"

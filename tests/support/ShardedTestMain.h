@@ -12,6 +12,8 @@
 #include <QMetaObject>
 #include <QtTest>
 
+#include "TestMain.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -83,13 +85,11 @@ inline int runShard(QObject *testObject, int argc, char **argv)
 
 // In place of QTEST_MAIN for a widget test object.
 #define BRIMLET_SHARDED_TEST_MAIN(TestObject)                                                  \
-    int main(int argc, char *argv[])                                                           \
-    {                                                                                          \
+    BRIMLET_TEST_ENTRY(TestObject,                                                             \
         QTest::Internal::callInitMain<TestObject>();                                           \
         QApplication app(argc, argv);                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
         QTEST_DISABLE_KEYPAD_NAVIGATION                                                        \
         TestObject tc;                                                                         \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return nuv::test::runShard(&tc, argc, argv);                                           \
-    }
+        return nuv::test::runShard(&tc, argc, argv);)

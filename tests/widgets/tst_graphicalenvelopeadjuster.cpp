@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
+#include "TestMain.h"
 
 namespace {
 
@@ -236,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGraphicalEnvelopeAdjuster)
+BRIMLET_TEST_MAIN(TestGraphicalEnvelopeAdjuster)
 #include "tst_graphicalenvelopeadjuster.moc"

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 
@@ -370,5 +371,5 @@ void TestSharedControls::radioGroupLookupIsExact()
     QCOMPARE(group.currentIndex(), -1);
 }
 
-QTEST_MAIN(TestSharedControls)
+BRIMLET_TEST_MAIN(TestSharedControls)
 #include "tst_sharedcontrols.moc"

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace WaveFixture;
 
@@ -527,5 +528,5 @@ void TestWaveArea::paintsHatchedInstrumentColumns()
     QCOMPARE(shot.pixel(2, 100), qRgb(255, 255, 255)); // below the drum scene: nothing
 }
 
-QTEST_MAIN(TestWaveArea)
+BRIMLET_TEST_MAIN(TestWaveArea)
 #include "tst_wavearea.moc"

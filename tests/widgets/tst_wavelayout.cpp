@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace WaveFixture;
 
@@ -1298,5 +1299,5 @@ void TestWaveLayout::randomLayoutsAgree()
     }
 }
 
-QTEST_MAIN(TestWaveLayout)
+BRIMLET_TEST_MAIN(TestWaveLayout)
 #include "tst_wavelayout.moc"

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 using nuv::lodge::data::KeyboardInfo;
@@ -612,5 +613,5 @@ void TestEditDataSelector::buttonTextFromWork()
     QCOMPARE(m_keyboard.receivedCount(lodge::sysex::IPR), shown.isEmpty() ? 0 : 2);
 }
 
-QTEST_MAIN(TestEditDataSelector)
+BRIMLET_TEST_MAIN(TestEditDataSelector)
 #include "tst_editdataselector.moc"

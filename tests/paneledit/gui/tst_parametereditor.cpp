@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv;
 using nuv::lodge::data::KeyboardInfo;
@@ -746,5 +747,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParameterEditor)
+BRIMLET_TEST_MAIN(TestParameterEditor)
 #include "tst_parametereditor.moc"

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using nuv::lodge::file::ZarnFile;
 using nuv::lodge::file::ZarnFileBody;
@@ -561,5 +562,5 @@ void TstParameterEditorData::otherPagesNotConverted()
     QCOMPARE(patch.container()->values(), patchBefore);
 }
 
-QTEST_MAIN(TstParameterEditorData)
+BRIMLET_TEST_MAIN(TstParameterEditorData)
 #include "tst_parametereditordata.moc"

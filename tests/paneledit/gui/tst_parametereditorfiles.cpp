@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using nuv::lodge::data::KeyboardInfo;
 using nuv::lodge::file::ZarnFileBody;
@@ -293,5 +294,5 @@ void TstParameterEditorFiles::savingWithoutStageSettingPage()
     QCOMPARE(m_patch->psData()->values(), before);
 }
 
-QTEST_MAIN(TstParameterEditorFiles)
+BRIMLET_TEST_MAIN(TstParameterEditorFiles)
 #include "tst_parametereditorfiles.moc"

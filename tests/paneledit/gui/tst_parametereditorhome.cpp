@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::rula::gui::ParameterEditorHomeWidget;
 using nuv::rula::gui::ParameterEditorHomeZoneWidget;
@@ -63,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestParameterEditorHome)
+BRIMLET_TEST_MAIN(TestParameterEditorHome)
 #include "tst_parametereditorhome.moc"

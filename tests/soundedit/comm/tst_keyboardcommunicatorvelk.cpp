@@ -22,6 +22,7 @@
 #include <optional>
 #include <future>
 #include <thread>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge::sysex;
@@ -764,5 +765,5 @@ void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor()
     m_keyboard.setPersistentFault({});
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardCommunicatorVelk)
+BRIMLET_TEST_GUILESS_MAIN(TestKeyboardCommunicatorVelk)
 #include "tst_keyboardcommunicatorvelk.moc"

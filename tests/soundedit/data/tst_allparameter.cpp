@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -335,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAllParameter)
+BRIMLET_TEST_GUILESS_MAIN(TstAllParameter)
 #include "tst_allparameter.moc"

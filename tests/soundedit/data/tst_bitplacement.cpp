@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstBitPlacement)
+BRIMLET_TEST_GUILESS_MAIN(TstBitPlacement)
 #include "tst_bitplacement.moc"

@@ -7,6 +7,7 @@
 #include "VelkSession.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::test::strategy;
 using nuv::test::KeyboardSimulator;
@@ -412,5 +413,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDrumEdit)
+BRIMLET_TEST_GUILESS_MAIN(TestDrumEdit)
 #include "tst_drumedit.moc"

@@ -5,6 +5,7 @@
 
 #include <thread>
 #include <vector>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 
@@ -365,5 +366,5 @@ void TstDspCatalogue::userDefaultsFitAndEnumerationsCoverTheRange()
     QCOMPARE(list.searchById(11)->parameters.at(0).type->getString(1), QString("Fast"));
 }
 
-QTEST_GUILESS_MAIN(TstDspCatalogue)
+BRIMLET_TEST_GUILESS_MAIN(TstDspCatalogue)
 #include "tst_dspcatalogue.moc"

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -239,5 +240,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstExports)
+BRIMLET_TEST_GUILESS_MAIN(TstExports)
 #include "tst_exports.moc"

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include "TestMain.h"
 
 using namespace nuv::test::strategy;
 using nuv::test::KeyboardSimulator;
@@ -162,5 +163,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHexLayerEdit)
+BRIMLET_TEST_GUILESS_MAIN(TestHexLayerEdit)
 #include "tst_hexlayeredit.moc"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstItemStrings)
+BRIMLET_TEST_GUILESS_MAIN(TstItemStrings)
 #include "tst_itemstrings.moc"

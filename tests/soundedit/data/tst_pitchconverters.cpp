@@ -1,6 +1,7 @@
 #include "PsDataConverter.h"
 
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 
@@ -143,5 +144,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPitchConverters)
+BRIMLET_TEST_GUILESS_MAIN(TstPitchConverters)
 #include "tst_pitchconverters.moc"

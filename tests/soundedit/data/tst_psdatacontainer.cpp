@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -356,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPsDataContainer)
+BRIMLET_TEST_GUILESS_MAIN(TstPsDataContainer)
 #include "tst_psdatacontainer.moc"

@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -243,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPsFileLoading)
+BRIMLET_TEST_MAIN(TstPsFileLoading)
 #include "tst_psfileloading.moc"

@@ -1,6 +1,7 @@
 #include "PsStructSizeHandler.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::velk::data::PsStructSizeHandler;
 namespace PS = nuv::lodge::sysex::PS;
@@ -36,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPsStructSize)
+BRIMLET_TEST_GUILESS_MAIN(TestPsStructSize)
 #include "tst_psstructsize.moc"

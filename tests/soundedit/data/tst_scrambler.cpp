@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScrambler)
+BRIMLET_TEST_GUILESS_MAIN(TestScrambler)
 #include "tst_scrambler.moc"

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include "TestMain.h"
 
 using namespace nuv::test::strategy;
 using nuv::test::KeyboardSimulator;
@@ -428,5 +429,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTimbreEdit)
+BRIMLET_TEST_GUILESS_MAIN(TestTimbreEdit)
 #include "tst_timbreedit.moc"

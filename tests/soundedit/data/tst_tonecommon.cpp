@@ -3,6 +3,7 @@
 #include "ToneCommon.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 using nuv::test::KeyboardSimulator;
@@ -77,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToneCommon)
+BRIMLET_TEST_GUILESS_MAIN(TestToneCommon)
 #include "tst_tonecommon.moc"

@@ -8,6 +8,7 @@
 #include "VelkSession.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::test::strategy;
 using nuv::test::KeyboardSimulator;
@@ -510,5 +511,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToneEditDelegate)
+BRIMLET_TEST_GUILESS_MAIN(TestToneEditDelegate)
 #include "tst_toneeditdelegate.moc"

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <zlib.h>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 using namespace nuv::test::tone;
@@ -438,5 +439,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToneFileWriter)
+BRIMLET_TEST_GUILESS_MAIN(TestToneFileWriter)
 #include "tst_tonefilewriter.moc"

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <optional>
+#include "TestMain.h"
 
 using namespace nuv::test::strategy;
 using nuv::lodge::file::WaveFileHeader;
@@ -641,5 +642,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToneLoad)
+BRIMLET_TEST_GUILESS_MAIN(TestToneLoad)
 #include "tst_toneload.moc"

@@ -1,6 +1,7 @@
 #include "TvaEnvelopeCalculator.h"
 
 #include <QTest>
+#include "TestMain.h"
 
 using nuv::velk::data::TvaEnvelopeCalculator;
 
@@ -66,5 +67,5 @@ void TstTvaEnvelopeCalculator::times()
     QVERIFY2(qAbs(got - seconds) <= qMax(1e-4, seconds * 1e-5), qPrintable(QString::number(got)));
 }
 
-QTEST_APPLESS_MAIN(TstTvaEnvelopeCalculator)
+BRIMLET_TEST_APPLESS_MAIN(TstTvaEnvelopeCalculator)
 #include "tst_tvaenvelopecalculator.moc"

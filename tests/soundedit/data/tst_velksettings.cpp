@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -156,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVelkSettings)
+BRIMLET_TEST_GUILESS_MAIN(TstVelkSettings)
 #include "tst_velksettings.moc"

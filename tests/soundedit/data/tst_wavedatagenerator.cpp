@@ -6,21 +6,19 @@
 
 #include "DirectoryManager.h"
 #include "FileSizeLimit.h"
+#include "ToneFixtures.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using nuv::test::tone::readAll;
 
 QByteArray bytes(int n, int seed = 1)
 {
@@ -350,5 +348,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstWaveDataGenerator)
+BRIMLET_TEST_MAIN(TstWaveDataGenerator)
 #include "tst_wavedatagenerator.moc"

@@ -8,11 +8,13 @@
 #include "PsStructSizeHandler.h"
 #include "ScramblerKey.h"
 #include "Settings.h"
+#include "ToneFixtures.h"
 #include "UserWaveFileGenerator.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -25,11 +27,7 @@ quint32 u32(const QByteArray &b, int at)
             | quint32(uchar(b[at + 3])) << 24;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using nuv::test::tone::readAll;
 
 } // namespace
 
@@ -210,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstWaveFileGenerator)
+BRIMLET_TEST_MAIN(TstWaveFileGenerator)
 #include "tst_wavefilegenerator.moc"

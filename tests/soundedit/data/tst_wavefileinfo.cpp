@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 using nuv::test::aiffFile;
@@ -356,5 +357,5 @@ void TestWaveFileInfo::forgedLengthIsNotAllocated()
     QCOMPARE(got.left(samples.size()), samples);
 }
 
-QTEST_GUILESS_MAIN(TestWaveFileInfo)
+BRIMLET_TEST_GUILESS_MAIN(TestWaveFileInfo)
 #include "tst_wavefileinfo.moc"

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::data;
 
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWavePlacement)
+BRIMLET_TEST_GUILESS_MAIN(TestWavePlacement)
 #include "tst_waveplacement.moc"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::data::PsAllParameterHandler;
@@ -104,5 +105,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBintempGen)
+BRIMLET_TEST_GUILESS_MAIN(TestBintempGen)
 #include "tst_bintempgen.moc"

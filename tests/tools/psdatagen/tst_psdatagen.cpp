@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include "TestMain.h"
 
 // The committed resources are exactly what the generator makes, and they keep the
 // layout's figures.
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPsDataGen)
+BRIMLET_TEST_GUILESS_MAIN(TstPsDataGen)
 #include "tst_psdatagen.moc"

@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QtTest>
+#include "TestMain.h"
 
 // The committed stand-in resources must be exactly what the generator makes, so that
 // a change to either shows up here.
@@ -31,5 +32,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGeneratedResources)
+BRIMLET_TEST_GUILESS_MAIN(TestGeneratedResources)
 #include "tst_generatedresources.moc"

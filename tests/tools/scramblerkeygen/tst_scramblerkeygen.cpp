@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include "TestMain.h"
 
 // The committed key table must be exactly what the generator makes.
 class TestScramblerKeyGen : public QObject
@@ -17,5 +18,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScramblerKeyGen)
+BRIMLET_TEST_GUILESS_MAIN(TestScramblerKeyGen)
 #include "tst_scramblerkeygen.moc"

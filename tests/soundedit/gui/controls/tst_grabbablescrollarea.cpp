@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 
@@ -149,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstGrabbableScrollArea)
+BRIMLET_TEST_MAIN(TstGrabbableScrollArea)
 #include "tst_grabbablescrollarea.moc"

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QTest>
+#include "TestMain.h"
 
 using nuv::velk::gui::KeySplitView;
 
@@ -168,5 +169,5 @@ void TstKeySplitView::tints()
     }
 }
 
-QTEST_MAIN(TstKeySplitView)
+BRIMLET_TEST_MAIN(TstKeySplitView)
 #include "tst_keysplitview.moc"

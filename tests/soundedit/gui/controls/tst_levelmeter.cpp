@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 
@@ -125,5 +126,5 @@ void TestLevelMeter::paintsBarsAndHover()
     QVERIFY(lit.red() > 0 && lit.red() == lit.green());
 }
 
-QTEST_MAIN(TestLevelMeter)
+BRIMLET_TEST_MAIN(TestLevelMeter)
 #include "tst_levelmeter.moc"

@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 
@@ -176,5 +177,5 @@ void TestLookupComboBox::psListNumbersRows()
     QCOMPARE(box.currentText(), QString("one"));
 }
 
-QTEST_MAIN(TestLookupComboBox)
+BRIMLET_TEST_MAIN(TestLookupComboBox)
 #include "tst_lookupcombobox.moc"

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <climits>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::sysex::PS::ParameterAttrib;
@@ -314,5 +315,5 @@ void TestSimpleFader::dspFaderShiftsBothWays()
     QCOMPARE(values.last().at(0).toULongLong(), 3ULL);
 }
 
-QTEST_MAIN(TestSimpleFader)
+BRIMLET_TEST_MAIN(TestSimpleFader)
 #include "tst_simplefader.moc"

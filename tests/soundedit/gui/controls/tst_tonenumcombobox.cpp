@@ -1,6 +1,7 @@
 #include "ToneNumComboBox.h"
 
 #include <QTest>
+#include "TestMain.h"
 
 using nuv::velk::gui::ToneNumComboBox;
 
@@ -98,5 +99,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstToneNumComboBox)
+BRIMLET_TEST_MAIN(TstToneNumComboBox)
 #include "tst_tonenumcombobox.moc"

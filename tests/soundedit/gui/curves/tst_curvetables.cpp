@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -683,5 +684,5 @@ void TstCurveTables::oddNodeData()
     }
 }
 
-QTEST_MAIN(TstCurveTables)
+BRIMLET_TEST_MAIN(TstCurveTables)
 #include "tst_curvetables.moc"

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -503,5 +504,5 @@ void TstStretchTune::tonePage()
     QCOMPARE(values[0], 700);
 }
 
-QTEST_MAIN(TstStretchTune)
+BRIMLET_TEST_MAIN(TstStretchTune)
 #include "tst_stretchtune.moc"

@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -649,5 +650,5 @@ void TstDrumTonePages::lowerPanelDepthsSwitchesAndDsp()
     QVERIFY(ui->dspEditButton->isEnabled());
 }
 
-QTEST_MAIN(TstDrumTonePages)
+BRIMLET_TEST_MAIN(TstDrumTonePages)
 #include "tst_drumtonepages.moc"

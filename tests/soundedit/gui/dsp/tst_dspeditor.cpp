@@ -19,6 +19,7 @@
 #include "ToneDspEditorWidgetForPublish.h"
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -680,5 +681,5 @@ void TstDspEditor::publishedTonePage()
     QVERIFY(m_page->form()->groupBox7bit->minimumHeight() > 0);
 }
 
-QTEST_MAIN(TstDspEditor)
+BRIMLET_TEST_MAIN(TstDspEditor)
 #include "tst_dspeditor.moc"

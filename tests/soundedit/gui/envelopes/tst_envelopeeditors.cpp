@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -617,5 +618,5 @@ void TstEnvelopeEditors::lfoSilentKeyboard()
     QCOMPARE(m_keyboard->receivedCount(sysex::IPR), 1);
 }
 
-QTEST_MAIN(TstEnvelopeEditors)
+BRIMLET_TEST_MAIN(TstEnvelopeEditors)
 #include "tst_envelopeeditors.moc"

@@ -34,6 +34,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::data::PsDataContainer;

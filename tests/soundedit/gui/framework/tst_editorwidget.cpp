@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::gui::WaitingNotifierWindow;
@@ -871,5 +872,5 @@ void TstEditorWidget::bulkSessionCheck()
     QCOMPARE(m_messages.count(int(nuv::lodge::gui::MessageDialog::Type::KeyboardBusy)), busyBoxes);
 }
 
-QTEST_MAIN(TstEditorWidget)
+BRIMLET_TEST_MAIN(TstEditorWidget)
 #include "tst_editorwidget.moc"

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 
@@ -213,5 +214,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstUndoBuffer)
+BRIMLET_TEST_MAIN(TstUndoBuffer)
 #include "tst_undobuffer.moc"

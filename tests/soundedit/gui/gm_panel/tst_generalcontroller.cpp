@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <functional>
+#include "TestMain.h"
 
 using nuv::test::KeyboardSimulator;
 using nuv::velk::comm::KeyboardCommunicatorVelk;
@@ -477,5 +478,5 @@ void TestGeneralController::manualSenderRandomInput()
     }
 }
 
-QTEST_MAIN(TestGeneralController)
+BRIMLET_TEST_MAIN(TestGeneralController)
 #include "tst_generalcontroller.moc"

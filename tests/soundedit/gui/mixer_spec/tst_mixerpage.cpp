@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -481,5 +482,5 @@ void TstMixerPage::masterStrip()
     QCOMPARE(m_container->getDataAsPsValue("|PATCH_MASTER_VOLUME|0"), unsigned(volume->value()));
 }
 
-QTEST_MAIN(TstMixerPage)
+BRIMLET_TEST_MAIN(TstMixerPage)
 #include "tst_mixerpage.moc"

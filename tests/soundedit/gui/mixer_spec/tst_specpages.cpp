@@ -13,6 +13,7 @@
 
 #include <QMap>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -350,5 +351,5 @@ void TstSpecPages::lentKnobs()
     QVERIFY(nuv::test::sentParameters(*m_keyboard, PS::SPEC).isEmpty());
 }
 
-QTEST_MAIN(TstSpecPages)
+BRIMLET_TEST_MAIN(TstSpecPages)
 #include "tst_specpages.moc"

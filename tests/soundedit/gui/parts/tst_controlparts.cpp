@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 
@@ -306,5 +307,5 @@ void TestControlParts::hiddenPartKeepsText()
     QCOMPARE(hidden.lastValue(), QString("loud"));
 }
 
-QTEST_MAIN(TestControlParts)
+BRIMLET_TEST_MAIN(TestControlParts)
 #include "tst_controlparts.moc"

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <cmath>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::sysex::PS::ParameterAttrib;
@@ -191,5 +192,5 @@ void TestDialParts::masterTuneInHertz()
     QCOMPARE(dial.getDisplayString(dial.value()), face);
 }
 
-QTEST_MAIN(TestDialParts)
+BRIMLET_TEST_MAIN(TestDialParts)
 #include "tst_dialparts.moc"

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 namespace PS = nuv::lodge::sysex::PS;
@@ -284,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEditorParts)
+BRIMLET_TEST_MAIN(TstEditorParts)
 #include "tst_editorparts.moc"

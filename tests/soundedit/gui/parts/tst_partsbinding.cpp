@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -33,14 +34,14 @@ unsigned toneId(const char *name)
     return PS::PsUtility::stringToId(PS::TONE, QLatin1String(name));
 }
 
-class TonePage : public EditorWidgetBase
+class BindingPage : public EditorWidgetBase
 {
 public:
     using EditorWidgetBase::EditorWidgetBase;
     PS::Category category() const override { return PS::TONE; }
 };
 
-class TextHidden : public EditorPartsHidden
+class BindingTextHidden : public EditorPartsHidden
 {
 public:
     using EditorPartsHidden::EditorPartsHidden;
@@ -58,7 +59,7 @@ class TestPartsBinding : public QObject
     Q_OBJECT
 
     KeyboardSimulator m_keyboard;
-    TonePage *m_page = nullptr;
+    BindingPage *m_page = nullptr;
     PsDataContainer *m_container = nullptr;
     SimpleFader *m_fader = nullptr;
     EditorPartsDial2 *m_dial = nullptr;
@@ -68,7 +69,7 @@ class TestPartsBinding : public QObject
     EditorPartsMenuButton *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;
     LookupComboBox *m_lookup = nullptr;
-    TextHidden *m_hidden = nullptr;
+    BindingTextHidden *m_hidden = nullptr;
 
     int sends() const { return m_keyboard.receivedCount(nuv::lodge::sysex::IPS); }
     void settle()
@@ -100,7 +101,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_page = new TonePage;
+        m_page = new BindingPage;
         m_page->resize(400, 400);
         m_container = new PsDataContainer(PS::TONE, m_page);
         m_fader = new SimpleFader(m_page);
@@ -117,7 +118,7 @@ private Q_SLOTS:
         m_menuButton->assignMenu(m_menu);
         m_lookup = new LookupComboBox(m_page);
         m_lookup->setGeometry(100, 40, 160, 24);
-        m_hidden = new TextHidden(m_page);
+        m_hidden = new BindingTextHidden(m_page);
 
         m_page->setupParts(m_fader, toneId("TONE_TONE_LEVEL"), {}, 0);
         m_page->setupParts(m_dial, toneId("TONE_TONE_KEYON_PRONOUNCE_KFF_TOUCH_SENS"), {}, 0);
@@ -261,5 +262,5 @@ void TestPartsBinding::reloadShowsStoredValuesWithoutSending()
     QCOMPARE(m_hidden->getWidgetValueAsString(), QString("3"));
 }
 
-QTEST_MAIN(TestPartsBinding)
+BRIMLET_TEST_MAIN(TestPartsBinding)
 #include "tst_partsbinding.moc"

@@ -8,6 +8,7 @@
 #include "VelkSession.h"
 
 #include <QTest>
+#include "TestMain.h"
 
 using nuv::test::KeyboardSimulator;
 using nuv::velk::data::PsDataContainer;
@@ -136,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstControllerReset)
+BRIMLET_TEST_MAIN(TstControllerReset)
 #include "tst_controllerreset.moc"

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QTest>
 #include <QToolButton>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -440,5 +441,5 @@ void TstPatchCommon::phraseSelection()
     QCOMPARE(m_container->getDataAsPsValue(patchKey("PATCH_ETC_PHRASE_SEQ_NUMBER")), 3u);
 }
 
-QTEST_MAIN(TstPatchCommon)
+BRIMLET_TEST_MAIN(TstPatchCommon)
 #include "tst_patchcommon.moc"

@@ -13,6 +13,7 @@
 #include "ui_PatchSystemEffectWidget.h"
 
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -316,5 +317,5 @@ void TstPatchEffects::rebuildFollowsModel()
     QCOMPARE(ui->EQHighFrequency->itemText(7), QStringLiteral("10kHz"));
 }
 
-QTEST_MAIN(TstPatchEffects)
+BRIMLET_TEST_MAIN(TstPatchEffects)
 #include "tst_patcheffects.moc"

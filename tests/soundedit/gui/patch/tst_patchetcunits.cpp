@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -537,5 +538,5 @@ void TstPatchEtcUnits::effectReloadsOnlyReverbType()
     PsItemStringTable::s_instance.assign({PS::PATCH, 128}, {});
 }
 
-QTEST_MAIN(TstPatchEtcUnits)
+BRIMLET_TEST_MAIN(TstPatchEtcUnits)
 #include "tst_patchetcunits.moc"

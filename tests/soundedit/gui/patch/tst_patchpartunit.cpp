@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::sentParameters;
@@ -335,5 +336,5 @@ void TstPatchPartUnit::withoutSynchroniser()
     m_container = pageContainer;
 }
 
-QTEST_MAIN(TstPatchPartUnit)
+BRIMLET_TEST_MAIN(TstPatchPartUnit)
 #include "tst_patchpartunit.moc"

@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -690,5 +691,5 @@ void TstPatchZone::reloadKeepsLoadedRange()
     QCOMPARE(m_zone->keyboard()->zoneLow(0), 68);
 }
 
-QTEST_MAIN(TstPatchZone)
+BRIMLET_TEST_MAIN(TstPatchZone)
 #include "tst_patchzone.moc"

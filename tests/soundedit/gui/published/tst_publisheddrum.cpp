@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -37,7 +38,7 @@ using Block = QVector<unsigned short>;
 
 namespace {
 
-QString key(unsigned id, Block block) { return PsDataContainer::getKey(PS::DRUM, id, block, 0); }
+QString drumKey(unsigned id, Block block) { return PsDataContainer::getKey(PS::DRUM, id, block, 0); }
 
 int namedObjects(QObject *root)
 {
@@ -174,7 +175,7 @@ void TstPublishedDrum::pitchAttackCurve()
     auto *d = unit(2)->form()->pitchAttackTime;
     d->setValue(dial == 0 ? 1 : 0);
     d->setValue(dial);
-    QCOMPARE(m_container->getDataAsPsValue(key(17, {2, 1})), unsigned(stored));
+    QCOMPARE(m_container->getDataAsPsValue(drumKey(17, {2, 1})), unsigned(stored));
     m_container->lock();
     page()->reload();
     QCOMPARE(d->value(), dial);
@@ -215,7 +216,7 @@ void TstPublishedDrum::doubleRange()
     m_keyboard->clearLog();
     d->setValue(dial - 1);
     d->setValue(dial);
-    QCOMPARE(m_container->getDataAsPsValue(key(id, {1})), stored);
+    QCOMPARE(m_container->getDataAsPsValue(drumKey(id, {1})), stored);
     const auto sent = nuv::test::sentParameters(*m_keyboard, PS::DRUM);
     QVERIFY(!sent.isEmpty());
     QCOMPARE(sent.last().value, stored);
@@ -236,7 +237,7 @@ void TstPublishedDrum::tunePair()
     u->dcoFine->setValue(511);
     u->dcoCoarse->setValue(1);
     // Semitone count 0 with fraction 511.
-    QCOMPARE(m_container->getDataAsPsValue(key(5, {0})), 511u);
+    QCOMPARE(m_container->getDataAsPsValue(drumKey(5, {0})), 511u);
     QCOMPARE(u->dcoFine->value(), 511);
     m_container->lock();
     page()->reload();
@@ -289,7 +290,7 @@ void TstPublishedDrum::instrumentChoice()
     unit(4)->changeInstBlock(40);
     nuv::test::settleVelk();
     m_keyboard->clearLog();
-    const QString before = m_container->getData(key(15, {40}));
+    const QString before = m_container->getData(drumKey(15, {40}));
     auto *comm = nuv::velk::comm::KeyboardCommunicatorVelk::instance();
     if (busy)
         comm->registerWaitCommand(1200, nuv::lodge::comm::CommandQueue::Normal);
@@ -313,9 +314,9 @@ void TstPublishedDrum::instrumentChoice()
     if (accepted) {
         QCOMPARE(drum.first().id, 15u);
         QCOMPARE(drum.first().block0, 40u);
-        QCOMPARE(m_container->getData(key(15, {40})), QStringLiteral("3"));
+        QCOMPARE(m_container->getData(drumKey(15, {40})), QStringLiteral("3"));
     } else {
-        QCOMPARE(m_container->getData(key(15, {40})), before);
+        QCOMPARE(m_container->getData(drumKey(15, {40})), before);
     }
     QList<QPair<unsigned, unsigned>> memory;
     for (const auto &p : system)
@@ -342,7 +343,7 @@ void TstPublishedDrum::changeInstBlock()
     QCOMPARE(u->form()->instGroupBox->title(), QStringLiteral("C  4"));
     // Edits now land on key 60.
     u->form()->reverbSend->setValue(99);
-    QCOMPARE(m_container->getData(key(12, {60})), QStringLiteral("99"));
+    QCOMPARE(m_container->getData(drumKey(12, {60})), QStringLiteral("99"));
 }
 
 void TstPublishedDrum::envelopeData_data()
@@ -457,5 +458,5 @@ void TstPublishedDrum::coarseAndFineNeverSync()
     QCOMPARE(b->dcoFine->value(), fineBefore);
 }
 
-QTEST_MAIN(TstPublishedDrum)
+BRIMLET_TEST_MAIN(TstPublishedDrum)
 #include "tst_publisheddrum.moc"

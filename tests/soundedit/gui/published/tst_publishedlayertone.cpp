@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -264,5 +265,5 @@ void TstPublishedLayerTone::specLink()
     QVERIFY(nuv::test::sentParameters(*m_keyboard, PS::SPEC).isEmpty());
 }
 
-QTEST_MAIN(TstPublishedLayerTone)
+BRIMLET_TEST_MAIN(TstPublishedLayerTone)
 #include "tst_publishedlayertone.moc"

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::lodge::data::KeyboardInfo;
@@ -335,5 +336,5 @@ void TstPublishedPatch::toneDialog()
     m_keyboard->setParameter(at, {1});
 }
 
-QTEST_MAIN(TstPublishedPatch)
+BRIMLET_TEST_MAIN(TstPublishedPatch)
 #include "tst_publishedpatch.moc"

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::velk::data::PsItemStringTable;
@@ -557,5 +558,5 @@ void TstWyPages::wyPianoChannelEnable()
     QVERIFY(form->layerEnable->isEnabled());
 }
 
-QTEST_MAIN(TstWyPages)
+BRIMLET_TEST_MAIN(TstWyPages)
 #include "tst_wypages.moc"

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -345,5 +346,5 @@ void TstMelodyPianoPages::pianoLayerEnable()
     QCOMPARE(sent(0, {0}), 1u);
 }
 
-QTEST_MAIN(TstMelodyPianoPages)
+BRIMLET_TEST_MAIN(TstMelodyPianoPages)
 #include "tst_melodypianopages.moc"

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -479,5 +480,5 @@ void TstSplitPages::waveSplitCopyPaste()
     QCOMPARE(m_container->getDataAsUInt(30, {11}, 0), 95u);
 }
 
-QTEST_MAIN(TstSplitPages)
+BRIMLET_TEST_MAIN(TstSplitPages)
 #include "tst_splitpages.moc"

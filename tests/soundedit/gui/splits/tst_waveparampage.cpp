@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::data::PsDataContainer;
@@ -238,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWaveParamPage)
+BRIMLET_TEST_MAIN(TestWaveParamPage)
 #include "tst_waveparampage.moc"

@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::velk::gui;
 using nuv::test::KeyboardSimulator;
@@ -641,5 +642,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstMemoryMonitors)
+BRIMLET_TEST_MAIN(TstMemoryMonitors)
 #include "tst_memorymonitors.moc"

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::velk::data::HeavyProcessMessenger;
 using nuv::velk::gui::ProgressBarForm;
@@ -144,5 +145,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProgressBarForm)
+BRIMLET_TEST_MAIN(TestProgressBarForm)
 #include "tst_progressbarform.moc"

@@ -87,10 +87,13 @@ inline void restoreBuiltPage(nuv::velk::gui::ToneEditorWidgetForPublish &page)
              "the page's last edit was not restored");
 }
 
-// Every page a test builds is restored before the test goes on, as a user's is once the
-// window shows; a test of the start itself sets a hook of its own.
-inline const bool pagesRestoredWhenBuilt =
-        (nuv::velk::gui::ToneEditorWidgetForPublish::setBuiltHook(restoreBuiltPage), true);
+// Every page the test builds from here on is restored before the test goes on, as a
+// user's is once the window shows; a test of the start itself sets a hook of its own.
+// Set by the test, not as the program starts: a test program can hold other tests.
+inline void restorePagesWhenBuilt()
+{
+    nuv::velk::gui::ToneEditorWidgetForPublish::setBuiltHook(restoreBuiltPage);
+}
 
 // Texts of the page's message boxes that are showing.
 inline QStringList boxTexts(QWidget *page)
@@ -155,6 +158,8 @@ struct PrivateHomes
 // The homes, data folder and simulated keyboard a page test runs against.
 struct PageSession : PrivateHomes
 {
+    PageSession() { restorePagesWhenBuilt(); }
+
     QTemporaryDir data;
     QTemporaryDir waves;
     nuv::test::KeyboardSimulator keyboard;

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -213,6 +214,7 @@ class TestHexLayerPage : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        tonebuilder::restorePagesWhenBuilt();
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
@@ -852,5 +854,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHexLayerPage)
+BRIMLET_TEST_MAIN(TestHexLayerPage)
 #include "tst_hexlayerpage.moc"

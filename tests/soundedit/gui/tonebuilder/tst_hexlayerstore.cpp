@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -190,6 +191,7 @@ class TestHexLayerStore : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        tonebuilder::restorePagesWhenBuilt();
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         // The home on the temporary folders' volume: a tone file that Convert replaces
@@ -608,5 +610,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHexLayerStore)
+BRIMLET_TEST_MAIN(TestHexLayerStore)
 #include "tst_hexlayerstore.moc"

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+#include "TestMain.h"
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 using tonebuilder::areaOnKey;
@@ -274,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorBackground)
+BRIMLET_TEST_MAIN(TestToneEditorBackground)
 #include "tst_toneeditorbackground.moc"

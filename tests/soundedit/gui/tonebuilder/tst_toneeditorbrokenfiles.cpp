@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -114,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorBrokenFiles)
+BRIMLET_TEST_MAIN(TestToneEditorBrokenFiles)
 #include "tst_toneeditorbrokenfiles.moc"

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::data::WaveFileInfo;
@@ -628,5 +629,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorDisk)
+BRIMLET_TEST_MAIN(TestToneEditorDisk)
 #include "tst_toneeditordisk.moc"

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QSpinBox>
 #include <QtTest>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -336,5 +337,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorDrum)
+BRIMLET_TEST_MAIN(TestToneEditorDrum)
 #include "tst_toneeditordrum.moc"

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::test::KeyboardSimulator;
@@ -314,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorInst)
+BRIMLET_TEST_MAIN(TestToneEditorInst)
 #include "tst_toneeditorinst.moc"

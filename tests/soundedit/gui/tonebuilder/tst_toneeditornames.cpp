@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QtTest>
+#include "TestMain.h"
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 using nuv::lodge::etc::MountTable;
@@ -316,5 +317,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorNames)
+BRIMLET_TEST_MAIN(TestToneEditorNames)
 #include "tst_toneeditornames.moc"

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::lodge::gui::DetachableTabWidget;
@@ -298,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorOpen)
+BRIMLET_TEST_MAIN(TestToneEditorOpen)
 #include "tst_toneeditoropen.moc"

@@ -157,6 +157,7 @@ class TestToneEditorPage : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        tonebuilder::restorePagesWhenBuilt();
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         // The home on the temporary folders' volume: a tone file that Convert replaces

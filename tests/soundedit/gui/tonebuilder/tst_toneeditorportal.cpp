@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QtTest>
+#include "TestMain.h"
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 
@@ -79,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorPortal)
+BRIMLET_TEST_MAIN(TestToneEditorPortal)
 #include "tst_toneeditorportal.moc"

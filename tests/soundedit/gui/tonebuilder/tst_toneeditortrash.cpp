@@ -30,6 +30,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using Page = nuv::velk::gui::ToneEditorWidgetForPublish;
 
@@ -634,5 +635,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneEditorTrash)
+BRIMLET_TEST_MAIN(TestToneEditorTrash)
 #include "tst_toneeditortrash.moc"

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QtTest>
+#include "TestMain.h"
 
 namespace {
 
@@ -792,5 +793,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToneForm)
+BRIMLET_TEST_MAIN(TestToneForm)
 #include "tst_toneform.moc"

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::data::PsDataContainer;
@@ -206,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorWindows)
+BRIMLET_TEST_MAIN(TestEditorWindows)
 #include "tst_editorwindows.moc"

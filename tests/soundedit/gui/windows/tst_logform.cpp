@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::velk::gui::LogForm;
 
@@ -146,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogForm)
+BRIMLET_TEST_MAIN(TestLogForm)
 #include "tst_logform.moc"

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <mutex>
+#include "TestMain.h"
 
 using nuv::lodge::midi::DeviceHandler;
 using nuv::platform::MidiEndpointRef;
@@ -276,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPreferenceDialog)
+BRIMLET_TEST_MAIN(TestPreferenceDialog)
 #include "tst_preferencedialog.moc"

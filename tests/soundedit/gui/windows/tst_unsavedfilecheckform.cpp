@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
+#include "TestMain.h"
 
 namespace PS = nuv::lodge::sysex::PS;
 using nuv::velk::gui::UnsavedFileCheckForm;
@@ -127,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUnsavedFileCheckForm)
+BRIMLET_TEST_MAIN(TestUnsavedFileCheckForm)
 #include "tst_unsavedfilecheckform.moc"

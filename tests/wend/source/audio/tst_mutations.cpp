@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::audio;
 using namespace wavefixture;
@@ -149,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMutations)
+BRIMLET_TEST_GUILESS_MAIN(TestMutations)
 #include "tst_mutations.moc"

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::audio;
 
@@ -206,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNdpcm)
+BRIMLET_TEST_GUILESS_MAIN(TestNdpcm)
 #include "tst_ndpcm.moc"

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <vector>
+#include "TestMain.h"
 
 using nuv::lodge::audio::SampleFileConversion;
 using nuv::lodge::etc::FileSystemCalls;
@@ -307,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSampleFileConversion)
+BRIMLET_TEST_GUILESS_MAIN(TestSampleFileConversion)
 #include "tst_samplefileconversion.moc"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include "TestMain.h"
 
 using namespace nuv::lodge::audio;
 using namespace wavefixture;
@@ -390,5 +391,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSamplingRate)
+BRIMLET_TEST_GUILESS_MAIN(TestSamplingRate)
 #include "tst_samplingrate.moc"

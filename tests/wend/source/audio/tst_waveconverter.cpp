@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <thread>
+#include "TestMain.h"
 
 using namespace nuv::lodge::audio;
 using namespace wavefixture;
@@ -372,5 +373,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWaveConverter)
+BRIMLET_TEST_GUILESS_MAIN(TestWaveConverter)
 #include "tst_waveconverter.moc"

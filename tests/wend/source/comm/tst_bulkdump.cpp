@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -142,7 +143,7 @@ private:
     bool m_answer;
 };
 
-class Receiver : public QObject
+class DumpReceiver : public QObject
 {
     Q_OBJECT
 
@@ -857,7 +858,7 @@ void TestBulkDump::facadeSignalsAndBatchEnd()
 {
     m_areas.removeArea(PS::PATCH, PS::User, 2);
     m_areas.removeArea(PS::PHRASEDIR, PS::User, 5);
-    Receiver receiver;
+    DumpReceiver receiver;
     KeyboardCommunicator::ConnectInfo info {&receiver,
                                             SLOT(startedSlot(QVariant)),
                                             SLOT(finishedSlot(QVariant)),
@@ -955,7 +956,7 @@ void TestBulkDump::quitDropsTransfersBehindAFailingOne()
     for (int round = 0; round < 3; ++round) {
         QSemaphore gone;
         QObject context;
-        Receiver failing;
+        DumpReceiver failing;
         KeyboardCommunicator::ConnectInfo failingInfo {&failing, nullptr,
                                                        SLOT(finishedSlot(QVariant))};
         KeyboardCommunicator::ConnectInfo none;
@@ -985,5 +986,5 @@ void TestBulkDump::quitDropsTransfersBehindAFailingOne()
     }
 }
 
-QTEST_GUILESS_MAIN(TestBulkDump)
+BRIMLET_TEST_GUILESS_MAIN(TestBulkDump)
 #include "tst_bulkdump.moc"

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include "TestMain.h"
 
 using namespace nuv::lodge::comm;
 
@@ -434,5 +435,5 @@ private:
     CommunicationThread *m_thread = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TestCommandEngine)
+BRIMLET_TEST_GUILESS_MAIN(TestCommandEngine)
 #include "tst_commandengine.moc"

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::comm;
 using namespace nuv::lodge::sysex;
@@ -156,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandResults)
+BRIMLET_TEST_GUILESS_MAIN(TestCommandResults)
 #include "tst_commandresults.moc"

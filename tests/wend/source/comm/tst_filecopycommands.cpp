@@ -21,6 +21,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -130,12 +131,12 @@ private:
 
 // Holds the communication thread until released, so commands queued behind it can
 // be steered before they start.
-class Gate : public AbstractCommand
+class CopyGate : public AbstractCommand
 {
 public:
     QSemaphore entered;
     QSemaphore release;
-    Gate() : AbstractCommand(nullptr, nullptr) { }
+    CopyGate() : AbstractCommand(nullptr, nullptr) { }
     void mainProcess() override
     {
         entered.release();
@@ -146,7 +147,7 @@ public:
     bool isRequiredClearMidiIn() override { return false; }
 };
 
-class Receiver : public QObject
+class CopyReceiver : public QObject
 {
     Q_OBJECT
 public Q_SLOTS:
@@ -753,12 +754,12 @@ void TestFileCopyCommands::blankNameIsNotHidden()
 
 void TestFileCopyCommands::facadeWiring()
 {
-    auto gate = QSharedPointer<Gate>::create();
+    auto gate = QSharedPointer<CopyGate>::create();
     m_communicator->commandQueue().append(gate, CommandQueue::Heavy);
     QVERIFY(gate->entered.tryAcquire(1, 5000));
 
     const QString wav = source("in.wav", test::wavFile(QByteArray(400, '\1'), 2, 44100));
-    Receiver copy, toCard, exported;
+    CopyReceiver copy, toCard, exported;
     Steer steer;
     QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
     m_communicator->beginFileCopy(wav, "copied", ".wav", QDir(pc()), ~0ULL, "Copy", &copy,
@@ -795,11 +796,11 @@ void TestFileCopyCommands::facadeWiring()
 
 void TestFileCopyCommands::facadeSuspendAndBatchCancel()
 {
-    auto gate = QSharedPointer<Gate>::create();
+    auto gate = QSharedPointer<CopyGate>::create();
     m_communicator->commandQueue().append(gate, CommandQueue::Heavy);
     QVERIFY(gate->entered.tryAcquire(1, 5000));
     const QString wav = source("in.wav", test::wavFile(QByteArray(400, '\1'), 2, 44100));
-    Receiver paused, failing, behind;
+    CopyReceiver paused, failing, behind;
     Steer steer;
     m_communicator->beginFileCopy(wav, "paused", ".wav", QDir(pc()), ~0ULL, "", &paused,
                                   nullptr, SLOT(finishedSlot(QVariant)), nullptr, nullptr, nullptr,
@@ -814,7 +815,7 @@ void TestFileCopyCommands::facadeSuspendAndBatchCancel()
 
     // A failing command cancels the rest of its batch; the cancelled card copy writes
     // nothing.
-    auto gate2 = QSharedPointer<Gate>::create();
+    auto gate2 = QSharedPointer<CopyGate>::create();
     m_communicator->commandQueue().append(gate2, CommandQueue::Heavy);
     QVERIFY(gate2->entered.tryAcquire(1, 5000));
     m_communicator->beginWaveFileCopyToSd(pc("missing.wav"), QDir(musicDat()), -1, ~0ULL, "", &failing,
@@ -830,5 +831,5 @@ void TestFileCopyCommands::facadeSuspendAndBatchCancel()
     QVERIFY(cardFiles().isEmpty());
 }
 
-QTEST_MAIN(TestFileCopyCommands)
+BRIMLET_TEST_MAIN(TestFileCopyCommands)
 #include "tst_filecopycommands.moc"

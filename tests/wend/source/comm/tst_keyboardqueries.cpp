@@ -20,6 +20,7 @@
 #include <optional>
 
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -461,7 +462,7 @@ void TestKeyboardQueries::blockSizesOfTheModelsAreasOnly()
     QCOMPARE(requestedIds().count(176), sizes);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardQueries)
+BRIMLET_TEST_GUILESS_MAIN(TestKeyboardQueries)
 
 void TestKeyboardQueries::reopenRunsOffTheCallingThread_data()
 {

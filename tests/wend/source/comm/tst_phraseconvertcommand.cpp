@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -29,7 +30,7 @@ char *toString(const PhraseConvertCommandResult &r)
 
 namespace {
 
-class Receiver : public QObject
+class ConvertReceiver : public QObject
 {
     Q_OBJECT
 
@@ -104,7 +105,7 @@ private:
     QString midi(const QString &name) const { return m_dir->filePath("midi/" + name); }
     QString phrase(const QString &name) const { return m_dir->filePath("phrase/" + name); }
     // Queues one conversion per MIDI file, as the phrase list does for a drop.
-    void drop(Receiver &receiver, const QStringList &midiNames,
+    void drop(ConvertReceiver &receiver, const QStringList &midiNames,
               const PhraseConverterParameter &parameter = PhraseConverterParameter())
     {
         KeyboardCommunicator::ConnectInfo info;
@@ -125,7 +126,7 @@ private:
 void TestPhraseConvertCommand::savesPhraseFileWithoutKeyboard()
 {
     write(midi("song.mid"), oneNote());
-    Receiver receiver;
+    ConvertReceiver receiver;
     QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
     drop(receiver, {"song.mid"});
     QCOMPARE(heavy.size(), 1);
@@ -152,7 +153,7 @@ void TestPhraseConvertCommand::takesTheFirstFreeName()
     write(midi("song.mid"), oneNote());
     write(phrase("song.ZPH"), "taken");
     write(phrase("song(2).ZPH"), "taken");
-    Receiver receiver;
+    ConvertReceiver receiver;
     drop(receiver, {"song.mid"});
     QTRY_COMPARE(receiver.finished.size(), 1);
     QCOMPARE(receiver.finished.first().errorCode, CommandErrorCode::NoError);
@@ -189,7 +190,7 @@ void TestPhraseConvertCommand::conversionErrors()
         write(midi("in.mid"), smf);
     PhraseConverterParameter parameter;
     parameter.channel = channel;
-    Receiver receiver;
+    ConvertReceiver receiver;
     drop(receiver, {"in.mid"}, parameter);
     QTRY_COMPARE(receiver.finished.size(), 1);
     QCOMPARE(receiver.finished.first(),
@@ -200,7 +201,7 @@ void TestPhraseConvertCommand::conversionErrors()
 void TestPhraseConvertCommand::failedSaveLeavesNoFile()
 {
     write(midi("song.mid"), oneNote());
-    Receiver receiver;
+    ConvertReceiver receiver;
 
     // A folder that cannot take the file.
     KeyboardCommunicator::ConnectInfo info;
@@ -231,7 +232,7 @@ void TestPhraseConvertCommand::failureCancelsTheRestOfTheDrop()
     write(midi("a.mid"), oneNote(2));
     write(midi("b.mid"), oneNote());
     write(midi("c.mid"), oneNote());
-    Receiver receiver;
+    ConvertReceiver receiver;
     drop(receiver, {"a.mid", "b.mid", "c.mid"});
     QTRY_COMPARE(receiver.finished.size(), 3);
     QCOMPARE(receiver.finished,
@@ -246,5 +247,5 @@ void TestPhraseConvertCommand::failureCancelsTheRestOfTheDrop()
     QCOMPARE(receiver.finished.last().errorCode, CommandErrorCode::NoError);
 }
 
-QTEST_GUILESS_MAIN(TestPhraseConvertCommand)
+BRIMLET_TEST_GUILESS_MAIN(TestPhraseConvertCommand)
 #include "tst_phraseconvertcommand.moc"

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -212,5 +213,5 @@ private:
     KeyboardCommunicator *m_communicator = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TestReplyWait)
+BRIMLET_TEST_GUILESS_MAIN(TestReplyWait)
 #include "tst_replywait.moc"

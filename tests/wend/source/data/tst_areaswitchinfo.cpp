@@ -2,6 +2,7 @@
 #include "KeyboardInfo.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::data;
 namespace PS = nuv::lodge::sysex::PS;
@@ -233,5 +234,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAreaSwitchInfo)
+BRIMLET_TEST_GUILESS_MAIN(TestAreaSwitchInfo)
 #include "tst_areaswitchinfo.moc"

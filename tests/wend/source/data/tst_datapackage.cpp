@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::data;
 
@@ -216,5 +217,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDataPackage)
+BRIMLET_TEST_MAIN(TestDataPackage)
 #include "tst_datapackage.moc"

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::data;
 using nuv::lodge::comm::BulkDumpData;
@@ -382,5 +383,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyboardInfo)
+BRIMLET_TEST_GUILESS_MAIN(TestKeyboardInfo)
 #include "tst_keyboardinfo.moc"

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::etc;
 
@@ -428,5 +429,5 @@ private Q_SLOTS:
     void defaultDataRoot() { QCOMPARE(DefaultDataRootPath::get(), QDir::homePath() + "/Music"); }
 };
 
-QTEST_GUILESS_MAIN(TestDirectoryManager)
+BRIMLET_TEST_GUILESS_MAIN(TestDirectoryManager)
 #include "tst_directorymanager.moc"

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::etc;
 using nuv::lodge::comm::CommandErrorCode;
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDiskHelpers)
+BRIMLET_TEST_MAIN(TestDiskHelpers)
 #include "tst_diskhelpers.moc"

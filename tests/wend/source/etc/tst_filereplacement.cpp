@@ -24,6 +24,7 @@
 #include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv::lodge::etc;
 using nuv::test::readFile;
@@ -979,5 +980,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileReplacement)
+BRIMLET_TEST_GUILESS_MAIN(TestFileReplacement)
 #include "tst_filereplacement.moc"

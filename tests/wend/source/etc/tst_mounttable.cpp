@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::lodge::etc::MountTable;
 
@@ -97,5 +98,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMountTable)
+BRIMLET_TEST_GUILESS_MAIN(TestMountTable)
 #include "tst_mounttable.moc"

@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using nuv::lodge::etc::MultipleRunDetector;
 
@@ -131,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMultipleRunDetector)
+BRIMLET_TEST_GUILESS_MAIN(TestMultipleRunDetector)
 #include "tst_multiplerundetector.moc"

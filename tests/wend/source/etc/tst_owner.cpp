@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 #include <utility>
+#include "TestMain.h"
 
 using nuv::lodge::etc::Owner;
 
@@ -258,5 +259,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOwner)
+BRIMLET_TEST_GUILESS_MAIN(TestOwner)
 #include "tst_owner.moc"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "TestMain.h"
 
 using nuv::test::PhraseBody;
 using nuv::test::readPhraseBody;
@@ -575,5 +576,5 @@ void TestPhraseconv::mutationsNeverBreakTheBody()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPhraseconv)
+BRIMLET_TEST_GUILESS_MAIN(TestPhraseconv)
 #include "tst_phraseconv.moc"

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::lodge::etc::PhraseConverter;
 using nuv::lodge::etc::PhraseConverterParameter;
@@ -196,5 +197,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestPhraseConverter)
+BRIMLET_TEST_GUILESS_MAIN(TestPhraseConverter)
 #include "tst_phraseconverter.moc"

@@ -1,6 +1,7 @@
 #include "PhraseConvertEvents.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::lodge::etc::PhraseConvertEvents;
 
@@ -61,5 +62,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPhraseConvertEvents)
+BRIMLET_TEST_GUILESS_MAIN(TestPhraseConvertEvents)
 #include "tst_phraseconvertevents.moc"

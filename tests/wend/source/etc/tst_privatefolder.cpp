@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using nuv::lodge::etc::FolderLayout;
 using nuv::lodge::etc::PrivateFolder;
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrivateFolder)
+BRIMLET_TEST_GUILESS_MAIN(TestPrivateFolder)
 #include "tst_privatefolder.moc"

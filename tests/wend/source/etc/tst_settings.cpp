@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::etc;
 
@@ -217,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettings)
+BRIMLET_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -3,6 +3,7 @@
 #include "UimAccessor.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 using nuv::lodge::etc::UimAccessor;
@@ -68,5 +69,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUimAccessor)
+BRIMLET_TEST_GUILESS_MAIN(TestUimAccessor)
 #include "tst_uimaccessor.moc"

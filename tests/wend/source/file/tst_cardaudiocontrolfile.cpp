@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <sys/mount.h>
+#include "TestMain.h"
 
 using namespace nuv::lodge::file;
 using nuv::lodge::etc::SdAudioFileAttribute;
@@ -19,7 +20,7 @@ using nuv::platform::CardFileProtection;
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray controlBytes(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -131,7 +132,7 @@ private Q_SLOTS:
     void recordReadsAndWritesTheExample()
     {
         CardAudioInfo info;
-        QVERIFY(info.fromByteArray(hex(pianoRecordHex)));
+        QVERIFY(info.fromByteArray(controlBytes(pianoRecordHex)));
         QCOMPARE(info.name, QStringLiteral("_A3F9C12"));
         QCOMPARE(info.extension, QStringLiteral("WV7"));
         QCOMPARE(info.type, int(CardAudioInfo::Type::PlayOnly441));
@@ -147,10 +148,10 @@ private Q_SLOTS:
         made.dataSize = 1058400;
         made.playTime = 6;
         made.displayName = "Piano";
-        QCOMPARE(made.toByteArray(), hex(pianoRecordHex));
+        QCOMPARE(made.toByteArray(), controlBytes(pianoRecordHex));
 
         CardAudioInfoSentinel end(CardAudioInfoSentinel::WithRecordableCount, 3);
-        QCOMPARE(end.data(), hex("FFFFFFFFFFFFFFFFFFFFFFFF 0000000000000000 0003 FFFFFFFFFFFFFFFFFFFF"));
+        QCOMPARE(end.data(), controlBytes("FFFFFFFFFFFFFFFFFFFFFFFF 0000000000000000 0003 FFFFFFFFFFFFFFFFFFFF"));
         QCOMPARE(CardAudioInfoSentinel::sentinel073(), plainEnd());
         QVERIFY(end.match(countedEnd(3)));
         QVERIFY(!end.match(countedEnd(4)));
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(bytes.size(), 32);
         QCOMPARE(bytes.mid(0, 8), QByteArray("AB\0\0\0\0\0\0", 8));
         QCOMPARE(bytes.mid(8, 3), QByteArray("X\0\0", 3));
-        QCOMPARE(bytes.mid(12, 4), hex("FEFFFFFF"));
+        QCOMPARE(bytes.mid(12, 4), controlBytes("FEFFFFFF"));
         QCOMPARE(bytes.mid(20), QByteArray("AB") + QByteArray(10, ' '));
         CardAudioInfo back;
         QVERIFY(back.fromByteArray(bytes));
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QByteArray saved;
         list.save(saved);
         QCOMPARE(saved.left(64), title + trailing);
-        QCOMPARE(saved.mid(64 + 16, 4), hex("07000000"));
+        QCOMPARE(saved.mid(64 + 16, 4), controlBytes("07000000"));
         QCOMPARE(saved.mid(64, 32), list.cardAudioInfos[2].toByteArray());
         QCOMPARE(saved.mid(96), countedEnd(1));
     }
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("saved");
 
         const QByteArray a = record("REC1", 0).toByteArray();
-        const QByteArray b = hex(pianoRecordHex);
+        const QByteArray b = controlBytes(pianoRecordHex);
         QTest::newRow("empty") << QByteArray() << 0 << 0 << plainEnd();
         QTest::newRow("33 bytes") << QByteArray(33, 'A') << 3 << 0 << plainEnd();
         QTest::newRow("end then junk")
@@ -541,7 +542,7 @@ private Q_SLOTS:
 
         const QByteArray hostile = rawRecord(name, extension);
         const QString control = dir.filePath(CardAudioControlFile::controlFileName());
-        QVERIFY(writeBytes(control, hex(pianoRecordHex) + hostile + plainEnd()));
+        QVERIFY(writeBytes(control, controlBytes(pianoRecordHex) + hostile + plainEnd()));
         CardAudioControlFile file;
         QCOMPARE(int(file.loadFromFile(control)), accepted ? 0 : 3);
         QCOMPARE(file.cardAudioInfos.size(), accepted ? 2 : 1);
@@ -680,7 +681,7 @@ private Q_SLOTS:
         QCOMPARE(int(file.loadFromFile(path)), 1);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(hex(pianoRecordHex) + countedEnd(2));
+        f.write(controlBytes(pianoRecordHex) + countedEnd(2));
         f.close();
         QCOMPARE(int(file.loadFromFile(path)), 0);
         QCOMPARE(file.getPlayOnlyData(0)->displayName, QStringLiteral("Piano       "));
@@ -688,5 +689,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCardAudioControlFile)
+BRIMLET_TEST_GUILESS_MAIN(TestCardAudioControlFile)
 #include "tst_cardaudiocontrolfile.moc"

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv::lodge::file;
 using namespace nuv::test::tone;
@@ -472,5 +473,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHvkFile)
+BRIMLET_TEST_GUILESS_MAIN(TestHvkFile)
 #include "tst_hvkfile.moc"

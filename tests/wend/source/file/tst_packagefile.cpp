@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
+#include "TestMain.h"
 
 using nuv::lodge::etc::ZipHandler;
 using nuv::lodge::file::PackageFile;
@@ -764,5 +765,5 @@ void TestPackageFile::mutatedPackageNeverCrashes()
         exercise(original.left(size));
 }
 
-QTEST_GUILESS_MAIN(TestPackageFile)
+BRIMLET_TEST_GUILESS_MAIN(TestPackageFile)
 #include "tst_packagefile.moc"

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::file;
 
@@ -689,5 +690,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWaveFileHeader)
+BRIMLET_TEST_GUILESS_MAIN(TestWaveFileHeader)
 #include "tst_wavefileheader.moc"

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::file;
 using namespace nuv::lodge::data;
@@ -484,5 +485,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestZarnFile)
+BRIMLET_TEST_GUILESS_MAIN(TestZarnFile)
 #include "tst_zarnfile.moc"

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
+#include "TestMain.h"
 
 using nuv::lodge::gui::BaseTreeView;
 
@@ -290,5 +291,5 @@ void TestBaseTreeView::helpers()
     QCOMPARE(view.model()->rowCount(), 0);
 }
 
-QTEST_MAIN(TestBaseTreeView)
+BRIMLET_TEST_MAIN(TestBaseTreeView)
 #include "tst_basetreeview.moc"

@@ -32,6 +32,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge::gui;
@@ -1297,5 +1298,5 @@ void TestCardAudio::cardWritesStayOffTheGuiThread()
     QVERIFY(m_messages.types.isEmpty());
 }
 
-QTEST_MAIN(TestCardAudio)
+BRIMLET_TEST_MAIN(TestCardAudio)
 #include "tst_cardaudio.moc"

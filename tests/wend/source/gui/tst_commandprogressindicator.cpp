@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::gui;
 
@@ -124,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCommandProgressIndicator)
+BRIMLET_TEST_MAIN(TestCommandProgressIndicator)
 #include "tst_commandprogressindicator.moc"

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv::lodge::gui;
 using nuv::lodge::etc::DetachableTabSettings;
@@ -315,5 +316,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDetachableTabWidget)
+BRIMLET_TEST_MAIN(TestDetachableTabWidget)
 #include "tst_detachabletabwidget.moc"

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include "TestMain.h"
 
 using nuv::lodge::gui::FileChooser;
 using nuv::velk::data::SampleFile::guiThreadCalls;
@@ -415,5 +416,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileChooser)
+BRIMLET_TEST_MAIN(TestFileChooser)
 #include "tst_filechooser.moc"

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge;
@@ -610,5 +611,5 @@ void TestKeyboardTreeView::droppedFileReadOffTheGuiThread()
     QCOMPARE(m_messages.types.size(), 0);
 }
 
-QTEST_MAIN(TestKeyboardTreeView)
+BRIMLET_TEST_MAIN(TestKeyboardTreeView)
 #include "tst_keyboardtreeview.moc"

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <optional>
+#include "TestMain.h"
 
 using namespace nuv::lodge::gui;
 using nuv::lodge::comm::CommandErrorCode;
@@ -249,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMessageDialog)
+BRIMLET_TEST_MAIN(TestMessageDialog)
 #include "tst_messagedialog.moc"

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestMain.h"
 
 using namespace nuv::lodge;
 using data::KeyboardInfo;
@@ -860,5 +861,5 @@ void TestPackageContentsView::dropAndReloadOnASilentDataFolder()
     QCOMPARE(m_messages.types, QList<int>());
 }
 
-QTEST_MAIN(TestPackageContentsView)
+BRIMLET_TEST_MAIN(TestPackageContentsView)
 #include "tst_packagecontentsview.moc"

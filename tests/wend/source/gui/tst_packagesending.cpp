@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge;
@@ -374,5 +375,5 @@ void TestPackageSending::packageLookedAtAndReadOffTheGuiThread()
     QTRY_VERIFY_WITH_TIMEOUT(!m_communicator->isBusy(), 30000);
 }
 
-QTEST_MAIN(TestPackageSending)
+BRIMLET_TEST_MAIN(TestPackageSending)
 #include "tst_packagesending.moc"

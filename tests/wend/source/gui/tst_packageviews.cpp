@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge;
 using data::DataCategory;
@@ -188,5 +189,5 @@ void TestPackageViews::labelTakesOneAcceptedFile()
     QVERIFY(!dropOn(plain, &one));
 }
 
-QTEST_MAIN(TestPackageViews)
+BRIMLET_TEST_MAIN(TestPackageViews)
 #include "tst_packageviews.moc"

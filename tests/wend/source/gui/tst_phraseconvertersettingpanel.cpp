@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge;
 using etc::PhraseConvertEvents;
@@ -323,5 +324,5 @@ void TestPhraseConverterSettingPanel::rightButtonDragScrolls()
     QCOMPARE(list.verticalScrollBar()->value(), 0);
 }
 
-QTEST_MAIN(TestPhraseConverterSettingPanel)
+BRIMLET_TEST_MAIN(TestPhraseConverterSettingPanel)
 #include "tst_phraseconvertersettingpanel.moc"

@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv;
 using namespace nuv::lodge;
@@ -424,5 +425,5 @@ void TestPhraseConverterWidget::dragFromPhraseListDisablesMidiList()
     QVERIFY(ui->setting->isEnabled());
 }
 
-QTEST_MAIN(TestPhraseConverterWidget)
+BRIMLET_TEST_MAIN(TestPhraseConverterWidget)
 #include "tst_phraseconverterwidget.moc"

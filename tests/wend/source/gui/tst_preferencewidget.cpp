@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <memory>
+#include "TestMain.h"
 
 using namespace nuv;
 using lodge::etc::Settings;
@@ -604,5 +605,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPreferenceWidget)
+BRIMLET_TEST_MAIN(TestPreferenceWidget)
 #include "tst_preferencewidget.moc"

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <future>
+#include "TestMain.h"
 
 using namespace nuv::lodge;
 using file::AbstractFile;
@@ -160,5 +161,5 @@ void TestSendCheckers::emptyVariantAsksNothing()
     QCOMPARE(answerer.texts.size(), 0);
 }
 
-QTEST_MAIN(TestSendCheckers)
+BRIMLET_TEST_MAIN(TestSendCheckers)
 #include "tst_sendcheckers.moc"

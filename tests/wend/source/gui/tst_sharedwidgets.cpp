@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::gui;
 using nuv::lodge::data::MimeData;
@@ -117,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSharedWidgets)
+BRIMLET_TEST_MAIN(TestSharedWidgets)
 #include "tst_sharedwidgets.moc"

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::gui;
 
@@ -90,5 +91,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWaitingNotifierWindow)
+BRIMLET_TEST_MAIN(TestWaitingNotifierWindow)
 #include "tst_waitingnotifierwindow.moc"

@@ -19,6 +19,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include "TestMain.h"
 
 using namespace nuv::lodge::midi;
 using nuv::test::KeyboardSimulator;
@@ -382,5 +383,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeviceHandler)
+BRIMLET_TEST_MAIN(TestDeviceHandler)
 #include "tst_devicehandler.moc"

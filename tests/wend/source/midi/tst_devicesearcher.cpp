@@ -4,6 +4,7 @@
 #include "VirtualMidiService.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::midi;
 using nuv::test::KeyboardSimulator;
@@ -94,5 +95,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeviceSearcher)
+BRIMLET_TEST_MAIN(TestDeviceSearcher)
 #include "tst_devicesearcher.moc"

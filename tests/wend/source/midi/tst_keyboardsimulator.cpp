@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include "TestMain.h"
 
 using namespace nuv::lodge::midi;
 using namespace nuv::lodge::sysex;
@@ -240,5 +241,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKeyboardSimulator)
+BRIMLET_TEST_MAIN(TestKeyboardSimulator)
 #include "tst_keyboardsimulator.moc"

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "TestBytes.h"
+#include "TestMain.h"
 
 using nuv::test::bytes;
 
@@ -232,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReassembly)
+BRIMLET_TEST_MAIN(TestReassembly)
 #include "tst_reassembly.moc"

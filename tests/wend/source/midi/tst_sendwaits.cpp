@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <mutex>
 #include <thread>
+#include "TestMain.h"
 
 using namespace nuv::lodge::midi;
 using nuv::platform::MidiEndpointRef;
@@ -73,7 +74,7 @@ public:
     }
 };
 
-PacedService *service()
+PacedService *pacedService()
 {
     static PacedService *const s = [] {
         auto owned = std::make_unique<PacedService>();
@@ -90,7 +91,7 @@ class TestSendWaits : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service()); }
+    void initTestCase() { QVERIFY(pacedService()); }
     void cleanup() { s_paceMs = 0; }
 
     void waitingSendHoldsUpNoOtherCaller_data()
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QFETCH(int, pace);
         ManualPacingClock clock;
         const QString name = KeyboardSimulator::defaultName();
-        KeyboardSimulator keyboard(name, service());
+        KeyboardSimulator keyboard(name, pacedService());
         keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
         keyboard.plug();
         DeviceHandler handler;
@@ -142,10 +143,10 @@ private Q_SLOTS:
         clock.advance(interval + pace);
         sender.join();
         QCOMPARE(sent.load(), 1);
-        service()->flush();
+        pacedService()->flush();
         QCOMPARE(keyboard.receivedMessages().size(), 1);
     }
 };
 
-QTEST_MAIN(TestSendWaits)
+BRIMLET_TEST_MAIN(TestSendWaits)
 #include "tst_sendwaits.moc"

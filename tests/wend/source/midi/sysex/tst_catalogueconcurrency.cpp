@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include "TestMain.h"
 
 using namespace nuv::lodge::sysex::PS;
 
@@ -48,5 +49,5 @@ void TestCatalogueConcurrency::racingFirstUse()
     QCOMPARE(PsUtility::stringToId(SPEC, QStringLiteral("SPEC_INIT_BY_WAVE")), 58u);
 }
 
-QTEST_APPLESS_MAIN(TestCatalogueConcurrency)
+BRIMLET_TEST_APPLESS_MAIN(TestCatalogueConcurrency)
 #include "tst_catalogueconcurrency.moc"

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <iterator>
+#include "TestMain.h"
 
 using namespace nuv::lodge::sysex;
 using PS::ParameterAttrib;
@@ -657,5 +658,5 @@ void TestParameterAttrib::displayOffsetShowsSignedValues()
     QCOMPARE(shown(127), qint64(63));
 }
 
-QTEST_GUILESS_MAIN(TestParameterAttrib)
+BRIMLET_TEST_GUILESS_MAIN(TestParameterAttrib)
 #include "tst_parameterattrib.moc"

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::sysex::PS;
 
@@ -422,5 +423,5 @@ void TestPsCatalogue::unnamedCategoryRecord()
         QVERIFY(a.areaCount[m] == 0 && a.firstSerial[m] == 0 && a.lastSerial[m] == 0);
 }
 
-QTEST_APPLESS_MAIN(TestPsCatalogue)
+BRIMLET_TEST_APPLESS_MAIN(TestPsCatalogue)
 #include "tst_pscatalogue.moc"

@@ -2,6 +2,7 @@
 #include "IndividualParameterMessage.h"
 
 #include <QtTest>
+#include "TestMain.h"
 
 using namespace nuv::lodge::sysex;
 
@@ -421,5 +422,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSysExCodec)
+BRIMLET_TEST_MAIN(TestSysExCodec)
 #include "tst_sysexcodec.moc"

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include "TestMain.h"
 
 using namespace nuv::lodge::sysex;
 using namespace nuv::lodge::sysex::PS;
@@ -186,5 +187,5 @@ void TestToneRefresh::readersSeeWholeRecords()
     QCOMPARE(torn.load(), 0);
 }
 
-QTEST_APPLESS_MAIN(TestToneRefresh)
+BRIMLET_TEST_APPLESS_MAIN(TestToneRefresh)
 #include "tst_tonerefresh.moc"
