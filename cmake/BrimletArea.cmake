@@ -162,6 +162,7 @@ function(brimlet_test name)
         if(BRIMLET_TEST_UNITY)
             set_target_properties(${name} PROPERTIES UNITY_BUILD ON
                 UNITY_BUILD_BATCH_SIZE ${BRIMLET_TEST_UNITY_BATCH_SIZE})
+            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
         endif()
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LINKS})
