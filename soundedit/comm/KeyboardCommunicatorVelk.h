@@ -71,14 +71,16 @@ public:
                         QVector<unsigned short> blockNumbers, PS::MemType memType);
     void sendParameterInternal(lodge::sysex::IPSEncoder &encoder);
     // While one lives on a thread, each parameter write queued there goes out only if
-    // `wanted` still holds when its turn comes (asked on the communication thread); one
-    // the queue drops unsent (a search, a mode change) calls `dropped` on `context`'s
-    // thread, unless `context` is gone by then.
+    // `wanted` still holds when its turn comes (asked on the communication thread), and
+    // `sent` runs there once it has gone out. One the queue drops unsent (a search, a mode
+    // change), or whose pair closed as it was going, calls `dropped` on `context`'s
+    // thread, unless `context` is gone by then. A write `wanted` refused calls neither.
     class SendsWanted
     {
     public:
         explicit SendsWanted(std::function<bool()> wanted, QObject *context = nullptr,
-                             std::function<void()> dropped = {});
+                             std::function<void()> dropped = {},
+                             std::function<void()> sent = {});
         ~SendsWanted();
         SendsWanted(const SendsWanted &) = delete;
         SendsWanted &operator=(const SendsWanted &) = delete;
@@ -91,6 +93,7 @@ public:
             std::function<bool()> wanted;
             QPointer<QObject> context;
             std::function<void()> dropped;
+            std::function<void()> sent;
             int queued = 0;
         };
 

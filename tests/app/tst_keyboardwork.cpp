@@ -13,6 +13,7 @@
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ManualPacingClock.h"
 #include "KeyboardTreeView.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
@@ -245,6 +246,38 @@ class TestKeyboardWork : public QObject
     static constexpr unsigned ReverbSend = 50;
 
     static bool drained(QObject *context) { return tonebuilder::keyboardQueueDrained(context); }
+
+    // The keyboard's output paced on a clock that stands still: the first write after it
+    // stood still goes, every one after it waits on the output until its pair closes (a
+    // search), then goes nowhere. Released, the output runs on the steady clock again.
+    class StalledOutput
+    {
+    public:
+        StalledOutput()
+            : m_handler(lodge::comm::KeyboardCommunicator::instance()->deviceHandler())
+            , m_interval(m_handler->minimumInterval())
+            , m_clock(std::make_unique<test::ManualPacingClock>())
+        {
+            // Ahead of every send made so far, so the first one's wait has run out.
+            const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+            m_clock->advance(int(now + 10 * Interval - 1000000));
+            m_handler->setMinimumInterval(Interval);
+        }
+        ~StalledOutput() { release(); }
+        // True once a write waits on the output, looking at the clock again and again.
+        bool writeWaiting() const { return m_clock && m_clock->reads() >= 4; }
+        void release()
+        {
+            m_clock.reset();
+            m_handler->setMinimumInterval(m_interval);
+        }
+
+    private:
+        static constexpr int Interval = 20;
+        lodge::midi::DeviceHandler *m_handler;
+        int m_interval;
+        std::unique_ptr<test::ManualPacingClock> m_clock;
+    };
 
 private Q_SLOTS:
     void initTestCase()
@@ -997,6 +1030,90 @@ private Q_SLOTS:
         QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore), 0);
         if (found)
             page->form()->releaseWavePushButton->click();
+    }
+
+    // A knob turned twice on a live page: the first value goes, the second waits on the
+    // keyboard's output, counted as sent, when the preferences' search closes the pair
+    // under it. Once the search has found the keyboard, the keyboard holds the page's value.
+    void liveWriteWaitingOnTheOutputAtASearch()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("OUTPUT")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(drained(page));
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+        const unsigned loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
+        auto *handler = lodge::comm::KeyboardCommunicator::instance()->deviceHandler();
+        {
+            StalledOutput output;
+            knob->stepUp();
+            QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend).first(),
+                                      loaded + 1, 30000);
+            knob->stepUp();
+            QTRY_VERIFY_WITH_TIMEOUT(output.writeWaiting(), 30000);
+            const quint64 pair = handler->connectionNumber();
+            window->pagePreference->form()->midiDeviceReload->click();
+            QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window->pagePreference->form()->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QVERIFY(drained(page));
+        verifyLiveOn(*page, where);
+        QCOMPARE(unsigned(knob->value()), loaded + 2);
+        QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
+                                  (QList<unsigned> {loaded + 2, loaded + 2}), 30000);
+        page->form()->releaseWavePushButton->click();
+    }
+
+    // A Save on a live page whose store waits on the keyboard's output (behind a knob's
+    // write) when the preferences' search begins: the search drops it. The page says so
+    // once it is known, and never that the procedure completed; the keyboard stores nothing.
+    void saveStoreDroppedByASearch()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("DROPPED")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(drained(page));
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+        const unsigned loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
+        tone.editor.clearCommands();
+        auto *handler = lodge::comm::KeyboardCommunicator::instance()->deviceHandler();
+        {
+            StalledOutput output;
+            knob->stepUp();
+            QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend).first(),
+                                      loaded + 1, 30000);
+            page->form()->outputEditedToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(output.writeWaiting(), 30000);
+            const quint64 pair = handler->connectionNumber();
+            window->pagePreference->form()->midiDeviceReload->click();
+            QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window->pagePreference->form()->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QVERIFY(drained(page));
+        QTRY_VERIFY_WITH_TIMEOUT(!tonebuilder::boxTexts(page).isEmpty(), 30000);
+        QCOMPARE(tonebuilder::boxTexts(page),
+                 QStringList {QStringLiteral("The file was written.\nThe current tone data in HVK "
+                                             "was not stored.\nThe earlier \"DROPPED.ztn\" is in "
+                                             "the Trash of your home folder.")});
+        tonebuilder::closeBoxes(page);
+        QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore), 0);
+        verifyLiveOn(*page, where);
+        page->form()->releaseWavePushButton->click();
     }
 
     // A DSP algorithm chosen as the queue is emptied, then its first parameter turned: the
