@@ -264,8 +264,9 @@ class TestKeyboardWork : public QObject
             m_handler->setMinimumInterval(Interval);
         }
         ~StalledOutput() { release(); }
-        // True once a write waits on the output, looking at the clock again and again.
-        bool writeWaiting() const { return m_clock && m_clock->reads() >= 4; }
+        // The clock's reads: a send reads it as it looks whether it may go, and once more
+        // as it has gone.
+        int reads() const { return m_clock ? m_clock->reads() : 0; }
         void release()
         {
             m_clock.reset();
@@ -1032,9 +1033,10 @@ private Q_SLOTS:
             page->form()->releaseWavePushButton->click();
     }
 
-    // A knob turned twice on a live page: the first value goes, the second waits on the
-    // keyboard's output, counted as sent, when the preferences' search closes the pair
-    // under it. Once the search has found the keyboard, the keyboard holds the page's value.
+    // A knob turned on a live page: of its writes (the user tone's, the Work tone's) the
+    // first goes, the last waits on the keyboard's output, counted as sent, when the
+    // preferences' search closes the pair under it. Once the search has found the
+    // keyboard, the keyboard holds the page's value in both.
     void liveWriteWaitingOnTheOutputAtASearch()
     {
         ConvertedTone tone;
@@ -1053,10 +1055,13 @@ private Q_SLOTS:
         {
             StalledOutput output;
             knob->stepUp();
-            QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend).first(),
-                                      loaded + 1, 30000);
-            knob->stepUp();
-            QTRY_VERIFY_WITH_TIMEOUT(output.writeWaiting(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                    toneValueHeld(keyboard, where.toneSerial, ReverbSend).contains(loaded + 1),
+                    30000);
+            QCOMPARE(toneValueHeld(keyboard, where.toneSerial, ReverbSend).count(loaded), 1);
+            // The write gone reads the clock once more at most: then the next one waits.
+            const int reads = output.reads();
+            QTRY_VERIFY_WITH_TIMEOUT(output.reads() >= reads + 3, 30000);
             const quint64 pair = handler->connectionNumber();
             window->pagePreference->form()->midiDeviceReload->click();
             QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
@@ -1065,9 +1070,9 @@ private Q_SLOTS:
                                   QStringLiteral("Connection OK"), 30000);
         QVERIFY(drained(page));
         verifyLiveOn(*page, where);
-        QCOMPARE(unsigned(knob->value()), loaded + 2);
+        QCOMPARE(unsigned(knob->value()), loaded + 1);
         QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
-                                  (QList<unsigned> {loaded + 2, loaded + 2}), 30000);
+                                  (QList<unsigned> {loaded + 1, loaded + 1}), 30000);
         page->form()->releaseWavePushButton->click();
     }
 
@@ -1093,11 +1098,13 @@ private Q_SLOTS:
         {
             StalledOutput output;
             knob->stepUp();
-            QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend).first(),
-                                      loaded + 1, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                    toneValueHeld(keyboard, where.toneSerial, ReverbSend).contains(loaded + 1),
+                    30000);
+            const int reads = output.reads();
             page->form()->outputEditedToneFileButton->click();
             QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
-            QTRY_VERIFY_WITH_TIMEOUT(output.writeWaiting(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(output.reads() >= reads + 3, 30000);
             const quint64 pair = handler->connectionNumber();
             window->pagePreference->form()->midiDeviceReload->click();
             QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
