@@ -280,6 +280,46 @@ class TestKeyboardWork : public QObject
         std::unique_ptr<test::ManualPacingClock> m_clock;
     };
 
+    // Live on `tone`, its reverb send turned once with the keyboard's output stalled: of the
+    // knob's writes (the user tone's, the Work tone's) the first goes, the last waits on
+    // the output, counted as sent. `then` runs, and the preferences' search closes the pair
+    // under what waits; back once the search has found the keyboard.
+    static void turnedAsTheSearchBegins(ConvertedTone &tone, test::toneload::Placed &where,
+                                 unsigned &loaded, const std::function<void()> &then)
+    {
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(drained(page));
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+        loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
+        auto *handler = lodge::comm::KeyboardCommunicator::instance()->deviceHandler();
+        const auto *preferences = tone.window->pagePreference->form();
+        {
+            StalledOutput output;
+            knob->stepUp();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                    toneValueHeld(keyboard, where.toneSerial, ReverbSend).contains(loaded + 1),
+                    30000);
+            QCOMPARE(toneValueHeld(keyboard, where.toneSerial, ReverbSend).count(loaded), 1);
+            // The write gone reads the clock once more at most: then the next one waits.
+            const int reads = output.reads();
+            then();
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_VERIFY_WITH_TIMEOUT(output.reads() >= reads + 3, 30000);
+            const quint64 pair = handler->connectionNumber();
+            preferences->midiDeviceReload->click();
+            QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QVERIFY(drained(page));
+        verifyLiveOn(*page, where);
+        QCOMPARE(unsigned(knob->value()), loaded + 1);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -1033,85 +1073,37 @@ private Q_SLOTS:
             page->form()->releaseWavePushButton->click();
     }
 
-    // A knob turned on a live page: of its writes (the user tone's, the Work tone's) the
-    // first goes, the last waits on the keyboard's output, counted as sent, when the
-    // preferences' search closes the pair under it. Once the search has found the
-    // keyboard, the keyboard holds the page's value in both.
+    // The knob's last write, counted as sent when the search closed the pair under it: once
+    // the search has found the keyboard, the keyboard holds the page's value in both tones.
     void liveWriteWaitingOnTheOutputAtASearch()
     {
         ConvertedTone tone;
         QVERIFY(convertTone(tone, QStringLiteral("OUTPUT")));
-        test::KeyboardSimulator &keyboard = tone.keyboard;
-        const std::unique_ptr<MainWindow> &window = tone.window;
-        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         test::toneload::Placed where;
-        goesLive(tone, where);
+        unsigned loaded = 0;
+        turnedAsTheSearchBegins(tone, where, loaded, [] {});
         QVERIFY(!QTest::currentTestFailed());
-        QVERIFY(drained(page));
-        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
-        QVERIFY(knob);
-        const unsigned loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
-        auto *handler = lodge::comm::KeyboardCommunicator::instance()->deviceHandler();
-        {
-            StalledOutput output;
-            knob->stepUp();
-            QTRY_VERIFY_WITH_TIMEOUT(
-                    toneValueHeld(keyboard, where.toneSerial, ReverbSend).contains(loaded + 1),
-                    30000);
-            QCOMPARE(toneValueHeld(keyboard, where.toneSerial, ReverbSend).count(loaded), 1);
-            // The write gone reads the clock once more at most: then the next one waits.
-            const int reads = output.reads();
-            QTRY_VERIFY_WITH_TIMEOUT(output.reads() >= reads + 3, 30000);
-            const quint64 pair = handler->connectionNumber();
-            window->pagePreference->form()->midiDeviceReload->click();
-            QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(window->pagePreference->form()->midiDeviceStateLabel->text(),
-                                  QStringLiteral("Connection OK"), 30000);
-        QVERIFY(drained(page));
-        verifyLiveOn(*page, where);
-        QCOMPARE(unsigned(knob->value()), loaded + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(keyboard, where.toneSerial, ReverbSend),
+        QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(tone.keyboard, where.toneSerial, ReverbSend),
                                   (QList<unsigned> {loaded + 1, loaded + 1}), 30000);
-        page->form()->releaseWavePushButton->click();
+        tone.page->form()->releaseWavePushButton->click();
     }
 
-    // A Save on a live page whose store waits on the keyboard's output (behind a knob's
-    // write) when the preferences' search begins: the search drops it. The page says so
-    // once it is known, and never that the procedure completed; the keyboard stores nothing.
+    // A Save whose store waits on the keyboard's output behind the knob's write when the
+    // search begins: the search drops it. The page says so once it is known, and never that
+    // the procedure completed; the keyboard stores nothing.
     void saveStoreDroppedByASearch()
     {
         ConvertedTone tone;
         QVERIFY(convertTone(tone, QStringLiteral("DROPPED")));
-        test::KeyboardSimulator &keyboard = tone.keyboard;
-        const std::unique_ptr<MainWindow> &window = tone.window;
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         test::toneload::Placed where;
-        goesLive(tone, where);
-        QVERIFY(!QTest::currentTestFailed());
-        QVERIFY(drained(page));
-        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
-        QVERIFY(knob);
-        const unsigned loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
+        unsigned loaded = 0;
         tone.editor.clearCommands();
-        auto *handler = lodge::comm::KeyboardCommunicator::instance()->deviceHandler();
-        {
-            StalledOutput output;
-            knob->stepUp();
-            QTRY_VERIFY_WITH_TIMEOUT(
-                    toneValueHeld(keyboard, where.toneSerial, ReverbSend).contains(loaded + 1),
-                    30000);
-            const int reads = output.reads();
+        turnedAsTheSearchBegins(tone, where, loaded, [page] {
             page->form()->outputEditedToneFileButton->click();
             QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
-            QTRY_VERIFY_WITH_TIMEOUT(output.reads() >= reads + 3, 30000);
-            const quint64 pair = handler->connectionNumber();
-            window->pagePreference->form()->midiDeviceReload->click();
-            QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(window->pagePreference->form()->midiDeviceStateLabel->text(),
-                                  QStringLiteral("Connection OK"), 30000);
-        QVERIFY(drained(page));
+        });
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_VERIFY_WITH_TIMEOUT(!tonebuilder::boxTexts(page).isEmpty(), 30000);
         QCOMPARE(tonebuilder::boxTexts(page),
                  QStringList {QStringLiteral("The file was written.\nThe current tone data in HVK "
@@ -1119,7 +1111,6 @@ private Q_SLOTS:
                                              "the Trash of your home folder.")});
         tonebuilder::closeBoxes(page);
         QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore), 0);
-        verifyLiveOn(*page, where);
         page->form()->releaseWavePushButton->click();
     }
 
