@@ -210,9 +210,11 @@ thread_local KeyboardCommunicatorVelk::SendsWanted::Scope t_sendsWanted;
 KeyboardCommunicatorVelk::SendsWanted::SendsWanted(std::function<bool()> wanted,
                                                    QObject *context,
                                                    std::function<void()> dropped,
-                                                   std::function<void()> sent)
-    : m_previous(std::exchange(t_sendsWanted, Scope {std::move(wanted), context,
-                                                     std::move(dropped), std::move(sent), 0}))
+                                                   std::function<void()> sent,
+                                                   std::function<void()> lost)
+    : m_previous(std::exchange(t_sendsWanted,
+                               Scope {std::move(wanted), context, std::move(dropped),
+                                      std::move(sent), std::move(lost), 0}))
 { }
 
 KeyboardCommunicatorVelk::SendsWanted::~SendsWanted()
@@ -230,12 +232,12 @@ void KeyboardCommunicatorVelk::sendParameterInternal(lodge::sysex::IPSEncoder &e
     auto *command = new IpsExecuteCommand(deviceHandler(), encoder, nullptr);
     command->setWanted(t_sendsWanted.wanted);
     command->setSent(t_sendsWanted.sent);
-    if (t_sendsWanted.context && t_sendsWanted.dropped) {
+    if (t_sendsWanted.context && t_sendsWanted.dropped)
         connect(command, &AbstractCommand::discarded, t_sendsWanted.context,
                 t_sendsWanted.dropped, Qt::QueuedConnection);
+    if (t_sendsWanted.context && t_sendsWanted.lost)
         connect(command, &IpsExecuteCommand::undelivered, t_sendsWanted.context,
-                t_sendsWanted.dropped, Qt::QueuedConnection);
-    }
+                t_sendsWanted.lost, Qt::QueuedConnection);
     ++t_sendsWanted.queued;
     commandQueue().append(QSharedPointer<AbstractCommand>(command), CommandQueue::Normal);
 }

@@ -73,14 +73,16 @@ public:
     // While one lives on a thread, each parameter write queued there goes out only if
     // `wanted` still holds when its turn comes (asked on the communication thread), and
     // `sent` runs there once it has gone out. One the queue drops unsent (a search, a mode
-    // change), or whose pair closed as it was going, calls `dropped` on `context`'s
-    // thread, unless `context` is gone by then. A write `wanted` refused calls neither.
+    // change) calls `dropped` on `context`'s thread, unless `context` is gone by then; one
+    // whose turn came but went nowhere (its pair closed as it was going, or the keyboard
+    // gone) calls `lost` there. A write `wanted` refused calls none.
     class SendsWanted
     {
     public:
         explicit SendsWanted(std::function<bool()> wanted, QObject *context = nullptr,
                              std::function<void()> dropped = {},
-                             std::function<void()> sent = {});
+                             std::function<void()> sent = {},
+                             std::function<void()> lost = {});
         ~SendsWanted();
         SendsWanted(const SendsWanted &) = delete;
         SendsWanted &operator=(const SendsWanted &) = delete;
@@ -94,6 +96,7 @@ public:
             QPointer<QObject> context;
             std::function<void()> dropped;
             std::function<void()> sent;
+            std::function<void()> lost;
             int queued = 0;
         };
 

@@ -239,7 +239,8 @@ void ToneEditDelegate::writeLive(Edit &made)
     // while the page stays live is written again.
     const auto writes = std::make_shared<LiveWrites>();
     const Ticket live = m_liveEdits.ticket();
-    // Counted as out only once it went: one whose pair a search closed under it is dropped.
+    // Counted as out only once it went: one whose pair a search closed under it goes again
+    // with the rest once the search has found the keyboard (sendUnheld()).
     KeyboardCommunicatorVelk::SendsWanted wanted(
             [live] { return live.alive(); }, live.context(),
             [this, writes] {
@@ -613,7 +614,8 @@ bool ToneEditDelegate::storeLiveTone(const Ticket &live, const Ticket &asked,
             [fate, tell] {
                 if (++fate->out >= fate->queued.load())
                     tell(true);
-            });
+            },
+            [tell] { tell(false); });
     writeTemporary();
     fate->queued = wanted.queued();
     if (fate->out.load() >= fate->queued.load())

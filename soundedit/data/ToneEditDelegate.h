@@ -231,7 +231,7 @@ private:
     {
         // Counted on the communication thread as each goes out.
         std::atomic_int out {0};
-        // Dropped by the queue unsent, or gone nowhere as its pair closed.
+        // Dropped by the queue, unsent.
         int dropped = 0;
         int queued = 0;
     };
