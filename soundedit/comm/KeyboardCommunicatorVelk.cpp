@@ -209,9 +209,12 @@ thread_local KeyboardCommunicatorVelk::SendsWanted::Scope t_sendsWanted;
 
 KeyboardCommunicatorVelk::SendsWanted::SendsWanted(std::function<bool()> wanted,
                                                    lodge::etc::Owner::Ticket owner,
-                                                   std::function<void()> dropped)
+                                                   std::function<void()> dropped,
+                                                   std::function<void()> sent,
+                                                   std::function<void()> lost)
     : m_previous(std::exchange(t_sendsWanted,
-                               Scope {std::move(wanted), std::move(owner), std::move(dropped), 0}))
+                               Scope {std::move(wanted), std::move(owner), std::move(dropped),
+                                      std::move(sent), std::move(lost), 0}))
 { }
 
 KeyboardCommunicatorVelk::SendsWanted::~SendsWanted()
@@ -228,12 +231,16 @@ void KeyboardCommunicatorVelk::sendParameterInternal(lodge::sysex::IPSEncoder &e
 {
     auto *command = new IpsExecuteCommand(deviceHandler(), encoder, nullptr);
     command->setWanted(t_sendsWanted.wanted);
-    // Dropped where the queue drops it, on whichever thread.
+    command->setSent(t_sendsWanted.sent);
+    // Dropped or lost where the queue finds it so, on whichever thread.
     if (t_sendsWanted.owner.alive() && t_sendsWanted.dropped)
         connect(command, &AbstractCommand::discarded,
                 [owner = t_sendsWanted.owner, dropped = t_sendsWanted.dropped] {
                     owner.post(dropped);
                 });
+    if (t_sendsWanted.owner.alive() && t_sendsWanted.lost)
+        connect(command, &IpsExecuteCommand::undelivered,
+                [owner = t_sendsWanted.owner, lost = t_sendsWanted.lost] { owner.post(lost); });
     ++t_sendsWanted.queued;
     commandQueue().append(QSharedPointer<AbstractCommand>(command), CommandQueue::Normal);
 }

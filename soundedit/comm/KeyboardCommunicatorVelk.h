@@ -72,15 +72,20 @@ public:
                         QVector<unsigned short> blockNumbers, PS::MemType memType);
     void sendParameterInternal(lodge::sysex::IPSEncoder &encoder);
     // While one lives on a thread, each parameter write queued there goes out only if
-    // `wanted` still holds when its turn comes (asked on the communication thread); one
-    // the queue drops unsent (a search, a mode change) brings `dropped` back through
-    // `owner`'s ticket, which drops it once that life has ended.
+    // `wanted` still holds when its turn comes (asked on the communication thread), and
+    // `sent` runs there once it has gone out. One the queue drops unsent (a search, a mode
+    // change) brings `dropped` back through `owner`'s ticket, which drops it once that
+    // life has ended; one whose turn came but went nowhere (its pair closed as it was
+    // going, or the keyboard gone) brings `lost` back the same way. A write `wanted`
+    // refused brings neither.
     class SendsWanted
     {
     public:
         explicit SendsWanted(std::function<bool()> wanted,
                              lodge::etc::Owner::Ticket owner = {},
-                             std::function<void()> dropped = {});
+                             std::function<void()> dropped = {},
+                             std::function<void()> sent = {},
+                             std::function<void()> lost = {});
         ~SendsWanted();
         SendsWanted(const SendsWanted &) = delete;
         SendsWanted &operator=(const SendsWanted &) = delete;
@@ -93,6 +98,8 @@ public:
             std::function<bool()> wanted;
             lodge::etc::Owner::Ticket owner;
             std::function<void()> dropped;
+            std::function<void()> sent;
+            std::function<void()> lost;
             int queued = 0;
         };
 

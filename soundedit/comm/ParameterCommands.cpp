@@ -114,7 +114,10 @@ void IpsExecuteCommand::mainProcess()
         return;
     }
     lodge::sysex::IPSEncoder encoder = m_encoder;
-    send(encoder);
+    if (send(encoder) == 0)
+        Q_EMIT undelivered();
+    else if (m_sent)
+        m_sent();
     finish();
 }
 

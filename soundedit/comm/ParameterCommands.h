@@ -79,12 +79,20 @@ public:
     // Asked on the communication thread as the command's turn comes: false drops it
     // unsent. For a live edit, whose tone may have ended while it waited in the queue.
     void setWanted(std::function<bool()> wanted) { m_wanted = std::move(wanted); }
+    // Runs on the communication thread once the write has gone out to the keyboard.
+    void setSent(std::function<void()> sent) { m_sent = std::move(sent); }
     void mainProcess() override;
     QVariant result() override { return {}; }
+
+Q_SIGNALS:
+    // Its turn came, but the write went nowhere: the pair closed before it could go (a
+    // search, a replug), or none was open.
+    void undelivered();
 
 private:
     lodge::sysex::IPSEncoder m_encoder;
     std::function<bool()> m_wanted;
+    std::function<void()> m_sent;
 };
 
 // Sends its bytes unchanged.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -238,18 +239,15 @@ void ToneEditDelegate::writeLive(Edit &made)
     // while the page stays live is written again.
     const auto writes = std::make_shared<LiveWrites>();
     const Ticket live = m_liveEdits.ticket();
+    // Counted as out only once it went: one whose pair a search closed under it goes again
+    // with the rest once the search has found the keyboard (sendUnheld()).
     KeyboardCommunicatorVelk::SendsWanted wanted(
-            [live, writes] {
-                if (!live.alive())
-                    return false;
-                ++writes->out;
-                return true;
-            },
-            live,
+            [live] { return live.alive(); }, live,
             [this, writes] {
                 ++writes->dropped;
                 liveWriteDropped();
-            });
+            },
+            [writes] { ++writes->out; });
     m_strategy->setSysExEnabled(true);
     made.write();
     writes->queued = wanted.queued();
@@ -587,13 +585,41 @@ void ToneEditDelegate::writeTemporary()
     send_command_for_temporary_data(CommandStore);
 }
 
-bool ToneEditDelegate::storeLiveTone(const Ticket &live)
+bool ToneEditDelegate::storeLiveTone(const Ticket &live, const Ticket &asked,
+                                     std::function<void(bool)> stored)
 {
     // A store queued while a search has the pair closed never goes, and is not sent again.
     if (!live.alive() || !is_enable_sysex() || !keyboardReachable())
         return false;
-    const KeyboardCommunicatorVelk::SendsWanted wanted([live] { return live.alive(); });
+    // Its writes: stored once all went out; not, at the first one that did not.
+    struct Fate
+    {
+        std::atomic_int out {0};
+        std::atomic_int queued {std::numeric_limits<int>::max()};
+        std::atomic_bool told {false};
+    };
+    const auto fate = std::make_shared<Fate>();
+    const auto tell = [fate, asked, stored](bool done) {
+        if (!fate->told.exchange(true))
+            asked.post([stored, done] { stored(done); });
+    };
+    const KeyboardCommunicatorVelk::SendsWanted wanted(
+            [live, tell] {
+                if (live.alive())
+                    return true;
+                tell(false);
+                return false;
+            },
+            asked, [tell] { tell(false); },
+            [fate, tell] {
+                if (++fate->out >= fate->queued.load())
+                    tell(true);
+            },
+            [tell] { tell(false); });
     writeTemporary();
+    fate->queued = wanted.queued();
+    if (fate->out.load() >= fate->queued.load())
+        tell(true);
     return true;
 }
 

@@ -113,8 +113,10 @@ public:
     void writeTemporary();
     // The same for a Save of the live tone: only while the live editing `live` was
     // taken of lasts and the keyboard is reachable (no search under way), and through it;
-    // false, with nothing sent, otherwise.
-    bool storeLiveTone(const Ticket &live);
+    // false, with nothing sent, otherwise. Once queued, `stored` tells through `asked`
+    // whether the store went out: not when the live editing ended before its turn, or a
+    // search dropped it or closed the pair under it.
+    bool storeLiveTone(const Ticket &live, const Ticket &asked, std::function<void(bool)> stored);
     void send_command_for_temporary_data(uint command);
     // The sizes, blocking the caller; {0, false} in edit mode 0 or while a load is
     // awaited.

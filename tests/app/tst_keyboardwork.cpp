@@ -13,6 +13,7 @@
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ManualPacingClock.h"
 #include "KeyboardTreeView.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
@@ -245,6 +246,79 @@ class TestKeyboardWork : public QObject
     static constexpr unsigned ReverbSend = 50;
 
     static bool drained(QObject *context) { return tonebuilder::keyboardQueueDrained(context); }
+
+    // The keyboard's output paced on a clock that stands still: the first write after it
+    // stood still goes, every one after it waits on the output until its pair closes (a
+    // search), then goes nowhere. Released, the output runs on the steady clock again.
+    class StalledOutput
+    {
+    public:
+        StalledOutput()
+            : m_handler(lodge::comm::KeyboardCommunicator::instance()->deviceHandler())
+            , m_interval(m_handler->minimumInterval())
+            , m_clock(std::make_unique<test::ManualPacingClock>())
+        {
+            // Ahead of every send made so far, so the first one's wait has run out.
+            const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+            m_clock->advance(int(now + 10 * Interval - 1000000));
+            m_handler->setMinimumInterval(Interval);
+        }
+        ~StalledOutput() { release(); }
+        // The clock's reads: a send reads it as it looks whether it may go, and once more
+        // as it has gone.
+        int reads() const { return m_clock ? m_clock->reads() : 0; }
+        void release()
+        {
+            m_clock.reset();
+            m_handler->setMinimumInterval(m_interval);
+        }
+
+    private:
+        static constexpr int Interval = 20;
+        lodge::midi::DeviceHandler *m_handler;
+        int m_interval;
+        std::unique_ptr<test::ManualPacingClock> m_clock;
+    };
+
+    // Live on `tone`, its reverb send turned once with the keyboard's output stalled: of the
+    // knob's writes (the user tone's, the Work tone's) the first goes, the last waits on
+    // the output, counted as sent. `then` runs, and the preferences' search closes the pair
+    // under what waits; back once the search has found the keyboard.
+    static void turnedAsTheSearchBegins(ConvertedTone &tone, test::toneload::Placed &where,
+                                 unsigned &loaded, const std::function<void()> &then)
+    {
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(drained(page));
+        auto *knob = page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"));
+        QVERIFY(knob);
+        loaded = toneValueHeld(keyboard, where.toneSerial, ReverbSend).first();
+        auto *handler = lodge::comm::KeyboardCommunicator::instance()->deviceHandler();
+        const auto *preferences = tone.window->pagePreference->form();
+        {
+            StalledOutput output;
+            knob->stepUp();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                    toneValueHeld(keyboard, where.toneSerial, ReverbSend).contains(loaded + 1),
+                    30000);
+            QCOMPARE(toneValueHeld(keyboard, where.toneSerial, ReverbSend).count(loaded), 1);
+            // The write gone reads the clock once more at most: then the next one waits.
+            const int reads = output.reads();
+            then();
+            QVERIFY(!QTest::currentTestFailed());
+            QTRY_VERIFY_WITH_TIMEOUT(output.reads() >= reads + 3, 30000);
+            const quint64 pair = handler->connectionNumber();
+            preferences->midiDeviceReload->click();
+            QTRY_VERIFY_WITH_TIMEOUT(handler->connectionNumber() != pair, 30000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->midiDeviceStateLabel->text(),
+                                  QStringLiteral("Connection OK"), 30000);
+        QVERIFY(drained(page));
+        verifyLiveOn(*page, where);
+        QCOMPARE(unsigned(knob->value()), loaded + 1);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -1003,6 +1077,47 @@ private Q_SLOTS:
         QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore), 0);
         if (found)
             page->form()->releaseWavePushButton->click();
+    }
+
+    // The knob's last write, counted as sent when the search closed the pair under it: once
+    // the search has found the keyboard, the keyboard holds the page's value in both tones.
+    void liveWriteWaitingOnTheOutputAtASearch()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("OUTPUT")));
+        test::toneload::Placed where;
+        unsigned loaded = 0;
+        turnedAsTheSearchBegins(tone, where, loaded, [] {});
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_COMPARE_WITH_TIMEOUT(toneValueHeld(tone.keyboard, where.toneSerial, ReverbSend),
+                                  (QList<unsigned> {loaded + 1, loaded + 1}), 30000);
+        tone.page->form()->releaseWavePushButton->click();
+    }
+
+    // A Save whose store waits on the keyboard's output behind the knob's write when the
+    // search begins: the search drops it. The page says so once it is known, and never that
+    // the procedure completed; the keyboard stores nothing.
+    void saveStoreDroppedByASearch()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("DROPPED")));
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        unsigned loaded = 0;
+        tone.editor.clearCommands();
+        turnedAsTheSearchBegins(tone, where, loaded, [page] {
+            page->form()->outputEditedToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(!tonebuilder::boxTexts(page).isEmpty(), 30000);
+        QCOMPARE(tonebuilder::boxTexts(page),
+                 QStringList {QStringLiteral("The file was written.\nThe current tone data in HVK "
+                                             "was not stored.\nThe earlier \"DROPPED.ztn\" is in "
+                                             "the Trash of your home folder.")});
+        tonebuilder::closeBoxes(page);
+        QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore), 0);
+        page->form()->releaseWavePushButton->click();
     }
 
     // A DSP algorithm chosen as the queue is emptied, then its first parameter turned: the

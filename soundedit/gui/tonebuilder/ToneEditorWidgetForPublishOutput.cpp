@@ -489,19 +489,24 @@ void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written,
     if (saved)
         toneEditDelegate.toneWritten(written.edits);
     // The page left live while the file was written: the keyboard holds another tone by
-    // now, or none of the page's, which its store would put in the page's user tone.
-    if (!toneEditDelegate.storeLiveTone(live)) {
-        if (saved)
-            showBox(QMessageBox::Information,
-                    QStringLiteral("The file was written.\nThe current tone data in HVK was not "
-                                   "stored.")
-                            + written.trashed);
-        return;
-    }
-    showBox(QMessageBox::Information,
-            written.result == nuv::velk::data::SaveSuccess
-                    ? QStringLiteral("The procedure completed successfully.") + written.trashed
-                    : QStringLiteral("The current tone data in HVK has been overwritten."));
+    // now, or none of the page's, which its store would put in the page's user tone. A
+    // store queued is told of once it went out, or did not (a search dropped it).
+    const auto storedOrNot = [this, saved, written](bool stored) {
+        if (!stored) {
+            if (saved)
+                showBox(QMessageBox::Information,
+                        QStringLiteral("The file was written.\nThe current tone data in HVK was "
+                                       "not stored.")
+                                + written.trashed);
+            return;
+        }
+        showBox(QMessageBox::Information,
+                written.result == nuv::velk::data::SaveSuccess
+                        ? QStringLiteral("The procedure completed successfully.") + written.trashed
+                        : QStringLiteral("The current tone data in HVK has been overwritten."));
+    };
+    if (!toneEditDelegate.storeLiveTone(live, toneEditDelegate.toneRequest(), storedOrNot))
+        storedOrNot(false);
 }
 
 void ToneEditorWidgetForPublish::onLoadCompleted()

@@ -11,11 +11,11 @@ IndividualParameterCommand::IndividualParameterCommand(midi::DeviceHandler *hand
     : AbstractCommand(handler, parent)
 { }
 
-void IndividualParameterCommand::send(sysex::IPSEncoder &encoder) const
+quint64 IndividualParameterCommand::send(sysex::IPSEncoder &encoder) const
 {
     QByteArray msg;
     encoder.encode(msg);
-    deviceHandler()->send(msg);
+    return deviceHandler()->send(msg);
 }
 
 QVector<unsigned int> IndividualParameterCommand::request(sysex::IPREncoder &encoder)

@@ -23,7 +23,8 @@ public:
 
     bool isRequiredClearMidiIn() override { return true; }
 
-    void send(sysex::IPSEncoder &encoder) const;
+    // The number the device handler gave the message; 0 when it went nowhere.
+    quint64 send(sysex::IPSEncoder &encoder) const;
     // The values of the matching reply; empty (error 1, finished) without an open pair
     // or when no reply came within the reply time-out.
     QVector<unsigned int> request(sysex::IPREncoder &encoder);

@@ -294,13 +294,15 @@ private Q_SLOTS:
             QVERIFY(settled(page));
             QCOMPARE(WaveFileInfo::guiThreadReads(), guiReads);
             QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
+            // Told once the keyboard's store went out.
+            QTRY_VERIFY(!boxTexts(&page).isEmpty());
             heldWords = boxTexts(&page);
             heldSave = nuv::test::tone::readAll(file);
         }
         closeBoxes(&page);
         page.form()->outputEditedToneFileButton->click();
         QVERIFY(settled(page));
-        QCOMPARE(heldWords, boxTexts(&page));
+        QTRY_COMPARE(boxTexts(&page), heldWords);
         QVERIFY(heldWords.first().startsWith(QStringLiteral("The procedure completed successfully.")));
         closeBoxes(&page);
         QCOMPARE(heldSave, nuv::test::tone::readAll(file));

@@ -264,10 +264,11 @@ private Q_SLOTS:
 
         page->form()->outputEditedToneFileButton->click();
         QVERIFY(QTest::qWaitFor([&] { return !page->toneFileWorkRunning(); }, 30000));
-        // The converted file the save replaced is in the Trash, and the box says so.
-        QCOMPARE(boxTexts(page.get()),
-                 QStringList {"The procedure completed successfully.\nThe earlier "
-                              "\"NEW_TONE.ztn\" is in the Trash of your home folder."});
+        // The converted file the save replaced is in the Trash, and the box says so once
+        // the keyboard's store went out.
+        QTRY_COMPARE(boxTexts(page.get()),
+                     QStringList {"The procedure completed successfully.\nThe earlier "
+                                  "\"NEW_TONE.ztn\" is in the Trash of your home folder."});
         closeBoxes(page.get());
         nuv::test::settleVelk();
         QVERIFY(m_editor.commands().contains(1));

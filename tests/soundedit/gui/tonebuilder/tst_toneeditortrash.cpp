@@ -534,9 +534,11 @@ private Q_SLOTS:
         page.form()->outputEditedToneFileButton->click();
         QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         QCOMPARE(answerer.texts, QStringList());
-        QCOMPARE(boxTexts(&page),
-                 QStringList {QStringLiteral("The procedure completed successfully.\nThe earlier "
-                                             "\"Piano.ztn\" is in the Trash of your home folder.")});
+        // Told once the keyboard's store went out.
+        QTRY_COMPARE(boxTexts(&page),
+                     QStringList {QStringLiteral("The procedure completed successfully.\nThe "
+                                                 "earlier \"Piano.ztn\" is in the Trash of your "
+                                                 "home folder.")});
         closeBoxes(&page);
         const QByteArray saved = nuv::test::tone::readAll(file);
         QVERIFY(saved.size() > 1000);
