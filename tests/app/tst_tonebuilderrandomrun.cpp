@@ -618,8 +618,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // The user's intent for the tone the page shows, and how a drum's areas stand by it.
     Intent intent;
     int intentChecks = 0;
-    // Values of the user's compared: on the page, in files, on the keyboard.
+    // Values of the user's compared: on the page, in files, on the keyboard; and of the
+    // melody tones and the hex layer ones among them.
     int intentValues[3] = {};
+    int intentOfType[3][3] = {};
     const QString shiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
     // A key whose wave came or went has an instrument the account no longer follows: its
     // reset is asked, a paste copies another's.
@@ -728,8 +730,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 uint stored = 0;
                 if (!row || !valueOf(key.key(), *row, stored))
                     continue;
-                ++intentValues[where.startsWith(QLatin1String("the page")) ? 0
-                                       : where.startsWith(QLatin1String("the keyboard")) ? 2 : 1];
+                const int seen = where.startsWith(QLatin1String("the page"))   ? 0
+                        : where.startsWith(QLatin1String("the keyboard")) ? 2
+                                                                          : 1;
+                ++intentValues[seen];
+                ++intentOfType[int(intent.type)][seen];
                 if (knobValue(*row, stored) != value.value())
                     differ << QStringLiteral("%1 %2: %3 %4, the user's %5")
                                       .arg(key.key() >= 0 ? QStringLiteral("key %1").arg(key.key())
@@ -1707,9 +1712,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             window->close();
     }
     qInfo("seed %u: %d tones written, %d gestures in torn-off windows held, %d live checks, "
-          "the user's values compared %d on the page, %d in files and %d on the keyboard in %d looks",
+          "the user's values compared %d on the page, %d in files and %d on the keyboard in %d looks; "
+          "of melodies %d, %d, %d; of hex layers %d, %d, %d",
           seed, converts, heldInTornOff, liveChecks, intentValues[0], intentValues[1],
-          intentValues[2], intentChecks);
+          intentValues[2], intentChecks, intentOfType[WaveLayout::Melody][0],
+          intentOfType[WaveLayout::Melody][1], intentOfType[WaveLayout::Melody][2],
+          intentOfType[WaveLayout::HexLayer][0], intentOfType[WaveLayout::HexLayer][1],
+          intentOfType[WaveLayout::HexLayer][2]);
     // Not one call of the GUI thread's on the share, Qt's own included.
     QString calls;
     for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
