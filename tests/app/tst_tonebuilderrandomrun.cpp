@@ -160,7 +160,10 @@ const InstKnob instKnobs[] = {
 };
 
 // A melody's knobs set its TONE set. Its envelopes are left out: a time knob moves its
-// corner on the graph, whose answer writes the corner's level as the graph holds it.
+// corner on the graph, whose answer writes the corner's level as the graph holds it. So
+// are a melody's and a layer's wave knobs (volume, fine tune): the tone keeps them by
+// the wave's place in the order the page writes its waves in, which the account does
+// not follow.
 const InstKnob melodyKnobs[] = {
         {"melodyReverbSendSpinBox", 50, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
         {"melodyChorusSendSpinBox", 49, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
