@@ -595,6 +595,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     };
     int faultSteps = 0;
     bool faultSilent = false;
+    // Set once the keyboard fell silent since it was last plugged: the window's attempts
+    // (the plug's, and four retries 3 s apart) may all have met the silence, and then it
+    // waits for a plug or a search.
+    bool silentSincePlugged = false;
     bool sharePulled = false;
     bool shareSilent = false;
     int step = 0;
@@ -913,6 +917,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (another != anotherModel)
             swapModel(another);
         keyboard.plugBack();
+        silentSincePlugged = faultSteps && faultSilent;
         events << (anotherModel ? QStringLiteral("back as another model") : QStringLiteral("back"));
     };
     const auto search = [&] {
@@ -943,6 +948,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
             faultSilent = true;
+            silentSincePlugged = true;
             events << QStringLiteral("silent for %1 steps").arg(faultSteps);
             break;
         }
@@ -1599,7 +1605,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             keyboard.setPersistentFault({});
             const auto agrees = [&] {
                 const bool marked = m_window->windowTitle().contains(MainWindow::disconnectedMarker());
-                return !communicator->isReopening() && marked != keyboard.isPlugged();
+                const bool givenUp = marked && keyboard.isPlugged() && silentSincePlugged
+                        && m_window->retryCount() > 3;
+                return !communicator->isReopening() && (givenUp || marked != keyboard.isPlugged());
             };
             // A question left up is answered meanwhile, with no keyboard event beside it.
             keyboardStill = true;
