@@ -854,10 +854,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // Where the keyboard's record stood as the page first went live in the step: a page
     // live for a while inside a step may have written to the keyboard meanwhile.
     int liveFrom = -1;
+    // Set when the keyboard loaded a file while silent: it holds the file's values and its
+    // report never came, so a live page cannot know; the page's next load check knows.
+    bool loadUnheard = false;
     QObject liveWatch;
     connect(&page.toneModel(), &ToneEditDelegate::loadCompleted, &liveWatch, [&] {
         if (liveFrom < 0)
             liveFrom = keyboard.receivedMessages().size();
+        loadUnheard = false;
     });
 
     // The keyboard's events, also while a question is up.
@@ -881,6 +885,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool listened = m_window->isKeyboardConnected() && !communicator->isReopening();
         if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file))) {
             keyboardTone = digest(bytes);
+            if (faultSteps && faultSilent)
+                loadUnheard = true;
             events << QStringLiteral("%1 loaded").arg(QFileInfo(file).fileName());
             // The report travels as the keyboard's messages do: the window it reaches has
             // heard it before the user looks again.
@@ -920,9 +926,18 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         silentSincePlugged = faultSteps && faultSilent;
         events << (anotherModel ? QStringLiteral("back as another model") : QStringLiteral("back"));
     };
+    // Set from a search's click to the window's result of it: a search drops what the
+    // keyboard's queue holds, and a live page writes it again once the keyboard is found.
+    bool searching = false;
+    QObject searchWatch;
+    connect(m_window.get(), &MainWindow::midiDeviceConnectionSucceeded, &searchWatch,
+            [&searching] { searching = false; });
+    connect(m_window.get(), &MainWindow::midiDeviceConnectionFailed, &searchWatch,
+            [&searching] { searching = false; });
     const auto search = [&] {
         if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled()) {
             button->click();
+            searching = true;
             events << QStringLiteral("search");
         }
     };
@@ -1162,13 +1177,19 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     const auto keyboardHoldsShownTone = [&] {
         const auto checkable = [&] {
             return live() && keyboard.isPlugged() && !anotherModel && !(faultSteps && faultSilent)
-                    && pageEpoch >= 0 && keyboardEpoch() == pageEpoch;
+                    && !loadUnheard && pageEpoch >= 0 && keyboardEpoch() == pageEpoch;
         };
         if (!checkable())
             return;
         keyboardStill = true;
-        const bool drained = tonebuilder::keyboardQueueDrained(&page);
+        const bool found = QTest::qWaitFor([&] { return !searching; }, 30000);
+        const bool still = found && checkable();
+        const bool drained = still && tonebuilder::keyboardQueueDrained(&page);
         keyboardStill = false;
+        if (!found)
+            breaks(QStringLiteral("held"), QStringLiteral("a search on a live page never ended"));
+        if (!still)
+            return;
         if (!drained) {
             breaks(QStringLiteral("held"), QStringLiteral("the keyboard's queue never ran out"));
             return;
