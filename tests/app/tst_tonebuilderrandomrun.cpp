@@ -2,7 +2,7 @@
 // the user's gestures, the keyboard's events and the disk's, in an order a seed gives,
 // each question answered either way or left up while other events come. After every step
 // the page and the window must agree with what the keyboard and the disk hold, and with
-// an account of what the user's gestures made of a drum tone: each tone file written and,
+// an account of what the user's gestures made of the tone: each tone file written and,
 // while the page is live, the keyboard's tone are compared with it value by value.
 //
 // CI runs the fixed seed and those that found a fault; BRIMLET_RANDOM_SEEDS=N runs N fresh
@@ -120,15 +120,19 @@ QByteArray digest(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
-// The drum instrument's knobs, as a tone file and the keyboard keep their values: the
-// DRUM set's id, the envelope step of its block (-1: the key alone) and how the stored
-// value reads on the knob.
+// The knobs the account follows, as a tone file and the keyboard keep their values: the
+// set's id, the envelope step of its block (-1: none), how the stored value reads on the
+// knob (less `offset` when it is held as it is), the set, and whose value it is: a drum
+// key's, the tone's or a hex layer's (the layer first in the block).
 struct InstKnob
 {
     const char *knob;
     ushort psId;
     int step;
-    enum Rule { Held, Coarse, Fine, Centred, Time, Pan } rule;
+    enum Rule { Held, Coarse, Fine, Centred, Time, Pan, Signed, Halved } rule;
+    PS::Category category = PS::DRUM;
+    enum Of { Key, Tone, Layer } of = Key;
+    int offset = 0;
 };
 
 const InstKnob instKnobs[] = {
@@ -156,6 +160,76 @@ const InstKnob instKnobs[] = {
         {"instAmpEnvDecayTimeSpinBox", 26, -1, InstKnob::Centred},
 };
 
+// A melody's knobs set its TONE set. Its envelopes are left out: a time knob moves its
+// corner on the graph, whose answer writes the corner's level as the graph holds it. So
+// are a melody's and a layer's wave knobs (volume, fine tune): the tone keeps them by
+// the wave's place in the order the page writes its waves in, which the account does
+// not follow.
+const InstKnob melodyKnobs[] = {
+        {"melodyReverbSendSpinBox", 50, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"melodyChorusSendSpinBox", 49, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"melodyDelaySendSpinBox", 51, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"melodyPortamentoTimeSpinBox", 93, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"melodyOctaveShiftSpinBox", 39, -1, InstKnob::Held, PS::TONE, InstKnob::Tone, 4},
+        {"melodyCutoffSpinBox", 12, -1, InstKnob::Centred, PS::TONE, InstKnob::Tone},
+        {"melodyResonanceSpinBox", 13, -1, InstKnob::Centred, PS::TONE, InstKnob::Tone},
+        {"melodyFilterVelocitySenceSpinBox", 4, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"melodyFilterEnvDepthSpinBox", 14, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"melodyAmpVolumeSpinBox", 41, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"melodyAmpVelocitySenceSpinBox", 5, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoPitchRateSpinBox", 53, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoPitchDepthSpinBox", 56, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoPitchDelaySpinBox", 54, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoPitchRiseSpinBox", 55, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoPitchModDepthSpinBox", 57, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoFilterAmpRateSpinBox", 60, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoFilterDepthSpinBox", 63, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoFilterDelaySpinBox", 61, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoFilterRiseSpinBox", 62, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoFilterModDepthSpinBox", 64, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoAmpDepthSpinBox", 68, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoAmpDelaySpinBox", 66, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoAmpRiseSpinBox", 67, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+        {"lfoAmpModDepthSpinBox", 69, -1, InstKnob::Pan, PS::TONE, InstKnob::Tone},
+};
+
+// A hex layer tone's knobs: the tone's own and the layer's shown. Its LFO knobs, whose
+// values run below the offsets the layer tone keeps some of them at, its envelopes (as
+// a melody's) and its velocity ranges (each end held by the other) are left out.
+const InstKnob hexKnobs[] = {
+        {"hexVolumeSpinBox", 45, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Tone},
+        {"hexDetuneSpinBox", 46, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Tone},
+        {"hexReverbSendSpinBox", 50, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"hexChorusSendSpinBox", 49, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"hexDelaySendSpinBox", 51, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"hexPortamentoTimeSpinBox", 93, -1, InstKnob::Held, PS::TONE, InstKnob::Tone},
+        {"layerReverbSendSpinBox", 9, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer},
+        {"layerChorusSendSpinBox", 10, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer},
+        {"layerDelaySendSpinBox", 11, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer},
+        {"layerPitchLFOLayerDepthSpinBox", 12, -1, InstKnob::Halved, PS::LAYERTONE, InstKnob::Layer},
+        {"layerFilterLFOLayerDepthSpinBox", 13, -1, InstKnob::Halved, PS::LAYERTONE, InstKnob::Layer},
+        {"layerAmpLFOLayerDepthSpinBox", 14, -1, InstKnob::Halved, PS::LAYERTONE, InstKnob::Layer},
+        {"layerCoarseTuneSpinBox", 15, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 64},
+        {"layerFineTuneSpinBox", 16, -1, InstKnob::Signed, PS::LAYERTONE, InstKnob::Layer},
+        {"layerOctaveShiftSpinBox", 17, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 4},
+        {"layerPitchKeyFollowSpinBox", 18, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 128},
+        {"layerPitchSplitShiftSpinBox", 22, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 12},
+        {"layerCutoffSpinBox", 24, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer},
+        {"layerResonanceSpinBox", 25, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer},
+        {"layerFilterVelocitySenceSpinBox", 26, -1, InstKnob::Pan, PS::LAYERTONE, InstKnob::Layer},
+        {"layerFilterLowKeyFollowSpinBox", 27, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 128},
+        {"layerFilterEnvDepthSpinBox", 29, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer},
+        {"layerAmpVolumeSpinBox", 32, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer},
+        {"layerAmpPanSpinBox", 33, -1, InstKnob::Pan, PS::LAYERTONE, InstKnob::Layer},
+        {"layerAmpVelocitySenceSpinBox", 34, -1, InstKnob::Pan, PS::LAYERTONE, InstKnob::Layer},
+        {"layerAmpLowKeyFollowSpinBox", 35, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 128},
+        {"layerFilterHighKeyFollowSpinBox", 39, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 128},
+        {"layerAmpHighKeyFollowSpinBox", 41, -1, InstKnob::Held, PS::LAYERTONE, InstKnob::Layer, 128},
+        {"layerFilterDecayTimeKeyFollowSpinBox", 43, -1, InstKnob::Pan, PS::LAYERTONE, InstKnob::Layer},
+        {"layerAmpDecayTimeKeyFollowSpinBox", 44, -1, InstKnob::Pan, PS::LAYERTONE, InstKnob::Layer},
+};
+
+// A drum instrument's knob.
 const InstKnob *instKnob(const QString &name)
 {
     for (const InstKnob &knob : instKnobs)
@@ -164,10 +238,29 @@ const InstKnob *instKnob(const QString &name)
     return nullptr;
 }
 
+// A knob the account follows on a tone of `type`: the LFO's are a melody's and a hex
+// layer's, each keeping them its own way.
+const InstKnob *followedKnob(WaveLayout::TimbreType type, const QString &name)
+{
+    if (type == WaveLayout::Drum)
+        return instKnob(name);
+    const auto find = [&name](const auto &knobs) -> const InstKnob * {
+        for (const InstKnob &knob : knobs)
+            if (name == QLatin1String(knob.knob))
+                return &knob;
+        return nullptr;
+    };
+    return type == WaveLayout::Melody ? find(melodyKnobs) : find(hexKnobs);
+}
+
+// Whose value an account's entry is: a drum key from 0, the tone -1, a layer from -2 on.
+int layerOwner(int layer) { return -2 - layer; }
+
 // A key-cent value keeps the coarse tune in semitones of 512 and the fine tune beside it,
 // rounded to the nearer semitone.
-int knobValue(InstKnob::Rule rule, uint stored)
+int knobValue(const InstKnob &row, uint stored)
 {
+    const InstKnob::Rule rule = row.rule;
     const int cent = qint16(quint16(stored));
     const int coarse = (cent + 256) >> 9;
     switch (rule) {
@@ -176,20 +269,26 @@ int knobValue(InstKnob::Rule rule, uint stored)
     case InstKnob::Centred: return Page::centredLevelControl(stored);
     case InstKnob::Time: return Page::timeControl(stored);
     case InstKnob::Pan: return int(stored) - 64;
+    case InstKnob::Signed: return qint16(quint16(stored));
+    case InstKnob::Halved: return int(stored) / 2;
     case InstKnob::Held: break;
     }
-    return int(stored);
+    return int(stored) - row.offset;
 }
 
-// What the user's gestures made of a drum tone, kept beside the page: each instrument
-// knob turned, by key, the waves by key and the tone's name. Only a tone followed from
-// its start (New) is known; an instrument whose values hang on something the account does
-// not follow is left out, not guessed.
+// What the user's gestures made of a tone, kept beside the page: each knob turned, by
+// whose it is (a drum key's, the tone's, a hex layer's), the waves (a drum's by key, a
+// melody's and a layer's by key and velocity) and the tone's name. Only a tone followed
+// from its start (New) is known; a value that hangs on something the account does not
+// follow is left out, not guessed.
 struct Intent
 {
     bool known = false;
+    WaveLayout::TimbreType type = WaveLayout::Drum;
     QMap<int, QMap<QString, int>> inst;
     QMap<int, QString> waves;
+    // A melody's areas, or the hex layer's shown: "keys velocities" to the wave's name.
+    QMap<QString, QString> areas;
     QString name;
     // Each area's key as the tone's instruments last had it, and the moves since then,
     // old key to new, that the shift question is about.
@@ -197,10 +296,11 @@ struct Intent
     QMap<int, int> asked;
     bool askedNow = false;
 
-    void clear(bool followed)
+    void clear(bool followed, WaveLayout::TimbreType of = WaveLayout::Drum)
     {
         *this = Intent();
         known = followed;
+        type = of;
     }
 
     QMap<int, int> moves(const QList<WaveArea *> &areas) const
@@ -462,6 +562,20 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                      : type == WaveLayout::HexLayer ? QStringLiteral(".zlt")
                                                                     : QStringLiteral(".ztn")));
     };
+    const auto timbreOf = [](WaveLayout::TimbreType type) {
+        return type == WaveLayout::Drum       ? PS::DRUM
+                : type == WaveLayout::HexLayer ? PS::LAYERTONE
+                                               : PS::MELODY;
+    };
+    // The hex layer the page shows, -1 if it says none.
+    const auto shownLayer = [&page] {
+        for (int layer = 0; layer < 6; ++layer)
+            if (auto *button = page.findChild<QRadioButton *>(
+                        QStringLiteral("layer%1SelectRadioButton").arg(layer + 1));
+                button && button->isChecked())
+                return layer;
+        return -1;
+    };
     const auto categoryOf = [](const QString &path) {
         return path.endsWith(QLatin1String(".zdr"))   ? PS::DRUM
                 : path.endsWith(QLatin1String(".zlt")) ? PS::LAYERTONE
@@ -483,6 +597,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     };
     int faultSteps = 0;
     bool faultSilent = false;
+    // Set once the keyboard fell silent since it was last plugged: the window's attempts
+    // (the plug's, and four retries 3 s apart) may all have met the silence, and then it
+    // waits for a plug or a search.
+    bool silentSincePlugged = false;
     bool sharePulled = false;
     bool shareSilent = false;
     int step = 0;
@@ -506,22 +624,37 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 + QStringLiteral("\n  after:\n    ") + recent.join(QStringLiteral("\n    "));
     };
 
-    // The user's intent for the drum tone the page shows, and how the areas stand by it.
+    // The user's intent for the tone the page shows, and how a drum's areas stand by it.
     Intent intent;
     int intentChecks = 0;
-    // Values of the user's compared: on the page, in files, on the keyboard.
+    // Values of the user's compared: on the page, in files, on the keyboard; and of the
+    // melody tones and the hex layer ones among them.
     int intentValues[3] = {};
+    int intentOfType[3][3] = {};
     const QString shiftQuestion = QStringLiteral("Do you want to shift with inst parameters?");
     // A key whose wave came or went has an instrument the account no longer follows: its
     // reset is asked, a paste copies another's.
     const auto followAreas = [&] {
         if (!intent.known)
             return;
-        if (layout->getTimbreType() != WaveLayout::Drum) {
+        if (layout->getTimbreType() != intent.type) {
             intent.clear(false);
             return;
         }
         const QList<WaveArea *> areas = tonebuilder::waveAreas(page);
+        if (intent.type != WaveLayout::Drum) {
+            intent.areas.clear();
+            for (WaveArea *area : areas) {
+                const WaveArea::KeyVelocityRange r = area->keyVelocityRange();
+                intent.areas.insert(QStringLiteral("%1-%2 %3-%4")
+                                            .arg(r.keyLow)
+                                            .arg(r.keyHigh)
+                                            .arg(r.velocityLow)
+                                            .arg(r.velocityHigh),
+                                    QFileInfo(area->DataPath().toLocalFile()).fileName());
+            }
+            return;
+        }
         for (auto it = intent.origin.begin(); it != intent.origin.end();) {
             if (!areas.contains(it.key())) {
                 intent.inst.remove(it.value());
@@ -598,27 +731,41 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const QSet<int> waiting = movedKeys();
         ++intentChecks;
         for (auto key = intent.inst.constBegin(); key != intent.inst.constEnd(); ++key) {
-            if (waiting.contains(key.key()) || (played && !intent.waves.contains(key.key())))
+            if (waiting.contains(key.key())
+                || (played && key.key() >= 0 && !intent.waves.contains(key.key())))
                 continue;
             for (auto value = key.value().constBegin(); value != key.value().constEnd(); ++value) {
-                const InstKnob *row = instKnob(value.key());
+                const InstKnob *row = followedKnob(intent.type, value.key());
                 uint stored = 0;
                 if (!row || !valueOf(key.key(), *row, stored))
                     continue;
-                ++intentValues[where.startsWith(QLatin1String("the page")) ? 0
-                                       : where.startsWith(QLatin1String("the keyboard")) ? 2 : 1];
-                if (knobValue(row->rule, stored) != value.value())
-                    differ << QStringLiteral("key %1 %2: %3 %4, the user's %5")
-                                      .arg(key.key())
+                const int seen = where.startsWith(QLatin1String("the page"))   ? 0
+                        : where.startsWith(QLatin1String("the keyboard")) ? 2
+                                                                          : 1;
+                ++intentValues[seen];
+                ++intentOfType[int(intent.type)][seen];
+                if (knobValue(*row, stored) != value.value())
+                    differ << QStringLiteral("%1 %2: %3 %4, the user's %5")
+                                      .arg(key.key() >= 0 ? QStringLiteral("key %1").arg(key.key())
+                                                   : key.key() == -1
+                                                   ? QStringLiteral("the tone's")
+                                                   : QStringLiteral("layer %1").arg(-1 - key.key()))
                                       .arg(value.key(), where)
-                                      .arg(knobValue(row->rule, stored))
+                                      .arg(knobValue(*row, stored))
                                       .arg(value.value());
             }
         }
         return differ;
     };
-    const auto blockOf = [](int key, const InstKnob &row) {
-        return row.step < 0 ? QVector<ushort> {ushort(key)} : QVector<ushort> {ushort(key), ushort(row.step)};
+    const auto blockOf = [](int owner, const InstKnob &row) {
+        QVector<ushort> block;
+        if (row.of == InstKnob::Key)
+            block << ushort(owner);
+        else if (row.of == InstKnob::Layer)
+            block << ushort(-2 - owner);
+        if (row.step >= 0)
+            block << ushort(row.step);
+        return block;
     };
     // The page's tone holds what the user made of it, once no question is about it.
     const auto pageHoldsIntent = [&] {
@@ -627,7 +774,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             return;
         const QStringList differ = instAgrees(
                 QStringLiteral("the page's"), false, [&](int key, const InstKnob &row, uint &stored) {
-                    return page.toneModel().getParameter(stored, PS::DRUM, 0, row.psId,
+                    return page.toneModel().getParameter(stored, row.category, 0, row.psId,
                                                          blockOf(key, row), false);
                 });
         if (!differ.isEmpty())
@@ -668,21 +815,32 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             breaks(QStringLiteral("name"), QStringLiteral("%1 names its tone \"%2\", the user \"%3\"")
                                                    .arg(QFileInfo(path).fileName(), name, toneName));
         followAreas();
-        const auto drum = sets.value(int(PS::DRUM));
-        if (!intent.known || category != PS::DRUM || !drum)
+        if (!intent.known || category != timbreOf(intent.type))
             return;
         QStringList differ = instAgrees(QFileInfo(path).fileName() + QStringLiteral("'s"), true,
                                         [&](int key, const InstKnob &row, uint &stored) {
-                                            stored = drum->getDataAsPsValue(row.psId, blockOf(key, row), 0);
+                                            const auto set = sets.value(int(row.category));
+                                            if (!set)
+                                                return false;
+                                            stored = set->getDataAsPsValue(row.psId, blockOf(key, row), 0);
                                             return true;
                                         });
-        if (waves && movedKeys().isEmpty()) {
+        // The run puts a hex layer tone's waves on its first layer only, and the page shows
+        // one layer's.
+        if (waves && movedKeys().isEmpty()
+            && (intent.type != WaveLayout::HexLayer || shownLayer() == 0)) {
             QStringList written;
             for (const QString &wave : reader->waveNames())
                 written << wave.section(QLatin1Char('/'), 0, 0);
             QStringList shown;
-            for (const QString &file : intent.waves)
+            for (const QString &file : intent.type == WaveLayout::Drum ? intent.waves.values()
+                                                                        : intent.areas.values())
                 shown << QFileInfo(file).completeBaseName();
+            // A wave two of a melody's areas play may be kept once.
+            if (intent.type != WaveLayout::Drum) {
+                written.removeDuplicates();
+                shown.removeDuplicates();
+            }
             written.sort();
             shown.sort();
             if (written != shown)
@@ -698,10 +856,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // Where the keyboard's record stood as the page first went live in the step: a page
     // live for a while inside a step may have written to the keyboard meanwhile.
     int liveFrom = -1;
+    // Set when the keyboard loaded a file while silent: it holds the file's values and its
+    // report never came, so a live page cannot know; the page's next load check knows.
+    bool loadUnheard = false;
     QObject liveWatch;
     connect(&page.toneModel(), &ToneEditDelegate::loadCompleted, &liveWatch, [&] {
         if (liveFrom < 0)
             liveFrom = keyboard.receivedMessages().size();
+        loadUnheard = false;
     });
 
     // The keyboard's events, also while a question is up.
@@ -725,6 +887,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const bool listened = m_window->isKeyboardConnected() && !communicator->isReopening();
         if (test::toneload::keyboardLoads(keyboard, file, categoryOf(file))) {
             keyboardTone = digest(bytes);
+            if (faultSteps && faultSilent)
+                loadUnheard = true;
             events << QStringLiteral("%1 loaded").arg(QFileInfo(file).fileName());
             // The report travels as the keyboard's messages do: the window it reaches has
             // heard it before the user looks again.
@@ -761,11 +925,21 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (another != anotherModel)
             swapModel(another);
         keyboard.plugBack();
+        silentSincePlugged = faultSteps && faultSilent;
         events << (anotherModel ? QStringLiteral("back as another model") : QStringLiteral("back"));
     };
+    // Set from a search's click to the window's result of it: a search drops what the
+    // keyboard's queue holds, and a live page writes it again once the keyboard is found.
+    bool searching = false;
+    QObject searchWatch;
+    connect(m_window.get(), &MainWindow::midiDeviceConnectionSucceeded, &searchWatch,
+            [&searching] { searching = false; });
+    connect(m_window.get(), &MainWindow::midiDeviceConnectionFailed, &searchWatch,
+            [&searching] { searching = false; });
     const auto search = [&] {
         if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled()) {
             button->click();
+            searching = true;
             events << QStringLiteral("search");
         }
     };
@@ -791,6 +965,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
             faultSteps = 1 + int(random.bounded(4));
             faultSilent = true;
+            silentSincePlugged = true;
             events << QStringLiteral("silent for %1 steps").arg(faultSteps);
             break;
         }
@@ -1015,13 +1190,19 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         }
         const auto checkable = [&] {
             return live() && keyboard.isPlugged() && !anotherModel && !(faultSteps && faultSilent)
-                    && pageEpoch >= 0 && keyboardEpoch() == pageEpoch;
+                    && !loadUnheard && pageEpoch >= 0 && keyboardEpoch() == pageEpoch;
         };
         if (!checkable())
             return;
         keyboardStill = true;
-        const bool drained = tonebuilder::keyboardQueueDrained(&page);
+        const bool found = QTest::qWaitFor([&] { return !searching; }, 30000);
+        const bool still = found && checkable();
+        const bool drained = still && tonebuilder::keyboardQueueDrained(&page);
         keyboardStill = false;
+        if (!found)
+            breaks(QStringLiteral("held"), QStringLiteral("a search on a live page never ended"));
+        if (!still)
+            return;
         if (!drained) {
             breaks(QStringLiteral("held"), QStringLiteral("the keyboard's queue never ran out"));
             return;
@@ -1030,9 +1211,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (!checkable() || !strategy)
             return;
         const WaveLayout::TimbreType type = layout->getTimbreType();
-        const PS::Category timbre = type == WaveLayout::Drum ? PS::DRUM
-                : type == WaveLayout::HexLayer                ? PS::LAYERTONE
-                                                              : PS::MELODY;
+        const PS::Category timbre = timbreOf(type);
         QStringList differ;
         // A drum key with no wave plays the preset's instrument on the keyboard, whatever
         // the page keeps for it.
@@ -1072,13 +1251,16 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                    QStringLiteral("the live page shows values the keyboard does not hold (%1: %2)")
                            .arg(keyboardEvents.join(QLatin1Char(',')), differ.join(QStringLiteral("; "))));
         // What the user made of the tone reached the keyboard too.
-        if (type == WaveLayout::Drum && !strategy->psNumbers(PS::DRUM).empty()) {
-            const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(
-                    PS::DRUM, strategy->psNumbers(PS::DRUM).front());
+        followAreas();
+        if (intent.known) {
             const QStringList made = instAgrees(
                     QStringLiteral("the keyboard's"), true, [&](int key, const InstKnob &row, uint &stored) {
+                        if (strategy->psNumbers(row.category).empty())
+                            return false;
+                        const PS::PsAreaInfo area = PS::PsUtility::serialNumberToAreaInfo(
+                                row.category, strategy->psNumbers(row.category).front());
                         const QVector<unsigned> held = keyboard.parameter(
-                                test::toneload::addressOf(PS::DRUM, area, row.psId, blockOf(key, row)));
+                                test::toneload::addressOf(row.category, area, row.psId, blockOf(key, row)));
                         if (held.isEmpty())
                             return false;
                         stored = held.first();
@@ -1112,7 +1294,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (page.form()->toneTimbreSelectWidget->isVisible()) {
             page.form()->drumRadioButton->click();
             page.form()->timberSelectOKPushButton->click();
-            intent.clear(layout->getTimbreType() == WaveLayout::Drum);
+            intent.clear(layout->getTimbreType() == WaveLayout::Drum, WaveLayout::Drum);
         }
         QVERIFY(nuv::test::awaitConversions(layout));
         tonebuilder::closeBoxes(&page);
@@ -1166,8 +1348,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             types[random.bounded(3)]->click();
             page.form()->timberSelectOKPushButton->click();
             pageEpoch = -1;
-            intent.clear(layout->getTimbreType() == WaveLayout::Drum
-                         && !page.form()->toneTimbreSelectWidget->isVisible());
+            intent.clear(!page.form()->toneTimbreSelectWidget->isVisible(), layout->getTimbreType());
         } else if (kind >= 100) {
             // A tab torn off from its menu, or a torn-off one put back as its window closes.
             const int index = int(random.bounded(tabs->count()));
@@ -1293,6 +1474,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             bool counted = false;
             const unsigned size =
                     page.form()->dataSizeLabel->text().section(QLatin1Char(' '), 0, 0).toUInt(&counted);
+            // The keyboard's area as the page holds it: 0 (not reported, or its query
+            // failed) sets no limit, so a tone converted while disconnected may exceed it.
+            const int areaMax = page.downloadAreaMaxSize();
             page.form()->outputEditTargetToneFileButton->click();
             QVERIFY(awaitToneFile());
             settle();
@@ -1313,11 +1497,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 if (!shown.isEmpty())
                     shownOfFile.insert(digest(bytes), shown);
                 fileHoldsIntent(file, !converting && !layout->acceptDrops());
-                if (counted && size > m_area)
+                if (counted && areaMax > 0 && size > unsigned(areaMax))
                     breaks(QStringLiteral("area"),
                            QStringLiteral("a tone of %1 bytes written over a %2-byte download area")
                                    .arg(size)
-                                   .arg(m_area));
+                                   .arg(areaMax));
                 // The user loads it into the keyboard now and then, and edits it live once
                 // the page says it is.
                 if (random.bounded(2)) {
@@ -1368,14 +1552,23 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QSpinBox *knob = pool.at(int(random.bounded(pool.size())));
                 const bool up = random.bounded(2);
                 doing = QStringLiteral("knob %1 %2").arg(knob->objectName(), up ? QStringLiteral("up") : QStringLiteral("down"));
-                // A drum instrument's knob turned on the one area selected, with no
-                // question or file work holding the page, is the user's value for its key.
+                // A knob turned with no question or file work holding the page is the
+                // user's value: a drum instrument's for the key of the one area selected, a
+                // hex layer's for the layer shown.
                 followAreas();
                 const int key = some ? some->keyVelocityRange().keyLow : -1;
-                const bool followed = intent.known && some && instKnob(knob->objectName())
-                        && layout->scene()->selectedItems().size() == 1 && movedKeys().isEmpty()
-                        && !questionUp() && !QApplication::activeModalWidget()
+                const bool free = !questionUp() && !QApplication::activeModalWidget()
                         && !page.toneFileWorkRunning();
+                const bool followed = intent.known && intent.type == WaveLayout::Drum && some
+                        && instKnob(knob->objectName())
+                        && layout->scene()->selectedItems().size() == 1 && movedKeys().isEmpty()
+                        && free;
+                const InstKnob *row = intent.known && intent.type != WaveLayout::Drum
+                        ? followedKnob(intent.type, knob->objectName())
+                        : nullptr;
+                const int owner = !row ? 0
+                        : row->of == InstKnob::Layer ? (shownLayer() < 0 ? 0 : layerOwner(shownLayer()))
+                                                     : -1;
                 const int value = qBound(knob->minimum(),
                                          knob->value() + (up ? 1 : -1) * knob->singleStep(),
                                          knob->maximum());
@@ -1383,6 +1576,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QTest::keyClick(knob, up ? Qt::Key_Up : Qt::Key_Down);
                 if (followed)
                     intent.inst[key][knob->objectName()] = value;
+                if (row && owner < 0 && free)
+                    intent.inst[owner][knob->objectName()] = value;
+                else if (row && owner < 0)
+                    intent.inst[owner].remove(knob->objectName());
                 if (followed && !random.bounded(4))
                     nextKind = 50;
                 else if (instKnob(knob->objectName()) && key >= 0)
@@ -1410,7 +1607,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 int(layout->acceptDrops()), int(layout->isVisible()), int(layout->getTimbreType()),
                 int(tonebuilder::waveAreas(page).size()), int(live()), pageEpoch, keyboardEpoch(),
                 int(keyboard.isPlugged()), int(m_window->isKeyboardConnected()), int(tornOff().size()),
-                int(intent.known), int(intent.inst.size()), int(intent.waves.size()),
+                int(intent.known), int(intent.inst.size()),
+                int(intent.type == WaveLayout::Drum ? intent.waves.size() : intent.areas.size()),
                 qPrintable(tonebuilder::boxTexts(&page).join(QLatin1Char('|'))));
         if (recent.size() > 20)
             recent.removeFirst();
@@ -1441,7 +1639,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             keyboard.setPersistentFault({});
             const auto agrees = [&] {
                 const bool marked = m_window->windowTitle().contains(MainWindow::disconnectedMarker());
-                return !communicator->isReopening() && marked != keyboard.isPlugged();
+                const bool givenUp = marked && keyboard.isPlugged() && silentSincePlugged
+                        && m_window->retryCount() > 3;
+                return !communicator->isReopening() && (givenUp || marked != keyboard.isPlugged());
             };
             // A question left up is answered meanwhile, with no keyboard event beside it.
             keyboardStill = true;
@@ -1557,9 +1757,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             window->close();
     }
     qInfo("seed %u: %d tones written, %d gestures in torn-off windows held, %d live checks, "
-          "the user's values compared %d on the page, %d in files and %d on the keyboard in %d looks",
+          "the user's values compared %d on the page, %d in files and %d on the keyboard in %d looks; "
+          "of melodies %d, %d, %d; of hex layers %d, %d, %d",
           seed, converts, heldInTornOff, liveChecks, intentValues[0], intentValues[1],
-          intentValues[2], intentChecks);
+          intentValues[2], intentChecks, intentOfType[WaveLayout::Melody][0],
+          intentOfType[WaveLayout::Melody][1], intentOfType[WaveLayout::Melody][2],
+          intentOfType[WaveLayout::HexLayer][0], intentOfType[WaveLayout::HexLayer][1],
+          intentOfType[WaveLayout::HexLayer][2]);
     // Not one call of the GUI thread's on the share, Qt's own included.
     QString calls;
     for (const std::string &call : nuv::test::fileCalls::guiThreadLog(g_share))
