@@ -1745,7 +1745,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                            .arg(left.join(QLatin1Char(',')), restorable(again).join(QLatin1Char(','))));
         QVERIFY(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000));
         // A restore that shows the type choice has closed them already.
-        for (const QPointer<QWidget> window : windows)
+        for (const QPointer<QWidget> &window : windows)
             if (window)
                 window->close();
         qInfo("seed %u: started again with %lld tabs torn off%s, restored %s", seed,
