@@ -1179,12 +1179,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     // found the keyboard, or the page is released; the keyboard is looked at then.
     int liveChecks = 0;
     const auto keyboardHoldsShownTone = [&] {
-        const auto searching = [&] {
+        const auto searchUnderWay = [&] {
             return communicator->isReopening()
                     || m_window->pagePreference->form()->midiDeviceStateLabel->text()
                     == QStringLiteral("Connecting...");
         };
-        if (searching() && !QTest::qWaitFor([&] { return !searching(); }, 30000)) {
+        if (searchUnderWay() && !QTest::qWaitFor([&] { return !searchUnderWay(); }, 30000)) {
             breaks(QStringLiteral("search"), QStringLiteral("the search never ended"));
             return;
         }
