@@ -149,7 +149,7 @@ for name in $(printf '%s\n' "${!failed_runs[@]}" | sort); do
     for r in "${which[@]}"; do
         if [ "$name" = "(ctest)" ]; then
             echo "    run $r: ctest ended with status $(cat "$repeat/$r/status" 2>/dev/null || echo '?')"
-            tail -n 5 "$repeat/$r/ctest.log" 2>/dev/null | sed 's/^/      /'
+            tail -n 5 "$repeat/$r/ctest.log" 2>/dev/null | sed 's/^/      /' || true
             continue
         fi
         echo "    run $r: $(grep -E -m1 "^[[:space:]]*[0-9]+ - $name " "$repeat/$r/ctest.log" | sed 's/^[[:space:]]*[0-9]* - //')"

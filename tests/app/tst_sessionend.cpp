@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
 
@@ -262,11 +263,22 @@ private Q_SLOTS:
         }
         for (const QString &file : qAsConst(m_files))
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        // The media back end's registry, built by the pages here in the cache that the
+        // application shares, so that no start scans its plugins again.
+        QTRY_VERIFY_WITH_TIMEOUT(Page::mediaBackEndReady(), 120000);
+        QVERIFY(nuv::test::LeftBehind::adopt());
     }
 
     void cleanupTestCase() { m_session.stop(); }
 
     void init() { m_home = std::make_unique<QTemporaryDir>(); }
+
+    // Nothing that a test's runs started outlives the test.
+    void cleanup()
+    {
+        const QStringList left = nuv::test::LeftBehind::endAll();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
 
     // A logout's or a terminal's signal quits as Quit does: the edit is there at the
     // next start.
@@ -730,11 +742,13 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(scanner, QFile::ReadOwner | QFile::ExeOwner));
         const auto killScanner = qScopeGuard([&scannerPid] {
             QFile file(scannerPid);
-            const int pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
-            // Only while it is still the scanner: an id that ended is soon another's.
-            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (pid > 0 && command.open(QIODevice::ReadOnly) && command.readAll().startsWith("sleep"))
-                ::kill(pid_t(pid), SIGKILL);
+            const pid_t pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+            // The application has ended by now: the scanner is the test's child, its id
+            // no other's until it is reaped here.
+            if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
         });
         QProcessEnvironment media;
         for (const char *name : {"GST_PLUGIN_SCANNER", "GST_PLUGIN_SCANNER_1_0"})

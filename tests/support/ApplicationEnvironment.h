@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace nuv::test {
 
@@ -37,12 +40,54 @@ inline QProcessEnvironment applicationEnvironment(const QString &home, const QSt
     QFile::setPermissions(home + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The media back end's registry in the test's cache is taken as it stands. Checked
+    // against a home of its own, the plugins that read the home would be scanned again at
+    // every start, by a scanner child that a kill of the application leaves running. With
+    // no registry yet it is built as before.
+    env.insert(QStringLiteral("GST_REGISTRY_UPDATE"), QStringLiteral("no"));
     env.insert(QStringLiteral("LD_PRELOAD"), preload);
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                env.value(QStringLiteral("ASAN_OPTIONS"))
                        + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
     return env;
 }
+
+// The processes that the test's started programs leave behind once they end: made the
+// test's own children (the test is their reaper), where they are seen and ended.
+class LeftBehind
+{
+public:
+    // From here on, for the whole test process.
+    static bool adopt() { return ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0; }
+
+    // The test's children, each as its name, id and state: called when no QProcess of
+    // the test runs, they are what its programs left. Each is ended (killed if it still
+    // runs) and reaped, so that the next test starts with none.
+    static QStringList endAll()
+    {
+        QStringList left;
+        const QByteArray parent = QByteArray::number(::getpid());
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!number || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const QByteArray line = stat.readAll();
+            const int open = line.indexOf('('), close = line.lastIndexOf(')');
+            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+            if (open < 0 || fields.size() < 2 || fields.at(1) != parent)
+                continue;
+            left << QStringLiteral("%1 (%2, state %3)")
+                            .arg(QString::fromLocal8Bit(line.mid(open + 1, close - open - 1)),
+                                 entry, QString::fromLatin1(fields.at(0)));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        return left;
+    }
+};
 
 // What follows `head` in each of `lines` that starts with it.
 inline QStringList linesStartingWith(const QStringList &lines, const QString &head)

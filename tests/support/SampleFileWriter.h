@@ -75,10 +75,13 @@ inline bool writtenByGStreamerToAPipe(const QString &path, int format)
     const int subtype = format & SF_FORMAT_SUBMASK;
     const QString raw = QLatin1String(subtype == SF_FORMAT_FLOAT ? "F32" : subtype == SF_FORMAT_PCM_24 ? "S24" : "S16")
             + QLatin1String(aiff ? "BE" : "LE");
+    // The file's own parser, not decodebin: on a busy machine decodebin's hand-over from
+    // its type finding to the parser now and then leaves the pipeline waiting for ever.
     return replacedByPipeOutput(path,
-                                QStringLiteral("gst-launch-1.0 -q filesrc location='%1' ! decodebin ! audioconvert"
-                                               " ! audio/x-raw,format=%2 ! %3 ! fdsink fd=1")
-                                        .arg(path, raw, QLatin1String(aiff ? "aiffmux" : "wavenc")),
+                                QStringLiteral("gst-launch-1.0 -q filesrc location='%1' ! %2 ! audioconvert"
+                                               " ! audio/x-raw,format=%3 ! %4 ! fdsink fd=1")
+                                        .arg(path, QLatin1String(aiff ? "aiffparse" : "wavparse"), raw,
+                                             QLatin1String(aiff ? "aiffmux" : "wavenc")),
                                 aiff ? "FORM" : "RIFF");
 }
 

@@ -102,6 +102,15 @@ struct ErrorLog
     QStringList details;
 };
 
+// Whether a total the list showed in MB, `sum` bytes of tracks and the card's free space,
+// lies between the free space read before and after the reload: other programs write to
+// the same disk meanwhile.
+bool totalWithinFreeSpace(qint64 shown, quint64 sum, qint64 freeBefore, qint64 freeAfter)
+{
+    return shown >= qint64((sum + quint64(qMin(freeBefore, freeAfter))) >> 20) - 1
+            && shown <= qint64((sum + quint64(qMax(freeBefore, freeAfter))) >> 20) + 1;
+}
+
 QString mb(int n)
 {
     return QLocale::system().toString(n) + " MB";
@@ -276,8 +285,6 @@ void TestCardAudio::rowsNumbersAndSizes()
     QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
     QSignalSpy current(&list, SIGNAL(notifyAudioSizeCurrent(int)));
     QSignalSpy loaded(&list, SIGNAL(cardLoadSucceeded()));
-    // Other programs write to the same disk meanwhile: the free space the list saw lies
-    // between the two readings.
     const qint64 freeBefore = QStorageInfo(card()).bytesAvailable();
     list.reload(QDir(card()));
     QVERIFY(listedAgain(list));
@@ -291,9 +298,7 @@ void TestCardAudio::rowsNumbersAndSizes()
     const quint64 sum = 500000ULL + 1100000000ULL;
     QCOMPARE(current.first().first().toInt(), int(sum >> 20));
     const qint64 shown = total.first().first().toLongLong();
-    QVERIFY2(shown >= qint64((sum + quint64(qMin(freeBefore, freeAfter))) >> 20) - 1
-                     && shown <= qint64((sum + quint64(qMax(freeBefore, freeAfter))) >> 20) + 1,
-             qPrintable(QString::number(shown)));
+    QVERIFY2(totalWithinFreeSpace(shown, sum, freeBefore, freeAfter), qPrintable(QString::number(shown)));
 
     CardAudioRecordableTreeView recordings;
     recordings.reload(QDir(card()));
@@ -310,13 +315,16 @@ void TestCardAudio::onlyRecordings()
     CardAudioPlayOnlyTreeView list;
     QSignalSpy total(&list, SIGNAL(notifyAudioSizeTotal(int)));
     QSignalSpy current(&list, SIGNAL(notifyAudioSizeCurrent(int)));
+    const qint64 freeBefore = QStorageInfo(card()).bytesAvailable();
     list.reload(QDir(card()));
     QVERIFY(listedAgain(list));
+    const qint64 freeAfter = QStorageInfo(card()).bytesAvailable();
     QCOMPARE(column(list.model(), 1), QStringList {"No Data"});
     QCOMPARE(column(list.model(), 0), QStringList {"-"});
     QVERIFY(!(list.model()->flags(list.model()->index(0, 1)) & Qt::ItemIsSelectable));
     QCOMPARE(current.first().first().toInt(), 0);
-    QVERIFY(qAbs(total.first().first().toLongLong() - (QStorageInfo(card()).bytesAvailable() >> 20)) <= 2);
+    const qint64 shown = total.first().first().toLongLong();
+    QVERIFY2(totalWithinFreeSpace(shown, 0, freeBefore, freeAfter), qPrintable(QString::number(shown)));
 }
 
 void TestCardAudio::sizeTexts_data()
