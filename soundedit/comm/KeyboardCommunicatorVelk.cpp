@@ -384,55 +384,13 @@ void KeyboardCommunicatorVelk::registerWaitCommand(unsigned int milliseconds,
                           priority);
 }
 
-namespace {
-
-// Keeps the caller's callback on the caller's thread. Captured in a queued connection's
-// functor it would be freed on whichever thread lets go of the connection last, an order
-// set by a count inside Qt that the race checker cannot see.
-class ReadsAnswer : public QObject
-{
-public:
-    explicit ReadsAnswer(std::function<void(std::optional<QVariant>)> done)
-        : m_done(std::move(done))
-    {
-    }
-    void finished(QVariant result) { deliver(std::move(result)); }
-    void discarded() { deliver(std::nullopt); }
-
-private:
-    void deliver(std::optional<QVariant> result)
-    {
-        if (!m_done)
-            return;
-        const auto done = std::move(m_done);
-        m_done = nullptr;
-        deleteLater();
-        done(std::move(result));
-    }
-
-    std::function<void(std::optional<QVariant>)> m_done;
-};
-
-} // namespace
-
 QWeakPointer<AbstractCommand>
-KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
-                                     std::function<void(std::optional<QVariant>)> done)
+KeyboardCommunicatorVelk::beginReads(ReadsWork work, const lodge::etc::Owner::Ticket &asker,
+                                     AbstractCommand::Answer done)
 {
     QSharedPointer<AbstractCommand> command(
             new ParameterReadsCommand(deviceHandler(), std::move(work), nullptr));
-    auto *answer = new ReadsAnswer(std::move(done));
-    answer->moveToThread(context->thread());
-    if (context->thread() == QThread::currentThread())
-        answer->setParent(context);
-    else
-        connect(context, &QObject::destroyed, answer, &QObject::deleteLater);
-    // Queued to the context's thread from whichever thread ends the command; only one of
-    // the two ever comes.
-    connect(command.data(), qOverload<QVariant>(&AbstractCommand::finished), answer,
-            &ReadsAnswer::finished, Qt::QueuedConnection);
-    connect(command.data(), &AbstractCommand::discarded, answer, &ReadsAnswer::discarded,
-            Qt::QueuedConnection);
+    command->answerTo(asker, std::move(done));
     commandQueue().append(command, CommandQueue::Normal);
     return command.toWeakRef();
 }

@@ -147,14 +147,14 @@ public:
 
     // Reads nobody asked for, which must not hold their caller: `work` runs on the
     // communication thread once the commands ahead of it are done, however long that
-    // takes, reading through the link it is given. `done` then runs on `context`'s thread
-    // with what `work` returned (invalid when the device pair was closed), or with none
-    // when the queue dropped the command unstarted (a reconnection, a quit). Neither runs
-    // once `context` is gone. The handle lets the caller end the reads.
+    // takes, reading through the link it is given. `done` then comes back through
+    // `asker`'s ticket with what `work` returned (invalid when the device pair was
+    // closed), or with none when the queue dropped the command unstarted (a reconnection,
+    // a quit); never once that life has ended. The handle lets the caller end the reads.
     using ReadsWork = std::function<QVariant(PS::PsKeyboardLink &keyboard)>;
     QWeakPointer<lodge::comm::AbstractCommand>
-    beginReads(ReadsWork work, QObject *context,
-               std::function<void(std::optional<QVariant>)> done);
+    beginReads(ReadsWork work, const lodge::etc::Owner::Ticket &asker,
+               lodge::comm::AbstractCommand::Answer done);
     // Ends reads begun above, from their caller's thread: unstarted, they leave the queue
     // (`done` gets none); under way, they send nothing after the request they are on,
     // and every read left comes back unanswered. Nothing for reads already over.

@@ -244,7 +244,7 @@ class TestKeyboardWork : public QObject
     }
     static constexpr unsigned ReverbSend = 50;
 
-    static bool drained(QObject *context) { return tonebuilder::keyboardQueueDrained(context); }
+    static bool drained(QObject *) { return tonebuilder::keyboardQueueDrained(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -666,7 +666,7 @@ private Q_SLOTS:
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         // Other keyboard work (a refresh) holds the worker until the test lets it go.
-        tonebuilder::HeldKeyboardWork held(page);
+        tonebuilder::HeldKeyboardWork held;
         // Each answer late, so that the search is still under way when it has dropped the
         // check.
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
@@ -848,7 +848,7 @@ private Q_SLOTS:
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
         const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
         {
-            tonebuilder::HeldKeyboardWork held(page);
+            tonebuilder::HeldKeyboardWork held;
             QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
             for (int step = 0; step < steps; ++step)
                 knob->stepUp();
@@ -909,7 +909,7 @@ private Q_SLOTS:
         constexpr unsigned DspParameter = 79;
         uint turned = 0;
         {
-            tonebuilder::HeldKeyboardWork held(page);
+            tonebuilder::HeldKeyboardWork held;
             QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
             algorithm->setCurrentIndex(chosen);
             tone.window->toolButtonPreference->click();
@@ -965,7 +965,7 @@ private Q_SLOTS:
             test::HeldReads reads;
             reads.hold(wave);
             {
-                tonebuilder::HeldKeyboardWork held(page);
+                tonebuilder::HeldKeyboardWork held;
                 QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
                 page->form()->outputEditedToneFileButton->click();
                 QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(wave), 30000);
@@ -1043,7 +1043,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
         const int from = tone.keyboard.receivedMessages().size();
         {
-            tonebuilder::HeldKeyboardWork held(page);
+            tonebuilder::HeldKeyboardWork held;
             page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"))->stepUp();
             if (end == QLatin1String("Release")) {
                 page->form()->releaseWavePushButton->click();
@@ -1055,8 +1055,9 @@ private Q_SLOTS:
         }
         // Everything queued before it has run once a read queued last has.
         bool drained = false;
+        lodge::etc::Owner asker;
         velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-                [](PS::PsKeyboardLink &) { return QVariant(); }, page,
+                [](PS::PsKeyboardLink &) { return QVariant(); }, asker.ticket(),
                 [&drained](std::optional<QVariant>) { drained = true; });
         QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
         // What the worker sent is on its way on the delivery thread: the keyboard's log

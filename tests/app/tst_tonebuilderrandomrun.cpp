@@ -1007,7 +1007,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (!checkable())
             return;
         keyboardStill = true;
-        const bool drained = tonebuilder::keyboardQueueDrained(&page);
+        const bool drained = tonebuilder::keyboardQueueDrained();
         keyboardStill = false;
         if (!drained) {
             breaks(QStringLiteral("held"), QStringLiteral("the keyboard's queue never ran out"));

@@ -42,7 +42,7 @@ namespace tonebuilder {
 class HeldKeyboardWork
 {
 public:
-    explicit HeldKeyboardWork(QObject *context)
+    HeldKeyboardWork()
     {
         nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
                 [held = m_held, begun = m_begun](nuv::lodge::sysex::PS::PsKeyboardLink &) {
@@ -53,7 +53,7 @@ public:
                         QThread::msleep(5);
                     return QVariant();
                 },
-                context, [](std::optional<QVariant>) {});
+                m_asker.ticket(), [](std::optional<QVariant>) {});
     }
     ~HeldKeyboardWork() { letGo(); }
     HeldKeyboardWork(const HeldKeyboardWork &) = delete;
@@ -64,19 +64,21 @@ public:
     bool holding() const { return m_begun->load() && m_held->load(); }
 
 private:
+    nuv::lodge::etc::Owner m_asker;
     std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<bool>> m_begun = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Once everything queued on the communication thread before it has run.
-inline bool keyboardQueueDrained(QObject *context)
+inline bool keyboardQueueDrained()
 {
-    // Outlives a wait given up: the answer may still come.
-    const auto done = std::make_shared<bool>(false);
+    // A wait given up drops the answer still to come.
+    nuv::lodge::etc::Owner asker;
+    bool done = false;
     nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-            [](nuv::lodge::sysex::PS::PsKeyboardLink &) { return QVariant(); }, context,
-            [done](std::optional<QVariant>) { *done = true; });
-    return QTest::qWaitFor([done] { return *done; }, 30000);
+            [](nuv::lodge::sysex::PS::PsKeyboardLink &) { return QVariant(); }, asker.ticket(),
+            [&done](std::optional<QVariant>) { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 30000);
 }
 
 // Lets a page's last edit be restored, as its window's first paint does, and waits for it.
