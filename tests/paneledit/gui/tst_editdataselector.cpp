@@ -54,8 +54,8 @@ QVector<unsigned int> nameValues(const QString &name)
     return values;
 }
 
-// Turns the keyboard's replies for chosen drum areas into failures; the dialog's
-// request names its slot by signature, so this one takes the replies first.
+// Turns the keyboard's replies for chosen drum areas into failures before the dialog
+// takes them.
 class FailingSelector : public EditDataSelector
 {
     Q_OBJECT
@@ -64,8 +64,8 @@ public:
     QSet<int> failing;
     QMap<int, int> asked;
 
-public Q_SLOTS:
-    void onPsDataGot(QVariant result)
+protected:
+    void onPsDataGot(QVariant result) override
     {
         auto data = result.value<lodge::comm::AreaData>();
         const int area = int(data.number) - DrumToneOffset;

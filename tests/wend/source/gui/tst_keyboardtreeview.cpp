@@ -183,27 +183,23 @@ void TestKeyboardTreeView::categoryChangeDropsWaitingReads()
     m_areas.setArea(PS::PHRASEDIR, PS::User, 0, {QStringLiteral("Phrase"), 100, {}});
     KeyboardTreeView view;
     showPhrases(view);
-    // Reads of the phrase rows wait behind a blocked queue, then the category changes.
+    // The first row's read is under way at a slow keyboard, others wait behind it, and
+    // then the category changes.
     m_keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
-    view.itemModel()->item(30, 1)->setText(KeyboardTreeView::LoadingText);
-    view.scrollTo(view.itemModel()->index(30, 0), QAbstractItemView::PositionAtTop);
-    QTRY_VERIFY(!view.pendingAreas().isEmpty());
+    const int sent = m_keyboard.receivedMessages().size();
+    view.itemModel()->item(0, 1)->setText(KeyboardTreeView::LoadingText);
+    view.itemModel()->item(1, 1)->setText(KeyboardTreeView::LoadingText);
+    view.scrollToTop();
+    QMetaObject::invokeMethod(&view, "areaDataLoadTimerSlot");
+    QVERIFY(view.pendingAreas().contains(0));
+    QTRY_VERIFY(m_keyboard.receivedMessages().size() > sent);
     QVERIFY(!m_communicator->commandQueue().isEmpty(comm::CommandQueue::Normal));
     view.reload(data::songDataCategory());
     QVERIFY(m_communicator->commandQueue().isEmpty(comm::CommandQueue::Normal));
     m_keyboard.setPersistentFault({});
-    // A late reply of the old category changes nothing.
-    AreaData late;
-    late.errorCode = CommandErrorCode::NoError;
-    late.category = PS::PHRASEDIR;
-    late.number = 0;
-    late.exists = true;
-    late.name = QStringLiteral("Late");
-    late.size = 1;
-    QMetaObject::invokeMethod(&view, "onFinishAreaDataLoad", Q_ARG(QVariant, QVariant::fromValue(late)));
+    // The old category's reply comes before the new list's, and changes nothing.
     settle(view);
     QCOMPARE(view.itemModel()->rowCount(), 10);
-    QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Late")));
     QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Phrase")));
     QVERIFY(!names(view, 0, 9).contains(KeyboardTreeView::LoadingText));
 }
