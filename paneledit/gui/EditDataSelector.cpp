@@ -411,14 +411,20 @@ void EditDataSelector::on_ok_clicked()
     m_data.category = m_currentCategory;
     m_data.area = current.row();
     m_data.areaText = row ? row->text(1) : QString();
-    m_nameReads.end();
     accept();
 }
 
 void EditDataSelector::on_cancel_clicked()
 {
-    m_nameReads.end();
     reject();
+}
+
+void EditDataSelector::done(int result)
+{
+    // However the dialog goes (OK, Cancel, Escape), the names it was reading are not
+    // asked any more.
+    m_nameReads.end();
+    QDialog::done(result);
 }
 
 void EditDataSelector::openFor(QObject *context, std::function<void(const Data &)> chosen)

@@ -96,6 +96,9 @@ private Q_SLOTS:
     void on_ok_clicked();
     void on_cancel_clicked();
 
+public Q_SLOTS:
+    void done(int result) override;
+
 protected:
     // An area's name read for the list shown.
     virtual void onPsDataGot(QVariant result);

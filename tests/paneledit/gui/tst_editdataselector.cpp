@@ -108,6 +108,8 @@ private Q_SLOTS:
     void toneMemoryCounts();
     void specialAndPresetLists();
     void presetStopsTheReading();
+    void leavingStopsTheReading_data();
+    void leavingStopsTheReading();
     void errorBudget();
     void staleReplyOfAnotherCategory();
     void okAndCancel();
@@ -138,6 +140,17 @@ private:
         }
     }
     // Area numbers selected (SYSTEM_PS_NUMBER) in order since the log was cleared.
+    // Once everything queued on the communication thread before it has run and been
+    // answered; it asks the keyboard nothing.
+    static bool queueDrained()
+    {
+        lodge::etc::Owner asker;
+        bool done = false;
+        lodge::comm::KeyboardCommunicator::instance()->beginReads(
+                [](PS::PsKeyboardLink &) { return QVariant(); }, asker.ticket(),
+                [&done](std::optional<QVariant>) { done = true; });
+        return QTest::qWaitFor([&done] { return done; }, 30000);
+    }
     QList<unsigned> selectedNumbers() const
     {
         QList<unsigned> numbers;
@@ -296,6 +309,45 @@ void TestEditDataSelector::presetStopsTheReading()
     QCOMPARE(m_keyboard.receivedMessages().size(), sent);
     QCOMPARE(column(dialog.ui->dataList, 2), presets);
     QVERIFY(selectedNumbers().size() < 30);
+}
+
+void TestEditDataSelector::leavingStopsTheReading_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("close button") << "close";
+}
+
+// The dialog gone, however it went, the read under way is the last one asked.
+void TestEditDataSelector::leavingStopsTheReading()
+{
+    QFETCH(QString, how);
+    setDrumNames({"Kit 0", "Kit 1"});
+    // Slow enough that the list is far from read when the dialog goes.
+    m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 50});
+    EditDataSelector dialog;
+    EditDataSelector::Data data {1, PS::DRUM, 0, QString()};
+    dialog.setState(&data);
+    dialog.show();
+    QTRY_COMPARE(dialog.ui->dataList->topLevelItem(0)->text(2), QStringLiteral("Kit 0"));
+    if (how == QLatin1String("OK"))
+        dialog.ui->ok->click();
+    else if (how == QLatin1String("Cancel"))
+        dialog.ui->cancel->click();
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.close();
+    QVERIFY(dialog.isHidden());
+    // The read under way has answered, and what it would ask next has run.
+    QVERIFY(queueDrained());
+    QVERIFY(queueDrained());
+    const int asked = selectedNumbers().size();
+    QVERIFY(queueDrained());
+    QCOMPARE(selectedNumbers().size(), asked);
+    QVERIFY(asked < 30);
 }
 
 void TestEditDataSelector::errorBudget()
