@@ -519,9 +519,10 @@ void KeyboardCommunicatorVelk::waitLoadCompleted(std::optional<quint64> heardBef
             [reports = m_loadReports, heard = heardBefore.value_or(m_loadReports->load())] {
                 return reports->load() > heard;
             });
-    connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
-            Qt::QueuedConnection);
-    connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);
+    // A dropped wait will never report; its listeners hear a cancel.
+    wait->answerTo(m_loadWaitAsker.ticket(), [this](std::optional<QVariant> result) {
+        receiveLoadCompleted(result.value_or(QVariant()));
+    });
     m_loadWaits.erase(
             std::remove_if(m_loadWaits.begin(), m_loadWaits.end(),
                            [](const QWeakPointer<AbstractCommand> &w) { return w.isNull(); }),
@@ -547,18 +548,12 @@ bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
     return false;
 }
 
-void KeyboardCommunicatorVelk::receiveLoadCompleted(QVariant result)
+void KeyboardCommunicatorVelk::receiveLoadCompleted(const QVariant &result)
 {
     WaitLoadCompletedCommand::LoadResult load = WaitLoadCompletedCommand::Canceled;
     if (result.canConvert<WaitLoadCompletedCommand::LoadResult>())
         load = result.value<WaitLoadCompletedCommand::LoadResult>();
     Q_EMIT loadCompleted(load);
-}
-
-void KeyboardCommunicatorVelk::loadWaitDiscarded()
-{
-    // A dropped wait will never report; its caller hears a cancel.
-    receiveLoadCompleted(QVariant());
 }
 
 void KeyboardCommunicatorVelk::cancelLoadWaits()

@@ -196,9 +196,6 @@ Q_SIGNALS:
     // thread, so heard queued.
     void loadReported();
 
-public Q_SLOTS:
-    void receiveLoadCompleted(QVariant result);
-
 protected:
     // Queues `command` at `priority` and waits, polling every 10 ms, until it has run.
     // Gives up at once, returning false and leaving `result` invalid, when the command
@@ -217,13 +214,16 @@ protected:
 private Q_SLOTS:
     // On this object's thread, queued there from the thread that reports the unplug.
     void cancelLoadWaitsOnUnplug();
-    void loadWaitDiscarded();
 
 private:
     int m_receiveLockCount = 0;
     bool m_receiveLockBypass = false;
     void cancelLoadWaits();
+    // An ended or dropped (invalid) wait's result, told to whoever listens.
+    void receiveLoadCompleted(const QVariant &result);
     QList<QWeakPointer<lodge::comm::AbstractCommand>> m_loadWaits;
+    // Whom the load waits answer: this object, for as long as it lives.
+    lodge::etc::Owner m_loadWaitAsker;
     // The keyboard's load reports heard, whoever took them: shared with the device
     // handler's watch, which may outlive this object's part.
     std::shared_ptr<std::atomic<quint64>> m_loadReports;
