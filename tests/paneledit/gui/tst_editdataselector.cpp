@@ -140,17 +140,6 @@ private:
         }
     }
     // Area numbers selected (SYSTEM_PS_NUMBER) in order since the log was cleared.
-    // Once everything queued on the communication thread before it has run and been
-    // answered; it asks the keyboard nothing.
-    static bool queueDrained()
-    {
-        lodge::etc::Owner asker;
-        bool done = false;
-        lodge::comm::KeyboardCommunicator::instance()->beginReads(
-                [](PS::PsKeyboardLink &) { return QVariant(); }, asker.ticket(),
-                [&done](std::optional<QVariant>) { done = true; });
-        return QTest::qWaitFor([&done] { return done; }, 30000);
-    }
     QList<unsigned> selectedNumbers() const
     {
         QList<unsigned> numbers;
@@ -342,10 +331,10 @@ void TestEditDataSelector::leavingStopsTheReading()
         dialog.close();
     QVERIFY(dialog.isHidden());
     // The read under way has answered, and what it would ask next has run.
-    QVERIFY(queueDrained());
-    QVERIFY(queueDrained());
+    QVERIFY(test::keyboardQueueDrained());
+    QVERIFY(test::keyboardQueueDrained());
     const int asked = selectedNumbers().size();
-    QVERIFY(queueDrained());
+    QVERIFY(test::keyboardQueueDrained());
     QCOMPARE(selectedNumbers().size(), asked);
     QVERIFY(asked < 30);
 }

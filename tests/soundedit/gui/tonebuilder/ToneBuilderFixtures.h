@@ -69,17 +69,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_begun = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Once everything queued on the communication thread before it has run.
-inline bool keyboardQueueDrained()
-{
-    // A wait given up drops the answer still to come.
-    nuv::lodge::etc::Owner asker;
-    bool done = false;
-    nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-            [](nuv::lodge::sysex::PS::PsKeyboardLink &) { return QVariant(); }, asker.ticket(),
-            [&done](std::optional<QVariant>) { done = true; });
-    return QTest::qWaitFor([&done] { return done; }, 30000);
-}
+using nuv::test::keyboardQueueDrained;
 
 // Lets a page's last edit be restored, as its window's first paint does, and waits for it.
 inline void restoreBuiltPage(nuv::velk::gui::ToneEditorWidgetForPublish &page)
