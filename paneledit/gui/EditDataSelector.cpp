@@ -137,8 +137,6 @@ void EditDataSelector::setState(const Data *data)
 {
     if (!data)
         data = &m_data;
-    if (isHidden())
-        m_closed = false;
     m_currentCategory = data->category;
     memTypeToRadioButton(PS::MemType(data->memType))->setChecked(true);
     const auto timbre = m_timbreRadios.find(m_currentCategory);
@@ -269,6 +267,7 @@ int EditDataSelector::userAreaCount(PS::Category category)
 void EditDataSelector::switchDataList(const DataCategory *category, int area)
 {
     ui->dataList->clear();
+    m_nameReads.end();
     m_requestedAreas.clear();
     if (!category)
         return;
@@ -282,7 +281,6 @@ void EditDataSelector::switchDataList(const DataCategory *category, int area)
         memType = PS::User;
         for (int i = userAreaCount(c); i > 0; --i)
             names.append(LoadingText);
-        m_closed = false;
         m_retryCount = 0;
         goToNextPsDataGetting(c, 0);
     } else {
@@ -330,8 +328,7 @@ QStringList EditDataSelector::specialDataList(const DataCategory *category) cons
 
 void EditDataSelector::goToNextPsDataGetting(PS::Category category, int area)
 {
-    if (area < 0 || m_requestedAreas.contains(area) || area >= userAreaCount(category)
-        || m_closed)
+    if (area < 0 || m_requestedAreas.contains(area) || area >= userAreaCount(category))
         return;
     const DataCategory *kind = DataCategory::fromPsId(category, area);
     lodge::comm::KeyboardCommunicator *communicator = lodge::comm::KeyboardCommunicator::instance();
@@ -339,9 +336,9 @@ void EditDataSelector::goToNextPsDataGetting(PS::Category category, int area)
         return;
     m_requestedAreas.insert(area);
     communicator->beginPsDataGetting(kind->areaPsCategory(),
-                                     unsigned(kind->uiUserAreaToBaseArea(area)), PS::User, this,
-                                     SLOT(onPsDataGot(QVariant)), lodge::comm::CommandQueue::Normal,
-                                     Qt::QueuedConnection);
+                                     unsigned(kind->uiUserAreaToBaseArea(area)), PS::User,
+                                     lodge::comm::CommandQueue::Normal, m_nameReads.ticket(),
+                                     [this](const QVariant &reply) { onPsDataGot(reply); });
 }
 
 const DataCategory *EditDataSelector::toneKindOfBaseArea(int area)
@@ -381,8 +378,6 @@ void EditDataSelector::onSelectTimbre()
 
 void EditDataSelector::onPsDataGot(QVariant result)
 {
-    if (ui->preset->isChecked() || ui->special->isChecked() || m_closed)
-        return;
     const auto data = result.value<lodge::comm::AreaData>();
     PS::Category category = data.category;
     int area = int(data.number);
@@ -392,10 +387,6 @@ void EditDataSelector::onPsDataGot(QVariant result)
             return;
         category = kind->psCategory();
         area = kind->baseUserAreaToUiArea(area);
-    }
-    if (category != m_currentCategory) {
-        goToNextPsDataGetting(m_currentCategory, 0);
-        return;
     }
     if (data.errorCode == lodge::comm::CommandErrorCode::NoError) {
         setAreaName(area, data.exists ? data.name : EmptyText);
@@ -420,14 +411,20 @@ void EditDataSelector::on_ok_clicked()
     m_data.category = m_currentCategory;
     m_data.area = current.row();
     m_data.areaText = row ? row->text(1) : QString();
-    m_closed = true;
     accept();
 }
 
 void EditDataSelector::on_cancel_clicked()
 {
-    m_closed = true;
     reject();
+}
+
+void EditDataSelector::done(int result)
+{
+    // However the dialog goes (OK, Cancel, Escape), the names it was reading are not
+    // asked any more.
+    m_nameReads.end();
+    QDialog::done(result);
 }
 
 void EditDataSelector::openFor(QObject *context, std::function<void(const Data &)> chosen)
@@ -445,7 +442,7 @@ void EditDataSelector::openFor(QObject *context, std::function<void(const Data &
 
 void EditDataSelector::closeEvent(QCloseEvent *event)
 {
-    m_closed = true;
+    m_nameReads.end();
     QDialog::closeEvent(event);
 }
 

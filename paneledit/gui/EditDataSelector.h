@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "Owner.h"
 #include "PsTypes.h"
 
 #include <QDialog>
@@ -90,13 +91,17 @@ public:
 public Q_SLOTS:
     void onSelectMemory();
     void onSelectTimbre();
-    void onPsDataGot(QVariant result);
 
 private Q_SLOTS:
     void on_ok_clicked();
     void on_cancel_clicked();
 
+public Q_SLOTS:
+    void done(int result) override;
+
 protected:
+    // An area's name read for the list shown.
+    virtual void onPsDataGot(QVariant result);
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -111,7 +116,8 @@ private:
 
     PS::Category m_currentCategory = PS::MELODY;
     std::map<PS::Category, QRadioButton *> m_timbreRadios;
-    bool m_closed = false;
+    // Of the name reads of the list shown: a new list or the dialog's close ends them.
+    lodge::etc::Owner m_nameReads;
     QSet<QString> m_editedAreaTexts;
     QSet<int> m_requestedAreas;
     int m_retryCount = 0;

@@ -391,55 +391,13 @@ void KeyboardCommunicatorVelk::registerWaitCommand(unsigned int milliseconds,
                           priority);
 }
 
-namespace {
-
-// Keeps the caller's callback on the caller's thread. Captured in a queued connection's
-// functor it would be freed on whichever thread lets go of the connection last, an order
-// set by a count inside Qt that the race checker cannot see.
-class ReadsAnswer : public QObject
-{
-public:
-    explicit ReadsAnswer(std::function<void(std::optional<QVariant>)> done)
-        : m_done(std::move(done))
-    {
-    }
-    void finished(QVariant result) { deliver(std::move(result)); }
-    void discarded() { deliver(std::nullopt); }
-
-private:
-    void deliver(std::optional<QVariant> result)
-    {
-        if (!m_done)
-            return;
-        const auto done = std::move(m_done);
-        m_done = nullptr;
-        deleteLater();
-        done(std::move(result));
-    }
-
-    std::function<void(std::optional<QVariant>)> m_done;
-};
-
-} // namespace
-
 QWeakPointer<AbstractCommand>
-KeyboardCommunicatorVelk::beginReads(ReadsWork work, QObject *context,
-                                     std::function<void(std::optional<QVariant>)> done)
+KeyboardCommunicatorVelk::beginReads(ReadsWork work, const lodge::etc::Owner::Ticket &asker,
+                                     AbstractCommand::Answer done)
 {
     QSharedPointer<AbstractCommand> command(
             new ParameterReadsCommand(deviceHandler(), std::move(work), nullptr));
-    auto *answer = new ReadsAnswer(std::move(done));
-    answer->moveToThread(context->thread());
-    if (context->thread() == QThread::currentThread())
-        answer->setParent(context);
-    else
-        connect(context, &QObject::destroyed, answer, &QObject::deleteLater);
-    // Queued to the context's thread from whichever thread ends the command; only one of
-    // the two ever comes.
-    connect(command.data(), qOverload<QVariant>(&AbstractCommand::finished), answer,
-            &ReadsAnswer::finished, Qt::QueuedConnection);
-    connect(command.data(), &AbstractCommand::discarded, answer, &ReadsAnswer::discarded,
-            Qt::QueuedConnection);
+    command->answerTo(asker, std::move(done));
     commandQueue().append(command, CommandQueue::Normal);
     return command.toWeakRef();
 }
@@ -568,9 +526,10 @@ void KeyboardCommunicatorVelk::waitLoadCompleted(std::optional<quint64> heardBef
             [reports = m_loadReports, heard = heardBefore.value_or(m_loadReports->load())] {
                 return reports->load() > heard;
             });
-    connect(wait, SIGNAL(finished(QVariant)), this, SLOT(receiveLoadCompleted(QVariant)),
-            Qt::QueuedConnection);
-    connect(wait, SIGNAL(discarded()), this, SLOT(loadWaitDiscarded()), Qt::QueuedConnection);
+    // A dropped wait will never report; its listeners hear a cancel.
+    wait->answerTo(m_loadWaitAsker.ticket(), [this](std::optional<QVariant> result) {
+        receiveLoadCompleted(result.value_or(QVariant()));
+    });
     m_loadWaits.erase(
             std::remove_if(m_loadWaits.begin(), m_loadWaits.end(),
                            [](const QWeakPointer<AbstractCommand> &w) { return w.isNull(); }),
@@ -596,18 +555,12 @@ bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
     return false;
 }
 
-void KeyboardCommunicatorVelk::receiveLoadCompleted(QVariant result)
+void KeyboardCommunicatorVelk::receiveLoadCompleted(const QVariant &result)
 {
     WaitLoadCompletedCommand::LoadResult load = WaitLoadCompletedCommand::Canceled;
     if (result.canConvert<WaitLoadCompletedCommand::LoadResult>())
         load = result.value<WaitLoadCompletedCommand::LoadResult>();
     Q_EMIT loadCompleted(load);
-}
-
-void KeyboardCommunicatorVelk::loadWaitDiscarded()
-{
-    // A dropped wait will never report; its caller hears a cancel.
-    receiveLoadCompleted(QVariant());
 }
 
 void KeyboardCommunicatorVelk::cancelLoadWaits()

@@ -154,14 +154,14 @@ public:
 
     // Reads nobody asked for, which must not hold their caller: `work` runs on the
     // communication thread once the commands ahead of it are done, however long that
-    // takes, reading through the link it is given. `done` then runs on `context`'s thread
-    // with what `work` returned (invalid when the device pair was closed), or with none
-    // when the queue dropped the command unstarted (a reconnection, a quit). Neither runs
-    // once `context` is gone. The handle lets the caller end the reads.
+    // takes, reading through the link it is given. `done` then comes back through
+    // `asker`'s ticket with what `work` returned (invalid when the device pair was
+    // closed), or with none when the queue dropped the command unstarted (a reconnection,
+    // a quit); never once that life has ended. The handle lets the caller end the reads.
     using ReadsWork = std::function<QVariant(PS::PsKeyboardLink &keyboard)>;
     QWeakPointer<lodge::comm::AbstractCommand>
-    beginReads(ReadsWork work, QObject *context,
-               std::function<void(std::optional<QVariant>)> done);
+    beginReads(ReadsWork work, const lodge::etc::Owner::Ticket &asker,
+               lodge::comm::AbstractCommand::Answer done);
     // Ends reads begun above, from their caller's thread: unstarted, they leave the queue
     // (`done` gets none); under way, they send nothing after the request they are on,
     // and every read left comes back unanswered. Nothing for reads already over.
@@ -203,9 +203,6 @@ Q_SIGNALS:
     // thread, so heard queued.
     void loadReported();
 
-public Q_SLOTS:
-    void receiveLoadCompleted(QVariant result);
-
 protected:
     // Queues `command` at `priority` and waits, polling every 10 ms, until it has run.
     // Gives up at once, returning false and leaving `result` invalid, when the command
@@ -224,13 +221,16 @@ protected:
 private Q_SLOTS:
     // On this object's thread, queued there from the thread that reports the unplug.
     void cancelLoadWaitsOnUnplug();
-    void loadWaitDiscarded();
 
 private:
     int m_receiveLockCount = 0;
     bool m_receiveLockBypass = false;
     void cancelLoadWaits();
+    // An ended or dropped (invalid) wait's result, told to whoever listens.
+    void receiveLoadCompleted(const QVariant &result);
     QList<QWeakPointer<lodge::comm::AbstractCommand>> m_loadWaits;
+    // Whom the load waits answer: this object, for as long as it lives.
+    lodge::etc::Owner m_loadWaitAsker;
     // The keyboard's load reports heard, whoever took them: shared with the device
     // handler's watch, which may outlive this object's part.
     std::shared_ptr<std::atomic<quint64>> m_loadReports;

@@ -813,7 +813,7 @@ void ToneEditDelegate::beginReads(const Ticket &asked, KeyboardCommunicatorVelk:
     // Every answer of the keyboard reaches this object here: only while the owner it was
     // asked for lasts. That owner's end ends the reads, and drops what they still bring.
     const QWeakPointer<nuv::lodge::comm::AbstractCommand> reads
-            = comm()->beginReads(std::move(work), asked.context(), asked.deliver(std::move(done)));
+            = comm()->beginReads(std::move(work), asked, std::move(done));
     asked.cancelOnEnd([reads] {
         if (KeyboardCommunicatorVelk *c = comm())
             c->endReads(reads);

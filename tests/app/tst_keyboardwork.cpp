@@ -245,7 +245,7 @@ class TestKeyboardWork : public QObject
     }
     static constexpr unsigned ReverbSend = 50;
 
-    static bool drained(QObject *context) { return tonebuilder::keyboardQueueDrained(context); }
+    static bool drained(QObject *) { return tonebuilder::keyboardQueueDrained(); }
 
     // The keyboard's output paced on a clock that stands still: the first write after it
     // stood still goes, every one after it waits on the output until its pair closes (a
@@ -746,7 +746,7 @@ private Q_SLOTS:
         velk::gui::ToneEditorWidgetForPublish *page = tone.page;
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         // Other keyboard work (a refresh) holds the worker until the test lets it go.
-        tonebuilder::HeldKeyboardWork held(page);
+        tonebuilder::HeldKeyboardWork held;
         // Each answer late, so that the search is still under way when it has dropped the
         // check.
         keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
@@ -928,7 +928,7 @@ private Q_SLOTS:
             keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
         const auto fast = qScopeGuard([&keyboard] { keyboard.setPersistentFault({}); });
         {
-            tonebuilder::HeldKeyboardWork held(page);
+            tonebuilder::HeldKeyboardWork held;
             QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
             for (int step = 0; step < steps; ++step)
                 knob->stepUp();
@@ -1146,7 +1146,7 @@ private Q_SLOTS:
         constexpr unsigned DspParameter = 79;
         uint turned = 0;
         {
-            tonebuilder::HeldKeyboardWork held(page);
+            tonebuilder::HeldKeyboardWork held;
             QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
             algorithm->setCurrentIndex(chosen);
             tone.window->toolButtonPreference->click();
@@ -1202,7 +1202,7 @@ private Q_SLOTS:
             test::HeldReads reads;
             reads.hold(wave);
             {
-                tonebuilder::HeldKeyboardWork held(page);
+                tonebuilder::HeldKeyboardWork held;
                 QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
                 page->form()->outputEditedToneFileButton->click();
                 QTRY_VERIFY_WITH_TIMEOUT(reads.waiting(wave), 30000);
@@ -1280,7 +1280,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->form()->outputEditedToneFileButton->isEnabled(), 30000);
         const int from = tone.keyboard.receivedMessages().size();
         {
-            tonebuilder::HeldKeyboardWork held(page);
+            tonebuilder::HeldKeyboardWork held;
             page->findChild<QSpinBox *>(QStringLiteral("melodyReverbSendSpinBox"))->stepUp();
             if (end == QLatin1String("Release")) {
                 page->form()->releaseWavePushButton->click();
@@ -1292,8 +1292,9 @@ private Q_SLOTS:
         }
         // Everything queued before it has run once a read queued last has.
         bool drained = false;
+        lodge::etc::Owner asker;
         velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-                [](PS::PsKeyboardLink &) { return QVariant(); }, page,
+                [](PS::PsKeyboardLink &) { return QVariant(); }, asker.ticket(),
                 [&drained](std::optional<QVariant>) { drained = true; });
         QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
         // What the worker sent is on its way on the delivery thread: the keyboard's log

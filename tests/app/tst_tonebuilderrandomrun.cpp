@@ -1197,7 +1197,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         keyboardStill = true;
         const bool found = QTest::qWaitFor([&] { return !searching; }, 30000);
         const bool still = found && checkable();
-        const bool drained = still && tonebuilder::keyboardQueueDrained(&page);
+        const bool drained = still && tonebuilder::keyboardQueueDrained();
         keyboardStill = false;
         if (!found)
             breaks(QStringLiteral("held"), QStringLiteral("a search on a live page never ended"));

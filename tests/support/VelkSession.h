@@ -5,6 +5,11 @@
 
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulator.h"
+#include "Owner.h"
+
+#include <QtTest>
+
+#include <optional>
 
 namespace nuv::test {
 
@@ -23,6 +28,18 @@ inline void settleVelk()
 {
     bool ok = false;
     velk::comm::KeyboardCommunicatorVelk::instance()->receiveParameter(&ok, sysex::PS::SYSTEM, 0);
+}
+
+// Once everything queued on the communication thread before it has run and been
+// answered; it asks the keyboard nothing. A wait given up drops the answer still to come.
+inline bool keyboardQueueDrained()
+{
+    lodge::etc::Owner asker;
+    bool done = false;
+    velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
+            [](sysex::PS::PsKeyboardLink &) { return QVariant(); }, asker.ticket(),
+            [&done](std::optional<QVariant>) { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 30000);
 }
 
 } // namespace nuv::test

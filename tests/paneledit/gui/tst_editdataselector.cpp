@@ -55,8 +55,8 @@ QVector<unsigned int> nameValues(const QString &name)
     return values;
 }
 
-// Turns the keyboard's replies for chosen drum areas into failures; the dialog's
-// request names its slot by signature, so this one takes the replies first.
+// Turns the keyboard's replies for chosen drum areas into failures before the dialog
+// takes them.
 class FailingSelector : public EditDataSelector
 {
     Q_OBJECT
@@ -65,8 +65,8 @@ public:
     QSet<int> failing;
     QMap<int, int> asked;
 
-public Q_SLOTS:
-    void onPsDataGot(QVariant result)
+protected:
+    void onPsDataGot(QVariant result) override
     {
         auto data = result.value<lodge::comm::AreaData>();
         const int area = int(data.number) - DrumToneOffset;
@@ -109,6 +109,8 @@ private Q_SLOTS:
     void toneMemoryCounts();
     void specialAndPresetLists();
     void presetStopsTheReading();
+    void leavingStopsTheReading_data();
+    void leavingStopsTheReading();
     void errorBudget();
     void staleReplyOfAnotherCategory();
     void okAndCancel();
@@ -297,6 +299,45 @@ void TestEditDataSelector::presetStopsTheReading()
     QCOMPARE(m_keyboard.receivedMessages().size(), sent);
     QCOMPARE(column(dialog.ui->dataList, 2), presets);
     QVERIFY(selectedNumbers().size() < 30);
+}
+
+void TestEditDataSelector::leavingStopsTheReading_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("close button") << "close";
+}
+
+// The dialog gone, however it went, the read under way is the last one asked.
+void TestEditDataSelector::leavingStopsTheReading()
+{
+    QFETCH(QString, how);
+    setDrumNames({"Kit 0", "Kit 1"});
+    // Slow enough that the list is far from read when the dialog goes.
+    m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 50});
+    EditDataSelector dialog;
+    EditDataSelector::Data data {1, PS::DRUM, 0, QString()};
+    dialog.setState(&data);
+    dialog.show();
+    QTRY_COMPARE(dialog.ui->dataList->topLevelItem(0)->text(2), QStringLiteral("Kit 0"));
+    if (how == QLatin1String("OK"))
+        dialog.ui->ok->click();
+    else if (how == QLatin1String("Cancel"))
+        dialog.ui->cancel->click();
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.close();
+    QVERIFY(dialog.isHidden());
+    // The read under way has answered, and what it would ask next has run.
+    QVERIFY(test::keyboardQueueDrained());
+    QVERIFY(test::keyboardQueueDrained());
+    const int asked = selectedNumbers().size();
+    QVERIFY(test::keyboardQueueDrained());
+    QCOMPARE(selectedNumbers().size(), asked);
+    QVERIFY(asked < 30);
 }
 
 void TestEditDataSelector::errorBudget()

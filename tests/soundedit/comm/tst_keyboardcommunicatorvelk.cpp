@@ -27,6 +27,7 @@
 using namespace nuv;
 using namespace nuv::lodge::sysex;
 using nuv::lodge::comm::CommandErrorCode;
+using nuv::lodge::etc::Owner;
 using nuv::lodge::comm::CommandQueue;
 using nuv::lodge::comm::WaitLoadCompletedCommand;
 using nuv::test::KeyboardSimulator;
@@ -664,7 +665,7 @@ void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor()
         m_communicator->registerWaitCommand(800, CommandQueue::Normal);
     }
     const int reads = what == QLatin1String("canceled") ? 20 : 2;
-    QObject context;
+    Owner asker;
     std::optional<std::optional<QVariant>> answer;
     Qt::HANDLE answeredOn = nullptr;
     QElapsedTimer clock;
@@ -680,7 +681,7 @@ void TestKeyboardCommunicatorVelk::readsNobodyWaitsFor()
                 }
                 return QVariant(values);
             },
-            &context,
+            asker.ticket(),
             [&answer, &answeredOn](std::optional<QVariant> result) {
                 answer = result;
                 answeredOn = QThread::currentThreadId();
@@ -732,7 +733,7 @@ void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor()
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Silence});
     else
         m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 1000});
-    QObject context;
+    Owner asker;
     std::optional<std::optional<QVariant>> answer;
     m_communicator->beginReads(
             [](PS::PsKeyboardLink &keyboard) {
@@ -745,7 +746,7 @@ void TestKeyboardCommunicatorVelk::askedReadGoesBeforeReadsNobodyWaitsFor()
                 }
                 return QVariant(values);
             },
-            &context, [&answer](std::optional<QVariant> result) { answer = result; });
+            asker.ticket(), [&answer](std::optional<QVariant> result) { answer = result; });
     QTRY_VERIFY(!received(IPR).isEmpty());
     bool ok = false;
     const unsigned value = m_communicator->receiveParameter(&ok, PS::SYSTEM, BulkSessionEnable);

@@ -4,6 +4,8 @@
 
 #include <QMetaType>
 
+#include <utility>
+
 namespace nuv::lodge::comm {
 
 AbstractCommand::AbstractCommand(midi::DeviceHandler *handler, QObject *parent)
@@ -42,6 +44,31 @@ void AbstractCommand::execute()
         Q_EMIT finished(text.toString());
     Q_EMIT finished(result());
     m_runState.store(RunState::Done);
+    postAnswer(result());
+}
+
+void AbstractCommand::answerTo(etc::Owner::Ticket asker, Answer answer)
+{
+    const std::lock_guard<std::mutex> lock(m_answerLock);
+    m_asker = std::move(asker);
+    m_answer = std::move(answer);
+}
+
+void AbstractCommand::postAnswer(std::optional<QVariant> result)
+{
+    etc::Owner::Ticket asker;
+    Answer answer;
+    {
+        const std::lock_guard<std::mutex> lock(m_answerLock);
+        asker = std::exchange(m_asker, {});
+        answer = std::exchange(m_answer, {});
+    }
+    if (!answer)
+        return;
+    // Run and freed on the asker's thread; freed here, unrun, once its life has ended.
+    asker.post([answer = std::move(answer), result = std::move(result)]() mutable {
+        answer(std::move(result));
+    });
 }
 
 void AbstractCommand::finish()
@@ -96,6 +123,7 @@ bool AbstractCommand::checkMidiDeviceConnection()
 void AbstractCommand::markDiscarded()
 {
     m_runState.store(RunState::Discarded);
+    postAnswer(std::nullopt);
 }
 
 } // namespace nuv::lodge::comm

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Owner.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 namespace nuv::lodge::midi {
 class DeviceHandler;
@@ -54,6 +59,12 @@ public:
     // Called by the queue when it drops the command unstarted.
     void markDiscarded();
 
+    // The asker's answer, set before the command is queued: it comes back through the
+    // asker's ticket with the result once the command has run, or with none when the
+    // queue drops it unstarted, and is dropped unrun once the asker's life has ended.
+    using Answer = std::function<void(std::optional<QVariant>)>;
+    void answerTo(etc::Owner::Ticket asker, Answer answer);
+
     // Set by a caller that blocks on the command until it ends.
     void setAwaited() { m_awaited.store(true); }
     bool isAwaited() const { return m_awaited.load(); }
@@ -79,6 +90,9 @@ Q_SIGNALS:
     void discarded();
 
 private:
+    // Posted once, from whichever thread ends the command.
+    void postAnswer(std::optional<QVariant> result);
+
     midi::DeviceHandler *m_handler;
     std::atomic<bool> m_finished {false};
     QVariant m_startInfo;
@@ -89,6 +103,9 @@ private:
     int m_replyTimeout;
     std::atomic<RunState> m_runState {RunState::Queued};
     std::atomic<bool> m_awaited {false};
+    std::mutex m_answerLock;
+    etc::Owner::Ticket m_asker;
+    Answer m_answer;
 };
 
 } // namespace nuv::lodge::comm

@@ -97,13 +97,16 @@ void KeyboardCommunicator::beginModelNameGetting(const QObject *receiver, const 
 }
 
 void KeyboardCommunicator::beginPsDataGetting(Category category, unsigned number, MemType memType,
-                                              const QObject *receiver, const char *slot,
                                               CommandQueue::Priority priority,
-                                              Qt::ConnectionType type)
+                                              const etc::Owner::Ticket &asker,
+                                              std::function<void(QVariant)> done)
 {
     QSharedPointer<AbstractCommand> command(
             new AreaDataCommand(deviceHandler(), category, number, memType, nullptr));
-    connect(command.data(), SIGNAL(finished(QVariant)), receiver, slot, type);
+    command->answerTo(asker, [done = std::move(done)](std::optional<QVariant> reply) {
+        if (reply)
+            done(std::move(*reply));
+    });
     commandQueue().append(command, priority);
 }
 

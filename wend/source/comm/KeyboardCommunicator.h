@@ -2,6 +2,7 @@
 
 #include "CommandResults.h"
 #include "KeyboardCommunicatorVelk.h"
+#include "Owner.h"
 
 #include <QDir>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QSharedPointer>
 
 #include <atomic>
+#include <functional>
 
 namespace nuv::lodge::audio {
 class WaveConverter;
@@ -79,9 +81,11 @@ public:
 
     // Queries; they return at once.
     void beginModelNameGetting(const QObject *receiver, const char *slot, Qt::ConnectionType type);
+    // An area's data: `done` gets the reply through `asker`'s ticket, never once that
+    // life has ended; nothing comes for a read the queue drops unstarted.
     void beginPsDataGetting(sysex::PS::Category category, unsigned number,
-                            sysex::PS::MemType memType, const QObject *receiver, const char *slot,
-                            CommandQueue::Priority priority, Qt::ConnectionType type);
+                            sysex::PS::MemType memType, CommandQueue::Priority priority,
+                            const etc::Owner::Ticket &asker, std::function<void(QVariant)> done);
     void beginCategoryMemoryGetting(sysex::PS::Category category, QVariant info,
                                     const QObject *receiver, const char *slot);
     void beginDataSizesGetting(sysex::PS::Category category, const QObject *receiver,

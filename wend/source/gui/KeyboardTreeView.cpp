@@ -40,7 +40,6 @@ const QString KeyboardTreeView::QueuedText = QStringLiteral("<Queued>");
 
 namespace {
 
-const char *const AreaDataSlot = SLOT(onFinishAreaDataLoad(QVariant));
 
 etc::AlwaysYesChecker *clearChecker()
 {
@@ -115,6 +114,7 @@ void KeyboardTreeView::reload(const DataCategory *category)
     areaDataList.clear();
     infoGettingRetryCount = 0;
     m_items->clear();
+    m_areaReads.end();
     if (communicator)
         communicator->commandQueue().clearPriority(CommandQueue::Normal);
     reloadMemoryBar(category);
@@ -177,14 +177,11 @@ void KeyboardTreeView::areaDataLoadTimerSlot()
             continue;
         const QStandardItem *name = m_items->item(r, 1);
         if (name && name->text() == LoadingText)
-            requestPsDataGet(displayedCategory->psCategory(), area, this, AreaDataSlot,
-                             CommandQueue::Normal, Qt::QueuedConnection);
+            requestPsDataGet(displayedCategory->psCategory(), area);
     }
 }
 
-void KeyboardTreeView::requestPsDataGet(PS::Category category, int area, QObject *receiver,
-                                        const char *slot, CommandQueue::Priority priority,
-                                        Qt::ConnectionType type)
+void KeyboardTreeView::requestPsDataGet(PS::Category category, int area)
 {
     const DataCategory *dc = DataCategory::fromPsId(category, 0);
     if (!dc || !communicator)
@@ -192,7 +189,8 @@ void KeyboardTreeView::requestPsDataGet(PS::Category category, int area, QObject
     const int keyboardArea
             = dc->getUserAreaCorresponding(dc->uiAreaIndex(), area).value(dc->baseAreaIndex(), area);
     communicator->beginPsDataGetting(dc->areaPsCategory(), unsigned(keyboardArea), dc->memType(),
-                                     receiver, slot, priority, type);
+                                     CommandQueue::Normal, m_areaReads.ticket(),
+                                     [this](const QVariant &reply) { onFinishAreaDataLoad(reply); });
     requestedAreas.insert(area);
 }
 
@@ -202,7 +200,7 @@ void KeyboardTreeView::onFinishAreaDataLoad(QVariant value)
         return;
     const auto reply = value.value<comm::AreaData>();
     const DataCategory *dc = DataCategory::fromPsId(reply.category, int(reply.number));
-    if (!dc || dc != displayedCategory)
+    if (!dc)
         return;
     const int area = dc->getUserAreaCorresponding(dc->baseAreaIndex(), int(reply.number))
                              .value(dc->uiAreaIndex(), int(reply.number));
@@ -213,8 +211,7 @@ void KeyboardTreeView::onFinishAreaDataLoad(QVariant value)
     if (reply.errorCode != CommandErrorCode::NoError) {
         if (increaseInfoGettingRetryCount()) {
             if (deviceOpen() && !containIgnoreRow(dc, row))
-                requestPsDataGet(ownCategory, area, this, AreaDataSlot, CommandQueue::Normal,
-                                 Qt::QueuedConnection);
+                requestPsDataGet(ownCategory, area);
         } else {
             setErrorItem(row);
             reloadItemToErrorItem();

@@ -72,9 +72,7 @@ public:
     virtual void clearDataArea(int area);
     virtual bool existData(int row);
 
-    void requestPsDataGet(sysex::PS::Category category, int area, QObject *receiver,
-                          const char *slot, comm::CommandQueue::Priority priority,
-                          Qt::ConnectionType type);
+    void requestPsDataGet(sysex::PS::Category category, int area);
     bool increaseInfoGettingRetryCount();
     void clearInfoGettingRetryCount() { infoGettingRetryCount = 0; }
     void setRowData(int row, QString name, QIcon icon, QString sizeText, int size);
@@ -149,6 +147,8 @@ private:
     int infoGettingRetryCount = 0;
     QTimer areaDataLoadTimer;
     QSet<int> requestedAreas;
+    // Of the reads of the list shown: a reload ends them.
+    etc::Owner m_areaReads;
     // Of the files read for sends: none ends another.
     etc::Owner m_fileRead;
     std::unique_ptr<QThreadPool> m_fileReadPool;

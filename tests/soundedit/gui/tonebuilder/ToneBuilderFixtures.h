@@ -42,7 +42,7 @@ namespace tonebuilder {
 class HeldKeyboardWork
 {
 public:
-    explicit HeldKeyboardWork(QObject *context)
+    HeldKeyboardWork()
     {
         nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
                 [held = m_held, begun = m_begun](nuv::lodge::sysex::PS::PsKeyboardLink &) {
@@ -53,7 +53,7 @@ public:
                         QThread::msleep(5);
                     return QVariant();
                 },
-                context, [](std::optional<QVariant>) {});
+                m_asker.ticket(), [](std::optional<QVariant>) {});
     }
     ~HeldKeyboardWork() { letGo(); }
     HeldKeyboardWork(const HeldKeyboardWork &) = delete;
@@ -64,20 +64,12 @@ public:
     bool holding() const { return m_begun->load() && m_held->load(); }
 
 private:
+    nuv::lodge::etc::Owner m_asker;
     std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<bool>> m_begun = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Once everything queued on the communication thread before it has run.
-inline bool keyboardQueueDrained(QObject *context)
-{
-    // Outlives a wait given up: the answer may still come.
-    const auto done = std::make_shared<bool>(false);
-    nuv::velk::comm::KeyboardCommunicatorVelk::instance()->beginReads(
-            [](nuv::lodge::sysex::PS::PsKeyboardLink &) { return QVariant(); }, context,
-            [done](std::optional<QVariant>) { *done = true; });
-    return QTest::qWaitFor([done] { return *done; }, 30000);
-}
+using nuv::test::keyboardQueueDrained;
 
 // Lets a page's last edit be restored, as its window's first paint does, and waits for it.
 inline void restoreBuiltPage(nuv::velk::gui::ToneEditorWidgetForPublish &page)

@@ -437,7 +437,8 @@ private Q_SLOTS:
             ui()->releaseWavePushButton->click();
         // Asked after the connection's reads, answered after them.
         bool after = false;
-        comm->beginReads([](PS::PsKeyboardLink &) { return QVariant(true); }, this,
+        nuv::lodge::etc::Owner asker;
+        comm->beginReads([](PS::PsKeyboardLink &) { return QVariant(true); }, asker.ticket(),
                          [&after](std::optional<QVariant>) { after = true; });
         QTRY_VERIFY_WITH_TIMEOUT(after, 30000);
 

@@ -1011,7 +1011,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!comm->isBusy());
         // Other keyboard work holds the worker until the test lets it go: the tone's lock
         // and its wait are queued behind it. Nothing here blocks on the keyboard meanwhile.
-        tonebuilder::HeldKeyboardWork held(&page);
+        tonebuilder::HeldKeyboardWork held;
         page.form()->outputEditTargetToneFileButton->click();
         QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
         closeBoxes(&page);

@@ -10,10 +10,13 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include "TestMain.h"
+
+#include <optional>
 
 using namespace nuv::lodge::comm;
 
@@ -160,6 +163,56 @@ private Q_SLOTS:
         gate.open();
         QTRY_COMPARE(log.list(), (QStringList {"R", "D", "A", "B", "C"}));
         QTRY_COMPARE(m_thread->queue().nextPriority(), -1);
+    }
+
+    // A command's answer comes back on its asker's thread, through the asker's ticket: its
+    // result once it has run, none when the queue drops it unstarted, and nothing at all
+    // once the asker's life has ended, however late the command runs.
+    void answerComesThroughTheAskersTicket_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("run") << "run";
+        QTest::newRow("dropped") << "dropped";
+        QTest::newRow("asker's life ended") << "ended";
+    }
+    void answerComesThroughTheAskersTicket()
+    {
+        QFETCH(QString, end);
+        Gate gate;
+        m_thread->queue().append(make("hold", nullptr, 0, &gate), CommandQueue::Normal);
+        nuv::lodge::etc::Owner asker;
+        auto command = make("asked", nullptr);
+        command->resultValue = 7;
+        std::optional<std::optional<QVariant>> answer;
+        Qt::HANDLE answeredOn = nullptr;
+        command->answerTo(asker.ticket(), [&](std::optional<QVariant> result) {
+            answer = std::move(result);
+            answeredOn = QThread::currentThreadId();
+        });
+        m_thread->queue().append(command, CommandQueue::Normal);
+        if (end == QLatin1String("dropped"))
+            QVERIFY(m_thread->queue().remove(command.data()));
+        if (end == QLatin1String("ended"))
+            asker.end();
+        // A later asker's answer comes after whatever the first one's would.
+        nuv::lodge::etc::Owner later;
+        bool laterAnswered = false;
+        auto next = make("next", nullptr);
+        next->answerTo(later.ticket(), [&](std::optional<QVariant>) { laterAnswered = true; });
+        m_thread->queue().append(next, CommandQueue::Normal);
+        gate.open();
+        QTRY_VERIFY(laterAnswered);
+        if (end == QLatin1String("ended")) {
+            QCOMPARE(command->runState(), AbstractCommand::RunState::Done);
+            QVERIFY(!answer.has_value());
+            return;
+        }
+        QVERIFY(answer.has_value());
+        QCOMPARE(answeredOn, QThread::currentThreadId());
+        if (end == QLatin1String("dropped"))
+            QVERIFY(!answer->has_value());
+        else
+            QCOMPARE(**answer, QVariant(7));
     }
 
     void invalidPriorityQueuesNothing_data()

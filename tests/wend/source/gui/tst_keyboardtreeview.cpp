@@ -44,7 +44,7 @@ private Q_SLOTS:
     void cleanupTestCase() { delete m_communicator; }
 
     void readsTheRowsAroundTheView();
-    void categoryChangeDropsWaitingReads();
+    void reloadDropsWaitingReads();
     void retryBudget();
     void communicationErrorBoxHoldsNoResult();
     void memoryBar_data();
@@ -179,34 +179,31 @@ void TestKeyboardTreeView::readsTheRowsAroundTheView()
     QCOMPARE(names(view, top - 6, top - 6), QStringList {KeyboardTreeView::LoadingText});
 }
 
-void TestKeyboardTreeView::categoryChangeDropsWaitingReads()
+// A reload (another category, or the same one after a change on the keyboard) drops
+// the reads of the list before it: the reply of a read still under way never lands on
+// the new list, whose row it names is not read yet.
+void TestKeyboardTreeView::reloadDropsWaitingReads()
 {
-    m_areas.setArea(PS::PHRASEDIR, PS::User, 0, {QStringLiteral("Phrase"), 100, {}});
+    m_areas.setArea(PS::PHRASEDIR, PS::User, 25, {QStringLiteral("Phrase"), 100, {}});
     KeyboardTreeView view;
     showPhrases(view);
-    // Reads of the phrase rows wait behind a blocked queue, then the category changes.
+    QCOMPARE(names(view, 25, 25), QStringList {KeyboardTreeView::LoadingText});
+    // Rows 25 on are read from a scroll at a slow keyboard: row 25's read is under way,
+    // the others wait behind it.
     m_keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
-    view.itemModel()->item(30, 1)->setText(KeyboardTreeView::LoadingText);
+    const int sent = m_keyboard.receivedMessages().size();
     view.scrollTo(view.itemModel()->index(30, 0), QAbstractItemView::PositionAtTop);
-    QTRY_VERIFY(!view.pendingAreas().isEmpty());
+    QTRY_VERIFY(view.pendingAreas().contains(25));
+    QTRY_VERIFY(m_keyboard.receivedMessages().size() > sent);
     QVERIFY(!m_communicator->commandQueue().isEmpty(comm::CommandQueue::Normal));
-    view.reload(data::songDataCategory());
-    QVERIFY(m_communicator->commandQueue().isEmpty(comm::CommandQueue::Normal));
+    // The list is shown again from its top.
+    view.scrollToTop();
+    view.reload(data::phraseDataCategory());
     m_keyboard.setPersistentFault({});
-    // A late reply of the old category changes nothing.
-    AreaData late;
-    late.errorCode = CommandErrorCode::NoError;
-    late.category = PS::PHRASEDIR;
-    late.number = 0;
-    late.exists = true;
-    late.name = QStringLiteral("Late");
-    late.size = 1;
-    QMetaObject::invokeMethod(&view, "onFinishAreaDataLoad", Q_ARG(QVariant, QVariant::fromValue(late)));
+    // The old read's reply comes before those of the new list's top rows.
     settle(view);
-    QCOMPARE(view.itemModel()->rowCount(), 10);
-    QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Late")));
-    QVERIFY(!names(view, 0, 9).contains(QStringLiteral("Phrase")));
-    QVERIFY(!names(view, 0, 9).contains(KeyboardTreeView::LoadingText));
+    QCOMPARE(names(view, 25, 25), QStringList {KeyboardTreeView::LoadingText});
+    m_areas.removeArea(PS::PHRASEDIR, PS::User, 25);
 }
 
 // The fifth failed read of the list, a read nobody asked for, says "Communication Error":
