@@ -1225,10 +1225,13 @@ private Q_SLOTS:
             reads.releaseAll();
             QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
         }
-        QCOMPARE(tonebuilder::boxTexts(page),
-                 QStringList {leaves ? QStringLiteral("The file was written.\nThe current tone "
-                                                      "data in HVK was not stored.")
-                                     : QStringLiteral("The procedure completed successfully.")});
+        // The box comes once the store's fate is known, a moment after the file work.
+        QTRY_COMPARE_WITH_TIMEOUT(
+                tonebuilder::boxTexts(page),
+                QStringList {leaves ? QStringLiteral("The file was written.\nThe current tone "
+                                                     "data in HVK was not stored.")
+                                    : QStringLiteral("The procedure completed successfully.")},
+                30000);
         tonebuilder::closeBoxes(page);
         const QString saved = QDir(tone.data.path()).filePath(QStringLiteral("RENAMED.ztn"));
         QVERIFY(test::tone::readAll(saved).contains("RENAMED"));
