@@ -1458,6 +1458,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                         shown.join(QLatin1Char(','))));
             }
             answers.fileAnswer.clear();
+        } else if (kind < 56 && QApplication::activeModalWidget()) {
+            // A question up holds the window, torn-off ones too: Convert is out of the
+            // user's reach. A click() past it would write the layout the question is about,
+            // and a later Yes to the shift question would carry the old key's instrument,
+            // with no wave, over the key the written tone plays a wave on.
+            doing = QStringLiteral("Convert behind a question");
         } else if (kind < 56) {
             doing = QStringLiteral("Convert");
             const QString file = tonePathOf(type);
