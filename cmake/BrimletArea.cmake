@@ -142,14 +142,7 @@ function(brimlet_test name)
             brimlet_test_program(${group})
             target_compile_definitions(${group} PRIVATE BRIMLET_TEST_GROUPED)
             target_link_libraries(${group} PRIVATE brimlet_test_group_main)
-            if(BRIMLET_TEST_UNITY)
-                set_target_properties(${group} PROPERTIES UNITY_BUILD ON
-                    UNITY_BUILD_BATCH_SIZE ${BRIMLET_TEST_UNITY_BATCH_SIZE})
-                # In a batch each source is an included file, and GCC takes a test class
-                # with a member of a type from the source's anonymous namespace for a
-                # header's class that could be defined twice.
-                target_compile_options(${group} PRIVATE -Wno-subobject-linkage)
-            endif()
+            brimlet_test_batches(${group})
         endif()
         target_sources(${group} PRIVATE ${ARG_SOURCES})
     else()
@@ -159,11 +152,7 @@ function(brimlet_test name)
         brimlet_test_program(${name})
         # A program of its own with many sources (the gallery's pages, the fuzz targets)
         # compiles them in batches too.
-        if(BRIMLET_TEST_UNITY)
-            set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-                UNITY_BUILD_BATCH_SIZE ${BRIMLET_TEST_UNITY_BATCH_SIZE})
-            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-        endif()
+        brimlet_test_batches(${name})
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LINKS})
     set_property(GLOBAL PROPERTY BRIMLET_TEST_TARGET_${name} ${target})
@@ -182,6 +171,18 @@ function(brimlet_test name)
         endforeach()
     else()
         brimlet_add_test(${name} "${command}" "${ARG_LAUNCHER}" "${ARG_ARGS}" ${ARG_TIMEOUT})
+    endif()
+endfunction()
+
+# A test program's sources compiled in batches, with BRIMLET_TEST_UNITY.
+function(brimlet_test_batches target)
+    if(BRIMLET_TEST_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${BRIMLET_TEST_UNITY_BATCH_SIZE})
+        # In a batch each source is an included file, and GCC takes a test class with a
+        # member of a type from the source's anonymous namespace for a header's class
+        # that could be defined twice.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 
