@@ -1062,10 +1062,12 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
             QVERIFY(communicator->isReopening());
         }
-        QCOMPARE(tonebuilder::boxTexts(page),
-                 QStringList {QStringLiteral("The file was written.\nThe current tone data in HVK "
-                                             "was not stored.\nThe earlier \"INSIDE.ztn\" is in "
-                                             "the Trash of your home folder.")});
+        QTRY_COMPARE_WITH_TIMEOUT(
+                tonebuilder::boxTexts(page),
+                QStringList {QStringLiteral("The file was written.\nThe current tone data in HVK "
+                                            "was not stored.\nThe earlier \"INSIDE.ztn\" is in "
+                                            "the Trash of your home folder.")},
+                30000);
         tonebuilder::closeBoxes(page);
         if (!found) {
             QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
