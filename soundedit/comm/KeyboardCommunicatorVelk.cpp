@@ -518,7 +518,9 @@ bool KeyboardCommunicatorVelk::registerRejectCommand(PS::Category category, unsi
 
 // Load-completion handshake.
 
-void KeyboardCommunicatorVelk::waitLoadCompleted(std::optional<quint64> heardBefore)
+void KeyboardCommunicatorVelk::waitLoadCompleted(const lodge::etc::Owner::Ticket &asker,
+                                                 LoadAnswer done,
+                                                 std::optional<quint64> heardBefore)
 {
     auto *wait = new WaitLoadCompletedCommand(deviceHandler(), nullptr);
     QSharedPointer<AbstractCommand> command(wait);
@@ -526,9 +528,17 @@ void KeyboardCommunicatorVelk::waitLoadCompleted(std::optional<quint64> heardBef
             [reports = m_loadReports, heard = heardBefore.value_or(m_loadReports->load())] {
                 return reports->load() > heard;
             });
-    // A dropped wait will never report; its listeners hear a cancel.
-    wait->answerTo(m_loadWaitAsker.ticket(), [this](std::optional<QVariant> result) {
-        receiveLoadCompleted(result.value_or(QVariant()));
+    // A dropped wait will never report: its asker hears a cancel.
+    wait->answerTo(asker, [done = std::move(done)](std::optional<QVariant> result) {
+        WaitLoadCompletedCommand::LoadResult load = WaitLoadCompletedCommand::Canceled;
+        if (result && result->canConvert<WaitLoadCompletedCommand::LoadResult>())
+            load = result->value<WaitLoadCompletedCommand::LoadResult>();
+        done(load);
+    });
+    asker.cancelOnEnd([weak = command.toWeakRef()] {
+        if (const QSharedPointer<AbstractCommand> ended = weak.toStrongRef();
+            ended && !ended->isFinished())
+            ended->cancel();
     });
     m_loadWaits.erase(
             std::remove_if(m_loadWaits.begin(), m_loadWaits.end(),
@@ -553,14 +563,6 @@ bool KeyboardCommunicatorVelk::isWaitingLoadCompleted() const
             return true;
     }
     return false;
-}
-
-void KeyboardCommunicatorVelk::receiveLoadCompleted(const QVariant &result)
-{
-    WaitLoadCompletedCommand::LoadResult load = WaitLoadCompletedCommand::Canceled;
-    if (result.canConvert<WaitLoadCompletedCommand::LoadResult>())
-        load = result.value<WaitLoadCompletedCommand::LoadResult>();
-    Q_EMIT loadCompleted(load);
 }
 
 void KeyboardCommunicatorVelk::cancelLoadWaits()

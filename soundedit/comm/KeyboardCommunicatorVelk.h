@@ -188,16 +188,20 @@ public:
 
     // Load-completion handshake. A report that comes while the wait is queued behind
     // other work ends the wait as it starts; so does one heard since `heardBefore` (a
-    // count of loadReportsHeard()) when given.
-    void waitLoadCompleted(std::optional<quint64> heardBefore = std::nullopt);
+    // count of loadReportsHeard()) when given. `done` comes back through `asker`'s ticket
+    // with the wait's end (Canceled for a wait canceled, or dropped from the queue
+    // unstarted), never once that life has ended; its end cancels the wait.
+    using LoadAnswer = std::function<void(lodge::comm::WaitLoadCompletedCommand::LoadResult)>;
+    void waitLoadCompleted(const lodge::etc::Owner::Ticket &asker, LoadAnswer done,
+                           std::optional<quint64> heardBefore = std::nullopt);
     // The keyboard's load reports heard so far, whoever took them.
     quint64 loadReportsHeard() const { return m_loadReports->load(); }
+    // Cancels every load wait, whoever asked it.
     void cancelToWaitLoadCompleted();
     // Whether a load-completion wait is queued or running.
     bool isWaitingLoadCompleted() const;
 
 Q_SIGNALS:
-    void loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
     void waitLoadCompletedCanceled();
     // The keyboard has reported a load, waited for or not; emitted on the MIDI service's
     // thread, so heard queued.
@@ -226,11 +230,7 @@ private:
     int m_receiveLockCount = 0;
     bool m_receiveLockBypass = false;
     void cancelLoadWaits();
-    // An ended or dropped (invalid) wait's result, told to whoever listens.
-    void receiveLoadCompleted(const QVariant &result);
     QList<QWeakPointer<lodge::comm::AbstractCommand>> m_loadWaits;
-    // Whom the load waits answer: this object, for as long as it lives.
-    lodge::etc::Owner m_loadWaitAsker;
     // The keyboard's load reports heard, whoever took them: shared with the device
     // handler's watch, which may outlive this object's part.
     std::shared_ptr<std::atomic<quint64>> m_loadReports;

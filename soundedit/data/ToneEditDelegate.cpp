@@ -198,7 +198,6 @@ ToneEditDelegate::~ToneEditDelegate()
 {
     // What the owners' ends cancel says nothing to a page going.
     blockSignals(true);
-    disconnectLoadReport();
     m_strategy.reset();
 }
 
@@ -521,20 +520,12 @@ void ToneEditDelegate::lockAndWait()
     writeSystem(SystemEditorData, {0u, uint(m_timbreType)});
     writeSystem(SystemEditorCommand, CommandLock);
     m_waitLoadStatus = 1;
-    connect(comm(), SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)),
-            this,
-            SLOT(receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)),
-            Qt::UniqueConnection);
-    comm()->waitLoadCompleted(m_reportsAtLock);
-}
-
-void ToneEditDelegate::disconnectLoadReport()
-{
-    if (KeyboardCommunicatorVelk *c = comm())
-        disconnect(c, SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)),
-                   this,
-                   SLOT(receive_load_completed(
-                           nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    // This lock's wait only: the end of one asked before, or of another asker's, is none
+    // of its own.
+    m_loadWait.end();
+    comm()->waitLoadCompleted(
+            m_loadWait.ticket(), [this](LoadResult result) { receive_load_completed(result); },
+            m_reportsAtLock);
 }
 
 void ToneEditDelegate::endLoadCheck()
@@ -554,8 +545,8 @@ void ToneEditDelegate::setChecking(bool checking)
 
 void ToneEditDelegate::cancelToWaitLoadCompleted()
 {
-    disconnectLoadReport();
-    comm()->cancelToWaitLoadCompleted();
+    // Cancels this object's wait, and drops its answer.
+    m_loadWait.end();
     m_waitLoadStatus = 0;
     m_reportUnchecked = false;
     m_reportsAtLock.reset();
@@ -706,10 +697,6 @@ void ToneEditDelegate::askUserHexLayerEnable(const Ticket &asked, std::function<
 void ToneEditDelegate::receive_load_completed(
         nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result)
 {
-    // The late report of a wait that was canceled before this lock began.
-    if (comm()->isWaitingLoadCompleted())
-        return;
-    disconnectLoadReport();
     if (result != nuv::lodge::comm::WaitLoadCompletedCommand::Completed) {
         m_waitLoadStatus = 0;
         return;

@@ -203,12 +203,14 @@ Q_SIGNALS:
     // and the load's check tells whether it is this tone again (loadCompleted()).
     void liveLoadReplaced();
 
-public Q_SLOTS:
+public:
+    // The end of the present lock's load wait.
     void receive_load_completed(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult result);
+
+public Q_SLOTS:
     void get_inst_parameters(int key);
 
 private:
-    void disconnectLoadReport();
     bool sizesAskable() const;
     void beginReads(const Ticket &asked,
                     std::function<QVariant(nuv::lodge::sysex::PS::PsKeyboardLink &)> work,
@@ -272,6 +274,8 @@ private:
     TimbreType m_timbreType = TimbreMelody;
     ChannelMode m_channelMode = ChannelStereo;
     std::shared_ptr<TimbreEditDelegate> m_strategy;
+    // The load wait of the present lock, if any: ended when the wait is given up.
+    nuv::lodge::etc::Owner m_loadWait;
     // The check under way, if any: ended when it is cut short, its reads with it.
     nuv::lodge::etc::Owner m_check;
     // The tone's edit: one for each strategy.

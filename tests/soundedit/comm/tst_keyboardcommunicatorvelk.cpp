@@ -76,6 +76,28 @@ bool eventually(const std::function<bool()> &condition)
     return true;
 }
 
+// The ends of the load waits one asker asked, as they come back to it.
+struct LoadAnswers
+{
+    Owner asker;
+    QList<WaitLoadCompletedCommand::LoadResult> ends;
+    // Runs at each end, after it is counted.
+    std::function<void()> then;
+
+    void ask(KeyboardCommunicatorVelk &communicator,
+             std::optional<quint64> heardBefore = std::nullopt)
+    {
+        communicator.waitLoadCompleted(
+                asker.ticket(),
+                [this](WaitLoadCompletedCommand::LoadResult end) {
+                    ends.append(end);
+                    if (then)
+                        then();
+                },
+                heardBefore);
+    }
+};
+
 } // namespace
 
 class TestKeyboardCommunicatorVelk : public QObject
@@ -124,6 +146,7 @@ private Q_SLOTS:
     void toneRefreshThroughCommunicator();
     void loadWaitSeesOnlyTheReport();
     void loadWaitTakesOnlyReportsAfterItsAsking();
+    void loadWaitAnswersOnlyItsAsker();
     void loadWaitCanceled();
     void loadWaitEndsWithoutGuiThread();
     void unplugReachesTheCommunicatorOnItsThread();
@@ -439,31 +462,24 @@ void TestKeyboardCommunicatorVelk::toneRefreshThroughCommunicator()
 
 void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    LoadAnswers loaded;
     // The tone model reads the keyboard's checksum as soon as the load is reported.
     bool readOk = false;
-    QMetaObject::Connection reader = connect(
-            m_communicator,
-            qOverload<WaitLoadCompletedCommand::LoadResult>(
-                    &KeyboardCommunicatorVelk::loadCompleted),
-            this, [&] {
-                m_communicator->receiveParameter(PS::SYSTEM, EditorData, 9, 0, BlockNumber(),
-                                                 PS::Work, &readOk);
-            });
-    m_communicator->waitLoadCompleted();
+    loaded.then = [&] {
+        m_communicator->receiveParameter(PS::SYSTEM, EditorData, 9, 0, BlockNumber(), PS::Work,
+                                         &readOk);
+    };
+    loaded.ask(*m_communicator);
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     QTest::qWait(50); // the wait has emptied the input and is polling
     test::sendEditorCommandReport(m_keyboard, 1);
     test::sendEditorCommandReport(m_keyboard, 3, PS::PATCH);
     QTest::qWait(100);
-    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(loaded.ends.size(), 0);
     test::sendEditorCommandReport(m_keyboard, 3);
-    QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
+    QCOMPARE(loaded.ends.first(),
              WaitLoadCompletedCommand::Completed);
-    disconnect(reader);
     QVERIFY(readOk);
     QVERIFY(!m_communicator->isWaitingLoadCompleted());
 }
@@ -472,53 +488,74 @@ void TestKeyboardCommunicatorVelk::loadWaitSeesOnlyTheReport()
 // the wait is queued behind other work is, though the work ahead of it takes it.
 void TestKeyboardCommunicatorVelk::loadWaitTakesOnlyReportsAfterItsAsking()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    LoadAnswers loaded;
     const quint64 heard = m_communicator->deviceHandler()->receivedCount();
     test::sendEditorCommandReport(m_keyboard, 3);
     QTRY_VERIFY(m_communicator->deviceHandler()->receivedCount() > heard);
-    m_communicator->waitLoadCompleted();
+    loaded.ask(*m_communicator);
     QTest::qWait(300);
-    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(loaded.ends.size(), 0);
     m_communicator->cancelToWaitLoadCompleted();
-    QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(loaded.takeFirst().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
+    QCOMPARE(loaded.ends.takeFirst(),
              WaitLoadCompletedCommand::Canceled);
 
     m_communicator->registerWaitCommand(300, CommandQueue::Normal);
-    m_communicator->waitLoadCompleted();
+    loaded.ask(*m_communicator);
     test::sendEditorCommandReport(m_keyboard, 3); // before the wait starts
-    QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
+    QCOMPARE(loaded.ends.first(),
              WaitLoadCompletedCommand::Completed);
+}
+
+// A wait's end reaches only its asker, and only while the life it was asked for lasts:
+// that life's end cancels it, and leaves the others' waits standing.
+void TestKeyboardCommunicatorVelk::loadWaitAnswersOnlyItsAsker()
+{
+    LoadAnswers first;
+    first.ask(*m_communicator);
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    first.asker.end();
+    QTRY_VERIFY(!m_communicator->isWaitingLoadCompleted());
+
+    LoadAnswers second;
+    LoadAnswers third;
+    second.ask(*m_communicator);
+    third.ask(*m_communicator);
+    QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
+    QTest::qWait(50); // the wait has emptied the input and is polling
+    second.asker.end();
+    test::sendEditorCommandReport(m_keyboard, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!third.ends.isEmpty(), 2000);
+    QCOMPARE(third.ends, QList<WaitLoadCompletedCommand::LoadResult> {WaitLoadCompletedCommand::Completed});
+    QVERIFY(!m_communicator->isWaitingLoadCompleted());
+    QTest::qWait(20);
+    QVERIFY(first.ends.isEmpty());
+    QVERIFY(second.ends.isEmpty());
+    QCOMPARE(third.ends.size(), 1);
 }
 
 void TestKeyboardCommunicatorVelk::loadWaitCanceled()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    LoadAnswers loaded;
     QSignalSpy canceled(m_communicator, SIGNAL(waitLoadCompletedCanceled()));
     m_communicator->cancelToWaitLoadCompleted();
     QCOMPARE(canceled.count(), 1);
     QTest::qWait(20);
-    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(loaded.ends.size(), 0);
 
-    m_communicator->waitLoadCompleted();
+    loaded.ask(*m_communicator);
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     m_communicator->cancelToWaitLoadCompleted();
-    QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
+    QCOMPARE(loaded.ends.first(),
              WaitLoadCompletedCommand::Canceled);
 }
 
 void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
-    m_communicator->waitLoadCompleted();
+    LoadAnswers loaded;
+    loaded.ask(*m_communicator);
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     // Runs once the worker is free of the wait.
     std::atomic<bool> behindRan {false};
@@ -538,17 +575,15 @@ void TestKeyboardCommunicatorVelk::loadWaitEndsWithoutGuiThread()
             QThread::msleep(5);
         QVERIFY(behindRan);
     }
-    QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
+    QCOMPARE(loaded.ends.first(),
              WaitLoadCompletedCommand::Failed);
 }
 
 void TestKeyboardCommunicatorVelk::unplugReachesTheCommunicatorOnItsThread()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
-    m_communicator->waitLoadCompleted();
+    LoadAnswers loaded;
+    loaded.ask(*m_communicator);
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     std::atomic<QThread *> canceledOn {nullptr};
     connect(
@@ -556,10 +591,10 @@ void TestKeyboardCommunicatorVelk::unplugReachesTheCommunicatorOnItsThread()
             [&canceledOn] { canceledOn = QThread::currentThread(); }, Qt::DirectConnection);
     // Reported on a thread of the service's, as the sequencer's reader reports it.
     Later(0, [this] { m_keyboard.unplug(); });
-    QVERIFY(test::waitForSignal(loaded, 2000));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
     disconnect(m_communicator, &KeyboardCommunicatorVelk::waitLoadCompletedCanceled, this, nullptr);
     QCOMPARE(canceledOn.load(), m_communicator->thread());
-    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QCOMPARE(loaded.ends.first(),
              WaitLoadCompletedCommand::Canceled);
 }
 
@@ -567,42 +602,36 @@ void TestKeyboardCommunicatorVelk::unplugReachesTheCommunicatorOnItsThread()
 // the user may be loading the tone on the keyboard meanwhile.
 void TestKeyboardCommunicatorVelk::anotherProgramsPortLeavesTheLoadWait()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
-    m_communicator->waitLoadCompleted();
+    LoadAnswers loaded;
+    loaded.ask(*m_communicator);
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     platform::VirtualMidiService *service = test::virtualMidiService();
     const platform::MidiEndpointRef synth = service->createSource(QStringLiteral("Soft Synth"));
     std::thread([service, synth] { service->removeEndpoint(synth); }).join();
     QTest::qWait(200);
     QVERIFY(m_communicator->isWaitingLoadCompleted());
-    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(loaded.ends.size(), 0);
     m_communicator->cancelToWaitLoadCompleted();
-    QVERIFY(test::waitForSignal(loaded, 2000));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
 }
 
 void TestKeyboardCommunicatorVelk::loadWaitDroppedReportsCanceled()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
+    LoadAnswers loaded;
     m_communicator->registerWaitCommand(200, CommandQueue::Normal);
-    m_communicator->waitLoadCompleted();
+    loaded.ask(*m_communicator);
     QVERIFY(m_communicator->isWaitingLoadCompleted());
     QVERIFY(m_communicator->reopenDevice());
     QVERIFY(!m_communicator->isWaitingLoadCompleted());
-    QVERIFY(test::waitForSignal(loaded, 2000));
-    QCOMPARE(loaded.first().first().value<WaitLoadCompletedCommand::LoadResult>(),
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
+    QCOMPARE(loaded.ends.first(),
              WaitLoadCompletedCommand::Canceled);
 }
 
 void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
 {
-    QSignalSpy loaded(
-            m_communicator,
-            SIGNAL(loadCompleted(nuv::lodge::comm::WaitLoadCompletedCommand::LoadResult)));
-    m_communicator->waitLoadCompleted();
+    LoadAnswers loaded;
+    loaded.ask(*m_communicator);
     // Returns while the wait runs on: it ends only when canceled, below.
     auto reading = std::async(std::launch::async, [this] {
         bool ok = true;
@@ -621,13 +650,14 @@ void TestKeyboardCommunicatorVelk::syncReadDoesNotQueueBehindLoadWait()
     bool ok = false;
     QCOMPARE(m_communicator->receiveParameter(&ok, PS::SYSTEM, 0), unsigned('H'));
     QVERIFY(ok);
-    QVERIFY(test::waitForSignal(loaded, 2000));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.ends.isEmpty(), 2000);
 }
 
 // The keyboard never reports the load: only the watchdog's report would end the wait.
 void TestKeyboardCommunicatorVelk::destroyingEndsARunningLoadWait()
 {
-    m_communicator->waitLoadCompleted();
+    LoadAnswers loaded;
+    loaded.ask(*m_communicator);
     QTRY_VERIFY(m_communicator->isWaitingLoadCompleted());
     QTest::qWait(20);
     test::Watchdog watchdog([this] { test::sendEditorCommandReport(m_keyboard, 3); });

@@ -386,6 +386,49 @@ private Q_SLOTS:
         }
     }
 
+    void loadWaitIsItsOwn_data()
+    {
+        QTest::addColumn<bool>("askedAfterReport");
+        // Another tone's lock asks its wait once this tone's load is reported, before
+        // this tone has heard of it: this tone's report is its own all the same.
+        QTest::newRow("another wait asked after the report") << true;
+        // Another tone released before the load: this tone's wait stands.
+        QTest::newRow("another wait given up") << false;
+    }
+    void loadWaitIsItsOwn()
+    {
+        QFETCH(bool, askedAfterReport);
+        ToneEditDelegate tone;
+        const QString file = awaitedTone(tone, QStringLiteral("own"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
+        QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
+        ToneEditDelegate other;
+        other.setTimbreType(nuv::velk::data::TimbreHexLayer);
+        if (askedAfterReport) {
+            const quint64 heard = comm()->loadReportsHeard();
+            QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY,
+                                                       {{PS::TONE, 6}}));
+            // This thread takes no event meanwhile: the tone's answer is still to land.
+            QElapsedTimer clock;
+            clock.start();
+            while (comm()->loadReportsHeard() == heard && clock.elapsed() < 5000)
+                QThread::msleep(1);
+            QVERIFY(comm()->loadReportsHeard() > heard);
+            other.lockHVK();
+            // The check's reads wait behind the other tone's wait.
+            QTRY_VERIFY(tone.isCheckingLoad());
+            other.cancelToWaitLoadCompleted();
+        } else {
+            other.lockHVK();
+            other.cancelToWaitLoadCompleted();
+            QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY,
+                                                       {{PS::TONE, 6}}));
+        }
+        QTRY_COMPARE(completed.size(), 1);
+        QCOMPARE(tone.getWaitLoadStatus(), 0);
+        QCOMPARE(other.getWaitLoadStatus(), 0);
+    }
+
     // The keyboard's numbers do not match the tone's sets: the load is refused and the
     // keyboard stays locked.
     void loadCountMismatch()
