@@ -90,10 +90,26 @@ QSharedPointer<AbstractCommand> KeyboardCommunicator::queueModelName(const QObje
     return command;
 }
 
-void KeyboardCommunicator::beginModelNameGetting(const QObject *receiver, const char *slot,
-                                                 Qt::ConnectionType type)
+void KeyboardCommunicator::beginModelNameGetting(const etc::Owner::Ticket &asker,
+                                                 std::function<void(std::optional<QString>)> done)
 {
-    queueModelName(receiver, slot, type);
+    QSharedPointer<AbstractCommand> command(new ModelNameCommand(deviceHandler(), nullptr));
+    command->answerTo(asker, [done = std::move(done)](std::optional<QVariant> reply) {
+        done(reply ? std::optional<QString>(reply->toString()) : std::nullopt);
+    });
+    command->setAwaited();
+    commandQueue().append(command, CommandQueue::ModelName);
+}
+
+void KeyboardCommunicator::beginRevisionGetting(const etc::Owner::Ticket &asker,
+                                                std::function<void(std::optional<unsigned>)> done)
+{
+    QSharedPointer<AbstractCommand> command(new ModelRevisionCommand(deviceHandler(), nullptr));
+    command->answerTo(asker, [done = std::move(done)](std::optional<QVariant> reply) {
+        done(reply ? std::optional<unsigned>(reply->toUInt()) : std::nullopt);
+    });
+    command->setAwaited();
+    commandQueue().append(command, CommandQueue::ModelName);
 }
 
 void KeyboardCommunicator::beginPsDataGetting(Category category, unsigned number, MemType memType,
@@ -111,13 +127,17 @@ void KeyboardCommunicator::beginPsDataGetting(Category category, unsigned number
 }
 
 void KeyboardCommunicator::beginCategoryMemoryGetting(Category category, QVariant info,
-                                                      const QObject *receiver, const char *slot)
+                                                      const etc::Owner::Ticket &asker,
+                                                      std::function<void(QVariant)> done)
 {
     CategoryMemoryCommandInfo memoryInfo = info.value<CategoryMemoryCommandInfo>();
     memoryInfo.category = category;
     QSharedPointer<AbstractCommand> command(
             new CategoryMemoryCommand(deviceHandler(), memoryInfo, nullptr));
-    connect(command.data(), SIGNAL(finished(QVariant)), receiver, slot);
+    command->answerTo(asker, [done = std::move(done)](std::optional<QVariant> reply) {
+        if (reply)
+            done(std::move(*reply));
+    });
     command->setStartInfo(info);
     commandQueue().append(command, CommandQueue::Normal);
 }

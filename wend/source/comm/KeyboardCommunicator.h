@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace nuv::lodge::audio {
 class WaveConverter;
@@ -80,14 +81,23 @@ public:
     explicit KeyboardCommunicator(QObject *parent);
 
     // Queries; they return at once.
-    void beginModelNameGetting(const QObject *receiver, const char *slot, Qt::ConnectionType type);
+    // The connection's reads, which the window waits for as for a user's read: `done` gets
+    // the keyboard's model name (empty when it did not answer), or its revision (0 then),
+    // through `asker`'s ticket, or none when the queue drops the read unstarted; never
+    // once that life has ended.
+    void beginModelNameGetting(const etc::Owner::Ticket &asker,
+                               std::function<void(std::optional<QString>)> done);
+    void beginRevisionGetting(const etc::Owner::Ticket &asker,
+                              std::function<void(std::optional<unsigned>)> done);
     // An area's data: `done` gets the reply through `asker`'s ticket, never once that
     // life has ended; nothing comes for a read the queue drops unstarted.
     void beginPsDataGetting(sysex::PS::Category category, unsigned number,
                             sysex::PS::MemType memType, CommandQueue::Priority priority,
                             const etc::Owner::Ticket &asker, std::function<void(QVariant)> done);
+    // A category's memory: `done` gets the reply as beginPsDataGetting() gives its own.
     void beginCategoryMemoryGetting(sysex::PS::Category category, QVariant info,
-                                    const QObject *receiver, const char *slot);
+                                    const etc::Owner::Ticket &asker,
+                                    std::function<void(QVariant)> done);
     void beginDataSizesGetting(sysex::PS::Category category, const QObject *receiver,
                                const char *slot, Qt::ConnectionType type);
 

@@ -332,6 +332,8 @@ bool KeyboardTreeView::existData(int row)
 
 void KeyboardTreeView::reloadMemoryBar(const DataCategory *category)
 {
+    // The bar is of this category from here on: a read asked before is not its own.
+    m_memoryRead.end();
     const KeyboardInfo *model = KeyboardInfo::sm_nowKeyboard;
     if (!deviceOpen() || !category || !category->usesCategoryMemory() || !model) {
         Q_EMIT notifyMemoryDisplayRequired(false);
@@ -345,8 +347,9 @@ void KeyboardTreeView::reloadMemoryBar(const DataCategory *category)
     comm::CategoryMemoryCommandInfo info;
     info.category = category->psCategory();
     info.areaCount = model->getAreaCount(category);
-    communicator->beginCategoryMemoryGetting(category->psCategory(), QVariant::fromValue(info),
-                                             this, SLOT(onFinishCategoryMemoryLoad(QVariant)));
+    communicator->beginCategoryMemoryGetting(
+            category->psCategory(), QVariant::fromValue(info), m_memoryRead.ticket(),
+            [this](const QVariant &reply) { onFinishCategoryMemoryLoad(reply); });
 }
 
 void KeyboardTreeView::onFinishCategoryMemoryLoad(QVariant value)

@@ -149,6 +149,8 @@ private:
     QSet<int> requestedAreas;
     // Of the reads of the list shown: a reload ends them.
     etc::Owner m_areaReads;
+    // Of the memory bar's read: the next one ends it.
+    etc::Owner m_memoryRead;
     // Of the files read for sends: none ends another.
     etc::Owner m_fileRead;
     std::unique_ptr<QThreadPool> m_fileReadPool;

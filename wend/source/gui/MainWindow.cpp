@@ -510,32 +510,22 @@ void MainWindow::reconnectResult(QString modelName)
 
 void MainWindow::beginRevisionGetting(const QString &name)
 {
-    const etc::Owner::Ticket attempt = m_connectionAttempt.ticket();
-    QSharedPointer<comm::AbstractCommand> command(
-            new comm::ModelRevisionCommand(m_communicator->deviceHandler(), nullptr));
-    // The command ends on the communication thread (or where the queue drops it).
-    connect(command.data(), qOverload<QVariant>(&comm::AbstractCommand::finished),
-            [this, name, attempt](QVariant value) {
-                attempt.post([this, name, revision = value.toUInt()] {
-                    // Its name answered, its revision not: silent since, it may answer again.
-                    if (revision == 0 && !m_closing)
+    m_communicator->beginRevisionGetting(
+            m_connectionAttempt.ticket(), [this, name](std::optional<unsigned> revision) {
+                if (!revision) {
+                    if (askRevisionAgainLater())
+                        return;
+                    if (!m_closing)
                         retryFailedAttempt(m_modelNameByTimer);
-                    connectionResult(name, KeyboardInfo::fromNameAndRevision(name, revision),
-                                     revision);
-                });
+                    connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
+                    return;
+                }
+                // Its name answered, its revision not: silent since, it may answer again.
+                if (*revision == 0 && !m_closing)
+                    retryFailedAttempt(m_modelNameByTimer);
+                connectionResult(name, KeyboardInfo::fromNameAndRevision(name, *revision),
+                                 *revision);
             });
-    connect(command.data(), &comm::AbstractCommand::discarded, [this, name, attempt] {
-        attempt.post([this, name] {
-            if (askRevisionAgainLater())
-                return;
-            if (!m_closing)
-                retryFailedAttempt(m_modelNameByTimer);
-            connectionResult(name, KeyboardInfo::fromNameAndRevision(name, 0), 0);
-        });
-    });
-    // The window waits for it as for a user's read: work nobody waits for lets it go first.
-    command->setAwaited();
-    m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
 }
 
 bool MainWindow::askRevisionAgainLater()
@@ -655,25 +645,20 @@ void MainWindow::setErrorTextToKeyoardProgressBar()
 
 void MainWindow::beginModelNameGetting()
 {
-    const etc::Owner::Ticket attempt = m_connectionAttempt.ticket();
-    QSharedPointer<comm::AbstractCommand> command(
-            new comm::ModelNameCommand(m_communicator->deviceHandler(), nullptr));
     // A read of an attempt a search has replaced would end that search's connection.
-    connect(command.data(), qOverload<QString>(&comm::AbstractCommand::finished),
-            [this, attempt](const QString &name) {
-                attempt.post([this, name] {
-                    // Found by the search and silent since: it may answer again.
-                    if (name.trimmed().isEmpty() && !m_closing)
-                        retryFailedAttempt(m_modelNameByTimer);
-                    reconnectResult(name);
-                });
+    m_communicator->beginModelNameGetting(
+            m_connectionAttempt.ticket(), [this](std::optional<QString> name) {
+                // A dropped request never answers: the start must not wait on it. An
+                // attempt ended before its drop is followed by another, which tells it.
+                if (!name) {
+                    firstResultCame();
+                    return;
+                }
+                // Found by the search and silent since: it may answer again.
+                if (name->trimmed().isEmpty() && !m_closing)
+                    retryFailedAttempt(m_modelNameByTimer);
+                reconnectResult(*name);
             });
-    // A dropped request never answers, whichever attempt it was: the start must not wait
-    // on it.
-    connect(command.data(), &comm::AbstractCommand::discarded,
-            [this, startup = m_startupResult] { startup.post([this] { firstResultCame(); }); });
-    command->setAwaited();
-    m_communicator->commandQueue().append(command, comm::CommandQueue::ModelName);
 }
 
 // Modes, locks and closing.

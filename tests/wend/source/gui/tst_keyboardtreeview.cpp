@@ -50,6 +50,7 @@ private Q_SLOTS:
     void memoryBar_data();
     void memoryBar();
     void memoryBarFromTheKeyboard();
+    void memoryOfAListLeftIsNotShown();
     void queuedRowKeptAcrossReload();
 
     void dropFillsRowsDownToTheLast();
@@ -331,6 +332,32 @@ void TestKeyboardTreeView::memoryBarFromTheKeyboard()
     QCOMPARE(visible.last().first().toBool(), true);
     // Other categories hide the bar and read nothing.
     view.reload(data::songDataCategory());
+    QCOMPARE(visible.last().first().toBool(), false);
+}
+
+// The memory read of a list left while it is under way (a slow keyboard, another
+// category chosen) never shows on the list after it.
+void TestKeyboardTreeView::memoryOfAListLeftIsNotShown()
+{
+    m_areas.setCategoryMemory(PS::PHRASEDIR, 1044572, 1044572 - 44000 - 250143);
+    KeyboardTreeView view;
+    view.communicator = m_communicator;
+    QSignalSpy visible(&view, SIGNAL(notifyMemoryDisplayRequired(bool)));
+    QSignalSpy current(&view, SIGNAL(notifyCategoryCurrentMemory(int)));
+    QSignalSpy ok(&view, SIGNAL(notifyCategoryMemoryOk()));
+    m_keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+    const int sent = m_keyboard.receivedMessages().size();
+    view.reload(data::phraseDataCategory());
+    QTRY_VERIFY(m_keyboard.receivedMessages().size() > sent);
+    view.reload(data::songDataCategory());
+    m_keyboard.setPersistentFault({});
+    // Behind the read under way, whose answer is posted by the time this returns.
+    bool read = false;
+    m_communicator->receiveParameter(&read, PS::SYSTEM, 0);
+    QVERIFY(read);
+    QCoreApplication::processEvents();
+    QCOMPARE(current.size(), 0);
+    QCOMPARE(ok.size(), 0);
     QCOMPARE(visible.last().first().toBool(), false);
 }
 
