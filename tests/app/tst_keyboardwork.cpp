@@ -1263,6 +1263,42 @@ private Q_SLOTS:
                  leaves ? 0 : 1);
     }
 
+    // A Save on a live page whose store waits behind other keyboard work, and a New made
+    // before its fate is known: the new tone ends the live editing, so the store never
+    // goes, and the page still says the file was written and the keyboard's tone not
+    // stored. It used to say nothing at all.
+    void saveBoxOutlivesTheTone()
+    {
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("ADOPTED")));
+        velk::gui::ToneEditorWidgetForPublish *page = tone.page;
+        test::toneload::Placed where;
+        goesLive(tone, where);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(drained(page));
+        tone.editor.clearCommands();
+        {
+            tonebuilder::HeldKeyboardWork held;
+            QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 30000);
+            page->form()->outputEditedToneFileButton->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->toneFileWorkRunning(), 30000);
+            QCOMPARE(tonebuilder::boxTexts(page), QStringList());
+            ModalAnswerer discard(QMessageBox::Yes);
+            page->form()->createNewToneButton->click();
+            QVERIFY(discard.answerShown());
+            QCOMPARE(page->form()->toneFileNameLineEdit->text(), QStringLiteral("NEW_TONE"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+                tonebuilder::boxTexts(page),
+                QStringList {QStringLiteral("The file was written.\nThe current tone data in HVK "
+                                            "was not stored.\nThe earlier \"ADOPTED.ztn\" is in "
+                                            "the Trash of your home folder.")},
+                30000);
+        tonebuilder::closeBoxes(page);
+        QVERIFY(drained(page));
+        QCOMPARE(tone.editor.commands().count(velk::data::ToneEditDelegate::CommandStore), 0);
+    }
+
     // A live edit queued behind other keyboard work (a read the keyboard is slow to answer)
     // when the page stops being live, or its tone ends, is not sent once its turn comes:
     // the keyboard holds another tone by then, or none of the page's. One still live goes.

@@ -806,6 +806,9 @@ private:
     // The keyboard connection the page knows of: begun at each connection, ended at a
     // disconnection and at the next connection (a replug, a search).
     nuv::lodge::etc::Owner m_connection;
+    // The page's word on work it began, whatever tone it shows by the time that word
+    // comes (a Save's store): ended with the page.
+    nuv::lodge::etc::Owner m_pageWord;
     // The sizes asked and not answered yet: none once their connection has ended.
     nuv::lodge::etc::Owner::Ticket m_freeSizeRequest;
     nuv::lodge::etc::Owner::Ticket m_dwlSizeRequest;

@@ -490,7 +490,9 @@ void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written,
         toneEditDelegate.toneWritten(written.edits);
     // The page left live while the file was written: the keyboard holds another tone by
     // now, or none of the page's, which its store would put in the page's user tone. A
-    // store queued is told of once it went out, or did not (a search dropped it).
+    // store queued is told of once it went out, or did not (a search dropped it, another
+    // tone begun before its turn ended the live editing): the file was written all the
+    // same, so the word outlives the tone.
     const auto storedOrNot = [this, saved, written](bool stored) {
         if (!stored) {
             if (saved)
@@ -505,7 +507,7 @@ void ToneEditorWidgetForPublish::saveWritten(const ToneWrite &written,
                         ? QStringLiteral("The procedure completed successfully.") + written.trashed
                         : QStringLiteral("The current tone data in HVK has been overwritten."));
     };
-    if (!toneEditDelegate.storeLiveTone(live, toneEditDelegate.toneRequest(), storedOrNot))
+    if (!toneEditDelegate.storeLiveTone(live, m_pageWord.ticket(), storedOrNot))
         storedOrNot(false);
 }
 
