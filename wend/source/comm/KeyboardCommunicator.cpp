@@ -17,41 +17,6 @@ namespace nuv::lodge::comm {
 
 using namespace sysex::PS;
 
-KeyboardCommunicatorSupporter::KeyboardCommunicatorSupporter(KeyboardCommunicator *communicator)
-    : QObject(nullptr)
-    , communicator(communicator)
-{ }
-
-KeyboardCommunicatorSupporter::~KeyboardCommunicatorSupporter() = default;
-
-void KeyboardCommunicatorSupporter::stringSlot(QString s)
-{
-    text = s;
-    done.store(true);
-}
-
-void KeyboardCommunicatorSupporter::IntListSlot(QVariant value)
-{
-    sizes = value.value<QList<unsigned int>>();
-    done.store(true);
-}
-
-QString KeyboardCommunicatorSupporter::getModelName()
-{
-    done.store(false);
-    const QSharedPointer<AbstractCommand> command
-            = communicator->queueModelName(this, SLOT(stringSlot(QString)), Qt::DirectConnection);
-    return communicator->waitFor(done, command) ? text : QString();
-}
-
-QList<unsigned int> KeyboardCommunicatorSupporter::getDataSizes(Category category)
-{
-    done.store(false);
-    const QSharedPointer<AbstractCommand> command = communicator->queueDataSizes(
-            category, this, SLOT(IntListSlot(QVariant)), Qt::DirectConnection);
-    return communicator->waitFor(done, command) ? sizes : QList<unsigned int>();
-}
-
 void KeyboardCommunicator::ConnectInfo::connect(AbstractCommand *command) const
 {
     if (receiver && startedSlot)
@@ -80,36 +45,32 @@ KeyboardCommunicator::KeyboardCommunicator(QObject *parent)
 
 // Queries.
 
-QSharedPointer<AbstractCommand> KeyboardCommunicator::queueModelName(const QObject *receiver,
-                                                                     const char *slot,
-                                                                     Qt::ConnectionType type)
+void KeyboardCommunicator::queueConnectionRead(AbstractCommand *read,
+                                               const etc::Owner::Ticket &asker,
+                                               AbstractCommand::Answer answer)
 {
-    QSharedPointer<AbstractCommand> command(new ModelNameCommand(deviceHandler(), nullptr));
-    connect(command.data(), SIGNAL(finished(QString)), receiver, slot, type);
+    QSharedPointer<AbstractCommand> command(read);
+    command->answerTo(asker, std::move(answer));
+    command->setAwaited();
     commandQueue().append(command, CommandQueue::ModelName);
-    return command;
 }
 
 void KeyboardCommunicator::beginModelNameGetting(const etc::Owner::Ticket &asker,
                                                  std::function<void(std::optional<QString>)> done)
 {
-    QSharedPointer<AbstractCommand> command(new ModelNameCommand(deviceHandler(), nullptr));
-    command->answerTo(asker, [done = std::move(done)](std::optional<QVariant> reply) {
-        done(reply ? std::optional<QString>(reply->toString()) : std::nullopt);
-    });
-    command->setAwaited();
-    commandQueue().append(command, CommandQueue::ModelName);
+    queueConnectionRead(new ModelNameCommand(deviceHandler(), nullptr), asker,
+                        [done = std::move(done)](std::optional<QVariant> reply) {
+                            done(reply ? std::optional<QString>(reply->toString()) : std::nullopt);
+                        });
 }
 
 void KeyboardCommunicator::beginRevisionGetting(const etc::Owner::Ticket &asker,
                                                 std::function<void(std::optional<unsigned>)> done)
 {
-    QSharedPointer<AbstractCommand> command(new ModelRevisionCommand(deviceHandler(), nullptr));
-    command->answerTo(asker, [done = std::move(done)](std::optional<QVariant> reply) {
-        done(reply ? std::optional<unsigned>(reply->toUInt()) : std::nullopt);
-    });
-    command->setAwaited();
-    commandQueue().append(command, CommandQueue::ModelName);
+    queueConnectionRead(new ModelRevisionCommand(deviceHandler(), nullptr), asker,
+                        [done = std::move(done)](std::optional<QVariant> reply) {
+                            done(reply ? std::optional<unsigned>(reply->toUInt()) : std::nullopt);
+                        });
 }
 
 void KeyboardCommunicator::beginPsDataGetting(Category category, unsigned number, MemType memType,
@@ -142,27 +103,15 @@ void KeyboardCommunicator::beginCategoryMemoryGetting(Category category, QVarian
     commandQueue().append(command, CommandQueue::Normal);
 }
 
-QSharedPointer<AbstractCommand> KeyboardCommunicator::queueDataSizes(Category category,
-                                                                     const QObject *receiver,
-                                                                     const char *slot,
-                                                                     Qt::ConnectionType type)
+QSharedPointer<AbstractCommand> KeyboardCommunicator::dataSizesCommand(Category category)
 {
     const data::DataCategory *dataCategory = data::DataCategory::fromPsId(category, 0);
     const data::KeyboardInfo *model = data::KeyboardInfo::sm_nowKeyboard;
     if (!dataCategory || !model)
         return {};
-    QSharedPointer<AbstractCommand> command(new DataSizesGetCommand(
+    return QSharedPointer<AbstractCommand>(new DataSizesGetCommand(
             deviceHandler(), category, unsigned(model->getAreaMinNum(dataCategory)),
             unsigned(model->getAreaMaxNum(dataCategory)), nullptr));
-    connect(command.data(), SIGNAL(finished(QVariant)), receiver, slot, type);
-    commandQueue().append(command, CommandQueue::Normal);
-    return command;
-}
-
-void KeyboardCommunicator::beginDataSizesGetting(Category category, const QObject *receiver,
-                                                 const char *slot, Qt::ConnectionType type)
-{
-    queueDataSizes(category, receiver, slot, type);
 }
 
 // Long transfers.
@@ -361,39 +310,15 @@ bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category,
 
 // Blocking operations.
 
-bool KeyboardCommunicator::waitFor(const std::atomic<bool> &done,
-                                   const QSharedPointer<AbstractCommand> &command)
-{
-    setLastReadNotExecuted(false);
-    // On the worker the wait would hold up the command it waits for.
-    if (!command || QThread::currentThread() == communicationThread())
-        return false;
-    countWait();
-    command->setAwaited();
-    communicationThread()->releaseGuiBatch();
-    QueuedWaitBound bound(commandQueue());
-    while (!done.load()) {
-        const AbstractCommand::RunState state = command->runState();
-        if (state == AbstractCommand::RunState::Discarded
-            || (state == AbstractCommand::RunState::Queued && bound.giveUp(*command))) {
-            setLastReadNotExecuted(true);
-            return false;
-        }
-        if (state == AbstractCommand::RunState::Done)
-            return done.load();
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 QString KeyboardCommunicator::getModelName()
 {
     // Without a device pair the keyboard is not asked; the call fails at once.
     setLastReadNotExecuted(false);
     if (!AbstractCommand::isConnectionOpen(deviceHandler()))
         return {};
-    KeyboardCommunicatorSupporter supporter(this);
-    return supporter.getModelName();
+    QVariant name;
+    QSharedPointer<AbstractCommand> command(new ModelNameCommand(deviceHandler(), nullptr));
+    return executeBlocking(command, CommandQueue::ModelName, &name) ? name.toString() : QString();
 }
 
 unsigned KeyboardCommunicator::getRevision()
@@ -424,8 +349,15 @@ QString KeyboardCommunicator::getDataName(bool *ok, Category category, unsigned 
 
 QList<unsigned int> KeyboardCommunicator::getDataSizes(Category category)
 {
-    KeyboardCommunicatorSupporter supporter(this);
-    return supporter.getDataSizes(category);
+    const QSharedPointer<AbstractCommand> command = dataSizesCommand(category);
+    QVariant sizes;
+    if (!command) {
+        setLastReadNotExecuted(false);
+        return {};
+    }
+    return executeBlocking(command, CommandQueue::Normal, &sizes)
+            ? sizes.value<QList<unsigned int>>()
+            : QList<unsigned int>();
 }
 
 } // namespace nuv::lodge::comm

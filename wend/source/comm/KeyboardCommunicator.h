@@ -29,29 +29,6 @@ class BulkReceiveCommand;
 class BulkSendCommand;
 class KeyboardCommunicator;
 
-// Turns an asynchronous answer into a blocking call. The slots run on the
-// communication thread; `done` is set after the answer is stored.
-class KeyboardCommunicatorSupporter : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit KeyboardCommunicatorSupporter(KeyboardCommunicator *communicator);
-    ~KeyboardCommunicatorSupporter() override;
-
-    QString getModelName();
-    QList<unsigned int> getDataSizes(sysex::PS::Category category);
-
-    KeyboardCommunicator *communicator;
-    QString text;
-    std::atomic<bool> done {false};
-    QList<unsigned int> sizes;
-
-public Q_SLOTS:
-    void stringSlot(QString s);
-    void IntListSlot(QVariant value);
-};
-
 // The data-manager side of the one communicator object. The main window asks for it
 // first, so the shared object is of this class and serves both interfaces.
 class KeyboardCommunicator : public velk::comm::KeyboardCommunicatorVelk
@@ -98,8 +75,6 @@ public:
     void beginCategoryMemoryGetting(sysex::PS::Category category, QVariant info,
                                     const etc::Owner::Ticket &asker,
                                     std::function<void(QVariant)> done);
-    void beginDataSizesGetting(sysex::PS::Category category, const QObject *receiver,
-                               const char *slot, Qt::ConnectionType type);
 
     // Long transfers. The last element of `list` is the main block, sent or received
     // after the others.
@@ -158,13 +133,11 @@ public:
     QList<unsigned int> getDataSizes(sysex::PS::Category category);
 
 private:
-    friend class KeyboardCommunicatorSupporter;
-
-    QSharedPointer<AbstractCommand> queueModelName(const QObject *receiver, const char *slot,
-                                                   Qt::ConnectionType type);
-    QSharedPointer<AbstractCommand> queueDataSizes(sysex::PS::Category category,
-                                                   const QObject *receiver, const char *slot,
-                                                   Qt::ConnectionType type);
+    // Queues a read of the connection's, awaited as a user's read is.
+    void queueConnectionRead(AbstractCommand *read, const etc::Owner::Ticket &asker,
+                             AbstractCommand::Answer answer);
+    // Null for a category with no areas, or no keyboard known.
+    QSharedPointer<AbstractCommand> dataSizesCommand(sysex::PS::Category category);
     void queueHeavy(AbstractCommand *command);
     // The wiring the three file commands share; the wave commands also give their
     // converter the cancel and pause senders.
@@ -179,9 +152,6 @@ private:
     template<typename Command>
     Command *createTransfer(QList<BulkDumpData> &list, const UserDataCompareInfo &compareInfo,
                             ConnectInfo &info, BulkDumpData *main);
-    // Polls every 10 ms until `done`, or until `command` can no longer report; a command
-    // that stays queued is given up as executeBlocking gives it up.
-    bool waitFor(const std::atomic<bool> &done, const QSharedPointer<AbstractCommand> &command);
 };
 
 } // namespace nuv::lodge::comm
