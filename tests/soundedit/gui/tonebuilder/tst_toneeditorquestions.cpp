@@ -1209,7 +1209,8 @@ private Q_SLOTS:
     }
 
     // A new tone or another one opened while a drop waits for its copy: the copy is never
-    // made, and nothing of the discarded tone is left in the copies' folder.
+    // made, and nothing of the discarded tone is left in the copies' folder; a copy made
+    // already goes at once, not when the cancelled drop's read answers.
     void discardedToneWritesNoCopy()
     {
         QFETCH(bool, open);
@@ -1223,8 +1224,13 @@ private Q_SLOTS:
         }
         clearStore();
         const QString source = converted(QStringLiteral("discarded.wav"));
+        const QString earlier = converted(QStringLiteral("discardedearlier.wav"));
         Page page;
         choose(page, page.form()->drumRadioButton);
+        dropOn(page, earlier, 36);
+        QVERIFY(areaOnKey(page, 36));
+        const QString earlierCopy = areaOnKey(page, 36)->DataPath().toLocalFile();
+        QVERIFY(earlierCopy != earlier && QFileInfo(earlierCopy).isFile());
         nuv::test::HeldReads reads;
         QVERIFY(dropHeld(page, reads, source, 40));
         if (open) {
@@ -1238,6 +1244,7 @@ private Q_SLOTS:
         // The discarded tone's clean-up is over: nothing may come after it.
         page.store().flush();
         QVERIFY(tonebuilder::cleanUpsRan());
+        QVERIFY2(!QFileInfo::exists(earlierCopy), qPrintable(earlierCopy));
         const int before = nuv::test::convertedCopies();
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
