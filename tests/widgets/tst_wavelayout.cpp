@@ -690,17 +690,20 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste_data()
     QTest::newRow("paste") << "paste" << false;
     QTest::newRow("paste, file gone meanwhile") << "paste" << true;
     QTest::newRow("paste of a wave still converting") << "paste converting" << false;
+    QTest::newRow("paste of a wave missing at the start") << "paste missing" << false;
 }
 
 // With the share of a file silent (every stat, open and read of it held off the GUI
 // thread, never answered), a drop and a drum Paste make no call on it from the GUI
 // thread, whether or not it passes the sample files' door: the area is there at once,
 // the window answers, and once the share answers each ends as it would have at once.
+// A wave the start could not read, whose facts nobody knows, is pasted as any other.
 void TestWaveLayout::silentShareHoldsNoDropOrPaste()
 {
     QFETCH(QString, gesture);
     QFETCH(bool, gone);
     const bool converting = gesture == "paste converting";
+    const bool missingSource = gesture == "paste missing";
     const QDir shared(dir().filePath(QStringLiteral("silent")));
     QVERIFY(shared.mkpath(QStringLiteral(".")));
     const QString path = converting ? wav(shared, "silent24.wav", 44100, 600 * 3, 24)
@@ -717,8 +720,9 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
             reads.hold(path);
         QUrl at = url;
         WaveArea::KeyVelocityRange range {10, 10, 116, 127};
-        WaveArea *source = converting ? view.addWaveAreaInspectedLater(range, at)
-                                      : view.addWaveArea(range, at);
+        WaveArea *source = converting      ? view.addWaveAreaInspectedLater(range, at)
+                : missingSource ? view.addMissingWaveArea(range, at, WaveArea::Unreadable)
+                                : view.addWaveArea(range, at);
         QVERIFY(source);
         source->setSelected(true);
         QCOMPARE(rightClick(view, cell(10, 120), "Copy"), QStringList {"Copy"});
@@ -757,7 +761,8 @@ void TestWaveLayout::silentShareHoldsNoDropOrPaste()
     QTRY_COMPARE(areas(view).size(), areasAfter);
     for (WaveArea *area : areas(view)) {
         QVERIFY(!area->isConverting());
-        QCOMPARE(area->isMissing(), gone && area->keyVelocityRange().keyLow == 20);
+        const int key = area->keyVelocityRange().keyLow;
+        QCOMPARE(area->isMissing(), (gone && key == 20) || (missingSource && key == 10));
         if (area->isMissing())
             continue;
         QVERIFY(area->waveFacts().known);

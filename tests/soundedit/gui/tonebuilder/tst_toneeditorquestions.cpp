@@ -794,6 +794,56 @@ private Q_SLOTS:
         page.form()->releaseWavePushButton->click();
     }
 
+    void listenStillReadPlaysNothingOnceTheUserWentOn_data()
+    {
+        QTest::addColumn<bool>("discard"); // else another wave is selected
+        QTest::newRow("another wave selected") << false;
+        QTest::newRow("tone discarded by New") << true;
+    }
+
+    // A Listen whose wave a silent share still holds plays nothing once the user has gone
+    // on (another wave selected, or the tone discarded): the player is handed only what
+    // the user asked for last, and a Listen asked after it plays its own wave.
+    void listenStillReadPlaysNothingOnceTheUserWentOn()
+    {
+        QFETCH(bool, discard);
+        const QString first = plain(QStringLiteral("heard1.wav"), 23);
+        const QString second = plain(QStringLiteral("heard2.wav"), 24);
+        Page page;
+        choose(page, page.form()->drumRadioButton);
+        dropOn(page, first, 36);
+        dropOn(page, second, 48);
+        selectOnly(page, {areaOnKey(page, 36)});
+
+        nuv::test::HeldReads reads;
+        reads.hold(first);
+        page.form()->instListenButton->click();
+        QTRY_VERIFY(reads.waiting(first));
+        if (discard) {
+            ModalAnswerer yes(QMessageBox::Yes);
+            page.form()->createNewToneButton->click();
+            QVERIFY(yes.answerShown());
+            QCOMPARE(yes.texts, QStringList {DiscardQuestion});
+            QVERIFY(tonebuilder::waveAreas(page).isEmpty());
+        } else {
+            selectOnly(page, {areaOnKey(page, 48)});
+        }
+        reads.releaseAll();
+        QTRY_VERIFY(!reads.waiting(first));
+        // Its answer would come within a pass or two of the event loop.
+        QVERIFY(!QTest::qWaitFor([&page] { return page.player().mediaStream() != nullptr; }, 1000));
+
+        if (discard) {
+            choose(page, page.form()->drumRadioButton);
+            dropOn(page, second, 48);
+            selectOnly(page, {areaOnKey(page, 48)});
+        }
+        page.form()->instListenButton->click();
+        QTRY_VERIFY(page.player().mediaStream());
+        QCOMPARE(page.player().media().request().url(), QUrl::fromLocalFile(second));
+        page.player().stop();
+    }
+
     void startAndOpenReadNoSampleFileOnTheGuiThread_data()
     {
         QTest::addColumn<int>("type");
@@ -1159,7 +1209,8 @@ private Q_SLOTS:
     }
 
     // A new tone or another one opened while a drop waits for its copy: the copy is never
-    // made, and nothing of the discarded tone is left in the copies' folder.
+    // made, and nothing of the discarded tone is left in the copies' folder; a copy made
+    // already goes at once, not when the cancelled drop's read answers.
     void discardedToneWritesNoCopy()
     {
         QFETCH(bool, open);
@@ -1173,8 +1224,13 @@ private Q_SLOTS:
         }
         clearStore();
         const QString source = converted(QStringLiteral("discarded.wav"));
+        const QString earlier = converted(QStringLiteral("discardedearlier.wav"));
         Page page;
         choose(page, page.form()->drumRadioButton);
+        dropOn(page, earlier, 36);
+        QVERIFY(areaOnKey(page, 36));
+        const QString earlierCopy = areaOnKey(page, 36)->DataPath().toLocalFile();
+        QVERIFY(earlierCopy != earlier && QFileInfo(earlierCopy).isFile());
         nuv::test::HeldReads reads;
         QVERIFY(dropHeld(page, reads, source, 40));
         if (open) {
@@ -1188,6 +1244,7 @@ private Q_SLOTS:
         // The discarded tone's clean-up is over: nothing may come after it.
         page.store().flush();
         QVERIFY(tonebuilder::cleanUpsRan());
+        QVERIFY2(!QFileInfo::exists(earlierCopy), qPrintable(earlierCopy));
         const int before = nuv::test::convertedCopies();
         reads.releaseAll();
         QVERIFY(nuv::test::awaitConversions(page.form()->waveLayout));
