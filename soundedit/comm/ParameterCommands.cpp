@@ -142,7 +142,7 @@ void WaitCommand::mainProcess()
 {
     // On the commands' clock, which a test may run itself; on the steady clock this is
     // one sleep of the whole wait.
-    lodge::comm::ReplyTimer timer;
+    lodge::midi::ReplyTimer timer;
     timer.start();
     for (qint64 left = m_milliseconds; left > 0; left = qint64(m_milliseconds) - timer.elapsed())
         QThread::msleep(static_cast<unsigned long>(left));

@@ -5,7 +5,7 @@
 // an account of what the user's gestures made of the tone: each tone file written and,
 // while the page is live, the keyboard's tone are compared with it value by value.
 //
-// CI runs the fixed seed and those that found a fault; BRIMLET_RANDOM_SEEDS=N runs N fresh
+// CI runs the fixed seed and those that found a fault, in shards; BRIMLET_RANDOM_SEEDS=N runs N fresh
 // ones, BRIMLET_RANDOM_SEED=S the one given (S1,S2,... those, in that order). A run of more
 // than a few seeds needs QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them).
 // Each run prints its seed; BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0,
@@ -67,6 +67,7 @@
 #include <string>
 
 #include <unistd.h>
+#include "ShardedTestMain.h"
 #include "TestMain.h"
 
 using namespace nuv;
@@ -514,9 +515,19 @@ private Q_SLOTS:
                 QTest::addRow("seed %u", seed) << seed;
             }
         } else {
-            QTest::addRow("seed %u", FixedSeed) << FixedSeed;
+            // CTest runs the seeds in shards, BRIMLET_TEST_SHARD="i/n" the i-th run of them.
+            QList<quint32> seeds {FixedSeed};
             for (const quint32 seed : FaultSeeds)
-                QTest::addRow("seed %u", seed) << seed;
+                seeds << seed;
+            int shard = 0;
+            int shards = 1;
+            if (!nuv::test::shardOf(&shard, &shards)) {
+                shard = 0;
+                shards = 1;
+            }
+            const int count = int(seeds.size());
+            for (int n = shard * count / shards; n < (shard + 1) * count / shards; ++n)
+                QTest::addRow("seed %u", seeds.at(n)) << seeds.at(n);
         }
     }
 

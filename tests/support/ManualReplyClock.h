@@ -17,9 +17,9 @@ public:
     {
         s_nowNs.store(0);
         s_reads.store(0);
-        lodge::comm::ReplyTimer::setClock(&read);
+        lodge::midi::ReplyTimer::setClock(&read);
     }
-    ~ManualReplyClock() { lodge::comm::ReplyTimer::setClock(nullptr); }
+    ~ManualReplyClock() { lodge::midi::ReplyTimer::setClock(nullptr); }
     ManualReplyClock(const ManualReplyClock &) = delete;
     ManualReplyClock &operator=(const ManualReplyClock &) = delete;
 
@@ -47,9 +47,9 @@ public:
     SkippingReplyClock()
     {
         s_skippedNs.store(0);
-        lodge::comm::ReplyTimer::setClock(&read);
+        lodge::midi::ReplyTimer::setClock(&read);
     }
-    ~SkippingReplyClock() { lodge::comm::ReplyTimer::setClock(nullptr); }
+    ~SkippingReplyClock() { lodge::midi::ReplyTimer::setClock(nullptr); }
     SkippingReplyClock(const SkippingReplyClock &) = delete;
     SkippingReplyClock &operator=(const SkippingReplyClock &) = delete;
 

@@ -133,7 +133,7 @@ protected:
     QIODevice *m_device;
     Status::T m_status = Status::Initial;
     bool m_statusLocked = false;
-    ReplyTimer m_replyTimer;
+    midi::ReplyTimer m_replyTimer;
     int m_timeout = ReplyTimeoutMs;
     int m_retryCount = 0;
     bool m_waitFailed = false;

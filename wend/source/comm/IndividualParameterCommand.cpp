@@ -35,7 +35,7 @@ QVector<unsigned int> IndividualParameterCommand::request(sysex::IPREncoder &enc
 
 QVector<unsigned int> IndividualParameterCommand::receive(QByteArray request, quint64 sent)
 {
-    ReplyTimer timer;
+    midi::ReplyTimer timer;
     timer.start();
     sysex::IPSDecoder decoder;
     if (!request.isEmpty())

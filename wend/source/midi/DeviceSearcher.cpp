@@ -1,6 +1,7 @@
 #include "DeviceSearcher.h"
 
 #include "IndividualParameterMessage.h"
+#include "ReplyTimer.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
@@ -61,13 +62,20 @@ bool DeviceSearcher::checkCommunicatable(AbstractInDevice *in, AbstractOutDevice
     in->setMidiInHandler(this);
     if (in->open() && out->open()) {
         in->clear();
+        // On the reply clock, as the commands' replies; started before the request goes
+        // out, so that a time the clock moves while it goes out counts too.
+        ReplyTimer timer;
+        timer.start();
         m_requestSent = true;
         out->send(probeMessage());
-        const QDeadlineTimer deadline(ReplyTimeoutMs, Qt::PreciseTimer);
         QMutexLocker replyLock(&m_replyMutex);
-        while (!m_replied && !m_cancelled) {
-            if (!m_replyArrived.wait(&m_replyMutex, deadline))
-                break;
+        while (!m_replied && !m_cancelled && timer.elapsed() <= ReplyTimeoutMs) {
+            // A test's reply clock moves on without a wake: the wait looks at it again
+            // now and then.
+            QDeadlineTimer deadline = timer.deadline(ReplyTimeoutMs);
+            if (deadline.remainingTime() > ClockLookMs)
+                deadline.setRemainingTime(ClockLookMs, Qt::PreciseTimer);
+            m_replyArrived.wait(&m_replyMutex, deadline);
         }
     }
     {

@@ -15,7 +15,8 @@ namespace nuv::lodge::midi {
 
 // Finds the keyboard: among the endpoints named as the keyboard's, the first output
 // and input (outputs outside, inputs inside, in list order) on which a request for
-// the model name is answered within the reply time-out.
+// the model name is answered within the reply time-out, measured on the reply clock
+// (ReplyTimer).
 class DeviceSearcher : public IMidiInHandler
 {
 public:
@@ -44,6 +45,9 @@ public:
     static QByteArray probeMessage();
 
 private:
+    // How often a reply's wait looks at the reply clock.
+    static constexpr int ClockLookMs = 50;
+
     AbstractInDevice *m_deviceUnderTest = nullptr;
     std::atomic<bool> m_replied {false};
     // Input taken before the request went out cannot answer it.

@@ -4,6 +4,7 @@
 #include "KeyboardCommunicator.h"
 #include "KeyboardSimulator.h"
 #include "KeyboardSimulatorBulk.h"
+#include "ManualReplyClock.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
 #include "ModalAnswerer.h"
@@ -84,12 +85,13 @@ private:
     KeyboardSimulator m_keyboard;
     QList<platform::MidiEndpointRef> m_endpoints;
 
-    void addEndpoints(const QStringList &names)
+    void addEndpoints(const QStringList &names,
+                      const platform::VirtualMidiService::ReceiveProc &received =
+                              [](const QByteArray &) {})
     {
         for (const QString &name : names) {
             m_endpoints << test::virtualMidiService()->createSource(name);
-            m_endpoints << test::virtualMidiService()->createDestination(name,
-                                                                         [](const QByteArray &) {});
+            m_endpoints << test::virtualMidiService()->createDestination(name, received);
         }
     }
 
@@ -434,9 +436,17 @@ private Q_SLOTS:
         auto *communicator = lodge::comm::KeyboardCommunicator::instance();
         QSignalSpy succeeded(window.get(), SIGNAL(midiDeviceConnectionSucceeded()));
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
-        // Three outputs by three inputs: nine candidates of a reply time-out each.
+        // Three outputs by three inputs: nine candidates of a reply time-out each. Once the
+        // choice is made, a silent candidate's time-out is skipped as its probe arrives.
+        nuv::test::SkippingReplyClock replyClock;
+        auto chosen = std::make_shared<std::atomic<bool>>(false);
         addEndpoints({KeyboardSimulator::defaultName(), KeyboardSimulator::defaultName(),
-                      KeyboardSimulator::defaultName()});
+                      KeyboardSimulator::defaultName()},
+                     [chosen](const QByteArray &message) {
+                         if (*chosen && message == lodge::midi::DeviceSearcher::probeMessage())
+                             nuv::test::SkippingReplyClock::skip(
+                                     lodge::midi::DeviceSearcher::ReplyTimeoutMs + 1);
+                     });
         QTRY_VERIFY_WITH_TIMEOUT(communicator->isReopening(), 30000);
 
         ui->midiDeviceAutoSearch->click();
@@ -444,6 +454,7 @@ private Q_SLOTS:
         ui->midiInDevice->setCurrentIndex(ui->midiInDevice->findText("Studio Port"));
         ui->midiOutDevice->setCurrentIndex(ui->midiOutDevice->findText("Studio Port"));
         QVERIFY(page->isSearchPending());
+        *chosen = true;
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSearchPending(), 30000);
         QVERIFY(communicator->isReopening());
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 30000);

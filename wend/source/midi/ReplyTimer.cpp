@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 
-namespace nuv::lodge::comm {
+namespace nuv::lodge::midi {
 
 namespace {
 std::atomic<ReplyTimer::Clock> s_clock {nullptr};
@@ -31,4 +31,4 @@ QDeadlineTimer ReplyTimer::deadline(int timeoutMs) const
     return deadline;
 }
 
-} // namespace nuv::lodge::comm
+} // namespace nuv::lodge::midi

@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <QtGlobal>
 
-namespace nuv::lodge::comm {
+namespace nuv::lodge::midi {
 
 // Measures a reply time-out, as QElapsedTimer does, on the reply clock: the steady
 // clock, or one that a test sets to run the time-outs on a time of its own.
@@ -34,4 +34,4 @@ private:
     bool m_valid = false;
 };
 
-} // namespace nuv::lodge::comm
+} // namespace nuv::lodge::midi
