@@ -198,6 +198,7 @@ function(brimlet_test_program target)
         target_link_libraries(${target} PRIVATE brimlet_tsan_qt)
     endif()
     target_link_libraries(${target} PRIVATE Qt5::Test brimlet_test_entry brimlet_sanitizer_defaults)
+    brimlet_test_sanitize(${target})
     set_property(GLOBAL APPEND PROPERTY BRIMLET_TEST_TARGETS ${target})
     set_property(TARGET ${target} PROPERTY BRIMLET_PCH test)
 endfunction()
@@ -284,6 +285,17 @@ set(BRIMLET_PCH_WIDGETS <QComboBox> <QHBoxLayout> <QLabel> <QMessageBox> <QMouse
 # <QtTest> tests the Gui and Widgets macros: only the test kinds with widgets take it.
 set(BRIMLET_PCH_TEST <QSignalSpy> <QTemporaryDir>)
 
+# The tests' own sources leave out UndefinedBehaviorSanitizer's null, alignment and
+# dynamic-type checks: their instrumentation is half of a test batch's compile, and
+# what the tests exercise, the areas, keeps every check (AddressSanitizer still stops
+# a null access in a test). BRIMLET_TEST_ALL_UB_CHECKS=ON puts them back.
+option(BRIMLET_TEST_ALL_UB_CHECKS "Compile the tests' own sources with every UBSan check" OFF)
+function(brimlet_test_sanitize target)
+    if(BRIMLET_SANITIZE AND NOT BRIMLET_TEST_ALL_UB_CHECKS)
+        target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,vptr)
+    endif()
+endfunction()
+
 # The target that builds the precompiled header of one kind: area_ or test_ with core,
 # widgets or (tests only) multimedia, and _pthread for targets compiled with -pthread.
 function(brimlet_pch_owner kind)
@@ -312,6 +324,7 @@ function(brimlet_pch_owner kind)
         target_link_libraries(${owner} PRIVATE Qt5::Multimedia)
     endif()
     if(kind MATCHES "^test")
+        brimlet_test_sanitize(${owner})
         target_link_libraries(${owner} PRIVATE Qt5::Test)
         list(APPEND headers ${BRIMLET_PCH_TEST})
         if(NOT kind MATCHES "_core(_pthread)?$")
