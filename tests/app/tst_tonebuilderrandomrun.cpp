@@ -162,6 +162,24 @@ bool userKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
     return arrival.came;
 }
 
+// A left click on `target` as a user's, through its window: a window held refuses it.
+// Each a while after the last, so no two make a double click.
+void userClick(QWidget *target)
+{
+    QWidget *top = target->window();
+    QWindow *window = top->windowHandle();
+    if (!window)
+        return;
+    static int at = 0;
+    at += 1000;
+    const QPointF local = target->mapTo(top, target->rect().center());
+    const QPointF global = window->mapToGlobal(local.toPoint());
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, at);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, at + 10);
+}
+
 } // namespace
 
 namespace {
@@ -1007,8 +1025,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             [&searching] { searching = false; });
     connect(m_window.get(), &MainWindow::midiDeviceConnectionFailed, &searchWatch,
             [&searching] { searching = false; });
+    // The window's search button: a box holding the window holds it too.
     const auto search = [&] {
-        if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled()) {
+        QToolButton *button = m_window->pagePreference->form()->midiDeviceReload;
+        if (button->isEnabled() && !reachable(button)) {
+            events << QStringLiteral("search behind a box not made");
+        } else if (button->isEnabled()) {
             button->click();
             searching = true;
             events << QStringLiteral("search");
@@ -1145,32 +1167,35 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         QPushButton *convert = page.form()->outputEditTargetToneFileButton;
         if (windows.contains(convert->window()) && convert->isVisible()) {
             names << QStringLiteral("Convert");
-            gestures << [convert] { QTest::mouseClick(convert, Qt::LeftButton); };
+            gestures << [convert] { userClick(convert); };
         }
         const QList<QSpinBox *> knobs = knobsOf(windows);
         if (!knobs.isEmpty()) {
             names << QStringLiteral("knob");
             gestures << [&, knobs] {
                 QSpinBox *knob = knobs.at(int(random.bounded(knobs.size())));
-                knob->setFocus();
-                QTest::keyClick(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
+                (void)userKey(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
             };
         }
         if (windows.contains(layout->window()) && layout->isVisible()) {
-            names << QStringLiteral("drop") << QStringLiteral("move") << QStringLiteral("delete");
-            gestures << [&] {
-                // No conversion is awaited: whether it is refused is what the check sees.
-                (void)test::dropWave(layout, plains.at(int(random.bounded(plains.size()))),
-                                     int(random.bounded(128)), 1 + int(random.bounded(127)),
-                                     false);
-            };
+            // A drag reaches a window no box holds, whose page has its own say.
+            if (reachable(layout)) {
+                names << QStringLiteral("drop");
+                gestures << [&] {
+                    // No conversion is awaited: whether it is refused is what the check sees.
+                    (void)test::dropWave(layout, plains.at(int(random.bounded(plains.size()))),
+                                         int(random.bounded(128)), 1 + int(random.bounded(127)),
+                                         false);
+                };
+            }
             // On the areas chosen before: choosing is a gesture too.
+            names << QStringLiteral("move") << QStringLiteral("delete");
             gestures << [&] {
                 static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
                                                  Qt::Key_Down};
-                QTest::keyClick(layout, arrows[random.bounded(4)]);
+                (void)userKey(layout, arrows[random.bounded(4)]);
             };
-            gestures << [&] { QTest::keyClick(layout, Qt::Key_Delete); };
+            gestures << [&] { (void)userKey(layout, Qt::Key_Delete); };
         }
         if (gestures.isEmpty())
             return false;
