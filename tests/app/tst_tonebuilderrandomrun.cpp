@@ -4,6 +4,10 @@
 // the page and the window must agree with what the keyboard and the disk hold, and with
 // an account of what the user's gestures made of the tone: each tone file written and,
 // while the page is live, the keyboard's tone are compared with it value by value.
+// Keys and clicks come through the window system, as a user's: a window a box holds
+// refuses them, and one sent there changes nothing of the page; a gesture with no such
+// road (a drop, a menu) is not made behind a box. Every box is answered, whoever opened
+// it, with any of its buttons, and told with the step.
 //
 // CI runs the fixed seed and those that found a fault; BRIMLET_RANDOM_SEEDS=N runs N fresh
 // ones, BRIMLET_RANDOM_SEED=S the one given (S1,S2,... those, in that order). A run of more
