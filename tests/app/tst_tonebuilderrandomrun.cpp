@@ -1216,6 +1216,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         return true;
     };
 
+    // A box or dialog the page opened: a window, which isAncestorOf() does not look into.
+    const auto pagesOwn = [&page](QWidget *window) {
+        for (QObject *owner = window->parent(); owner; owner = owner->parent())
+            if (owner == &page)
+                return true;
+        return false;
+    };
     // Set while the title is awaited: the keyboard stays as it is meanwhile.
     bool keyboardStill = false;
     // Set once the window has quit: the page above is gone.
@@ -1228,7 +1235,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                     return;
                 }
                 // The page's question or dialog holds its torn-off windows too.
-                if (page.isAncestorOf(question) && random.bounded(3)) {
+                if (pagesOwn(question) && random.bounded(3)) {
                     const auto *box = qobject_cast<QMessageBox *>(question);
                     if (refusedInTornOff(QStringLiteral("under \"%1\"")
                                                  .arg(box ? box->text() : question->windowTitle())))
@@ -1250,14 +1257,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const QString question = box->text();
         const bool yes = button == QMessageBox::Yes;
         events << QStringLiteral("%1 \"%2\" %3")
-                          .arg(page.isAncestorOf(box) ? QStringLiteral("the page's")
-                                                      : QStringLiteral("the window's"),
+                          .arg(pagesOwn(box) ? QStringLiteral("the page's")
+                                             : QStringLiteral("the window's"),
                                question.section(QLatin1Char('\n'), 0, 0),
                                button == QMessageBox::NoButton
                                        ? QStringLiteral("closed")
                                        : QString::fromLatin1(
                                                QMetaEnum::fromType<QMessageBox::StandardButtons>()
-                                                       .valueToKeys(int(button))));
+                                                       .valueToKey(int(button))));
         if (question == DiscardQuestion && yes && !opening) {
             pageEpoch = -1;
             intent.clear(false);
