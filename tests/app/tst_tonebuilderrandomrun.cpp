@@ -83,8 +83,9 @@ namespace {
 
 const quint32 FixedSeed = 111;
 // Seeds that found a fault: 518620796 a Convert's read of a stereo tone's wave on the
-// window's thread.
-const quint32 FaultSeeds[] = {518620796};
+// window's thread; 2430868274 (after five others) a load check's answers, given before
+// the keyboard loaded another file, taking the page live.
+const quint32 FaultSeeds[] = {518620796, 2430868274};
 const int Steps = 300;
 
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
