@@ -697,6 +697,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     bool silentSincePlugged = false;
     bool sharePulled = false;
     bool shareSilent = false;
+    bool shareFailing = false;
+    // The test reads the waves shown only where they can be read: a wave it cannot read is
+    // no wave the page showed.
+    const auto shareReadable = [&] { return !sharePulled && !shareFailing; };
     int step = 0;
     QString doing;
     // The keyboard's events of the step, those that came while a question was up too.
@@ -1087,11 +1091,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             break;
         case 4:
             shareFails(true);
+            shareFailing = true;
             break;
         case 1:
             reads.releaseAll();
             shareSilent = false;
             shareFails(false);
+            shareFailing = false;
             break;
         case 2:
             if (const test::fileCalls::TestsOwnCalls own; !sharePulled && QDir().rename(share, pulled))
@@ -1663,7 +1669,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 // What the page shows of the tone it wrote: a melody's areas stretched over
                 // the free keys and velocities around them. A release meanwhile showed them
                 // as they were again.
-                const QStringList shown = converting || layout->acceptDrops()
+                const QStringList shown = converting || layout->acceptDrops() || !shareReadable()
                         ? QStringList()
                         : shownWaves();
                 // The same bytes as an earlier tone's are that tone, to the keyboard too.
@@ -1710,7 +1716,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                     if (bytes != old)
                         fileHoldsIntent(file, false);
                     epochOfFile.insert(digest(bytes), pageEpoch);
-                    if (!layout->isConverting())
+                    // A file the Save left as it was keeps the waves it was written with.
+                    if (bytes != old && !layout->isConverting() && shareReadable())
                         shownOfFile.insert(digest(bytes), shownWaves());
                 }
             }
