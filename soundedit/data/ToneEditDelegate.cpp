@@ -727,13 +727,15 @@ void ToneEditDelegate::checkLoadedFile(bool reported)
     const Ticket check = m_check.ticket();
     // Another tone since: the load reported was not its own.
     const Ticket tone = m_edit.ticket();
+    // A load heard after this ask may have come after the keyboard answered it.
+    const quint64 heard = comm()->loadReportsHeard();
     beginReads(
             check,
             [answers, expected, steps, handler](PS::PsKeyboardLink &keyboard) {
                 readLoadCheck(*answers, keyboard, handler, expected, steps);
                 return QVariant(true);
             },
-            tone.deliver([this, answers, reported](std::optional<QVariant> ran) {
+            tone.deliver([this, answers, reported, heard](std::optional<QVariant> ran) {
                 m_askingLoaded = false;
                 setChecking(false);
                 m_waitLoadStatus = 0;
@@ -748,6 +750,14 @@ void ToneEditDelegate::checkLoadedFile(bool reported)
                     m_waitLoadStatus = 1;
                     if (keyboardReachable())
                         checkLoadedFile(reported);
+                    return;
+                }
+                // The keyboard loaded again while it was asked: the answers may tell the
+                // file before, and the one it holds now is asked of. That report was taken
+                // by no one else, this check being its listener.
+                if (comm()->loadReportsHeard() != heard) {
+                    m_waitLoadStatus = 1;
+                    checkLoadedFile(true);
                     return;
                 }
                 // Asked as the keyboard came back, with no report heard: a file it does

@@ -4,6 +4,10 @@
 // the page and the window must agree with what the keyboard and the disk hold, and with
 // an account of what the user's gestures made of the tone: each tone file written and,
 // while the page is live, the keyboard's tone are compared with it value by value.
+// Keys and clicks come through the window system, as a user's: a window a box holds
+// refuses them, and one sent there changes nothing of the page; a gesture with no such
+// road (a drop, a menu) is not made behind a box. Every box is answered, whoever opened
+// it, with any of its buttons, and told with the step.
 //
 // CI runs the fixed seed and those that found a fault, in shards; BRIMLET_RANDOM_SEEDS=N runs N fresh
 // ones, BRIMLET_RANDOM_SEED=S the one given (S1,S2,... those, in that order). A run of more
@@ -80,8 +84,9 @@ namespace {
 
 const quint32 FixedSeed = 111;
 // Seeds that found a fault: 518620796 a Convert's read of a stereo tone's wave on the
-// window's thread.
-const quint32 FaultSeeds[] = {518620796};
+// window's thread; 2430868274 (after five others) a load check's answers, given before
+// the keyboard loaded another file, taking the page live.
+const quint32 FaultSeeds[] = {518620796, 2430868274};
 const int Steps = 300;
 
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
@@ -99,6 +104,86 @@ std::string g_share;
 void shareFails(bool fails)
 {
     nuv::test::fileCalls::failReads(g_share, fails);
+}
+
+// Whether an event of `types` reached `target`, or a child of it, while this lived.
+class Arrival : public QObject
+{
+public:
+    Arrival(QObject *target, QList<QEvent::Type> types)
+        : m_target(target)
+        , m_types(std::move(types))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~Arrival() override { qApp->removeEventFilter(this); }
+
+    bool came = false;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (!came && m_types.contains(event->type())) {
+            for (QObject *at = receiver; at; at = at->parent())
+                if (at == m_target)
+                    came = true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_target;
+    QList<QEvent::Type> m_types;
+};
+
+// Whether input reaches `widget`'s window as a user's comes, through the window system:
+// Qt refuses it for a window a modal box holds. Asked with the pointer moved over the
+// widget, now and then by a point more: a move to where it already is may tell nothing.
+bool reachable(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    QWindow *window = top->windowHandle();
+    if (!window || !top->isVisible())
+        return false;
+    static int nudge = 0;
+    nudge = 1 - nudge;
+    const QPointF local = widget->mapTo(top, widget->rect().center()) + QPointF(nudge, 0);
+    const Arrival arrival(window, {QEvent::MouseMove});
+    qt_handleMouseEvent(window, local, window->mapToGlobal(local.toPoint()), Qt::NoButton,
+                        Qt::NoButton, QEvent::MouseMove, Qt::NoModifier, 0);
+    return arrival.came;
+}
+
+// A key pressed and let go on `target` as a user's, through its window once the target
+// has its focus: a window held refuses it. Whether the target took it.
+bool userKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow *window = target->window()->windowHandle();
+    if (!window)
+        return false;
+    target->setFocus(Qt::MouseFocusReason);
+    const Arrival arrival(target, {QEvent::KeyPress, QEvent::ShortcutOverride});
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers);
+    return arrival.came;
+}
+
+// A left click on `target` as a user's, through its window: a window held refuses it.
+// Each a while after the last, so no two make a double click.
+void userClick(QWidget *target)
+{
+    QWidget *top = target->window();
+    QWindow *window = top->windowHandle();
+    if (!window)
+        return;
+    static int at = 0;
+    at += 1000;
+    const QPointF local = target->mapTo(top, target->rect().center());
+    const QPointF global = window->mapToGlobal(local.toPoint());
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, at);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, at + 10);
 }
 
 } // namespace
@@ -335,8 +420,8 @@ public:
         connect(&m_nested, &QTimer::timeout, this, [this] { answerNested(); });
     }
 
-    // Called with the question and whether the answer was Yes.
-    std::function<void(const QString &, bool)> answered;
+    // Called with each box answered and the button that answered it.
+    std::function<void(QMessageBox *, QMessageBox::StandardButton)> answered;
     // A file dialog's answer; an empty one cancels it.
     QString fileAnswer;
     // File dialogs answered with a file.
@@ -410,18 +495,27 @@ private:
                 modal->close();
             return;
         }
-        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
-            const bool sayYes = m_random.bounded(2);
-            const QString text = box->text();
-            (sayYes ? yes : box->button(QMessageBox::No))->click();
-            if (answered)
-                answered(text, sayYes);
-        } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
-            ok->click();
-        } else {
-            box->reject();
-        }
+        answerBox(box, m_random, answered);
     }
+
+public:
+    // Any of the box's buttons at random, or now and then its Escape; the answer is told
+    // to `answered` with the box's words, as the box took it.
+    static void answerBox(QMessageBox *box, QRandomGenerator &random,
+                          const std::function<void(QMessageBox *, QMessageBox::StandardButton)> &answered)
+    {
+        const QString text = box->text();
+        const QList<QAbstractButton *> buttons = box->buttons();
+        if (buttons.isEmpty() || !random.bounded(6))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            buttons.at(int(random.bounded(buttons.size())))->click();
+        QAbstractButton *clicked = box->clickedButton();
+        if (answered && (clicked || !box->isVisible()))
+            answered(box, clicked ? box->standardButton(clicked) : QMessageBox::NoButton);
+    }
+
+private:
 
     QRandomGenerator &m_random;
     std::function<void(QMessageBox *)> m_seen;
@@ -614,6 +708,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     bool silentSincePlugged = false;
     bool sharePulled = false;
     bool shareSilent = false;
+    bool shareFailing = false;
+    // The test reads the waves shown only where they can be read: a wave it cannot read is
+    // no wave the page showed.
+    const auto shareReadable = [&] { return !sharePulled && !shareFailing; };
     int step = 0;
     QString doing;
     // The keyboard's events of the step, those that came while a question was up too.
@@ -947,8 +1045,12 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             [&searching] { searching = false; });
     connect(m_window.get(), &MainWindow::midiDeviceConnectionFailed, &searchWatch,
             [&searching] { searching = false; });
+    // The window's search button: a box holding the window holds it too.
     const auto search = [&] {
-        if (auto *button = m_window->pagePreference->form()->midiDeviceReload; button->isEnabled()) {
+        QToolButton *button = m_window->pagePreference->form()->midiDeviceReload;
+        if (button->isEnabled() && !reachable(button)) {
+            events << QStringLiteral("search behind a box not made");
+        } else if (button->isEnabled()) {
             button->click();
             searching = true;
             events << QStringLiteral("search");
@@ -969,6 +1071,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             faultSteps = 1 + int(random.bounded(6));
             faultSilent = false;
             events << QStringLiteral("%1 ms late for %2 steps").arg(ms).arg(faultSteps);
+            // A keyboard later than the reply time-out, looked for again or plugged again
+            // while it is.
+            if (ms >= 600 && random.bounded(2)) {
+                if (random.bounded(2))
+                    search();
+                else
+                    replug();
+            }
             break;
         }
         default:
@@ -992,11 +1102,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             break;
         case 4:
             shareFails(true);
+            shareFailing = true;
             break;
         case 1:
             reads.releaseAll();
             shareSilent = false;
             shareFails(false);
+            shareFailing = false;
             break;
         case 2:
             if (const test::fileCalls::TestsOwnCalls own; !sharePulled && QDir().rename(share, pulled))
@@ -1077,32 +1189,35 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         QPushButton *convert = page.form()->outputEditTargetToneFileButton;
         if (windows.contains(convert->window()) && convert->isVisible()) {
             names << QStringLiteral("Convert");
-            gestures << [convert] { QTest::mouseClick(convert, Qt::LeftButton); };
+            gestures << [convert] { userClick(convert); };
         }
         const QList<QSpinBox *> knobs = knobsOf(windows);
         if (!knobs.isEmpty()) {
             names << QStringLiteral("knob");
             gestures << [&, knobs] {
                 QSpinBox *knob = knobs.at(int(random.bounded(knobs.size())));
-                knob->setFocus();
-                QTest::keyClick(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
+                (void)userKey(knob, random.bounded(2) ? Qt::Key_Up : Qt::Key_Down);
             };
         }
         if (windows.contains(layout->window()) && layout->isVisible()) {
-            names << QStringLiteral("drop") << QStringLiteral("move") << QStringLiteral("delete");
-            gestures << [&] {
-                // No conversion is awaited: whether it is refused is what the check sees.
-                (void)test::dropWave(layout, plains.at(int(random.bounded(plains.size()))),
-                                     int(random.bounded(128)), 1 + int(random.bounded(127)),
-                                     false);
-            };
+            // A drag reaches a window no box holds, whose page has its own say.
+            if (reachable(layout)) {
+                names << QStringLiteral("drop");
+                gestures << [&] {
+                    // No conversion is awaited: whether it is refused is what the check sees.
+                    (void)test::dropWave(layout, plains.at(int(random.bounded(plains.size()))),
+                                         int(random.bounded(128)), 1 + int(random.bounded(127)),
+                                         false);
+                };
+            }
             // On the areas chosen before: choosing is a gesture too.
+            names << QStringLiteral("move") << QStringLiteral("delete");
             gestures << [&] {
                 static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
                                                  Qt::Key_Down};
-                QTest::keyClick(layout, arrows[random.bounded(4)]);
+                (void)userKey(layout, arrows[random.bounded(4)]);
             };
-            gestures << [&] { QTest::keyClick(layout, Qt::Key_Delete); };
+            gestures << [&] { (void)userKey(layout, Qt::Key_Delete); };
         }
         if (gestures.isEmpty())
             return false;
@@ -1119,6 +1234,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         return true;
     };
 
+    // A box or dialog the page opened: a window, which isAncestorOf() does not look into.
+    const auto pagesOwn = [&page](QWidget *window) {
+        for (QObject *owner = window->parent(); owner; owner = owner->parent())
+            if (owner == &page)
+                return true;
+        return false;
+    };
     // Set while the title is awaited: the keyboard stays as it is meanwhile.
     bool keyboardStill = false;
     // Set once the window has quit: the page above is gone.
@@ -1131,7 +1253,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                     return;
                 }
                 // The page's question or dialog holds its torn-off windows too.
-                if (page.isAncestorOf(question) && random.bounded(3)) {
+                if (pagesOwn(question) && random.bounded(3)) {
                     const auto *box = qobject_cast<QMessageBox *>(question);
                     if (refusedInTornOff(QStringLiteral("under \"%1\"")
                                                  .arg(box ? box->text() : question->windowTitle())))
@@ -1144,8 +1266,23 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             });
     // The user's Yes to New's discard question ends the page's tone, whenever it comes;
     // Open's ends it once a file is taken.
+    // Every box answered, the page's and those the window opens by itself, is told with
+    // the step's events.
     bool opening = false;
-    answers.answered = [&](const QString &question, bool yes) {
+    int boxesAnswered = 0;
+    const auto boxAnswered = [&](QMessageBox *box, QMessageBox::StandardButton button) {
+        ++boxesAnswered;
+        const QString question = box->text();
+        const bool yes = button == QMessageBox::Yes;
+        events << QStringLiteral("%1 \"%2\" %3")
+                          .arg(pagesOwn(box) ? QStringLiteral("the page's")
+                                             : QStringLiteral("the window's"),
+                               question.section(QLatin1Char('\n'), 0, 0),
+                               button == QMessageBox::NoButton
+                                       ? QStringLiteral("closed")
+                                       : QString::fromLatin1(
+                                               QMetaEnum::fromType<QMessageBox::StandardButtons>()
+                                                       .valueToKey(int(button))));
         if (question == DiscardQuestion && yes && !opening) {
             pageEpoch = -1;
             intent.clear(false);
@@ -1153,6 +1290,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (question == shiftQuestion)
             shiftAnswered(yes);
     };
+    answers.answered = boxAnswered;
 
     // The boxes that show without holding a window, the page's and any other part's of
     // the window; the user answers some.
@@ -1170,17 +1308,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         const QList<QMessageBox *> boxes = shownBoxes();
         for (QMessageBox *box : boxes)
             seeBox(box);
-        for (const QPointer<QMessageBox> box : boxes) {
-            if (!box || !box->isVisible() || !random.bounded(2))
-                continue;
-            const QList<QAbstractButton *> buttons = box->buttons();
-            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else if (!buttons.isEmpty())
-                buttons.at(int(random.bounded(buttons.size())))->click();
-            else
-                box->close();
-        }
+        for (const QPointer<QMessageBox> box : boxes)
+            if (box && box->isVisible() && random.bounded(2))
+                RandomAnswers::answerBox(box, random, boxAnswered);
     };
 
     // Whatever a live page shows of its tone, the keyboard holds: each tone parameter, the
@@ -1327,6 +1457,35 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         });
     };
 
+    // The user's reach: a window a box holds refuses input (Qt's modality), and a page
+    // whose question is up holds every window it has. A key sent there all the same
+    // changes nothing of the page; a gesture with no key of the window system's road
+    // (a drop, a click, a menu) is not made.
+    const auto held = [&](QWidget *target) { return !reachable(target) || questionUp(); };
+    int keysTaken = 0;
+    int keysRefused = 0;
+    const auto keyGesture = [&](QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                bool behind) {
+        const QStringList before = behind ? pageNow() : QStringList();
+        const bool took = userKey(target, key, modifiers);
+        if (!behind) {
+            keysTaken += took;
+            return took;
+        }
+        ++keysRefused;
+        const QStringList after = pageNow();
+        if (after != before)
+            breaks(QStringLiteral("behind"),
+                   QStringLiteral("a key on %1 was taken behind a box: %2 became %3")
+                           .arg(target->objectName(), before.join(QLatin1Char(',')),
+                                after.join(QLatin1Char(','))));
+        return false;
+    };
+    const auto behindNote = [&](const QString &gesture) {
+        doing = gesture + QStringLiteral(" behind a box");
+    };
+
+    int guiCalls = nuv::test::fileCalls::guiThreadCalls(g_share);
     int converts = 0;
     // Set when the user converts next: an instrument edited is often written at once.
     int nextKind = -1;
@@ -1352,7 +1511,9 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 kind = 63 + int(random.bounded(10));
         }
         events.clear();
-        if (!editing) {
+        if (!editing && held(page.form()->timberSelectOKPushButton)) {
+            behindNote(QStringLiteral("type chosen"));
+        } else if (!editing) {
             doing = QStringLiteral("type chosen");
             QRadioButton *types[] = {page.form()->melodyRadioButton, page.form()->drumRadioButton,
                                      page.form()->hexLayerRadioButton};
@@ -1363,7 +1524,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         } else if (kind >= 100) {
             // A tab torn off from its menu, or a torn-off one put back as its window closes.
             const int index = int(random.bounded(tabs->count()));
-            if (tabs->isDetached(index)) {
+            if (tabs->isDetached(index) && !reachable(tabs->getWidget(index))) {
+                // Qt refuses the close of a window a box holds.
+                behindNote(QStringLiteral("put back"));
+            } else if (tabs->isDetached(index)) {
                 doing = QStringLiteral("put back");
                 tabs->getWidget(index)->close();
             } else if (!QApplication::activeModalWidget()) {
@@ -1374,6 +1538,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
                 QApplication::sendEvent(bar, &event);
             }
+        } else if (kind < 20 && held(layout)) {
+            behindNote(QStringLiteral("drop"));
         } else if (kind < 20) {
             doing = QStringLiteral("drop");
             const QStringList &pool = random.bounded(2) ? deeps : plains;
@@ -1382,19 +1548,27 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                    type == WaveLayout::Drum ? 120 : 1 + int(random.bounded(127)),
                                    false));
         } else if (kind < 30 && some) {
+            // The areas are chosen by a click, which a window held refuses: the key goes
+            // to those chosen before.
+            const bool behind = held(layout);
             doing = QStringLiteral("move");
-            tonebuilder::selectOnly(page, {some});
+            if (!behind)
+                tonebuilder::selectOnly(page, {some});
             static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
-            QTest::keyClick(layout, arrows[random.bounded(4)],
-                            random.bounded(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
+            keyGesture(layout, arrows[random.bounded(4)],
+                       random.bounded(3) == 0 ? Qt::ControlModifier : Qt::NoModifier, behind);
         } else if (kind < 36 && some) {
+            const bool behind = held(layout);
             doing = QStringLiteral("delete");
             QList<WaveArea *> chosen;
             for (WaveArea *area : all)
                 if (random.bounded(3) == 0)
                     chosen << area;
-            tonebuilder::selectOnly(page, chosen.isEmpty() ? QList<WaveArea *> {some} : chosen);
-            QTest::keyClick(layout, Qt::Key_Delete);
+            if (!behind)
+                tonebuilder::selectOnly(page, chosen.isEmpty() ? QList<WaveArea *> {some} : chosen);
+            keyGesture(layout, Qt::Key_Delete, Qt::NoModifier, behind);
+        } else if (kind < 40 && type == WaveLayout::Drum && held(layout)) {
+            behindNote(QStringLiteral("copy or paste"));
         } else if (kind < 40 && type == WaveLayout::Drum) {
             // The layout's menu: Copy on an area, or Paste on a free key.
             const bool copy = some && (copiedFrom.isEmpty() || random.bounded(2));
@@ -1410,6 +1584,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             QApplication::sendEvent(layout->viewport(), &event);
             if (copy)
                 copiedFrom = some ? some->DataPath().toLocalFile() : QString();
+        } else if (kind < 46 && held(page.form()->createNewToneButton)) {
+            behindNote(QStringLiteral("New"));
         } else if (kind < 46) {
             doing = QStringLiteral("New");
             page.form()->createNewToneButton->click();
@@ -1504,7 +1680,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 // What the page shows of the tone it wrote: a melody's areas stretched over
                 // the free keys and velocities around them. A release meanwhile showed them
                 // as they were again.
-                const QStringList shown = converting || layout->acceptDrops()
+                const QStringList shown = converting || layout->acceptDrops() || !shareReadable()
                         ? QStringList()
                         : shownWaves();
                 // The same bytes as an earlier tone's are that tone, to the keyboard too.
@@ -1527,10 +1703,14 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                         liveTurns = 2 + int(random.bounded(8));
                 }
             }
+        } else if (kind < 60 && held(page.form()->releaseWavePushButton)) {
+            behindNote(QStringLiteral("Release"));
         } else if (kind < 60) {
             doing = QStringLiteral("Release");
             if (page.form()->releaseWavePushButton->isEnabled())
                 page.form()->releaseWavePushButton->click();
+        } else if (kind < 63 && held(page.form()->outputEditedToneFileButton)) {
+            behindNote(QStringLiteral("Save"));
         } else if (kind < 63) {
             doing = QStringLiteral("Save");
             const QString file = tonePathOf(type);
@@ -1547,7 +1727,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                     if (bytes != old)
                         fileHoldsIntent(file, false);
                     epochOfFile.insert(digest(bytes), pageEpoch);
-                    if (!layout->isConverting())
+                    // A file the Save left as it was keeps the waves it was written with.
+                    if (bytes != old && !layout->isConverting() && shareReadable())
                         shownOfFile.insert(digest(bytes), shownWaves());
                 }
             }
@@ -1558,8 +1739,6 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 if (box->isEnabled())
                     knobs << box;
             if (!knobs.isEmpty()) {
-                if (some)
-                    tonebuilder::selectOnly(page, {some});
                 // On a drum tone, an area selected, most turns are of its instrument.
                 QList<QSpinBox *> inst;
                 for (QSpinBox *box : knobs)
@@ -1567,19 +1746,24 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                         inst << box;
                 const QList<QSpinBox *> &pool = !inst.isEmpty() && random.bounded(3) ? inst : knobs;
                 QSpinBox *knob = pool.at(int(random.bounded(pool.size())));
+                // The area is chosen by a click in the layout's window, the knob turned in its
+                // own: a window held refuses both, and the knob shows what it showed.
+                const bool behind = held(knob);
+                if (some && !behind && !held(layout))
+                    tonebuilder::selectOnly(page, {some});
                 const bool up = random.bounded(2);
                 doing = QStringLiteral("knob %1 %2").arg(knob->objectName(), up ? QStringLiteral("up") : QStringLiteral("down"));
                 // A knob turned with no question or file work holding the page is the
                 // user's value: a drum instrument's for the key of the one area selected, a
                 // hex layer's for the layer shown.
                 followAreas();
-                const int key = some ? some->keyVelocityRange().keyLow : -1;
+                const QList<QGraphicsItem *> selected = layout->scene()->selectedItems();
+                auto *one = selected.size() == 1 ? dynamic_cast<WaveArea *>(selected.first()) : nullptr;
+                const int key = one ? one->keyVelocityRange().keyLow : -1;
                 const bool free = !questionUp() && !QApplication::activeModalWidget()
                         && !page.toneFileWorkRunning();
-                const bool followed = intent.known && intent.type == WaveLayout::Drum && some
-                        && instKnob(knob->objectName())
-                        && layout->scene()->selectedItems().size() == 1 && movedKeys().isEmpty()
-                        && free;
+                const bool followed = intent.known && intent.type == WaveLayout::Drum && one
+                        && instKnob(knob->objectName()) && movedKeys().isEmpty() && free;
                 const InstKnob *row = intent.known && intent.type != WaveLayout::Drum
                         ? followedKnob(intent.type, knob->objectName())
                         : nullptr;
@@ -1589,18 +1773,19 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                 const int value = qBound(knob->minimum(),
                                          knob->value() + (up ? 1 : -1) * knob->singleStep(),
                                          knob->maximum());
-                knob->setFocus();
-                QTest::keyClick(knob, up ? Qt::Key_Up : Qt::Key_Down);
-                if (followed)
-                    intent.inst[key][knob->objectName()] = value;
-                if (row && owner < 0 && free)
-                    intent.inst[owner][knob->objectName()] = value;
-                else if (row && owner < 0)
-                    intent.inst[owner].remove(knob->objectName());
-                if (followed && !random.bounded(4))
-                    nextKind = 50;
-                else if (instKnob(knob->objectName()) && key >= 0)
-                    intent.inst.remove(key);
+                // A key refused changed nothing of the tone.
+                if (keyGesture(knob, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, behind)) {
+                    if (followed)
+                        intent.inst[key][knob->objectName()] = value;
+                    if (row && owner < 0 && free)
+                        intent.inst[owner][knob->objectName()] = value;
+                    else if (row && owner < 0)
+                        intent.inst[owner].remove(knob->objectName());
+                    if (followed && !random.bounded(4))
+                        nextKind = 50;
+                    else if (instKnob(knob->objectName()) && key >= 0)
+                        intent.inst.remove(key);
+                }
             }
         } else if (kind < 88) {
             doing = QStringLiteral("keyboard event");
@@ -1651,6 +1836,16 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                                         sentNotLive.join(QLatin1Char(' '))));
         keyboardHoldsShownTone();
         pageHoldsIntent();
+        // Not one call of the GUI thread's on the share in the step, told with the step.
+        if (nuv::test::fileCalls::guiThreadCalls(g_share) > guiCalls) {
+            const std::vector<std::string> log = nuv::test::fileCalls::guiThreadLog(g_share);
+            QStringList made;
+            for (size_t n = size_t(guiCalls); n < log.size(); ++n)
+                made << QString::fromStdString(log[n]);
+            guiCalls = int(log.size());
+            breaks(QStringLiteral("gui thread"),
+                   QStringLiteral("the GUI thread's calls on the share: %1").arg(made.join(QStringLiteral("; "))));
+        }
         // The title says what the connection is, once the keyboard has stayed as it is.
         if (step % 25 == 24 && !faultSteps && !anotherModel) {
             keyboard.setPersistentFault({});
@@ -1773,6 +1968,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         for (QWidget *window : tornOff())
             window->close();
     }
+    qInfo("seed %u: %d keys taken, %d refused behind a box, %d boxes answered", seed, keysTaken,
+          keysRefused, boxesAnswered);
     qInfo("seed %u: %d tones written, %d gestures in torn-off windows held, %d live checks, "
           "the user's values compared %d on the page, %d in files and %d on the keyboard in %d looks; "
           "of melodies %d, %d, %d; of hex layers %d, %d, %d",

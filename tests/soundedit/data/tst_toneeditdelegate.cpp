@@ -495,6 +495,38 @@ private Q_SLOTS:
         QCOMPARE(editorExchanges(since()), QStringList({"d0:0,0", "c:0"}));
     }
 
+    // The keyboard loads another file while it answers the reported load's check, after
+    // it told the CRC of the first: the tone is not bound to what it no longer holds, and
+    // the file it holds now is checked. It used to go live on the other file.
+    void loadDuringTheCheckIsCheckedAgain()
+    {
+        ToneEditDelegate tone;
+        const QString file = awaitedTone(tone, QStringLiteral("during"));
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
+        QSignalSpy completed(&tone, SIGNAL(loadCompleted()));
+        QSignalSpy unmatched(&tone, SIGNAL(loadedFileUnmatched()));
+        m_keyboard.setPersistentFault({KeyboardSimulator::Fault::Delay, 300});
+        const auto prompt = qScopeGuard([this] { m_keyboard.setPersistentFault({}); });
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY, {{PS::TONE, 6}}));
+        // The CRC's read is answered once the check's next read is out.
+        const auto reads = [this] {
+            const QList<Received> since = receivedSince(m_keyboard, m_logStart);
+            return int(std::count_if(since.begin(), since.end(),
+                                     [](const Received &r) { return r.action == sx::IPR; }));
+        };
+        QTRY_VERIFY(countOf(receivedSince(m_keyboard, m_logStart), sx::IPR, PS::SYSTEM, EditorData) > 0);
+        const int crcRead = reads();
+        QTRY_VERIFY(reads() > crcRead);
+        const quint64 heard = comm()->loadReportsHeard();
+        QVERIFY(nuv::test::toneload::keyboardLoads(m_keyboard, file, PS::MELODY, {{PS::TONE, 6}}, 1u));
+        QTRY_VERIFY(comm()->loadReportsHeard() > heard);
+        m_keyboard.setPersistentFault({});
+        QTRY_VERIFY_WITH_TIMEOUT(unmatched.size() + completed.size() > 0, 30000);
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(unmatched.size(), 1);
+        tone.cancelToWaitLoadCompleted();
+    }
+
     void unlockAndStore()
     {
         ToneEditDelegate tone;
