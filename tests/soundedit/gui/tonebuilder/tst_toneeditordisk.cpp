@@ -108,6 +108,29 @@ private:
     std::atomic_int m_guiWrites {0};
 };
 
+// The paints a widget takes while `during` holds.
+class PaintsWhile : public QObject
+{
+public:
+    PaintsWhile(QWidget *widget, std::function<bool()> during)
+        : m_during(std::move(during))
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_during())
+            ++count;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_during;
+};
+
 // Every open of one file fails as on a share whose reads have begun to fail.
 class FailingOpens : public nuv::lodge::etc::FileSystemCalls
 {
@@ -395,8 +418,12 @@ private Q_SLOTS:
         // before it is done, the page takes no gesture and says it waits. Once the first
         // pass has styled the editing part (the other type's groups are out of the form),
         // the user picks the other type and clicks OK at every turn: refused each time.
+        // The editing part paints before the restore ends; typed into meanwhile, its
+        // name stays the stored one.
         QStringList unlocked;
         int clicksBetweenPasses = 0;
+        const PaintsWhile editingPartPaints(page.form()->toneEditWidget,
+                                            [&page] { return !page.lastEditRestored(); });
         QTimer watch;
         watch.callOnTimeout([&] {
             const Ui_ToneEditorWidgetForPublish *form = page.form();
@@ -405,8 +432,13 @@ private Q_SLOTS:
             if (form->loadCheckLabel->text() != QStringLiteral("Please Wait ...")
                 || form->timberSelectOKPushButton->isEnabled()
                 || form->createNewToneButton->isEnabled()
-                || form->loadToneFileButton->isEnabled())
+                || form->loadToneFileButton->isEnabled()
+                || form->toneFileNameLineEdit->isEnabled())
                 unlocked << (form->toneEditWidget->isVisible() ? "editing part" : "type choice");
+            if (form->toneEditWidget->isVisible()) {
+                QTest::keyClicks(form->toneFileNameLineEdit, QStringLiteral("X"));
+                return;
+            }
             int row = -1;
             QFormLayout::ItemRole role;
             form->formLayout->getWidgetPosition(
@@ -424,6 +456,7 @@ private Q_SLOTS:
         watch.stop();
         QVERIFY2(unlocked.isEmpty(), qPrintable(unlocked.join(", ")));
         QVERIFY(clicksBetweenPasses > 0);
+        QVERIFY(editingPartPaints.count > 0);
         QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         QVERIFY(settled(page));
         QCOMPARE(page.form()->waveLayout->getTimbreType(),
