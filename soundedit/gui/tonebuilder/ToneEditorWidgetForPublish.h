@@ -590,7 +590,7 @@ public:
     void resetDrumParameters(bool fromLastEditStatus, bool instsLater = false);
     // The stored values of the drum instruments on keys [firstKey, endKey).
     void restoreInstValues(int firstKey, int endKey);
-    static constexpr int InstKeysAPass = 32;
+    static constexpr int InstKeysAPass = 64;
     void resetHexLayerParameters(bool fromLastEditStatus);
     void resetHexUIValue(int layer);
     void resetDrumUIValue(int key);
