@@ -659,13 +659,13 @@ private:
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
     // them: the editing part styled, the type's groups back one a pass, a drum's sets
-    // built, the form filled, its first paint, a drum's instruments, then the end.
+    // built, the form filled; for a drum then its first paint and its instruments; the end.
     void styleForLastEdit(const QMap<QString, QVariant> &values);
     // Each of `passes` in a pass of its own, then `last`, which ends the restore.
     void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last);
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
-    // The end of the restore, after the editing part has painted.
+    // The end of the restore (a drum's after the editing part has painted).
     void lastEditShown(bool typed);
     // The last edit's waves, once start-up has run.
     void restoreStoredWaves();

@@ -940,16 +940,21 @@ void ToneEditorWidgetForPublish::lastEditRead(
         return;
     }
     setupTimbreUI(ui->waveLayout->getTimbreType());
-    resetParameters(true, std::move(made), true);
-    // The editing part's first paint comes next, the page locked again: the rest follows
-    // in passes of its own, a drum's instruments a share at a time.
+    const bool drum = ui->waveLayout->getTimbreType() == WaveLayout::Drum;
+    resetParameters(true, std::move(made), drum);
+    // Only a drum's restore gains from a pass more: its instruments, a share at a time,
+    // after the editing part's first paint, the page locked again. The other types end
+    // here, the relock costing them more than the paint holds.
+    if (!drum) {
+        lastEditShown(true);
+        return;
+    }
     QList<std::function<void()>> passes;
-    if (ui->waveLayout->getTimbreType() == WaveLayout::Drum)
-        for (int key = 0; key < 128; key += InstKeysAPass)
-            passes << [this, key] {
-                const nuv::lodge::etc::StartupStep step("restore insts");
-                restoreInstValues(key, key + InstKeysAPass);
-            };
+    for (int key = 0; key < 128; key += InstKeysAPass)
+        passes << [this, key] {
+            const nuv::lodge::etc::StartupStep step("restore insts");
+            restoreInstValues(key, key + InstKeysAPass);
+        };
     // The tone made above is the one whose restore still runs: a quit meanwhile keeps the
     // store as it was, and a tone begun instead drops the rest.
     m_restoreRequest = toneEditDelegate.toneRequest();
