@@ -947,7 +947,8 @@ void ToneEditorWidgetForPublish::fitWaveColumn()
 }
 
 void ToneEditorWidgetForPublish::resetParameters(
-        bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
+        bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made,
+        bool instsLater)
 {
     const auto type = nuv::velk::data::TimbreType(int(ui->waveLayout->getTimbreType()));
     if (made && made->timbreType() == type && type != nuv::velk::data::TimbreMelody)
@@ -956,7 +957,7 @@ void ToneEditorWidgetForPublish::resetParameters(
         toneEditDelegate.setTimbreType(type);
     switch (ui->waveLayout->getTimbreType()) {
     case WaveLayout::Drum:
-        resetDrumParameters(fromStore);
+        resetDrumParameters(fromStore, instsLater);
         break;
     case WaveLayout::HexLayer:
         resetHexLayerParameters(fromStore);

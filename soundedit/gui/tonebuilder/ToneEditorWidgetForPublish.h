@@ -563,8 +563,10 @@ public Q_SLOTS:
 public:
     void setupTimbreUI(WaveLayout::TimbreType type);
     // `made`: the type's sets already built, taken instead of building them again.
+    // `instsLater`: a drum's stored instruments come later, through restoreInstValues.
     void resetParameters(bool fromStore,
-                         std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
+                         std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {},
+                         bool instsLater = false);
     void resetTimbreUI();
     void editInitialize(bool resetTone);
     // A failure's box ends with `trashed`: the older file went to the Trash all the same.
@@ -585,7 +587,10 @@ public:
     bool flushLastEditStatus();
     void loadLastEditStatus();
     void resetMelodyParameters(bool fromLastEditStatus);
-    void resetDrumParameters(bool fromLastEditStatus);
+    void resetDrumParameters(bool fromLastEditStatus, bool instsLater = false);
+    // The stored values of the drum instruments on keys [firstKey, endKey).
+    void restoreInstValues(int firstKey, int endKey);
+    static constexpr int InstKeysAPass = 64;
     void resetHexLayerParameters(bool fromLastEditStatus);
     void resetHexUIValue(int layer);
     void resetDrumUIValue(int key);
@@ -654,12 +659,14 @@ private:
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
     // them: the editing part styled, the type's groups back one a pass, a drum's sets
-    // built, then the form filled.
+    // built, the form filled; for a drum then its first paint and its instruments; the end.
     void styleForLastEdit(const QMap<QString, QVariant> &values);
     // Each of `passes` in a pass of its own, then `last`, which ends the restore.
     void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last);
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
+    // The end of the restore (a drum's after the editing part has painted).
+    void lastEditShown(bool typed);
     // The last edit's waves, once start-up has run.
     void restoreStoredWaves();
     void initMelodyEditor();

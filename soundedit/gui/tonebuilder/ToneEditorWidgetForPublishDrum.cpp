@@ -442,21 +442,28 @@ void ToneEditorWidgetForPublish::fillDrumControls(bool fromLastEditStatus)
     }
 }
 
-void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
+void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus, bool instsLater)
 {
     fillThroughHandlers(fromLastEditStatus,
                         [this](bool fromStore) { fillDrumControls(fromStore); });
-    if (fromLastEditStatus) {
-        for (int key = 0; key < 128; ++key) {
-            const QString prefix = QStringLiteral("inst") + QString::number(key + 1);
-            for (int row = 0; row < int(std::size(instRows)); ++row) {
-                const QString name = prefix + QLatin1String(instRows[row].storeName);
-                if (lastEditStatus.contains(name))
-                    applyInstValue(row, key, lastEditStatus.value(name).toInt());
-            }
+    // Later: the restore's passes bring them, and show the first one after them.
+    if (instsLater)
+        return;
+    if (fromLastEditStatus)
+        restoreInstValues(0, 128);
+    resetDrumUIValue(0);
+}
+
+void ToneEditorWidgetForPublish::restoreInstValues(int firstKey, int endKey)
+{
+    for (int key = firstKey; key < std::min(endKey, 128); ++key) {
+        const QString prefix = QStringLiteral("inst") + QString::number(key + 1);
+        for (int row = 0; row < int(std::size(instRows)); ++row) {
+            const QString name = prefix + QLatin1String(instRows[row].storeName);
+            if (lastEditStatus.contains(name))
+                applyInstValue(row, key, lastEditStatus.value(name).toInt());
         }
     }
-    resetDrumUIValue(0);
 }
 
 } // namespace nuv::velk::gui

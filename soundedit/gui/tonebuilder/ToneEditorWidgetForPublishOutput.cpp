@@ -927,23 +927,51 @@ void ToneEditorWidgetForPublish::lastEditRead(
 {
     const nuv::lodge::etc::StartupStep step("restore form");
     m_restoreWork.reset();
-    m_restoreRequest = {};
     lastEditStatus.take(values);
     const QString version = lastEditStatus.value(QStringLiteral("version"), QString()).toString();
     ui->waveLayout->setTimbreType(WaveLayout::TimbreType(
             lastEditStatus.value(QStringLiteral("timbreType"), 0).toInt()));
-    if (version == QLatin1String("1.1.0.0")) {
+    const bool typed = version == QLatin1String("1.1.0.0")
+            && lastEditStatus.contains(QStringLiteral("timbreType"));
+    if (version == QLatin1String("1.1.0.0"))
         ui->toneFileNameLineEdit->setText(
                 lastEditStatus.value(QStringLiteral("toneFileName"), QStringLiteral("NEW_TONE"))
                         .toString());
-        if (lastEditStatus.contains(QStringLiteral("timbreType"))) {
-            setupTimbreUI(ui->waveLayout->getTimbreType());
-            resetParameters(true, std::move(made));
-            if (ui->waveLayout->getTimbreType() == WaveLayout::Drum)
-                for (int key = 0; key < 128; ++key)
-                    ui->waveLayout->setInstExisting(key,
-                                                    toneEditDelegate.isInstAssigned(uchar(key)));
-        }
+    if (!typed) {
+        lastEditShown(false);
+        return;
+    }
+    setupTimbreUI(ui->waveLayout->getTimbreType());
+    const bool drum = ui->waveLayout->getTimbreType() == WaveLayout::Drum;
+    resetParameters(true, std::move(made), drum);
+    // Only a drum's restore gains from a pass more: its instruments, a share at a time,
+    // after the editing part's first paint, the page locked again. The other types end
+    // here, the relock costing them more than the paint holds.
+    if (!drum) {
+        lastEditShown(true);
+        return;
+    }
+    QList<std::function<void()>> passes;
+    for (int key = 0; key < 128; key += InstKeysAPass)
+        passes << [this, key] {
+            const nuv::lodge::etc::StartupStep step("restore insts");
+            restoreInstValues(key, key + InstKeysAPass);
+        };
+    // The tone made above is the one whose restore still runs: a quit meanwhile keeps the
+    // store as it was, and a tone begun instead drops the rest.
+    m_restoreRequest = toneEditDelegate.toneRequest();
+    restoreInPasses(std::move(passes), [this] { lastEditShown(true); });
+}
+
+void ToneEditorWidgetForPublish::lastEditShown(bool typed)
+{
+    const nuv::lodge::etc::StartupStep step("restore end");
+    m_restoreWork.reset();
+    m_restoreRequest = {};
+    if (typed && ui->waveLayout->getTimbreType() == WaveLayout::Drum) {
+        resetDrumUIValue(0);
+        for (int key = 0; key < 128; ++key)
+            ui->waveLayout->setInstExisting(key, toneEditDelegate.isInstAssigned(uchar(key)));
     }
     // Start-up has run: its waves come now.
     if (m_appInitialized) {

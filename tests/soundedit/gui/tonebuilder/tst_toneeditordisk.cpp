@@ -108,6 +108,29 @@ private:
     std::atomic_int m_guiWrites {0};
 };
 
+// The paints a widget takes while `during` holds.
+class PaintsWhile : public QObject
+{
+public:
+    PaintsWhile(QWidget *widget, std::function<bool()> during)
+        : m_during(std::move(during))
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_during())
+            ++count;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_during;
+};
+
 // Every open of one file fails as on a share whose reads have begun to fail.
 class FailingOpens : public nuv::lodge::etc::FileSystemCalls
 {
@@ -338,9 +361,12 @@ private Q_SLOTS:
 
     void aStartRestoresItsLastEditOnceShown_data()
     {
-        QTest::addColumn<bool>("drum");
-        QTest::newRow("melody") << false;
-        QTest::newRow("drum") << true;
+        // `paintsFirst`: the editing part paints before the restore's last pass.
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("paintsFirst");
+        QTest::newRow("melody") << int(WaveLayout::Melody) << false;
+        QTest::newRow("drum") << int(WaveLayout::Drum) << true;
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer) << false;
     }
     // The store is read off the GUI thread and the last edit restored once the window has
     // painted: with the read held the window shows and answers and the page says it
@@ -348,11 +374,20 @@ private Q_SLOTS:
     // page waits for its window, and is then the one left.
     void aStartRestoresItsLastEditOnceShown()
     {
-        QFETCH(bool, drum);
+        QFETCH(int, type);
+        QFETCH(bool, paintsFirst);
+        const bool drum = type == WaveLayout::Drum;
         QStringList waves;
         {
             Page page;
-            drum ? drumPage(page) : melodyPage(page);
+            if (type == WaveLayout::HexLayer) {
+                choose(page, page.form()->hexLayerRadioButton);
+                WaveArea::KeyVelocityRange range {0, 127, 0, 127};
+                QUrl url = QUrl::fromLocalFile(wave(QStringLiteral("Hex.wav"), 7));
+                page.form()->waveLayout->addWaveArea(range, url);
+            } else {
+                drum ? drumPage(page) : melodyPage(page);
+            }
             page.form()->toneFileNameLineEdit->setText(QStringLiteral("KEPT"));
             QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); },
                                     30000));
@@ -395,8 +430,12 @@ private Q_SLOTS:
         // before it is done, the page takes no gesture and says it waits. Once the first
         // pass has styled the editing part (the other type's groups are out of the form),
         // the user picks the other type and clicks OK at every turn: refused each time.
+        // A drum's editing part paints before the restore ends; typed into meanwhile, its
+        // name stays the stored one. The other types show it in the last pass.
         QStringList unlocked;
         int clicksBetweenPasses = 0;
+        const PaintsWhile editingPartPaints(page.form()->toneEditWidget,
+                                            [&page] { return !page.lastEditRestored(); });
         QTimer watch;
         watch.callOnTimeout([&] {
             const Ui_ToneEditorWidgetForPublish *form = page.form();
@@ -405,8 +444,13 @@ private Q_SLOTS:
             if (form->loadCheckLabel->text() != QStringLiteral("Please Wait ...")
                 || form->timberSelectOKPushButton->isEnabled()
                 || form->createNewToneButton->isEnabled()
-                || form->loadToneFileButton->isEnabled())
+                || form->loadToneFileButton->isEnabled()
+                || form->toneFileNameLineEdit->isEnabled())
                 unlocked << (form->toneEditWidget->isVisible() ? "editing part" : "type choice");
+            if (form->toneEditWidget->isVisible()) {
+                QTest::keyClicks(form->toneFileNameLineEdit, QStringLiteral("X"));
+                return;
+            }
             int row = -1;
             QFormLayout::ItemRole role;
             form->formLayout->getWidgetPosition(
@@ -424,10 +468,10 @@ private Q_SLOTS:
         watch.stop();
         QVERIFY2(unlocked.isEmpty(), qPrintable(unlocked.join(", ")));
         QVERIFY(clicksBetweenPasses > 0);
+        QCOMPARE(editingPartPaints.count > 0, paintsFirst);
         QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         QVERIFY(settled(page));
-        QCOMPARE(page.form()->waveLayout->getTimbreType(),
-                 drum ? WaveLayout::Drum : WaveLayout::Melody);
+        QCOMPARE(int(page.form()->waveLayout->getTimbreType()), type);
         QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
         QVERIFY(page.form()->toneTimbreSelectWidget->isHidden());
         QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000));
