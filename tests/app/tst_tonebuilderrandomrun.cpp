@@ -1859,12 +1859,18 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             keyboardStill = true;
             const bool agreed = QTest::qWaitFor(agrees, 15000);
             keyboardStill = false;
+            // What the window's attempts stand at tells a series given up too soon from
+            // one still under way or never started.
             if (!agreed)
                 breaks(QStringLiteral("title"),
-                       QStringLiteral("the title \"%1\" with the keyboard %2")
+                       QStringLiteral("the title \"%1\" with the keyboard %2 (%3 retries, "
+                                      "%4searching, silent since plugged: %5)")
                                .arg(m_window->windowTitle(),
                                     keyboard.isPlugged() ? QStringLiteral("plugged in")
-                                                         : QStringLiteral("out")));
+                                                         : QStringLiteral("out"))
+                               .arg(m_window->retryCount())
+                               .arg(communicator->isReopening() ? QString() : QStringLiteral("not "))
+                               .arg(silentSincePlugged ? QStringLiteral("yes") : QStringLiteral("no")));
         }
     }
 
