@@ -1001,8 +1001,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             events << QStringLiteral("%1 loaded").arg(QFileInfo(file).fileName());
             // The report travels as the keyboard's messages do: the window it reaches has
             // heard it before the user looks again.
-            if (listened)
-                (void)QTest::qWaitFor([&] { return communicator->loadReportsHeard() > heard; }, 5000);
+            // One not heard is no fault by itself (the pair may close meanwhile), but the
+            // step's trace says so.
+            if (listened
+                && !QTest::qWaitFor([&] { return communicator->loadReportsHeard() > heard; }, 5000))
+                events << QStringLiteral("its report unheard after 5 s");
         }
     };
     // Out and back, now and then as another model that holds none of the page's tones;
