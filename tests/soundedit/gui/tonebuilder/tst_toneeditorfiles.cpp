@@ -1327,6 +1327,35 @@ private Q_SLOTS:
         QCOMPARE(gone(storedWavesOnDisk()), QStringList());
     }
 
+    // A store write stopped half-way, as by a kill or a silent disk: the store on the disk
+    // is still the last one, whole.
+    void aStoreWriteHeldHalfWayLeavesTheLastStoreWhole()
+    {
+        const QString file = twoWaveMelodyTone(QStringLiteral("WHOLE"));
+        const int delay = Page::storeWriteDelay();
+        const auto restore = qScopeGuard([delay] { Page::setStoreWriteDelay(delay); });
+        Page::setStoreWriteDelay(0);
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(open(page, file), QStringList());
+        QVERIFY(page.store().flush());
+        const QStringList waves = storedWavesOnDisk();
+        QCOMPARE(waves.size(), 2);
+        const QString folder = QFileInfo(page.store().fileName()).canonicalPath();
+        {
+            nuv::test::fileCalls::Watched config(folder);
+            config.silence(nuv::test::fileCalls::Write);
+            page.form()->toneFileNameLineEdit->setText(QStringLiteral("HALFWAY"));
+            QTRY_VERIFY_WITH_TIMEOUT(nuv::test::fileCalls::held(QFile::encodeName(folder).toStdString()) > 0,
+                                     30000);
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            QCOMPARE(storedWavesOnDisk(), waves);
+            config.answer();
+        }
+        QVERIFY(page.store().flush());
+        QCOMPARE(storeOnDisk().value(QStringLiteral("toneFileName")).toString(), QStringLiteral("HALFWAY"));
+    }
+
     // A store write that fails (a full volume) leaves the settings object with its error
     // for good; the next write that goes in still lets the waves it no longer names go:
     // the folder an Open replaced, every one at New.
