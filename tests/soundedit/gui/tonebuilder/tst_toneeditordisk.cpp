@@ -577,14 +577,41 @@ private Q_SLOTS:
         closeBoxes(&page);
     }
 
+    void aFifoAtTheOpensNameIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<bool>("toneInThePipe");
+        QTest::newRow("nobody writes") << false;
+        // What a pipe gives is no file the user can open again: refused all the same.
+        QTest::newRow("a whole tone waits in it") << true;
+    }
+
     // A FIFO named like a tone: refused in words at once, the tone being edited kept.
     void aFifoAtTheOpensNameIsRefusedAtOnce()
     {
+        QFETCH(bool, toneInThePipe);
         const QString pipe = dataFile(QStringLiteral("Pipe.ztn"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
         const auto removePipe = qScopeGuard([&pipe] { QFile::remove(pipe); });
         Page page;
         ownWaves(page, QStringLiteral("Kept"));
+        int writer = -1;
+        const auto closeWriter = qScopeGuard([&writer] {
+            if (writer >= 0)
+                ::close(writer);
+        });
+        if (toneInThePipe) {
+            QFile tone(convertForLoad(page, QStringLiteral("PIPED")));
+            page.toneModel().cancelToWaitLoadCompleted();
+            QVERIFY(tone.open(QIODevice::ReadOnly));
+            const QByteArray bytes = tone.readAll();
+            QVERIFY(bytes.size() > 1000);
+            // Held open for reading and writing: the pipe keeps what is written before the
+            // Open's read comes.
+            writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(writer >= 0);
+            QVERIFY(::fcntl(writer, F_SETPIPE_SZ, bytes.size()) >= bytes.size());
+            QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        }
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("KEPT"));
         const QStringList shown = tonebuilder::shownWaves(page);
         // Should a reader wait in its open, a writer lets it go.
@@ -599,7 +626,9 @@ private Q_SLOTS:
         QCOMPARE(boxes, QStringList {QStringLiteral("File Format Error")});
         QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
         QCOMPARE(tonebuilder::shownWaves(page), shown);
-        QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
+        // The tone converted for the pipe stands fixed, Convert off, until a New or an Open.
+        if (!toneInThePipe)
+            QVERIFY(page.form()->outputEditTargetToneFileButton->isEnabled());
     }
 
     // A whole tone file on a share whose reads fail: the Open says it could not read it and

@@ -1284,6 +1284,78 @@ private Q_SLOTS:
         QCOMPARE(gone(waves), QStringList());
     }
 
+    // An edit's store write still on its way as another tone is opened: its word lets no
+    // wave go, as the disk then still holds a store naming the replaced tone's waves.
+    void anEarlierStoreWriteLetsNoReplacedWaveGo()
+    {
+        const QString earlier = twoWaveMelodyTone(QStringLiteral("EARLIER"));
+        const QString later = twoWaveMelodyTone(QStringLiteral("LATER"));
+        const int delay = Page::storeWriteDelay();
+        const auto restore = qScopeGuard([delay] { Page::setStoreWriteDelay(delay); });
+        Page::setStoreWriteDelay(0);
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(open(page, earlier), QStringList());
+        QVERIFY(page.store().flush());
+        const QStringList earlierWaves = storedWavesOnDisk();
+        QCOMPARE(earlierWaves.size(), 2);
+        const QByteArray path = QFile::encodeName(page.store().fileName());
+        struct stat before {};
+        QCOMPARE(::stat(path.constData(), &before), 0);
+        {
+            nuv::test::HeldReads store;
+            store.hold(page.store().fileName());
+            page.form()->toneFileNameLineEdit->setText(QStringLiteral("EDITED"));
+            QTRY_VERIFY_WITH_TIMEOUT(store.waiting(page.store().fileName()), 30000);
+            QCOMPARE(open(page, later), QStringList());
+            store.releaseOnce(page.store().fileName());
+            // The edit's store on the disk, and the Open's write waiting in its place.
+            const auto replaced = [&] {
+                struct stat now {};
+                return ::stat(path.constData(), &now) == 0 && now.st_ino != before.st_ino;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(replaced(), 30000);
+            QCOMPARE(storedWavesOnDisk(), earlierWaves);
+            QTRY_VERIFY_WITH_TIMEOUT(store.waiting(page.store().fileName()), 30000);
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(tonebuilder::cleanUpsRan());
+            QCOMPARE(gone(earlierWaves), QStringList());
+        }
+        QVERIFY(page.store().flush());
+        QVERIFY(tonebuilder::cleanUpsRan());
+        QCOMPARE(gone(earlierWaves), earlierWaves);
+        QCOMPARE(gone(storedWavesOnDisk()), QStringList());
+    }
+
+    // A store write stopped half-way, as by a kill or a silent disk: the store on the disk
+    // is still the last one, whole.
+    void aStoreWriteHeldHalfWayLeavesTheLastStoreWhole()
+    {
+        const QString file = twoWaveMelodyTone(QStringLiteral("WHOLE"));
+        const int delay = Page::storeWriteDelay();
+        const auto restore = qScopeGuard([delay] { Page::setStoreWriteDelay(delay); });
+        Page::setStoreWriteDelay(0);
+        Page page;
+        page.onAppInitializeFinished();
+        QCOMPARE(open(page, file), QStringList());
+        QVERIFY(page.store().flush());
+        const QStringList waves = storedWavesOnDisk();
+        QCOMPARE(waves.size(), 2);
+        const QString folder = QFileInfo(page.store().fileName()).canonicalPath();
+        {
+            nuv::test::fileCalls::Watched config(folder);
+            config.silence(nuv::test::fileCalls::Write);
+            page.form()->toneFileNameLineEdit->setText(QStringLiteral("HALFWAY"));
+            QTRY_VERIFY_WITH_TIMEOUT(nuv::test::fileCalls::held(QFile::encodeName(folder).toStdString()) > 0,
+                                     30000);
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            QCOMPARE(storedWavesOnDisk(), waves);
+            config.answer();
+        }
+        QVERIFY(page.store().flush());
+        QCOMPARE(storeOnDisk().value(QStringLiteral("toneFileName")).toString(), QStringLiteral("HALFWAY"));
+    }
+
     // A store write that fails (a full volume) leaves the settings object with its error
     // for good; the next write that goes in still lets the waves it no longer names go:
     // the folder an Open replaced, every one at New.
