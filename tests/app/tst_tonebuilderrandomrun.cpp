@@ -674,11 +674,18 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     };
     // The hex layer the page shows, -1 if it says none.
     const auto shownLayer = [&page] {
+        // The layer buttons may be on a torn-off tab, a window the page does not parent.
+        QList<QWidget *> roots {&page};
+        auto *tabs = page.form()->tabWidget;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isDetached(i))
+                roots << tabs->getWidget(i);
         for (int layer = 0; layer < 6; ++layer)
-            if (auto *button = page.findChild<QRadioButton *>(
-                        QStringLiteral("layer%1SelectRadioButton").arg(layer + 1));
-                button && button->isChecked())
-                return layer;
+            for (QWidget *root : roots)
+                if (auto *button = root->findChild<QRadioButton *>(
+                            QStringLiteral("layer%1SelectRadioButton").arg(layer + 1));
+                    button && button->isChecked())
+                    return layer;
         return -1;
     };
     const auto categoryOf = [](const QString &path) {
