@@ -828,10 +828,13 @@ private Q_SLOTS:
         } else {
             selectOnly(page, {areaOnKey(page, 48)});
         }
+        // Every file the player is handed from here on: the Listen asked after this one is
+        // answered after it, so the second wave playing means the first's answer came.
+        QList<QUrl> handed;
+        connect(&page.player(), &QMediaPlayer::mediaChanged, &page,
+                [&handed](const QMediaContent &media) { handed << media.request().url(); });
         reads.releaseAll();
         QTRY_VERIFY(!reads.waiting(first));
-        // Its answer would come within a pass or two of the event loop.
-        QVERIFY(!QTest::qWaitFor([&page] { return page.player().mediaStream() != nullptr; }, 1000));
 
         if (discard) {
             choose(page, page.form()->drumRadioButton);
@@ -841,6 +844,7 @@ private Q_SLOTS:
         page.form()->instListenButton->click();
         QTRY_VERIFY(page.player().mediaStream());
         QCOMPARE(page.player().media().request().url(), QUrl::fromLocalFile(second));
+        QVERIFY2(!handed.contains(QUrl::fromLocalFile(first)), "the Listen left behind played");
         page.player().stop();
     }
 
