@@ -1010,7 +1010,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             // heard it before the user looks again.
             // One not heard is no fault by itself (the pair may close meanwhile), but the
             // step's trace says so.
-            if (listened
+            if (listened && !loadUnheard
                 && !QTest::qWaitFor([&] { return communicator->loadReportsHeard() > heard; }, 5000))
                 events << QStringLiteral("its report unheard after 5 s");
         }
@@ -1829,9 +1829,11 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         if (faultSteps > 0 && --faultSteps == 0)
             keyboard.setPersistentFault({});
 
-        // The page is live only while the keyboard holds the page's tone.
+        // The page is live only while the keyboard holds the page's tone, but for a load
+        // whose report the silent keyboard never sent: no window can know of that one.
         const bool liveAfter = live();
-        if (liveAfter && (!keyboard.isPlugged() || pageEpoch < 0 || keyboardEpoch() != pageEpoch))
+        if (liveAfter && !loadUnheard
+            && (!keyboard.isPlugged() || pageEpoch < 0 || keyboardEpoch() != pageEpoch))
             breaks(QStringLiteral("live"),
                    QStringLiteral("the page is live; keyboard %1, its tone %2, the page's %3")
                            .arg(keyboard.isPlugged() ? "plugged" : "out")
