@@ -17,14 +17,21 @@ namespace nuv::lodge::comm {
 
 using namespace sysex::PS;
 
-void KeyboardCommunicator::ConnectInfo::connect(AbstractCommand *command) const
+void KeyboardCommunicator::TransferAsker::connect(AbstractCommand *command) const
 {
-    if (receiver && startedSlot)
-        QObject::connect(command, SIGNAL(started(QVariant)), receiver, startedSlot);
-    if (receiver && finishedSlot)
-        QObject::connect(command, SIGNAL(finished(QVariant)), receiver, finishedSlot);
-    if (receiver && progressSlot)
-        QObject::connect(command, SIGNAL(progress(int, int)), receiver, progressSlot);
+    // The life's context goes at its end, and with it whatever is still queued for it.
+    if (QObject *context = ticket.context()) {
+        if (started)
+            QObject::connect(command, &AbstractCommand::started, context, started,
+                             Qt::QueuedConnection);
+        if (progress)
+            QObject::connect(command, &AbstractCommand::progress, context, progress,
+                             Qt::QueuedConnection);
+    }
+    command->answerTo(ticket, [finished = finished](std::optional<QVariant> result) {
+        if (result && finished)
+            finished(std::move(*result));
+    });
     if (canceller && cancelSignal)
         QObject::connect(canceller, cancelSignal, command, SLOT(cancel()));
     if (suspender && suspendSignal)
@@ -116,14 +123,18 @@ QSharedPointer<AbstractCommand> KeyboardCommunicator::dataSizesCommand(Category 
 
 // Long transfers.
 
-void KeyboardCommunicator::queueHeavy(AbstractCommand *command)
+void KeyboardCommunicator::queueHeavy(AbstractCommand *command, const TransferAsker &asker)
 {
-    // Counted by the queue as the worker takes it, and uncounted on this thread after the
-    // receivers connected before have handled its end: the queued calls of one signal
-    // run in the order of their connections.
-    connect(
-            command, qOverload<QVariant>(&AbstractCommand::finished), this,
-            [this] { commandQueue().heavyHandled(); }, Qt::QueuedConnection);
+    asker.connect(command);
+    // Counted by the queue from the take, and uncounted once the asker has handled the
+    // end, or once the end is dropped for an asker gone: the next member of a batch is
+    // taken before that, so a batch shows no gap.
+    command->afterAnswer([queue = &commandQueue()] { queue->heavyHandled(); });
+    appendHeavy(command);
+}
+
+void KeyboardCommunicator::appendHeavy(AbstractCommand *command)
+{
     commandQueue().appendHeavy(QSharedPointer<AbstractCommand>(command));
     Q_EMIT newHeavyCommandRegistered();
 }
@@ -131,7 +142,7 @@ void KeyboardCommunicator::queueHeavy(AbstractCommand *command)
 template<typename Command>
 Command *KeyboardCommunicator::createTransfer(QList<BulkDumpData> &list,
                                               const UserDataCompareInfo &compareInfo,
-                                              ConnectInfo &info, BulkDumpData *main)
+                                              BulkDumpData *main)
 {
     *main = list.takeLast();
     auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
@@ -141,7 +152,6 @@ Command *KeyboardCommunicator::createTransfer(QList<BulkDumpData> &list,
     command->m_appendix = list;
     command->m_mainFirst = false;
     buffer->setParent(command);
-    info.connect(command);
     connectInternalCancelSystem(command);
     return command;
 }
@@ -150,12 +160,12 @@ BulkSendCommand *KeyboardCommunicator::createBulkSendCommand(QList<BulkDumpData>
                                                              QString title,
                                                              etc::GenericChecker *checker,
                                                              UserDataCompareInfo &compareInfo,
-                                                             QString lcdPath, ConnectInfo &info)
+                                                             QString lcdPath)
 {
     if (list.isEmpty())
         return nullptr;
     BulkDumpData main;
-    auto *command = createTransfer<BulkSendCommand>(list, compareInfo, info, &main);
+    auto *command = createTransfer<BulkSendCommand>(list, compareInfo, &main);
     command->findChild<QBuffer *>()->setData(main.data);
     command->m_checker = checker;
     command->m_lcdResourcePath = lcdPath;
@@ -167,61 +177,59 @@ BulkSendCommand *KeyboardCommunicator::createBulkSendCommand(QList<BulkDumpData>
 void KeyboardCommunicator::beginBulkSend(QList<BulkDumpData> list, QString title,
                                          etc::GenericChecker *checker,
                                          UserDataCompareInfo &compareInfo, QString lcdPath,
-                                         ConnectInfo &info)
+                                         const TransferAsker &asker)
 {
     if (BulkSendCommand *command
-        = createBulkSendCommand(list, title, checker, compareInfo, lcdPath, info))
-        queueHeavy(command);
+        = createBulkSendCommand(list, title, checker, compareInfo, lcdPath))
+        queueHeavy(command, asker);
 }
 
 void KeyboardCommunicator::beginBulkSend(BulkDumpData data, QString title,
                                          etc::GenericChecker *checker,
                                          UserDataCompareInfo &compareInfo, QString lcdPath,
-                                         ConnectInfo &info)
+                                         const TransferAsker &asker)
 {
-    beginBulkSend(QList<BulkDumpData> {data}, title, checker, compareInfo, lcdPath, info);
+    beginBulkSend(QList<BulkDumpData> {data}, title, checker, compareInfo, lcdPath, asker);
 }
 
 BulkReceiveCommand *KeyboardCommunicator::createBulkReceiveCommand(QList<BulkDumpData> list,
                                                                    QString title,
-                                                                   UserDataCompareInfo &compareInfo,
-                                                                   ConnectInfo &info)
+                                                                   UserDataCompareInfo &compareInfo)
 {
     if (list.isEmpty())
         return nullptr;
     BulkDumpData main;
-    auto *command = createTransfer<BulkReceiveCommand>(list, compareInfo, info, &main);
+    auto *command = createTransfer<BulkReceiveCommand>(list, compareInfo, &main);
     command->m_lcdResourcePath = QStringLiteral(":/lcd/saving.lcd");
     command->setStartInfo(QVariant(title));
     return command;
 }
 
 void KeyboardCommunicator::beginBulkReceive(QList<BulkDumpData> list, QString title,
-                                            UserDataCompareInfo &compareInfo, ConnectInfo &info)
+                                            UserDataCompareInfo &compareInfo, const TransferAsker &asker)
 {
-    if (BulkReceiveCommand *command = createBulkReceiveCommand(list, title, compareInfo, info))
-        queueHeavy(command);
+    if (BulkReceiveCommand *command = createBulkReceiveCommand(list, title, compareInfo))
+        queueHeavy(command, asker);
 }
 
 void KeyboardCommunicator::beginBulkReceive(BulkDumpData data, QString title,
-                                            UserDataCompareInfo &compareInfo, ConnectInfo &info)
+                                            UserDataCompareInfo &compareInfo, const TransferAsker &asker)
 {
-    beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, info);
+    beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, asker);
 }
 
 void KeyboardCommunicator::registerPhraseConvertCommand(QString midiFilePath,
                                                         QString phraseFilePath,
                                                         const etc::PhraseConverterParameter &parameter,
-                                                        ConnectInfo &info)
+                                                        const TransferAsker &asker)
 {
     auto *command = new PhraseConvertCommand(nullptr);
     command->midiFilePath = midiFilePath;
     command->phraseFilePath = phraseFilePath;
     command->parameter = parameter;
     command->setStartInfo(QVariant(midiFilePath));
-    info.connect(command);
     connectInternalCancelSystem(command);
-    queueHeavy(command);
+    queueHeavy(command, asker);
 }
 
 void KeyboardCommunicator::queueFileCommand(AbstractCommand *command, const char *progressSignal,
@@ -252,7 +260,12 @@ void KeyboardCommunicator::queueFileCommand(AbstractCommand *command, const char
     if (suspends)
         connect(suspender, suspendSignal, command, SLOT(setSuspended(bool)), Qt::DirectConnection);
     command->setStartInfo(QVariant(startInfo));
-    queueHeavy(command);
+    // Uncounted on this thread after the receivers connected before have handled its
+    // end: the queued calls of one signal run in the order of their connections.
+    connect(
+            command, qOverload<QVariant>(&AbstractCommand::finished), this,
+            [this] { commandQueue().heavyHandled(); }, Qt::QueuedConnection);
+    appendHeavy(command);
 }
 
 void KeyboardCommunicator::beginFileCopy(QString source, QString baseName, QString suffix,

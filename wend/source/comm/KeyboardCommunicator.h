@@ -36,14 +36,16 @@ class KeyboardCommunicator : public velk::comm::KeyboardCommunicatorVelk
     Q_OBJECT
 
 public:
-    // Where a command's signals go and which caller signals steer it. Slot texts carry
-    // the SLOT/SIGNAL prefix; a null object or text leaves that connection out.
-    struct ConnectInfo
+    // Who asked for a long transfer. Its start, progress and end reach the asker only
+    // through the ticket, on the asker's thread, and never once that life has ended; the
+    // caller's signals steer the transfer (a null object or text leaves one out). A
+    // transfer the queue drops unstarted gets no end.
+    struct TransferAsker
     {
-        const QObject *receiver = nullptr;
-        const char *startedSlot = nullptr;
-        const char *finishedSlot = nullptr;
-        const char *progressSlot = nullptr;
+        etc::Owner::Ticket ticket;
+        std::function<void(QVariant)> started;
+        std::function<void(int, int)> progress;
+        std::function<void(QVariant)> finished;
         const QObject *canceller = nullptr;
         const char *cancelSignal = nullptr;
         const QObject *suspender = nullptr;
@@ -79,25 +81,23 @@ public:
     // Long transfers. The last element of `list` is the main block, sent or received
     // after the others.
     void beginBulkSend(QList<BulkDumpData> list, QString title, etc::GenericChecker *checker,
-                       UserDataCompareInfo &compareInfo, QString lcdPath, ConnectInfo &info);
+                       UserDataCompareInfo &compareInfo, QString lcdPath, const TransferAsker &asker);
     void beginBulkSend(BulkDumpData data, QString title, etc::GenericChecker *checker,
-                       UserDataCompareInfo &compareInfo, QString lcdPath, ConnectInfo &info);
+                       UserDataCompareInfo &compareInfo, QString lcdPath, const TransferAsker &asker);
     BulkSendCommand *createBulkSendCommand(QList<BulkDumpData> list, QString title,
                                            etc::GenericChecker *checker,
-                                           UserDataCompareInfo &compareInfo, QString lcdPath,
-                                           ConnectInfo &info);
+                                           UserDataCompareInfo &compareInfo, QString lcdPath);
     void beginBulkReceive(QList<BulkDumpData> list, QString title, UserDataCompareInfo &compareInfo,
-                          ConnectInfo &info);
+                          const TransferAsker &asker);
     void beginBulkReceive(BulkDumpData data, QString title, UserDataCompareInfo &compareInfo,
-                          ConnectInfo &info);
+                          const TransferAsker &asker);
     BulkReceiveCommand *createBulkReceiveCommand(QList<BulkDumpData> list, QString title,
-                                                 UserDataCompareInfo &compareInfo,
-                                                 ConnectInfo &info);
+                                                 UserDataCompareInfo &compareInfo);
 
     // Converts a MIDI file into a phrase file; needs no keyboard.
     void registerPhraseConvertCommand(QString midiFilePath, QString phraseFilePath,
                                       const etc::PhraseConverterParameter &parameter,
-                                      ConnectInfo &info);
+                                      const TransferAsker &asker);
 
     // File commands of the SD-card audio page; they need no keyboard. A null object
     // or text leaves that connection out.
@@ -138,7 +138,9 @@ private:
                              AbstractCommand::Answer answer);
     // Null for a category with no areas, or no keyboard known.
     QSharedPointer<AbstractCommand> dataSizesCommand(sysex::PS::Category category);
-    void queueHeavy(AbstractCommand *command);
+    // Queues a long transfer whose answers go through `asker`'s ticket.
+    void queueHeavy(AbstractCommand *command, const TransferAsker &asker);
+    void appendHeavy(AbstractCommand *command);
     // The wiring the three file commands share; the wave commands also give their
     // converter the cancel and pause senders.
     void queueFileCommand(AbstractCommand *command, const char *progressSignal,
@@ -151,7 +153,7 @@ private:
     // block last, the appendix before it, the buffer owned by the command, the wiring.
     template<typename Command>
     Command *createTransfer(QList<BulkDumpData> &list, const UserDataCompareInfo &compareInfo,
-                            ConnectInfo &info, BulkDumpData *main);
+                            BulkDumpData *main);
 };
 
 } // namespace nuv::lodge::comm

@@ -153,6 +153,20 @@ public Q_SLOTS:
     void progressSlot(int done, int) { lastProgress = done; }
 
 public:
+    // Only the finished answer when `all` is false.
+    KeyboardCommunicator::TransferAsker asker(bool all = true)
+    {
+        KeyboardCommunicator::TransferAsker asker;
+        asker.ticket = owner.ticket();
+        if (all) {
+            asker.started = [this](const QVariant &v) { startedSlot(v); };
+            asker.progress = [this](int done, int total) { progressSlot(done, total); };
+        }
+        asker.finished = [this](const QVariant &v) { finishedSlot(v); };
+        return asker;
+    }
+
+    lodge::etc::Owner owner;
     QVariantList started;
     QVariantList finished;
     int lastProgress = -1;
@@ -859,14 +873,7 @@ void TestBulkDump::facadeSignalsAndBatchEnd()
     m_areas.removeArea(PS::PATCH, PS::User, 2);
     m_areas.removeArea(PS::PHRASEDIR, PS::User, 5);
     DumpReceiver receiver;
-    KeyboardCommunicator::ConnectInfo info {&receiver,
-                                            SLOT(startedSlot(QVariant)),
-                                            SLOT(finishedSlot(QVariant)),
-                                            SLOT(progressSlot(int, int)),
-                                            nullptr,
-                                            nullptr,
-                                            nullptr,
-                                            nullptr};
+    const KeyboardCommunicator::TransferAsker info = receiver.asker();
     UserDataCompareInfo compare;
     QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
     lodge::etc::AlwaysYesChecker yes(nullptr);
@@ -957,16 +964,13 @@ void TestBulkDump::quitDropsTransfersBehindAFailingOne()
         QSemaphore gone;
         QObject context;
         DumpReceiver failing;
-        KeyboardCommunicator::ConnectInfo failingInfo {&failing, nullptr,
-                                                       SLOT(finishedSlot(QVariant))};
-        KeyboardCommunicator::ConnectInfo none;
         m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 2, pattern(30, 2)},
                                       QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
-                                      failingInfo);
+                                      failing.asker(false));
         for (unsigned number = 3; number <= 5; ++number) {
             BulkSendCommand *queued = m_communicator->createBulkSendCommand(
                     {{PS::PATCH, PS::User, number, pattern(30, int(number))}},
-                    QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd", none);
+                    QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd");
             connect(
                     queued, &QObject::destroyed, &context, [&gone] { gone.release(); },
                     Qt::DirectConnection);
