@@ -1,3 +1,4 @@
+#include "BulkDumpCommand.h"
 #include "BulkDumpMessage.h"
 #include "BulkReceiveCommand.h"
 #include "BulkSendCommand.h"
@@ -14,10 +15,12 @@
 #include "ManualReplyClock.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -255,6 +258,9 @@ private Q_SLOTS:
     void facadeSignalsAndBatchEnd();
     void facadeBlockingQueries();
     void quitDropsTransfersBehindAFailingOne();
+    void goneAskerGetsNothingAndLeavesNoHeavyWork_data();
+    void goneAskerGetsNothingAndLeavesNoHeavyWork();
+    void batchShowsNoGapBetweenMembers();
 
 private:
     QVariant run(const QSharedPointer<AbstractCommand> &command, int timeout = 10000)
@@ -988,6 +994,97 @@ void TestBulkDump::quitDropsTransfersBehindAFailingOne()
                  int(CommandErrorCode::CommunicationError));
         QVERIFY(m_communicator->commandQueue().isEmpty(CommandQueue::Heavy));
     }
+}
+
+void TestBulkDump::goneAskerGetsNothingAndLeavesNoHeavyWork_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::newRow("ended while queued") << false;
+    QTest::newRow("ended after its start") << true;
+}
+
+// The asker's end drops what its transfer still has to say, and the transfer is not
+// counted on: the next asker's end sees its own transfer alone and ends the batch.
+void TestBulkDump::goneAskerGetsNothingAndLeavesNoHeavyWork()
+{
+    QFETCH(bool, started);
+    m_areas.removeArea(PS::PATCH, PS::User, 2);
+    m_areas.removeArea(PS::PATCH, PS::User, 3);
+    lodge::etc::AlwaysYesChecker yes(nullptr);
+    UserDataCompareInfo compare;
+    DumpReceiver gone;
+    KeyboardCommunicator::TransferAsker goneAsker = gone.asker();
+    int progressAtEnd = -1;
+    // Gone as it handles its start, as a list closed then: what follows was on its way.
+    goneAsker.started = [&](const QVariant &v) {
+        gone.startedSlot(v);
+        progressAtEnd = gone.lastProgress;
+        gone.owner.end();
+    };
+    m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 2, pattern(4000, 2)},
+                                  QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
+                                  goneAsker);
+    if (started)
+        QTRY_COMPARE(gone.started.size(), 1);
+    else
+        gone.owner.end();
+
+    DumpReceiver live;
+    bool batchEnded = false;
+    KeyboardCommunicator::TransferAsker asker = live.asker();
+    asker.finished = [&](const QVariant &v) {
+        live.finishedSlot(v);
+        batchEnded = m_communicator->registerMultipleBulkSendEndCommand(PS::PATCH, 3);
+    };
+    m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 3, pattern(30, 3)},
+                                  QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
+                                  asker);
+    QTRY_COMPARE(live.finished.size(), 1);
+    QCOMPARE(int(live.finished.first().value<BulkSendCommandResult>().errorCode), 0);
+    QVERIFY(batchEnded);
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
+    // The first transfer ran whole, for nobody.
+    QVERIFY(log().contains(QStringLiteral("ESS 2:1:2")));
+    QCOMPARE(gone.started.size(), started ? 1 : 0);
+    QVERIFY(gone.finished.isEmpty());
+    QCOMPARE(gone.lastProgress, progressAtEnd);
+}
+
+// A member's end handled once the next member has been taken, even once it has ended:
+// the batch is not over until the last member's end.
+void TestBulkDump::batchShowsNoGapBetweenMembers()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 2);
+    m_areas.removeArea(PS::PATCH, PS::User, 3);
+    lodge::etc::AlwaysYesChecker yes(nullptr);
+    UserDataCompareInfo compare;
+    DumpReceiver list;
+    QList<bool> batchEnds;
+    bool nextGone = false;
+    CommandQueue &queue = m_communicator->commandQueue();
+    KeyboardCommunicator::TransferAsker asker = list.asker();
+    asker.finished = [&](const QVariant &v) {
+        list.finishedSlot(v);
+        if (batchEnds.isEmpty()) {
+            // Held on this thread until the worker has taken the next member and ended it.
+            QDeadlineTimer deadline(10000);
+            while (!(nextGone = queue.isEmpty(CommandQueue::Heavy)
+                             && !BulkDumpCommand::existRunningBulkDumpCommand())
+                   && !deadline.hasExpired())
+                QThread::msleep(1);
+        }
+        batchEnds.append(m_communicator->registerMultipleBulkSendEndCommand(PS::PATCH, 2));
+    };
+    for (unsigned number : {2u, 3u})
+        m_communicator->beginBulkSend(
+                BulkDumpData {PS::PATCH, PS::User, number, pattern(30, int(number))},
+                QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd", asker);
+    QTRY_COMPARE(list.finished.size(), 2);
+    QVERIFY(nextGone);
+    for (const QVariant &end : qAsConst(list.finished))
+        QCOMPARE(int(end.value<BulkSendCommandResult>().errorCode), 0);
+    QCOMPARE(batchEnds, (QList<bool> {false, true}));
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
 }
 
 BRIMLET_TEST_GUILESS_MAIN(TestBulkDump)
