@@ -130,11 +130,6 @@ void KeyboardCommunicator::queueHeavy(AbstractCommand *command, const TransferAs
     // end, or once the end is dropped for an asker gone: the next member of a batch is
     // taken before that, so a batch shows no gap.
     command->afterAnswer([queue = &commandQueue()] { queue->heavyHandled(); });
-    appendHeavy(command);
-}
-
-void KeyboardCommunicator::appendHeavy(AbstractCommand *command)
-{
     commandQueue().appendHeavy(QSharedPointer<AbstractCommand>(command));
     Q_EMIT newHeavyCommandRegistered();
 }
@@ -232,24 +227,30 @@ void KeyboardCommunicator::registerPhraseConvertCommand(QString midiFilePath,
     queueHeavy(command, asker);
 }
 
-void KeyboardCommunicator::queueFileCommand(AbstractCommand *command, const char *progressSignal,
-                                            audio::WaveConverter *converter, QString startInfo,
-                                            const QObject *receiver, const char *startedSlot,
-                                            const char *finishedSlot, const char *progressSlot,
-                                            const QObject *canceller, const char *cancelSignal,
-                                            const QObject *suspender, const char *suspendSignal)
+void KeyboardCommunicator::queueFileCommand(AbstractCommand *command,
+                                            WaveFileCopyToSdCommand *wave, QString startInfo,
+                                            const TransferAsker &asker)
 {
-    if (receiver && startedSlot)
-        connect(command, SIGNAL(started(QVariant)), receiver, startedSlot);
-    if (receiver && finishedSlot)
-        connect(command, SIGNAL(finished(QVariant)), receiver, finishedSlot);
-    if (receiver && progressSlot)
-        connect(command, progressSignal, receiver, progressSlot);
+    // The steering is wired here, straight to the command and its converter.
+    TransferAsker answers = asker;
+    answers.canceller = nullptr;
+    answers.suspender = nullptr;
+    if (wave) {
+        answers.progress = {};
+        if (QObject *context = asker.ticket.context(); context && asker.progress)
+            connect(wave, &WaveFileCopyToSdCommand::progress2, context, asker.progress,
+                    Qt::QueuedConnection);
+    }
+    const QObject *canceller = asker.canceller;
+    const char *cancelSignal = asker.cancelSignal;
+    const QObject *suspender = asker.suspender;
+    const char *suspendSignal = asker.suspendSignal;
     const bool cancels = canceller && cancelSignal;
     const bool suspends = suspender && suspendSignal;
     if (cancels)
         connect(canceller, cancelSignal, command, SLOT(cancel()), Qt::DirectConnection);
-    if (converter) {
+    if (wave) {
+        audio::WaveConverter *converter = &wave->converter();
         converter->setCanceller(cancels ? canceller : nullptr, cancels ? cancelSignal : nullptr);
         converter->setSuspender(suspends ? suspender : nullptr, suspends ? suspendSignal : nullptr);
         if (suspends)
@@ -260,52 +261,33 @@ void KeyboardCommunicator::queueFileCommand(AbstractCommand *command, const char
     if (suspends)
         connect(suspender, suspendSignal, command, SLOT(setSuspended(bool)), Qt::DirectConnection);
     command->setStartInfo(QVariant(startInfo));
-    // Uncounted on this thread after the receivers connected before have handled its
-    // end: the queued calls of one signal run in the order of their connections.
-    connect(
-            command, qOverload<QVariant>(&AbstractCommand::finished), this,
-            [this] { commandQueue().heavyHandled(); }, Qt::QueuedConnection);
-    appendHeavy(command);
+    queueHeavy(command, answers);
 }
 
 void KeyboardCommunicator::beginFileCopy(QString source, QString baseName, QString suffix,
                                          QDir directory, unsigned long long byteLimit,
-                                         QString startInfo, const QObject *receiver,
-                                         const char *startedSlot, const char *finishedSlot,
-                                         const char *progressSlot, const QObject *canceller,
-                                         const char *cancelSignal, const QObject *suspender,
-                                         const char *suspendSignal)
+                                         QString startInfo, const TransferAsker &asker)
 {
     auto *command = new FileCopyCommand(source, baseName, suffix, directory, byteLimit, nullptr);
-    queueFileCommand(command, SIGNAL(progress(int, int)), nullptr, startInfo, receiver,
-                     startedSlot, finishedSlot, progressSlot, canceller, cancelSignal, suspender,
-                     suspendSignal);
+    queueFileCommand(command, nullptr, startInfo, asker);
 }
 
-void KeyboardCommunicator::beginRecordedAudioExport(
-        QString source, QString exportName, QDir directory, unsigned long long byteLimit,
-        QString startInfo, const QObject *receiver, const char *startedSlot,
-        const char *finishedSlot, const char *progressSlot, const QObject *canceller,
-        const char *cancelSignal, const QObject *suspender, const char *suspendSignal)
+void KeyboardCommunicator::beginRecordedAudioExport(QString source, QString exportName,
+                                                    QDir directory, unsigned long long byteLimit,
+                                                    QString startInfo, const TransferAsker &asker)
 {
     auto *command = new RecordedAudioExportCommand(source, exportName, directory, byteLimit,
                                                    nullptr);
-    queueFileCommand(command, SIGNAL(progress2(int, int)), &command->converter(), startInfo,
-                     receiver, startedSlot, finishedSlot, progressSlot, canceller, cancelSignal,
-                     suspender, suspendSignal);
+    queueFileCommand(command, command, startInfo, asker);
 }
 
-void KeyboardCommunicator::beginWaveFileCopyToSd(
-        QString source, QDir cardDirectory, int replaceIndex, unsigned long long byteLimit,
-        QString startInfo, const QObject *receiver, const char *startedSlot,
-        const char *finishedSlot, const char *progressSlot, const QObject *canceller,
-        const char *cancelSignal, const QObject *suspender, const char *suspendSignal)
+void KeyboardCommunicator::beginWaveFileCopyToSd(QString source, QDir cardDirectory,
+                                                 int replaceIndex, unsigned long long byteLimit,
+                                                 QString startInfo, const TransferAsker &asker)
 {
     auto *command = new WaveFileCopyToSdCommand(source, cardDirectory, replaceIndex, byteLimit,
                                                 nullptr);
-    queueFileCommand(command, SIGNAL(progress2(int, int)), &command->converter(), startInfo,
-                     receiver, startedSlot, finishedSlot, progressSlot, canceller, cancelSignal,
-                     suspender, suspendSignal);
+    queueFileCommand(command, command, startInfo, asker);
 }
 
 bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category, unsigned number)

@@ -27,6 +27,7 @@ namespace nuv::lodge::comm {
 class AbstractCommand;
 class BulkReceiveCommand;
 class BulkSendCommand;
+class WaveFileCopyToSdCommand;
 class KeyboardCommunicator;
 
 // The data-manager side of the one communicator object. The main window asks for it
@@ -99,26 +100,16 @@ public:
                                       const etc::PhraseConverterParameter &parameter,
                                       const TransferAsker &asker);
 
-    // File commands of the SD-card audio page; they need no keyboard. A null object
-    // or text leaves that connection out.
+    // File commands of the SD-card audio page; they need no keyboard.
     void beginFileCopy(QString source, QString baseName, QString suffix, QDir directory,
-                       unsigned long long byteLimit, QString startInfo, const QObject *receiver,
-                       const char *startedSlot, const char *finishedSlot,
-                       const char *progressSlot, const QObject *canceller,
-                       const char *cancelSignal, const QObject *suspender,
-                       const char *suspendSignal);
+                       unsigned long long byteLimit, QString startInfo,
+                       const TransferAsker &asker);
     void beginRecordedAudioExport(QString source, QString exportName, QDir directory,
                                   unsigned long long byteLimit, QString startInfo,
-                                  const QObject *receiver, const char *startedSlot,
-                                  const char *finishedSlot, const char *progressSlot,
-                                  const QObject *canceller, const char *cancelSignal,
-                                  const QObject *suspender, const char *suspendSignal);
+                                  const TransferAsker &asker);
     void beginWaveFileCopyToSd(QString source, QDir cardDirectory, int replaceIndex,
                                unsigned long long byteLimit, QString startInfo,
-                               const QObject *receiver, const char *startedSlot,
-                               const char *finishedSlot, const char *progressSlot,
-                               const QObject *canceller, const char *cancelSignal,
-                               const QObject *suspender, const char *suspendSignal);
+                               const TransferAsker &asker);
 
     // Queues the end of a batch only when no long transfer waits or any bulk command
     // runs, and no other long transfer has ended without its end handled yet; true when
@@ -140,15 +131,10 @@ private:
     QSharedPointer<AbstractCommand> dataSizesCommand(sysex::PS::Category category);
     // Queues a long transfer whose answers go through `asker`'s ticket.
     void queueHeavy(AbstractCommand *command, const TransferAsker &asker);
-    void appendHeavy(AbstractCommand *command);
-    // The wiring the three file commands share; the wave commands also give their
-    // converter the cancel and pause senders.
-    void queueFileCommand(AbstractCommand *command, const char *progressSignal,
-                          audio::WaveConverter *converter, QString startInfo,
-                          const QObject *receiver, const char *startedSlot,
-                          const char *finishedSlot, const char *progressSlot,
-                          const QObject *canceller, const char *cancelSignal,
-                          const QObject *suspender, const char *suspendSignal);
+    // What the three file commands share; a wave command (null for a plain copy) tells
+    // its progress by its own signal, and its converter also takes the cancel and pause.
+    void queueFileCommand(AbstractCommand *command, WaveFileCopyToSdCommand *wave,
+                          QString startInfo, const TransferAsker &asker);
     // What the send and receive commands of the data-transfer views share: the main
     // block last, the appendix before it, the buffer owned by the command, the wiring.
     template<typename Command>

@@ -319,15 +319,21 @@ void CardAudioPlayOnlyTreeView::dropEventProc(QModelIndex, const QMimeData *mime
     for (const QString &path : mime->filePaths) {
         const QString title = tr("Importing") + QStringLiteral(" \"") + QFileInfo(path).fileName()
                 + QLatin1Char('"');
-        communicator->beginWaveFileCopyToSd(
-                path, musicDatDir(), -1, ~0ULL, title, this, SIGNAL(commandStarted(QVariant)),
-                SLOT(onFinishCommand(QVariant)), SIGNAL(commandProgress(int, int)),
-                canceler.sender, canceler.signal(), suspender.sender, suspender.signal());
+        comm::KeyboardCommunicator::TransferAsker asker;
+        asker.ticket = m_imports.ticket();
+        asker.started = [this](const QVariant &info) { Q_EMIT commandStarted(info); };
+        asker.progress = [this](int done, int total) { Q_EMIT commandProgress(done, total); };
+        asker.finished = [this](const QVariant &result) { onFinishCommand(result); };
+        asker.canceller = canceler.sender;
+        asker.cancelSignal = canceler.signal();
+        asker.suspender = suspender.sender;
+        asker.suspendSignal = suspender.signal();
+        communicator->beginWaveFileCopyToSd(path, musicDatDir(), -1, ~0ULL, title, asker);
         Q_EMIT newCommandRegistered();
     }
 }
 
-void CardAudioPlayOnlyTreeView::onFinishCommand(QVariant result)
+void CardAudioPlayOnlyTreeView::onFinishCommand(const QVariant &result)
 {
     if (result.userType() != qMetaTypeId<comm::FileCopyCommandResult>())
         return;
