@@ -17,7 +17,7 @@ namespace nuv::lodge::comm {
 
 using namespace sysex::PS;
 
-void KeyboardCommunicator::TransferAsker::connect(AbstractCommand *command) const
+void TransferAsker::connect(AbstractCommand *command) const
 {
     // The life's context goes at its end, and with it whatever is still queued for it.
     if (QObject *context = ticket.context()) {

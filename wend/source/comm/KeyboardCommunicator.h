@@ -3,6 +3,7 @@
 #include "CommandResults.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "Owner.h"
+#include "TransferAsker.h"
 
 #include <QDir>
 #include <QList>
@@ -37,24 +38,6 @@ class KeyboardCommunicator : public velk::comm::KeyboardCommunicatorVelk
     Q_OBJECT
 
 public:
-    // Who asked for a long transfer. Its start, progress and end reach the asker only
-    // through the ticket, on the asker's thread, and never once that life has ended; the
-    // caller's signals steer the transfer (a null object or text leaves one out). A
-    // transfer the queue drops unstarted gets no end.
-    struct TransferAsker
-    {
-        etc::Owner::Ticket ticket;
-        std::function<void(QVariant)> started;
-        std::function<void(int, int)> progress;
-        std::function<void(QVariant)> finished;
-        const QObject *canceller = nullptr;
-        const char *cancelSignal = nullptr;
-        const QObject *suspender = nullptr;
-        const char *suspendSignal = nullptr;
-
-        void connect(AbstractCommand *command) const;
-    };
-
     // Null when the sound-editing instance() created the shared object first.
     static KeyboardCommunicator *instance();
 

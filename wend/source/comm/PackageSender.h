@@ -40,7 +40,7 @@ public:
     PackageSender(KeyboardCommunicator *communicator, QWidget *parent);
 
     // Whom each send answers; its ticket's life bounds them all.
-    void setAsker(KeyboardCommunicator::TransferAsker asker) { m_asker = std::move(asker); }
+    void setAsker(TransferAsker asker) { m_asker = std::move(asker); }
     int loadPackageFile(QString path, file::PackageFile &package);
     // The package at `path` read into `package` from a private copy written to `copy`,
     // which the reads of its members then go to, so the user's file is never held open:
@@ -67,7 +67,7 @@ private:
                                       const QList<unsigned int> &keyboardSizes, int headerSize);
 
     KeyboardCommunicator *m_communicator;
-    KeyboardCommunicator::TransferAsker m_asker;
+    TransferAsker m_asker;
     QTemporaryFile m_packageCopy;
     QStringList m_readErrorFileNames;
     QStringList m_checkErrorFileNames;

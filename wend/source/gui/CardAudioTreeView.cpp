@@ -319,16 +319,13 @@ void CardAudioPlayOnlyTreeView::dropEventProc(QModelIndex, const QMimeData *mime
     for (const QString &path : mime->filePaths) {
         const QString title = tr("Importing") + QStringLiteral(" \"") + QFileInfo(path).fileName()
                 + QLatin1Char('"');
-        comm::KeyboardCommunicator::TransferAsker asker;
-        asker.ticket = m_imports.ticket();
-        asker.started = [this](const QVariant &info) { Q_EMIT commandStarted(info); };
-        asker.progress = [this](int done, int total) { Q_EMIT commandProgress(done, total); };
-        asker.finished = [this](const QVariant &result) { onFinishCommand(result); };
-        asker.canceller = canceler.sender;
-        asker.cancelSignal = canceler.signal();
-        asker.suspender = suspender.sender;
-        asker.suspendSignal = suspender.signal();
-        communicator->beginWaveFileCopyToSd(path, musicDatDir(), -1, ~0ULL, title, asker);
+        communicator->beginWaveFileCopyToSd(
+                path, musicDatDir(), -1, ~0ULL, title,
+                steeredAsker(
+                        m_imports.ticket(),
+                        [this](const QVariant &info) { Q_EMIT commandStarted(info); },
+                        [this](int done, int total) { Q_EMIT commandProgress(done, total); },
+                        [this](const QVariant &result) { onFinishCommand(result); }));
         Q_EMIT newCommandRegistered();
     }
 }

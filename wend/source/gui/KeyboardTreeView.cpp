@@ -602,18 +602,12 @@ bool KeyboardTreeView::isDroppableFileName(QString name)
 
 // Command ends.
 
-comm::KeyboardCommunicator::TransferAsker KeyboardTreeView::transferAsker()
+comm::TransferAsker KeyboardTreeView::transferAsker()
 {
-    comm::KeyboardCommunicator::TransferAsker asker;
-    asker.ticket = m_transfers.ticket();
-    asker.started = [this](const QVariant &value) { onStartBulkSend(value); };
-    asker.progress = [this](int done, int total) { Q_EMIT commandProgress(done, total); };
-    asker.finished = [this](const QVariant &value) { onFinishBulkSend(value); };
-    asker.canceller = canceler.sender;
-    asker.cancelSignal = canceler.signal();
-    asker.suspender = suspender.sender;
-    asker.suspendSignal = suspender.signal();
-    return asker;
+    return steeredAsker(
+            m_transfers.ticket(), [this](const QVariant &value) { onStartBulkSend(value); },
+            [this](int done, int total) { Q_EMIT commandProgress(done, total); },
+            [this](const QVariant &value) { onFinishBulkSend(value); });
 }
 
 void KeyboardTreeView::onStartBulkSend(const QVariant &value)

@@ -3,7 +3,6 @@
 #include "CommandQueue.h"
 #include "CommandResults.h"
 #include "KeyboardAreaDataList.h"
-#include "KeyboardCommunicator.h"
 #include "Owner.h"
 #include "RemoteTreeView.h"
 
@@ -133,7 +132,7 @@ private Q_SLOTS:
 
 private:
     // Every send and clear of the list answers the same way.
-    comm::KeyboardCommunicator::TransferAsker transferAsker();
+    comm::TransferAsker transferAsker();
     void onStartBulkSend(const QVariant &value);
     void onFinishBulkSend(const QVariant &value);
     void handleFinish(const QVariant &value);

@@ -435,20 +435,13 @@ void LocalTreeView::beginReceive(const DataCategory *category, int area,
     Q_EMIT newCommandRegistered();
 }
 
-comm::KeyboardCommunicator::TransferAsker
-LocalTreeView::transferAsker(std::function<void(QVariant)> started,
-                             std::function<void(QVariant)> finished)
+comm::TransferAsker LocalTreeView::transferAsker(std::function<void(QVariant)> started,
+                                                 std::function<void(QVariant)> finished)
 {
-    comm::KeyboardCommunicator::TransferAsker asker;
-    asker.ticket = m_transfers.ticket();
-    asker.started = std::move(started);
-    asker.progress = [this](int done, int total) { Q_EMIT commandProgress(done, total); };
-    asker.finished = std::move(finished);
-    asker.canceller = canceler.sender;
-    asker.cancelSignal = canceler.signal();
-    asker.suspender = suspender.sender;
-    asker.suspendSignal = suspender.signal();
-    return asker;
+    return steeredAsker(
+            m_transfers.ticket(), std::move(started),
+            [this](int done, int total) { Q_EMIT commandProgress(done, total); },
+            std::move(finished));
 }
 
 void LocalTreeView::onFinishBulkReceive(const QVariant &result)

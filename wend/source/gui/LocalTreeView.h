@@ -146,7 +146,7 @@ protected:
     // A long transfer asked by this list: its progress goes out as the list's, its start
     // and end to `started` and `finished` while the list lasts; steered by the host's
     // cancel and suspend.
-    comm::KeyboardCommunicator::TransferAsker transferAsker(std::function<void(QVariant)> started,
+    comm::TransferAsker transferAsker(std::function<void(QVariant)> started,
                                                             std::function<void(QVariant)> finished);
 
 private Q_SLOTS:

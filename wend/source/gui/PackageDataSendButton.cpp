@@ -137,7 +137,7 @@ void PackageDataSendButton::sendRead(const QString &path, Read &read)
 {
     const QString fileName = QFileInfo(path).fileName();
     PackageSender sender(communicator, this);
-    comm::KeyboardCommunicator::TransferAsker asker;
+    comm::TransferAsker asker;
     asker.ticket = m_transfers.ticket();
     asker.started = [this](const QVariant &info) { onCommandStart(info); };
     asker.progress = [this](int done, int total) { Q_EMIT commandProgress(done, total); };

@@ -104,7 +104,7 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
             return;
 
         comm::KeyboardCommunicator *communicator = comm::KeyboardCommunicator::instance();
-        const comm::KeyboardCommunicator::TransferAsker asker
+        const comm::TransferAsker asker
                 = transferAsker([this](const QVariant &v) { onStartPhraseConvert(v); },
                                 [this](const QVariant &v) { onFinishPhraseConvert(v); });
 

@@ -162,7 +162,7 @@ void AbstractWaveFileTreeView::executeRecordedAudioExport(const QString &path,
     });
 }
 
-comm::KeyboardCommunicator::TransferAsker AbstractWaveFileTreeView::fileCommandAsker()
+comm::TransferAsker AbstractWaveFileTreeView::fileCommandAsker()
 {
     return transferAsker([this](const QVariant &info) { Q_EMIT commandStarted(info); },
                          [this](const QVariant &result) { onFinishFileCommand(result); });

@@ -45,7 +45,7 @@ public Q_SLOTS:
     void reload() override;
 
 private:
-    comm::KeyboardCommunicator::TransferAsker fileCommandAsker();
+    comm::TransferAsker fileCommandAsker();
     void onFinishFileCommand(const QVariant &result);
     // Runs `begin` with the byte limit of the card file at `path`, read on the worker once
     // the data folder is there; a refused file is reported and the lists read again.

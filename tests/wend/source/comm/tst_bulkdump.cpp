@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include "TestMain.h"
+#include "TransferAskers.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -156,19 +157,7 @@ public Q_SLOTS:
     void progressSlot(int done, int) { lastProgress = done; }
 
 public:
-    // Only the finished answer when `all` is false.
-    KeyboardCommunicator::TransferAsker asker(bool all = true)
-    {
-        KeyboardCommunicator::TransferAsker asker;
-        asker.ticket = owner.ticket();
-        if (all) {
-            asker.started = [this](const QVariant &v) { startedSlot(v); };
-            asker.progress = [this](int done, int total) { progressSlot(done, total); };
-        }
-        asker.finished = [this](const QVariant &v) { finishedSlot(v); };
-        return asker;
-    }
-
+    TransferAsker asker(bool all = true) { return test::askerOf(*this, owner, all); }
     lodge::etc::Owner owner;
     QVariantList started;
     QVariantList finished;
@@ -879,7 +868,7 @@ void TestBulkDump::facadeSignalsAndBatchEnd()
     m_areas.removeArea(PS::PATCH, PS::User, 2);
     m_areas.removeArea(PS::PHRASEDIR, PS::User, 5);
     DumpReceiver receiver;
-    const KeyboardCommunicator::TransferAsker info = receiver.asker();
+    const TransferAsker info = receiver.asker();
     UserDataCompareInfo compare;
     QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
     lodge::etc::AlwaysYesChecker yes(nullptr);
@@ -1013,7 +1002,7 @@ void TestBulkDump::goneAskerGetsNothingAndLeavesNoHeavyWork()
     lodge::etc::AlwaysYesChecker yes(nullptr);
     UserDataCompareInfo compare;
     DumpReceiver gone;
-    KeyboardCommunicator::TransferAsker goneAsker = gone.asker();
+    TransferAsker goneAsker = gone.asker();
     int progressAtEnd = -1;
     // Gone as it handles its start, as a list closed then: what follows was on its way.
     goneAsker.started = [&](const QVariant &v) {
@@ -1031,7 +1020,7 @@ void TestBulkDump::goneAskerGetsNothingAndLeavesNoHeavyWork()
 
     DumpReceiver live;
     bool batchEnded = false;
-    KeyboardCommunicator::TransferAsker asker = live.asker();
+    TransferAsker asker = live.asker();
     asker.finished = [&](const QVariant &v) {
         live.finishedSlot(v);
         batchEnded = m_communicator->registerMultipleBulkSendEndCommand(PS::PATCH, 3);
@@ -1062,7 +1051,7 @@ void TestBulkDump::batchShowsNoGapBetweenMembers()
     QList<bool> batchEnds;
     bool nextGone = false;
     CommandQueue &queue = m_communicator->commandQueue();
-    KeyboardCommunicator::TransferAsker asker = list.asker();
+    TransferAsker asker = list.asker();
     asker.finished = [&](const QVariant &v) {
         list.finishedSlot(v);
         if (batchEnds.isEmpty()) {

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "TestMain.h"
+#include "TransferAskers.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -157,15 +158,9 @@ public Q_SLOTS:
 
 public:
     // Only the finished answer when `all` is false; steered by `steer` when given.
-    KeyboardCommunicator::TransferAsker asker(bool all = true, const QObject *steer = nullptr)
+    TransferAsker asker(bool all = true, const QObject *steer = nullptr)
     {
-        KeyboardCommunicator::TransferAsker asker;
-        asker.ticket = owner.ticket();
-        if (all) {
-            asker.started = [this](const QVariant &v) { startedSlot(v); };
-            asker.progress = [this](int done, int total) { progressSlot(done, total); };
-        }
-        asker.finished = [this](const QVariant &v) { finishedSlot(v); };
+        TransferAsker asker = test::askerOf(*this, owner, all);
         if (steer) {
             asker.canceller = steer;
             asker.cancelSignal = SIGNAL(cancelRequested());

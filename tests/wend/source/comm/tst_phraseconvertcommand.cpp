@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include "TestMain.h"
+#include "TransferAskers.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -44,19 +45,7 @@ public Q_SLOTS:
     }
 
 public:
-    // Only the finished answer when `all` is false.
-    KeyboardCommunicator::TransferAsker asker(bool all = true)
-    {
-        KeyboardCommunicator::TransferAsker asker;
-        asker.ticket = owner.ticket();
-        if (all) {
-            asker.started = [this](const QVariant &v) { startedSlot(v); };
-            asker.progress = [this](int done, int total) { progressSlot(done, total); };
-        }
-        asker.finished = [this](const QVariant &v) { finishedSlot(v); };
-        return asker;
-    }
-
+    TransferAsker asker(bool all = true) { return test::askerOf(*this, owner, all); }
     lodge::etc::Owner owner;
     QStringList started;
     QList<PhraseConvertCommandResult> finished;
