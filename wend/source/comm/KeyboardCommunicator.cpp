@@ -201,14 +201,16 @@ BulkReceiveCommand *KeyboardCommunicator::createBulkReceiveCommand(QList<BulkDum
 }
 
 void KeyboardCommunicator::beginBulkReceive(QList<BulkDumpData> list, QString title,
-                                            UserDataCompareInfo &compareInfo, const TransferAsker &asker)
+                                            UserDataCompareInfo &compareInfo,
+                                            const TransferAsker &asker)
 {
     if (BulkReceiveCommand *command = createBulkReceiveCommand(list, title, compareInfo))
         queueHeavy(command, asker);
 }
 
 void KeyboardCommunicator::beginBulkReceive(BulkDumpData data, QString title,
-                                            UserDataCompareInfo &compareInfo, const TransferAsker &asker)
+                                            UserDataCompareInfo &compareInfo,
+                                            const TransferAsker &asker)
 {
     beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, asker);
 }

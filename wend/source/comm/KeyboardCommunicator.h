@@ -14,10 +14,6 @@
 #include <functional>
 #include <optional>
 
-namespace nuv::lodge::audio {
-class WaveConverter;
-}
-
 namespace nuv::lodge::etc {
 class GenericChecker;
 struct PhraseConverterParameter;
@@ -65,9 +61,12 @@ public:
     // Long transfers. The last element of `list` is the main block, sent or received
     // after the others.
     void beginBulkSend(QList<BulkDumpData> list, QString title, etc::GenericChecker *checker,
-                       UserDataCompareInfo &compareInfo, QString lcdPath, const TransferAsker &asker);
+                       UserDataCompareInfo &compareInfo, QString lcdPath,
+                       const TransferAsker &asker);
     void beginBulkSend(BulkDumpData data, QString title, etc::GenericChecker *checker,
-                       UserDataCompareInfo &compareInfo, QString lcdPath, const TransferAsker &asker);
+                       UserDataCompareInfo &compareInfo, QString lcdPath,
+                       const TransferAsker &asker);
+    // The commands alone, for a caller that queues them itself: nobody hears of them.
     BulkSendCommand *createBulkSendCommand(QList<BulkDumpData> list, QString title,
                                            etc::GenericChecker *checker,
                                            UserDataCompareInfo &compareInfo, QString lcdPath);
@@ -119,7 +118,8 @@ private:
     void queueFileCommand(AbstractCommand *command, WaveFileCopyToSdCommand *wave,
                           QString startInfo, const TransferAsker &asker);
     // What the send and receive commands of the data-transfer views share: the main
-    // block last, the appendix before it, the buffer owned by the command, the wiring.
+    // block last, the appendix before it, the buffer owned by the command, the batch's
+    // cancel.
     template<typename Command>
     Command *createTransfer(QList<BulkDumpData> &list, const UserDataCompareInfo &compareInfo,
                             BulkDumpData *main);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardCommunicator.h"
+#include "TransferAsker.h"
 
 #include <QObject>
 #include <QStringList>
