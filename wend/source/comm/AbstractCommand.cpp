@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 
+#include <memory>
 #include <utility>
 
 namespace nuv::lodge::comm {
@@ -54,20 +55,60 @@ void AbstractCommand::answerTo(etc::Owner::Ticket asker, Answer answer)
     m_answer = std::move(answer);
 }
 
+void AbstractCommand::afterAnswer(std::function<void()> handled)
+{
+    const std::lock_guard<std::mutex> lock(m_answerLock);
+    m_handled = std::move(handled);
+}
+
+namespace {
+
+// Runs its call once: when told, or when the last copy of the answer holding it goes,
+// run or not.
+class AfterAnswer
+{
+public:
+    explicit AfterAnswer(std::function<void()> call)
+        : m_call(std::move(call))
+    { }
+    ~AfterAnswer() { run(); }
+    AfterAnswer(const AfterAnswer &) = delete;
+    AfterAnswer &operator=(const AfterAnswer &) = delete;
+
+    void run()
+    {
+        if (std::function<void()> call = std::exchange(m_call, {}))
+            call();
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+} // namespace
+
 void AbstractCommand::postAnswer(std::optional<QVariant> result)
 {
     etc::Owner::Ticket asker;
     Answer answer;
+    std::function<void()> handled;
     {
         const std::lock_guard<std::mutex> lock(m_answerLock);
         asker = std::exchange(m_asker, {});
         answer = std::exchange(m_answer, {});
+        handled = std::exchange(m_handled, {});
     }
+    // A command dropped unstarted was never counted as run.
+    if (!result)
+        handled = {};
+    auto after = std::make_shared<AfterAnswer>(std::move(handled));
     if (!answer)
         return;
-    // Run and freed on the asker's thread; freed here, unrun, once its life has ended.
-    asker.post([answer = std::move(answer), result = std::move(result)]() mutable {
+    // Run and freed on the asker's thread; freed here, unrun, once its life has ended,
+    // or there with the life's context: `after` then runs where the answer goes.
+    asker.post([answer = std::move(answer), result = std::move(result), after]() mutable {
         answer(std::move(result));
+        after->run();
     });
 }
 

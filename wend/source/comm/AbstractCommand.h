@@ -64,6 +64,10 @@ public:
     // queue drops it unstarted, and is dropped unrun once the asker's life has ended.
     using Answer = std::function<void(std::optional<QVariant>)>;
     void answerTo(etc::Owner::Ticket asker, Answer answer);
+    // Runs once for a command that ran, right after its answer on the asker's thread, or
+    // wherever that answer is dropped unrun (the asker's life ended, or no answer asked
+    // for); never for one the queue drops unstarted. Set before the command is queued.
+    void afterAnswer(std::function<void()> handled);
 
     // Set by a caller that blocks on the command until it ends.
     void setAwaited() { m_awaited.store(true); }
@@ -106,6 +110,7 @@ private:
     std::mutex m_answerLock;
     etc::Owner::Ticket m_asker;
     Answer m_answer;
+    std::function<void()> m_handled;
 };
 
 } // namespace nuv::lodge::comm

@@ -17,14 +17,21 @@ namespace nuv::lodge::comm {
 
 using namespace sysex::PS;
 
-void KeyboardCommunicator::ConnectInfo::connect(AbstractCommand *command) const
+void TransferAsker::connect(AbstractCommand *command) const
 {
-    if (receiver && startedSlot)
-        QObject::connect(command, SIGNAL(started(QVariant)), receiver, startedSlot);
-    if (receiver && finishedSlot)
-        QObject::connect(command, SIGNAL(finished(QVariant)), receiver, finishedSlot);
-    if (receiver && progressSlot)
-        QObject::connect(command, SIGNAL(progress(int, int)), receiver, progressSlot);
+    // The life's context goes at its end, and with it whatever is still queued for it.
+    if (QObject *context = ticket.context()) {
+        if (started)
+            QObject::connect(command, &AbstractCommand::started, context, started,
+                             Qt::QueuedConnection);
+        if (progress)
+            QObject::connect(command, &AbstractCommand::progress, context, progress,
+                             Qt::QueuedConnection);
+    }
+    command->answerTo(ticket, [finished = finished](std::optional<QVariant> result) {
+        if (result && finished)
+            finished(std::move(*result));
+    });
     if (canceller && cancelSignal)
         QObject::connect(canceller, cancelSignal, command, SLOT(cancel()));
     if (suspender && suspendSignal)
@@ -116,14 +123,13 @@ QSharedPointer<AbstractCommand> KeyboardCommunicator::dataSizesCommand(Category 
 
 // Long transfers.
 
-void KeyboardCommunicator::queueHeavy(AbstractCommand *command)
+void KeyboardCommunicator::queueHeavy(AbstractCommand *command, const TransferAsker &asker)
 {
-    // Counted by the queue as the worker takes it, and uncounted on this thread after the
-    // receivers connected before have handled its end: the queued calls of one signal
-    // run in the order of their connections.
-    connect(
-            command, qOverload<QVariant>(&AbstractCommand::finished), this,
-            [this] { commandQueue().heavyHandled(); }, Qt::QueuedConnection);
+    asker.connect(command);
+    // Counted by the queue from the take, and uncounted once the asker has handled the
+    // end, or once the end is dropped for an asker gone: the next member of a batch is
+    // taken before that, so a batch shows no gap.
+    command->afterAnswer([queue = &commandQueue()] { queue->heavyHandled(); });
     commandQueue().appendHeavy(QSharedPointer<AbstractCommand>(command));
     Q_EMIT newHeavyCommandRegistered();
 }
@@ -131,7 +137,7 @@ void KeyboardCommunicator::queueHeavy(AbstractCommand *command)
 template<typename Command>
 Command *KeyboardCommunicator::createTransfer(QList<BulkDumpData> &list,
                                               const UserDataCompareInfo &compareInfo,
-                                              ConnectInfo &info, BulkDumpData *main)
+                                              BulkDumpData *main)
 {
     *main = list.takeLast();
     auto *buffer = new QBuffer(static_cast<QObject *>(nullptr));
@@ -141,7 +147,6 @@ Command *KeyboardCommunicator::createTransfer(QList<BulkDumpData> &list,
     command->m_appendix = list;
     command->m_mainFirst = false;
     buffer->setParent(command);
-    info.connect(command);
     connectInternalCancelSystem(command);
     return command;
 }
@@ -150,12 +155,12 @@ BulkSendCommand *KeyboardCommunicator::createBulkSendCommand(QList<BulkDumpData>
                                                              QString title,
                                                              etc::GenericChecker *checker,
                                                              UserDataCompareInfo &compareInfo,
-                                                             QString lcdPath, ConnectInfo &info)
+                                                             QString lcdPath)
 {
     if (list.isEmpty())
         return nullptr;
     BulkDumpData main;
-    auto *command = createTransfer<BulkSendCommand>(list, compareInfo, info, &main);
+    auto *command = createTransfer<BulkSendCommand>(list, compareInfo, &main);
     command->findChild<QBuffer *>()->setData(main.data);
     command->m_checker = checker;
     command->m_lcdResourcePath = lcdPath;
@@ -167,81 +172,87 @@ BulkSendCommand *KeyboardCommunicator::createBulkSendCommand(QList<BulkDumpData>
 void KeyboardCommunicator::beginBulkSend(QList<BulkDumpData> list, QString title,
                                          etc::GenericChecker *checker,
                                          UserDataCompareInfo &compareInfo, QString lcdPath,
-                                         ConnectInfo &info)
+                                         const TransferAsker &asker)
 {
     if (BulkSendCommand *command
-        = createBulkSendCommand(list, title, checker, compareInfo, lcdPath, info))
-        queueHeavy(command);
+        = createBulkSendCommand(list, title, checker, compareInfo, lcdPath))
+        queueHeavy(command, asker);
 }
 
 void KeyboardCommunicator::beginBulkSend(BulkDumpData data, QString title,
                                          etc::GenericChecker *checker,
                                          UserDataCompareInfo &compareInfo, QString lcdPath,
-                                         ConnectInfo &info)
+                                         const TransferAsker &asker)
 {
-    beginBulkSend(QList<BulkDumpData> {data}, title, checker, compareInfo, lcdPath, info);
+    beginBulkSend(QList<BulkDumpData> {data}, title, checker, compareInfo, lcdPath, asker);
 }
 
 BulkReceiveCommand *KeyboardCommunicator::createBulkReceiveCommand(QList<BulkDumpData> list,
                                                                    QString title,
-                                                                   UserDataCompareInfo &compareInfo,
-                                                                   ConnectInfo &info)
+                                                                   UserDataCompareInfo &compareInfo)
 {
     if (list.isEmpty())
         return nullptr;
     BulkDumpData main;
-    auto *command = createTransfer<BulkReceiveCommand>(list, compareInfo, info, &main);
+    auto *command = createTransfer<BulkReceiveCommand>(list, compareInfo, &main);
     command->m_lcdResourcePath = QStringLiteral(":/lcd/saving.lcd");
     command->setStartInfo(QVariant(title));
     return command;
 }
 
 void KeyboardCommunicator::beginBulkReceive(QList<BulkDumpData> list, QString title,
-                                            UserDataCompareInfo &compareInfo, ConnectInfo &info)
+                                            UserDataCompareInfo &compareInfo,
+                                            const TransferAsker &asker)
 {
-    if (BulkReceiveCommand *command = createBulkReceiveCommand(list, title, compareInfo, info))
-        queueHeavy(command);
+    if (BulkReceiveCommand *command = createBulkReceiveCommand(list, title, compareInfo))
+        queueHeavy(command, asker);
 }
 
 void KeyboardCommunicator::beginBulkReceive(BulkDumpData data, QString title,
-                                            UserDataCompareInfo &compareInfo, ConnectInfo &info)
+                                            UserDataCompareInfo &compareInfo,
+                                            const TransferAsker &asker)
 {
-    beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, info);
+    beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, asker);
 }
 
 void KeyboardCommunicator::registerPhraseConvertCommand(QString midiFilePath,
                                                         QString phraseFilePath,
                                                         const etc::PhraseConverterParameter &parameter,
-                                                        ConnectInfo &info)
+                                                        const TransferAsker &asker)
 {
     auto *command = new PhraseConvertCommand(nullptr);
     command->midiFilePath = midiFilePath;
     command->phraseFilePath = phraseFilePath;
     command->parameter = parameter;
     command->setStartInfo(QVariant(midiFilePath));
-    info.connect(command);
     connectInternalCancelSystem(command);
-    queueHeavy(command);
+    queueHeavy(command, asker);
 }
 
-void KeyboardCommunicator::queueFileCommand(AbstractCommand *command, const char *progressSignal,
-                                            audio::WaveConverter *converter, QString startInfo,
-                                            const QObject *receiver, const char *startedSlot,
-                                            const char *finishedSlot, const char *progressSlot,
-                                            const QObject *canceller, const char *cancelSignal,
-                                            const QObject *suspender, const char *suspendSignal)
+void KeyboardCommunicator::queueFileCommand(AbstractCommand *command,
+                                            WaveFileCopyToSdCommand *wave, QString startInfo,
+                                            const TransferAsker &asker)
 {
-    if (receiver && startedSlot)
-        connect(command, SIGNAL(started(QVariant)), receiver, startedSlot);
-    if (receiver && finishedSlot)
-        connect(command, SIGNAL(finished(QVariant)), receiver, finishedSlot);
-    if (receiver && progressSlot)
-        connect(command, progressSignal, receiver, progressSlot);
+    // The steering is wired here, straight to the command and its converter.
+    TransferAsker answers = asker;
+    answers.canceller = nullptr;
+    answers.suspender = nullptr;
+    if (wave) {
+        answers.progress = {};
+        if (QObject *context = asker.ticket.context(); context && asker.progress)
+            connect(wave, &WaveFileCopyToSdCommand::progress2, context, asker.progress,
+                    Qt::QueuedConnection);
+    }
+    const QObject *canceller = asker.canceller;
+    const char *cancelSignal = asker.cancelSignal;
+    const QObject *suspender = asker.suspender;
+    const char *suspendSignal = asker.suspendSignal;
     const bool cancels = canceller && cancelSignal;
     const bool suspends = suspender && suspendSignal;
     if (cancels)
         connect(canceller, cancelSignal, command, SLOT(cancel()), Qt::DirectConnection);
-    if (converter) {
+    if (wave) {
+        audio::WaveConverter *converter = &wave->converter();
         converter->setCanceller(cancels ? canceller : nullptr, cancels ? cancelSignal : nullptr);
         converter->setSuspender(suspends ? suspender : nullptr, suspends ? suspendSignal : nullptr);
         if (suspends)
@@ -252,47 +263,33 @@ void KeyboardCommunicator::queueFileCommand(AbstractCommand *command, const char
     if (suspends)
         connect(suspender, suspendSignal, command, SLOT(setSuspended(bool)), Qt::DirectConnection);
     command->setStartInfo(QVariant(startInfo));
-    queueHeavy(command);
+    queueHeavy(command, answers);
 }
 
 void KeyboardCommunicator::beginFileCopy(QString source, QString baseName, QString suffix,
                                          QDir directory, unsigned long long byteLimit,
-                                         QString startInfo, const QObject *receiver,
-                                         const char *startedSlot, const char *finishedSlot,
-                                         const char *progressSlot, const QObject *canceller,
-                                         const char *cancelSignal, const QObject *suspender,
-                                         const char *suspendSignal)
+                                         QString startInfo, const TransferAsker &asker)
 {
     auto *command = new FileCopyCommand(source, baseName, suffix, directory, byteLimit, nullptr);
-    queueFileCommand(command, SIGNAL(progress(int, int)), nullptr, startInfo, receiver,
-                     startedSlot, finishedSlot, progressSlot, canceller, cancelSignal, suspender,
-                     suspendSignal);
+    queueFileCommand(command, nullptr, startInfo, asker);
 }
 
-void KeyboardCommunicator::beginRecordedAudioExport(
-        QString source, QString exportName, QDir directory, unsigned long long byteLimit,
-        QString startInfo, const QObject *receiver, const char *startedSlot,
-        const char *finishedSlot, const char *progressSlot, const QObject *canceller,
-        const char *cancelSignal, const QObject *suspender, const char *suspendSignal)
+void KeyboardCommunicator::beginRecordedAudioExport(QString source, QString exportName,
+                                                    QDir directory, unsigned long long byteLimit,
+                                                    QString startInfo, const TransferAsker &asker)
 {
     auto *command = new RecordedAudioExportCommand(source, exportName, directory, byteLimit,
                                                    nullptr);
-    queueFileCommand(command, SIGNAL(progress2(int, int)), &command->converter(), startInfo,
-                     receiver, startedSlot, finishedSlot, progressSlot, canceller, cancelSignal,
-                     suspender, suspendSignal);
+    queueFileCommand(command, command, startInfo, asker);
 }
 
-void KeyboardCommunicator::beginWaveFileCopyToSd(
-        QString source, QDir cardDirectory, int replaceIndex, unsigned long long byteLimit,
-        QString startInfo, const QObject *receiver, const char *startedSlot,
-        const char *finishedSlot, const char *progressSlot, const QObject *canceller,
-        const char *cancelSignal, const QObject *suspender, const char *suspendSignal)
+void KeyboardCommunicator::beginWaveFileCopyToSd(QString source, QDir cardDirectory,
+                                                 int replaceIndex, unsigned long long byteLimit,
+                                                 QString startInfo, const TransferAsker &asker)
 {
     auto *command = new WaveFileCopyToSdCommand(source, cardDirectory, replaceIndex, byteLimit,
                                                 nullptr);
-    queueFileCommand(command, SIGNAL(progress2(int, int)), &command->converter(), startInfo,
-                     receiver, startedSlot, finishedSlot, progressSlot, canceller, cancelSignal,
-                     suspender, suspendSignal);
+    queueFileCommand(command, command, startInfo, asker);
 }
 
 bool KeyboardCommunicator::registerMultipleBulkSendEndCommand(Category category, unsigned number)

@@ -3,6 +3,7 @@
 #include "CommandResults.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "Owner.h"
+#include "TransferAsker.h"
 
 #include <QDir>
 #include <QList>
@@ -12,10 +13,6 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-
-namespace nuv::lodge::audio {
-class WaveConverter;
-}
 
 namespace nuv::lodge::etc {
 class GenericChecker;
@@ -27,6 +24,7 @@ namespace nuv::lodge::comm {
 class AbstractCommand;
 class BulkReceiveCommand;
 class BulkSendCommand;
+class WaveFileCopyToSdCommand;
 class KeyboardCommunicator;
 
 // The data-manager side of the one communicator object. The main window asks for it
@@ -36,22 +34,6 @@ class KeyboardCommunicator : public velk::comm::KeyboardCommunicatorVelk
     Q_OBJECT
 
 public:
-    // Where a command's signals go and which caller signals steer it. Slot texts carry
-    // the SLOT/SIGNAL prefix; a null object or text leaves that connection out.
-    struct ConnectInfo
-    {
-        const QObject *receiver = nullptr;
-        const char *startedSlot = nullptr;
-        const char *finishedSlot = nullptr;
-        const char *progressSlot = nullptr;
-        const QObject *canceller = nullptr;
-        const char *cancelSignal = nullptr;
-        const QObject *suspender = nullptr;
-        const char *suspendSignal = nullptr;
-
-        void connect(AbstractCommand *command) const;
-    };
-
     // Null when the sound-editing instance() created the shared object first.
     static KeyboardCommunicator *instance();
 
@@ -79,46 +61,37 @@ public:
     // Long transfers. The last element of `list` is the main block, sent or received
     // after the others.
     void beginBulkSend(QList<BulkDumpData> list, QString title, etc::GenericChecker *checker,
-                       UserDataCompareInfo &compareInfo, QString lcdPath, ConnectInfo &info);
+                       UserDataCompareInfo &compareInfo, QString lcdPath,
+                       const TransferAsker &asker);
     void beginBulkSend(BulkDumpData data, QString title, etc::GenericChecker *checker,
-                       UserDataCompareInfo &compareInfo, QString lcdPath, ConnectInfo &info);
+                       UserDataCompareInfo &compareInfo, QString lcdPath,
+                       const TransferAsker &asker);
+    // The commands alone, for a caller that queues them itself: nobody hears of them.
     BulkSendCommand *createBulkSendCommand(QList<BulkDumpData> list, QString title,
                                            etc::GenericChecker *checker,
-                                           UserDataCompareInfo &compareInfo, QString lcdPath,
-                                           ConnectInfo &info);
+                                           UserDataCompareInfo &compareInfo, QString lcdPath);
     void beginBulkReceive(QList<BulkDumpData> list, QString title, UserDataCompareInfo &compareInfo,
-                          ConnectInfo &info);
+                          const TransferAsker &asker);
     void beginBulkReceive(BulkDumpData data, QString title, UserDataCompareInfo &compareInfo,
-                          ConnectInfo &info);
+                          const TransferAsker &asker);
     BulkReceiveCommand *createBulkReceiveCommand(QList<BulkDumpData> list, QString title,
-                                                 UserDataCompareInfo &compareInfo,
-                                                 ConnectInfo &info);
+                                                 UserDataCompareInfo &compareInfo);
 
     // Converts a MIDI file into a phrase file; needs no keyboard.
     void registerPhraseConvertCommand(QString midiFilePath, QString phraseFilePath,
                                       const etc::PhraseConverterParameter &parameter,
-                                      ConnectInfo &info);
+                                      const TransferAsker &asker);
 
-    // File commands of the SD-card audio page; they need no keyboard. A null object
-    // or text leaves that connection out.
+    // File commands of the SD-card audio page; they need no keyboard.
     void beginFileCopy(QString source, QString baseName, QString suffix, QDir directory,
-                       unsigned long long byteLimit, QString startInfo, const QObject *receiver,
-                       const char *startedSlot, const char *finishedSlot,
-                       const char *progressSlot, const QObject *canceller,
-                       const char *cancelSignal, const QObject *suspender,
-                       const char *suspendSignal);
+                       unsigned long long byteLimit, QString startInfo,
+                       const TransferAsker &asker);
     void beginRecordedAudioExport(QString source, QString exportName, QDir directory,
                                   unsigned long long byteLimit, QString startInfo,
-                                  const QObject *receiver, const char *startedSlot,
-                                  const char *finishedSlot, const char *progressSlot,
-                                  const QObject *canceller, const char *cancelSignal,
-                                  const QObject *suspender, const char *suspendSignal);
+                                  const TransferAsker &asker);
     void beginWaveFileCopyToSd(QString source, QDir cardDirectory, int replaceIndex,
                                unsigned long long byteLimit, QString startInfo,
-                               const QObject *receiver, const char *startedSlot,
-                               const char *finishedSlot, const char *progressSlot,
-                               const QObject *canceller, const char *cancelSignal,
-                               const QObject *suspender, const char *suspendSignal);
+                               const TransferAsker &asker);
 
     // Queues the end of a batch only when no long transfer waits or any bulk command
     // runs, and no other long transfer has ended without its end handled yet; true when
@@ -138,20 +111,18 @@ private:
                              AbstractCommand::Answer answer);
     // Null for a category with no areas, or no keyboard known.
     QSharedPointer<AbstractCommand> dataSizesCommand(sysex::PS::Category category);
-    void queueHeavy(AbstractCommand *command);
-    // The wiring the three file commands share; the wave commands also give their
-    // converter the cancel and pause senders.
-    void queueFileCommand(AbstractCommand *command, const char *progressSignal,
-                          audio::WaveConverter *converter, QString startInfo,
-                          const QObject *receiver, const char *startedSlot,
-                          const char *finishedSlot, const char *progressSlot,
-                          const QObject *canceller, const char *cancelSignal,
-                          const QObject *suspender, const char *suspendSignal);
+    // Queues a long transfer whose answers go through `asker`'s ticket.
+    void queueHeavy(AbstractCommand *command, const TransferAsker &asker);
+    // What the three file commands share; a wave command (null for a plain copy) tells
+    // its progress by its own signal, and its converter also takes the cancel and pause.
+    void queueFileCommand(AbstractCommand *command, WaveFileCopyToSdCommand *wave,
+                          QString startInfo, const TransferAsker &asker);
     // What the send and receive commands of the data-transfer views share: the main
-    // block last, the appendix before it, the buffer owned by the command, the wiring.
+    // block last, the appendix before it, the buffer owned by the command, the batch's
+    // cancel.
     template<typename Command>
     Command *createTransfer(QList<BulkDumpData> &list, const UserDataCompareInfo &compareInfo,
-                            ConnectInfo &info, BulkDumpData *main);
+                            BulkDumpData *main);
 };
 
 } // namespace nuv::lodge::comm

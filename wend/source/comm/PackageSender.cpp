@@ -38,18 +38,6 @@ PackageSender::PackageSender(KeyboardCommunicator *communicator, QWidget *parent
     , m_communicator(communicator)
 { }
 
-void PackageSender::setSignalReceiver(const QObject *receiver, const char *startedSlot,
-                                      const char *finishedSlot, const char *progressSlot,
-                                      const char *newCommandSlot)
-{
-    m_receiver = receiver;
-    m_startedSlot = startedSlot;
-    m_finishedSlot = finishedSlot;
-    m_progressSlot = progressSlot;
-    if (receiver && newCommandSlot)
-        connect(this, SIGNAL(newCommandRegistered()), receiver, newCommandSlot);
-}
-
 int PackageSender::loadPackageFile(QString path, file::PackageFile &package)
 {
     return readPackageFile(path, package, m_packageCopy);
@@ -180,18 +168,9 @@ int PackageSender::send(file::PackageFile &package)
                 continue;
             }
             UserDataCompareInfo compare;
-            KeyboardCommunicator::ConnectInfo connectInfo;
-            connectInfo.receiver = m_receiver;
-            connectInfo.startedSlot = m_startedSlot;
-            connectInfo.finishedSlot = m_finishedSlot;
-            connectInfo.progressSlot = m_progressSlot;
-            connectInfo.canceller = canceller;
-            connectInfo.cancelSignal = cancelSignal;
-            connectInfo.suspender = suspender;
-            connectInfo.suspendSignal = suspendSignal;
             m_communicator->beginBulkSend(
                     category->zarnFileToBulkDumpDataList(*zarn, info.areaMinNum + j), title,
-                    packageChecker(), compare, QStringLiteral(":/lcd/loading.lcd"), connectInfo);
+                    packageChecker(), compare, QStringLiteral(":/lcd/loading.lcd"), m_asker);
             Q_EMIT newCommandRegistered();
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransferAsker.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -16,7 +18,7 @@ namespace nuv::lodge::comm {
 class KeyboardCommunicator;
 
 // Turns a package file into one bulk send per occupied slot, in the model's sending
-// order. It queues and returns; the commands report straight to the receiver.
+// order. It queues and returns; the commands answer the asker set.
 class PackageSender : public QObject
 {
     Q_OBJECT
@@ -37,9 +39,8 @@ public:
 
     PackageSender(KeyboardCommunicator *communicator, QWidget *parent);
 
-    void setSignalReceiver(const QObject *receiver, const char *startedSlot,
-                           const char *finishedSlot, const char *progressSlot,
-                           const char *newCommandSlot);
+    // Whom each send answers; its ticket's life bounds them all.
+    void setAsker(TransferAsker asker) { m_asker = std::move(asker); }
     int loadPackageFile(QString path, file::PackageFile &package);
     // The package at `path` read into `package` from a private copy written to `copy`,
     // which the reads of its members then go to, so the user's file is never held open:
@@ -53,10 +54,6 @@ public:
     int send(QString path);
     int send(file::PackageFile &package);
 
-    QObject *canceller = nullptr;
-    const char *cancelSignal = nullptr;
-    QObject *suspender = nullptr;
-    const char *suspendSignal = nullptr;
     bool skipCheck = false;
 
     QStringList readErrorFileNames() const { return m_readErrorFileNames; }
@@ -70,10 +67,7 @@ private:
                                       const QList<unsigned int> &keyboardSizes, int headerSize);
 
     KeyboardCommunicator *m_communicator;
-    const QObject *m_receiver = nullptr;
-    const char *m_startedSlot = nullptr;
-    const char *m_finishedSlot = nullptr;
-    const char *m_progressSlot = nullptr;
+    TransferAsker m_asker;
     QTemporaryFile m_packageCopy;
     QStringList m_readErrorFileNames;
     QStringList m_checkErrorFileNames;

@@ -21,6 +21,23 @@ namespace nuv::lodge::gui {
 
 BaseTreeView *BaseTreeView::s_lastDragSourceWidget = nullptr;
 
+comm::TransferAsker BaseTreeView::steeredAsker(const etc::Owner::Ticket &ticket,
+                                               std::function<void(QVariant)> started,
+                                               std::function<void(int, int)> progress,
+                                               std::function<void(QVariant)> finished) const
+{
+    comm::TransferAsker asker;
+    asker.ticket = ticket;
+    asker.started = std::move(started);
+    asker.progress = std::move(progress);
+    asker.finished = std::move(finished);
+    asker.canceller = canceler.sender;
+    asker.cancelSignal = canceler.signal();
+    asker.suspender = suspender.sender;
+    asker.suspendSignal = suspender.signal();
+    return asker;
+}
+
 BaseTreeView::BaseTreeView(QWidget *parent)
     : QTreeView(parent)
     , GrabbableScrollAreaMixin(this)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GrabbableScrollAreaMixin.h"
+#include "TransferAsker.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <QTreeView>
 #include <QUrl>
+
+#include <functional>
 
 class QDropEvent;
 class QMimeData;
@@ -99,6 +102,12 @@ public Q_SLOTS:
     void clearView();
 
 protected:
+    // A long transfer this list asks through `ticket`, steered by the host's cancel and
+    // suspend.
+    comm::TransferAsker steeredAsker(const etc::Owner::Ticket &ticket,
+                                     std::function<void(QVariant)> started,
+                                     std::function<void(int, int)> progress,
+                                     std::function<void(QVariant)> finished) const;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

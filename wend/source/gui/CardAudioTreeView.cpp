@@ -320,14 +320,17 @@ void CardAudioPlayOnlyTreeView::dropEventProc(QModelIndex, const QMimeData *mime
         const QString title = tr("Importing") + QStringLiteral(" \"") + QFileInfo(path).fileName()
                 + QLatin1Char('"');
         communicator->beginWaveFileCopyToSd(
-                path, musicDatDir(), -1, ~0ULL, title, this, SIGNAL(commandStarted(QVariant)),
-                SLOT(onFinishCommand(QVariant)), SIGNAL(commandProgress(int, int)),
-                canceler.sender, canceler.signal(), suspender.sender, suspender.signal());
+                path, musicDatDir(), -1, ~0ULL, title,
+                steeredAsker(
+                        m_imports.ticket(),
+                        [this](const QVariant &info) { Q_EMIT commandStarted(info); },
+                        [this](int done, int total) { Q_EMIT commandProgress(done, total); },
+                        [this](const QVariant &result) { onFinishCommand(result); }));
         Q_EMIT newCommandRegistered();
     }
 }
 
-void CardAudioPlayOnlyTreeView::onFinishCommand(QVariant result)
+void CardAudioPlayOnlyTreeView::onFinishCommand(const QVariant &result)
 {
     if (result.userType() != qMetaTypeId<comm::FileCopyCommandResult>())
         return;

@@ -142,14 +142,15 @@ public:
 public Q_SLOTS:
     void sendToTrash() override;
 
-private Q_SLOTS:
-    void onFinishCommand(QVariant result);
-
 private:
+    void onFinishCommand(const QVariant &result);
     // Deletes the chosen play-only audio and its records from the card; the words for the
     // user, if any.
     static std::function<void()> deleteFromCard(const QDir &musicDat,
                                                 const QList<file::CardAudioInfo> &chosen);
+
+    // Of the imports: their answers are dropped with the list.
+    etc::Owner m_imports;
 };
 
 // The keyboard's recordings, five rows high.

@@ -47,21 +47,6 @@ etc::AlwaysYesChecker *clearChecker()
     return checker;
 }
 
-// Every send and clear of the list reports to the same slots.
-comm::KeyboardCommunicator::ConnectInfo connectInfo(const KeyboardTreeView *view)
-{
-    comm::KeyboardCommunicator::ConnectInfo info;
-    info.receiver = view;
-    info.startedSlot = SLOT(onStartBulkSend(QVariant));
-    info.finishedSlot = SLOT(onFinishBulkSend(QVariant));
-    info.progressSlot = SLOT(emitCommandProgress(int, int));
-    info.canceller = view->canceler.sender;
-    info.cancelSignal = view->canceler.signal();
-    info.suspender = view->suspender.sender;
-    info.suspendSignal = view->suspender.signal();
-    return info;
-}
-
 } // namespace
 
 KeyboardTreeView::KeyboardTreeView(QWidget *parent)
@@ -479,9 +464,9 @@ void KeyboardTreeView::sendFileContents(const FileSend &send, const std::optiona
     const auto *zarn = dynamic_cast<const file::ZarnFile *>(parsed.data());
     if (!zarn)
         return;
-    comm::KeyboardCommunicator::ConnectInfo info = connectInfo(this);
     communicator->beginBulkSend(category->zarnFileToBulkDumpDataList(*zarn, send.area), title,
-                                replaceChecker, compare, QStringLiteral(":/lcd/loading.lcd"), info);
+                                replaceChecker, compare, QStringLiteral(":/lcd/loading.lcd"),
+                                transferAsker());
     Q_EMIT newCommandRegistered();
 }
 
@@ -556,10 +541,9 @@ void KeyboardTreeView::clearDataArea(int area)
     created->load(category->emptyData(area));
     qCDebug(nuv::platform::developerLog) << category->keyName();
     comm::UserDataCompareInfo compare;
-    comm::KeyboardCommunicator::ConnectInfo info = connectInfo(this);
     communicator->beginBulkSend(category->zarnFileToBulkDumpDataList(*zarn, area), title,
                                 clearChecker(), compare, QStringLiteral(":/lcd/deleting.lcd"),
-                                info);
+                                transferAsker());
     Q_EMIT newCommandRegistered();
 }
 
@@ -618,12 +602,20 @@ bool KeyboardTreeView::isDroppableFileName(QString name)
 
 // Command ends.
 
-void KeyboardTreeView::onStartBulkSend(QVariant value)
+comm::TransferAsker KeyboardTreeView::transferAsker()
+{
+    return steeredAsker(
+            m_transfers.ticket(), [this](const QVariant &value) { onStartBulkSend(value); },
+            [this](int done, int total) { Q_EMIT commandProgress(done, total); },
+            [this](const QVariant &value) { onFinishBulkSend(value); });
+}
+
+void KeyboardTreeView::onStartBulkSend(const QVariant &value)
 {
     Q_EMIT commandStarted(QVariant(value.value<comm::BulkSendCommandInfo>().title));
 }
 
-void KeyboardTreeView::onFinishBulkSend(QVariant value)
+void KeyboardTreeView::onFinishBulkSend(const QVariant &value)
 {
     Q_EMIT commandFinished(value);
     handleFinish(value);

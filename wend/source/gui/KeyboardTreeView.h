@@ -124,9 +124,6 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private Q_SLOTS:
-    void emitCommandProgress(int a, int b) { Q_EMIT commandProgress(a, b); }
-    void onStartBulkSend(QVariant value);
-    void onFinishBulkSend(QVariant value);
     void onStartAreaClear(QVariant value) { onStartBulkSend(value); }
     void onFinishAreaClear(QVariant value);
     void onFinishAreaDataLoad(QVariant value);
@@ -134,6 +131,10 @@ private Q_SLOTS:
     void areaDataLoadTimerSlot();
 
 private:
+    // Every send and clear of the list answers the same way.
+    comm::TransferAsker transferAsker();
+    void onStartBulkSend(const QVariant &value);
+    void onFinishBulkSend(const QVariant &value);
     void handleFinish(const QVariant &value);
     void handleMemoryResult(comm::CommandErrorCode::T error, int used, int total,
                             sysex::PS::Category category);
@@ -155,6 +156,9 @@ private:
     etc::Owner m_fileRead;
     std::unique_ptr<QThreadPool> m_fileReadPool;
     int m_fileReads = 0;
+    // Of the sends and clears: they outlive a reload, as their batch's end must be told
+    // to the keyboard; only the list's end drops what they still have to say.
+    etc::Owner m_transfers;
 };
 
 } // namespace nuv::lodge::gui

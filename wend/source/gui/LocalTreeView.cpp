@@ -428,30 +428,23 @@ void LocalTreeView::beginReceive(const DataCategory *category, int area,
         block.number = quint32(areas.at(i));
         blocks.append(block);
     }
-    comm::KeyboardCommunicator::ConnectInfo info = commandConnection(
-            SLOT(emitCommandTitle(QVariant)), SLOT(onFinishBulkReceive(QVariant)),
-            SLOT(emitCommandProgress(int, int)));
-    communicator->beginBulkReceive(blocks, title, compareInfo, info);
+    communicator->beginBulkReceive(
+            blocks, title, compareInfo,
+            transferAsker([this](const QVariant &value) { Q_EMIT commandStarted(value); },
+                          [this](const QVariant &result) { onFinishBulkReceive(result); }));
     Q_EMIT newCommandRegistered();
 }
 
-comm::KeyboardCommunicator::ConnectInfo LocalTreeView::commandConnection(const char *started,
-                                                                       const char *finished,
-                                                                       const char *progress) const
+comm::TransferAsker LocalTreeView::transferAsker(std::function<void(QVariant)> started,
+                                                 std::function<void(QVariant)> finished)
 {
-    comm::KeyboardCommunicator::ConnectInfo info;
-    info.receiver = this;
-    info.startedSlot = started;
-    info.finishedSlot = finished;
-    info.progressSlot = progress;
-    info.canceller = canceler.sender;
-    info.cancelSignal = canceler.signal();
-    info.suspender = suspender.sender;
-    info.suspendSignal = suspender.signal();
-    return info;
+    return steeredAsker(
+            m_transfers.ticket(), std::move(started),
+            [this](int done, int total) { Q_EMIT commandProgress(done, total); },
+            std::move(finished));
 }
 
-void LocalTreeView::onFinishBulkReceive(QVariant result)
+void LocalTreeView::onFinishBulkReceive(const QVariant &result)
 {
     Q_EMIT commandFinished(result);
     const auto r = result.value<comm::BulkReceiveCommandResult>();

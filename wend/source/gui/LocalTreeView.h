@@ -143,19 +143,17 @@ protected:
                     ListingFilter filter = {}, std::function<void()> filled = {});
     // The files of `category`, with its icons.
     void listCategory(const data::DataCategory *category, std::function<void()> filled = {});
-    // A keyboard command's reports to this list's slots, steered by the host's cancel and
-    // suspend.
-    comm::KeyboardCommunicator::ConnectInfo commandConnection(const char *started,
-                                                              const char *finished,
-                                                              const char *progress) const;
+    // A long transfer asked by this list: its progress goes out as the list's, its start
+    // and end to `started` and `finished` while the list lasts; steered by the host's
+    // cancel and suspend.
+    comm::TransferAsker transferAsker(std::function<void(QVariant)> started,
+                                                            std::function<void(QVariant)> finished);
 
 private Q_SLOTS:
-    void emitCommandTitle(QVariant v) { Q_EMIT commandStarted(v); }
-    void emitCommandProgress(int a, int b) { Q_EMIT commandProgress(a, b); }
-    void onFinishBulkReceive(QVariant result);
     void emitSelectedFileName(QItemSelection, QItemSelection);
 
 private:
+    void onFinishBulkReceive(const QVariant &result);
     void beginReceive(const data::DataCategory *category, int area,
                       comm::UserDataCompareInfo &compareInfo, const QString &title);
     void showListingWait(bool waiting);
@@ -166,6 +164,9 @@ private:
     LocalTreeViewDelegate *m_delegate;
     // Of the last listing asked: a new one ends it.
     etc::Owner m_listing;
+    // Of the receives and conversions: a received area is the user's data, which a
+    // reload does not drop; only the list's end does.
+    etc::Owner m_transfers;
     std::unique_ptr<QThreadPool> m_listingPool;
     bool m_listingAsked = false;
     // Of the folder's looks and writes: none ends another.

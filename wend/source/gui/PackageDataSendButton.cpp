@@ -137,13 +137,18 @@ void PackageDataSendButton::sendRead(const QString &path, Read &read)
 {
     const QString fileName = QFileInfo(path).fileName();
     PackageSender sender(communicator, this);
-    sender.setSignalReceiver(this, SLOT(onCommandStart(QVariant)),
-                             SLOT(onCommandFinish(QVariant)), SIGNAL(commandProgress(int, int)),
-                             SIGNAL(newCommandRegistered()));
-    sender.canceller = canceller;
-    sender.cancelSignal = cancelSignal;
-    sender.suspender = suspender;
-    sender.suspendSignal = suspendSignal;
+    comm::TransferAsker asker;
+    asker.ticket = m_transfers.ticket();
+    asker.started = [this](const QVariant &info) { onCommandStart(info); };
+    asker.progress = [this](int done, int total) { Q_EMIT commandProgress(done, total); };
+    asker.finished = [this](const QVariant &result) { onCommandFinish(result); };
+    asker.canceller = canceller;
+    asker.cancelSignal = cancelSignal;
+    asker.suspender = suspender;
+    asker.suspendSignal = suspendSignal;
+    sender.setAsker(std::move(asker));
+    connect(&sender, &PackageSender::newCommandRegistered, this,
+            &PackageDataSendButton::newCommandRegistered);
     sender.skipCheck = true;
 
     int result = read.result;
@@ -189,12 +194,12 @@ void PackageDataSendButton::sendRead(const QString &path, Read &read)
                                QFileInfo(name).fileName());
 }
 
-void PackageDataSendButton::onCommandStart(QVariant info)
+void PackageDataSendButton::onCommandStart(const QVariant &info)
 {
     Q_EMIT commandStarted(QVariant(info.value<comm::BulkSendCommandInfo>().title));
 }
 
-void PackageDataSendButton::onCommandFinish(QVariant result)
+void PackageDataSendButton::onCommandFinish(const QVariant &result)
 {
     if (!m_errorShown) {
         comm::BulkSendCommandResult record;

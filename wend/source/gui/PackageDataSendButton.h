@@ -63,8 +63,6 @@ public Q_SLOTS:
     void beginSend(QString path);
     void beginSend();
     void fileSelected(QStringList paths);
-    void onCommandStart(QVariant info);
-    void onCommandFinish(QVariant result);
 
 public:
     struct Read;
@@ -74,6 +72,8 @@ private:
     void send(const QString &path);
     void sendRead(const QString &path, Read &read);
     void setReading(bool reading);
+    void onCommandStart(const QVariant &info);
+    void onCommandFinish(const QVariant &result);
 
 private:
     QString m_packageFilePath;
@@ -83,6 +83,8 @@ private:
     etc::Owner m_chosen;
     // The reads for sends: ended with the button.
     etc::Owner m_sending;
+    // The sends queued: their answers are dropped with the button.
+    etc::Owner m_transfers;
     std::unique_ptr<QThreadPool> m_pool;
 };
 

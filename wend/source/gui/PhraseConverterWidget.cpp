@@ -104,17 +104,16 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
             return;
 
         comm::KeyboardCommunicator *communicator = comm::KeyboardCommunicator::instance();
-        comm::KeyboardCommunicator::ConnectInfo info
-                = commandConnection(SLOT(onStartPhraseConvert(QVariant)),
-                                    SLOT(onFinishPhraseConvert(QVariant)),
-                                    SLOT(onProgressPhraseConvert(int,int)));
+        const comm::TransferAsker asker
+                = transferAsker([this](const QVariant &v) { onStartPhraseConvert(v); },
+                                [this](const QVariant &v) { onFinishPhraseConvert(v); });
 
         const QDir folder = dataDirecotry();
         const QString extension = data::phraseDataCategory()->extension();
         for (const QString &midiPath : qAsConst(midiPaths)) {
             const QString output = folder.absoluteFilePath(
                     etc::AvailableFileName::fitToNameLimit(QFileInfo(midiPath).baseName(), extension));
-            communicator->registerPhraseConvertCommand(midiPath, output, parameter, info);
+            communicator->registerPhraseConvertCommand(midiPath, output, parameter, asker);
             Q_EMIT newCommandRegistered();
         }
     });
@@ -123,11 +122,6 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
 void PhraseFileTreeView::onStartPhraseConvert(QVariant v)
 {
     Q_EMIT commandStarted(QStringLiteral("Converting ") + QFileInfo(v.toString()).fileName());
-}
-
-void PhraseFileTreeView::onProgressPhraseConvert(int done, int total)
-{
-    Q_EMIT commandProgress(done, total);
 }
 
 void PhraseFileTreeView::onFinishPhraseConvert(QVariant v)

@@ -64,7 +64,6 @@ public Q_SLOTS:
 private Q_SLOTS:
     void onStartPhraseConvert(QVariant v);
     void onFinishPhraseConvert(QVariant v);
-    void onProgressPhraseConvert(int done, int total);
 
 private:
     void list(std::function<void()> filled);

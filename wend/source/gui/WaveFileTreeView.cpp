@@ -142,11 +142,8 @@ void AbstractWaveFileTreeView::executeWaveDataCopy(const QString &path, const Ca
         return;
     whenCardFileTaken(path, [this, path, name = info.displayName, suffix,
                              startInfo](unsigned long long limit) {
-        communicator->beginFileCopy(path, name, suffix, dataDirecotry(), limit, startInfo, this,
-                                    SIGNAL(commandStarted(QVariant)),
-                                    SLOT(onFinishFileCopyCommand(QVariant)),
-                                    SIGNAL(commandProgress(int, int)), canceler.sender,
-                                    canceler.signal(), suspender.sender, suspender.signal());
+        communicator->beginFileCopy(path, name, suffix, dataDirecotry(), limit, startInfo,
+                                    fileCommandAsker());
         Q_EMIT newCommandRegistered();
     });
 }
@@ -159,28 +156,26 @@ void AbstractWaveFileTreeView::executeRecordedAudioExport(const QString &path,
         return;
     whenCardFileTaken(path, [this, path, name = info.displayName,
                              startInfo](unsigned long long limit) {
-        communicator->beginRecordedAudioExport(
-                path, name, dataDirecotry(), limit, startInfo, this,
-                SIGNAL(commandStarted(QVariant)), SLOT(onFinishFileAudioExportCommand(QVariant)),
-                SIGNAL(commandProgress(int, int)), canceler.sender, canceler.signal(),
-                suspender.sender, suspender.signal());
+        communicator->beginRecordedAudioExport(path, name, dataDirecotry(), limit, startInfo,
+                                               fileCommandAsker());
         Q_EMIT newCommandRegistered();
     });
 }
 
-void AbstractWaveFileTreeView::onFinishFileAudioExportCommand(QVariant result)
+comm::TransferAsker AbstractWaveFileTreeView::fileCommandAsker()
 {
-    // A failed command has removed its own output already. This slot runs later, when a
+    return transferAsker([this](const QVariant &info) { Q_EMIT commandStarted(info); },
+                         [this](const QVariant &result) { onFinishFileCommand(result); });
+}
+
+void AbstractWaveFileTreeView::onFinishFileCommand(const QVariant &result)
+{
+    // A failed command has removed its own output already. This runs later, when a
     // command queued after it may have taken the freed name: nothing is removed by name.
     const auto r = result.value<comm::FileCopyCommandResult>();
     Q_EMIT notifyError(r.errorCode, QString());
     Q_EMIT commandFinished(result);
     Q_EMIT allReloadRequired();
-}
-
-void AbstractWaveFileTreeView::onFinishFileCopyCommand(QVariant result)
-{
-    onFinishFileAudioExportCommand(result);
 }
 
 // WAVE list.

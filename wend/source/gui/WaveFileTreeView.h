@@ -43,10 +43,10 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void reload() override;
-    void onFinishFileAudioExportCommand(QVariant result);
-    void onFinishFileCopyCommand(QVariant result);
 
 private:
+    comm::TransferAsker fileCommandAsker();
+    void onFinishFileCommand(const QVariant &result);
     // Runs `begin` with the byte limit of the card file at `path`, read on the worker once
     // the data folder is there; a refused file is reported and the lists read again.
     void whenCardFileTaken(const QString &path, std::function<void(unsigned long long)> begin);

@@ -1,3 +1,4 @@
+#include "BulkDumpCommand.h"
 #include "BulkDumpMessage.h"
 #include "BulkReceiveCommand.h"
 #include "BulkSendCommand.h"
@@ -14,16 +15,19 @@
 #include "ManualReplyClock.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <atomic>
 #include "TestMain.h"
+#include "TransferAskers.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -153,6 +157,8 @@ public Q_SLOTS:
     void progressSlot(int done, int) { lastProgress = done; }
 
 public:
+    TransferAsker asker(bool all = true) { return test::askerOf(*this, owner, all); }
+    lodge::etc::Owner owner;
     QVariantList started;
     QVariantList finished;
     int lastProgress = -1;
@@ -241,6 +247,9 @@ private Q_SLOTS:
     void facadeSignalsAndBatchEnd();
     void facadeBlockingQueries();
     void quitDropsTransfersBehindAFailingOne();
+    void goneAskerGetsNothingAndLeavesNoHeavyWork_data();
+    void goneAskerGetsNothingAndLeavesNoHeavyWork();
+    void batchShowsNoGapBetweenMembers();
 
 private:
     QVariant run(const QSharedPointer<AbstractCommand> &command, int timeout = 10000)
@@ -859,14 +868,7 @@ void TestBulkDump::facadeSignalsAndBatchEnd()
     m_areas.removeArea(PS::PATCH, PS::User, 2);
     m_areas.removeArea(PS::PHRASEDIR, PS::User, 5);
     DumpReceiver receiver;
-    KeyboardCommunicator::ConnectInfo info {&receiver,
-                                            SLOT(startedSlot(QVariant)),
-                                            SLOT(finishedSlot(QVariant)),
-                                            SLOT(progressSlot(int, int)),
-                                            nullptr,
-                                            nullptr,
-                                            nullptr,
-                                            nullptr};
+    const TransferAsker info = receiver.asker();
     UserDataCompareInfo compare;
     QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
     lodge::etc::AlwaysYesChecker yes(nullptr);
@@ -957,16 +959,13 @@ void TestBulkDump::quitDropsTransfersBehindAFailingOne()
         QSemaphore gone;
         QObject context;
         DumpReceiver failing;
-        KeyboardCommunicator::ConnectInfo failingInfo {&failing, nullptr,
-                                                       SLOT(finishedSlot(QVariant))};
-        KeyboardCommunicator::ConnectInfo none;
         m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 2, pattern(30, 2)},
                                       QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
-                                      failingInfo);
+                                      failing.asker(false));
         for (unsigned number = 3; number <= 5; ++number) {
             BulkSendCommand *queued = m_communicator->createBulkSendCommand(
                     {{PS::PATCH, PS::User, number, pattern(30, int(number))}},
-                    QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd", none);
+                    QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd");
             connect(
                     queued, &QObject::destroyed, &context, [&gone] { gone.release(); },
                     Qt::DirectConnection);
@@ -984,6 +983,97 @@ void TestBulkDump::quitDropsTransfersBehindAFailingOne()
                  int(CommandErrorCode::CommunicationError));
         QVERIFY(m_communicator->commandQueue().isEmpty(CommandQueue::Heavy));
     }
+}
+
+void TestBulkDump::goneAskerGetsNothingAndLeavesNoHeavyWork_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::newRow("ended while queued") << false;
+    QTest::newRow("ended after its start") << true;
+}
+
+// The asker's end drops what its transfer still has to say, and the transfer is not
+// counted on: the next asker's end sees its own transfer alone and ends the batch.
+void TestBulkDump::goneAskerGetsNothingAndLeavesNoHeavyWork()
+{
+    QFETCH(bool, started);
+    m_areas.removeArea(PS::PATCH, PS::User, 2);
+    m_areas.removeArea(PS::PATCH, PS::User, 3);
+    lodge::etc::AlwaysYesChecker yes(nullptr);
+    UserDataCompareInfo compare;
+    DumpReceiver gone;
+    TransferAsker goneAsker = gone.asker();
+    int progressAtEnd = -1;
+    // Gone as it handles its start, as a list closed then: what follows was on its way.
+    goneAsker.started = [&](const QVariant &v) {
+        gone.startedSlot(v);
+        progressAtEnd = gone.lastProgress;
+        gone.owner.end();
+    };
+    m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 2, pattern(4000, 2)},
+                                  QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
+                                  goneAsker);
+    if (started)
+        QTRY_COMPARE(gone.started.size(), 1);
+    else
+        gone.owner.end();
+
+    DumpReceiver live;
+    bool batchEnded = false;
+    TransferAsker asker = live.asker();
+    asker.finished = [&](const QVariant &v) {
+        live.finishedSlot(v);
+        batchEnded = m_communicator->registerMultipleBulkSendEndCommand(PS::PATCH, 3);
+    };
+    m_communicator->beginBulkSend(BulkDumpData {PS::PATCH, PS::User, 3, pattern(30, 3)},
+                                  QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd",
+                                  asker);
+    QTRY_COMPARE(live.finished.size(), 1);
+    QCOMPARE(int(live.finished.first().value<BulkSendCommandResult>().errorCode), 0);
+    QVERIFY(batchEnded);
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
+    // The first transfer ran whole, for nobody.
+    QVERIFY(log().contains(QStringLiteral("ESS 2:1:2")));
+    QCOMPARE(gone.started.size(), started ? 1 : 0);
+    QVERIFY(gone.finished.isEmpty());
+    QCOMPARE(gone.lastProgress, progressAtEnd);
+}
+
+// A member's end handled once the next member has been taken, even once it has ended:
+// the batch is not over until the last member's end.
+void TestBulkDump::batchShowsNoGapBetweenMembers()
+{
+    m_areas.removeArea(PS::PATCH, PS::User, 2);
+    m_areas.removeArea(PS::PATCH, PS::User, 3);
+    lodge::etc::AlwaysYesChecker yes(nullptr);
+    UserDataCompareInfo compare;
+    DumpReceiver list;
+    QList<bool> batchEnds;
+    bool nextGone = false;
+    CommandQueue &queue = m_communicator->commandQueue();
+    TransferAsker asker = list.asker();
+    asker.finished = [&](const QVariant &v) {
+        list.finishedSlot(v);
+        if (batchEnds.isEmpty()) {
+            // Held on this thread until the worker has taken the next member and ended it.
+            QDeadlineTimer deadline(10000);
+            while (!(nextGone = queue.isEmpty(CommandQueue::Heavy)
+                             && !BulkDumpCommand::existRunningBulkDumpCommand())
+                   && !deadline.hasExpired())
+                QThread::msleep(1);
+        }
+        batchEnds.append(m_communicator->registerMultipleBulkSendEndCommand(PS::PATCH, 2));
+    };
+    for (unsigned number : {2u, 3u})
+        m_communicator->beginBulkSend(
+                BulkDumpData {PS::PATCH, PS::User, number, pattern(30, int(number))},
+                QStringLiteral("Sending"), &yes, compare, ":/lcd/loading.lcd", asker);
+    QTRY_COMPARE(list.finished.size(), 2);
+    QVERIFY(nextGone);
+    for (const QVariant &end : qAsConst(list.finished))
+        QCOMPARE(int(end.value<BulkSendCommandResult>().errorCode), 0);
+    QCOMPARE(batchEnds, (QList<bool> {false, true}));
+    QTRY_COMPARE(m_keyboard.receivedCount(EBS), 1);
 }
 
 BRIMLET_TEST_GUILESS_MAIN(TestBulkDump)

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "TestMain.h"
+#include "TransferAskers.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -156,6 +157,20 @@ public Q_SLOTS:
     void progressSlot(int done, int total) { progress.append({done, total}); }
 
 public:
+    // Only the finished answer when `all` is false; steered by `steer` when given.
+    TransferAsker asker(bool all = true, const QObject *steer = nullptr)
+    {
+        TransferAsker asker = test::askerOf(*this, owner, all);
+        if (steer) {
+            asker.canceller = steer;
+            asker.cancelSignal = SIGNAL(cancelRequested());
+            asker.suspender = steer;
+            asker.suspendSignal = SIGNAL(suspendChangeRequested(bool));
+        }
+        return asker;
+    }
+
+    lodge::etc::Owner owner;
     QStringList started;
     QList<FileCopyCommandResult> finished;
     QList<QPair<int, int>> progress;
@@ -762,17 +777,12 @@ void TestFileCopyCommands::facadeWiring()
     CopyReceiver copy, toCard, exported;
     Steer steer;
     QSignalSpy heavy(m_communicator, SIGNAL(newHeavyCommandRegistered()));
-    m_communicator->beginFileCopy(wav, "copied", ".wav", QDir(pc()), ~0ULL, "Copy", &copy,
-                                  SLOT(startedSlot(QVariant)), SLOT(finishedSlot(QVariant)),
-                                  SLOT(progressSlot(int, int)), nullptr, nullptr, nullptr, nullptr);
-    m_communicator->beginWaveFileCopyToSd(wav, QDir(musicDat()), -1, ~0ULL, "Importing", &toCard,
-                                          SLOT(startedSlot(QVariant)), SLOT(finishedSlot(QVariant)),
-                                          SLOT(progressSlot(int, int)), &steer, SIGNAL(cancelRequested()),
-                                          &steer, SIGNAL(suspendChangeRequested(bool)));
-    m_communicator->beginRecordedAudioExport(wav, "Take", QDir(pc()), ~0ULL, "Exporting", &exported,
-                                             SLOT(startedSlot(QVariant)), SLOT(finishedSlot(QVariant)),
-                                             SLOT(progressSlot(int, int)), nullptr, nullptr, nullptr,
-                                             nullptr);
+    m_communicator->beginFileCopy(wav, "copied", ".wav", QDir(pc()), ~0ULL, "Copy",
+                                  copy.asker());
+    m_communicator->beginWaveFileCopyToSd(wav, QDir(musicDat()), -1, ~0ULL, "Importing",
+                                          toCard.asker(true, &steer));
+    m_communicator->beginRecordedAudioExport(wav, "Take", QDir(pc()), ~0ULL, "Exporting",
+                                             exported.asker());
     QCOMPARE(heavy.size(), 3);
     QVERIFY(!m_communicator->commandQueue().isEmpty(CommandQueue::Heavy));
     gate->release.release();
@@ -802,9 +812,8 @@ void TestFileCopyCommands::facadeSuspendAndBatchCancel()
     const QString wav = source("in.wav", test::wavFile(QByteArray(400, '\1'), 2, 44100));
     CopyReceiver paused, failing, behind;
     Steer steer;
-    m_communicator->beginFileCopy(wav, "paused", ".wav", QDir(pc()), ~0ULL, "", &paused,
-                                  nullptr, SLOT(finishedSlot(QVariant)), nullptr, nullptr, nullptr,
-                                  &steer, SIGNAL(suspendChangeRequested(bool)));
+    m_communicator->beginFileCopy(wav, "paused", ".wav", QDir(pc()), ~0ULL, "",
+                                  paused.asker(false, &steer));
     Q_EMIT steer.suspendChangeRequested(true);
     gate->release.release();
     QTest::qWait(400);
@@ -818,12 +827,10 @@ void TestFileCopyCommands::facadeSuspendAndBatchCancel()
     auto gate2 = QSharedPointer<CopyGate>::create();
     m_communicator->commandQueue().append(gate2, CommandQueue::Heavy);
     QVERIFY(gate2->entered.tryAcquire(1, 5000));
-    m_communicator->beginWaveFileCopyToSd(pc("missing.wav"), QDir(musicDat()), -1, ~0ULL, "", &failing,
-                                          nullptr, SLOT(finishedSlot(QVariant)), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr);
-    m_communicator->beginWaveFileCopyToSd(wav, QDir(musicDat()), -1, ~0ULL, "", &behind, nullptr,
-                                          SLOT(finishedSlot(QVariant)), nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+    m_communicator->beginWaveFileCopyToSd(pc("missing.wav"), QDir(musicDat()), -1, ~0ULL, "",
+                                          failing.asker(false));
+    m_communicator->beginWaveFileCopyToSd(wav, QDir(musicDat()), -1, ~0ULL, "",
+                                          behind.asker(false));
     gate2->release.release();
     QTRY_COMPARE(behind.finished.size(), 1);
     QCOMPARE(failing.finished.first().errorCode, CommandErrorCode::FileReadError);

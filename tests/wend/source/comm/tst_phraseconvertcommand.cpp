@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include "TestMain.h"
+#include "TransferAskers.h"
 
 using namespace nuv;
 using namespace nuv::lodge::comm;
@@ -44,6 +45,8 @@ public Q_SLOTS:
     }
 
 public:
+    TransferAsker asker(bool all = true) { return test::askerOf(*this, owner, all); }
+    lodge::etc::Owner owner;
     QStringList started;
     QList<PhraseConvertCommandResult> finished;
     QList<int> progress;
@@ -108,15 +111,10 @@ private:
     void drop(ConvertReceiver &receiver, const QStringList &midiNames,
               const PhraseConverterParameter &parameter = PhraseConverterParameter())
     {
-        KeyboardCommunicator::ConnectInfo info;
-        info.receiver = &receiver;
-        info.startedSlot = SLOT(startedSlot(QVariant));
-        info.finishedSlot = SLOT(finishedSlot(QVariant));
-        info.progressSlot = SLOT(progressSlot(int, int));
         for (const QString &name : midiNames)
             m_communicator->registerPhraseConvertCommand(
                     midi(name), phrase(QFileInfo(name).completeBaseName() + ".ZPH"), parameter,
-                    info);
+                    receiver.asker());
     }
 
     KeyboardCommunicator *m_communicator = nullptr;
@@ -204,11 +202,9 @@ void TestPhraseConvertCommand::failedSaveLeavesNoFile()
     ConvertReceiver receiver;
 
     // A folder that cannot take the file.
-    KeyboardCommunicator::ConnectInfo info;
-    info.receiver = &receiver;
-    info.finishedSlot = SLOT(finishedSlot(QVariant));
     m_communicator->registerPhraseConvertCommand(midi("song.mid"),
-                                                 m_dir->filePath("gone/song.ZPH"), {}, info);
+                                                 m_dir->filePath("gone/song.ZPH"), {},
+                                                 receiver.asker(false));
     QTRY_COMPARE(receiver.finished.size(), 1);
     QCOMPARE(receiver.finished.first(),
              (PhraseConvertCommandResult {CommandErrorCode::FileWriteError, "song.ZPH"}));

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void failureCancelsTheRestOfTheBatch();
     void lateHandlersEndTheBatchOnce_data();
     void lateHandlersEndTheBatchOnce();
+    void closedListLeavesNoBatchBehind();
     void replaceQuestionKeepsTheSessionAlive();
     void clearsSelectedRowsInOrder();
     void dragsCarryFilledAreasOnly();
@@ -520,6 +521,38 @@ void TestKeyboardTreeView::lateHandlersEndTheBatchOnce()
     QVERIFY(test::waitForSignal(finished, 10000, 3));
     settle(view);
     QCOMPARE(count(sysex::EBS), endMessages);
+}
+
+// A list closed while its sends run hears nothing of them, and leaves nothing counted:
+// the next list's send is a batch of its own, ended by its own end.
+void TestKeyboardTreeView::closedListLeavesNoBatchBehind()
+{
+    const QStringList paths {path("c1.ZPH"), path("c2.ZPH"), path("c3.ZPH")};
+    for (int i = 0; i < paths.size(); ++i)
+        QVERIFY(fixtures::writeFile(paths[i], fixtures::phraseImage(3000, char('1' + i))));
+    auto *closed = new KeyboardTreeView;
+    showPhrases(*closed);
+    QSignalSpy started(closed, SIGNAL(commandStarted(QVariant)));
+    QScopedPointer<data::MimeData> mime(files(paths.mid(0, 2)));
+    closed->dropEventProc(closed->itemModel()->index(3, 1), mime.data());
+    QVERIFY(test::waitForSignal(started, 10000));
+    delete closed;
+    QSharedPointer<QueueMarker> marker(new QueueMarker);
+    m_communicator->commandQueue().append(marker, comm::CommandQueue::Heavy);
+    QTRY_VERIFY_WITH_TIMEOUT(marker->runState() == comm::AbstractCommand::RunState::Done, 30000);
+    QVERIFY(m_areas.hasArea(PS::PHRASEDIR, PS::User, 4));
+    QCOMPARE(count(sysex::EBS), 0);
+
+    KeyboardTreeView view;
+    showPhrases(view);
+    QSignalSpy finished(&view, SIGNAL(commandFinished(QVariant)));
+    QScopedPointer<data::MimeData> next(files(paths.mid(2)));
+    view.dropEventProc(view.itemModel()->index(7, 1), next.data());
+    QVERIFY(test::waitForSignal(finished, 10000));
+    QCOMPARE(finished.first().first().value<comm::BulkSendCommandResult>().errorCode,
+             CommandErrorCode::NoError);
+    settle(view);
+    QCOMPARE(count(sysex::EBS), 1);
 }
 
 void TestKeyboardTreeView::replaceQuestionKeepsTheSessionAlive()
