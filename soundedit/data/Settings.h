@@ -58,6 +58,14 @@ public:
     // counts from that folder, never from the current directory), as an absolute path.
     static QString outputFolder();
 
+    QHash<QString, QVariant> m_values;
+    QString m_iniPath;
+    QString m_userIniPath;
+    const bool m_enabled;
+
+    static Settings *s_current;
+
+private:
     // What the two files hold, key by key.
     struct Stored
     {
@@ -68,14 +76,7 @@ public:
     // The loaded keys from `stored`, their defaults where it lacks them.
     void take(const Stored &stored);
 
-    QHash<QString, QVariant> m_values;
-    QString m_iniPath;
-    QString m_userIniPath;
-    const bool m_enabled;
-
-    static Settings *s_current;
-
-private:
+    // Saves asked so far: a read that one came after is out of date.
     quint64 m_saves = 0;
 };
 
