@@ -157,9 +157,35 @@ QString Settings::generatePsDataKey(nuv::lodge::sysex::PS::Category category, Ps
     return key;
 }
 
-void Settings::loadValue(QSettings &store, const QString &key, const QVariant &fallbackValue)
+Settings::Stored Settings::read(const QString &sharedPath, const QString &userPath)
 {
-    m_values[key] = store.contains(key) ? store.value(key) : fallbackValue;
+    const auto all = [](const QString &path) {
+        QHash<QString, QVariant> values;
+        const QSettings store(path, QSettings::IniFormat);
+        for (const QString &key : store.allKeys())
+            values.insert(key, store.value(key));
+        return values;
+    };
+    return {all(sharedPath), all(userPath)};
+}
+
+void Settings::take(const Stored &stored)
+{
+    const auto take = [this](const QHash<QString, QVariant> &from, const QString &key,
+                             const QVariant &fallbackValue) {
+        const auto found = from.constFind(key);
+        m_values[key] = found != from.cend() ? found.value() : fallbackValue;
+    };
+    for (const GlobalKey &global : globalKeys) {
+        if (global.loaded)
+            take(stored.user, QLatin1String(global.key), globalDefault(QLatin1String(global.key)));
+    }
+    for (const CategoryInfo &info : PsUtility::categoryList()) {
+        for (PsDataType::E kind : sharedKinds)
+            take(stored.shared, generatePsDataKey(info.category, kind), kindDefault(info, kind));
+        for (PsDataType::E kind : userKinds)
+            take(stored.user, generatePsDataKey(info.category, kind), kindDefault(info, kind));
+    }
 }
 
 void Settings::load()
@@ -168,24 +194,36 @@ void Settings::load()
         return;
     // A save still on the writer would be read back as the values before it.
     lodge::etc::Settings::get()->finishWrites();
-    QSettings shared(m_iniPath, QSettings::IniFormat);
-    QSettings user(m_userIniPath, QSettings::IniFormat);
-    for (const GlobalKey &global : globalKeys) {
-        if (global.loaded)
-            loadValue(user, QLatin1String(global.key), globalDefault(QLatin1String(global.key)));
+    take(read(m_iniPath, m_userIniPath));
+}
+
+void Settings::loadLater(const lodge::etc::Owner::Ticket &ticket, std::function<void()> apply)
+{
+    if (!m_enabled) {
+        ticket.deliver(std::move(apply))();
+        return;
     }
-    for (const CategoryInfo &info : PsUtility::categoryList()) {
-        for (PsDataType::E kind : sharedKinds)
-            loadValue(shared, generatePsDataKey(info.category, kind), kindDefault(info, kind));
-        for (PsDataType::E kind : userKinds)
-            loadValue(user, generatePsDataKey(info.category, kind), kindDefault(info, kind));
-    }
+    const quint64 saves = m_saves;
+    lodge::etc::Settings::get()->afterWrites([this, ticket, saves, apply = std::move(apply),
+                                              shared = m_iniPath, user = m_userIniPath]() mutable {
+        ticket.post([this, ticket, saves, apply = std::move(apply),
+                     stored = read(shared, user)]() mutable {
+            // Read before that save's writes: what memory holds is newer than the file was.
+            if (m_saves != saves) {
+                loadLater(ticket, std::move(apply));
+                return;
+            }
+            take(stored);
+            apply();
+        });
+    });
 }
 
 void Settings::save()
 {
     if (!m_enabled)
         return;
+    ++m_saves;
     // The values as they are now, written on the common settings' writer: a window that
     // closes never waits on the disk, and the quit waits for them.
     QList<QPair<QString, QVariant>> shared;

@@ -7,6 +7,8 @@
 #include "Settings.h"
 #include "ui_PreferenceDialog.h"
 
+#include <QPushButton>
+
 namespace nuv::velk::gui {
 
 using nuv::lodge::midi::DeviceHandler;
@@ -63,7 +65,28 @@ void PreferenceDialog::loadFromSettings()
 {
     if (!Settings::s_current)
         return;
-    Settings::s_current->load();
+    m_loading.end();
+    setWaiting(true);
+    Settings::s_current->loadLater(m_loading.ticket(), [this] {
+        showSettings();
+        setWaiting(false);
+    });
+}
+
+void PreferenceDialog::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    ui->groupBox->setEnabled(!waiting);
+    if (QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok))
+        ok->setEnabled(!waiting);
+    if (waiting)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void PreferenceDialog::showSettings()
+{
     const auto &values = Settings::s_current->m_values;
     selectByText(ui->midiInDevice, values.value("MidiInDevice").toString());
     selectByText(ui->midiOutDevice, values.value("MidiOutDevice").toString());

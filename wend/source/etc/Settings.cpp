@@ -141,11 +141,7 @@ void Settings::write(const QList<QPair<QString, QVariant>> &values)
 
 void Settings::writeFile(const QString &path, const QList<QPair<QString, QVariant>> &values)
 {
-    if (!m_writer) {
-        m_writer = std::make_unique<QThreadPool>();
-        m_writer->setMaxThreadCount(1);
-    }
-    m_writer->start([path, values] {
+    writer().start([path, values] {
         // A file's QSettings objects may be used on different threads at once.
         QSettings store(path, QSettings::IniFormat);
         for (const auto &entry : values)
@@ -160,6 +156,20 @@ void Settings::savePlaces(const QList<DetachableTabSettings> &tabs)
     for (const DetachableTabSettings &tab : tabs)
         values += tab.record();
     write(values);
+}
+
+QThreadPool &Settings::writer()
+{
+    if (!m_writer) {
+        m_writer = std::make_unique<QThreadPool>();
+        m_writer->setMaxThreadCount(1);
+    }
+    return *m_writer;
+}
+
+void Settings::afterWrites(std::function<void()> work)
+{
+    writer().start(std::move(work));
 }
 
 void Settings::finishWrites()

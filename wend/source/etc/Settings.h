@@ -96,6 +96,9 @@ public:
     void writeFile(const QString &path, const QList<QPair<QString, QVariant>> &values);
     // Waits for the writes storeConnection(), savePlaces() and writeFile() have started.
     void finishWrites();
+    // Runs `work` on the writer, after the writes asked before it: a read there sees them,
+    // and the caller waits for none.
+    void afterWrites(std::function<void()> work);
     // How many times the GUI thread has written the settings file to disk.
     static int guiThreadSyncs();
     // Run before each write of the file to disk, on the writing thread: tests make the
@@ -127,6 +130,8 @@ private:
     void write(const QList<QPair<QString, QVariant>> &values);
 
     static Settings *m_self;
+    QThreadPool &writer();
+
     // One thread, so the connection's writes land in the order they were made.
     std::unique_ptr<QThreadPool> m_writer;
     // The last value given to the writer under each key.

@@ -150,6 +150,11 @@ public:
     {
         // Its own widgets, whose acceptance is the chooser's.
         setOption(QFileDialog::DontUseNativeDialog);
+        // Each folder the model is put on would be watched from this thread (a look at it
+        // and an inotify watch, each waiting on a silent share). Unwatched, a folder is
+        // listed anew each time the dialog comes back to it (listAnew()).
+        if (QFileSystemModel *model = this->model())
+            model->setOption(QFileSystemModel::DontWatchForChanges);
         // Qt's own answers to the name box look the typed name up on the disk, on this
         // thread: the name is the worker's to look at, and Open takes any name typed.
         if (QLineEdit *edit = nameEdit()) {
@@ -182,6 +187,15 @@ public:
         hide();
         m_chooser->checkChoice(path, true);
     }
+    // Put on `folder` and listing it as it is now, not as when it was last there: the
+    // model's empty root (the machine's drives) looks at no file, and leaves the folder
+    // it showed to be listed again.
+    void listAnew(const QString &folder)
+    {
+        if (QFileSystemModel *model = this->model())
+            model->setRootPath(QString());
+        setDirectory(folder);
+    }
     // As a new dialog: what the last use chose is no answer to this one.
     void forgetChoice()
     {
@@ -208,6 +222,10 @@ public:
 
 private:
     QLineEdit *nameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+    QFileSystemModel *model() const
+    {
+        return findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
+    }
     // The name box says what is chosen, typed or clicked: a selection it does not name
     // (one an earlier name left in the list) is not taken. Names only: the worker looks
     // at the file.
@@ -423,10 +441,8 @@ void FileChooser::openDialog(const QString &folder)
 {
     blockAsker(false);
     // A folder that answered once may be silent now: the dialog is put on it only by a
-    // worker's answer, unless it is there already (it looks at nothing then).
-    const bool there
-            = m_dialog && QDir(m_dialog->directory()).absolutePath() == QDir(folder).absolutePath();
-    const QString start = there ? folder : QDir::homePath();
+    // worker's answer, the home until then.
+    const QString start = QDir::homePath();
     if (!m_dialog) {
         putSharedFolderHome();
         m_dialog = new Dialog(m_asker, m_title, start, m_nameFilters.join(QStringLiteral(";;")),
@@ -448,7 +464,7 @@ void FileChooser::openDialog(const QString &folder)
         });
     } else {
         m_dialog->forgetChoice();
-        m_dialog->setDirectory(start);
+        m_dialog->listAnew(start);
     }
     m_openedOn = start;
     proposeName(start == folder);

@@ -1,4 +1,5 @@
 #include "../../../../wend/source/etc/Settings.h"
+#include "FileCalls.h"
 #include "KeyboardSimulator.h"
 
 #include "DeviceHandler.h"
@@ -90,9 +91,19 @@ class TestPreferenceDialog : public QObject
             m_received.messages[name] << message;
         });
     }
+    static QPushButton *button(PreferenceDialog &dialog, QDialogButtonBox::StandardButton which)
+    {
+        return dialog.findChild<QDialogButtonBox *>("buttonBox")->button(which);
+    }
     static void press(PreferenceDialog &dialog, QDialogButtonBox::StandardButton which)
     {
-        dialog.findChild<QDialogButtonBox *>("buttonBox")->button(which)->click();
+        button(dialog, which)->click();
+    }
+    // The settings read and shown, OK there to be pressed.
+    static bool shown(PreferenceDialog &dialog)
+    {
+        return QTest::qWaitFor([&] { return button(dialog, QDialogButtonBox::Ok)->isEnabled(); },
+                               30000);
     }
     // A message sent through the handler reaches this destination.
     void verifyOutput(const QString &name)
@@ -164,6 +175,7 @@ private Q_SLOTS:
         QFETCH(int, outRow);
         storeUser({ { "MidiInDevice", in }, { "MidiOutDevice", out } });
         PreferenceDialog dialog(nullptr);
+        QVERIFY(shown(dialog));
         auto *inBox = dialog.findChild<QComboBox *>("midiInDevice");
         auto *outBox = dialog.findChild<QComboBox *>("midiOutDevice");
         QCOMPARE(inBox->count(), 4);
@@ -193,6 +205,7 @@ private Q_SLOTS:
         storeUser({ { "MidiInDevice", "port a" }, { "MidiOutDevice", "out a" },
                     { "MidiThru", thru }, { "LogSentMidiMessages", logSent } });
         PreferenceDialog dialog(nullptr);
+        QVERIFY(shown(dialog));
         QCOMPARE(dialog.findChild<QCheckBox *>("midiThru")->isChecked(), thruShown);
         QCOMPARE(dialog.findChild<QCheckBox *>("logSentMidiMessage")->isChecked(), logShown);
         dialog.show();
@@ -221,6 +234,7 @@ private Q_SLOTS:
     {
         storeUser({ { "MidiInDevice", "Twin" }, { "MidiThru", "1" } });
         PreferenceDialog dialog(nullptr);
+        QVERIFY(shown(dialog));
         dialog.show();
         dialog.findChild<QComboBox *>("midiInDevice")->setCurrentIndex(0);
         dialog.findChild<QCheckBox *>("midiThru")->setChecked(false);
@@ -242,21 +256,64 @@ private Q_SLOTS:
         const auto quickDisk = qScopeGuard([] { nuv::lodge::etc::Settings::setSyncHook({}); });
         {
             PreferenceDialog dialog(nullptr);
+            QVERIFY(shown(dialog));
             dialog.show();
             dialog.findChild<QComboBox *>("midiInDevice")->setCurrentIndex(2);
             dialog.findChild<QCheckBox *>("midiThru")->setChecked(true);
             press(dialog, QDialogButtonBox::Ok);
         }
         PreferenceDialog again(nullptr);
+        QVERIFY(shown(again));
         QCOMPARE(again.findChild<QComboBox *>("midiInDevice")->currentIndex(), 2);
         QVERIFY(again.findChild<QCheckBox *>("midiThru")->isChecked());
         QCOMPARE(storedUser("MidiThru"), QString("1"));
+    }
+
+    // The settings' files are read off the GUI thread: on a disk gone silent the dialog
+    // waits, its choices and OK disabled under the wait cursor, and shows them once the
+    // disk answers. A save asked meanwhile is what it shows: the files are read again
+    // after its writes.
+    void readsOffTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("savedMeanwhile");
+        QTest::newRow("as stored") << false;
+        QTest::newRow("saved meanwhile") << true;
+    }
+    void readsOffTheGuiThread()
+    {
+        QFETCH(bool, savedMeanwhile);
+        storeUser({ { "MidiInDevice", "port a" }, { "MidiThru", "1" } });
+        nuv::test::fileCalls::Watched disk(m_dir.path());
+        disk.silence();
+        PreferenceDialog dialog(nullptr);
+        dialog.show();
+        QVERIFY2(disk.guiThreadCalls() == 0, qPrintable(disk.guiThreadLog()));
+        QTRY_VERIFY_WITH_TIMEOUT(disk.held() > 0, 30000);
+        auto *inBox = dialog.findChild<QComboBox *>("midiInDevice");
+        QVERIFY(dialog.isWaiting());
+        QVERIFY(!button(dialog, QDialogButtonBox::Ok)->isEnabled());
+        QVERIFY(!inBox->isEnabled());
+        QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
+        if (savedMeanwhile) {
+            Settings::s_current->m_values.insert("MidiInDevice", "Twin");
+            Settings::s_current->m_values.insert("MidiThru", "0");
+            Settings::s_current->save();
+        }
+        disk.answer();
+        QVERIFY(shown(dialog));
+        QVERIFY(inBox->isEnabled());
+        QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(inBox->currentIndex(), savedMeanwhile ? 2 : 1);
+        QCOMPARE(dialog.findChild<QCheckBox *>("midiThru")->isChecked(), !savedMeanwhile);
+        QVERIFY2(disk.guiThreadCalls() == 0, qPrintable(disk.guiThreadLog()));
+        press(dialog, QDialogButtonBox::Cancel);
     }
 
     void vanishedEndpointOpensNothing()
     {
         storeUser({ { "MidiInDevice", "Twin" }, { "MidiThru", "1" } });
         PreferenceDialog dialog(nullptr);
+        QVERIFY(shown(dialog));
         dialog.show();
         for (MidiEndpointRef ref : m_endpoints)
             service()->removeEndpoint(ref);

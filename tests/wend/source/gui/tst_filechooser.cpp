@@ -3,6 +3,7 @@
 #include "PortalStandIn.h"
 #include "SampleFile.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDBusArgument>
 #include <QFileDialog>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 #include "TestMain.h"
 
@@ -68,6 +68,19 @@ void typeAndAccept(QFileDialog *dialog, const QString &name)
     QVERIFY(edit);
     edit->setText(name);
     static_cast<QDialog *>(dialog)->accept();
+}
+
+// The names the dialog's list shows, as its model has them (no look at the disk).
+QStringList listed(QFileDialog *dialog)
+{
+    QStringList names;
+    auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    if (!view)
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names << view->model()->index(row, 0, root).data().toString();
+    return names;
 }
 
 } // namespace
@@ -222,16 +235,12 @@ private Q_SLOTS:
         silent.answer();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
                                   30000);
-        // Put there right after the worker's answer, Qt's model looks at the folder itself
-        // on this thread (its root's stat): that much, and nothing more, is left to it.
+        // Put there right after the worker's answer, Qt's dialog looks at the folder itself
+        // on this thread, twice (whether the model's new root is there, and whether the
+        // dialog's way up is): that much, and nothing more (no watch of the folder), is
+        // left to it.
         const QString folderLook = QStringLiteral("look ") + silent.path();
-        const auto onlyFolderLooks = [&] {
-            const QStringList log
-                    = silent.guiThreadLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            return std::all_of(log.cbegin(), log.cend(),
-                               [&](const QString &line) { return line == folderLook; });
-        };
-        QVERIFY2(onlyFolderLooks(), qPrintable(silent.guiThreadLog()));
+        QCOMPARE(silent.guiThreadLog(), folderLook + QLatin1Char('\n') + folderLook);
         const int atTheFolder = silent.guiThreadCalls();
 
         // A name that is not there: the dialog comes back, nothing is chosen.
@@ -260,16 +269,35 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY2(silent.guiThreadCalls() == atTheFolder, qPrintable(silent.guiThreadLog()));
 
-        // Kept, and on the folder answered for at once.
+        // Kept, on the folder once it has answered again, and listing it as it is now: a
+        // tone saved there since it was put away is shown.
+        {
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            writeFile(QDir(folder()).filePath(QStringLiteral("Late.ztn")));
+        }
         chooser.open(folder());
         QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->isVisible(), 30000);
         QCOMPARE(chooser.dialog(), dialog.data());
-        QCOMPARE(dialog->directory().absolutePath(), QDir(folder()).absolutePath());
-        // Left elsewhere; the folder gone quiet by the next Open: the home until it answers.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
+                                  30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(listed(dialog).contains(QStringLiteral("Late.ztn")),
+                                  qPrintable(listed(dialog).join(QLatin1Char(' '))), 30000);
+        QVERIFY(listed(dialog).contains(QStringLiteral("Piano.ztn")));
+        // Left on the home, which has a new tone by the next Open: listed as it is now.
         dialog->setDirectory(QDir::homePath());
+        QTRY_VERIFY_WITH_TIMEOUT(!listed(dialog).isEmpty(), 30000);
+        dialog->reject();
+        const QString atHome = QDir::home().filePath(QStringLiteral("Home.ztn"));
+        writeFile(atHome);
+        const auto removed = qScopeGuard([&] { QFile::remove(atHome); });
+        chooser.open(QDir::homePath());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(listed(dialog).contains(QStringLiteral("Home.ztn")),
+                                  qPrintable(listed(dialog).join(QLatin1Char(' '))), 30000);
+        // The folder gone quiet by the next Open: the home until it answers.
         dialog->reject();
         QVERIFY(!chooser.isOpen());
-        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(cancelled.size(), 2);
         QCOMPARE(chosen.size(), 1);
         QVERIFY(dialog);
         silent.silence();
@@ -283,7 +311,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
                                   30000);
         dialog->reject();
-        QCOMPARE(cancelled.size(), 2);
+        QCOMPARE(cancelled.size(), 3);
         QCOMPARE(m_portal.calls.size(), requestsBefore);
         QCOMPARE(guiThreadCalls(), guiCallsBefore);
     }
