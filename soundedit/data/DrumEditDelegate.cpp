@@ -137,10 +137,13 @@ QString DrumEditDelegate::get_temporary_filename(const Category &category)
     return templatePath(category);
 }
 
-void DrumEditDelegate::parseTemplates()
+void DrumEditDelegate::parseTemplates(const std::function<bool()> &goOn)
 {
-    for (const Category category : {PS::TONE, PS::DRUM, PS::INST})
+    for (const Category category : {PS::TONE, PS::DRUM, PS::INST}) {
+        if (goOn && !goOn())
+            return;
         parsed_template(category, templatePath(category));
+    }
 }
 
 void DrumEditDelegate::set_wave_info()

@@ -2,6 +2,8 @@
 
 #include "TimbreEditDelegate.h"
 
+#include <functional>
+
 namespace nuv::lodge::sysex::PS {
 struct PsAreaInfo;
 }
@@ -21,8 +23,8 @@ public:
     explicit DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator);
     ~DrumEditDelegate() override;
     // Takes the drum's large templates apart ahead, on any thread: a drum tone made after
-    // only stores their values.
-    static void parseTemplates();
+    // only stores their values. With `goOn`, one at a time while it holds.
+    static void parseTemplates(const std::function<bool()> &goOn = {});
 
     quint64 getDataSize(const std::vector<WavePlacement> &placements) override;
     std::vector<NumberStep> numberSteps() const override;

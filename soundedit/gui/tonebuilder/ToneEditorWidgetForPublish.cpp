@@ -841,7 +841,7 @@ void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType typ
             other == type ? unparkGroup(group) : parkGroup(group);
 }
 
-void ToneEditorWidgetForPublish::parkGroup(QWidget *group)
+void ToneEditorWidgetForPublish::parkGroup(QWidget *group, bool inShares)
 {
     int row = -1;
     QFormLayout::ItemRole role;
@@ -852,15 +852,59 @@ void ToneEditorWidgetForPublish::parkGroup(QWidget *group)
     holder->hide();
     group->setParent(holder);
     m_parkedGroups.insert(group, {holder, row});
+    // A layout would let go of a control taken out of it.
+    if (!inShares || group->layout() || m_parkedShares.contains(group))
+        return;
+    // Its controls sit where they are placed: a share is a run of them, taken out in
+    // order and put back in order, so their stacking stays as it was.
+    constexpr int ControlsAShare = 100;
+    QList<QWidget *> shares;
+    QWidget *share = nullptr;
+    int inShare = 0;
+    for (QWidget *control : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int weight = 1 + control->findChildren<QWidget *>().size();
+        if (inShare > 0 && inShare + weight > ControlsAShare) {
+            share = new QWidget(this);
+            share->hide();
+            shares << share;
+            inShare = 0;
+        }
+        inShare += weight;
+        if (share)
+            control->setParent(share);
+    }
+    if (!shares.isEmpty())
+        m_parkedShares.insert(group, shares);
 }
 
 void ToneEditorWidgetForPublish::unparkGroup(QWidget *group)
 {
-    const ParkedGroup parked = m_parkedGroups.take(group);
-    if (!parked.holder)
+    do
+        unparkGroupShare(group);
+    while (m_parkedShares.contains(group));
+}
+
+void ToneEditorWidgetForPublish::unparkGroupShare(QWidget *group)
+{
+    if (m_parkedGroups.contains(group)) {
+        const ParkedGroup parked = m_parkedGroups.take(group);
+        ui->formLayout->setWidget(parked.row, QFormLayout::SpanningRole, group);
+        delete parked.holder;
         return;
-    ui->formLayout->setWidget(parked.row, QFormLayout::SpanningRole, group);
-    delete parked.holder;
+    }
+    auto shares = m_parkedShares.find(group);
+    if (shares == m_parkedShares.end())
+        return;
+    QWidget *share = shares->takeFirst();
+    if (shares->isEmpty())
+        m_parkedShares.erase(shares);
+    for (QWidget *control : share->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Kept where it was placed; shown as the group shows it, unless hidden on purpose.
+        control->setParent(group);
+        if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            control->show();
+    }
+    delete share;
 }
 
 void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)

@@ -650,19 +650,24 @@ private:
     // own come back to their rows.
     void parkOtherTypesGroups(WaveLayout::TimbreType type);
     QList<QWidget *> typeGroups(WaveLayout::TimbreType type) const;
-    // Out of the form, in a hidden holder; back to its row.
-    void parkGroup(QWidget *group);
+    // Out of the form, in a hidden holder; back to its row. A large group parked in shares
+    // comes back a share a pass (unparkGroupShare), each meeting the rules on its own;
+    // unparkGroup brings what is left of it at once.
+    void parkGroup(QWidget *group, bool inShares = false);
     void unparkGroup(QWidget *group);
+    void unparkGroupShare(QWidget *group);
     void unparkWhenPainted();
     void windowPainted();
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
-    // them: the editing part styled, the type's groups back one a pass, a drum's sets
+    // them: the editing part styled, the type's groups back a share a pass, a drum's sets
     // built, the form filled; for a drum then its first paint and its instruments; the end.
     void styleForLastEdit(const QMap<QString, QVariant> &values);
-    // Each of `passes` in a pass of its own, then `last`, which ends the restore.
-    void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last);
+    // Each of `passes` in a pass of its own, then `last`, which ends the restore;
+    // `meanwhile` runs on the worker beside the passes, and `last` waits for it.
+    void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last,
+                         std::function<void()> meanwhile = {});
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     // The end of the restore (a drum's after the editing part has painted).
@@ -839,6 +844,8 @@ private:
         int row = -1;
     };
     QHash<QWidget *, ParkedGroup> m_parkedGroups;
+    // The later shares of a group's controls, each in a holder of its own, in their order.
+    QHash<QWidget *, QList<QWidget *>> m_parkedShares;
     mutable QHash<QString, QPointer<QObject>> m_pageChildren;
     bool instSelected = false;
     int currentInstKey = 0;

@@ -839,10 +839,13 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
     startToneFileWork([this, path = lastEditStatus.fileName()](ToneFileWork &work)
                               -> std::function<void()> {
         const QMap<QString, QVariant> values = LastEditStore::read(path);
-        // A drum's templates are taken apart here while the window is built: the GUI
-        // thread's pass then only stores their values.
+        // A drum's large templates are taken apart while the window is built, until it
+        // has painted: the rest is for the restore's passes, beside them.
         if (values.value(QStringLiteral("timbreType")).toInt() == int(WaveLayout::Drum))
-            nuv::velk::data::DrumEditDelegate::parseTemplates();
+            nuv::velk::data::DrumEditDelegate::parseTemplates([&work] {
+                const std::lock_guard<std::mutex> lock(work.mutex);
+                return !work.answer && !work.cancelled;
+            });
         // Its answer stands for the window's first paint (restoreLastEdit).
         std::unique_lock<std::mutex> lock(work.mutex);
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
@@ -863,33 +866,48 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
     if (typed) {
         parkOtherTypesGroups(type);
         // The type's own groups hold most of the editing part's controls: each meets the
-        // rules as it comes back to its row, in a pass of its own.
+        // rules as it comes back to its row, in a pass of its own, a large one's controls
+        // a share a pass.
         for (QWidget *group : typeGroups(type)) {
-            parkGroup(group);
-            passes << [this, group] {
-                const nuv::lodge::etc::StartupStep step("restore group");
-                unparkGroup(group);
-            };
+            parkGroup(group, true);
+            for (int share = 0; share <= m_parkedShares.value(group).size(); ++share)
+                passes << [this, group] {
+                    const nuv::lodge::etc::StartupStep step("restore group");
+                    unparkGroupShare(group);
+                };
         }
         styleEditor();
     }
-    auto made = std::make_shared<std::shared_ptr<nuv::velk::data::TimbreEditDelegate>>();
-    if (typed && type == WaveLayout::Drum)
-        // A drum's sets store the values of its large templates: a pass of their own.
-        passes << [made] {
-            const nuv::lodge::etc::StartupStep step("restore drum sets");
-            *made = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
-                                                   ToneEditDelegate::ChannelMono);
-        };
-    restoreInPasses(passes, [this, values, made] { lastEditRead(values, *made); });
+    if (!typed || type != WaveLayout::Drum) {
+        restoreInPasses(passes, [this, values] { lastEditRead(values); });
+        return;
+    }
+    // What is left of a drum's templates is taken apart on the worker while the groups
+    // come back; its sets then store their values, in a pass of their own.
+    restoreInPasses(
+            passes,
+            [this, values] {
+                std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made;
+                {
+                    const nuv::lodge::etc::StartupStep step("restore drum sets");
+                    made = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
+                                                          ToneEditDelegate::ChannelMono);
+                }
+                restoreInPasses({}, [this, values, made] { lastEditRead(values, made); });
+            },
+            [] { nuv::velk::data::DrumEditDelegate::parseTemplates(); });
 }
 
 void ToneEditorWidgetForPublish::restoreInPasses(QList<std::function<void()>> passes,
-                                                 std::function<void()> last)
+                                                 std::function<void()> last,
+                                                 std::function<void()> meanwhile)
 {
-    // One work on the worker holds the page locked through every pass, and brings `last`
-    // once given: a tone begun meanwhile drops it as it drops any.
-    startToneFileWork([last = std::move(last)](ToneFileWork &work) -> std::function<void()> {
+    // One work on the worker holds the page locked through every pass, runs `meanwhile`
+    // there, and brings `last` once given: a tone begun meanwhile drops it as it drops any.
+    startToneFileWork([last = std::move(last), meanwhile = std::move(meanwhile)](
+                              ToneFileWork &work) -> std::function<void()> {
+        if (meanwhile)
+            meanwhile();
         std::unique_lock<std::mutex> lock(work.mutex);
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
         return last;

@@ -203,6 +203,34 @@ class TestToneEditorDisk : public tonebuilder::PageTest
         return QTest::qWaitFor([&page] { return !page.toneFileWorkRunning(); }, 30000);
     }
 
+    // The wave page's groups of the page's type, each control in its stacking order, with
+    // whether it shows and, where no layout places it, where it sits.
+    static QStringList typeGroupControls(Page &page)
+    {
+        const int type = int(page.form()->waveLayout->getTimbreType());
+        const QStringList groups = type == WaveLayout::Drum
+                ? QStringList {"instGroupBox", "instGeneralGroupBox"}
+                : type == WaveLayout::HexLayer
+                ? QStringList {"layerSelectWidget", "layerGroupBox", "layerGeneralGroupBox"}
+                : QStringList {};
+        QStringList controls;
+        for (const QString &name : groups) {
+            auto *group = page.findChild<QWidget *>(name);
+            if (!group || !group->isVisible()) {
+                controls << name + QStringLiteral(" not shown");
+                continue;
+            }
+            for (QWidget *control : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                const QRect at = group->layout() ? QRect() : control->geometry();
+                controls << QStringLiteral("%1/%2 %3 %4,%5 %6x%7")
+                                    .arg(name, control->objectName())
+                                    .arg(control->isVisibleTo(group) ? "shown" : "hidden")
+                                    .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+            }
+        }
+        return controls;
+    }
+
     // The window answers a posted event while the page waits for the disk.
     static bool windowAnswers(Page &page)
     {
@@ -378,6 +406,7 @@ private Q_SLOTS:
         QFETCH(bool, paintsFirst);
         const bool drum = type == WaveLayout::Drum;
         QStringList waves;
+        QStringList groups;
         {
             Page page;
             if (type == WaveLayout::HexLayer) {
@@ -392,6 +421,9 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); },
                                     30000));
             waves = tonebuilder::shownWaves(page);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            groups = typeGroupControls(page);
         }
         const QString store = tonebuilder::lastEditStorePath();
         const QByteArray stored = nuv::test::tone::readAll(store);
@@ -476,6 +508,9 @@ private Q_SLOTS:
         QVERIFY(page.form()->toneTimbreSelectWidget->isHidden());
         QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000));
         QCOMPARE(tonebuilder::shownWaves(page), waves);
+        // The type's groups, brought back a share at a time, are whole, as the type
+        // chosen by hand shows them.
+        QCOMPARE(typeGroupControls(page), groups);
     }
 
     // The last session left a drum tone (a.wav on 36, b.wav on 48) with the Wave tab torn
