@@ -14,6 +14,8 @@
 #include "KeyboardSimulatorBulk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ManualPacingClock.h"
+#include "ManualReplyClock.h"
+#include "MidiClient.h"
 #include "KeyboardTreeView.h"
 #include "MainWindow.h"
 #include "MessageDialog.h"
@@ -54,6 +56,7 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace nuv;
@@ -1493,32 +1496,52 @@ private Q_SLOTS:
     // A keyboard that comes back, or answers again, is connected again, and the check cut
     // short runs again. So is one the search found that went silent before the window
     // asked its name, or after it answered its name: no attempt followed that either.
+    // Held: the search waits on a reply clock that stands still until the keyboard's
+    // return, or the user's reload made as the keyboard answers again, has reached the
+    // window, and the retry series waits longer than the test: that attempt, made at once
+    // after the failed search, is the one that connects.
     void keyboardBackFromASearchIsConnected_data()
     {
         QTest::addColumn<bool>("replug");
         QTest::addColumn<bool>("checking");
         // The window's read the keyboard found by the search leaves unanswered.
         QTest::addColumn<QByteArray>("silentTo");
-        QTest::newRow("replugged as the search asks") << true << false << QByteArray();
+        QTest::addColumn<bool>("held");
+        QTest::newRow("replugged as the search asks") << true << false << QByteArray() << false;
         QTest::newRow("replugged as the search asks, a check under way")
-                << true << true << QByteArray();
-        QTest::newRow("silent through the search") << false << false << QByteArray();
+                << true << true << QByteArray() << false;
+        QTest::newRow("replugged as the held search asks")
+                << true << false << QByteArray() << true;
+        QTest::newRow("silent through the search") << false << false << QByteArray() << false;
+        QTest::newRow("silent through the held search, reloaded as it answers again")
+                << false << false << QByteArray() << true;
         QTest::newRow("found by the search, silent to the window")
-                << false << false << modelNameRead();
+                << false << false << modelNameRead() << false;
         QTest::newRow("found by the search, silent to the revision read")
-                << false << false << revisionRead();
+                << false << false << revisionRead() << false;
     }
     void keyboardBackFromASearchIsConnected()
     {
         QFETCH(bool, replug);
         QFETCH(bool, checking);
         QFETCH(QByteArray, silentTo);
+        QFETCH(bool, held);
         const bool foundThenSilent = !silentTo.isEmpty();
         ConvertedTone tone;
         QVERIFY(convertTone(tone, QStringLiteral("BACK")));
         test::KeyboardSimulator &keyboard = tone.keyboard;
         const std::unique_ptr<MainWindow> &window = tone.window;
         ModalAnswerer boxes;
+        std::optional<test::ManualReplyClock> searchClock;
+        if (held) {
+            window->setRetryInterval(24 * 3600 * 1000);
+            searchClock.emplace();
+        }
+        // Queued after the window's own: once counted, the window has taken the plug.
+        QObject plugSeen;
+        int plugs = 0;
+        connect(lodge::midi::MidiClient::client(), &lodge::midi::MidiClient::connected,
+                &plugSeen, [&plugs] { ++plugs; }, Qt::QueuedConnection);
         QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
         const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
         const auto armed = std::make_shared<std::atomic<bool>>(false);
@@ -1572,8 +1595,24 @@ private Q_SLOTS:
                     return true;
             return false;
         };
+        QSignalSpy asked(window->pagePreference, SIGNAL(midiDeviceConnectionRequired()));
         preferences->midiDeviceReload->click();
+        if (held) {
+            QTRY_VERIFY_WITH_TIMEOUT(keyboard.receivedMessages().mid(searched).contains(probe),
+                                     30000);
+            if (replug) {
+                QTRY_VERIFY_WITH_TIMEOUT(plugs > 0, 30000);
+            } else {
+                keyboard.setPersistentFault({});
+                QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 30000);
+                preferences->midiDeviceReload->click();
+                QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, 30000);
+            }
+            QVERIFY(lodge::comm::KeyboardCommunicator::instance()->isReopening());
+            searchClock->advance(lodge::midi::DeviceSearcher::ReplyTimeoutMs + 1000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
+        searchClock.reset();
         QTRY_VERIFY(shownDisconnected());
         if (replug)
             QVERIFY(!*armed);

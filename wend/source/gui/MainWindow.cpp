@@ -488,7 +488,7 @@ void MainWindow::retryFailedAttempt(bool timerAttempt)
     if (retry) {
         ++m_retryCount;
         if (!m_reconnectTimer->isActive())
-            startReconnectTimer(3000);
+            startReconnectTimer(m_retryInterval);
     }
 }
 

@@ -59,6 +59,9 @@ public:
     // made for it (started()).
     bool isStarted() const { return m_placed; }
     int retryCount() const { return m_retryCount; }
+    // The retry series' wait before each attempt. A test lengthens it to tell an attempt
+    // of another road from the series'.
+    void setRetryInterval(int milliseconds) { m_retryInterval = milliseconds; }
     SplashWindow *splash() const { return m_splash; }
 
     void reconnectFailedAction();
@@ -160,6 +163,7 @@ private:
     bool m_connected = false;
     QTimer *m_reconnectTimer;
     int m_retryCount = 0;
+    int m_retryInterval = 3000;
     bool m_timerAttempt = false;
     // Whether the attempt whose model name is asked was the timer's.
     bool m_modelNameByTimer = false;

@@ -1158,6 +1158,8 @@ private Q_SLOTS:
         const QStringList secondWaves = storedWavesOnDisk();
         QVERIFY(!secondWaves.isEmpty());
         QCOMPARE(gone(secondWaves), QStringList());
+        const int secondAreas = areas(page).size();
+        QVERIFY(secondAreas > 0);
         // Nothing names the first tone's waves any more: they go once the clean-ups ran.
         QVERIFY(tonebuilder::cleanUpsRan());
         QCOMPARE(gone(firstWaves), firstWaves);
@@ -1175,6 +1177,9 @@ private Q_SLOTS:
         QCOMPARE(storedWavesOnDisk(), secondWaves);
         QCOMPARE(gone(secondWaves), QStringList());
         QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("SECOND"));
+        // The page still shows the tone it had.
+        QCOMPARE(int(page.form()->waveLayout->getTimbreType()), type);
+        QCOMPARE(areas(page).size(), secondAreas);
     }
 
     // The clean of the temporary waves once the store names an earlier Open's (its word
