@@ -89,6 +89,27 @@ QList<QPair<QString, unsigned int>> BitPlaceCsvHandler::binaryToPsTable(Category
     return binaryToPsTable(PsUtility::bitPlaceCsvPath(category), image);
 }
 
+QStringList BitPlaceCsvHandler::placementKeys(Category category)
+{
+    const Placements placements = placementsOf(PsUtility::bitPlaceCsvPath(category));
+    QStringList keys;
+    keys.reserve(placements.size());
+    for (const Placement &p : placements)
+        keys.append(p.key);
+    return keys;
+}
+
+std::vector<unsigned int> BitPlaceCsvHandler::binaryToValues(Category category,
+                                                             const QByteArray &image)
+{
+    const Placements placements = placementsOf(PsUtility::bitPlaceCsvPath(category));
+    std::vector<unsigned int> values;
+    values.reserve(std::size_t(placements.size()));
+    for (const Placement &p : placements)
+        values.push_back(nuv::BitStreamHandler::read(image, p.first, p.last));
+    return values;
+}
+
 QHash<QString, unsigned int> BitPlaceCsvHandler::binaryToPsTableHash(Category category,
                                                                      const QByteArray &image)
 {

@@ -44,6 +44,19 @@ PsItemStringTable::Key itemKey(PsDataContainer::Category category, unsigned int 
 // would read back as an item, so that no value is lost on its way through a text.
 const QChar RawValueMark = QLatin1Char('#');
 
+// Most stored values are small numbers: their texts are made once and shared by every store.
+QString decimalText(unsigned int value)
+{
+    static const QVector<QString> small = [] {
+        QVector<QString> texts;
+        texts.reserve(256);
+        for (unsigned int n = 0; n < 256; ++n)
+            texts.append(QString::number(n));
+        return texts;
+    }();
+    return value < unsigned(small.size()) ? small.at(int(value)) : QString::number(value);
+}
+
 } // namespace
 
 PsDataContainer::PsDataContainer(Category category, QObject *parent)
@@ -175,12 +188,15 @@ QString PsDataContainer::psValueToString(Category category, unsigned int id, uns
 {
     PsItemStringTable &table = PsItemStringTable::s_instance;
     const auto key = itemKey(category, id);
+    // Most parameters have no item names: their text is the number.
+    if (!table.existDelegate(key))
+        return decimalText(value);
     table.setDelegateMode(key, this, block, int(index));
     bool ok = false;
     const QString text = table.psValueToString(key, value, &ok);
     if (ok)
         return text;
-    const QString decimal = QString::number(value);
+    const QString decimal = decimalText(value);
     if (table.isValid(key) && table.getList(key).contains(decimal))
         return RawValueMark + decimal;
     return decimal;
@@ -260,14 +276,27 @@ QString PsDataContainer::defaultPsString(const QString &key) const
 void PsDataContainer::setData(const QString &value, unsigned int id, const Block &block,
                               unsigned int index, bool send)
 {
+    store(nullptr, value, id, block, index, send);
+}
+
+void PsDataContainer::store(const QString *madeKey, const QString &value, unsigned int id,
+                            const Block &block, unsigned int index, bool send)
+{
     for (const QPointer<PsDataContainer> &linked : qAsConst(m_linked))
         if (linked && linked != this)
             linked->setData(value, id, block, index, send);
     if (isLocked())
         return;
-    const QString key = getKey(id, block, index);
-    const QString previous = m_values.value(key);
-    m_values.insert(key, value);
+    const QString key = madeKey ? *madeKey : getKey(id, block, index);
+    // One walk of the map finds the old value and the place of a new one.
+    QString previous;
+    auto at = m_values.lowerBound(key);
+    if (at != m_values.end() && !(key < at.key())) {
+        previous = *at;
+        *at = value;
+    } else {
+        m_values.insert(at, key, value);
+    }
     if (m_loading)
         return;
     if (send && m_sendCounter >= 0) {
