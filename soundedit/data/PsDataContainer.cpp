@@ -142,20 +142,30 @@ bool PsDataContainer::extractPsInfoFromKey(Category category, const QString &key
     id = 0;
     index = 0;
     block.clear();
-    const QStringList fields = key.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    if (fields.size() < 3)
+    // Fields "block|NAME|index[|...]", read in place: keys are parsed on every store and
+    // read by key.
+    const QChar bar = QLatin1Char('|');
+    const int nameAt = key.indexOf(bar) + 1;
+    const int indexAt = nameAt > 0 ? key.indexOf(bar, nameAt) + 1 : 0;
+    if (indexAt <= 0)
         return false;
-    const QString &name = fields.at(1);
+    const int indexEnd = key.indexOf(bar, indexAt);
+    const QString name = key.mid(nameAt, indexAt - 1 - nameAt);
     id = PsUtility::stringToId(category, name);
     bool ok = false;
-    index = fields.at(2).toUInt(&ok);
+    index = key.midRef(indexAt, indexEnd < 0 ? -1 : indexEnd - indexAt).toUInt(&ok);
     if (!ok)
         index = 0;
-    for (const QString &part : fields.at(0).split(QLatin1Char(':'), Qt::KeepEmptyParts)) {
-        const unsigned int number = part.toUInt(&ok);
+    const QStringRef blocks = key.leftRef(nameAt - 1);
+    for (int at = 0;;) {
+        const int end = blocks.indexOf(QLatin1Char(':'), at);
+        const unsigned int number = blocks.mid(at, end < 0 ? -1 : end - at).toUInt(&ok);
         if (!ok)
             break;
         block.append(static_cast<unsigned short>(number & 0xFFFF));
+        if (end < 0)
+            break;
+        at = end + 1;
     }
     // stringToId answers 0 for an unknown name as well; only a name that maps back is one.
     return !name.isEmpty() && PsUtility::idToString(category, id) == name;
@@ -215,7 +225,6 @@ QString PsDataContainer::psValueToString(Category category, const QString &key,
 unsigned int PsDataContainer::stringToPsValue(const QString &text, int id, const Block &block,
                                               unsigned int index) const
 {
-    const QString key = getKey(unsigned(id), block, index);
     PsItemStringTable &table = PsItemStringTable::s_instance;
     const auto itemKeyOfId = itemKey(m_category, unsigned(id));
     bool ok = false;
@@ -229,10 +238,10 @@ unsigned int PsDataContainer::stringToPsValue(const QString &text, int id, const
         const unsigned int raw = digits.toUInt(&ok);
         if (ok && !digits.startsWith(QLatin1Char('+')) && !digits.startsWith(QLatin1Char(' ')))
             return raw;
-        return defaultPsValue(key);
+        return defaultPsValue(getKey(unsigned(id), block, index));
     }
     const unsigned int value = text.toUInt(&ok);
-    return ok ? value : defaultPsValue(key);
+    return ok ? value : defaultPsValue(getKey(unsigned(id), block, index));
 }
 
 unsigned int PsDataContainer::stringToPsValue(const QString &text, const QString &key) const
@@ -246,13 +255,19 @@ unsigned int PsDataContainer::stringToPsValue(const QString &text, const QString
 
 unsigned int PsDataContainer::defaultPsValue(const QString &key) const
 {
-    const auto special = s_specialAttribute.constFind(key);
-    if (special != s_specialAttribute.constEnd())
-        return special->defaultValue;
     unsigned int id;
     Block block;
     unsigned int index;
     extractPsInfoFromKey(key, id, block, index);
+    return defaultPsValue(key, id, block, index);
+}
+
+unsigned int PsDataContainer::defaultPsValue(const QString &key, unsigned int id,
+                                             const Block &block, unsigned int index) const
+{
+    const auto special = s_specialAttribute.constFind(key);
+    if (special != s_specialAttribute.constEnd())
+        return special->defaultValue;
     PsItemStringTable &table = PsItemStringTable::s_instance;
     const auto itemKeyOfId = itemKey(m_category, id);
     if (table.hasDelegateSpecialDefaultValue(itemKeyOfId)) {
@@ -268,7 +283,7 @@ QString PsDataContainer::defaultPsString(const QString &key) const
     Block block;
     unsigned int index;
     extractPsInfoFromKey(key, id, block, index);
-    return psValueToString(m_category, id, defaultPsValue(key), block, index);
+    return psValueToString(m_category, id, defaultPsValue(key, id, block, index), block, index);
 }
 
 // ---- storing ---------------------------------------------------------------

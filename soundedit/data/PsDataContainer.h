@@ -159,6 +159,9 @@ private:
     void emitChangedSignals(unsigned int id, const Block &block, unsigned int index);
     void emitChangedSignals(unsigned int id, const Block &block, unsigned int index,
                             const QString &key);
+    // `key` parsed into (id, block, index) already.
+    unsigned int defaultPsValue(const QString &key, unsigned int id, const Block &block,
+                                unsigned int index) const;
     // setData's store; `madeKey`, when given, is the key getKey makes of (id, block, index).
     void store(const QString *madeKey, const QString &value, unsigned int id, const Block &block,
                unsigned int index, bool send);
