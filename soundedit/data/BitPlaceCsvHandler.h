@@ -26,6 +26,8 @@ public:
     static QStringList placementKeys(nuv::lodge::sysex::PS::Category category);
     static std::vector<unsigned int> binaryToValues(nuv::lodge::sysex::PS::Category category,
                                                     const QByteArray &image);
+    static QByteArray valuesToBinary(nuv::lodge::sysex::PS::Category category,
+                                     const std::vector<unsigned int> &values);
     static QHash<QString, unsigned int>
     binaryToPsTableHash(nuv::lodge::sysex::PS::Category category, const QByteArray &image);
     static QByteArray psTableToBinary(nuv::lodge::sysex::PS::Category category,

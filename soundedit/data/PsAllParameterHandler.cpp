@@ -63,34 +63,25 @@ bool PsAllParameterHandler::isPreferential(const PsDataContainer *container, con
             qMakePair(container->category(), container->extractPsIdFromKey(key)));
 }
 
-QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *container)
-{
-    QHash<QString, unsigned int> values;
-    for (const QString &key : makeAllKeyList(container->category())) {
-        PsDataSpecifier specifier;
-        container->extractPsInfoFromKey(key, specifier);
-        values.insert(key,
-                      container->stringToPsValue(container->getData(key), int(specifier.id),
-                                                 specifier.block, specifier.index));
-    }
-    return BitPlaceCsvHandler::psTableToBinary(container->category(), values);
-}
-
 struct PsAllParameterHandler::ParsedImage
 {
-    // A line of the category's placement table that names one of its parameters.
+    // A line of the category's placement table, in its order.
     struct Key
     {
         QString key; // as the table writes it
         QString storeKey; // as a container stores it
         PsDataSpecifier specifier;
-        std::size_t line = 0;
+        // Lines of values that are no parameter of the category carry nothing a container
+        // can hold.
+        bool parameter = false;
+        // Only the template's keys are written into an image; other lines stay 0.
+        bool written = false;
     };
     using Keys = std::vector<Key>;
 
     PS::Category category = PS::NO_CATEGORY;
     std::shared_ptr<const Keys> keys;
-    std::vector<unsigned int> values; // one per line of the table
+    std::vector<unsigned int> values; // one per key
 };
 
 namespace {
@@ -108,15 +99,14 @@ std::shared_ptr<const PsAllParameterHandler::ParsedImage::Keys> imageKeys(PS::Ca
         return *it;
     auto keys = std::make_shared<Keys>();
     const QStringList lines = BitPlaceCsvHandler::placementKeys(category);
+    const QStringList written = PsAllParameterHandler::makeAllKeyList(category);
+    const QSet<QString> templated(written.begin(), written.end());
     keys->reserve(std::size_t(lines.size()));
-    for (int line = 0; line < lines.size(); ++line) {
+    for (const QString &line : lines) {
         PsAllParameterHandler::ParsedImage::Key key;
-        key.key = lines.at(line);
-        key.line = std::size_t(line);
-        // Placement lines of values that are no parameter of the category carry nothing
-        // a container can hold.
-        if (!PsDataContainer::extractPsInfoFromKey(category, key.key, key.specifier))
-            continue;
+        key.key = line;
+        key.parameter = PsDataContainer::extractPsInfoFromKey(category, line, key.specifier);
+        key.written = templated.contains(line);
         const PsDataSpecifier &s = key.specifier;
         key.storeKey = PsDataContainer::getKey(category, s.id, s.block, s.index);
         if (key.storeKey == key.key)
@@ -127,6 +117,21 @@ std::shared_ptr<const PsAllParameterHandler::ParsedImage::Keys> imageKeys(PS::Ca
 }
 
 } // namespace
+
+QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *container)
+{
+    const auto shared = imageKeys(container->category());
+    const ParsedImage::Keys &keys = *shared;
+    std::vector<unsigned int> values(keys.size(), 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const ParsedImage::Key &key = keys[i];
+        const PsDataSpecifier &s = key.specifier;
+        if (key.written)
+            values[i] = container->stringToPsValue(container->getData(key.key), int(s.id),
+                                                   s.block, s.index);
+    }
+    return BitPlaceCsvHandler::valuesToBinary(container->category(), values);
+}
 
 std::shared_ptr<const PsAllParameterHandler::ParsedImage>
 PsAllParameterHandler::parseImage(PS::Category category, const QByteArray &image)
@@ -160,12 +165,12 @@ void PsAllParameterHandler::assignParsed(PsDataContainer *container, const Parse
             continue;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const ParsedImage::Key &key = keys[i];
-            if ((!preferential.empty() && preferential[i] != first)
+            if (!key.parameter || (!preferential.empty() && preferential[i] != first)
                 || container->m_uselessKeys.contains(key.key))
                 continue;
             const PsDataSpecifier &s = key.specifier;
             container->store(&key.storeKey,
-                             container->psValueToString(category, s.id, parsed.values[key.line],
+                             container->psValueToString(category, s.id, parsed.values[i],
                                                         s.block, s.index),
                              s.id, s.block, s.index, true);
         }
