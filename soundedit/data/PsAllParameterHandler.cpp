@@ -127,8 +127,8 @@ QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *containe
         const ParsedImage::Key &key = keys[i];
         const PsDataSpecifier &s = key.specifier;
         if (key.written)
-            values[i] = container->stringToPsValue(container->getData(key.key), int(s.id),
-                                                   s.block, s.index);
+            values[i] = container->stringToPsValue(container->getData(key.key), int(s.id), s.block,
+                                                   s.index);
     }
     return BitPlaceCsvHandler::valuesToBinary(container->category(), values);
 }
@@ -169,10 +169,10 @@ void PsAllParameterHandler::assignParsed(PsDataContainer *container, const Parse
                 || container->m_uselessKeys.contains(key.key))
                 continue;
             const PsDataSpecifier &s = key.specifier;
-            container->store(&key.storeKey,
-                             container->psValueToString(category, s.id, parsed.values[i],
-                                                        s.block, s.index),
-                             s.id, s.block, s.index, true);
+            container->store(
+                    &key.storeKey,
+                    container->psValueToString(category, s.id, parsed.values[i], s.block, s.index),
+                    s.id, s.block, s.index, true);
         }
     }
     ++container->m_sendCounter;
