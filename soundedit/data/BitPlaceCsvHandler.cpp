@@ -89,6 +89,27 @@ QList<QPair<QString, unsigned int>> BitPlaceCsvHandler::binaryToPsTable(Category
     return binaryToPsTable(PsUtility::bitPlaceCsvPath(category), image);
 }
 
+QStringList BitPlaceCsvHandler::placementKeys(Category category)
+{
+    const Placements placements = placementsOf(PsUtility::bitPlaceCsvPath(category));
+    QStringList keys;
+    keys.reserve(placements.size());
+    for (const Placement &p : placements)
+        keys.append(p.key);
+    return keys;
+}
+
+std::vector<unsigned int> BitPlaceCsvHandler::binaryToValues(Category category,
+                                                             const QByteArray &image)
+{
+    const Placements placements = placementsOf(PsUtility::bitPlaceCsvPath(category));
+    std::vector<unsigned int> values;
+    values.reserve(std::size_t(placements.size()));
+    for (const Placement &p : placements)
+        values.push_back(nuv::BitStreamHandler::read(image, p.first, p.last));
+    return values;
+}
+
 QHash<QString, unsigned int> BitPlaceCsvHandler::binaryToPsTableHash(Category category,
                                                                      const QByteArray &image)
 {
@@ -101,11 +122,24 @@ QHash<QString, unsigned int> BitPlaceCsvHandler::binaryToPsTableHash(Category ca
 QByteArray BitPlaceCsvHandler::psTableToBinary(Category category,
                                                const QHash<QString, unsigned int> &values)
 {
+    const Placements placements = placementsOf(PsUtility::bitPlaceCsvPath(category));
+    std::vector<unsigned int> lines;
+    lines.reserve(std::size_t(placements.size()));
+    for (const Placement &p : placements)
+        lines.push_back(values.value(p.key, 0));
+    return valuesToBinary(category, lines);
+}
+
+QByteArray BitPlaceCsvHandler::valuesToBinary(Category category,
+                                              const std::vector<unsigned int> &values)
+{
     const int size = int(PsStructSizeHandler::get(category));
     QByteArray image;
     image.reserve(size);
-    for (const Placement &p : placementsOf(PsUtility::bitPlaceCsvPath(category)))
-        nuv::BitStreamHandler::write(image, values.value(p.key, 0), p.first, p.last);
+    const Placements placements = placementsOf(PsUtility::bitPlaceCsvPath(category));
+    for (int i = 0; i < placements.size() && std::size_t(i) < values.size(); ++i)
+        nuv::BitStreamHandler::write(image, values[std::size_t(i)], placements.at(i).first,
+                                     placements.at(i).last);
     if (image.size() < size)
         image.append(QByteArray(size - image.size(), '\0'));
     return image;

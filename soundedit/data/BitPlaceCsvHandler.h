@@ -7,6 +7,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace nuv::velk::data {
 
@@ -19,6 +22,12 @@ public:
                                                                const QByteArray &image);
     static QList<QPair<QString, unsigned int>>
     binaryToPsTable(nuv::lodge::sysex::PS::Category category, const QByteArray &image);
+    // The keys of the category's table in its order, and an image's values in the same order.
+    static QStringList placementKeys(nuv::lodge::sysex::PS::Category category);
+    static std::vector<unsigned int> binaryToValues(nuv::lodge::sysex::PS::Category category,
+                                                    const QByteArray &image);
+    static QByteArray valuesToBinary(nuv::lodge::sysex::PS::Category category,
+                                     const std::vector<unsigned int> &values);
     static QHash<QString, unsigned int>
     binaryToPsTableHash(nuv::lodge::sysex::PS::Category category, const QByteArray &image);
     static QByteArray psTableToBinary(nuv::lodge::sysex::PS::Category category,

@@ -63,45 +63,83 @@ bool PsAllParameterHandler::isPreferential(const PsDataContainer *container, con
             qMakePair(container->category(), container->extractPsIdFromKey(key)));
 }
 
-QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *container)
-{
-    QHash<QString, unsigned int> values;
-    for (const QString &key : makeAllKeyList(container->category())) {
-        PsDataSpecifier specifier;
-        container->extractPsInfoFromKey(key, specifier);
-        values.insert(key,
-                      container->stringToPsValue(container->getData(key), int(specifier.id),
-                                                 specifier.block, specifier.index));
-    }
-    return BitPlaceCsvHandler::psTableToBinary(container->category(), values);
-}
-
 struct PsAllParameterHandler::ParsedImage
 {
-    struct Value
+    // A line of the category's placement table, in its order.
+    struct Key
     {
-        QString key;
-        unsigned int value = 0;
+        QString key; // as the table writes it
+        QString storeKey; // as a container stores it
         PsDataSpecifier specifier;
+        // Lines of values that are no parameter of the category carry nothing a container
+        // can hold.
+        bool parameter = false;
+        // Only the template's keys are written into an image; other lines stay 0.
+        bool written = false;
     };
+    using Keys = std::vector<Key>;
+
     PS::Category category = PS::NO_CATEGORY;
-    std::vector<Value> values;
+    std::shared_ptr<const Keys> keys;
+    std::vector<unsigned int> values; // one per key
 };
+
+namespace {
+
+// The keys are the same for every image of a category: taken apart once per run, so that
+// building many sets of a category costs only their values.
+std::shared_ptr<const PsAllParameterHandler::ParsedImage::Keys> imageKeys(PS::Category category)
+{
+    using Keys = PsAllParameterHandler::ParsedImage::Keys;
+    static QMutex mutex;
+    static QHash<int, std::shared_ptr<const Keys>> cache;
+    QMutexLocker locker(&mutex);
+    auto it = cache.constFind(int(category));
+    if (it != cache.constEnd())
+        return *it;
+    auto keys = std::make_shared<Keys>();
+    const QStringList lines = BitPlaceCsvHandler::placementKeys(category);
+    const QStringList written = PsAllParameterHandler::makeAllKeyList(category);
+    const QSet<QString> templated(written.begin(), written.end());
+    keys->reserve(std::size_t(lines.size()));
+    for (const QString &line : lines) {
+        PsAllParameterHandler::ParsedImage::Key key;
+        key.key = line;
+        key.parameter = PsDataContainer::extractPsInfoFromKey(category, line, key.specifier);
+        key.written = templated.contains(line);
+        const PsDataSpecifier &s = key.specifier;
+        key.storeKey = PsDataContainer::getKey(category, s.id, s.block, s.index);
+        if (key.storeKey == key.key)
+            key.storeKey = key.key;
+        keys->push_back(std::move(key));
+    }
+    return *cache.insert(int(category), std::move(keys));
+}
+
+} // namespace
+
+QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *container)
+{
+    const auto shared = imageKeys(container->category());
+    const ParsedImage::Keys &keys = *shared;
+    std::vector<unsigned int> values(keys.size(), 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const ParsedImage::Key &key = keys[i];
+        const PsDataSpecifier &s = key.specifier;
+        if (key.written)
+            values[i] = container->stringToPsValue(container->getData(key.key), int(s.id), s.block,
+                                                   s.index);
+    }
+    return BitPlaceCsvHandler::valuesToBinary(container->category(), values);
+}
 
 std::shared_ptr<const PsAllParameterHandler::ParsedImage>
 PsAllParameterHandler::parseImage(PS::Category category, const QByteArray &image)
 {
     auto parsed = std::make_shared<ParsedImage>();
     parsed->category = category;
-    const auto pairs = BitPlaceCsvHandler::binaryToPsTable(category, image);
-    parsed->values.reserve(std::size_t(pairs.size()));
-    for (const auto &pair : pairs) {
-        // Placement lines of values that are no parameter of the category carry nothing
-        // a container can hold.
-        ParsedImage::Value value{pair.first, pair.second, {}};
-        if (PsDataContainer::extractPsInfoFromKey(category, pair.first, value.specifier))
-            parsed->values.push_back(std::move(value));
-    }
+    parsed->keys = imageKeys(category);
+    parsed->values = BitPlaceCsvHandler::binaryToValues(category, image);
     return parsed;
 }
 
@@ -112,20 +150,29 @@ void PsAllParameterHandler::assignParsed(PsDataContainer *container, const Parse
         return;
     --container->m_sendCounter;
     container->clearCompetely(false);
+    const PS::Category category = container->category();
+    const ParsedImage::Keys &keys = *parsed.keys;
+    // Preferential values are stored first; without any, one pass stores them all.
     std::vector<bool> preferential;
-    preferential.reserve(parsed.values.size());
-    for (const ParsedImage::Value &value : parsed.values)
-        preferential.push_back(
-                s_preferentialParams.contains(qMakePair(container->category(), value.specifier.id)));
+    if (!s_preferentialParams.isEmpty()) {
+        preferential.reserve(keys.size());
+        for (const ParsedImage::Key &key : keys)
+            preferential.push_back(
+                    s_preferentialParams.contains(qMakePair(category, key.specifier.id)));
+    }
     for (const bool first : {true, false}) {
-        for (std::size_t i = 0; i < parsed.values.size(); ++i) {
-            const ParsedImage::Value &value = parsed.values[i];
-            if (preferential[i] != first || container->m_uselessKeys.contains(value.key))
+        if (first && preferential.empty())
+            continue;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const ParsedImage::Key &key = keys[i];
+            if (!key.parameter || (!preferential.empty() && preferential[i] != first)
+                || container->m_uselessKeys.contains(key.key))
                 continue;
-            const PsDataSpecifier &s = value.specifier;
-            container->setData(container->psValueToString(container->category(), s.id,
-                                                          value.value, s.block, s.index),
-                               s.id, s.block, s.index, true);
+            const PsDataSpecifier &s = key.specifier;
+            container->store(
+                    &key.storeKey,
+                    container->psValueToString(category, s.id, parsed.values[i], s.block, s.index),
+                    s.id, s.block, s.index, true);
         }
     }
     ++container->m_sendCounter;

@@ -44,6 +44,19 @@ PsItemStringTable::Key itemKey(PsDataContainer::Category category, unsigned int 
 // would read back as an item, so that no value is lost on its way through a text.
 const QChar RawValueMark = QLatin1Char('#');
 
+// Most stored values are small numbers: their texts are made once and shared by every store.
+QString decimalText(unsigned int value)
+{
+    static const QVector<QString> small = [] {
+        QVector<QString> texts;
+        texts.reserve(256);
+        for (unsigned int n = 0; n < 256; ++n)
+            texts.append(QString::number(n));
+        return texts;
+    }();
+    return value < unsigned(small.size()) ? small.at(int(value)) : QString::number(value);
+}
+
 } // namespace
 
 PsDataContainer::PsDataContainer(Category category, QObject *parent)
@@ -129,20 +142,30 @@ bool PsDataContainer::extractPsInfoFromKey(Category category, const QString &key
     id = 0;
     index = 0;
     block.clear();
-    const QStringList fields = key.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    if (fields.size() < 3)
+    // Fields "block|NAME|index[|...]", read in place: keys are parsed on every store and
+    // read by key.
+    const QChar bar = QLatin1Char('|');
+    const int nameAt = key.indexOf(bar) + 1;
+    const int indexAt = nameAt > 0 ? key.indexOf(bar, nameAt) + 1 : 0;
+    if (indexAt <= 0)
         return false;
-    const QString &name = fields.at(1);
+    const int indexEnd = key.indexOf(bar, indexAt);
+    const QString name = key.mid(nameAt, indexAt - 1 - nameAt);
     id = PsUtility::stringToId(category, name);
     bool ok = false;
-    index = fields.at(2).toUInt(&ok);
+    index = key.midRef(indexAt, indexEnd < 0 ? -1 : indexEnd - indexAt).toUInt(&ok);
     if (!ok)
         index = 0;
-    for (const QString &part : fields.at(0).split(QLatin1Char(':'), Qt::KeepEmptyParts)) {
-        const unsigned int number = part.toUInt(&ok);
+    const QStringRef blocks = key.leftRef(nameAt - 1);
+    for (int at = 0;;) {
+        const int end = blocks.indexOf(QLatin1Char(':'), at);
+        const unsigned int number = blocks.mid(at, end < 0 ? -1 : end - at).toUInt(&ok);
         if (!ok)
             break;
         block.append(static_cast<unsigned short>(number & 0xFFFF));
+        if (end < 0)
+            break;
+        at = end + 1;
     }
     // stringToId answers 0 for an unknown name as well; only a name that maps back is one.
     return !name.isEmpty() && PsUtility::idToString(category, id) == name;
@@ -175,12 +198,15 @@ QString PsDataContainer::psValueToString(Category category, unsigned int id, uns
 {
     PsItemStringTable &table = PsItemStringTable::s_instance;
     const auto key = itemKey(category, id);
+    // Most parameters have no item names: their text is the number.
+    if (!table.existDelegate(key))
+        return decimalText(value);
     table.setDelegateMode(key, this, block, int(index));
     bool ok = false;
     const QString text = table.psValueToString(key, value, &ok);
     if (ok)
         return text;
-    const QString decimal = QString::number(value);
+    const QString decimal = decimalText(value);
     if (table.isValid(key) && table.getList(key).contains(decimal))
         return RawValueMark + decimal;
     return decimal;
@@ -199,7 +225,6 @@ QString PsDataContainer::psValueToString(Category category, const QString &key,
 unsigned int PsDataContainer::stringToPsValue(const QString &text, int id, const Block &block,
                                               unsigned int index) const
 {
-    const QString key = getKey(unsigned(id), block, index);
     PsItemStringTable &table = PsItemStringTable::s_instance;
     const auto itemKeyOfId = itemKey(m_category, unsigned(id));
     bool ok = false;
@@ -213,10 +238,10 @@ unsigned int PsDataContainer::stringToPsValue(const QString &text, int id, const
         const unsigned int raw = digits.toUInt(&ok);
         if (ok && !digits.startsWith(QLatin1Char('+')) && !digits.startsWith(QLatin1Char(' ')))
             return raw;
-        return defaultPsValue(key);
+        return defaultPsValue(getKey(unsigned(id), block, index));
     }
     const unsigned int value = text.toUInt(&ok);
-    return ok ? value : defaultPsValue(key);
+    return ok ? value : defaultPsValue(getKey(unsigned(id), block, index));
 }
 
 unsigned int PsDataContainer::stringToPsValue(const QString &text, const QString &key) const
@@ -230,13 +255,19 @@ unsigned int PsDataContainer::stringToPsValue(const QString &text, const QString
 
 unsigned int PsDataContainer::defaultPsValue(const QString &key) const
 {
-    const auto special = s_specialAttribute.constFind(key);
-    if (special != s_specialAttribute.constEnd())
-        return special->defaultValue;
     unsigned int id;
     Block block;
     unsigned int index;
     extractPsInfoFromKey(key, id, block, index);
+    return defaultPsValue(key, id, block, index);
+}
+
+unsigned int PsDataContainer::defaultPsValue(const QString &key, unsigned int id,
+                                             const Block &block, unsigned int index) const
+{
+    const auto special = s_specialAttribute.constFind(key);
+    if (special != s_specialAttribute.constEnd())
+        return special->defaultValue;
     PsItemStringTable &table = PsItemStringTable::s_instance;
     const auto itemKeyOfId = itemKey(m_category, id);
     if (table.hasDelegateSpecialDefaultValue(itemKeyOfId)) {
@@ -252,7 +283,7 @@ QString PsDataContainer::defaultPsString(const QString &key) const
     Block block;
     unsigned int index;
     extractPsInfoFromKey(key, id, block, index);
-    return psValueToString(m_category, id, defaultPsValue(key), block, index);
+    return psValueToString(m_category, id, defaultPsValue(key, id, block, index), block, index);
 }
 
 // ---- storing ---------------------------------------------------------------
@@ -260,14 +291,27 @@ QString PsDataContainer::defaultPsString(const QString &key) const
 void PsDataContainer::setData(const QString &value, unsigned int id, const Block &block,
                               unsigned int index, bool send)
 {
+    store(nullptr, value, id, block, index, send);
+}
+
+void PsDataContainer::store(const QString *madeKey, const QString &value, unsigned int id,
+                            const Block &block, unsigned int index, bool send)
+{
     for (const QPointer<PsDataContainer> &linked : qAsConst(m_linked))
         if (linked && linked != this)
             linked->setData(value, id, block, index, send);
     if (isLocked())
         return;
-    const QString key = getKey(id, block, index);
-    const QString previous = m_values.value(key);
-    m_values.insert(key, value);
+    const QString key = madeKey ? *madeKey : getKey(id, block, index);
+    // One walk of the map finds the old value and the place of a new one.
+    QString previous;
+    auto at = m_values.lowerBound(key);
+    if (at != m_values.end() && !(key < at.key())) {
+        previous = *at;
+        *at = value;
+    } else {
+        m_values.insert(at, key, value);
+    }
     if (m_loading)
         return;
     if (send && m_sendCounter >= 0) {

@@ -153,9 +153,18 @@ Q_SIGNALS:
     void changed(nuv::velk::data::PsDataContainer *, QString key);
 
 private:
+    // Its whole-set assignment stores keys it has made once for every set of the category.
+    friend class PsAllParameterHandler;
+
     void emitChangedSignals(unsigned int id, const Block &block, unsigned int index);
     void emitChangedSignals(unsigned int id, const Block &block, unsigned int index,
                             const QString &key);
+    // `key` parsed into (id, block, index) already.
+    unsigned int defaultPsValue(const QString &key, unsigned int id, const Block &block,
+                                unsigned int index) const;
+    // setData's store; `madeKey`, when given, is the key getKey makes of (id, block, index).
+    void store(const QString *madeKey, const QString &value, unsigned int id, const Block &block,
+               unsigned int index, bool send);
     // Parses a key for a store or a send; a key that names no parameter is reported.
     bool parseForUse(const QString &key, unsigned int &id, Block &block, unsigned int &index) const;
 

@@ -323,6 +323,47 @@ private Q_SLOTS:
         QVERIFY(c.searchLine(QStringLiteral("lev")).isEmpty());
     }
 
+    void plainValueTexts_data()
+    {
+        QTest::addColumn<unsigned int>("value");
+        for (const unsigned int value : {0u, 1u, 127u, 255u, 256u, 1000u, 4294967295u})
+            QTest::addRow("%u", value) << value;
+    }
+    // The texts of small values are shared, of others made: both read as the number.
+    void plainValueTexts()
+    {
+        QFETCH(unsigned int, value);
+        PsDataContainer c(PS::TONE);
+        const unsigned int level = toneId("TONE_TONE_LEVEL");
+        const QString text = c.psValueToString(PS::TONE, level, value, {}, 0);
+        QCOMPARE(text, QString::number(value));
+        QCOMPARE(c.stringToPsValue(text, int(level), {}, 0), value);
+    }
+
+    // A drum's base drum starts on its drum's values and a cleared set on its initial ones:
+    // a store into one of them shows in that one alone.
+    void storeLeavesSharedValuesAlone()
+    {
+        const unsigned int level = toneId("TONE_TONE_LEVEL");
+        PsDataContainer drum(PS::TONE);
+        drum.unlock();
+        drum.setData(QStringLiteral("5"), level, {}, 0, false);
+        drum.takeValuesAsInitialData();
+        PsDataContainer base(PS::TONE);
+        base.unlock();
+        base.assign(&drum);
+        base.setData(QStringLiteral("6"), level, {}, 0, false);
+        base.setData(QStringLiteral("7"), level, {1}, 0, false);
+        QCOMPARE(drum.values(), (QMap<QString, QString> {{drum.getKey(level, {}, 0), "5"}}));
+        QCOMPARE(base.getData(level, {}, 0), QStringLiteral("6"));
+        QCOMPARE(base.getData(level, {1}, 0), QStringLiteral("7"));
+
+        drum.setData(QStringLiteral("8"), level, {}, 0, false);
+        QCOMPARE(drum.getData(level, {}, 0), QStringLiteral("8"));
+        drum.clear(false);
+        QCOMPARE(drum.getData(level, {}, 0), QStringLiteral("5"));
+    }
+
     void dumpedDataAnnouncesEveryKey()
     {
         PsDataContainer c(PS::TONE);

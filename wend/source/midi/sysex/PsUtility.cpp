@@ -4,6 +4,7 @@
 #include "PsParameterKeys.h"
 
 #include <QHash>
+#include <QVector>
 
 namespace nuv::lodge::sysex::PS {
 
@@ -302,10 +303,18 @@ QList<CategoryInfo> PsUtility::categoryList()
 
 QString PsUtility::idToString(Category category, unsigned int id)
 {
-    const keys::CategoryKeys k = keys::categoryKeys(category);
-    if (id >= k.idCount || !k.byId[id])
+    if (!isNamedCategory(category))
         return QString();
-    return QString::fromLatin1(k.byId[id]);
+    // Every key made or checked asks for a name: each is made once and then shared.
+    static OnceTable<QVector<QString>> tables[CategorySlots];
+    const QVector<QString> &names = tables[category].get([category](QVector<QString> &list) {
+        const keys::CategoryKeys k = keys::categoryKeys(category);
+        list.resize(int(k.idCount));
+        for (std::size_t id = 0; id < k.idCount; ++id)
+            if (k.byId[id])
+                list[int(id)] = QString::fromLatin1(k.byId[id]);
+    });
+    return id < unsigned(names.size()) ? names.at(int(id)) : QString();
 }
 
 unsigned int PsUtility::stringToId(Category category, QString key)
