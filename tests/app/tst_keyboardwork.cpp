@@ -320,6 +320,94 @@ class TestKeyboardWork : public QObject
         QCOMPARE(unsigned(knob->value()), loaded + 1);
     }
 
+    // A search the keyboard goes out of (`replug`) or is silent through, or one it answers
+    // and then is silent to the window's read `silentTo`; `checking`: a check under way.
+    void keyboardBackFromASearchIsConnected(bool replug, bool checking, const QByteArray &silentTo)
+    {
+        const bool foundThenSilent = !silentTo.isEmpty();
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("BACK")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        ModalAnswerer boxes;
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
+        const auto armed = std::make_shared<std::atomic<bool>>(false);
+        std::thread replugging;
+        const auto settle = qScopeGuard([&] {
+            if (replugging.joinable())
+                replugging.join();
+            keyboard.setPersistentFault({});
+        });
+        // The keyboard goes instead of answering the search's request.
+        keyboard.addResponder([armed, probe, &replugging](test::KeyboardSimulator &simulator,
+                                                         const QByteArray &msg) {
+            if (msg != probe || !armed->exchange(false))
+                return false;
+            simulator.unplug();
+            replugging = std::thread([&simulator] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                simulator.plugBack();
+            });
+            return true;
+        });
+        // 1: the search's request is answered, 2: the window's `silentTo` reads are not.
+        const auto found = std::make_shared<std::atomic<int>>(0);
+        keyboard.addResponder([found, probe, silentTo](test::KeyboardSimulator &,
+                                                       const QByteArray &msg) {
+            if (msg == probe && found->load() == 1)
+                found->store(2);
+            return msg == silentTo && found->load() == 2;
+        });
+        test::toneload::Placed where;
+        if (checking) {
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+            const int reported = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
+                                                  {{PS::TONE, 8}}, 0, &where));
+            QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 3, 30000);
+        }
+        if (replug)
+            *armed = true;
+        else if (foundThenSilent)
+            *found = 1;
+        else
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        const auto *preferences = window->pagePreference->form();
+        const int searched = keyboard.receivedMessages().size();
+        // A keyboard plugged back at once may be connected again before the test looks.
+        QSignalSpy titles(window.get(), &QWidget::windowTitleChanged);
+        const auto shownDisconnected = [&titles] {
+            for (const QList<QVariant> &title : titles)
+                if (title.value(0).toString() == QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"))
+                    return true;
+            return false;
+        };
+        preferences->midiDeviceReload->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
+        QTRY_VERIFY(shownDisconnected());
+        if (replug)
+            QVERIFY(!*armed);
+        else if (foundThenSilent)
+            *found = 0;
+        else
+            keyboard.setPersistentFault({});
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
+        // The search's request, and another attempt's.
+        QVERIFY(keyboard.receivedMessages().mid(searched).count(probe) >= 2);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QCOMPARE(preferences->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        if (checking) {
+            // The check run again needs no slow keyboard: nothing cuts it now.
+            keyboard.setPersistentFault({});
+            verifyGoesLiveOn(*tone.page, where);
+            QVERIFY(!QTest::currentTestFailed());
+            tone.page->form()->releaseWavePushButton->click();
+        }
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -1481,6 +1569,8 @@ private Q_SLOTS:
                                       QStringLiteral("Connection OK"), 30000);
             from = keyboard.receivedMessages().size();
         }
+        // The check run again needs no slow keyboard: nothing cuts it now.
+        keyboard.setPersistentFault({});
         verifyGoesLiveOn(*page, where);
         QVERIFY(!QTest::currentTestFailed());
         page->form()->releaseWavePushButton->click();
@@ -1493,106 +1583,31 @@ private Q_SLOTS:
     // A keyboard that comes back, or answers again, is connected again, and the check cut
     // short runs again. So is one the search found that went silent before the window
     // asked its name, or after it answered its name: no attempt followed that either.
-    void keyboardBackFromASearchIsConnected_data()
+    // The keyboard replugged and the keyboard silent are two functions, each in a shard of
+    // its own: a check under way, paced by a slow keyboard, runs long.
+    void keyboardPluggedBackAtASearchIsConnected_data()
     {
-        QTest::addColumn<bool>("replug");
         QTest::addColumn<bool>("checking");
+        QTest::newRow("replugged as the search asks") << false;
+        QTest::newRow("replugged as the search asks, a check under way") << true;
+    }
+    void keyboardPluggedBackAtASearchIsConnected()
+    {
+        QFETCH(bool, checking);
+        keyboardBackFromASearchIsConnected(true, checking, {});
+    }
+    void keyboardSilentThroughASearchIsConnected_data()
+    {
         // The window's read the keyboard found by the search leaves unanswered.
         QTest::addColumn<QByteArray>("silentTo");
-        QTest::newRow("replugged as the search asks") << true << false << QByteArray();
-        QTest::newRow("replugged as the search asks, a check under way")
-                << true << true << QByteArray();
-        QTest::newRow("silent through the search") << false << false << QByteArray();
-        QTest::newRow("found by the search, silent to the window")
-                << false << false << modelNameRead();
-        QTest::newRow("found by the search, silent to the revision read")
-                << false << false << revisionRead();
+        QTest::newRow("silent through the search") << QByteArray();
+        QTest::newRow("found by the search, silent to the window") << modelNameRead();
+        QTest::newRow("found by the search, silent to the revision read") << revisionRead();
     }
-    void keyboardBackFromASearchIsConnected()
+    void keyboardSilentThroughASearchIsConnected()
     {
-        QFETCH(bool, replug);
-        QFETCH(bool, checking);
         QFETCH(QByteArray, silentTo);
-        const bool foundThenSilent = !silentTo.isEmpty();
-        ConvertedTone tone;
-        QVERIFY(convertTone(tone, QStringLiteral("BACK")));
-        test::KeyboardSimulator &keyboard = tone.keyboard;
-        const std::unique_ptr<MainWindow> &window = tone.window;
-        ModalAnswerer boxes;
-        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
-        const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
-        const auto armed = std::make_shared<std::atomic<bool>>(false);
-        std::thread replugging;
-        const auto settle = qScopeGuard([&] {
-            if (replugging.joinable())
-                replugging.join();
-            keyboard.setPersistentFault({});
-        });
-        // The keyboard goes instead of answering the search's request.
-        keyboard.addResponder([armed, probe, &replugging](test::KeyboardSimulator &simulator,
-                                                         const QByteArray &msg) {
-            if (msg != probe || !armed->exchange(false))
-                return false;
-            simulator.unplug();
-            replugging = std::thread([&simulator] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                simulator.plugBack();
-            });
-            return true;
-        });
-        // 1: the search's request is answered, 2: the window's `silentTo` reads are not.
-        const auto found = std::make_shared<std::atomic<int>>(0);
-        keyboard.addResponder([found, probe, silentTo](test::KeyboardSimulator &,
-                                                       const QByteArray &msg) {
-            if (msg == probe && found->load() == 1)
-                found->store(2);
-            return msg == silentTo && found->load() == 2;
-        });
-        test::toneload::Placed where;
-        if (checking) {
-            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
-            const int reported = keyboard.receivedMessages().size();
-            QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
-                                                  {{PS::TONE, 8}}, 0, &where));
-            QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 3, 30000);
-        }
-        if (replug)
-            *armed = true;
-        else if (foundThenSilent)
-            *found = 1;
-        else
-            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
-        const auto *preferences = window->pagePreference->form();
-        const int searched = keyboard.receivedMessages().size();
-        // A keyboard plugged back at once may be connected again before the test looks.
-        QSignalSpy titles(window.get(), &QWidget::windowTitleChanged);
-        const auto shownDisconnected = [&titles] {
-            for (const QList<QVariant> &title : titles)
-                if (title.value(0).toString() == QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"))
-                    return true;
-            return false;
-        };
-        preferences->midiDeviceReload->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
-        QTRY_VERIFY(shownDisconnected());
-        if (replug)
-            QVERIFY(!*armed);
-        else if (foundThenSilent)
-            *found = 0;
-        else
-            keyboard.setPersistentFault({});
-        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
-        // The search's request, and another attempt's.
-        QVERIFY(keyboard.receivedMessages().mid(searched).count(probe) >= 2);
-        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
-        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
-        QCOMPARE(preferences->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
-        if (checking) {
-            verifyGoesLiveOn(*tone.page, where);
-            QVERIFY(!QTest::currentTestFailed());
-            tone.page->form()->releaseWavePushButton->click();
-        }
-        QCOMPARE(boxes.texts, QStringList());
+        keyboardBackFromASearchIsConnected(false, false, silentTo);
     }
 
     // A tone converted while the keyboard plugged back in is asked its name: the page
