@@ -991,8 +991,8 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         loadUnheard = false;
     });
 
-    // The keyboard's events, also while a question is up.
-    // True once the window has heard the keyboard's report of the load.
+    // The keyboard's events, also while a question is up. A load's report: true once the
+    // window has heard it.
     const auto loadReport = [&](bool ownFile) {
         if (!keyboard.isPlugged())
             return false;
