@@ -323,6 +323,121 @@ class TestKeyboardWork : public QObject
         QCOMPARE(unsigned(knob->value()), loaded + 1);
     }
 
+    // A search the keyboard goes out of (`replug`) or is silent through, or one it answers
+    // and then is silent to the window's read `silentTo`; `checking`: a check under way.
+    void keyboardBackFromASearchIsConnected(bool replug, bool checking, const QByteArray &silentTo,
+                                            bool held)
+    {
+        const bool foundThenSilent = !silentTo.isEmpty();
+        ConvertedTone tone;
+        QVERIFY(convertTone(tone, QStringLiteral("BACK")));
+        test::KeyboardSimulator &keyboard = tone.keyboard;
+        const std::unique_ptr<MainWindow> &window = tone.window;
+        ModalAnswerer boxes;
+        std::optional<test::ManualReplyClock> searchClock;
+        if (held) {
+            window->setRetryInterval(24 * 3600 * 1000);
+            searchClock.emplace();
+        }
+        // Queued after the window's own: once counted, the window has taken the plug.
+        QObject plugSeen;
+        int plugs = 0;
+        connect(lodge::midi::MidiClient::client(), &lodge::midi::MidiClient::connected,
+                &plugSeen, [&plugs] { ++plugs; }, Qt::QueuedConnection);
+        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
+        const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
+        const auto armed = std::make_shared<std::atomic<bool>>(false);
+        std::thread replugging;
+        const auto settle = qScopeGuard([&] {
+            if (replugging.joinable())
+                replugging.join();
+            keyboard.setPersistentFault({});
+        });
+        // The keyboard goes instead of answering the search's request.
+        keyboard.addResponder([armed, probe, &replugging](test::KeyboardSimulator &simulator,
+                                                         const QByteArray &msg) {
+            if (msg != probe || !armed->exchange(false))
+                return false;
+            simulator.unplug();
+            replugging = std::thread([&simulator] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                simulator.plugBack();
+            });
+            return true;
+        });
+        // 1: the search's request is answered, 2: the window's `silentTo` reads are not.
+        const auto found = std::make_shared<std::atomic<int>>(0);
+        keyboard.addResponder([found, probe, silentTo](test::KeyboardSimulator &,
+                                                       const QByteArray &msg) {
+            if (msg == probe && found->load() == 1)
+                found->store(2);
+            return msg == silentTo && found->load() == 2;
+        });
+        test::toneload::Placed where;
+        if (checking) {
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
+            const int reported = keyboard.receivedMessages().size();
+            QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
+                                                  {{PS::TONE, 8}}, 0, &where));
+            QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 3, 30000);
+        }
+        if (replug)
+            *armed = true;
+        else if (foundThenSilent)
+            *found = 1;
+        else
+            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
+        const auto *preferences = window->pagePreference->form();
+        const int searched = keyboard.receivedMessages().size();
+        // A keyboard plugged back at once may be connected again before the test looks.
+        QSignalSpy titles(window.get(), &QWidget::windowTitleChanged);
+        const auto shownDisconnected = [&titles] {
+            for (const QList<QVariant> &title : titles)
+                if (title.value(0).toString() == QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"))
+                    return true;
+            return false;
+        };
+        QSignalSpy asked(window->pagePreference, SIGNAL(midiDeviceConnectionRequired()));
+        preferences->midiDeviceReload->click();
+        if (held) {
+            QTRY_VERIFY_WITH_TIMEOUT(keyboard.receivedMessages().mid(searched).contains(probe),
+                                     30000);
+            if (replug) {
+                QTRY_VERIFY_WITH_TIMEOUT(plugs > 0, 30000);
+            } else {
+                keyboard.setPersistentFault({});
+                QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 30000);
+                preferences->midiDeviceReload->click();
+                QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, 30000);
+            }
+            QVERIFY(lodge::comm::KeyboardCommunicator::instance()->isReopening());
+            searchClock->advance(lodge::midi::DeviceSearcher::ReplyTimeoutMs + 1000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
+        searchClock.reset();
+        QTRY_VERIFY(shownDisconnected());
+        if (replug)
+            QVERIFY(!*armed);
+        else if (foundThenSilent)
+            *found = 0;
+        else
+            keyboard.setPersistentFault({});
+        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
+        // The search's request, and another attempt's.
+        QVERIFY(keyboard.receivedMessages().mid(searched).count(probe) >= 2);
+        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
+        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
+        QCOMPARE(preferences->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
+        if (checking) {
+            // The check run again needs no slow keyboard: nothing cuts it now.
+            keyboard.setPersistentFault({});
+            verifyGoesLiveOn(*tone.page, where);
+            QVERIFY(!QTest::currentTestFailed());
+            tone.page->form()->releaseWavePushButton->click();
+        }
+        QCOMPARE(boxes.texts, QStringList());
+
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -1484,6 +1599,8 @@ private Q_SLOTS:
                                       QStringLiteral("Connection OK"), 30000);
             from = keyboard.receivedMessages().size();
         }
+        // The check run again needs no slow keyboard: nothing cuts it now.
+        keyboard.setPersistentFault({});
         verifyGoesLiveOn(*page, where);
         QVERIFY(!QTest::currentTestFailed());
         page->form()->releaseWavePushButton->click();
@@ -1500,138 +1617,38 @@ private Q_SLOTS:
     // return, or the user's reload made as the keyboard answers again, has reached the
     // window, and the retry series waits longer than the test: that attempt, made at once
     // after the failed search, is the one that connects.
-    void keyboardBackFromASearchIsConnected_data()
+    // The keyboard replugged and the keyboard silent are two functions, each in a shard of
+    // its own: a check under way, paced by a slow keyboard, runs long.
+    void keyboardPluggedBackAtASearchIsConnected_data()
     {
-        QTest::addColumn<bool>("replug");
         QTest::addColumn<bool>("checking");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("replugged as the search asks") << false << false;
+        QTest::newRow("replugged as the search asks, a check under way") << true << false;
+        QTest::newRow("replugged as the held search asks") << false << true;
+    }
+    void keyboardPluggedBackAtASearchIsConnected()
+    {
+        QFETCH(bool, checking);
+        QFETCH(bool, held);
+        keyboardBackFromASearchIsConnected(true, checking, {}, held);
+    }
+    void keyboardSilentThroughASearchIsConnected_data()
+    {
         // The window's read the keyboard found by the search leaves unanswered.
         QTest::addColumn<QByteArray>("silentTo");
         QTest::addColumn<bool>("held");
-        QTest::newRow("replugged as the search asks") << true << false << QByteArray() << false;
-        QTest::newRow("replugged as the search asks, a check under way")
-                << true << true << QByteArray() << false;
-        QTest::newRow("replugged as the held search asks")
-                << true << false << QByteArray() << true;
-        QTest::newRow("silent through the search") << false << false << QByteArray() << false;
+        QTest::newRow("silent through the search") << QByteArray() << false;
         QTest::newRow("silent through the held search, reloaded as it answers again")
-                << false << false << QByteArray() << true;
-        QTest::newRow("found by the search, silent to the window")
-                << false << false << modelNameRead() << false;
-        QTest::newRow("found by the search, silent to the revision read")
-                << false << false << revisionRead() << false;
+                << QByteArray() << true;
+        QTest::newRow("found by the search, silent to the window") << modelNameRead() << false;
+        QTest::newRow("found by the search, silent to the revision read") << revisionRead() << false;
     }
-    void keyboardBackFromASearchIsConnected()
+    void keyboardSilentThroughASearchIsConnected()
     {
-        QFETCH(bool, replug);
-        QFETCH(bool, checking);
         QFETCH(QByteArray, silentTo);
         QFETCH(bool, held);
-        const bool foundThenSilent = !silentTo.isEmpty();
-        ConvertedTone tone;
-        QVERIFY(convertTone(tone, QStringLiteral("BACK")));
-        test::KeyboardSimulator &keyboard = tone.keyboard;
-        const std::unique_ptr<MainWindow> &window = tone.window;
-        ModalAnswerer boxes;
-        std::optional<test::ManualReplyClock> searchClock;
-        if (held) {
-            window->setRetryInterval(24 * 3600 * 1000);
-            searchClock.emplace();
-        }
-        // Queued after the window's own: once counted, the window has taken the plug.
-        QObject plugSeen;
-        int plugs = 0;
-        connect(lodge::midi::MidiClient::client(), &lodge::midi::MidiClient::connected,
-                &plugSeen, [&plugs] { ++plugs; }, Qt::QueuedConnection);
-        QSignalSpy failed(window.get(), SIGNAL(midiDeviceConnectionFailed()));
-        const QByteArray probe = lodge::midi::DeviceSearcher::probeMessage();
-        const auto armed = std::make_shared<std::atomic<bool>>(false);
-        std::thread replugging;
-        const auto settle = qScopeGuard([&] {
-            if (replugging.joinable())
-                replugging.join();
-            keyboard.setPersistentFault({});
-        });
-        // The keyboard goes instead of answering the search's request.
-        keyboard.addResponder([armed, probe, &replugging](test::KeyboardSimulator &simulator,
-                                                         const QByteArray &msg) {
-            if (msg != probe || !armed->exchange(false))
-                return false;
-            simulator.unplug();
-            replugging = std::thread([&simulator] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                simulator.plugBack();
-            });
-            return true;
-        });
-        // 1: the search's request is answered, 2: the window's `silentTo` reads are not.
-        const auto found = std::make_shared<std::atomic<int>>(0);
-        keyboard.addResponder([found, probe, silentTo](test::KeyboardSimulator &,
-                                                       const QByteArray &msg) {
-            if (msg == probe && found->load() == 1)
-                found->store(2);
-            return msg == silentTo && found->load() == 2;
-        });
-        test::toneload::Placed where;
-        if (checking) {
-            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Delay, 300});
-            const int reported = keyboard.receivedMessages().size();
-            QVERIFY(test::toneload::keyboardLoads(keyboard, tone.file, PS::MELODY,
-                                                  {{PS::TONE, 8}}, 0, &where));
-            QTRY_VERIFY_WITH_TIMEOUT(iprsSince(keyboard, reported) >= 3, 30000);
-        }
-        if (replug)
-            *armed = true;
-        else if (foundThenSilent)
-            *found = 1;
-        else
-            keyboard.setPersistentFault({test::KeyboardSimulator::Fault::Silence});
-        const auto *preferences = window->pagePreference->form();
-        const int searched = keyboard.receivedMessages().size();
-        // A keyboard plugged back at once may be connected again before the test looks.
-        QSignalSpy titles(window.get(), &QWidget::windowTitleChanged);
-        const auto shownDisconnected = [&titles] {
-            for (const QList<QVariant> &title : titles)
-                if (title.value(0).toString() == QStringLiteral("KAVRO Brimlet for HV-K <Disconnected>"))
-                    return true;
-            return false;
-        };
-        QSignalSpy asked(window->pagePreference, SIGNAL(midiDeviceConnectionRequired()));
-        preferences->midiDeviceReload->click();
-        if (held) {
-            QTRY_VERIFY_WITH_TIMEOUT(keyboard.receivedMessages().mid(searched).contains(probe),
-                                     30000);
-            if (replug) {
-                QTRY_VERIFY_WITH_TIMEOUT(plugs > 0, 30000);
-            } else {
-                keyboard.setPersistentFault({});
-                QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 30000);
-                preferences->midiDeviceReload->click();
-                QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, 30000);
-            }
-            QVERIFY(lodge::comm::KeyboardCommunicator::instance()->isReopening());
-            searchClock->advance(lodge::midi::DeviceSearcher::ReplyTimeoutMs + 1000);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 30000);
-        searchClock.reset();
-        QTRY_VERIFY(shownDisconnected());
-        if (replug)
-            QVERIFY(!*armed);
-        else if (foundThenSilent)
-            *found = 0;
-        else
-            keyboard.setPersistentFault({});
-        QTRY_VERIFY_WITH_TIMEOUT(window->isKeyboardConnected(), 30000);
-        // The search's request, and another attempt's.
-        QVERIFY(keyboard.receivedMessages().mid(searched).count(probe) >= 2);
-        QCOMPARE(window->windowTitle(), QStringLiteral("KAVRO Brimlet for HV-K"));
-        QCOMPARE(window->labelKeyboardName->text(), QStringLiteral("QJ-7T"));
-        QCOMPARE(preferences->midiDeviceStateLabel->text(), QStringLiteral("Connection OK"));
-        if (checking) {
-            verifyGoesLiveOn(*tone.page, where);
-            QVERIFY(!QTest::currentTestFailed());
-            tone.page->form()->releaseWavePushButton->click();
-        }
-        QCOMPARE(boxes.texts, QStringList());
+        keyboardBackFromASearchIsConnected(false, false, silentTo, held);
     }
 
     // A tone converted while the keyboard plugged back in is asked its name: the page

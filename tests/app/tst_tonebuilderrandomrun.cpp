@@ -9,9 +9,10 @@
 // road (a drop, a menu) is not made behind a box. Every box is answered, whoever opened
 // it, with any of its buttons, and told with the step.
 //
-// CI runs the fixed seed and those that found a fault, in shards; BRIMLET_RANDOM_SEEDS=N runs N fresh
-// ones, BRIMLET_RANDOM_SEED=S the one given (S1,S2,... those, in that order). A run of more
-// than a few seeds needs QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them).
+// CI runs the fixed seeds and those that found a fault, one a shard, each for fewer steps
+// than a seed run by hand; BRIMLET_RANDOM_SEEDS=N runs N fresh ones, BRIMLET_RANDOM_SEED=S
+// the one given (S1,S2,... those, in that order). A run of more than a few seeds needs
+// QTEST_FUNCTION_TIMEOUT raised (milliseconds for all of them).
 // Each run prints its seed; BRIMLET_RANDOM_TRACE=1 traces every step (with -maxwarnings 0,
 // or Qt Test stops printing after 2000 lines); a fault is told with the steps before it.
 // The seeds of one process share the window and the keyboard: a seed that failed after
@@ -82,12 +83,15 @@ using velk::data::ToneEditDelegate;
 
 namespace {
 
-const quint32 FixedSeed = 111;
+const quint32 FixedSeeds[] = {111, 222, 333, 444, 555, 666, 777};
 // Seeds that found a fault: 518620796 a Convert's read of a stereo tone's wave on the
 // window's thread; 2430868274 (after five others) a load check's answers, given before
 // the keyboard loaded another file, taking the page live.
 const quint32 FaultSeeds[] = {518620796, 2430868274};
+// A seed's steps by hand, and in CI, where each shard runs one seed in well under a minute
+// on two busy cores: the seeds' steps together are no fewer than three runs by hand.
 const int Steps = 300;
+const int ShardSteps = 100;
 
 const QString DiscardQuestion = QStringLiteral("Do you want to discard the applied changes?");
 // The page's words on the keyboard's load of its tone.
@@ -595,6 +599,7 @@ private Q_SLOTS:
     void seededRunKeepsPageKeyboardAndDiskAgreed_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("steps");
         const int fresh = qEnvironmentVariableIntValue("BRIMLET_RANDOM_SEEDS");
         // Seeds given in a list run in its order: the keyboard keeps its tone from one run
         // to the next.
@@ -602,15 +607,17 @@ private Q_SLOTS:
                                           .split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (!given.isEmpty()) {
             for (const QString &one : given)
-                QTest::addRow("seed %u", one.toUInt()) << quint32(one.toUInt());
+                QTest::addRow("seed %u", one.toUInt()) << quint32(one.toUInt()) << Steps;
         } else if (fresh > 0) {
             for (int n = 0; n < fresh; ++n) {
                 const quint32 seed = QRandomGenerator::system()->generate();
-                QTest::addRow("seed %u", seed) << seed;
+                QTest::addRow("seed %u", seed) << seed << Steps;
             }
         } else {
             // CTest runs the seeds in shards, BRIMLET_TEST_SHARD="i/n" the i-th run of them.
-            QList<quint32> seeds {FixedSeed};
+            QList<quint32> seeds;
+            for (const quint32 seed : FixedSeeds)
+                seeds << seed;
             for (const quint32 seed : FaultSeeds)
                 seeds << seed;
             int shard = 0;
@@ -621,7 +628,7 @@ private Q_SLOTS:
             }
             const int count = int(seeds.size());
             for (int n = shard * count / shards; n < (shard + 1) * count / shards; ++n)
-                QTest::addRow("seed %u", seeds.at(n)) << seeds.at(n);
+                QTest::addRow("seed %u", seeds.at(n)) << seeds.at(n) << ShardSteps;
         }
     }
 
@@ -631,7 +638,9 @@ private Q_SLOTS:
 void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
 {
     QFETCH(quint32, seed);
-    qInfo("random run, seed %u (BRIMLET_RANDOM_SEED=%u replays it)", seed, seed);
+    QFETCH(int, steps);
+    qInfo("random run, seed %u for %d steps (BRIMLET_RANDOM_SEED=%u replays it for %d)", seed,
+          steps, seed, Steps);
     QRandomGenerator random(seed);
     Page &page = *m_page;
     WaveLayout *layout = page.form()->waveLayout;
@@ -982,22 +991,23 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
         loadUnheard = false;
     });
 
-    // The keyboard's events, also while a question is up.
+    // The keyboard's events, also while a question is up. A load's report: true once the
+    // window has heard it.
     const auto loadReport = [&](bool ownFile) {
         if (!keyboard.isPlugged())
-            return;
+            return false;
         QStringList files;
         for (const QString &name : QDir(m_data.path()).entryList({toneName + QStringLiteral(".*")}))
             files << QDir(m_data.path()).filePath(name);
         if (files.isEmpty())
-            return;
+            return false;
         const QString own = tonePathOf(layout->getTimbreType());
         const QString file = files.contains(own) && (ownFile || random.bounded(4))
                 ? own
                 : files.at(int(random.bounded(files.size())));
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
-            return;
+            return false;
         const QByteArray bytes = in.readAll();
         const quint64 heard = communicator->loadReportsHeard();
         const bool listened = m_window->isKeyboardConnected() && !communicator->isReopening();
@@ -1010,10 +1020,13 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             // heard it before the user looks again.
             // One not heard is no fault by itself (the pair may close meanwhile), but the
             // step's trace says so.
-            if (listened && !loadUnheard
-                && !QTest::qWaitFor([&] { return communicator->loadReportsHeard() > heard; }, 5000))
-                events << QStringLiteral("its report unheard after 5 s");
+            if (!listened || loadUnheard)
+                return false;
+            if (QTest::qWaitFor([&] { return communicator->loadReportsHeard() > heard; }, 5000))
+                return true;
+            events << QStringLiteral("its report unheard after 5 s");
         }
+        return false;
     };
     // Out and back, now and then as another model that holds none of the page's tones;
     // the keyboard of the run holds again what it held, in the simulator's memory too.
@@ -1504,7 +1517,7 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
     QString copiedFrom;
     QElapsedTimer sinceStart;
     sinceStart.start();
-    for (step = 0; step < Steps; ++step) {
+    for (step = 0; step < steps; ++step) {
         const QList<WaveArea *> all = tonebuilder::waveAreas(page);
         WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
         const WaveLayout::TimbreType type = layout->getTimbreType();
@@ -1707,11 +1720,10 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
                                    .arg(areaMax));
                 // The user loads it into the keyboard now and then, and edits it live once
                 // the page says it is.
-                if (random.bounded(2)) {
-                    loadReport(true);
-                    if (QTest::qWaitFor(live, 20000))
-                        liveTurns = 2 + int(random.bounded(8));
-                }
+                // A report the window did not hear (the keyboard out, or not connected
+                // again yet) takes nothing live: no wait for it.
+                if (random.bounded(2) && loadReport(true) && QTest::qWaitFor(live, 20000))
+                    liveTurns = 2 + int(random.bounded(8));
             }
         } else if (kind < 60 && held(page.form()->releaseWavePushButton)) {
             behindNote(QStringLiteral("Release"));

@@ -245,6 +245,110 @@ class TestToneEditorQuestions : public tonebuilder::PageTest
         return copy;
     }
 
+    // The steps of one seeded session of the three.
+    static constexpr int RandomSteps = 80;
+
+    void randomGesturesOfAFixedSeed(quint32 seed)
+    {
+        if (qEnvironmentVariableIsSet("BRIMLET_RANDOM_SEED"))
+            QSKIP("the seed given runs in randomGesturesKeepThePageWhole alone");
+        randomGestures(seed, RandomSteps);
+    }
+
+    void randomGestures(quint32 seed, int steps)
+    {
+        qInfo("seed %u, %d steps", seed, steps);
+        QRandomGenerator random(seed);
+        QStringList plains;
+        QStringList converting;
+        for (int n = 0; n < 4; ++n) {
+            plains << plain(QStringLiteral("plain%1.wav").arg(n), quint32(40 + n));
+            const QString path =
+                    QDir(m_session.waves.path()).filePath(QStringLiteral("deep%1.wav").arg(n));
+            nuv::test::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
+                                     3000 + 500 * n);
+            converting << path;
+        }
+        converting << damaged(QStringLiteral("broken.wav"));
+        const QString tonePath = QDir(m_session.data.path()).filePath(QStringLiteral("RANDOM.zdr"));
+
+        Page page;
+        nuv::test::HeldReads reads;
+        RandomAnswers answers(random, reads);
+        WaveLayout *layout = page.form()->waveLayout;
+        choose(page, page.form()->drumRadioButton);
+        int converts = 0;
+        for (int step = 0; step < steps; ++step) {
+            const QList<WaveArea *> all = tonebuilder::waveAreas(page);
+            WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
+            const int kind = int(random.bounded(100));
+            const bool melody = layout->getTimbreType() == WaveLayout::Melody;
+            if (kind < 30) {
+                const bool deep = random.bounded(2);
+                const QStringList &pool = deep ? converting : plains;
+                const QString file = pool.at(int(random.bounded(pool.size())));
+                if (deep && random.bounded(2))
+                    reads.hold(file);
+                const int key = int(random.bounded(128));
+                dropOn(page, file, key, false);
+            } else if (kind < 50 && some) {
+                selectOnly(page, {some});
+                static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                                 Qt::Key_Down};
+                QTest::keyClick(layout, arrows[random.bounded(4)],
+                                random.bounded(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
+            } else if (kind < 60 && some) {
+                QList<WaveArea *> chosen;
+                for (WaveArea *area : all)
+                    if (random.bounded(3) == 0)
+                        chosen << area;
+                selectOnly(page, chosen.isEmpty() ? QList<WaveArea *> {some} : chosen);
+                QTest::keyClick(layout, Qt::Key_Delete);
+            } else if (kind < 70) {
+                reads.releaseAll();
+            } else if (kind < 75) {
+                QCoreApplication::processEvents();
+            } else if (kind < 80) {
+                // Another tone type, by a new tone.
+                page.form()->createNewToneButton->click();
+                QVERIFY(answers.settle());
+                if (page.form()->toneTimbreSelectWidget->isVisible()
+                    || !page.form()->toneEditWidget->isVisible() || random.bounded(2))
+                    choose(page, random.bounded(2) ? page.form()->melodyRadioButton
+                                                   : page.form()->drumRadioButton);
+            } else if (kind < 85 && QFileInfo::exists(tonePath)) {
+                this->open(page, tonePath);
+            } else if (kind < 89 && !melody && !all.isEmpty()) {
+                // The user waits for the copies, then converts.
+                reads.releaseAll();
+                QVERIFY(nuv::test::awaitConversions(layout));
+                closeBoxes(&page);
+                QFile::remove(tonePath);
+                const QStringList shown = tonebuilder::shownWaves(page);
+                page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
+                page.form()->outputEditTargetToneFileButton->click();
+                QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
+                closeBoxes(&page);
+                page.toneModel().cancelToWaitLoadCompleted();
+                page.form()->releaseWavePushButton->click();
+                if (QFileInfo::exists(tonePath)) {
+                    ++converts;
+                    QCOMPARE(this->open(page, tonePath), QStringList());
+                    QCOMPARE(tonebuilder::shownWaves(page), shown);
+                }
+            }
+            QVERIFY(answers.settle());
+            const QStringList asked = answers.take();
+            QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), asked.size());
+            if (step % 20 == 0)
+                closeBoxes(&page);
+        }
+        reads.releaseAll();
+        QVERIFY(nuv::test::awaitConversions(layout));
+        closeBoxes(&page);
+        QVERIFY2(converts > 0, "no tone written");
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -612,6 +716,21 @@ private Q_SLOTS:
         QCOMPARE(boxTexts(&page), QStringList {words});
     }
 
+    // A user's session of gestures in a seeded order, with conversions held and let go
+    // at random, under the sanitizer: no gesture asks a question twice, and each tone
+    // Convert writes opens again with the waves the page showed. Only the new tone's
+    // question is answered either way. Three seeds of a third of the steps each, so that
+    // each falls in a shard of its own; another seed, to look for what these do not
+    // reach, runs for all their steps in the first: BRIMLET_RANDOM_SEED=S.
+    void randomGesturesKeepThePageWhole()
+    {
+        bool given = false;
+        const quint32 other = qEnvironmentVariable("BRIMLET_RANDOM_SEED").toUInt(&given);
+        randomGestures(given ? other : 106, given ? 3 * RandomSteps : RandomSteps);
+    }
+    void randomGesturesOfASecondSeedKeepThePageWhole() { randomGesturesOfAFixedSeed(2026); }
+    void randomGesturesOfAThirdSeedKeepThePageWhole() { randomGesturesOfAFixedSeed(5055); }
+
     void keyboardResultDuringAQuestionIsTakenUnderIt_data()
     {
         QTest::addColumn<int>("result");
@@ -943,108 +1062,6 @@ private Q_SLOTS:
         QVERIFY(!layout->isConverting());
         QVERIFY(QFile::remove(tone));
         QCOMPARE(nuv::test::tone::readAll(convert(page, name)), written);
-    }
-
-    // A user's session of gestures in a seeded order, with conversions held and let go
-    // at random, under the sanitizer: no gesture asks a question twice, and each tone
-    // Convert writes opens again with the waves the page showed. Only the new tone's
-    // question is answered either way.
-    void randomGesturesKeepThePageWhole()
-    {
-        // Another seed, to look for what this one does not reach: BRIMLET_RANDOM_SEED=S.
-        bool given = false;
-        const quint32 other = qEnvironmentVariable("BRIMLET_RANDOM_SEED").toUInt(&given);
-        const quint32 seed = given ? other : 106;
-        qInfo("seed %u", seed);
-        QRandomGenerator random(seed);
-        QStringList plains;
-        QStringList converting;
-        for (int n = 0; n < 4; ++n) {
-            plains << plain(QStringLiteral("plain%1.wav").arg(n), quint32(40 + n));
-            const QString path =
-                    QDir(m_session.waves.path()).filePath(QStringLiteral("deep%1.wav").arg(n));
-            nuv::test::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1,
-                                     3000 + 500 * n);
-            converting << path;
-        }
-        converting << damaged(QStringLiteral("broken.wav"));
-        const QString tonePath = QDir(m_session.data.path()).filePath(QStringLiteral("RANDOM.zdr"));
-
-        Page page;
-        nuv::test::HeldReads reads;
-        RandomAnswers answers(random, reads);
-        WaveLayout *layout = page.form()->waveLayout;
-        choose(page, page.form()->drumRadioButton);
-        int converts = 0;
-        for (int step = 0; step < 240; ++step) {
-            const QList<WaveArea *> all = tonebuilder::waveAreas(page);
-            WaveArea *some = all.isEmpty() ? nullptr : all.at(int(random.bounded(all.size())));
-            const int kind = int(random.bounded(100));
-            const bool melody = layout->getTimbreType() == WaveLayout::Melody;
-            if (kind < 30) {
-                const bool deep = random.bounded(2);
-                const QStringList &pool = deep ? converting : plains;
-                const QString file = pool.at(int(random.bounded(pool.size())));
-                if (deep && random.bounded(2))
-                    reads.hold(file);
-                const int key = int(random.bounded(128));
-                dropOn(page, file, key, false);
-            } else if (kind < 50 && some) {
-                selectOnly(page, {some});
-                static const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
-                                                 Qt::Key_Down};
-                QTest::keyClick(layout, arrows[random.bounded(4)],
-                                random.bounded(3) == 0 ? Qt::ControlModifier : Qt::NoModifier);
-            } else if (kind < 60 && some) {
-                QList<WaveArea *> chosen;
-                for (WaveArea *area : all)
-                    if (random.bounded(3) == 0)
-                        chosen << area;
-                selectOnly(page, chosen.isEmpty() ? QList<WaveArea *> {some} : chosen);
-                QTest::keyClick(layout, Qt::Key_Delete);
-            } else if (kind < 70) {
-                reads.releaseAll();
-            } else if (kind < 75) {
-                QCoreApplication::processEvents();
-            } else if (kind < 80) {
-                // Another tone type, by a new tone.
-                page.form()->createNewToneButton->click();
-                QVERIFY(answers.settle());
-                if (page.form()->toneTimbreSelectWidget->isVisible()
-                    || !page.form()->toneEditWidget->isVisible() || random.bounded(2))
-                    choose(page, random.bounded(2) ? page.form()->melodyRadioButton
-                                                   : page.form()->drumRadioButton);
-            } else if (kind < 85 && QFileInfo::exists(tonePath)) {
-                this->open(page, tonePath);
-            } else if (kind < 89 && !melody && !all.isEmpty()) {
-                // The user waits for the copies, then converts.
-                reads.releaseAll();
-                QVERIFY(nuv::test::awaitConversions(layout));
-                closeBoxes(&page);
-                QFile::remove(tonePath);
-                const QStringList shown = tonebuilder::shownWaves(page);
-                page.form()->toneFileNameLineEdit->setText(QStringLiteral("RANDOM"));
-                page.form()->outputEditTargetToneFileButton->click();
-                QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));
-                closeBoxes(&page);
-                page.toneModel().cancelToWaitLoadCompleted();
-                page.form()->releaseWavePushButton->click();
-                if (QFileInfo::exists(tonePath)) {
-                    ++converts;
-                    QCOMPARE(this->open(page, tonePath), QStringList());
-                    QCOMPARE(tonebuilder::shownWaves(page), shown);
-                }
-            }
-            QVERIFY(answers.settle());
-            const QStringList asked = answers.take();
-            QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), asked.size());
-            if (step % 20 == 0)
-                closeBoxes(&page);
-        }
-        reads.releaseAll();
-        QVERIFY(nuv::test::awaitConversions(layout));
-        closeBoxes(&page);
-        QVERIFY2(converts > 0, "no tone written");
     }
 
     void copyOfADiscardedConversionGoesUnlessADropTakesIt_data()

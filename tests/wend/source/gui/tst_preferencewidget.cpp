@@ -25,7 +25,7 @@
 
 #include <atomic>
 #include <memory>
-#include "TestMain.h"
+#include "ShardedTestMain.h"
 
 using namespace nuv;
 using lodge::etc::Settings;
@@ -616,5 +616,5 @@ private Q_SLOTS:
     }
 };
 
-BRIMLET_TEST_MAIN(TestPreferenceWidget)
+BRIMLET_SHARDED_TEST_MAIN(TestPreferenceWidget)
 #include "tst_preferencewidget.moc"
