@@ -220,13 +220,29 @@ void KeyboardCommunicator::registerPhraseConvertCommand(QString midiFilePath,
                                                         const etc::PhraseConverterParameter &parameter,
                                                         const TransferAsker &asker)
 {
-    auto *command = new PhraseConvertCommand(nullptr);
-    command->midiFilePath = midiFilePath;
-    command->phraseFilePath = phraseFilePath;
-    command->parameter = parameter;
-    command->setStartInfo(QVariant(midiFilePath));
-    connectInternalCancelSystem(command);
-    queueHeavy(command, asker);
+    registerPhraseConvertCommands({{std::move(midiFilePath), std::move(phraseFilePath)}},
+                                  parameter, asker);
+}
+
+void KeyboardCommunicator::registerPhraseConvertCommands(
+        const QList<std::pair<QString, QString>> &files,
+        const etc::PhraseConverterParameter &parameter, const TransferAsker &asker)
+{
+    // A failure cancels only the commands hooked up when it comes, and the worker may run
+    // the first member while the GUI thread is still queueing: every member is hooked up
+    // before any is queued.
+    QList<PhraseConvertCommand *> commands;
+    for (const auto &[midiFilePath, phraseFilePath] : files) {
+        auto *command = new PhraseConvertCommand(nullptr);
+        command->midiFilePath = midiFilePath;
+        command->phraseFilePath = phraseFilePath;
+        command->parameter = parameter;
+        command->setStartInfo(QVariant(midiFilePath));
+        connectInternalCancelSystem(command);
+        commands.append(command);
+    }
+    for (PhraseConvertCommand *command : qAsConst(commands))
+        queueHeavy(command, asker);
 }
 
 void KeyboardCommunicator::queueFileCommand(AbstractCommand *command,

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace nuv::lodge::etc {
 class GenericChecker;
@@ -81,6 +82,11 @@ public:
     void registerPhraseConvertCommand(QString midiFilePath, QString phraseFilePath,
                                       const etc::PhraseConverterParameter &parameter,
                                       const TransferAsker &asker);
+    // One conversion per (MIDI file, phrase file) pair, cancelled as one: a member that
+    // fails stops the rest, however soon it fails.
+    void registerPhraseConvertCommands(const QList<std::pair<QString, QString>> &files,
+                                       const etc::PhraseConverterParameter &parameter,
+                                       const TransferAsker &asker);
 
     // File commands of the SD-card audio page; they need no keyboard.
     void beginFileCopy(QString source, QString baseName, QString suffix, QDir directory,

@@ -110,12 +110,14 @@ void PhraseFileTreeView::dropEventProc(QModelIndex, const QMimeData *mimeData)
 
         const QDir folder = dataDirecotry();
         const QString extension = data::phraseDataCategory()->extension();
-        for (const QString &midiPath : qAsConst(midiPaths)) {
-            const QString output = folder.absoluteFilePath(
-                    etc::AvailableFileName::fitToNameLimit(QFileInfo(midiPath).baseName(), extension));
-            communicator->registerPhraseConvertCommand(midiPath, output, parameter, asker);
+        QList<std::pair<QString, QString>> files;
+        for (const QString &midiPath : qAsConst(midiPaths))
+            files.append({midiPath,
+                          folder.absoluteFilePath(etc::AvailableFileName::fitToNameLimit(
+                                  QFileInfo(midiPath).baseName(), extension))});
+        communicator->registerPhraseConvertCommands(files, parameter, asker);
+        for (int i = 0; i < files.size(); ++i)
             Q_EMIT newCommandRegistered();
-        }
     });
 }
 

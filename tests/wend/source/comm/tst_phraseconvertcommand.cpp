@@ -9,9 +9,14 @@
 #include "ZarnFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <utility>
+
 #include "TestMain.h"
 #include "TransferAskers.h"
 
@@ -111,10 +116,10 @@ private:
     void drop(ConvertReceiver &receiver, const QStringList &midiNames,
               const PhraseConverterParameter &parameter = PhraseConverterParameter())
     {
+        QList<std::pair<QString, QString>> files;
         for (const QString &name : midiNames)
-            m_communicator->registerPhraseConvertCommand(
-                    midi(name), phrase(QFileInfo(name).completeBaseName() + ".ZPH"), parameter,
-                    receiver.asker());
+            files.append({midi(name), phrase(QFileInfo(name).completeBaseName() + ".ZPH")});
+        m_communicator->registerPhraseConvertCommands(files, parameter, receiver.asker());
     }
 
     KeyboardCommunicator *m_communicator = nullptr;
@@ -229,7 +234,27 @@ void TestPhraseConvertCommand::failureCancelsTheRestOfTheDrop()
     write(midi("b.mid"), oneNote());
     write(midi("c.mid"), oneNote());
     ConvertReceiver receiver;
+    // A slow GUI thread: the first member has failed before the drop queues the next one.
+    std::atomic_bool failed {false};
+    const QMetaObject::Connection failure = connect(
+            m_communicator, &BaseKeyboardCommunicator::cancelRequestedFromCommand,
+            [&failed] { failed = true; });
+    bool failedBeforeNext = false;
+    bool held = false;
+    const QMetaObject::Connection hold = connect(
+            m_communicator, &BaseKeyboardCommunicator::newHeavyCommandRegistered, this, [&] {
+                if (std::exchange(held, true))
+                    return;
+                QElapsedTimer waited;
+                waited.start();
+                while (!failed && waited.elapsed() < 10000)
+                    QThread::msleep(2);
+                failedBeforeNext = failed;
+            });
     drop(receiver, {"a.mid", "b.mid", "c.mid"});
+    disconnect(hold);
+    disconnect(failure);
+    QVERIFY(failedBeforeNext);
     QTRY_COMPARE(receiver.finished.size(), 3);
     QCOMPARE(receiver.finished,
              (QList<PhraseConvertCommandResult> {{CommandErrorCode::FileFormatError, "a.mid"},
