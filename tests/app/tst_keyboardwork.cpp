@@ -436,7 +436,7 @@ class TestKeyboardWork : public QObject
             tone.page->form()->releaseWavePushButton->click();
         }
         QCOMPARE(boxes.texts, QStringList());
-
+    }
 
 private Q_SLOTS:
     void initTestCase()
