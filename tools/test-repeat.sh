@@ -90,7 +90,8 @@ for ((s = 0; s < parallel; s++)); do
     tree=$repeat/slot-$s
     # The build's test files, with each test run in its own build folder as before and
     # given homes below the slot's tree.
-    (cd "$build" && find . -name CTestTestfile.cmake) | while read -r file; do
+    # Not the slots made before this one: their homes are theirs to make and move.
+    (cd "$build" && find . -path ./repeat -prune -o -name CTestTestfile.cmake -print) | while read -r file; do
         mkdir -p "$tree/$(dirname "$file")"
         dir=$(cd "$build/$(dirname "$file")" && pwd)
         sed -e "s|$build/test-homes/|$tree/test-homes/|g" \
