@@ -215,15 +215,6 @@ void KeyboardCommunicator::beginBulkReceive(BulkDumpData data, QString title,
     beginBulkReceive(QList<BulkDumpData> {data}, title, compareInfo, asker);
 }
 
-void KeyboardCommunicator::registerPhraseConvertCommand(QString midiFilePath,
-                                                        QString phraseFilePath,
-                                                        const etc::PhraseConverterParameter &parameter,
-                                                        const TransferAsker &asker)
-{
-    registerPhraseConvertCommands({{std::move(midiFilePath), std::move(phraseFilePath)}},
-                                  parameter, asker);
-}
-
 void KeyboardCommunicator::registerPhraseConvertCommands(
         const QList<std::pair<QString, QString>> &files,
         const etc::PhraseConverterParameter &parameter, const TransferAsker &asker)

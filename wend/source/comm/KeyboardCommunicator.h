@@ -78,12 +78,9 @@ public:
     BulkReceiveCommand *createBulkReceiveCommand(QList<BulkDumpData> list, QString title,
                                                  UserDataCompareInfo &compareInfo);
 
-    // Converts a MIDI file into a phrase file; needs no keyboard.
-    void registerPhraseConvertCommand(QString midiFilePath, QString phraseFilePath,
-                                      const etc::PhraseConverterParameter &parameter,
-                                      const TransferAsker &asker);
-    // One conversion per (MIDI file, phrase file) pair, cancelled as one: a member that
-    // fails stops the rest, however soon it fails.
+    // Converts MIDI files into phrase files, needing no keyboard: one conversion per (MIDI
+    // file, phrase file) pair, cancelled as one: a member that fails stops the rest,
+    // however soon it fails.
     void registerPhraseConvertCommands(const QList<std::pair<QString, QString>> &files,
                                        const etc::PhraseConverterParameter &parameter,
                                        const TransferAsker &asker);

@@ -207,9 +207,8 @@ void TestPhraseConvertCommand::failedSaveLeavesNoFile()
     ConvertReceiver receiver;
 
     // A folder that cannot take the file.
-    m_communicator->registerPhraseConvertCommand(midi("song.mid"),
-                                                 m_dir->filePath("gone/song.ZPH"), {},
-                                                 receiver.asker(false));
+    m_communicator->registerPhraseConvertCommands(
+            {{midi("song.mid"), m_dir->filePath("gone/song.ZPH")}}, {}, receiver.asker(false));
     QTRY_COMPARE(receiver.finished.size(), 1);
     QCOMPARE(receiver.finished.first(),
              (PhraseConvertCommandResult {CommandErrorCode::FileWriteError, "song.ZPH"}));
