@@ -2,10 +2,12 @@
 
 #include "CharacterLimitValidator.h"
 #include "DetachableTabWidget.h"
+#include "DrumEditDelegate.h"
 #include "EditorPartsLineEdit.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
 #include "KeyboardInfo.h"
+#include "LingeringWorkers.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "ScalableIcon.h"
@@ -108,6 +110,22 @@ protected:
 };
 
 } // namespace
+
+void ToneEditorWidgetForPublish::readAheadLastEdit()
+{
+    // The page is built late in the window's construction, and a drum's templates take
+    // longer apart than what is left of it: a worker of its own starts on them first.
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setMaxThreadCount(1);
+    pool->start([path = LastEditStore::pathOf(QString::fromLatin1(StoreOrganisation),
+                                              QString::fromLatin1(StoreApplication))] {
+        const QMap<QString, QVariant> values = LastEditStore::read(path);
+        if (values.value(QStringLiteral("timbreType")).toInt() == int(WaveLayout::Drum))
+            nuv::velk::data::DrumEditDelegate::parseTemplates();
+    });
+    // Its end is waited for at the quit, as any worker's.
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(pool));
+}
 
 ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
                                                        const QString &styleSheet,

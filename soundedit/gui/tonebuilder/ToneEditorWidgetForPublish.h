@@ -630,6 +630,9 @@ public:
     // the window has painted first; the page is locked until then. The window's first
     // paint calls it; tests, whose pages are not shown, may call it themselves.
     void restoreLastEdit();
+    // Before the first page is built: what a restore of the user's last edit will need
+    // and the page cannot give a worker in time (a drum's templates) is begun on a worker.
+    static void readAheadLastEdit();
     // The last edit has been restored, or another tone begun before it came.
     bool lastEditRestored() const { return !m_restoreRequest.alive(); }
     // Run at the end of each page's constructor: tests let the restore go there and wait
