@@ -1009,8 +1009,7 @@ void ToneEditorWidgetForPublish::fitWaveColumn()
 }
 
 void ToneEditorWidgetForPublish::resetParameters(
-        bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made,
-        bool instsLater)
+        bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
 {
     const auto type = nuv::velk::data::TimbreType(int(ui->waveLayout->getTimbreType()));
     if (made && made->timbreType() == type && type != nuv::velk::data::TimbreMelody)
@@ -1019,7 +1018,7 @@ void ToneEditorWidgetForPublish::resetParameters(
         toneEditDelegate.setTimbreType(type);
     switch (ui->waveLayout->getTimbreType()) {
     case WaveLayout::Drum:
-        resetDrumParameters(fromStore, instsLater);
+        resetDrumParameters(fromStore);
         break;
     case WaveLayout::HexLayer:
         resetHexLayerParameters(fromStore);
