@@ -45,20 +45,11 @@ Placements readPlacements(const QString &path)
         start = end + 1;
         if (line.isEmpty())
             break;
-        // Fields cut in place: a list of them for each of a drum's 16,000 lines was most
-        // of its first tone's wait.
-        const auto field = [&line](int &at) {
-            const int comma = line.indexOf(',', at);
-            const int end = comma < 0 ? line.size() : comma;
-            const QByteArray text = QByteArray::fromRawData(line.constData() + at, end - at);
-            at = comma < 0 ? line.size() + 1 : comma + 1;
-            return text;
-        };
-        int at = 0;
+        const QList<QByteArray> fields = line.split(',');
         Placement p;
-        p.key = QString::fromLatin1(field(at));
-        p.first = at <= line.size() ? field(at).toUInt() : 0;
-        p.last = at <= line.size() ? field(at).toUInt() : 0;
+        p.key = QString::fromLatin1(fields.value(0));
+        p.first = fields.value(1).toUInt();
+        p.last = fields.value(2).toUInt();
         placements.append(p);
     }
     return placements;
