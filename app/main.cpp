@@ -11,6 +11,7 @@
 #include "ScalableIcon.h"
 #include "StartupMark.h"
 #include "Styles.h"
+#include "ToneEditorWidgetForPublish.h"
 #include "WidgetOnlyDefaults.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
         app.reset();
         return -1;
     }
+    nuv::velk::gui::ToneEditorWidgetForPublish::readAheadLastEdit();
     int code = 0;
     QDeadlineTimer quitDeadline;
     {

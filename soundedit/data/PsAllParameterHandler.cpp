@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
-#include <QRegExp>
 
 #include <vector>
 
@@ -23,17 +22,26 @@ QSet<PsAllParameterHandler::Parameter> PsAllParameterHandler::s_preferentialPara
 
 namespace {
 
+// Every $$KEY$$ of the template up to its first NUL, KEY of capitals, digits and "|:_".
+// A plain scan: a regular expression held a drum's first tone for tens of milliseconds.
 QStringList parseKeyList(PS::Category category)
 {
     const QByteArray bytes = CSourceGenerator::getTemplateData(category);
-    const int end = bytes.indexOf('\0');
-    const QString text = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
-    const QRegExp pattern(QStringLiteral("\\$\\$([A-Z0-9\\|:_]+)\\$\\$"), Qt::CaseSensitive);
+    const int nul = bytes.indexOf('\0');
+    const int end = nul < 0 ? bytes.size() : nul;
+    const char *text = bytes.constData();
+    const auto keyChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '|' || c == ':'
+                || c == '_';
+    };
     QStringList keys;
-    int position = 0;
-    while ((position = pattern.indexIn(text, position)) >= 0) {
-        keys << pattern.cap(1);
-        ++position;
+    for (int open = bytes.indexOf("$$"); open >= 0 && open < end;
+         open = bytes.indexOf("$$", open + 1)) {
+        int close = open + 2;
+        while (close < end && keyChar(text[close]))
+            ++close;
+        if (close > open + 2 && close + 1 < end && text[close] == '$' && text[close + 1] == '$')
+            keys << QString::fromLatin1(text + open + 2, close - open - 2);
     }
     return keys;
 }

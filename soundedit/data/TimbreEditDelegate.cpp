@@ -17,9 +17,11 @@
 
 #include <QDebug>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <stdexcept>
@@ -422,20 +424,31 @@ std::shared_ptr<const PsAllParameterHandler::ParsedImage>
 TimbreEditDelegate::parsed_template(const Category &category, const QString &path)
 {
     static std::mutex mutex;
+    static std::condition_variable ended;
     static QHash<QString, std::shared_ptr<const PsAllParameterHandler::ParsedImage>> parsed;
+    static QSet<QString> underWay;
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        // A template being taken apart is waited for, not taken apart a second time beside
+        // it: the start's read-ahead and a drum tone's restore share the same two cores.
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait(lock, [&path] { return !underWay.contains(path); });
         const auto found = parsed.constFind(path);
         if (found != parsed.constEnd())
             return *found;
+        underWay.insert(path);
     }
-    // Taken apart outside the lock: a thread that asks meanwhile parses its own rather
-    // than waiting, and the first one in is kept.
+    const auto done = qScopeGuard([&path] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            underWay.remove(path);
+        }
+        ended.notify_all();
+    });
     QFile file(path);
     auto image = PsAllParameterHandler::parseImage(
             category, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     const std::lock_guard<std::mutex> lock(mutex);
-    return *parsed.insert(path, parsed.value(path, std::move(image)));
+    return *parsed.insert(path, std::move(image));
 }
 
 void TimbreEditDelegate::assign_template(ContainerPtr &container)

@@ -141,10 +141,15 @@ private:
 LastEditStore::LastEditStore(const QString &organisation, const QString &application,
                              QObject *parent)
     : QObject(parent)
+    , m_path(pathOf(organisation, application))
     , m_progress(std::make_shared<Progress>())
 {
+}
+
+QString LastEditStore::pathOf(const QString &organisation, const QString &application)
+{
     // Where QSettings keeps a user's ini file, without its constructor's read.
-    m_path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
             + QLatin1Char('/') + organisation + QLatin1Char('/') + application
             + QStringLiteral(".ini");
 }

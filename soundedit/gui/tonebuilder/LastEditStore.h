@@ -30,6 +30,8 @@ public:
     ~LastEditStore() override;
 
     QString fileName() const { return m_path; }
+    // The file a store of these names reads and writes.
+    static QString pathOf(const QString &organisation, const QString &application);
     // The values a store's file holds, none when it cannot be read. On a worker: the file
     // is a user's.
     static QMap<QString, QVariant> read(const QString &path);

@@ -2,10 +2,12 @@
 
 #include "CharacterLimitValidator.h"
 #include "DetachableTabWidget.h"
+#include "DrumEditDelegate.h"
 #include "EditorPartsLineEdit.h"
 #include "GraphicalEnvelopeAdjuster.h"
 #include "GraphicalEnvelopeCorner.h"
 #include "KeyboardInfo.h"
+#include "LingeringWorkers.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "ScalableIcon.h"
@@ -108,6 +110,22 @@ protected:
 };
 
 } // namespace
+
+void ToneEditorWidgetForPublish::readAheadLastEdit()
+{
+    // The page is built late in the window's construction, and a drum's templates take
+    // longer apart than what is left of it: a worker of its own starts on them first.
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setMaxThreadCount(1);
+    pool->start([path = LastEditStore::pathOf(QString::fromLatin1(StoreOrganisation),
+                                              QString::fromLatin1(StoreApplication))] {
+        const QMap<QString, QVariant> values = LastEditStore::read(path);
+        if (values.value(QStringLiteral("timbreType")).toInt() == int(WaveLayout::Drum))
+            nuv::velk::data::DrumEditDelegate::parseTemplates();
+    });
+    // Its end is waited for at the quit, as any worker's.
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(pool));
+}
 
 ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
                                                        const QString &styleSheet,
@@ -991,8 +1009,7 @@ void ToneEditorWidgetForPublish::fitWaveColumn()
 }
 
 void ToneEditorWidgetForPublish::resetParameters(
-        bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made,
-        bool instsLater)
+        bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
 {
     const auto type = nuv::velk::data::TimbreType(int(ui->waveLayout->getTimbreType()));
     if (made && made->timbreType() == type && type != nuv::velk::data::TimbreMelody)
@@ -1001,7 +1018,7 @@ void ToneEditorWidgetForPublish::resetParameters(
         toneEditDelegate.setTimbreType(type);
     switch (ui->waveLayout->getTimbreType()) {
     case WaveLayout::Drum:
-        resetDrumParameters(fromStore, instsLater);
+        resetDrumParameters(fromStore);
         break;
     case WaveLayout::HexLayer:
         resetHexLayerParameters(fromStore);

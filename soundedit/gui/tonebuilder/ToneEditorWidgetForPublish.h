@@ -563,10 +563,8 @@ public Q_SLOTS:
 public:
     void setupTimbreUI(WaveLayout::TimbreType type);
     // `made`: the type's sets already built, taken instead of building them again.
-    // `instsLater`: a drum's stored instruments come later, through restoreInstValues.
     void resetParameters(bool fromStore,
-                         std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {},
-                         bool instsLater = false);
+                         std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     void resetTimbreUI();
     void editInitialize(bool resetTone);
     // A failure's box ends with `trashed`: the older file went to the Trash all the same.
@@ -587,10 +585,9 @@ public:
     bool flushLastEditStatus();
     void loadLastEditStatus();
     void resetMelodyParameters(bool fromLastEditStatus);
-    void resetDrumParameters(bool fromLastEditStatus, bool instsLater = false);
+    void resetDrumParameters(bool fromLastEditStatus);
     // The stored values of the drum instruments on keys [firstKey, endKey).
     void restoreInstValues(int firstKey, int endKey);
-    static constexpr int InstKeysAPass = 64;
     void resetHexLayerParameters(bool fromLastEditStatus);
     void resetHexUIValue(int layer);
     void resetDrumUIValue(int key);
@@ -630,6 +627,9 @@ public:
     // the window has painted first; the page is locked until then. The window's first
     // paint calls it; tests, whose pages are not shown, may call it themselves.
     void restoreLastEdit();
+    // Before the first page is built: what a restore of the user's last edit will need
+    // and the page cannot give a worker in time (a drum's templates) is begun on a worker.
+    static void readAheadLastEdit();
     // The last edit has been restored, or another tone begun before it came.
     bool lastEditRestored() const { return !m_restoreRequest.alive(); }
     // Run at the end of each page's constructor: tests let the restore go there and wait
@@ -661,8 +661,8 @@ private:
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
-    // them: the editing part styled, the type's groups back a share a pass, a drum's sets
-    // built, the form filled; for a drum then its first paint and its instruments; the end.
+    // them: the editing part styled, the type's groups back a share a pass; then in one
+    // pass a drum's sets built, the form filled, a drum's instruments too, and the end.
     void styleForLastEdit(const QMap<QString, QVariant> &values);
     // Each of `passes` in a pass of its own, then `last`, which ends the restore;
     // `meanwhile` runs on the worker beside the passes, and `last` waits for it.

@@ -442,13 +442,10 @@ void ToneEditorWidgetForPublish::fillDrumControls(bool fromLastEditStatus)
     }
 }
 
-void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus, bool instsLater)
+void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
 {
     fillThroughHandlers(fromLastEditStatus,
                         [this](bool fromStore) { fillDrumControls(fromStore); });
-    // Later: the restore's passes bring them, and show the first one after them.
-    if (instsLater)
-        return;
     if (fromLastEditStatus)
         restoreInstValues(0, 128);
     resetDrumUIValue(0);

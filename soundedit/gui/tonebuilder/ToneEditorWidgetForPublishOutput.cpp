@@ -883,7 +883,7 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
         return;
     }
     // What is left of a drum's templates is taken apart on the worker while the groups
-    // come back; its sets then store their values, in a pass of their own.
+    // come back; its sets then store their values and the form takes its own, in one pass.
     restoreInPasses(
             passes,
             [this, values] {
@@ -893,7 +893,7 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
                     made = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
                                                           ToneEditDelegate::ChannelMono);
                 }
-                restoreInPasses({}, [this, values, made] { lastEditRead(values, made); });
+                lastEditRead(values, made);
             },
             [] { nuv::velk::data::DrumEditDelegate::parseTemplates(); });
 }
@@ -960,25 +960,10 @@ void ToneEditorWidgetForPublish::lastEditRead(
         return;
     }
     setupTimbreUI(ui->waveLayout->getTimbreType());
-    const bool drum = ui->waveLayout->getTimbreType() == WaveLayout::Drum;
-    resetParameters(true, std::move(made), drum);
-    // Only a drum's restore gains from a pass more: its instruments, a share at a time,
-    // after the editing part's first paint, the page locked again. The other types end
-    // here, the relock costing them more than the paint holds.
-    if (!drum) {
-        lastEditShown(true);
-        return;
-    }
-    QList<std::function<void()>> passes;
-    for (int key = 0; key < 128; key += InstKeysAPass)
-        passes << [this, key] {
-            const nuv::lodge::etc::StartupStep step("restore insts");
-            restoreInstValues(key, key + InstKeysAPass);
-        };
-    // The tone made above is the one whose restore still runs: a quit meanwhile keeps the
-    // store as it was, and a tone begun instead drops the rest.
-    m_restoreRequest = toneEditDelegate.toneRequest();
-    restoreInPasses(std::move(passes), [this] { lastEditShown(true); });
+    // A drum's instruments too: passes of their own after the editing part's first paint,
+    // the page locked again, held the loop less than they made the restore later.
+    resetParameters(true, std::move(made));
+    lastEditShown(true);
 }
 
 void ToneEditorWidgetForPublish::lastEditShown(bool typed)
@@ -987,7 +972,6 @@ void ToneEditorWidgetForPublish::lastEditShown(bool typed)
     m_restoreWork.reset();
     m_restoreRequest = {};
     if (typed && ui->waveLayout->getTimbreType() == WaveLayout::Drum) {
-        resetDrumUIValue(0);
         for (int key = 0; key < 128; ++key)
             ui->waveLayout->setInstExisting(key, toneEditDelegate.isInstAssigned(uchar(key)));
     }

@@ -6,7 +6,9 @@
 #include "PsStructSizeHandler.h"
 #include "PsUtility.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include "TestMain.h"
 
@@ -94,6 +96,36 @@ private Q_SLOTS:
         QCOMPARE(keys.first(),
                  QStringLiteral("0|TONE_TONE_KEYON_SPLIT_PARAM_OFFSET_PITCH_ENV_RATE|0"));
         QCOMPARE(PsAllParameterHandler::makeAllKeyList(PS::PATCH).size(), 21068);
+    }
+
+    void placementTableOnDisk()
+    {
+        // A line is key, first bit, last bit; fields past them are no part of it, a missing
+        // one reads as 0, and the table ends at its first empty line.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("table.csv"));
+        QFile table(path);
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write("A|X|0,0,7\n"
+                    "B|X|0,8\r\n"
+                    "C|X|0,16,23,31\n"
+                    "  D|X|0,24,31  \n"
+                    "E|X|0\n"
+                    "\n"
+                    "F|X|0,0,7\n");
+        table.close();
+        const QByteArray image = QByteArray::fromHex("11223344");
+        const auto bits = [&image](unsigned int first, unsigned int last) {
+            return nuv::BitStreamHandler::read(image, first, last);
+        };
+        const QList<QPair<QString, unsigned int>> expected {
+                {QStringLiteral("A|X|0"), bits(0, 7)},
+                {QStringLiteral("B|X|0"), bits(8, 0)},
+                {QStringLiteral("C|X|0"), bits(16, 23)},
+                {QStringLiteral("D|X|0"), bits(24, 31)},
+                {QStringLiteral("E|X|0"), bits(0, 0)}};
+        QCOMPARE(BitPlaceCsvHandler::binaryToPsTable(path, image), expected);
     }
 
     void roundTrip_data()

@@ -389,12 +389,10 @@ private Q_SLOTS:
 
     void aStartRestoresItsLastEditOnceShown_data()
     {
-        // `paintsFirst`: the editing part paints before the restore's last pass.
         QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("paintsFirst");
-        QTest::newRow("melody") << int(WaveLayout::Melody) << false;
-        QTest::newRow("drum") << int(WaveLayout::Drum) << true;
-        QTest::newRow("hex layer") << int(WaveLayout::HexLayer) << false;
+        QTest::newRow("melody") << int(WaveLayout::Melody);
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
     }
     // The store is read off the GUI thread and the last edit restored once the window has
     // painted: with the read held the window shows and answers and the page says it
@@ -403,7 +401,6 @@ private Q_SLOTS:
     void aStartRestoresItsLastEditOnceShown()
     {
         QFETCH(int, type);
-        QFETCH(bool, paintsFirst);
         const bool drum = type == WaveLayout::Drum;
         QStringList waves;
         QStringList groups;
@@ -462,8 +459,8 @@ private Q_SLOTS:
         // before it is done, the page takes no gesture and says it waits. Once the first
         // pass has styled the editing part (the other type's groups are out of the form),
         // the user picks the other type and clicks OK at every turn: refused each time.
-        // A drum's editing part paints before the restore ends; typed into meanwhile, its
-        // name stays the stored one. The other types show it in the last pass.
+        // Every type shows the editing part in the last pass: none paints it half restored
+        // (were it shown before the end, typed into, its name would stay the stored one).
         QStringList unlocked;
         int clicksBetweenPasses = 0;
         const PaintsWhile editingPartPaints(page.form()->toneEditWidget,
@@ -500,7 +497,7 @@ private Q_SLOTS:
         watch.stop();
         QVERIFY2(unlocked.isEmpty(), qPrintable(unlocked.join(", ")));
         QVERIFY(clicksBetweenPasses > 0);
-        QCOMPARE(editingPartPaints.count > 0, paintsFirst);
+        QCOMPARE(editingPartPaints.count, 0);
         QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
         QVERIFY(settled(page));
         QCOMPARE(int(page.form()->waveLayout->getTimbreType()), type);
