@@ -103,7 +103,7 @@ QString ToneEditorWidgetForPublish::WaveCheck::words() const
 }
 
 void ToneEditorWidgetForPublish::startToneFileWork(
-        std::function<std::function<void()>(ToneFileWork &)> task)
+        std::function<std::function<void()>(ToneFileWork &)> task, bool stayLocked)
 {
     // One at a time: what an earlier work still brings is not this one's.
     workers.toneFileOwner.end();
@@ -116,10 +116,13 @@ void ToneEditorWidgetForPublish::startToneFileWork(
     // The outcome is the tone's that asked: another tone (New, Open, a type) drops it.
     const nuv::lodge::etc::Owner::Ticket ticket = toneEditDelegate.toneRequest();
     ticket.cancelOnEnd([state] { state->cancel(); });
-    auto deliver = ticket.deliver([this](const std::function<void()> &outcome) {
+    auto deliver = ticket.deliver([this, stayLocked](const std::function<void()> &outcome) {
         m_toneFileWork.reset();
-        lockForToneFileWork(false);
+        if (!stayLocked)
+            lockForToneFileWork(false);
         outcome();
+        if (stayLocked && !m_toneFileWork)
+            lockForToneFileWork(false);
         // Unless the outcome goes on with work of its own (Convert's write after its check).
         if (!m_toneFileWork && !m_openWhenFree.isEmpty())
             openToneFile(std::exchange(m_openWhenFree, QString()));
@@ -150,6 +153,8 @@ void ToneEditorWidgetForPublish::endToneFileWork()
 void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
 {
     if (!locked) {
+        if (!std::exchange(m_lockedForWork, false))
+            return;
         for (const QPointer<QWidget> &part : qAsConst(m_lockedForFileWork))
             if (part)
                 part->setEnabled(true);
@@ -162,6 +167,9 @@ void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
     // and its wait sign says why.
     for (QWidget *root : controlRoots())
         lockControlsOf(root);
+    // Locked already, the wait sign is up: the words it hides are those kept then.
+    if (std::exchange(m_lockedForWork, true))
+        return;
     m_hiddenLoadCheckText = ui->loadCheckLabel->text();
     ui->loadCheckLabel->setText(QStringLiteral("Please Wait ..."));
     setCursor(Qt::WaitCursor);
@@ -850,7 +858,7 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
         std::unique_lock<std::mutex> lock(work.mutex);
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
         return [this, values] { styleForLastEdit(values); };
-    });
+    }, true);
     m_restoreWork = m_toneFileWork;
     m_restoreRead = m_toneFileWork;
 }
@@ -920,7 +928,12 @@ void ToneEditorWidgetForPublish::nextRestorePass(const std::weak_ptr<ToneFileWor
                                                  QList<std::function<void()>> passes)
 {
     // From a timer: posted calls run in one go, before any timer or input of the window.
-    QTimer::singleShot(1, this, [this, work, passes = std::move(passes)]() mutable {
+    // One of no interval runs once the window's events have been handled, with no wait
+    // (the static single shot of none is a posted call).
+    auto *pass = new QTimer(this);
+    pass->setSingleShot(true);
+    connect(pass, &QTimer::timeout, this, [this, pass, work, passes = std::move(passes)]() mutable {
+        pass->deleteLater();
         const std::shared_ptr<ToneFileWork> restore = work.lock();
         if (!restore || restore != m_toneFileWork)
             return;
@@ -931,6 +944,7 @@ void ToneEditorWidgetForPublish::nextRestorePass(const std::weak_ptr<ToneFileWor
         passes.takeFirst()();
         nextRestorePass(work, std::move(passes));
     });
+    pass->start(0);
 }
 
 void ToneEditorWidgetForPublish::restoreLastEdit()
