@@ -7,6 +7,7 @@
 #include "DspParameterType.h"
 #include "FileChooser.h"
 #include "FileReplacement.h"
+#include "HexLayerEditDelegate.h"
 #include "KeyboardInfo.h"
 #include "HvkFile.h"
 #include "MessageDialog.h"
@@ -179,9 +180,16 @@ void ToneEditorWidgetForPublish::lockControlsOf(QWidget *root)
 {
     // A torn-off tab is a window of its own: its controls are locked, not the window,
     // which a question of the page may block meanwhile.
-    const QList<QWidget *> parts = root == this || root->isWindow()
+    QList<QWidget *> parts = root == this || root->isWindow()
             ? root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
             : QList<QWidget *> {root};
+    // The editing part or the type choice, whichever is hidden, takes no gesture: left
+    // alone, its controls keep the state they are styled in and shown in, rather than
+    // each styled again for the lock and again for its end.
+    if (parts.removeOne(ui->widget_4))
+        for (QWidget *side : {ui->toneTimbreSelectWidget, ui->toneEditWidget})
+            if (side->isVisibleTo(ui->widget_4))
+                parts << side;
     for (QWidget *part : parts)
         if (!part->isWindow() && part != ui->loadCheckLabel && part->isEnabledTo(root)) {
             part->setEnabled(false);
@@ -849,11 +857,14 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
         const QMap<QString, QVariant> values = LastEditStore::read(path);
         // A drum's large templates are taken apart while the window is built, until it
         // has painted: the rest is for the restore's passes, beside them.
-        if (values.value(QStringLiteral("timbreType")).toInt() == int(WaveLayout::Drum))
+        const int type = values.value(QStringLiteral("timbreType")).toInt();
+        if (type == int(WaveLayout::Drum))
             nuv::velk::data::DrumEditDelegate::parseTemplates([&work] {
                 const std::lock_guard<std::mutex> lock(work.mutex);
                 return !work.answer && !work.cancelled;
             });
+        else if (type == int(WaveLayout::HexLayer))
+            nuv::velk::data::HexLayerEditDelegate::parseTemplates();
         // Its answer stands for the window's first paint (restoreLastEdit).
         std::unique_lock<std::mutex> lock(work.mutex);
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
