@@ -183,13 +183,15 @@ void ToneEditorWidgetForPublish::lockControlsOf(QWidget *root)
     QList<QWidget *> parts = root == this || root->isWindow()
             ? root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
             : QList<QWidget *> {root};
-    // The editing part or the type choice, whichever is hidden, takes no gesture: left
-    // alone, its controls keep the state they are styled in and shown in, rather than
-    // each styled again for the lock and again for its end.
-    if (parts.removeOne(ui->widget_4))
-        for (QWidget *side : {ui->toneTimbreSelectWidget, ui->toneEditWidget})
-            if (side->isVisibleTo(ui->widget_4))
-                parts << side;
+    // The editing part, while hidden, takes no gesture: left alone, its hundreds of
+    // controls keep the state they are styled and first shown in, rather than each styled
+    // again for the lock and again for its end. Shown under a lock, it is locked by the
+    // next (a drum's restore locks again after its form's pass).
+    if (parts.removeOne(ui->widget_4)) {
+        parts << ui->toneTimbreSelectWidget;
+        if (ui->toneEditWidget->isVisibleTo(ui->widget_4))
+            parts << ui->toneEditWidget;
+    }
     for (QWidget *part : parts)
         if (!part->isWindow() && part != ui->loadCheckLabel && part->isEnabledTo(root)) {
             part->setEnabled(false);
