@@ -77,6 +77,9 @@ struct ToneEditorWidgetForPublish::ToneFileWork
     ToneEditorWidgetForPublish *page = nullptr;
     std::atomic_bool cancelled {false};
     std::optional<bool> answer;
+    // An outcome the worker has ready before its answer: the GUI thread may take it and
+    // run it when it answers, rather than wait for the worker's delivery.
+    std::function<void()> ready;
 
     void cancel()
     {
@@ -867,10 +870,14 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
             });
         else if (type == int(WaveLayout::HexLayer))
             nuv::velk::data::HexLayerEditDelegate::parseTemplates();
-        // Its answer stands for the window's first paint (restoreLastEdit).
+        // Its answer stands for the window's first paint (restoreLastEdit), which takes
+        // the styling to its own pass when the store has been read by then.
+        std::function<void()> styling = [this, values] { styleForLastEdit(values); };
         std::unique_lock<std::mutex> lock(work.mutex);
+        if (!work.answer)
+            work.ready = styling;
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
-        return [this, values] { styleForLastEdit(values); };
+        return styling;
     }, true);
     m_restoreWork = m_toneFileWork;
     m_restoreRead = m_toneFileWork;
@@ -962,8 +969,27 @@ void ToneEditorWidgetForPublish::nextRestorePass(const std::weak_ptr<ToneFileWor
 
 void ToneEditorWidgetForPublish::restoreLastEdit()
 {
-    if (const std::shared_ptr<ToneFileWork> read = m_restoreRead.lock())
-        read->give(true);
+    const std::shared_ptr<ToneFileWork> read = m_restoreRead.lock();
+    if (!read)
+        return;
+    std::function<void()> styling;
+    {
+        const std::lock_guard<std::mutex> lock(read->mutex);
+        styling = std::exchange(read->ready, {});
+        read->answer = true;
+        read->answered.notify_all();
+    }
+    // Still reading, the worker brings the styling; else it runs here and the worker's
+    // own delivery is dropped, as the work it ends with would drop it.
+    if (!styling || read != m_toneFileWork)
+        return;
+    m_toneFileWork.reset();
+    workers.toneFileOwner.end();
+    styling();
+    if (!m_toneFileWork)
+        lockForToneFileWork(false);
+    if (!m_toneFileWork && !m_openWhenFree.isEmpty())
+        openToneFile(std::exchange(m_openWhenFree, QString()));
 }
 
 void ToneEditorWidgetForPublish::lastEditRead(
