@@ -142,7 +142,9 @@ quint64 HexLayerEditDelegate::getDataSize(const std::vector<WavePlacement> &plac
             + waves;
 }
 
-QString HexLayerEditDelegate::get_temporary_filename(const Category &category)
+namespace {
+
+QString templatePath(PS::Category category)
 {
     switch (category) {
     case PS::SPLIT:
@@ -154,6 +156,19 @@ QString HexLayerEditDelegate::get_temporary_filename(const Category &category)
     default:
         return QString();
     }
+}
+
+} // namespace
+
+QString HexLayerEditDelegate::get_temporary_filename(const Category &category)
+{
+    return templatePath(category);
+}
+
+void HexLayerEditDelegate::parseTemplates()
+{
+    for (const Category category : {PS::TONE, PS::LAYERTONE, PS::SPLIT})
+        parsed_template(category, templatePath(category));
 }
 
 ushort HexLayerEditDelegate::indecies_to_num(const Category &category, ushort index)

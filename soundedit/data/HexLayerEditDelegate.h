@@ -16,6 +16,9 @@ public:
 
     explicit HexLayerEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator);
     ~HexLayerEditDelegate() override;
+    // Takes the templates apart ahead, on any thread: a hex-layer tone made after only
+    // stores their values.
+    static void parseTemplates();
 
     quint64 getDataSize(const std::vector<WavePlacement> &placements) override;
     std::vector<NumberStep> numberSteps() const override;

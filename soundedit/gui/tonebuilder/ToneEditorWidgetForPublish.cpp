@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QThreadPool>
@@ -421,6 +422,28 @@ void ToneEditorWidgetForPublish::initHexLayerEditor()
 QWidget *ToneEditorWidgetForPublish::formWidget(const char *name) const
 {
     return pageChild<QWidget *>(QLatin1String(name));
+}
+
+void ToneEditorWidgetForPublish::indexPageChildren() const
+{
+    m_pageChildrenIndexed = true;
+    // A name held twice is left to the search, which finds the one it always found.
+    QHash<QString, QObject *> once;
+    QSet<QString> twice;
+    for (QWidget *root : controlRoots())
+        for (QObject *child : root->findChildren<QObject *>()) {
+            const QString name = child->objectName();
+            if (name.isEmpty() || twice.contains(name))
+                continue;
+            if (once.contains(name)) {
+                once.remove(name);
+                twice.insert(name);
+            } else {
+                once.insert(name, child);
+            }
+        }
+    for (auto it = once.cbegin(); it != once.cend(); ++it)
+        m_pageChildren.insert(it.key(), it.value());
 }
 
 QObject *ToneEditorWidgetForPublish::knownPageChild(const QString &name) const

@@ -696,12 +696,17 @@ private:
     QList<QWidget *> controlRoots() const;
     // A search of the whole form costs a pass over its thousands of controls, and a
     // gesture looks up dozens: a control once found is kept while it lives under the page
-    // by that name.
+    // by that name. The first miss keeps every name the page holds once, in one pass.
     template <typename T>
     T pageChild(const QString &name) const
     {
         if (T known = qobject_cast<T>(knownPageChild(name)))
             return known;
+        if (!m_pageChildrenIndexed) {
+            indexPageChildren();
+            if (T known = qobject_cast<T>(knownPageChild(name)))
+                return known;
+        }
         for (QWidget *root : controlRoots())
             if (T found = root->template findChild<T>(name)) {
                 m_pageChildren.insert(name, found);
@@ -710,6 +715,7 @@ private:
         return nullptr;
     }
     QObject *knownPageChild(const QString &name) const;
+    void indexPageChildren() const;
     // The form's on_<object>_<signal> slots, connected as the generated form would.
     void connectFormSlots();
     // A wave's own values, about to change: the store keeps them.
@@ -847,6 +853,7 @@ private:
     // The later shares of a group's controls, each in a holder of its own, in their order.
     QHash<QWidget *, QList<QWidget *>> m_parkedShares;
     mutable QHash<QString, QPointer<QObject>> m_pageChildren;
+    mutable bool m_pageChildrenIndexed = false;
     bool instSelected = false;
     int currentInstKey = 0;
     QHash<WaveArea *, int> instKeys;
@@ -916,8 +923,11 @@ private:
         quint64 edits = 0;
     };
     // Runs `work` on the worker with the page locked; what it gives back runs on the GUI
-    // thread once it has ended, unless the tone edit that asked ended first.
-    void startToneFileWork(std::function<std::function<void()>(ToneFileWork &)> task);
+    // thread once it has ended, unless the tone edit that asked ended first. `stayLocked`:
+    // what it gives back runs with the page still locked (it clicks no control) and keeps
+    // the lock for the work it starts, rather than every control turned on and off again.
+    void startToneFileWork(std::function<std::function<void()>(ToneFileWork &)> task,
+                           bool stayLocked = false);
     // What runs is told to end and its outcome is dropped; the page is unlocked.
     void endToneFileWork();
     void lockForToneFileWork(bool locked);
@@ -949,6 +959,7 @@ private:
     nuv::lodge::etc::Owner::Ticket m_restoreRequest;
     bool m_appInitialized = false;
     QList<QPointer<QWidget>> m_lockedForFileWork;
+    bool m_lockedForWork = false;
     QString m_hiddenLoadCheckText;
     // A tone chosen in the Open dialog while a file work ran: opened once it has ended.
     QString m_openWhenFree;

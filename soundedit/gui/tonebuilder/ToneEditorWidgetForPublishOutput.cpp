@@ -7,6 +7,7 @@
 #include "DspParameterType.h"
 #include "FileChooser.h"
 #include "FileReplacement.h"
+#include "HexLayerEditDelegate.h"
 #include "KeyboardInfo.h"
 #include "HvkFile.h"
 #include "MessageDialog.h"
@@ -76,6 +77,9 @@ struct ToneEditorWidgetForPublish::ToneFileWork
     ToneEditorWidgetForPublish *page = nullptr;
     std::atomic_bool cancelled {false};
     std::optional<bool> answer;
+    // An outcome the worker has ready before its answer: the GUI thread may take it and
+    // run it when it answers, rather than wait for the worker's delivery.
+    std::function<void()> ready;
 
     void cancel()
     {
@@ -103,7 +107,7 @@ QString ToneEditorWidgetForPublish::WaveCheck::words() const
 }
 
 void ToneEditorWidgetForPublish::startToneFileWork(
-        std::function<std::function<void()>(ToneFileWork &)> task)
+        std::function<std::function<void()>(ToneFileWork &)> task, bool stayLocked)
 {
     // One at a time: what an earlier work still brings is not this one's.
     workers.toneFileOwner.end();
@@ -116,10 +120,13 @@ void ToneEditorWidgetForPublish::startToneFileWork(
     // The outcome is the tone's that asked: another tone (New, Open, a type) drops it.
     const nuv::lodge::etc::Owner::Ticket ticket = toneEditDelegate.toneRequest();
     ticket.cancelOnEnd([state] { state->cancel(); });
-    auto deliver = ticket.deliver([this](const std::function<void()> &outcome) {
+    auto deliver = ticket.deliver([this, stayLocked](const std::function<void()> &outcome) {
         m_toneFileWork.reset();
-        lockForToneFileWork(false);
+        if (!stayLocked)
+            lockForToneFileWork(false);
         outcome();
+        if (stayLocked && !m_toneFileWork)
+            lockForToneFileWork(false);
         // Unless the outcome goes on with work of its own (Convert's write after its check).
         if (!m_toneFileWork && !m_openWhenFree.isEmpty())
             openToneFile(std::exchange(m_openWhenFree, QString()));
@@ -150,6 +157,8 @@ void ToneEditorWidgetForPublish::endToneFileWork()
 void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
 {
     if (!locked) {
+        if (!std::exchange(m_lockedForWork, false))
+            return;
         for (const QPointer<QWidget> &part : qAsConst(m_lockedForFileWork))
             if (part)
                 part->setEnabled(true);
@@ -162,6 +171,9 @@ void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
     // and its wait sign says why.
     for (QWidget *root : controlRoots())
         lockControlsOf(root);
+    // Locked already, the wait sign is up: the words it hides are those kept then.
+    if (std::exchange(m_lockedForWork, true))
+        return;
     m_hiddenLoadCheckText = ui->loadCheckLabel->text();
     ui->loadCheckLabel->setText(QStringLiteral("Please Wait ..."));
     setCursor(Qt::WaitCursor);
@@ -171,9 +183,18 @@ void ToneEditorWidgetForPublish::lockControlsOf(QWidget *root)
 {
     // A torn-off tab is a window of its own: its controls are locked, not the window,
     // which a question of the page may block meanwhile.
-    const QList<QWidget *> parts = root == this || root->isWindow()
+    QList<QWidget *> parts = root == this || root->isWindow()
             ? root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
             : QList<QWidget *> {root};
+    // The editing part, while hidden, takes no gesture: left alone, its hundreds of
+    // controls keep the state they are styled and first shown in, rather than each styled
+    // again for the lock and again for its end. A restore shows it in its last pass, as
+    // the lock ends; shown under another lock, it is locked by the next.
+    if (parts.removeOne(ui->widget_4)) {
+        parts << ui->toneTimbreSelectWidget;
+        if (ui->toneEditWidget->isVisibleTo(ui->widget_4))
+            parts << ui->toneEditWidget;
+    }
     for (QWidget *part : parts)
         if (!part->isWindow() && part != ui->loadCheckLabel && part->isEnabledTo(root)) {
             part->setEnabled(false);
@@ -841,16 +862,23 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
         const QMap<QString, QVariant> values = LastEditStore::read(path);
         // A drum's large templates are taken apart while the window is built, until it
         // has painted: the rest is for the restore's passes, beside them.
-        if (values.value(QStringLiteral("timbreType")).toInt() == int(WaveLayout::Drum))
+        const int type = values.value(QStringLiteral("timbreType")).toInt();
+        if (type == int(WaveLayout::Drum))
             nuv::velk::data::DrumEditDelegate::parseTemplates([&work] {
                 const std::lock_guard<std::mutex> lock(work.mutex);
                 return !work.answer && !work.cancelled;
             });
-        // Its answer stands for the window's first paint (restoreLastEdit).
+        else if (type == int(WaveLayout::HexLayer))
+            nuv::velk::data::HexLayerEditDelegate::parseTemplates();
+        // Its answer stands for the window's first paint (restoreLastEdit), which takes
+        // the styling to its own pass when the store has been read by then.
+        std::function<void()> styling = [this, values] { styleForLastEdit(values); };
         std::unique_lock<std::mutex> lock(work.mutex);
+        if (!work.answer)
+            work.ready = styling;
         work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
-        return [this, values] { styleForLastEdit(values); };
-    });
+        return styling;
+    }, true);
     m_restoreWork = m_toneFileWork;
     m_restoreRead = m_toneFileWork;
 }
@@ -920,7 +948,12 @@ void ToneEditorWidgetForPublish::nextRestorePass(const std::weak_ptr<ToneFileWor
                                                  QList<std::function<void()>> passes)
 {
     // From a timer: posted calls run in one go, before any timer or input of the window.
-    QTimer::singleShot(1, this, [this, work, passes = std::move(passes)]() mutable {
+    // One of no interval runs once the window's events have been handled, with no wait
+    // (the static single shot of none is a posted call).
+    auto *pass = new QTimer(this);
+    pass->setSingleShot(true);
+    connect(pass, &QTimer::timeout, this, [this, pass, work, passes = std::move(passes)]() mutable {
+        pass->deleteLater();
         const std::shared_ptr<ToneFileWork> restore = work.lock();
         if (!restore || restore != m_toneFileWork)
             return;
@@ -931,12 +964,32 @@ void ToneEditorWidgetForPublish::nextRestorePass(const std::weak_ptr<ToneFileWor
         passes.takeFirst()();
         nextRestorePass(work, std::move(passes));
     });
+    pass->start(0);
 }
 
 void ToneEditorWidgetForPublish::restoreLastEdit()
 {
-    if (const std::shared_ptr<ToneFileWork> read = m_restoreRead.lock())
-        read->give(true);
+    const std::shared_ptr<ToneFileWork> read = m_restoreRead.lock();
+    if (!read)
+        return;
+    std::function<void()> styling;
+    {
+        const std::lock_guard<std::mutex> lock(read->mutex);
+        styling = std::exchange(read->ready, {});
+        read->answer = true;
+        read->answered.notify_all();
+    }
+    // Still reading, the worker brings the styling; else it runs here and the worker's
+    // own delivery is dropped, as the work it ends with would drop it.
+    if (!styling || read != m_toneFileWork)
+        return;
+    m_toneFileWork.reset();
+    workers.toneFileOwner.end();
+    styling();
+    if (!m_toneFileWork)
+        lockForToneFileWork(false);
+    if (!m_toneFileWork && !m_openWhenFree.isEmpty())
+        openToneFile(std::exchange(m_openWhenFree, QString()));
 }
 
 void ToneEditorWidgetForPublish::lastEditRead(

@@ -474,7 +474,9 @@ private Q_SLOTS:
                 || form->timberSelectOKPushButton->isEnabled()
                 || form->createNewToneButton->isEnabled()
                 || form->loadToneFileButton->isEnabled()
-                || form->toneFileNameLineEdit->isEnabled())
+                || form->toneFileNameLineEdit->isEnabled()
+                // Left alone while hidden, the editing part is locked once it shows.
+                || (form->toneEditWidget->isVisible() && form->tabWidget->isEnabled()))
                 unlocked << (form->toneEditWidget->isVisible() ? "editing part" : "type choice");
             if (form->toneEditWidget->isVisible()) {
                 QTest::keyClicks(form->toneFileNameLineEdit, QStringLiteral("X"));
