@@ -18,7 +18,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
 #include <QWindow>
@@ -80,14 +79,11 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalFilter &fil
 // "Tone files (*.ztn *.zdr)" as the portal's filter.
 QList<PortalFilter> portalFilters(const QStringList &nameFilters)
 {
-    static const QRegularExpression form(QStringLiteral("^(.*)\\(([^()]*)\\)\\s*$"));
     QList<PortalFilter> filters;
     for (const QString &nameFilter : nameFilters) {
-        const QRegularExpressionMatch match = form.match(nameFilter);
         PortalFilter filter;
-        filter.name = match.hasMatch() ? match.captured(1).trimmed() : nameFilter;
-        const QString globs = match.hasMatch() ? match.captured(2) : nameFilter;
-        for (const QString &glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        filter.name = nuv::lodge::gui::FolderListingDialog::filterName(nameFilter);
+        for (const QString &glob : nuv::lodge::gui::FolderListingDialog::filterGlobs(nameFilter))
             filter.patterns.append({0, glob});
         filters.append(filter);
     }
@@ -242,7 +238,7 @@ void FileChooser::openPortal(const QString &folder)
              deliver = ticket.deliver([this,
                                        folder](const QDBusPendingReply<QDBusObjectPath> &reply) {
                  if (reply.isError()) {
-                     // A portal that refuses the call: Qt's dialog after all.
+                     // A portal that refuses the call: the chooser's own dialog after all.
                      endPortalRequest();
                      openDialog(folder);
                      return;
@@ -312,11 +308,10 @@ void FileChooser::openDialog(const QString &folder)
             finish();
             Q_EMIT cancelled();
         });
-    } else {
-        m_dialog->forgetChoice();
     }
     // Listed as it is now, not as when the dialog was last there.
     m_dialog->setFolder(start);
+    m_dialog->forgetChoice();
     m_openedOn = start;
     proposeName(start == folder);
     m_dialog->open();
@@ -407,7 +402,7 @@ void FileChooser::askReplace(const QString &path)
 {
     blockAsker(false);
     m_dialog->open();
-    // Qt's own words, asked over the dialog without a loop of its own.
+    // The toolkit's own words, asked over the dialog without a loop of its own.
     MessageDialog::openBox(
             m_dialog, QMessageBox::Warning, m_dialog->windowTitle(),
             QFileDialog::tr("%1 already exists.\nDo you want to replace it?")

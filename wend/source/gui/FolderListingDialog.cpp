@@ -50,23 +50,38 @@ QString joined(const QString &folder, const QString &name)
     return QDir::cleanPath(folder + QLatin1Char('/') + name);
 }
 
-// "Tone files (*.ztn *.zdr)": the globs in the brackets, the whole text without them.
 QVector<QRegularExpression> patternsOf(const QString &filter)
 {
-    static const QRegularExpression form(QStringLiteral("\\(([^()]*)\\)\\s*$"));
-    const QRegularExpressionMatch match = form.match(filter);
-    const QString globs = match.hasMatch() ? match.captured(1) : filter;
     QVector<QRegularExpression> patterns;
-    for (const QString &glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &glob : FolderListingDialog::filterGlobs(filter))
         patterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob),
                                            QRegularExpression::CaseInsensitiveOption));
     return patterns;
+}
+
+const QRegularExpression &filterForm()
+{
+    static const QRegularExpression form(QStringLiteral("^(.*)\\(([^()]*)\\)\\s*$"));
+    return form;
 }
 
 } // namespace
 
 const char *const FolderListingDialog::waitText = QT_TRANSLATE_NOOP("FolderListingDialog",
                                                                     "Please Wait ...");
+
+QString FolderListingDialog::filterName(const QString &filter)
+{
+    const QRegularExpressionMatch match = filterForm().match(filter);
+    return match.hasMatch() ? match.captured(1).trimmed() : filter;
+}
+
+QStringList FolderListingDialog::filterGlobs(const QString &filter)
+{
+    const QRegularExpressionMatch match = filterForm().match(filter);
+    return (match.hasMatch() ? match.captured(2) : filter)
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 FolderListingDialog::FolderListingDialog(QWidget *parent, Mode mode, const QString &title,
                                          const QStringList &nameFilters, QThreadPool &pool)
@@ -206,6 +221,7 @@ void FolderListingDialog::setFolder(const QString &folder)
 void FolderListingDialog::forgetChoice()
 {
     m_history.clear();
+    m_back->setEnabled(false);
     m_list->clearSelection();
     m_nameEdit->clear();
     updateButtons();

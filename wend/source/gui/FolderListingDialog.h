@@ -76,6 +76,9 @@ public:
     };
 
     static const char *const waitText;
+    // "Tone files (*.ztn *.zdr)": its name ("Tone files") and its globs.
+    static QString filterName(const QString &filter);
+    static QStringList filterGlobs(const QString &filter);
 
 Q_SIGNALS:
     // The user accepted `path` (a name typed or selected, whole): not taken until take().
