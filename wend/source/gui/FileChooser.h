@@ -19,11 +19,11 @@ class FolderListingDialog;
 // The file chooser one asker opens, window-modal over the asker's window, with no loop of
 // its own. Where the session runs a desktop portal it is the desktop's own chooser, in the
 // portal's process: the window is free meanwhile. Where none runs (no session bus, or no
-// portal on it) it is a dialog of its own that lists folders on the chooser's workers, kept
-// for the next time; it opens on a folder a worker has found there, the home until then. What the user chose is looked at on a
-// worker before it is told: a file that is there, or a folder in the folder mode; in the
-// save mode any name but a folder's, a file there replaced only once the user said so (the
-// desktop's chooser asks that itself).
+// portal on it) it is a dialog of its own that lists folders on the chooser's workers,
+// kept for the next time; it opens on a folder a worker has found there, the home until
+// then. What the user chose is looked at on a worker before it is told: a file that is
+// there, or a folder in the folder mode; in the save mode any name but a folder's, a file
+// there replaced only once the user said so (the desktop's chooser asks that itself).
 class FileChooser : public QObject
 {
     Q_OBJECT
