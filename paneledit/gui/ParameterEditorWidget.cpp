@@ -821,7 +821,7 @@ void ParameterEditorWidget::receiveAndSaveEach(QList<QPointer<EditorWidgetBase>>
     // Shown, not waited in: the next set is read once this one's file is answered.
     MessageDialog::openFileDialog(
             this, caption, QDir(lodge::etc::Settings::get()->mainDataDirectory()).absolutePath(),
-            QString(), QFileDialog::AnyFile, QFileDialog::AcceptSave,
+            QString(), lodge::gui::FileChooser::SaveFile,
             [this, widget, widgets](const QString &fileName) {
                 if (widget && !fileName.isEmpty()) {
                     try {

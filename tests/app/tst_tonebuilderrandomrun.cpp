@@ -49,7 +49,7 @@
 
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
+#include "FolderListingDialog.h"
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QCryptographicHash>
@@ -477,16 +477,13 @@ private:
 
     void answer(QWidget *modal)
     {
-        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+        if (auto *files = qobject_cast<nuv::lodge::gui::FolderListingDialog *>(modal)) {
             if (fileAnswer.isEmpty()) {
                 files->reject();
             } else {
                 // As ModalAnswerer does: typed into the name box.
-                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(fileAnswer);
-                else
-                    files->selectFile(fileAnswer);
-                static_cast<QDialog *>(files)->accept();
+                files->nameEdit()->setText(fileAnswer);
+                files->accept();
                 ++filesTaken;
             }
             return;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "FolderListingDialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -71,7 +72,7 @@ private:
             box && questionsOnly && !box->button(QMessageBox::Yes))
             return;
         if (!qobject_cast<QMessageBox *>(modal) && !qobject_cast<QInputDialog *>(modal)
-            && !qobject_cast<QFileDialog *>(modal)) {
+            && !qobject_cast<nuv::lodge::gui::FolderListingDialog *>(modal)) {
             if (otherDialogs && otherDialogs(modal))
                 m_answered = modal;
             return;
@@ -98,8 +99,8 @@ private:
                 input->setTextValue(inputAnswers.takeFirst());
                 input->accept();
             }
-        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-            texts << files->directory().absolutePath();
+        } else if (auto *files = qobject_cast<nuv::lodge::gui::FolderListingDialog *>(modal)) {
+            texts << files->folder();
             fileFilters << files->nameFilters().join(";;");
             if (fileAnswers.isEmpty()) {
                 files->reject();
@@ -111,16 +112,10 @@ private:
 
 public:
     // The file dialog answered with `answer`, as the user types it and accepts.
-    static void choose(QFileDialog *files, const QString &answer)
+    static void choose(nuv::lodge::gui::FolderListingDialog *files, const QString &answer)
     {
-        // selectFile leaves the name box alone once it has the focus, which it takes when
-        // the dialog becomes active, and an answer outside the dialog's folder is then
-        // lost: the dialog stays open for ever. Type the answer into the name box instead.
-        if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(answer);
-        else
-            files->selectFile(answer);
-        static_cast<QDialog *>(files)->accept();
+        files->nameEdit()->setText(answer);
+        files->accept();
     }
 
 private:

@@ -361,7 +361,7 @@ void EditorFormBase::askOpenFilePath(QString title, std::function<void(const QSt
     nuv::lodge::gui::MessageDialog::openFileDialog(
             this, title, getPsFileDir(),
             QString("ps files (*.%1);;all files (*.*)").arg(categoryName(m_category).toLower()),
-            QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+            nuv::lodge::gui::FileChooser::OpenFile,
             [chosen = std::move(chosen)](const QString &path) {
                 if (!path.isEmpty())
                     chosen(path);
@@ -837,8 +837,8 @@ void EditorFormBase::getAllParameterBitPlacement(Category category)
 void EditorFormBase::getAllUserDataAndSaveToCSource()
 {
     nuv::lodge::gui::MessageDialog::openFileDialog(
-            this, "Output File Name", QString(), "C (*.c)", QFileDialog::AnyFile,
-            QFileDialog::AcceptSave, [this](const QString &path) {
+            this, "Output File Name", QString(), "C (*.c)",
+            nuv::lodge::gui::FileChooser::SaveFile, [this](const QString &path) {
                 if (!path.isEmpty())
                     saveAllUserDataToCSource(path);
             });

@@ -64,8 +64,8 @@ void DspRamMonitorFirUnitWidget::on_openButton_clicked()
 {
     // Shown, not waited in: the file is read once chosen.
     lodge::gui::MessageDialog::openFileDialog(this, tr("Select Table Data File"), QString(),
-                                              QString(), QFileDialog::ExistingFile,
-                                              QFileDialog::AcceptOpen, [this](const QString &path) {
+                                              QString(), lodge::gui::FileChooser::OpenFile,
+                                              [this](const QString &path) {
                                                   if (!path.isEmpty())
                                                       importTableFile(path);
                                               });

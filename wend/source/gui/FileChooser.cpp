@@ -1,12 +1,12 @@
 #include "FileChooser.h"
 
+#include "FolderListingDialog.h"
 #include "LingeringWorkers.h"
 #include "MessageDialog.h"
 #include "MountTable.h"
 #include "OwnedWork.h"
 #include "SampleFile.h"
 
-#include <QAbstractItemView>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,14 +14,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
 #include <QWindow>
@@ -83,14 +79,11 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalFilter &fil
 // "Tone files (*.ztn *.zdr)" as the portal's filter.
 QList<PortalFilter> portalFilters(const QStringList &nameFilters)
 {
-    static const QRegularExpression form(QStringLiteral("^(.*)\\(([^()]*)\\)\\s*$"));
     QList<PortalFilter> filters;
     for (const QString &nameFilter : nameFilters) {
-        const QRegularExpressionMatch match = form.match(nameFilter);
         PortalFilter filter;
-        filter.name = match.hasMatch() ? match.captured(1).trimmed() : nameFilter;
-        const QString globs = match.hasMatch() ? match.captured(2) : nameFilter;
-        for (const QString &glob : globs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        filter.name = nuv::lodge::gui::FolderListingDialog::filterName(nameFilter);
+        for (const QString &glob : nuv::lodge::gui::FolderListingDialog::filterGlobs(nameFilter))
             filter.patterns.append({0, glob});
         filters.append(filter);
     }
@@ -99,26 +92,6 @@ QList<PortalFilter> portalFilters(const QStringList &nameFilters)
 
 // What a worker found at a chosen name.
 enum ChoiceKind { Missing, File, Folder };
-
-// Qt's dialogs of the process, kept by their choosers.
-QList<QPointer<QFileDialog>> &keptDialogs()
-{
-    static QList<QPointer<QFileDialog>> dialogs;
-    return dialogs;
-}
-
-// Qt's file dialogs share the folder the last one was put on, and a new one is put there
-// first, before it is put where it is asked to be: a look at that folder on this thread,
-// on a share that may be silent by now. One put away is put on the home: that folder is
-// the home then.
-void putSharedFolderHome()
-{
-    for (const QPointer<QFileDialog> &dialog : qAsConst(keptDialogs()))
-        if (dialog && !dialog->isVisible()) {
-            dialog->setDirectory(QDir::homePath());
-            return;
-        }
-}
 
 int lookAt(const QString &path)
 {
@@ -138,134 +111,9 @@ const char *const FileChooser::portalPath = "/org/freedesktop/portal/desktop";
 const char *const FileChooser::chooserInterface = "org.freedesktop.portal.FileChooser";
 const char *const FileChooser::requestInterface = "org.freedesktop.portal.Request";
 
-// Qt's dialog with its acceptance left to the chooser: Qt's own looks at the name on the
-// GUI thread and asks with a box of its own loop.
-class FileChooser::Dialog : public QFileDialog
-{
-public:
-    Dialog(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
-           FileChooser *chooser)
-        : QFileDialog(parent, title, folder, filter)
-        , m_chooser(chooser)
-    {
-        // Its own widgets, whose acceptance is the chooser's.
-        setOption(QFileDialog::DontUseNativeDialog);
-        // Each folder the model is put on would be watched from this thread (a look at it
-        // and an inotify watch, each waiting on a silent share). Unwatched, a folder is
-        // listed anew each time the dialog comes back to it (listAnew()).
-        if (QFileSystemModel *model = this->model())
-            model->setOption(QFileSystemModel::DontWatchForChanges);
-        // Qt's own answers to the name box look the typed name up on the disk, on this
-        // thread: the name is the worker's to look at, and Open takes any name typed.
-        if (QLineEdit *edit = nameEdit()) {
-            disconnect(edit, SIGNAL(textChanged(QString)), this, nullptr);
-            connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-                if (auto *box = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
-                    for (const auto which : {QDialogButtonBox::Open, QDialogButtonBox::Save})
-                        if (QPushButton *button = box->button(which))
-                            button->setEnabled(!text.trimmed().isEmpty());
-            });
-        }
-        keptDialogs().append(this);
-    }
-    // The folder Qt keeps for the next dialog, and writes down for the next start, is the
-    // home.
-    ~Dialog() override
-    {
-        keptDialogs().removeAll(this);
-        keptDialogs().removeAll(nullptr);
-        setDirectory(QDir::homePath());
-    }
-
-    void accept() override
-    {
-        const QString path = chosenName();
-        if (path.isEmpty())
-            return;
-        // Put away meanwhile, the window still blocked: an answer given twice is not taken.
-        m_chooser->blockAsker(true);
-        hide();
-        m_chooser->checkChoice(path, true);
-    }
-    // Put on `folder` and listing it as it is now, not as when it was last there: the
-    // model's empty root (the machine's drives) looks at no file, and leaves the folder
-    // it showed to be listed again.
-    void listAnew(const QString &folder)
-    {
-        if (QFileSystemModel *model = this->model())
-            model->setRootPath(QString());
-        setDirectory(folder);
-    }
-    // As a new dialog: what the last use chose is no answer to this one.
-    void forgetChoice()
-    {
-        for (const char *name : {"listView", "treeView"})
-            if (auto *view = findChild<QAbstractItemView *>(QLatin1String(name)))
-                view->clearSelection();
-        if (QLineEdit *edit = nameEdit())
-            edit->clear();
-    }
-    // The name has passed the chooser's look: told as Qt's own dialog tells it.
-    void taken(const QString &path)
-    {
-        Q_EMIT filesSelected({path});
-        Q_EMIT fileSelected(path);
-        QFileDialog::done(QDialog::Accepted);
-    }
-    // Typed in, not selected: the selection looks the name up in the model, on this thread.
-    void setName(const QString &name)
-    {
-        if (QLineEdit *edit = nameEdit())
-            edit->setText(name);
-    }
-    QString name() const { return nameEdit() ? nameEdit()->text() : QString(); }
-
-private:
-    QLineEdit *nameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
-    QFileSystemModel *model() const
-    {
-        return findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
-    }
-    // The name box says what is chosen, typed or clicked: a selection it does not name
-    // (one an earlier name left in the list) is not taken. Names only: the worker looks
-    // at the file.
-    // The names selected in the list, as the model has them (selectedFiles() looks at a
-    // typed name on the disk).
-    QStringList listSelection() const
-    {
-        QStringList files;
-        if (auto *view = findChild<QAbstractItemView *>(QStringLiteral("listView")))
-            for (const QModelIndex &index : view->selectionModel()->selectedRows())
-                files << index.data(QFileSystemModel::FilePathRole).toString();
-        return files;
-    }
-    QString chosenName() const
-    {
-        const QStringList files = listSelection();
-        const QLineEdit *edit = nameEdit();
-        QString typed = edit ? edit->text().trimmed() : QString();
-        if (typed.contains(QLatin1Char('"'))) {
-            // Several names, quoted as the box shows a selection: the last one clicked.
-            QStringList names;
-            for (const QString &part : typed.split(QLatin1Char('"'), Qt::SkipEmptyParts))
-                if (!part.trimmed().isEmpty())
-                    names << part.trimmed();
-            typed = names.isEmpty() ? QString() : names.last();
-        }
-        if (typed.isEmpty())
-            return files.isEmpty() ? QString() : files.last();
-        if (QDir::isAbsolutePath(typed))
-            return QDir::cleanPath(typed);
-        // A name the list completed or was clicked stands for the file selected under it,
-        // whichever folder the list shows.
-        for (auto it = files.crbegin(); it != files.crend(); ++it)
-            if (QFileInfo(*it).fileName() == typed)
-                return *it;
-        return QDir::cleanPath(directory().absoluteFilePath(typed));
-    }
-
-    FileChooser *const m_chooser;
-};
+static_assert(int(FileChooser::OpenFile) == int(FolderListingDialog::OpenFile)
+              && int(FileChooser::ChooseFolder) == int(FolderListingDialog::ChooseFolder)
+              && int(FileChooser::SaveFile) == int(FolderListingDialog::SaveFile));
 
 FileChooser::FileChooser(QWidget *asker, Mode mode, const QString &title,
                          const QStringList &nameFilters)
@@ -276,8 +124,9 @@ FileChooser::FileChooser(QWidget *asker, Mode mode, const QString &title,
     , m_nameFilters(nameFilters)
     , m_pool(std::make_unique<QThreadPool>())
 {
-    // A folder stalled on a share does not hold the look at the next.
-    m_pool->setMaxThreadCount(2);
+    // A folder stalled on a share does not hold the look at the next, nor the listing of
+    // the folder the user goes to from there.
+    m_pool->setMaxThreadCount(4);
 }
 
 FileChooser::~FileChooser()
@@ -288,12 +137,14 @@ FileChooser::~FileChooser()
                 QString::fromLatin1(portalService), m_portalRequest,
                 QString::fromLatin1(requestInterface), QStringLiteral("Close")));
     endPortalRequest();
+    delete m_dialog;
     m_asking.end();
+    m_looking.end();
     m_pool->clear();
     etc::LingeringWorkers::adopt(std::move(m_pool));
 }
 
-QFileDialog *FileChooser::dialog() const
+FolderListingDialog *FileChooser::dialog() const
 {
     return m_dialog;
 }
@@ -387,7 +238,7 @@ void FileChooser::openPortal(const QString &folder)
              deliver = ticket.deliver([this,
                                        folder](const QDBusPendingReply<QDBusObjectPath> &reply) {
                  if (reply.isError()) {
-                     // A portal that refuses the call: Qt's dialog after all.
+                     // A portal that refuses the call: the chooser's own dialog after all.
                      endPortalRequest();
                      openDialog(folder);
                      return;
@@ -444,31 +295,27 @@ void FileChooser::openDialog(const QString &folder)
     // worker's answer, the home until then.
     const QString start = QDir::homePath();
     if (!m_dialog) {
-        putSharedFolderHome();
-        m_dialog = new Dialog(m_asker, m_title, start, m_nameFilters.join(QStringLiteral(";;")),
-                              this);
-        if (m_mode == ChooseFolder) {
-            m_dialog->setFileMode(QFileDialog::Directory);
-            m_dialog->setOption(QFileDialog::ShowDirsOnly);
-        } else if (m_mode == SaveFile) {
-            // The replace question is the chooser's, asked once the worker has looked.
-            m_dialog->setOption(QFileDialog::DontConfirmOverwrite);
-            m_dialog->setAcceptMode(QFileDialog::AcceptSave);
-            m_dialog->setFileMode(QFileDialog::AnyFile);
-        } else {
-            m_dialog->setFileMode(QFileDialog::ExistingFile);
-        }
+        m_dialog = new FolderListingDialog(m_asker, FolderListingDialog::Mode(m_mode), m_title,
+                                           m_nameFilters, *m_pool);
+        connect(m_dialog, &FolderListingDialog::choiceMade, this, [this](const QString &path) {
+            // Put away meanwhile, the window still blocked: an answer given twice is not
+            // taken.
+            blockAsker(true);
+            m_dialog->hide();
+            checkChoice(path, true);
+        });
         connect(m_dialog, &QDialog::rejected, this, [this] {
             finish();
             Q_EMIT cancelled();
         });
-    } else {
-        m_dialog->forgetChoice();
-        m_dialog->listAnew(start);
     }
+    // Listed as it is now, not as when the dialog was last there.
+    m_dialog->setFolder(start);
+    m_dialog->forgetChoice();
     m_openedOn = start;
     proposeName(start == folder);
     m_dialog->open();
+    m_looking.end();
     if (start != folder)
         lookAtFolder(folder);
 }
@@ -485,7 +332,7 @@ void FileChooser::proposeName(bool onFolder)
 void FileChooser::lookAtFolder(const QString &folder)
 {
     etc::runOwnedWork(
-            m_asking.ticket(), *m_pool,
+            m_looking.ticket(), *m_pool,
             [folder] {
                 velk::data::SampleFile::aboutToTouch(folder);
                 return etc::MountTable::folderThere(folder);
@@ -493,13 +340,12 @@ void FileChooser::lookAtFolder(const QString &folder)
             [this, folder](bool there) {
                 if (!there)
                     return;
-                // Moved there only while the user has not gone elsewhere.
-                if (m_dialog && m_dialog->isVisible()
-                    && QDir(m_dialog->directory()).absolutePath()
-                            == QDir(m_openedOn).absolutePath()) {
+                // Moved there only while the user has not gone elsewhere; put away for a
+                // look at a choice, it comes back there.
+                if (m_dialog && m_dialog->folder() == QDir::cleanPath(m_openedOn)) {
                     const bool proposed = m_mode == SaveFile && !m_name.isEmpty()
                             && m_dialog->name() == QDir(m_folder).absoluteFilePath(m_name);
-                    m_dialog->setDirectory(folder);
+                    m_dialog->setFolder(folder);
                     m_openedOn = folder;
                     if (proposed)
                         proposeName(true);
@@ -532,7 +378,7 @@ void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
     }
     if (taken) {
         if (fromDialog)
-            m_dialog->taken(path);
+            m_dialog->take(path);
         finish();
         Q_EMIT chosen(path);
         return;
@@ -542,9 +388,10 @@ void FileChooser::choiceChecked(const QString &path, bool fromDialog, int kind)
         Q_EMIT cancelled();
         return;
     }
-    // As Qt's own: a folder named is gone into, a name that is not there is not taken.
+    // A folder named is gone into, a name that is not there is not taken.
     if (kind == Folder) {
-        m_dialog->setDirectory(path);
+        m_dialog->setFolder(path);
+        m_dialog->setName(QString());
         m_openedOn = path;
     }
     blockAsker(false);
@@ -555,7 +402,7 @@ void FileChooser::askReplace(const QString &path)
 {
     blockAsker(false);
     m_dialog->open();
-    // Qt's own words, asked over the dialog without a loop of its own.
+    // The toolkit's own words, asked over the dialog without a loop of its own.
     MessageDialog::openBox(
             m_dialog, QMessageBox::Warning, m_dialog->windowTitle(),
             QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
@@ -563,7 +410,7 @@ void FileChooser::askReplace(const QString &path)
             QMessageBox::Yes | QMessageBox::No, [this, path](QMessageBox::StandardButton answer) {
                 if (answer != QMessageBox::Yes || !m_dialog->isVisible())
                     return;
-                m_dialog->taken(path);
+                m_dialog->take(path);
                 finish();
                 Q_EMIT chosen(path);
             });

@@ -2,7 +2,6 @@
 
 #include "Owner.h"
 
-#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,15 +14,16 @@ class QThreadPool;
 
 namespace nuv::lodge::gui {
 
+class FolderListingDialog;
+
 // The file chooser one asker opens, window-modal over the asker's window, with no loop of
 // its own. Where the session runs a desktop portal it is the desktop's own chooser, in the
 // portal's process: the window is free meanwhile. Where none runs (no session bus, or no
-// portal on it) it is Qt's dialog, kept for the next time rather than deleted (its model's
-// end waits for a thread that may be stuck on a share's mount point); it opens on a folder
-// a worker has found there, the home until then. What the user chose is looked at on a
-// worker before it is told: a file that is there, or a folder in the folder mode; in the
-// save mode any name but a folder's, a file there replaced only once the user said so (the
-// desktop's chooser asks that itself).
+// portal on it) it is a dialog of its own that lists folders on the chooser's workers,
+// kept for the next time; it opens on a folder a worker has found there, the home until
+// then. What the user chose is looked at on a worker before it is told: a file that is
+// there, or a folder in the folder mode; in the save mode any name but a folder's, a file
+// there replaced only once the user said so (the desktop's chooser asks that itself).
 class FileChooser : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ class FileChooser : public QObject
 public:
     enum Mode { OpenFile, ChooseFolder, SaveFile };
 
-    // `nameFilters` as QFileDialog takes them: "Tone files (*.ztn *.zdr *.zlt)".
+    // `nameFilters` as "Tone files (*.ztn *.zdr *.zlt)".
     FileChooser(QWidget *asker, Mode mode, const QString &title = QString(),
                 const QStringList &nameFilters = QStringList());
     ~FileChooser() override;
@@ -43,8 +43,8 @@ public:
     bool isOpen() const { return m_open; }
     // A choice is being looked at on the worker.
     bool isChecking() const { return m_checking; }
-    // Qt's dialog, once the chooser has taken that road.
-    QFileDialog *dialog() const;
+    // The dialog of its own, once the chooser has taken that road.
+    FolderListingDialog *dialog() const;
 
     // The portal's bus name, object and interfaces.
     static const char *const portalService;
@@ -62,7 +62,6 @@ private Q_SLOTS:
     void portalResponse(uint response, const QVariantMap &results);
 
 private:
-    class Dialog;
     void openPortal(const QString &folder);
     void proposeName(bool onFolder);
     void askReplace(const QString &path);
@@ -78,7 +77,8 @@ private:
     const Mode m_mode;
     const QString m_title;
     const QStringList m_nameFilters;
-    Dialog *m_dialog = nullptr;
+    // Lists on the chooser's workers: it goes with the chooser.
+    QPointer<FolderListingDialog> m_dialog;
     // Stands for the portal's chooser among the asker's windows: blocks them as a modal
     // dialog does, never shown on screen.
     QDialog *m_blocker = nullptr;
@@ -92,6 +92,8 @@ private:
     QString m_portalRequest;
     // Ended with the chooser: what its workers still bring then goes nowhere.
     etc::Owner m_asking;
+    // Ended at each Open: where the last one's folder was found is no answer to this one.
+    etc::Owner m_looking;
     std::unique_ptr<QThreadPool> m_pool;
 };
 

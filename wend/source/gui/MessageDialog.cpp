@@ -297,26 +297,24 @@ QMessageBox *MessageDialog::openBox(QWidget *parent, QMessageBox::Icon icon, con
     return box;
 }
 
-QFileDialog *MessageDialog::openFileDialog(QWidget *parent, const QString &caption,
+FileChooser *MessageDialog::openFileDialog(QWidget *parent, const QString &caption,
                                            const QString &directory, const QString &filter,
-                                           QFileDialog::FileMode mode,
-                                           QFileDialog::AcceptMode accept,
+                                           FileChooser::Mode mode,
                                            std::function<void(const QString &)> chosen)
 {
-    auto *dialog = new QFileDialog(parent, caption, directory, filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(mode);
-    dialog->setAcceptMode(accept);
-    if (mode == QFileDialog::Directory)
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-    // At the dialog's end, after what it tells of the choice itself.
-    QObject::connect(dialog, &QDialog::finished, parent,
-                     [dialog, chosen = std::move(chosen)](int result) {
-                         chosen(result == QDialog::Accepted ? dialog->selectedFiles().value(0)
-                                                            : QString());
-                     });
-    dialog->open();
-    return dialog;
+    auto *chooser = new FileChooser(parent, mode, caption,
+                                    filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    auto told = std::make_shared<std::function<void(const QString &)>>(std::move(chosen));
+    QObject::connect(chooser, &FileChooser::chosen, chooser, [chooser, told](const QString &path) {
+        chooser->deleteLater();
+        (*told)(path);
+    });
+    QObject::connect(chooser, &FileChooser::cancelled, chooser, [chooser, told] {
+        chooser->deleteLater();
+        (*told)(QString());
+    });
+    chooser->open(directory);
+    return chooser;
 }
 
 QMessageBox *MessageDialog::openAboutQt(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "AbstractFile.h"
 #include "CommandResults.h"
+#include "FileChooser.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -85,11 +86,12 @@ public:
                                 const QString &text,
                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                 std::function<void(QMessageBox::StandardButton)> answered = {});
-    // A file dialog over `parent`'s window, shown and not waited in, deleted once closed:
-    // `chosen` gets the first path chosen, empty for a cancel, while `parent` lives.
-    static QFileDialog *openFileDialog(QWidget *parent, const QString &caption,
+    // The file chooser over `parent`'s window, shown and not waited in, gone once answered:
+    // `chosen` gets the path chosen, empty for a cancel, while `parent` lives. `filter` as
+    // "C (*.c);;all files (*.*)".
+    static FileChooser *openFileDialog(QWidget *parent, const QString &caption,
                                        const QString &directory, const QString &filter,
-                                       QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+                                       FileChooser::Mode mode,
                                        std::function<void(const QString &)> chosen);
     // The toolkit's About box ("Powered by Qt"), opened over `parent` as openBox opens.
     static QMessageBox *openAboutQt(QWidget *parent);

@@ -669,6 +669,8 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(out));
             return;
         }
+        // The name chosen is looked at on a worker before the sets are received.
+        QTRY_VERIFY_WITH_TIMEOUT(readLines(out).join('\n').contains("// Tone 1 "), 30000);
         QVERIFY(g_log.filter("Bulk Receive Error").isEmpty());
         QCOMPARE(answerer.texts.filter("Error.").size(), 0);
         const QString text = readLines(out).join('\n');

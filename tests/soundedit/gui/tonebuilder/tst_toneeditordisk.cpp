@@ -11,7 +11,7 @@
 #include "WaveDrop.h"
 #include "WaveFixtures.h"
 
-#include <QFileDialog>
+#include "FolderListingDialog.h"
 #include <QFormLayout>
 #include <QLabel>
 #include <QScopeGuard>
@@ -589,7 +589,7 @@ private Q_SLOTS:
         const QStringList waves = ownWaves(page, QStringLiteral("Running"));
         page.form()->toneFileNameLineEdit->setText(QStringLiteral("RUNNING"));
         page.form()->loadToneFileButton->click();
-        auto *dialog = page.findChild<QFileDialog *>();
+        auto *dialog = page.findChild<nuv::lodge::gui::FolderListingDialog *>();
         QVERIFY(dialog && dialog->isVisible());
         nuv::test::HeldReads reads;
         for (const QString &file : waves)

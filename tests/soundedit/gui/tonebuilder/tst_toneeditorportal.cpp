@@ -4,7 +4,7 @@
 #include "ui_ToneEditorWidgetForPublish.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include "FolderListingDialog.h"
 #include <QLineEdit>
 #include <QtTest>
 #include "TestMain.h"
@@ -65,7 +65,7 @@ private Q_SLOTS:
                 m_portal.calls.last().options.value(QStringLiteral("current_folder")).toByteArray(),
                 QFile::encodeName(m_session.data.path()) + '\0');
         QVERIFY(QApplication::activeModalWidget());
-        QVERIFY(!page.findChild<QFileDialog *>());
+        QVERIFY(!page.findChild<nuv::lodge::gui::FolderListingDialog *>());
         QVERIFY(m_portal.respond(chosen ? 0 : 1,
                                  chosen ? QStringList {QUrl::fromLocalFile(m_drumTone).toString()}
                                         : QStringList()));

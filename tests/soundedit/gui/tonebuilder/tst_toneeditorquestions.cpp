@@ -582,7 +582,7 @@ private Q_SLOTS:
             question = page.findChild<QMessageBox *>();
         } else if (asked == QLatin1String("open")) {
             page.form()->loadToneFileButton->click();
-            question = page.findChild<QFileDialog *>();
+            question = page.findChild<nuv::lodge::gui::FolderListingDialog *>();
         } else if (asked == QLatin1String("shift")) {
             selectOnly(page, {areaOnKey(page, 38)});
             press(layout, Qt::Key_Right);
@@ -698,7 +698,7 @@ private Q_SLOTS:
             Q_EMIT page.toneModel().keyboardNotResponding();
             // A dialog waited in is let go, or the click would never return.
             if (inside)
-                if (auto *dialog = page.findChild<QFileDialog *>())
+                if (auto *dialog = page.findChild<nuv::lodge::gui::FolderListingDialog *>())
                     dialog->reject();
         });
         ++gesturesUnderWay;
@@ -707,7 +707,7 @@ private Q_SLOTS:
         QTRY_VERIFY(inside >= 0);
         QCOMPARE(inside, 0);
         QCOMPARE(boxTexts(&page), QStringList {words});
-        auto *dialog = page.findChild<QFileDialog *>();
+        auto *dialog = page.findChild<nuv::lodge::gui::FolderListingDialog *>();
         QVERIFY(dialog && dialog->isVisible());
         ModalAnswerer::choose(dialog, tone);
         QVERIFY(QTest::qWaitFor([&] { return !page.toneFileWorkRunning(); }, 30000));

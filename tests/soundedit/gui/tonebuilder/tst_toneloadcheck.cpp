@@ -7,7 +7,7 @@
 #include "ToneLoadSimulation.h"
 #include "WaveDrop.h"
 
-#include <QFileDialog>
+#include "FolderListingDialog.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -96,14 +96,14 @@ private:
     {
         // The question or dialog stays up under a box shown meanwhile.
         QMessageBox *box = nullptr;
-        QFileDialog *files = nullptr;
+        nuv::lodge::gui::FolderListingDialog *files = nullptr;
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
             if (auto *question = qobject_cast<QMessageBox *>(window))
                 if (question->button(QMessageBox::Yes))
                     box = question;
-            if (auto *dialog = qobject_cast<QFileDialog *>(window))
+            if (auto *dialog = qobject_cast<nuv::lodge::gui::FolderListingDialog *>(window))
                 files = dialog;
         }
         if (answered || !(box || files))
@@ -119,11 +119,8 @@ private:
             box->button(QMessageBox::Yes)->click();
             return;
         }
-        if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(m_file);
-        else
-            files->selectFile(m_file);
-        static_cast<QDialog *>(files)->accept();
+        files->nameEdit()->setText(m_file);
+        files->accept();
     }
 
     std::function<void()> m_meanwhile;

@@ -1,15 +1,20 @@
 #include "FileCalls.h"
 #include "FileChooser.h"
+#include "FolderListingDialog.h"
 #include "PortalStandIn.h"
 #include "SampleFile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDBusArgument>
-#include <QFileDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +23,7 @@
 #include "TestMain.h"
 
 using nuv::lodge::gui::FileChooser;
+using nuv::lodge::gui::FolderListingDialog;
 using nuv::velk::data::SampleFile::guiThreadCalls;
 
 namespace {
@@ -61,26 +67,34 @@ QStringList filterTexts(const QVariant &value)
     return texts;
 }
 
-// Typed into the dialog's name box and accepted, as the user does.
-void typeAndAccept(QFileDialog *dialog, const QString &name)
+FolderListingDialog *shownDialog(const FileChooser &chooser)
 {
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    edit->setText(name);
-    static_cast<QDialog *>(dialog)->accept();
+    FolderListingDialog *dialog = chooser.dialog();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-// The names the dialog's list shows, as its model has them (no look at the disk).
-QStringList listed(QFileDialog *dialog)
+QTreeWidgetItem *itemNamed(FolderListingDialog *dialog, const QString &name)
 {
-    QStringList names;
-    auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
-    if (!view)
-        return names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
-        names << view->model()->index(row, 0, root).data().toString();
-    return names;
+    const QList<QTreeWidgetItem *> items = dialog->list()->findItems(name, Qt::MatchExactly, 0);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+// Double-clicked in the list, as the user does.
+void doubleClick(FolderListingDialog *dialog, const QString &name)
+{
+    QTreeWidgetItem *item = itemNamed(dialog, name);
+    QVERIFY2(item, qPrintable(dialog->listedNames().join(QLatin1Char(' '))));
+    const QPoint at = dialog->list()->visualItemRect(item).center();
+    QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(dialog->list()->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Typed into the name box and taken with Enter, as the user does.
+void typeAndEnter(FolderListingDialog *dialog, const QString &name)
+{
+    dialog->nameEdit()->setFocus();
+    dialog->nameEdit()->setText(name);
+    QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
 }
 
 } // namespace
@@ -205,120 +219,277 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // No portal: Qt's dialog, window-modal, on the home until the folder has answered a
-    // worker, then there; a name typed is looked at on the worker, one that is not there
-    // is not taken; the dialog is kept for the next time, on the folder at once.
-    void withoutPortalQtsDialog()
+    // No portal: the dialog of its own, window-modal, on the home until the folder has
+    // answered a worker, then there. Its whole use (listed, a folder gone into, Up, a name
+    // typed and looked at, accepted, cancelled, opened again) makes no file-system call
+    // from the GUI thread, on the home, on the data folder or on a silent share.
+    void withoutPortalOwnDialog()
     {
         QVERIFY(setPortalOwned(false));
         const auto owned = qScopeGuard([this] { setPortalOwned(true); });
-        writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        const QString open = m_root.filePath(QStringLiteral("open"));
+        const QString kit = QDir(open).filePath(QStringLiteral("Drums/Kit.zdr"));
+        {
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            QVERIFY(QDir().mkpath(QFileInfo(kit).path()));
+            writeFile(kit);
+            for (const char *name : {"Piano.ztn", "Bass.ZDR", "notes.txt", ".hidden.ztn"})
+                writeFile(QDir(open).filePath(QLatin1String(name)));
+            QVERIFY(QDir().mkpath(QDir(open).filePath(QStringLiteral("Archive"))));
+        }
         QWidget asker;
         asker.show();
-        FileChooser chooser(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
+        FileChooser chooser(&asker, FileChooser::OpenFile, QStringLiteral("Open Tone"),
+                            {ToneFilter, QStringLiteral("All files (*)")});
         QSignalSpy chosen(&chooser, &FileChooser::chosen);
         QSignalSpy cancelled(&chooser, &FileChooser::cancelled);
         const int guiCallsBefore = guiThreadCalls();
         const int requestsBefore = m_portal.calls.size();
 
-        // Qt's own calls on the folder are counted too.
-        nuv::test::fileCalls::Watched silent(folder());
+        // Qt's own calls are counted too.
+        nuv::test::fileCalls::Watched home(QDir::homePath());
+        nuv::test::fileCalls::Watched silent(open);
         silent.silence();
-        chooser.open(folder());
-        QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
-        QPointer<QFileDialog> dialog = chooser.dialog();
+        chooser.open(open);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        QPointer<FolderListingDialog> dialog = chooser.dialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Open Tone"));
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
         QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
-        QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
-        QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
+        QCOMPARE(dialog->folder(), QDir::homePath());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->statusText().isEmpty(), 30000);
         silent.answer();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), open, 30000);
+        // Folders first, then the files the filter takes, by name; no hidden entry.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(),
+                                  QStringList({"Archive", "Drums", "Bass.ZDR", "Piano.ztn"}),
                                   30000);
-        // Put there right after the worker's answer, Qt's dialog looks at the folder itself
-        // on this thread, twice (whether the model's new root is there, and whether the
-        // dialog's way up is): that much, and nothing more (no watch of the folder), is
-        // left to it.
-        const QString folderLook = QStringLiteral("look ") + silent.path();
-        QCOMPARE(silent.guiThreadLog(), folderLook + QLatin1Char('\n') + folderLook);
-        const int atTheFolder = silent.guiThreadCalls();
+        dialog->filterBox()->setCurrentIndex(1);
+        QCOMPARE(dialog->listedNames(),
+                 QStringList({"Archive", "Drums", "Bass.ZDR", "notes.txt", "Piano.ztn"}));
+        QCOMPARE(dialog->lookIn()->itemText(1), QFileInfo(open).path());
+
+        // Into a folder and Up again, the folder left selected.
+        doubleClick(dialog, QStringLiteral("Drums"));
+        QCOMPARE(dialog->folder(), QFileInfo(kit).path());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList {"Kit.zdr"}, 30000);
+        dialog->upButton()->click();
+        QCOMPARE(dialog->folder(), open);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->list()->currentItem()
+                                         && dialog->list()->currentItem()->text(0) == "Drums",
+                                 30000);
+        // Enter on the folder selected goes into it, and only that.
+        QTest::keyClick(dialog->list(), Qt::Key_Return);
+        QCOMPARE(dialog->folder(), QFileInfo(kit).path());
+        QVERIFY(dialog->isVisible());
+        dialog->backButton()->click();
+        QCOMPARE(dialog->folder(), open);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->statusText().isEmpty(), 30000);
 
         // A name that is not there: the dialog comes back, nothing is chosen.
-        typeAndAccept(dialog, QDir(folder()).filePath(QStringLiteral("Missing.ztn")));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        typeAndEnter(dialog, QStringLiteral("Missing.ztn"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && !chooser.isChecking(), 30000);
         QCOMPARE(chosen.size(), 0);
         QVERIFY(chooser.isOpen());
-        // Typed while the folder is silent, in a folder the dialog never listed: looked at
-        // on the worker, the window answers.
-        const QString kit = QDir(folder()).filePath(QStringLiteral("Drums/Kit.zdr"));
-        {
-            const nuv::test::fileCalls::TestsOwnCalls own;
-            QVERIFY(QDir().mkpath(QFileInfo(kit).path()));
-            writeFile(kit);
-        }
+        // A folder typed is gone into.
+        typeAndEnter(dialog, QStringLiteral("Archive"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), QDir(open).filePath("Archive"), 30000);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->name(), QString());
+        // Typed relative to the folder shown while the share is silent: looked at on the
+        // worker, the window answers.
+        dialog->upButton()->click();
         silent.silence();
-        typeAndAccept(dialog, kit);
-        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
-        QVERIFY(chooser.isChecking());
+        typeAndEnter(dialog, QStringLiteral("Drums/Kit.zdr"));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0 && chooser.isChecking(), 30000);
         QVERIFY(!dialog->isVisible());
         silent.answer();
         QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toString(), kit);
-        QVERIFY(!dialog->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY2(silent.guiThreadCalls() == atTheFolder, qPrintable(silent.guiThreadLog()));
 
-        // Kept, on the folder once it has answered again, and listing it as it is now: a
-        // tone saved there since it was put away is shown.
+        // Kept, and listing the folder as it is now: a tone saved there since is shown.
         {
             const nuv::test::fileCalls::TestsOwnCalls own;
-            writeFile(QDir(folder()).filePath(QStringLiteral("Late.ztn")));
+            writeFile(QDir(open).filePath(QStringLiteral("Late.ztn")));
         }
-        chooser.open(folder());
-        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->isVisible(), 30000);
+        chooser.open(open);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
         QCOMPARE(chooser.dialog(), dialog.data());
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), open, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialog->listedNames().contains(QStringLiteral("Late.ztn")),
+                                  qPrintable(dialog->listedNames().join(QLatin1Char(' '))),
                                   30000);
-        QTRY_VERIFY2_WITH_TIMEOUT(listed(dialog).contains(QStringLiteral("Late.ztn")),
-                                  qPrintable(listed(dialog).join(QLatin1Char(' '))), 30000);
-        QVERIFY(listed(dialog).contains(QStringLiteral("Piano.ztn")));
-        // Left on the home, which has a new tone by the next Open: listed as it is now.
-        dialog->setDirectory(QDir::homePath());
-        QTRY_VERIFY_WITH_TIMEOUT(!listed(dialog).isEmpty(), 30000);
-        dialog->reject();
-        const QString atHome = QDir::home().filePath(QStringLiteral("Home.ztn"));
-        writeFile(atHome);
-        const auto removed = qScopeGuard([&] { QFile::remove(atHome); });
-        chooser.open(QDir::homePath());
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
-        QTRY_VERIFY2_WITH_TIMEOUT(listed(dialog).contains(QStringLiteral("Home.ztn")),
-                                  qPrintable(listed(dialog).join(QLatin1Char(' '))), 30000);
-        // The folder gone quiet by the next Open: the home until it answers.
-        dialog->reject();
+        QCOMPARE(dialog->name(), QString());
+        // A file double-clicked is taken.
+        doubleClick(dialog, QStringLiteral("Late.ztn"));
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last().first().toString(), QDir(open).filePath(QStringLiteral("Late.ztn")));
+
+        // Home, then Cancel.
+        chooser.open(open);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), open, 30000);
+        dialog->homeButton()->click();
+        QCOMPARE(dialog->folder(), QDir::homePath());
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
         QVERIFY(!chooser.isOpen());
-        QCOMPARE(cancelled.size(), 2);
-        QCOMPARE(chosen.size(), 1);
-        QVERIFY(dialog);
+        QCOMPARE(cancelled.size(), 1);
+        // Opened on a share gone quiet: the home until it answers. Cancelled meanwhile, and
+        // opened on the home: the late answer was for the Open before, not this one.
         silent.silence();
-        const int beforeSilentOpen = silent.guiThreadCalls();
-        chooser.open(folder());
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        chooser.open(open);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
-        QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
-        QVERIFY2(silent.guiThreadCalls() == beforeSilentOpen, qPrintable(silent.guiThreadLog()));
+        QCOMPARE(dialog->folder(), QDir::homePath());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(cancelled.size(), 2);
+        chooser.open(QDir::homePath());
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
         silent.answer();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), QDir(folder()).absolutePath(),
-                                  30000);
-        dialog->reject();
+        QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 0, 30000);
+        QVERIFY(!QTest::qWaitFor([&] { return dialog->folder() != QDir::homePath(); }, 1000));
+        QTest::keyClick(dialog, Qt::Key_Escape);
         QCOMPARE(cancelled.size(), 3);
+        QCOMPARE(chosen.size(), 2);
         QCOMPARE(m_portal.calls.size(), requestsBefore);
+        QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
+        QVERIFY2(home.guiThreadCalls() == 0, qPrintable(home.guiThreadLog()));
         QCOMPARE(guiThreadCalls(), guiCallsBefore);
+    }
+
+    // A listing that answers once the user has gone elsewhere is dropped; a folder that
+    // cannot be listed says so, and the user goes on from there.
+    void withoutPortalListingLeftOrUnreadable()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        const QString at = m_root.filePath(QStringLiteral("listing"));
+        const QString slow = QDir(at).filePath(QStringLiteral("Slow"));
+        const QString gone = QDir(at).filePath(QStringLiteral("Gone"));
+        {
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            QVERIFY(QDir().mkpath(slow));
+            QVERIFY(QDir().mkpath(gone));
+            writeFile(QDir(slow).filePath(QStringLiteral("Inner.ztn")));
+            writeFile(QDir(at).filePath(QStringLiteral("Outer.ztn")));
+        }
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
+        nuv::test::fileCalls::Watched share(slow);
+        nuv::test::fileCalls::Watched watched(at);
+        chooser.open(at);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        FolderListingDialog *dialog = chooser.dialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(),
+                                  QStringList({"Gone", "Slow", "Outer.ztn"}), 30000);
+
+        // Its listing held; a look at it from the folder above still answers.
+        share.silence(nuv::test::fileCalls::Open | nuv::test::fileCalls::List);
+        doubleClick(dialog, QStringLiteral("Slow"));
+        QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
+        // Waiting, and saying so; the way back still works.
+        QCOMPARE(dialog->statusText(), QStringLiteral("Please Wait ..."));
+        QCOMPARE(dialog->list()->cursor().shape(), Qt::WaitCursor);
+        dialog->backButton()->click();
+        QCOMPARE(dialog->folder(), at);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(),
+                                  QStringList({"Gone", "Slow", "Outer.ztn"}), 30000);
+        QCOMPARE(dialog->list()->cursor().shape(), Qt::ArrowCursor);
+        share.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(share.held(), 0, 30000);
+        QVERIFY(!QTest::qWaitFor(
+                [&] { return dialog->listedNames().contains(QStringLiteral("Inner.ztn")); },
+                1000));
+        QCOMPARE(dialog->listedNames(), QStringList({"Gone", "Slow", "Outer.ztn"}));
+        QCOMPARE(dialog->folder(), at);
+
+        // Removed since it was listed: words in the dialog, and the user goes elsewhere.
+        {
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            QVERIFY(QDir(gone).removeRecursively());
+        }
+        doubleClick(dialog, QStringLiteral("Gone"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->statusText(),
+                                  QStringLiteral("The folder cannot be read."), 30000);
+        QCOMPARE(dialog->listedNames(), QStringList());
+        QCOMPARE(dialog->list()->cursor().shape(), Qt::ArrowCursor);
+        dialog->upButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList({"Slow", "Outer.ztn"}),
+                                  30000);
+        QVERIFY(dialog->statusText().isEmpty());
+        dialog->reject();
+        QVERIFY2(watched.guiThreadCalls() == 0, qPrintable(watched.guiThreadLog()));
+    }
+
+    // The folder mode lists folders only and takes the folder selected, or the one shown;
+    // a new folder is made on the worker, one that cannot be made says why.
+    void withoutPortalChooseFolder()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        const QString at = m_root.filePath(QStringLiteral("folders"));
+        {
+            const nuv::test::fileCalls::TestsOwnCalls own;
+            QVERIFY(QDir().mkpath(QDir(at).filePath(QStringLiteral("Kits"))));
+            writeFile(QDir(at).filePath(QStringLiteral("Piano.ztn")));
+        }
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::ChooseFolder, QStringLiteral("Data Folder"));
+        QSignalSpy chosen(&chooser, &FileChooser::chosen);
+        nuv::test::fileCalls::Watched watched(at);
+        chooser.open(at);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        FolderListingDialog *dialog = chooser.dialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), at, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList {"Kits"}, 30000);
+
+        // A name taken already: the folder is not made, and the dialog says so.
+        const auto makeFolder = [&](const QString &name) {
+            dialog->newFolderButton()->click();
+            auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(ask);
+            ask->setTextValue(name);
+            ask->accept();
+        };
+        makeFolder(QStringLiteral("Kits"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()),
+                                 30000);
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QCOMPARE(box->text(), QStringLiteral("The folder \"Kits\" cannot be made."));
+        box->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
+
+        makeFolder(QStringLiteral("Live Set"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList({"Kits", "Live Set"}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->list()->currentItem()
+                                         && dialog->list()->currentItem()->text(0) == "Live Set",
+                                 30000);
+        QCOMPARE(dialog->name(), QStringLiteral("Live Set"));
+        dialog->acceptButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.last().first().toString(), QDir(at).filePath(QStringLiteral("Live Set")));
+
+        // Nothing selected nor typed: the folder shown.
+        chooser.open(at);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), at, 30000);
+        dialog->acceptButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last().first().toString(), at);
+        QVERIFY2(watched.guiThreadCalls() == 0, qPrintable(watched.guiThreadLog()));
     }
 
     // No portal, a Save: the dialog proposes the name, whole path and all until the folder
     // has answered; a name typed is looked at on the worker, a file there replaced only
-    // after a Yes to Qt's own question, asked over the dialog; a new name is taken as it is.
+    // after a Yes to the question, asked over the dialog; a new name is taken as it is.
     void withoutPortalSaveAsksBeforeReplacing()
     {
         QVERIFY(setPortalOwned(false));
@@ -333,15 +504,13 @@ private Q_SLOTS:
         nuv::test::fileCalls::Watched silent(folder());
         silent.silence();
         chooser.open(folder(), QStringLiteral("Piano.ztn"));
-        QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
-        QFileDialog *dialog = chooser.dialog();
-        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        QCOMPARE(name->text(), piano);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        FolderListingDialog *dialog = chooser.dialog();
+        QVERIFY(dialog->newFolderButton());
+        QCOMPARE(dialog->name(), piano);
 
         // Accepted as proposed, the folder still silent: looked at on the worker.
-        static_cast<QDialog *>(dialog)->accept();
+        dialog->acceptButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(chooser.isChecking() && silent.held() > 0, 30000);
         QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
         silent.answer();
@@ -356,7 +525,8 @@ private Q_SLOTS:
         QCOMPARE(chosen.size(), 0);
         QVERIFY(chooser.isOpen());
 
-        typeAndAccept(dialog, piano);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), QDir(folder()).absolutePath(), 30000);
+        typeAndEnter(dialog, QStringLiteral("Piano.ztn"));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()),
                                  30000);
         qobject_cast<QMessageBox *>(QApplication::activeModalWidget())
@@ -370,7 +540,7 @@ private Q_SLOTS:
         const QString fresh = QDir(folder()).filePath(QStringLiteral("Fresh.ztn"));
         chooser.open(folder(), QStringLiteral("Fresh.ztn"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
-        typeAndAccept(dialog, fresh);
+        typeAndEnter(dialog, fresh);
         QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(chosen.size(), 2);
         QCOMPARE(chosen.last().first().toString(), fresh);
@@ -378,9 +548,8 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // Qt's dialogs share the folder the last one was left on, and a new one looks there
-    // first: a chooser's first dialog, after another's was on a folder now silent, makes
-    // no call there from the GUI thread.
+    // A chooser's first dialog, after another's was on a folder now silent, makes no call
+    // there from the GUI thread.
     void withoutPortalNewDialogDoesNotLookWhereTheLastWasLeft()
     {
         QVERIFY(setPortalOwned(false));
@@ -389,9 +558,8 @@ private Q_SLOTS:
         asker.show();
         FileChooser first(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
         first.open(folder());
-        QTRY_VERIFY_WITH_TIMEOUT(first.dialog() && first.dialog()->isVisible(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(first.dialog()->directory().absolutePath(),
-                                  QDir(folder()).absolutePath(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(first), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(first.dialog()->folder(), QDir(folder()).absolutePath(), 30000);
         first.dialog()->reject();
         QTRY_VERIFY(!first.isOpen());
 
@@ -399,16 +567,16 @@ private Q_SLOTS:
         silent.silence();
         FileChooser second(&asker, FileChooser::SaveFile, QString(), {ToneFilter});
         second.open(folder(), QStringLiteral("New.ztn"));
-        QTRY_VERIFY_WITH_TIMEOUT(second.dialog() && second.dialog()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(second), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(silent.held() > 0, 30000);
-        QCOMPARE(second.dialog()->directory().absolutePath(), QDir::home().absolutePath());
+        QCOMPARE(second.dialog()->folder(), QDir::homePath());
         QVERIFY2(silent.guiThreadCalls() == 0, qPrintable(silent.guiThreadLog()));
         second.dialog()->reject();
         silent.answer();
     }
 
-    // No portal, an Open from a folder that holds a silent share's mount point: the
-    // dialog's model, stuck on it, holds neither the close nor the window.
+    // No portal, an Open from a folder that holds a silent share's mount point: its
+    // listing, stuck on it, holds neither the choice, the close nor the window.
     void withoutPortalClosesBesideASilentMountPoint()
     {
         QVERIFY(setPortalOwned(false));
@@ -427,12 +595,12 @@ private Q_SLOTS:
         share.silence();
 
         chooser.open(home.path());
-        QTRY_VERIFY_WITH_TIMEOUT(chooser.dialog() && chooser.dialog()->isVisible(), 30000);
-        QFileDialog *dialog = chooser.dialog();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(),
-                                  QDir(home.path()).absolutePath(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        FolderListingDialog *dialog = chooser.dialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), QDir(home.path()).absolutePath(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
-        typeAndAccept(dialog, local);
+        QCOMPARE(dialog->statusText(), QStringLiteral("Please Wait ..."));
+        typeAndEnter(dialog, local);
         QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toString(), local);

@@ -14,7 +14,7 @@
 #include "ZipHandler.h"
 
 #include <QDate>
-#include <QFileDialog>
+#include "FolderListingDialog.h"
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -49,28 +49,24 @@ public:
         , m_afterChoice(std::move(afterChoice))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<nuv::lodge::gui::FolderListingDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             m_timer.stop();
             {
                 const nuv::test::fileCalls::TestsOwnCalls own;
-                proposed = dialog->selectedFiles().value(0);
+                proposed = dialog->chosenPath();
             }
             if (m_path.isEmpty()) {
                 answered = true;
                 dialog->reject();
                 return;
             }
-            // Typed into the name box, as selectFile leaves it alone once it has the focus.
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (m_path != Proposal && name)
-                name->setText(m_path);
-            else if (m_path != Proposal)
-                dialog->selectFile(m_path);
+            if (m_path != Proposal)
+                dialog->nameEdit()->setText(m_path);
             // Chosen, not yet read: the view reads once the dialog has ended.
             if (m_afterChoice)
-                connect(dialog, &QFileDialog::fileSelected, this, [this] { m_afterChoice(); });
+                connect(dialog, &nuv::lodge::gui::FolderListingDialog::taken, this, [this] { m_afterChoice(); });
             answered = true;
             QMetaObject::invokeMethod(dialog, "accept");
         });
@@ -78,7 +74,7 @@ public:
         // The question opens inside the accept above: a timer of its own answers it.
         connect(&m_questions, &QTimer::timeout, this, [] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box && qobject_cast<QFileDialog *>(box->parentWidget())
+            if (box && qobject_cast<nuv::lodge::gui::FolderListingDialog *>(box->parentWidget())
                 && box->button(QMessageBox::Yes))
                 box->button(QMessageBox::Yes)->click();
         });
