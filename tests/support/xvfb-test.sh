@@ -29,7 +29,9 @@ cookie=$(mcookie)
 touch "$dir/auth"
 xauth -q -f "$dir/auth" add :0 . "$cookie"
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -auth "$dir/auth" -nolisten tcp -screen 0 1280x1024x24 \
+# Never reset as its last client leaves: the display stays as it is between the
+# short clients that look at it (the manager's check below, a test's own).
+Xvfb -displayfd 3 -auth "$dir/auth" -nolisten tcp -noreset -screen 0 1280x1024x24 \
     3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 # The number comes once the server takes connections; none if it ends first.
@@ -45,12 +47,24 @@ DISPLAY=":$number"
 XAUTHORITY="$dir/auth"
 export DISPLAY XAUTHORITY
 if [ -n "$wm" ]; then
-    "$wm" 2>"$dir/wm.log" &
-    wmpid=$!
+    # A manager refused its first connection now and then on a loaded machine ("Failed to
+    # open the display"), the display being up: one that ends before it manages the
+    # display is started again, twice at most.
+    starts=0
     tries=0
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        if ! kill -0 "$wmpid" 2>/dev/null || [ "$tries" -ge 600 ]; then
-            echo "xvfb-test: the window manager did not take the display" >&2
+        if [ -z "$wmpid" ] || ! kill -0 "$wmpid" 2>/dev/null; then
+            if [ "$starts" -ge 3 ]; then
+                echo "xvfb-test: the window manager did not take the display" >&2
+                cat "$dir/wm.log" >&2
+                exit 1
+            fi
+            [ "$starts" -eq 0 ] || { echo "xvfb-test: the window manager ended, started again:" >&2; cat "$dir/wm.log" >&2; }
+            starts=$((starts + 1))
+            "$wm" 2>"$dir/wm.log" &
+            wmpid=$!
+        elif [ "$tries" -ge 600 ]; then
+            echo "xvfb-test: the window manager did not take the display in 60 s" >&2
             cat "$dir/wm.log" >&2
             exit 1
         fi
