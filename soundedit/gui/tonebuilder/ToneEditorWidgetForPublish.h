@@ -586,8 +586,8 @@ public:
     void loadLastEditStatus();
     void resetMelodyParameters(bool fromLastEditStatus);
     void resetDrumParameters(bool fromLastEditStatus);
-    // The stored values of the drum instruments on keys [firstKey, endKey).
-    void restoreInstValues(int firstKey, int endKey);
+    // The stored values of every drum instrument.
+    void restoreInstValues();
     void resetHexLayerParameters(bool fromLastEditStatus);
     void resetHexUIValue(int layer);
     void resetDrumUIValue(int key);
@@ -670,7 +670,7 @@ private:
                          std::function<void()> meanwhile = {});
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
-    // The end of the restore (a drum's after the editing part has painted).
+    // The end of the restore.
     void lastEditShown(bool typed);
     // The last edit's waves, once start-up has run.
     void restoreStoredWaves();

@@ -447,13 +447,13 @@ void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
     fillThroughHandlers(fromLastEditStatus,
                         [this](bool fromStore) { fillDrumControls(fromStore); });
     if (fromLastEditStatus)
-        restoreInstValues(0, 128);
+        restoreInstValues();
     resetDrumUIValue(0);
 }
 
-void ToneEditorWidgetForPublish::restoreInstValues(int firstKey, int endKey)
+void ToneEditorWidgetForPublish::restoreInstValues()
 {
-    for (int key = firstKey; key < std::min(endKey, 128); ++key) {
+    for (int key = 0; key < 128; ++key) {
         const QString prefix = QStringLiteral("inst") + QString::number(key + 1);
         for (int row = 0; row < int(std::size(instRows)); ++row) {
             const QString name = prefix + QLatin1String(instRows[row].storeName);
