@@ -3,6 +3,7 @@
 #include "BitPlaceCsvHandler.h"
 #include "CSourceGenerator.h"
 #include "KeyboardCommunicatorVelk.h"
+#include "OnceTable.h"
 #include "PsDataContainer.h"
 #include "PsItemStringTable.h"
 #include "PsUtility.h"
@@ -88,7 +89,8 @@ struct PsAllParameterHandler::ParsedImage
     using Keys = std::vector<Key>;
 
     PS::Category category = PS::NO_CATEGORY;
-    std::shared_ptr<const Keys> keys;
+    // The category's, which live as long as the process.
+    const Keys *keys = nullptr;
     std::vector<unsigned int> values; // one per key
 };
 
@@ -96,40 +98,37 @@ namespace {
 
 // The keys are the same for every image of a category: taken apart once per run, so that
 // building many sets of a category costs only their values.
-std::shared_ptr<const PsAllParameterHandler::ParsedImage::Keys> imageKeys(PS::Category category)
+const PsAllParameterHandler::ParsedImage::Keys &imageKeys(PS::Category category)
 {
     using Keys = PsAllParameterHandler::ParsedImage::Keys;
-    static QMutex mutex;
-    static QHash<int, std::shared_ptr<const Keys>> cache;
-    QMutexLocker locker(&mutex);
-    auto it = cache.constFind(int(category));
-    if (it != cache.constEnd())
-        return *it;
-    auto keys = std::make_shared<Keys>();
-    const QStringList lines = BitPlaceCsvHandler::placementKeys(category);
-    const QStringList written = PsAllParameterHandler::makeAllKeyList(category);
-    const QSet<QString> templated(written.begin(), written.end());
-    keys->reserve(std::size_t(lines.size()));
-    for (const QString &line : lines) {
-        PsAllParameterHandler::ParsedImage::Key key;
-        key.key = line;
-        key.parameter = PsDataContainer::extractPsInfoFromKey(category, line, key.specifier);
-        key.written = templated.contains(line);
-        const PsDataSpecifier &s = key.specifier;
-        key.storeKey = PsDataContainer::getKey(category, s.id, s.block, s.index);
-        if (key.storeKey == key.key)
-            key.storeKey = key.key;
-        keys->push_back(std::move(key));
-    }
-    return *cache.insert(int(category), std::move(keys));
+    // A table a category, so that one category's first build never holds another's.
+    static nuv::lodge::sysex::OnceTable<Keys> tables[PS::NO_CATEGORY + 1];
+    const int slot = category >= 0 && category <= PS::NO_CATEGORY ? int(category)
+                                                                  : int(PS::NO_CATEGORY);
+    return tables[slot].get([category](Keys &keys) {
+        const QStringList lines = BitPlaceCsvHandler::placementKeys(category);
+        const QStringList written = PsAllParameterHandler::makeAllKeyList(category);
+        const QSet<QString> templated(written.begin(), written.end());
+        keys.reserve(std::size_t(lines.size()));
+        for (const QString &line : lines) {
+            PsAllParameterHandler::ParsedImage::Key key;
+            key.key = line;
+            key.parameter = PsDataContainer::extractPsInfoFromKey(category, line, key.specifier);
+            key.written = templated.contains(line);
+            const PsDataSpecifier &s = key.specifier;
+            key.storeKey = PsDataContainer::getKey(category, s.id, s.block, s.index);
+            if (key.storeKey == key.key)
+                key.storeKey = key.key;
+            keys.push_back(std::move(key));
+        }
+    });
 }
 
 } // namespace
 
 QByteArray PsAllParameterHandler::psDataToBinary(const PsDataContainer *container)
 {
-    const auto shared = imageKeys(container->category());
-    const ParsedImage::Keys &keys = *shared;
+    const ParsedImage::Keys &keys = imageKeys(container->category());
     std::vector<unsigned int> values(keys.size(), 0);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const ParsedImage::Key &key = keys[i];
@@ -146,7 +145,7 @@ PsAllParameterHandler::parseImage(PS::Category category, const QByteArray &image
 {
     auto parsed = std::make_shared<ParsedImage>();
     parsed->category = category;
-    parsed->keys = imageKeys(category);
+    parsed->keys = &imageKeys(category);
     parsed->values = BitPlaceCsvHandler::binaryToValues(category, image);
     return parsed;
 }
