@@ -19,7 +19,6 @@
 
 #include <QDir>
 #include <QFileDevice>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedWidget>

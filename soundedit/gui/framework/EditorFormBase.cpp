@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMenuBar>

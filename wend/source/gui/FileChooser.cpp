@@ -419,6 +419,8 @@ void FileChooser::askReplace(const QString &path)
 void FileChooser::finish()
 {
     m_open = false;
+    // Told: where the dialog was asked to go no longer matters.
+    m_looking.end();
     blockAsker(false);
 }
 

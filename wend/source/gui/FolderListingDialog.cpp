@@ -109,11 +109,9 @@ FolderListingDialog::FolderListingDialog(QWidget *parent, Mode mode, const QStri
         if (!picked.isEmpty() && picked != m_folder)
             goTo(picked, true);
     });
-    connect(m_lookIn->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        const QString typed = m_lookIn->currentText().trimmed();
-        if (!typed.isEmpty() && QDir::cleanPath(typed) != m_folder)
-            goTo(joined(m_folder, typed), true);
-    });
+    // Enter there goes to the path typed, and is not the default button's as well
+    // (eventFilter).
+    m_lookIn->lineEdit()->installEventFilter(this);
     lookInLabel->setBuddy(m_lookIn);
     const auto toolButton = [this](QStyle::StandardPixmap icon, const QString &tip) {
         auto *button = new QToolButton(this);
@@ -224,6 +222,8 @@ void FolderListingDialog::forgetChoice()
     m_back->setEnabled(false);
     m_list->clearSelection();
     m_nameEdit->clear();
+    // A folder the last use asked for says nothing to this one.
+    m_making.end();
     updateButtons();
 }
 
@@ -463,6 +463,15 @@ void FolderListingDialog::accept()
 
 bool FolderListingDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_lookIn->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QString typed = m_lookIn->currentText().trimmed();
+            if (!typed.isEmpty() && QDir::cleanPath(typed) != m_folder)
+                goTo(joined(m_folder, typed), true);
+            return true;
+        }
+    }
     // Enter on the list is the entry's, not the dialog's default button's as well.
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

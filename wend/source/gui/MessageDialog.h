@@ -4,7 +4,6 @@
 #include "CommandResults.h"
 #include "FileChooser.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 
 #include <functional>

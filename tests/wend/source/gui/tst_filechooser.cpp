@@ -548,6 +548,36 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // Enter in "Look in" goes to the folder typed there, and takes no name: in the save
+    // mode the proposed name would be saved in the folder left.
+    void withoutPortalEnterInLookInOnlyGoesThere()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        const QString kits = QDir(folder()).filePath(QStringLiteral("Kits"));
+        QVERIFY(QDir().mkpath(kits));
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::SaveFile, QStringLiteral("Save"), {ToneFilter});
+        QSignalSpy chosen(&chooser, &FileChooser::chosen);
+        chooser.open(folder(), QStringLiteral("Piano.ztn"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        FolderListingDialog *dialog = chooser.dialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), QDir(folder()).absolutePath(), 30000);
+        QLineEdit *path = dialog->lookIn()->lineEdit();
+        path->setFocus();
+        path->selectAll();
+        QTest::keyClicks(path, kits);
+        QTest::keyClick(path, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), QDir(kits).absolutePath(), 30000);
+        QVERIFY(!chooser.isChecking());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(chosen.size(), 0);
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
+        QCOMPARE(chosen.size(), 0);
+    }
+
     // A chooser's first dialog, after another's was on a folder now silent, makes no call
     // there from the GUI thread.
     void withoutPortalNewDialogDoesNotLookWhereTheLastWasLeft()
