@@ -144,6 +144,11 @@ FileChooser::~FileChooser()
     etc::LingeringWorkers::adopt(std::move(m_pool));
 }
 
+bool FileChooser::awaitWorkersIdle(int ms) const
+{
+    return m_pool->waitForDone(ms);
+}
+
 FolderListingDialog *FileChooser::dialog() const
 {
     return m_dialog;

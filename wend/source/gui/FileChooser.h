@@ -43,6 +43,9 @@ public:
     bool isOpen() const { return m_open; }
     // A choice is being looked at on the worker.
     bool isChecking() const { return m_checking; }
+    // Tests: until no look, listing or folder made of the chooser's runs on its workers
+    // (their answers are then posted); false if some still runs after `ms`.
+    bool awaitWorkersIdle(int ms) const;
     // The dialog of its own, once the chooser has taken that road.
     FolderListingDialog *dialog() const;
 

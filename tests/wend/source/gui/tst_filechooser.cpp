@@ -351,7 +351,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
         silent.answer();
         QTRY_COMPARE_WITH_TIMEOUT(silent.held(), 0, 30000);
-        QVERIFY(!QTest::qWaitFor([&] { return dialog->folder() != QDir::homePath(); }, 1000));
+        // Its answer is in once the workers are idle and what they posted has been handled.
+        QVERIFY(chooser.awaitWorkersIdle(30000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(dialog->folder(), QDir::homePath());
         QTest::keyClick(dialog, Qt::Key_Escape);
         QCOMPARE(cancelled.size(), 3);
         QCOMPARE(chosen.size(), 2);
@@ -402,9 +405,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->list()->cursor().shape(), Qt::ArrowCursor);
         share.answer();
         QTRY_COMPARE_WITH_TIMEOUT(share.held(), 0, 30000);
-        QVERIFY(!QTest::qWaitFor(
-                [&] { return dialog->listedNames().contains(QStringLiteral("Inner.ztn")); },
-                1000));
+        QVERIFY(chooser.awaitWorkersIdle(30000));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(dialog->listedNames(), QStringList({"Gone", "Slow", "Outer.ztn"}));
         QCOMPARE(dialog->folder(), at);
 
