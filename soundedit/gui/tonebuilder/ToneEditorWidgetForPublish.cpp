@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
@@ -268,9 +269,15 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     toneTabPage = ui->tabWidget->widget(1);
     lfoTabPage = ui->tabWidget->widget(3);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this,
-            [this](int index) { unparkPage(ui->tabWidget->widget(index)); });
+            [this](int index) {
+                bringLateControlsNow();
+                unparkPage(ui->tabWidget->widget(index));
+            });
     connect(ui->tabWidget, &nuv::lodge::gui::DetachableTabWidget::aboutToDetach, this,
-            &ToneEditorWidgetForPublish::unparkPage);
+            [this](QWidget *page) {
+                bringLateControlsNow();
+                unparkPage(page);
+            });
     connect(ui->tabWidget, &nuv::lodge::gui::DetachableTabWidget::detached, this,
             [this](QWidget *, QWidget *window) { tabDetached(window); });
 
@@ -785,6 +792,12 @@ void ToneEditorWidgetForPublish::unparkWhenPainted()
 
 bool ToneEditorWidgetForPublish::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_lateWatched.isEmpty()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+            || event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        && std::any_of(m_lateWatched.cbegin(), m_lateWatched.cend(),
+                       [watched](const QPointer<QObject> &object) { return object == watched; }))
+        bringParkedControls(true);
     if (event->type() == QEvent::Expose && watched->isWindowType()
         && static_cast<QWindow *>(watched)->isExposed()
         && watched == window()->windowHandle()) {
@@ -838,13 +851,21 @@ void ToneEditorWidgetForPublish::windowPainted()
 // between them. A timer, as a posted call would run in one go with the paint before it.
 void ToneEditorWidgetForPublish::unparkPagesLater()
 {
-    if (m_unparkPosted || m_parkedPages.isEmpty())
+    if (m_unparkPosted || (m_parkedPages.isEmpty() && m_parkedControls.isEmpty()))
         return;
     m_unparkPosted = true;
     QTimer::singleShot(1, this, [this] {
         m_unparkPosted = false;
         if (m_restoreWork)
             return;
+        // The wave page's controls out of sight first: the page the user is on.
+        if (!m_parkedControls.isEmpty()) {
+            constexpr int ControlsAPass = 50;
+            const nuv::lodge::etc::StartupStep step("controls back");
+            bringParkedControls(false, ControlsAPass);
+            unparkPagesLater();
+            return;
+        }
         for (QWidget *page : {ui->tabWave, ui->tabTone, ui->tabDSP, ui->tabLFO})
             if (m_parkedPages.contains(page)) {
                 unparkPage(page);
@@ -875,15 +896,18 @@ QList<QWidget *> ToneEditorWidgetForPublish::typeGroups(WaveLayout::TimbreType t
     return widgets;
 }
 
-void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType type)
+void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType type, bool framesOnly)
 {
     for (const auto other : {WaveLayout::Melody, WaveLayout::Drum, WaveLayout::HexLayer})
         for (QWidget *group : typeGroups(other))
-            other == type ? unparkGroup(group) : parkGroup(group);
+            other != type ? parkGroup(group) : framesOnly ? unparkGroupFrame(group) : unparkGroup(group);
 }
 
-void ToneEditorWidgetForPublish::parkGroup(QWidget *group, bool inShares)
+void ToneEditorWidgetForPublish::parkGroup(QWidget *group, bool controlsApart)
 {
+    // A group leaving the form takes its controls along.
+    if (m_parkedControls.value(group).late)
+        bringLateControlsNow();
     int row = -1;
     QFormLayout::ItemRole role;
     ui->formLayout->getWidgetPosition(group, &row, &role);
@@ -894,63 +918,127 @@ void ToneEditorWidgetForPublish::parkGroup(QWidget *group, bool inShares)
     group->setParent(holder);
     m_parkedGroups.insert(group, {holder, row});
     // A layout would let go of a control taken out of it.
-    if (!inShares || group->layout() || m_parkedShares.contains(group))
+    if (!controlsApart || group->layout() || m_parkedControls.contains(group))
         return;
-    // Its controls sit where they are placed: a share is a run of them, taken out in
-    // order and put back in order, so their stacking stays as it was.
-    constexpr int ControlsAShare = 100;
-    QList<QWidget *> shares;
-    QWidget *share = nullptr;
-    int inShare = 0;
+    ParkedControls parked;
+    parked.holder = new QWidget(this);
+    parked.holder->hide();
     for (QWidget *control : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const int weight = 1 + control->findChildren<QWidget *>().size();
-        if (inShare > 0 && inShare + weight > ControlsAShare) {
-            share = new QWidget(this);
-            share->hide();
-            shares << share;
-            inShare = 0;
-        }
-        inShare += weight;
-        if (share)
-            control->setParent(share);
+        parked.order << control;
+        control->setParent(parked.holder);
     }
-    if (!shares.isEmpty())
-        m_parkedShares.insert(group, shares);
+    m_parkedControls.insert(group, parked);
 }
 
 void ToneEditorWidgetForPublish::unparkGroup(QWidget *group)
 {
-    do
-        unparkGroupShare(group);
-    while (m_parkedShares.contains(group));
+    unparkGroupFrame(group);
+    bringParkedControls(false, INT_MAX, group);
 }
 
-void ToneEditorWidgetForPublish::unparkGroupShare(QWidget *group)
+void ToneEditorWidgetForPublish::unparkGroupFrame(QWidget *group)
 {
-    if (m_parkedGroups.contains(group)) {
-        const ParkedGroup parked = m_parkedGroups.take(group);
-        ui->formLayout->setWidget(parked.row, QFormLayout::SpanningRole, group);
+    if (!m_parkedGroups.contains(group))
+        return;
+    const ParkedGroup parked = m_parkedGroups.take(group);
+    ui->formLayout->setWidget(parked.row, QFormLayout::SpanningRole, group);
+    delete parked.holder;
+}
+
+int ToneEditorWidgetForPublish::bringParkedControls(bool inSightOnly, int most, QWidget *only)
+{
+    if (m_bringingControls)
+        return 0;
+    const QScopedValueRollback<bool> bringing(m_bringingControls, true);
+    int brought = 0;
+    for (auto it = m_parkedControls.begin(); it != m_parkedControls.end() && brought < most;) {
+        QWidget *group = it.key();
+        ParkedControls &parked = it.value();
+        if (only && group != only) {
+            ++it;
+            continue;
+        }
+        // Where the group is on screen, in its own terms: nowhere while it is not shown.
+        const QRect sight = inSightOnly ? group->visibleRegion().boundingRect() : QRect();
+        bool skipped = false;
+        for (const QPointer<QWidget> &control : qAsConst(parked.order)) {
+            if (!control || control->parentWidget() != parked.holder)
+                continue;
+            if (brought >= most || (inSightOnly && !control->geometry().intersects(sight))) {
+                skipped = true;
+                continue;
+            }
+            parked.outOfOrder = parked.outOfOrder || skipped;
+            // Kept where it was placed; shown as the group shows it, unless hidden on purpose.
+            control->setParent(group);
+            if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                control->show();
+            ++brought;
+        }
+        if (skipped) {
+            parked.late = parked.late || inSightOnly;
+            ++it;
+            continue;
+        }
+        // Back in full: stacked as they were, where some came back before others.
+        if (parked.outOfOrder)
+            for (const QPointer<QWidget> &control : qAsConst(parked.order))
+                if (control)
+                    control->raise();
         delete parked.holder;
-        return;
+        it = m_parkedControls.erase(it);
     }
-    auto shares = m_parkedShares.find(group);
-    if (shares == m_parkedShares.end())
-        return;
-    QWidget *share = shares->takeFirst();
-    if (shares->isEmpty())
-        m_parkedShares.erase(shares);
-    for (QWidget *control : share->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        // Kept where it was placed; shown as the group shows it, unless hidden on purpose.
-        control->setParent(group);
-        if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            control->show();
-    }
-    delete share;
+    watchLateGroups();
+    return brought;
 }
 
-void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)
+// Where a late control's place could come in sight: the group moved, resized, shown or
+// hidden (a tab chosen, torn off or put back), its page scrolled or its viewport resized.
+void ToneEditorWidgetForPublish::watchLateGroups()
 {
-    parkOtherTypesGroups(type);
+    QVector<QPointer<QObject>> watched;
+    for (auto it = m_parkedControls.cbegin(); it != m_parkedControls.cend(); ++it) {
+        if (!it->late)
+            continue;
+        watched << it.key();
+        for (QWidget *up = it.key()->parentWidget(); up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(up)) {
+                watched << area->viewport() << area->verticalScrollBar()
+                        << area->horizontalScrollBar();
+                break;
+            }
+    }
+    if (watched == m_lateWatched)
+        return;
+    for (const QPointer<QObject> &object : qAsConst(m_lateWatched))
+        if (object) {
+            object->removeEventFilter(this);
+            disconnect(object, nullptr, this, nullptr);
+        }
+    m_lateWatched = watched;
+    for (const QPointer<QObject> &object : qAsConst(m_lateWatched)) {
+        // A scroll has moved the page by the time the bar's value is heard.
+        if (auto *bar = qobject_cast<QScrollBar *>(object.data()))
+            connect(bar, &QScrollBar::valueChanged, this, [this] { bringParkedControls(true); });
+        else
+            object->installEventFilter(this);
+    }
+}
+
+void ToneEditorWidgetForPublish::bringLateControlsNow()
+{
+    bool late = false;
+    for (const ParkedControls &parked : qAsConst(m_parkedControls))
+        late = late || parked.late;
+    if (!late)
+        return;
+    const nuv::lodge::etc::StartupStep step("controls back at once");
+    bringParkedControls(false);
+}
+
+void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type, bool inSightFirst)
+{
+    parkOtherTypesGroups(type, inSightFirst);
     styleEditor();
     ui->toneTimbreSelectWidget->hide();
     ui->toneEditWidget->show();
@@ -1020,6 +1108,10 @@ void ToneEditorWidgetForPublish::setupTimbreUI(WaveLayout::TimbreType type)
         height += ui->waveLayout->horizontalScrollBar()->height();
     ui->waveLayout->setFixedHeight(height);
     fitWaveColumn();
+    if (inSightFirst) {
+        const nuv::lodge::etc::StartupStep step("controls in sight");
+        bringParkedControls(true);
+    }
 }
 
 void ToneEditorWidgetForPublish::fitWaveColumn()

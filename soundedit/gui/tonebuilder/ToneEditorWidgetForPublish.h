@@ -24,7 +24,9 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <QVariant>
+#include <QVector>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -561,7 +563,9 @@ public Q_SLOTS:
     void on_mediaPlayer_stateChanged(QMediaPlayer::State state);
 
 public:
-    void setupTimbreUI(WaveLayout::TimbreType type);
+    // `inSightFirst`: the type's groups' controls parked by the restore come back where
+    // the user sees them, the others in the passes after it.
+    void setupTimbreUI(WaveLayout::TimbreType type, bool inSightFirst = false);
     // `made`: the type's sets already built, taken instead of building them again.
     void resetParameters(bool fromStore,
                          std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
@@ -632,6 +636,8 @@ public:
     static void readAheadLastEdit();
     // The last edit has been restored, or another tone begun before it came.
     bool lastEditRestored() const { return !m_restoreRequest.alive(); }
+    // Every control of the type's groups is back in its group.
+    bool groupsWhole() const { return m_parkedControls.isEmpty(); }
     // Run at the end of each page's constructor: tests let the restore go there and wait
     // for it. Not for production code.
     static void setBuiltHook(std::function<void(ToneEditorWidgetForPublish &)> hook);
@@ -648,14 +654,23 @@ private:
     void unparkPagesLater();
     // The wave page's groups of the other types wait outside the editing part; the type's
     // own come back to their rows.
-    void parkOtherTypesGroups(WaveLayout::TimbreType type);
+    // `framesOnly`: the type's own groups come back without the controls parked apart.
+    void parkOtherTypesGroups(WaveLayout::TimbreType type, bool framesOnly = false);
     QList<QWidget *> typeGroups(WaveLayout::TimbreType type) const;
-    // Out of the form, in a hidden holder; back to its row. A large group parked in shares
-    // comes back a share a pass (unparkGroupShare), each meeting the rules on its own;
-    // unparkGroup brings what is left of it at once.
-    void parkGroup(QWidget *group, bool inShares = false);
+    // Out of the form, in a hidden holder; back to its row. `controlsApart`: a group its
+    // controls sit in by place has them parked in a holder of their own, to meet the rules
+    // only as they come back (bringParkedControls); unparkGroup brings the group whole.
+    void parkGroup(QWidget *group, bool controlsApart = false);
     void unparkGroup(QWidget *group);
-    void unparkGroupShare(QWidget *group);
+    void unparkGroupFrame(QWidget *group);
+    // Brings back parked controls in their order, up to `most`; `inSightOnly`: only those
+    // the group shows on screen, the rest then marked to come back in later passes, and
+    // at once when the user could see them (a scroll, a resize, a tab shown or torn off,
+    // a lock or another type). Returns how many came back.
+    int bringParkedControls(bool inSightOnly, int most = INT_MAX, QWidget *only = nullptr);
+    void bringLateControlsNow();
+    void watchLateGroups();
+    void bringLateControlsLater();
     void unparkWhenPainted();
     void windowPainted();
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
@@ -850,8 +865,18 @@ private:
         int row = -1;
     };
     QHash<QWidget *, ParkedGroup> m_parkedGroups;
-    // The later shares of a group's controls, each in a holder of its own, in their order.
-    QHash<QWidget *, QList<QWidget *>> m_parkedShares;
+    // A group's controls parked apart: their holder and their order, the stacking they
+    // come back to; `late` once those in sight are back, the rest due in later passes.
+    struct ParkedControls
+    {
+        QWidget *holder = nullptr;
+        QList<QPointer<QWidget>> order;
+        bool late = false;
+        bool outOfOrder = false;
+    };
+    QHash<QWidget *, ParkedControls> m_parkedControls;
+    QVector<QPointer<QObject>> m_lateWatched;
+    bool m_bringingControls = false;
     mutable QHash<QString, QPointer<QObject>> m_pageChildren;
     mutable bool m_pageChildrenIndexed = false;
     bool instSelected = false;

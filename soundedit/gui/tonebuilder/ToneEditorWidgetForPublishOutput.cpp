@@ -168,7 +168,8 @@ void ToneEditorWidgetForPublish::lockForToneFileWork(bool locked)
         return;
     }
     // Locked as while the keyboard is asked: the page keeps painting, takes no gesture,
-    // and its wait sign says why.
+    // and its wait sign says why. Every control of it: those a restore left apart too.
+    bringLateControlsNow();
     for (QWidget *root : controlRoots())
         lockControlsOf(root);
     // Locked already, the wait sign is up: the words it hides are those kept then.
@@ -893,16 +894,16 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
     QList<std::function<void()>> passes;
     if (typed) {
         parkOtherTypesGroups(type);
-        // The type's own groups hold most of the editing part's controls: each meets the
-        // rules as it comes back to its row, in a pass of its own, a large one's controls
-        // a share a pass.
+        // The type's own groups hold most of the editing part's controls: each group
+        // meets the rules as it comes back to its row, in a pass of its own; the controls
+        // placed in it wait apart, and come back once the editing part shows, those in
+        // sight first (setupTimbreUI), the others in the passes after the restore.
         for (QWidget *group : typeGroups(type)) {
             parkGroup(group, true);
-            for (int share = 0; share <= m_parkedShares.value(group).size(); ++share)
-                passes << [this, group] {
-                    const nuv::lodge::etc::StartupStep step("restore group");
-                    unparkGroupShare(group);
-                };
+            passes << [this, group] {
+                const nuv::lodge::etc::StartupStep step("restore group");
+                unparkGroupFrame(group);
+            };
         }
         styleEditor();
     }
@@ -1012,7 +1013,7 @@ void ToneEditorWidgetForPublish::lastEditRead(
         lastEditShown(false);
         return;
     }
-    setupTimbreUI(ui->waveLayout->getTimbreType());
+    setupTimbreUI(ui->waveLayout->getTimbreType(), true);
     // A drum's instruments too: passes of their own after the editing part's first paint,
     // the page locked again, held the loop less than they made the restore later.
     resetParameters(true, std::move(made));

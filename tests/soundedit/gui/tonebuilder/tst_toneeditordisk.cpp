@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
@@ -494,6 +495,8 @@ private Q_SLOTS:
             ++clicksBetweenPasses;
         });
         watch.start(0);
+        // A window's size on a laptop's screen: much of the groups is out of sight.
+        page.resize(1000, 650);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.lastEditRestored(), 30000);
         watch.stop();
@@ -507,9 +510,92 @@ private Q_SLOTS:
         QVERIFY(page.form()->toneTimbreSelectWidget->isHidden());
         QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000));
         QCOMPARE(tonebuilder::shownWaves(page), waves);
-        // The type's groups, brought back a share at a time, are whole, as the type
-        // chosen by hand shows them.
+        // The type's groups' controls, those out of sight after the restore, are all back,
+        // stacked and shown as the type chosen by hand shows them.
+        QVERIFY(QTest::qWaitFor([&page] { return page.groupsWhole(); }, 30000));
         QCOMPARE(typeGroupControls(page), groups);
+    }
+
+    void aScrollAfterTheRestoreFindsItsControls_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("drum") << int(WaveLayout::Drum);
+        QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
+    }
+    // The restore brings back the type's controls the user sees; those out of sight come
+    // in the passes after it. A scroll of the page meanwhile, down and back up, shows each
+    // control now in sight at once, and the groups end whole.
+    void aScrollAfterTheRestoreFindsItsControls()
+    {
+        QFETCH(int, type);
+        const QStringList names = type == WaveLayout::Drum
+                ? QStringList {"instGroupBox", "instGeneralGroupBox"}
+                : QStringList {"layerSelectWidget", "layerGroupBox", "layerGeneralGroupBox"};
+        // Each control's place in its group, as the type chosen by hand shows it.
+        QHash<QString, QHash<QString, QRect>> places;
+        {
+            Page page;
+            type == WaveLayout::Drum ? drumPage(page) : choose(page, page.form()->hexLayerRadioButton);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            for (const QString &name : names)
+                if (auto *group = page.findChild<QWidget *>(name); group && !group->layout())
+                    for (QWidget *control :
+                         group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                        if (!control->objectName().isEmpty())
+                            places[name].insert(control->objectName(), control->geometry());
+            QVERIFY(!places.isEmpty());
+        }
+        Page::setBuiltHook({});
+        const auto hook = qScopeGuard([] { Page::setBuiltHook(tonebuilder::restoreBuiltPage); });
+        Page page;
+        page.onAppInitializeFinished();
+        const auto missingInSight = [&] {
+            QStringList missing;
+            for (auto group = places.cbegin(); group != places.cend(); ++group) {
+                auto *box = page.findChild<QWidget *>(group.key());
+                const QRect sight = box ? box->visibleRegion().boundingRect() : QRect();
+                for (auto place = group->cbegin(); place != group->cend(); ++place) {
+                    auto *control = page.findChild<QWidget *>(place.key());
+                    if (place->intersects(sight) && (!control || control->parentWidget() != box))
+                        missing << group.key() + QLatin1Char('/') + place.key();
+                }
+            }
+            return missing;
+        };
+        QStringList missing;
+        int scrolls = 0;
+        QTimer watch;
+        watch.callOnTimeout([&] {
+            if (!page.lastEditRestored() || page.groupsWhole() || scrolls == 2)
+                return;
+            auto *group = page.findChild<QWidget *>(places.cbegin().key());
+            QScrollBar *bar = nullptr;
+            for (QWidget *up = group; up && !bar; up = up->parentWidget())
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up))
+                    bar = area->verticalScrollBar();
+            QVERIFY(bar && bar->isVisible());
+            // A click in the bar's track, below its handle, then above it: a page each way.
+            const int value = bar->value();
+            const int arrow = bar->width();
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              QPoint(bar->width() / 2, scrolls == 0 ? bar->height() - 2 * arrow
+                                                                    : arrow + 2));
+            QVERIFY(bar->value() != value);
+            missing << missingInSight();
+            ++scrolls;
+        });
+        watch.start(0);
+        // The size of a window on a laptop's screen: most of the groups are below it.
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitFor([&page] { return page.lastEditRestored() && page.groupsWhole(); },
+                                30000));
+        watch.stop();
+        QCOMPARE(scrolls, 2);
+        QCOMPARE(missing, QStringList());
+        QCOMPARE(missingInSight(), QStringList());
     }
 
     // The last session left a drum tone (a.wav on 36, b.wav on 48) with the Wave tab torn
