@@ -220,7 +220,16 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
                 return true;
         return false;
     });
-    QTimer::singleShot(0, this, [this] { startMediaWarmUp(); });
+    // Idle work: on two cores it would take its share from the window's first paint and
+    // a restore. Begun once they are over, or after a while whatever comes.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !(m_restoreWork || !m_parkedPages.isEmpty() || !m_parkedControls.isEmpty())) {
+            startMediaWarmUp();
+            return;
+        }
+        m_warmUpWaits = true;
+        QTimer::singleShot(MediaWarmUpLatestMs, this, [this] { startMediaWarmUp(); });
+    });
     // The layout's boxes are the page's: they wait for the main window as the page's do,
     // and stay with it when the wave tab is detached.
     ui->waveLayout->setProblemShower([this](const QString &text) {
@@ -851,8 +860,13 @@ void ToneEditorWidgetForPublish::windowPainted()
 // between them. A timer, as a posted call would run in one go with the paint before it.
 void ToneEditorWidgetForPublish::unparkPagesLater()
 {
-    if (m_unparkPosted || (m_parkedPages.isEmpty() && m_parkedControls.isEmpty()))
+    if (m_unparkPosted)
         return;
+    if (m_parkedPages.isEmpty() && m_parkedControls.isEmpty()) {
+        if (!m_restoreWork && std::exchange(m_warmUpWaits, false))
+            startMediaWarmUp();
+        return;
+    }
     m_unparkPosted = true;
     QTimer::singleShot(1, this, [this] {
         m_unparkPosted = false;
@@ -945,6 +959,20 @@ void ToneEditorWidgetForPublish::unparkGroupFrame(QWidget *group)
     delete parked.holder;
 }
 
+// The part of a widget its ancestors show, in its own terms: none while it is not shown.
+static QRect inSight(const QWidget *widget)
+{
+    if (!widget->isVisible())
+        return {};
+    QRect sight = widget->rect();
+    QPoint offset;
+    for (const QWidget *w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        sight &= w->parentWidget()->rect().translated(-offset);
+    }
+    return sight;
+}
+
 int ToneEditorWidgetForPublish::bringParkedControls(bool inSightOnly, int most, QWidget *only)
 {
     if (m_bringingControls)
@@ -958,8 +986,7 @@ int ToneEditorWidgetForPublish::bringParkedControls(bool inSightOnly, int most, 
             ++it;
             continue;
         }
-        // Where the group is on screen, in its own terms: nowhere while it is not shown.
-        const QRect sight = inSightOnly ? group->visibleRegion().boundingRect() : QRect();
+        const QRect sight = inSightOnly ? inSight(group) : QRect();
         bool skipped = false;
         for (const QPointer<QWidget> &control : qAsConst(parked.order)) {
             if (!control || control->parentWidget() != parked.holder)
@@ -1011,15 +1038,17 @@ void ToneEditorWidgetForPublish::watchLateGroups()
     if (watched == m_lateWatched)
         return;
     for (const QPointer<QObject> &object : qAsConst(m_lateWatched))
-        if (object) {
+        if (object)
             object->removeEventFilter(this);
-            disconnect(object, nullptr, this, nullptr);
-        }
+    for (const QMetaObject::Connection &scroll : qAsConst(m_lateScrolls))
+        disconnect(scroll);
+    m_lateScrolls.clear();
     m_lateWatched = watched;
     for (const QPointer<QObject> &object : qAsConst(m_lateWatched)) {
         // A scroll has moved the page by the time the bar's value is heard.
         if (auto *bar = qobject_cast<QScrollBar *>(object.data()))
-            connect(bar, &QScrollBar::valueChanged, this, [this] { bringParkedControls(true); });
+            m_lateScrolls << connect(bar, &QScrollBar::valueChanged, this,
+                                     [this] { bringParkedControls(true); });
         else
             object->installEventFilter(this);
     }

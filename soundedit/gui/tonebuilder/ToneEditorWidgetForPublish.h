@@ -653,8 +653,7 @@ private:
     void unparkPage(QWidget *page);
     void unparkPagesLater();
     // The wave page's groups of the other types wait outside the editing part; the type's
-    // own come back to their rows.
-    // `framesOnly`: the type's own groups come back without the controls parked apart.
+    // own come back to their rows, with `framesOnly` without the controls parked apart.
     void parkOtherTypesGroups(WaveLayout::TimbreType type, bool framesOnly = false);
     QList<QWidget *> typeGroups(WaveLayout::TimbreType type) const;
     // Out of the form, in a hidden holder; back to its row. `controlsApart`: a group its
@@ -670,7 +669,6 @@ private:
     int bringParkedControls(bool inSightOnly, int most = INT_MAX, QWidget *only = nullptr);
     void bringLateControlsNow();
     void watchLateGroups();
-    void bringLateControlsLater();
     void unparkWhenPainted();
     void windowPainted();
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
@@ -876,6 +874,10 @@ private:
     };
     QHash<QWidget *, ParkedControls> m_parkedControls;
     QVector<QPointer<QObject>> m_lateWatched;
+    QVector<QMetaObject::Connection> m_lateScrolls;
+    // The media back end's start waits for the window's first paint and a restore.
+    static constexpr int MediaWarmUpLatestMs = 2000;
+    bool m_warmUpWaits = false;
     bool m_bringingControls = false;
     mutable QHash<QString, QPointer<QObject>> m_pageChildren;
     mutable bool m_pageChildrenIndexed = false;
