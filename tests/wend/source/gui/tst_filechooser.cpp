@@ -30,11 +30,12 @@ namespace {
 
 const QString ToneFilter = QStringLiteral("Tone files (*.ztn *.zdr *.zlt)");
 
-void writeFile(const QString &path)
+// A check inside a helper ends only the helper: each says whether it went, for its
+// caller's check.
+bool writeFile(const QString &path)
 {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("tone");
+    return file.open(QIODevice::WriteOnly) && file.write("tone") == 4;
 }
 
 // The portal's filters as the request carried them: "name: globs" each.
@@ -80,13 +81,18 @@ QTreeWidgetItem *itemNamed(FolderListingDialog *dialog, const QString &name)
 }
 
 // Double-clicked in the list, as the user does.
-void doubleClick(FolderListingDialog *dialog, const QString &name)
+bool doubleClick(FolderListingDialog *dialog, const QString &name)
 {
     QTreeWidgetItem *item = itemNamed(dialog, name);
-    QVERIFY2(item, qPrintable(dialog->listedNames().join(QLatin1Char(' '))));
+    if (!item) {
+        qWarning("%s is not listed: %s", qPrintable(name),
+                 qPrintable(dialog->listedNames().join(QLatin1Char(' '))));
+        return false;
+    }
     const QPoint at = dialog->list()->visualItemRect(item).center();
     QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(dialog->list()->viewport(), Qt::LeftButton, {}, at);
+    return true;
 }
 
 // Typed into the name box and taken with Enter, as the user does.
@@ -150,7 +156,7 @@ private Q_SLOTS:
         QFETCH(uint, response);
         QFETCH(QString, answer);
         QFETCH(bool, taken);
-        writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn")));
+        QVERIFY(writeFile(QDir(folder()).filePath(QStringLiteral("Piano.ztn"))));
         const QString path
                 = answer.isEmpty() ? QString() : QDir::cleanPath(QDir(folder()).filePath(answer));
         QWidget asker;
@@ -232,9 +238,9 @@ private Q_SLOTS:
         {
             const nuv::test::fileCalls::TestsOwnCalls own;
             QVERIFY(QDir().mkpath(QFileInfo(kit).path()));
-            writeFile(kit);
+            QVERIFY(writeFile(kit));
             for (const char *name : {"Piano.ztn", "Bass.ZDR", "notes.txt", ".hidden.ztn"})
-                writeFile(QDir(open).filePath(QLatin1String(name)));
+                QVERIFY(writeFile(QDir(open).filePath(QLatin1String(name))));
             QVERIFY(QDir().mkpath(QDir(open).filePath(QStringLiteral("Archive"))));
         }
         QWidget asker;
@@ -271,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->lookIn()->itemText(1), QFileInfo(open).path());
 
         // Into a folder and Up again, the folder left selected.
-        doubleClick(dialog, QStringLiteral("Drums"));
+        QVERIFY(doubleClick(dialog, QStringLiteral("Drums")));
         QCOMPARE(dialog->folder(), QFileInfo(kit).path());
         QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList {"Kit.zdr"}, 30000);
         dialog->upButton()->click();
@@ -313,7 +319,7 @@ private Q_SLOTS:
         // Kept, and listing the folder as it is now: a tone saved there since is shown.
         {
             const nuv::test::fileCalls::TestsOwnCalls own;
-            writeFile(QDir(open).filePath(QStringLiteral("Late.ztn")));
+            QVERIFY(writeFile(QDir(open).filePath(QStringLiteral("Late.ztn"))));
         }
         chooser.open(open);
         QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
@@ -324,7 +330,7 @@ private Q_SLOTS:
                                   30000);
         QCOMPARE(dialog->name(), QString());
         // A file double-clicked is taken.
-        doubleClick(dialog, QStringLiteral("Late.ztn"));
+        QVERIFY(doubleClick(dialog, QStringLiteral("Late.ztn")));
         QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(chosen.size(), 2);
         QCOMPARE(chosen.last().first().toString(), QDir(open).filePath(QStringLiteral("Late.ztn")));
@@ -377,8 +383,8 @@ private Q_SLOTS:
             const nuv::test::fileCalls::TestsOwnCalls own;
             QVERIFY(QDir().mkpath(slow));
             QVERIFY(QDir().mkpath(gone));
-            writeFile(QDir(slow).filePath(QStringLiteral("Inner.ztn")));
-            writeFile(QDir(at).filePath(QStringLiteral("Outer.ztn")));
+            QVERIFY(writeFile(QDir(slow).filePath(QStringLiteral("Inner.ztn"))));
+            QVERIFY(writeFile(QDir(at).filePath(QStringLiteral("Outer.ztn"))));
         }
         QWidget asker;
         asker.show();
@@ -393,7 +399,7 @@ private Q_SLOTS:
 
         // Its listing held; a look at it from the folder above still answers.
         share.silence(nuv::test::fileCalls::Open | nuv::test::fileCalls::List);
-        doubleClick(dialog, QStringLiteral("Slow"));
+        QVERIFY(doubleClick(dialog, QStringLiteral("Slow")));
         QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
         // Waiting, and saying so; the way back still works.
         QCOMPARE(dialog->statusText(), QStringLiteral("Please Wait ..."));
@@ -415,7 +421,7 @@ private Q_SLOTS:
             const nuv::test::fileCalls::TestsOwnCalls own;
             QVERIFY(QDir(gone).removeRecursively());
         }
-        doubleClick(dialog, QStringLiteral("Gone"));
+        QVERIFY(doubleClick(dialog, QStringLiteral("Gone")));
         QTRY_COMPARE_WITH_TIMEOUT(dialog->statusText(),
                                   QStringLiteral("The folder cannot be read."), 30000);
         QCOMPARE(dialog->listedNames(), QStringList());
@@ -438,7 +444,7 @@ private Q_SLOTS:
         {
             const nuv::test::fileCalls::TestsOwnCalls own;
             QVERIFY(QDir().mkpath(QDir(at).filePath(QStringLiteral("Kits"))));
-            writeFile(QDir(at).filePath(QStringLiteral("Piano.ztn")));
+            QVERIFY(writeFile(QDir(at).filePath(QStringLiteral("Piano.ztn"))));
         }
         QWidget asker;
         asker.show();
@@ -455,11 +461,13 @@ private Q_SLOTS:
         const auto makeFolder = [&](const QString &name) {
             dialog->newFolderButton()->click();
             auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            QVERIFY(ask);
+            if (!ask)
+                return false;
             ask->setTextValue(name);
             ask->accept();
+            return true;
         };
-        makeFolder(QStringLiteral("Kits"));
+        QVERIFY(makeFolder(QStringLiteral("Kits")));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()),
                                  30000);
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -467,7 +475,7 @@ private Q_SLOTS:
         box->button(QMessageBox::Ok)->click();
         QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(dialog));
 
-        makeFolder(QStringLiteral("Live Set"));
+        QVERIFY(makeFolder(QStringLiteral("Live Set")));
         QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList({"Kits", "Live Set"}), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->list()->currentItem()
                                          && dialog->list()->currentItem()->text(0) == "Live Set",
@@ -497,7 +505,7 @@ private Q_SLOTS:
         QVERIFY(setPortalOwned(false));
         const auto owned = qScopeGuard([this] { setPortalOwned(true); });
         const QString piano = QDir(folder()).filePath(QStringLiteral("Piano.ztn"));
-        writeFile(piano);
+        QVERIFY(writeFile(piano));
         QWidget asker;
         asker.show();
         FileChooser chooser(&asker, FileChooser::SaveFile, QStringLiteral("Save"), {ToneFilter});
@@ -618,7 +626,7 @@ private Q_SLOTS:
         const QString mountPoint = home.filePath(QStringLiteral("share"));
         QVERIFY(QDir().mkpath(mountPoint));
         const QString local = home.filePath(QStringLiteral("Local.ztn"));
-        writeFile(local);
+        QVERIFY(writeFile(local));
         QWidget asker;
         asker.show();
         FileChooser chooser(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
