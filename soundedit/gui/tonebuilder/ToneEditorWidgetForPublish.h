@@ -674,8 +674,9 @@ private:
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
-    // them: the editing part styled, the type's groups back a share a pass; then in one
-    // pass a drum's sets built, the form filled, a drum's instruments too, and the end.
+    // them: the editing part styled, the type's groups back to their rows a pass each; then
+    // in one pass a drum's sets built, the groups' controls in sight, the form filled, a
+    // drum's instruments too, and the end.
     void styleForLastEdit(const QMap<QString, QVariant> &values);
     // Each of `passes` in a pass of its own, then `last`, which ends the restore;
     // `meanwhile` runs on the worker beside the passes, and `last` waits for it.
