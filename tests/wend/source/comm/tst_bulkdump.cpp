@@ -734,7 +734,11 @@ void TestBulkDump::foreignMessageIsNoReply()
     m_bulk.injectFault(step, SimulatedBulkKeyboard::Fault::Foreign, NoReply, lookAlike);
     auto command = receiveCommand(PS::PATCH, 4, QString());
     const auto result = run(command).value<BulkReceiveCommandResult>();
-    QCOMPARE(int(result.errorCode), 0);
+    // What passed, should the receive fail.
+    QVERIFY2(int(result.errorCode) == 0,
+             qPrintable(QStringLiteral("error %1 after: %2")
+                                .arg(int(result.errorCode))
+                                .arg(sessionLog().join(QStringLiteral(", ")))));
     QCOMPARE(result.data, data);
     QCOMPARE(sessionLog(),
              QStringList() << guardedSbs(2, true) << "HBR 2:1:4"
