@@ -223,7 +223,8 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
     // Idle work: on two cores it would take its share from the window's first paint and
     // a restore. Begun once they are over, or after a while whatever comes.
     QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || !(m_restoreWork || !m_parkedPages.isEmpty() || !m_parkedControls.isEmpty())) {
+        if (!isVisible()
+            || !(m_restoreWork || !m_parkedPages.isEmpty() || !m_parkedControls.isEmpty())) {
             startMediaWarmUp();
             return;
         }
@@ -277,11 +278,10 @@ ToneEditorWidgetForPublish::ToneEditorWidgetForPublish(QWidget *parent,
 
     toneTabPage = ui->tabWidget->widget(1);
     lfoTabPage = ui->tabWidget->widget(3);
-    connect(ui->tabWidget, &QTabWidget::currentChanged, this,
-            [this](int index) {
-                bringLateControlsNow();
-                unparkPage(ui->tabWidget->widget(index));
-            });
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
+        bringLateControlsNow();
+        unparkPage(ui->tabWidget->widget(index));
+    });
     connect(ui->tabWidget, &nuv::lodge::gui::DetachableTabWidget::aboutToDetach, this,
             [this](QWidget *page) {
                 bringLateControlsNow();
@@ -914,7 +914,12 @@ void ToneEditorWidgetForPublish::parkOtherTypesGroups(WaveLayout::TimbreType typ
 {
     for (const auto other : {WaveLayout::Melody, WaveLayout::Drum, WaveLayout::HexLayer})
         for (QWidget *group : typeGroups(other))
-            other != type ? parkGroup(group) : framesOnly ? unparkGroupFrame(group) : unparkGroup(group);
+            if (other != type)
+                parkGroup(group);
+            else if (framesOnly)
+                unparkGroupFrame(group);
+            else
+                unparkGroup(group);
 }
 
 void ToneEditorWidgetForPublish::parkGroup(QWidget *group, bool controlsApart)

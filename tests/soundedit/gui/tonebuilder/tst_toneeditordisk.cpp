@@ -14,9 +14,9 @@
 #include "FolderListingDialog.h"
 #include <QFormLayout>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -535,7 +535,8 @@ private Q_SLOTS:
         QHash<QString, QHash<QString, QRect>> places;
         {
             Page page;
-            type == WaveLayout::Drum ? drumPage(page) : choose(page, page.form()->hexLayerRadioButton);
+            type == WaveLayout::Drum ? drumPage(page)
+                                     : choose(page, page.form()->hexLayerRadioButton);
             page.show();
             QVERIFY(QTest::qWaitForWindowExposed(&page));
             for (const QString &name : names)
@@ -578,9 +579,9 @@ private Q_SLOTS:
             // A click in the bar's track, below its handle, then above it: a page each way.
             const int value = bar->value();
             const int arrow = bar->width();
-            QTest::mouseClick(bar, Qt::LeftButton, {},
-                              QPoint(bar->width() / 2, scrolls == 0 ? bar->height() - 2 * arrow
-                                                                    : arrow + 2));
+            QTest::mouseClick(
+                    bar, Qt::LeftButton, {},
+                    QPoint(bar->width() / 2, scrolls == 0 ? bar->height() - 2 * arrow : arrow + 2));
             QVERIFY(bar->value() != value);
             missing << missingInSight();
             ++scrolls;
