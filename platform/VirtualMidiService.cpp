@@ -260,6 +260,13 @@ void VirtualMidiService::flush()
     });
 }
 
+bool VirtualMidiService::drain(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_idle.wait_for(lock, limit,
+                           [&] { return m_stop || (!m_delivering && m_queue.empty()); });
+}
+
 void VirtualMidiService::deliveryLoop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);

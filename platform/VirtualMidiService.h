@@ -64,6 +64,9 @@ public:
 
     // Blocks until every packet due by now has been delivered.
     void flush();
+    // Blocks until nothing waits for delivery, however late it is due; false when
+    // `limit` passes first.
+    bool drain(std::chrono::milliseconds limit);
 
     // Called on the delivery thread whenever it has delivered all that is due, before it
     // polls or sleeps: a simulated device prepares its next message there, while it

@@ -196,10 +196,14 @@ private Q_SLOTS:
     }
     void init()
     {
+        // A late reply's followers from the test before are still on their way: taken in
+        // this one's session, they would end it.
+        QVERIFY(test::virtualMidiService()->drain(std::chrono::seconds(10)));
         if (!m_keyboard.isPlugged())
             m_keyboard.plug();
         if (!AbstractCommand::isConnectionOpen(m_communicator->deviceHandler()))
             QVERIFY(m_communicator->reopenDevice());
+        m_communicator->deviceHandler()->clear();
         m_keyboard.setModelName(QStringLiteral("QJ-7T"));
         m_keyboard.setRevision(QStringLiteral("35000"));
         KeyboardInfo::sm_nowKeyboard = lodge::data::qorv517Info();
