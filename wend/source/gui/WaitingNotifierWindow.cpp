@@ -140,10 +140,14 @@ int SplashWindow::progressValue() const
 
 void SplashWindow::setProgress(double progress)
 {
-    ui->progressBar->setValue(int(ui->progressBar->maximum() * progress));
+    const int value = int(ui->progressBar->maximum() * progress);
+    if (value == ui->progressBar->value())
+        return;
+    ui->progressBar->setValue(value);
     // Painted at once, as the construction it follows goes on; no event is taken here.
+    // The bar alone: the rest of the window stays as its first paint left it.
     if (isVisible())
-        repaint();
+        ui->progressBar->repaint();
 }
 
 } // namespace gui
