@@ -7,8 +7,10 @@
 # shell may run on. REGEX limits the runs to the tests it matches (ctest -R).
 # Each run has a test tree of its own beside the build (BUILD_DIR/repeat): its Testing/
 # output and fresh test homes, so that runs at once share no settings, locks or runtime
-# folder.
+# folder. JOBS=N runs N tests at once on each pair instead of 2: a harder load, which finds
+# a test that passes only while its neighbours leave it time.
 set -euo pipefail
+jobs=${JOBS:-2}
 
 # One slot: RUN... one after the other on CORES, beside the slot's own load.
 if [ "${1:-}" = --slot ]; then
@@ -36,7 +38,7 @@ if [ "${1:-}" = --slot ]; then
         mkdir -p "$out/$run"
         start=$(date +%s)
         status=0
-        (cd "$tree" && exec taskset -c "$cores" ctest -j 2 --output-on-failure --no-tests=error ${regex:+-R "$regex"}) \
+        (cd "$tree" && exec taskset -c "$cores" ctest -j "$jobs" --output-on-failure --no-tests=error ${regex:+-R "$regex"}) \
             >"$out/$run/ctest.log" 2>&1 || status=$?
         echo "$status" >"$out/$run/status"
         cp -f "$tree/Testing/Temporary/LastTest.log" "$out/$run/" 2>/dev/null || true
@@ -85,7 +87,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-echo "$runs runs of ctest -j 2, $parallel at once, each on two cores beside two busy loops"
+echo "$runs runs of ctest -j $jobs, $parallel at once, each on two cores beside two busy loops"
 for ((s = 0; s < parallel; s++)); do
     tree=$repeat/slot-$s
     # The build's test files, with each test run in its own build folder as before and
