@@ -25,6 +25,8 @@
 
 #include <algorithm>
 
+#include <dirent.h>
+
 namespace nuv::lodge::gui {
 
 namespace {
@@ -33,6 +35,15 @@ enum Column { NameColumn, SizeColumn, DateColumn };
 // The entry's path, on its item; none on the list's placeholder.
 constexpr int PathRole = Qt::UserRole + 1;
 constexpr int FolderRole = Qt::UserRole + 2;
+
+// Folders first, then files, each by name whatever its case.
+bool listedBefore(const FolderListingDialog::Entry &a, const FolderListingDialog::Entry &b)
+{
+    if (a.folder != b.folder)
+        return a.folder;
+    const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
+    return byName != 0 ? byName < 0 : a.name < b.name;
+}
 
 // The folder above `path`, by its name alone; empty above the root.
 QString parentOf(const QString &path)
@@ -275,24 +286,85 @@ void FolderListingDialog::goTo(const QString &folder, bool remember)
     m_list->setCursor(Qt::WaitCursor);
     // What a worker still lists of the folder left is dropped with it.
     m_listing.end();
+    const etc::Owner::Ticket ticket = m_listing.ticket();
     etc::runOwnedWork(
-            m_listing.ticket(), m_pool,
-            [folder] {
+            ticket, m_pool,
+            [folder, ticket, this] {
                 velk::data::SampleFile::aboutToTouch(folder);
-                Listing listing;
-                const QFileInfo at(folder);
-                if (!at.isDir() || !at.isReadable() || !at.isExecutable())
+                Listing listing = listNames(folder);
+                if (!listing.read)
                     return listing;
-                QDir dir(folder);
-                dir.setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
-                dir.setSorting(QDir::NoSort);
-                listing.read = dir.exists();
-                for (const QFileInfo &info : dir.entryInfoList())
-                    listing.entries.append(
-                            {info.fileName(), info.isDir(), info.size(), info.lastModified()});
+                // The names are shown at once: a look at an entry can wait on another
+                // disk (a silent share's mount point, a link into it). Files are looked
+                // at first, as their sizes are what a choice needs; folders and links
+                // after them, each answer shown once its kind is done.
+                ticket.post([this, listing] { listed(listing); });
+                const auto look = [&folder](Entry &entry) {
+                    const QFileInfo info(joined(folder, entry.name));
+                    if (!info.exists())
+                        return;
+                    entry.size = info.size();
+                    entry.modified = info.lastModified();
+                    entry.detailed = true;
+                };
+                for (Entry &entry : listing.entries)
+                    if (!entry.folder)
+                        look(entry);
+                ticket.post([this, listing] { detailed(listing); });
+                for (Entry &entry : listing.entries)
+                    if (entry.folder)
+                        look(entry);
+                // What readdir did not type (a link, a file system that types nothing)
+                // is a folder or a file only once looked at; anything else is left out,
+                // as a listing of folders and files leaves it.
+                for (const QString &name : qAsConst(listing.untyped)) {
+                    const QFileInfo info(joined(folder, name));
+                    if (info.isDir() || info.isFile())
+                        listing.entries.append(
+                                {name, info.isDir(), info.size(), info.lastModified(), true});
+                }
+                listing.untyped.clear();
+                listing.complete = true;
                 return listing;
             },
-            [this](const Listing &listing) { listed(listing); });
+            [this](const Listing &listing) { detailed(listing); });
+}
+
+// Names and kinds as the folder's own entries give them, with no look at an entry:
+// hidden ones, system files and "." and ".." left out.
+FolderListingDialog::Listing FolderListingDialog::listNames(const QString &folder)
+{
+    Listing listing;
+    const QFileInfo at(folder);
+    if (!at.isDir() || !at.isReadable() || !at.isExecutable())
+        return listing;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return listing;
+    listing.read = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        switch (entry->d_type) {
+        case DT_DIR:
+        case DT_REG: {
+            Entry named;
+            named.name = name;
+            named.folder = entry->d_type == DT_DIR;
+            listing.entries.append(named);
+            break;
+        }
+        case DT_LNK:
+        case DT_UNKNOWN:
+            listing.untyped.append(name);
+            break;
+        default:
+            break;
+        }
+    }
+    ::closedir(dir);
+    return listing;
 }
 
 void FolderListingDialog::listed(const Listing &listing)
@@ -303,15 +375,47 @@ void FolderListingDialog::listed(const Listing &listing)
         return;
     }
     m_entries = listing.entries;
-    // Folders first, then files, each by name whatever its case.
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
-        if (a.folder != b.folder)
-            return a.folder;
-        const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
-        return byName != 0 ? byName < 0 : a.name < b.name;
-    });
+    std::sort(m_entries.begin(), m_entries.end(), listedBefore);
     m_status.clear();
     showEntries();
+    // Still looking at the entries.
+    if (!listing.complete)
+        m_list->setCursor(Qt::BusyCursor);
+}
+
+void FolderListingDialog::detailed(const Listing &listing)
+{
+    if (!listing.read || !m_status.isEmpty()) {
+        listed(listing);
+        return;
+    }
+    // Each entry keeps the kind it was first shown with, so that it keeps its row.
+    QHash<QString, bool> shownKinds;
+    for (const Entry &entry : qAsConst(m_entries))
+        shownKinds.insert(entry.name, entry.folder);
+    m_entries = listing.entries;
+    for (Entry &entry : m_entries)
+        entry.folder = shownKinds.value(entry.name, entry.folder);
+    std::sort(m_entries.begin(), m_entries.end(), listedBefore);
+    if (listing.complete)
+        m_list->unsetCursor();
+    QVector<QRegularExpression> patterns;
+    if (m_filterBox && m_mode != ChooseFolder)
+        patterns = patternsOf(m_filterBox->currentText());
+    // The rows shown are the listed ones in the same order: an entry new to the list
+    // goes where its row is missing.
+    int row = 0;
+    for (const Entry &entry : qAsConst(m_entries)) {
+        if (!listable(entry, patterns))
+            continue;
+        QTreeWidgetItem *item = m_list->topLevelItem(row);
+        if (!item || item->text(NameColumn) != entry.name) {
+            item = new QTreeWidgetItem;
+            m_list->insertTopLevelItem(row, item);
+        }
+        fillItem(item, entry);
+        ++row;
+    }
 }
 
 void FolderListingDialog::showEntries()
@@ -321,41 +425,51 @@ void FolderListingDialog::showEntries()
     QVector<QRegularExpression> patterns;
     if (m_filterBox && m_mode != ChooseFolder)
         patterns = patternsOf(m_filterBox->currentText());
-    // The type's icons, never a file's: a file's own icon is a look at it.
-    const QFileIconProvider icons;
-    const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
-    const QIcon fileIcon = icons.icon(QFileIconProvider::File);
-    const QLocale locale;
     m_list->clear();
     QTreeWidgetItem *selected = nullptr;
     for (const Entry &entry : qAsConst(m_entries)) {
-        if (!entry.folder) {
-            if (m_mode == ChooseFolder)
-                continue;
-            if (!patterns.isEmpty()
-                && std::none_of(patterns.cbegin(), patterns.cend(),
-                                [&](const QRegularExpression &pattern) {
-                                    return pattern.match(entry.name).hasMatch();
-                                }))
-                continue;
-        }
+        if (!listable(entry, patterns))
+            continue;
         auto *item = new QTreeWidgetItem(m_list);
-        const QString path = joined(m_folder, entry.name);
-        item->setText(NameColumn, entry.name);
-        item->setIcon(NameColumn, entry.folder ? folderIcon : fileIcon);
-        item->setData(NameColumn, PathRole, path);
-        item->setData(NameColumn, FolderRole, entry.folder);
-        if (!entry.folder)
-            item->setText(SizeColumn, locale.formattedDataSize(entry.size));
-        item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(DateColumn, locale.toString(entry.modified, QLocale::ShortFormat));
-        if (path == m_select)
+        fillItem(item, entry);
+        if (item->data(NameColumn, PathRole).toString() == m_select)
             selected = item;
     }
     if (selected) {
         m_list->setCurrentItem(selected);
         m_list->scrollToItem(selected);
     }
+}
+
+bool FolderListingDialog::listable(const Entry &entry,
+                                   const QVector<QRegularExpression> &patterns) const
+{
+    if (entry.folder)
+        return true;
+    if (m_mode == ChooseFolder)
+        return false;
+    return patterns.isEmpty()
+            || std::any_of(patterns.cbegin(), patterns.cend(),
+                           [&](const QRegularExpression &pattern) {
+                               return pattern.match(entry.name).hasMatch();
+                           });
+}
+
+void FolderListingDialog::fillItem(QTreeWidgetItem *item, const Entry &entry) const
+{
+    // The type's icons, never a file's: a file's own icon is a look at it.
+    static const QIcon folderIcon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    static const QIcon fileIcon = QFileIconProvider().icon(QFileIconProvider::File);
+    const QLocale locale;
+    item->setText(NameColumn, entry.name);
+    item->setIcon(NameColumn, entry.folder ? folderIcon : fileIcon);
+    item->setData(NameColumn, PathRole, joined(m_folder, entry.name));
+    item->setData(NameColumn, FolderRole, entry.folder);
+    if (!entry.folder && entry.detailed)
+        item->setText(SizeColumn, locale.formattedDataSize(entry.size));
+    item->setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    if (entry.detailed)
+        item->setText(DateColumn, locale.toString(entry.modified, QLocale::ShortFormat));
 }
 
 void FolderListingDialog::showStatus(const QString &text)

@@ -11,6 +11,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
+class QRegularExpression;
 class QThreadPool;
 class QToolButton;
 class QTreeWidget;
@@ -73,6 +74,8 @@ public:
         bool folder = false;
         qint64 size = 0;
         QDateTime modified;
+        // Size and date looked at: the names come first, from the folder alone.
+        bool detailed = false;
     };
 
     static const char *const waitText;
@@ -97,10 +100,20 @@ private:
     {
         bool read = false;
         QVector<Entry> entries;
+        // Names of entries whose kind is known only once looked at (links).
+        QStringList untyped;
+        // Every entry looked at.
+        bool complete = false;
     };
+    static Listing listNames(const QString &folder);
     void goTo(const QString &folder, bool remember);
     void listed(const Listing &listing);
+    // A later answer of the same listing: the entries' sizes and dates, and the links
+    // found to be folders or files, put in place without touching what the user picked.
+    void detailed(const Listing &listing);
     void showEntries();
+    bool listable(const Entry &entry, const QVector<QRegularExpression> &patterns) const;
+    void fillItem(QTreeWidgetItem *item, const Entry &entry) const;
     void showStatus(const QString &text);
     void activated(QTreeWidgetItem *item);
     void selectionChanged();

@@ -615,8 +615,9 @@ private Q_SLOTS:
         silent.answer();
     }
 
-    // No portal, an Open from a folder that holds a silent share's mount point: its
-    // listing, stuck on it, holds neither the choice, the close nor the window.
+    // No portal, an Open from a folder that holds a silent share's mount point: the
+    // folder is listed at once, the file with its size; the look at the mount point,
+    // stuck, holds neither the choice, the close nor the window.
     void withoutPortalClosesBesideASilentMountPoint()
     {
         QVERIFY(setPortalOwned(false));
@@ -639,7 +640,14 @@ private Q_SLOTS:
         FolderListingDialog *dialog = chooser.dialog();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), QDir(home.path()).absolutePath(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0, 30000);
-        QCOMPARE(dialog->statusText(), QStringLiteral("Please Wait ..."));
+        QTRY_COMPARE_WITH_TIMEOUT(
+                dialog->listedNames(),
+                QStringList({QStringLiteral("share"), QStringLiteral("Local.ztn")}), 30000);
+        QVERIFY(dialog->statusText().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(dialog, QStringLiteral("Local.ztn"))->text(1).isEmpty(),
+                                 30000);
+        QVERIFY(itemNamed(dialog, QStringLiteral("share"))->text(2).isEmpty());
+        QCOMPARE(dialog->list()->cursor().shape(), Qt::BusyCursor);
         typeAndEnter(dialog, local);
         QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
         QCOMPARE(chosen.size(), 1);
@@ -649,6 +657,54 @@ private Q_SLOTS:
         QVERIFY(share.held() > 0);
         QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
         share.answer();
+    }
+
+    // The details come in without touching what the user picked meanwhile: the mount
+    // point's date once the share answers, and a link into the share in its place.
+    void withoutPortalDetailsComeUnderTheUsersPick()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString mountPoint = home.filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        QVERIFY(QFile::link(mountPoint, home.filePath(QStringLiteral("link"))));
+        QVERIFY(writeFile(home.filePath(QStringLiteral("Local.ztn"))));
+        QVERIFY(writeFile(home.filePath(QStringLiteral("Other.ztn"))));
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
+        nuv::test::fileCalls::Watched share(mountPoint);
+        share.silence();
+
+        chooser.open(home.path());
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        FolderListingDialog *dialog = chooser.dialog();
+        QTRY_VERIFY_WITH_TIMEOUT(share.held() > 0 && itemNamed(dialog, QStringLiteral("Other.ztn")),
+                                 30000);
+        QVERIFY(!itemNamed(dialog, QStringLiteral("link")));
+        QTreeWidgetItem *other = itemNamed(dialog, QStringLiteral("Other.ztn"));
+        const QPoint at = dialog->list()->visualItemRect(other).center();
+        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Other.ztn"));
+
+        share.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(dialog, QStringLiteral("share"))->text(2).isEmpty(),
+                                 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+                dialog->listedNames(),
+                QStringList({QStringLiteral("link"), QStringLiteral("share"),
+                             QStringLiteral("Local.ztn"), QStringLiteral("Other.ztn")}),
+                30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->list()->cursor().shape(), Qt::ArrowCursor, 30000);
+        QCOMPARE(itemNamed(dialog, QStringLiteral("link"))->text(1), QString());
+        QCOMPARE(dialog->list()->selectedItems(),
+                 QList<QTreeWidgetItem *>({itemNamed(dialog, QStringLiteral("Other.ztn"))}));
+        QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Other.ztn"));
+        QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
     }
 };
 
