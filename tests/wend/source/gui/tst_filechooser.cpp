@@ -408,7 +408,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->folder(), at);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(),
                                   QStringList({"Gone", "Slow", "Outer.ztn"}), 30000);
-        QCOMPARE(dialog->list()->cursor().shape(), Qt::ArrowCursor);
+        // Once its entries have been looked at.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->list()->cursor().shape(), Qt::ArrowCursor, 30000);
         share.answer();
         QTRY_COMPARE_WITH_TIMEOUT(share.held(), 0, 30000);
         QVERIFY(chooser.awaitWorkersIdle(30000));
