@@ -95,6 +95,13 @@ bool doubleClick(FolderListingDialog *dialog, const QString &name)
     return true;
 }
 
+// A home with a folder where a share would be mounted, which the test makes silent.
+bool makeHomeWithShare(const QTemporaryDir &home, QString *mountPoint)
+{
+    *mountPoint = home.filePath(QStringLiteral("share"));
+    return home.isValid() && QDir().mkpath(*mountPoint);
+}
+
 // Typed into the name box and taken with Enter, as the user does.
 void typeAndEnter(FolderListingDialog *dialog, const QString &name)
 {
@@ -624,9 +631,8 @@ private Q_SLOTS:
         QVERIFY(setPortalOwned(false));
         const auto owned = qScopeGuard([this] { setPortalOwned(true); });
         QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString mountPoint = home.filePath(QStringLiteral("share"));
-        QVERIFY(QDir().mkpath(mountPoint));
+        QString mountPoint;
+        QVERIFY(makeHomeWithShare(home, &mountPoint));
         const QString local = home.filePath(QStringLiteral("Local.ztn"));
         QVERIFY(writeFile(local));
         QWidget asker;
@@ -667,9 +673,8 @@ private Q_SLOTS:
         QVERIFY(setPortalOwned(false));
         const auto owned = qScopeGuard([this] { setPortalOwned(true); });
         QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString mountPoint = home.filePath(QStringLiteral("share"));
-        QVERIFY(QDir().mkpath(mountPoint));
+        QString mountPoint;
+        QVERIFY(makeHomeWithShare(home, &mountPoint));
         QVERIFY(QFile::link(mountPoint, home.filePath(QStringLiteral("link"))));
         QVERIFY(writeFile(home.filePath(QStringLiteral("Local.ztn"))));
         QVERIFY(writeFile(home.filePath(QStringLiteral("Other.ztn"))));
