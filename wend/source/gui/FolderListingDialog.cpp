@@ -299,7 +299,11 @@ void FolderListingDialog::goTo(const QString &folder, bool remember)
                 // at first, as their sizes are what a choice needs; folders and links
                 // after them, each answer shown once its kind is done.
                 ticket.post([this, listing] { listed(listing); });
-                const auto look = [&folder](Entry &entry) {
+                // A folder left is looked at no further: a slow share's entries would
+                // hold one of the chooser's few workers long after.
+                const auto look = [&folder, &ticket](Entry &entry) {
+                    if (!ticket.alive())
+                        return;
                     const QFileInfo info(joined(folder, entry.name));
                     if (!info.exists())
                         return;
@@ -318,6 +322,8 @@ void FolderListingDialog::goTo(const QString &folder, bool remember)
                 // is a folder or a file only once looked at; anything else is left out,
                 // as a listing of folders and files leaves it.
                 for (const QString &name : qAsConst(listing.untyped)) {
+                    if (!ticket.alive())
+                        break;
                     const QFileInfo info(joined(folder, name));
                     if (info.isDir() || info.isFile())
                         listing.entries.append(

@@ -666,6 +666,55 @@ private Q_SLOTS:
         share.answer();
     }
 
+    // A folder left while its entries are looked at is looked at no further: on a slow
+    // share the rest would hold one of the chooser's workers.
+    void withoutPortalFolderLeftIsLookedAtNoFurther()
+    {
+        QVERIFY(setPortalOwned(false));
+        const auto owned = qScopeGuard([this] { setPortalOwned(true); });
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString slow = home.filePath(QStringLiteral("Slow"));
+        QVERIFY(QDir().mkpath(slow));
+        const QStringList names {QStringLiteral("A.ztn"), QStringLiteral("B.ztn"),
+                                 QStringLiteral("C.ztn")};
+        std::vector<std::unique_ptr<nuv::test::fileCalls::Watched>> files;
+        for (const QString &name : names) {
+            QVERIFY(writeFile(QDir(slow).filePath(name)));
+            files.push_back(
+                    std::make_unique<nuv::test::fileCalls::Watched>(QDir(slow).filePath(name)));
+            files.back()->silence(nuv::test::fileCalls::Look);
+        }
+        const auto answered = qScopeGuard([&files] {
+            for (const auto &file : files)
+                file->answer();
+        });
+        const auto heldFile = [&files]() -> nuv::test::fileCalls::Watched * {
+            for (const auto &file : files)
+                if (file->held() > 0)
+                    return file.get();
+            return nullptr;
+        };
+        QWidget asker;
+        asker.show();
+        FileChooser chooser(&asker, FileChooser::OpenFile, QString(), {ToneFilter});
+        chooser.open(home.path());
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(chooser), 30000);
+        FolderListingDialog *dialog = chooser.dialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList {QStringLiteral("Slow")},
+                                  30000);
+        QVERIFY(doubleClick(dialog, QStringLiteral("Slow")));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->listedNames() == names && heldFile(), 30000);
+
+        dialog->backButton()->click();
+        heldFile()->answer();
+        QVERIFY(chooser.awaitWorkersIdle(30000));
+        QVERIFY(!heldFile());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->listedNames(), QStringList {QStringLiteral("Slow")},
+                                  30000);
+        dialog->reject();
+    }
+
     // The details come in without touching what the user picked meanwhile: the mount
     // point's date once the share answers, and a link into the share in its place.
     void withoutPortalDetailsComeUnderTheUsersPick()
