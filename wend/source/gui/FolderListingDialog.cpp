@@ -415,11 +415,19 @@ void FolderListingDialog::detailed(const Listing &listing)
         if (!listable(entry, patterns))
             continue;
         QTreeWidgetItem *item = m_list->topLevelItem(row);
-        if (!item || item->text(NameColumn) != entry.name) {
+        const bool added = !item || item->text(NameColumn) != entry.name;
+        if (added) {
             item = new QTreeWidgetItem;
             m_list->insertTopLevelItem(row, item);
         }
         fillItem(item, entry);
+        // The folder left by Up, a link: selected once it is known, unless the user has
+        // picked something meanwhile.
+        if (added && item->data(NameColumn, PathRole).toString() == m_select
+            && m_list->selectedItems().isEmpty()) {
+            m_list->setCurrentItem(item);
+            m_list->scrollToItem(item);
+        }
         ++row;
     }
 }

@@ -758,6 +758,15 @@ private Q_SLOTS:
                  QList<QTreeWidgetItem *>({itemNamed(dialog, QStringLiteral("Other.ztn"))}));
         QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Other.ztn"));
         QVERIFY2(share.guiThreadCalls() == 0, qPrintable(share.guiThreadLog()));
+
+        // Through the link and back up: the link is selected once it is known again.
+        QVERIFY(doubleClick(dialog, QStringLiteral("link")));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->folder(), home.filePath(QStringLiteral("link")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->statusText().isEmpty(), 30000);
+        dialog->upButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+                dialog->list()->selectedItems(),
+                QList<QTreeWidgetItem *>({itemNamed(dialog, QStringLiteral("link"))}), 30000);
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!chooser.isOpen(), 30000);
     }
