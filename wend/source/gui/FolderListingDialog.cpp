@@ -101,6 +101,9 @@ FolderListingDialog::FolderListingDialog(QWidget *parent, Mode mode, const QStri
     , m_nameFilters(nameFilters)
     , m_pool(pool)
 {
+    const QFileIconProvider icons;
+    m_folderIcon = icons.icon(QFileIconProvider::Folder);
+    m_fileIcon = icons.icon(QFileIconProvider::File);
     setWindowTitle(!title.isEmpty()       ? title
                            : mode == SaveFile     ? tr("Save As")
                            : mode == ChooseFolder ? tr("Find Directory")
@@ -471,12 +474,9 @@ bool FolderListingDialog::listable(const Entry &entry,
 
 void FolderListingDialog::fillItem(QTreeWidgetItem *item, const Entry &entry) const
 {
-    // The type's icons, never a file's: a file's own icon is a look at it.
-    static const QIcon folderIcon = QFileIconProvider().icon(QFileIconProvider::Folder);
-    static const QIcon fileIcon = QFileIconProvider().icon(QFileIconProvider::File);
     const QLocale locale;
     item->setText(NameColumn, entry.name);
-    item->setIcon(NameColumn, entry.folder ? folderIcon : fileIcon);
+    item->setIcon(NameColumn, entry.folder ? m_folderIcon : m_fileIcon);
     item->setData(NameColumn, PathRole, joined(m_folder, entry.name));
     item->setData(NameColumn, FolderRole, entry.folder);
     if (!entry.folder && entry.detailed)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
 #include <QVector>
 
@@ -134,6 +135,9 @@ private:
     etc::Owner m_making;
     // To select once it is listed.
     QString m_select;
+    // The kinds' icons, never a file's: a file's own icon is a look at it.
+    QIcon m_folderIcon;
+    QIcon m_fileIcon;
 
     QComboBox *m_lookIn = nullptr;
     QToolButton *m_back = nullptr;
