@@ -576,15 +576,17 @@ private Q_SLOTS:
                 if (auto *area = qobject_cast<QAbstractScrollArea *>(up))
                     bar = area->verticalScrollBar();
             QVERIFY(bar && bar->isVisible());
-            // A click in the bar's track, below its handle, then above it: a page each way.
-            const int value = bar->value();
-            const int arrow = bar->width();
-            QTest::mouseClick(
-                    bar, Qt::LeftButton, {},
-                    QPoint(bar->width() / 2, scrolls == 0 ? bar->height() - 2 * arrow : arrow + 2));
-            QVERIFY(bar->value() != value);
-            missing << missingInSight();
-            ++scrolls;
+            // A click in the bar's track, below its handle, then above it: a page each way,
+            // both before the restore's next pass can bring what is still away.
+            for (; scrolls < 2; ++scrolls) {
+                const int value = bar->value();
+                const int arrow = bar->width();
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  QPoint(bar->width() / 2,
+                                         scrolls == 0 ? bar->height() - 2 * arrow : arrow + 2));
+                QVERIFY(bar->value() != value);
+                missing << missingInSight();
+            }
         });
         watch.start(0);
         // The size of a window on a laptop's screen: most of the groups are below it.
