@@ -7,8 +7,9 @@
 #include "MidiService.h"
 #include "MultipleRunDetector.h"
 #include "QuitSignals.h"
-#include "Settings.h"
 #include "ScalableIcon.h"
+#include "Settings.h"
+#include "StartWarmUp.h"
 #include "StartupMark.h"
 #include "Styles.h"
 #include "ToneEditorWidgetForPublish.h"
@@ -49,6 +50,8 @@ public:
 int main(int argc, char *argv[])
 {
     nuv::platform::applyWidgetOnlyDefaults();
+    // After the environment has been set: the font system reads it.
+    auto warmUp = nuv::platform::startWarmUp();
     nuv::platform::dropHandWiredSlotWarnings();
     // A save request of the session manager, a checkpoint as much as a logout, closes no
     // window: the window's own handler keeps what the save wants.
@@ -67,6 +70,7 @@ int main(int argc, char *argv[])
     // the binary's.
     MessageDialog::setUntitledBoxTitle(nuv::lodge::gui::MainWindow::applicationTitle());
     startupMark("application");
+    nuv::lodge::etc::LingeringWorkers::adopt(std::move(warmUp));
     nuv::lodge::gui::applyScalableIcons();
     nuv::lodge::gui::applyApplicationFont();
     QApplication::setWheelScrollLines(1);
