@@ -20,8 +20,14 @@ class DrumEditDelegate : public TimbreEditDelegate
 public:
     static constexpr int Keys = 128;
 
-    explicit DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator);
+    // With `setsLater`, the tone's sets and the base drum wait for buildSets().
+    explicit DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator,
+                              bool setsLater = false);
     ~DrumEditDelegate() override;
+    // The sets and the base drum of a drum made with `setsLater`, on any thread while no
+    // other uses this drum: a restore makes them on its worker. The base drum gets a copy
+    // of its own there, so that the first edit of the drum set copies nothing.
+    void buildSets();
     // Takes the drum's large templates apart ahead, on any thread: a drum tone made after
     // only stores their values. With `goOn`, one at a time while it holds.
     static void parseTemplates(const std::function<bool()> &goOn = {});

@@ -278,6 +278,7 @@ QList<QPair<QString, QString>> PsAllParameterHandler::checkStringError(PsDataCon
         PsDataSpecifier specifier;
         container->extractPsInfoFromKey(key, specifier);
         const PsItemStringTable::Key itemKey = qMakePair(container->category(), specifier.id);
+        const PsItemStringTable::Hold hold;
         table.setDelegateMode(itemKey, container, specifier.block, int(specifier.index));
         const QStringList items = table.getList(itemKey);
         const QString text = container->getData(key);

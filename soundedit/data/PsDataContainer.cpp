@@ -201,6 +201,7 @@ QString PsDataContainer::psValueToString(Category category, unsigned int id, uns
     // Most parameters have no item names: their text is the number.
     if (!table.existDelegate(key))
         return decimalText(value);
+    const PsItemStringTable::Hold hold;
     table.setDelegateMode(key, this, block, int(index));
     bool ok = false;
     const QString text = table.psValueToString(key, value, &ok);
@@ -229,6 +230,7 @@ unsigned int PsDataContainer::stringToPsValue(const QString &text, int id, const
     const auto itemKeyOfId = itemKey(m_category, unsigned(id));
     bool ok = false;
     if (table.isValid(itemKeyOfId) || table.existDelegate(itemKeyOfId)) {
+        const PsItemStringTable::Hold hold;
         table.setDelegateMode(itemKeyOfId, this, block, int(index));
         const unsigned int value = table.psValue(itemKeyOfId, text, &ok);
         if (ok)
@@ -271,6 +273,7 @@ unsigned int PsDataContainer::defaultPsValue(const QString &key, unsigned int id
     PsItemStringTable &table = PsItemStringTable::s_instance;
     const auto itemKeyOfId = itemKey(m_category, id);
     if (table.hasDelegateSpecialDefaultValue(itemKeyOfId)) {
+        const PsItemStringTable::Hold hold;
         table.setDelegateMode(itemKeyOfId, this, block, int(index));
         return table.delegateSpecialDefaultValue(itemKeyOfId);
     }

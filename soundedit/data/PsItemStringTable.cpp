@@ -16,6 +16,18 @@ namespace PS = nuv::lodge::sysex::PS;
 PsItemStringTable PsItemStringTable::s_instance;
 
 namespace {
+std::recursive_mutex &tableMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+} // namespace
+
+PsItemStringTable::Hold::Hold()
+    : m_lock(tableMutex())
+{ }
+
+namespace {
 
 struct FixedList
 {
@@ -90,6 +102,7 @@ QString settingText(const char *key)
 
 void PsItemStringTable::initialize()
 {
+    const Hold hold;
     for (const FixedList &list : fixedLists()) {
         for (const QString &parameter : list.parameters)
             assign(qMakePair(list.category, PsUtility::stringToId(list.category, parameter)),
@@ -110,6 +123,7 @@ void PsItemStringTable::assign(const Key &key, const QStringList &names)
 
 void PsItemStringTable::assignDelegate(const Key &key, Delegate *delegate)
 {
+    const Hold hold;
     m_delegates.insert(key, QSharedPointer<Delegate>(delegate));
 }
 
@@ -262,22 +276,26 @@ unsigned int PsItemStringTable::getMemTop(Category category, MemType memType)
 
 bool PsItemStringTable::isValid(const Key &key) const
 {
+    const Hold hold;
     return m_delegates.contains(key);
 }
 
 bool PsItemStringTable::existDelegate(const Key &key) const
 {
+    const Hold hold;
     return m_delegates.contains(key);
 }
 
 QStringList PsItemStringTable::getList(const Key &key) const
 {
+    const Hold hold;
     const auto delegate = m_delegates.value(key);
     return delegate ? delegate->getStringList() : QStringList();
 }
 
 QList<unsigned int> PsItemStringTable::getPsValueList(const Key &key) const
 {
+    const Hold hold;
     const auto delegate = m_delegates.value(key);
     return delegate ? delegate->getPsValueList() : QList<unsigned int>();
 }
@@ -285,6 +303,7 @@ QList<unsigned int> PsItemStringTable::getPsValueList(const Key &key) const
 QList<QPair<unsigned int, unsigned int>>
 PsItemStringTable::getRangedPsValueList(const Key &key) const
 {
+    const Hold hold;
     const auto delegate = m_delegates.value(key);
     return delegate ? delegate->getRangedPsValueList() : QList<QPair<unsigned int, unsigned int>>();
 }
@@ -296,12 +315,14 @@ bool PsItemStringTable::existPsValueList(const Key &key) const
 
 bool PsItemStringTable::hasDelegateSpecialDefaultValue(const Key &key) const
 {
+    const Hold hold;
     const auto delegate = m_delegates.value(key);
     return delegate && delegate->hasSpecialDefaultValue();
 }
 
 unsigned int PsItemStringTable::delegateSpecialDefaultValue(const Key &key) const
 {
+    const Hold hold;
     const auto delegate = m_delegates.value(key);
     return delegate ? delegate->specialDefaultValue() : 0;
 }
@@ -309,6 +330,7 @@ unsigned int PsItemStringTable::delegateSpecialDefaultValue(const Key &key) cons
 void PsItemStringTable::setDelegateMode(const Key &key, const PsDataContainer *container,
                                         const QVector<unsigned short> &block, int index)
 {
+    const Hold hold;
     const auto delegate = m_delegates.value(key);
     if (delegate)
         delegate->setMode(container, block, index);
@@ -316,6 +338,7 @@ void PsItemStringTable::setDelegateMode(const Key &key, const PsDataContainer *c
 
 unsigned int PsItemStringTable::psValue(const Key &key, const QString &text, bool *ok) const
 {
+    const Hold hold;
     if (ok)
         *ok = true;
     const auto delegate = m_delegates.value(key);
@@ -349,6 +372,7 @@ unsigned int PsItemStringTable::psValue(const Key &key, const QString &text, boo
 
 QString PsItemStringTable::psValueToString(const Key &key, unsigned int value, bool *ok) const
 {
+    const Hold hold;
     if (ok)
         *ok = true;
     auto fail = [ok] {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <mutex>
+
 namespace nuv::velk::data {
 
 class PsDataContainer;
@@ -60,6 +62,21 @@ public:
     };
 
     static PsItemStringTable s_instance;
+
+    // The table and its delegates are shared by the GUI thread and the workers that build
+    // sets (an Open, a restore): each of its calls holds the table, and a caller that sets
+    // a delegate's mode and then converts holds it across both, so that no other thread's
+    // mode comes between them.
+    class Hold
+    {
+    public:
+        Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        std::lock_guard<std::recursive_mutex> m_lock;
+    };
 
     void initialize();
     void assign(const Key &key, const QStringList &names, const QList<unsigned int> &values);

@@ -216,7 +216,24 @@ void ToneEditDelegate::setParameter(uint value, const Category &category, ushort
          });
 }
 
-void ToneEditDelegate::edit(const EditKey &key, std::function<void()> write)
+void ToneEditDelegate::takeWritten(const std::vector<Written> &writes)
+{
+    if (writes.empty())
+        return;
+    Q_EMIT edited();
+    if (m_editMode == EditNone || !m_strategy)
+        return;
+    for (const Written &w : writes)
+        edit(
+                {int(w.category), w.index, w.psId, w.block, w.element},
+                [this, w] {
+                    m_strategy->setParameter(w.value, w.category, w.index, w.psId, w.block,
+                                             w.element);
+                },
+                true);
+}
+
+void ToneEditDelegate::edit(const EditKey &key, std::function<void()> write, bool written)
 {
     Edit &made = m_valueEdits[key];
     made.number = ++m_editCount;
@@ -226,6 +243,8 @@ void ToneEditDelegate::edit(const EditKey &key, std::function<void()> write)
         writeLive(made);
         return;
     }
+    if (written)
+        return;
     // Local edits (a restore's hundreds of values) queue none.
     m_strategy->setSysExEnabled(false);
     made.write();
@@ -383,7 +402,8 @@ void ToneEditDelegate::setTimbreType(const TimbreType &type)
     adoptTone(type, m_channelMode, makeStrategy(type, m_channelMode));
 }
 
-std::shared_ptr<TimbreEditDelegate> ToneEditDelegate::makeStrategy(TimbreType type, ChannelMode mode)
+std::shared_ptr<TimbreEditDelegate> ToneEditDelegate::makeStrategy(TimbreType type,
+                                                                   ChannelMode mode, bool setsLater)
 {
     std::shared_ptr<UserWaveToneGenerator> writer;
     TimbreEditDelegate *strategy = nullptr;
@@ -399,7 +419,7 @@ std::shared_ptr<TimbreEditDelegate> ToneEditDelegate::makeStrategy(TimbreType ty
         break;
     case TimbreDrum:
         writer = std::make_shared<UserWaveZdrGenerator>();
-        strategy = new DrumEditDelegate(writer);
+        strategy = new DrumEditDelegate(writer, setsLater);
         break;
     case TimbreHexLayer:
         writer = std::make_shared<UserWaveZltGenerator>();

@@ -71,6 +71,19 @@ public:
                       uchar element);
     void setParameter(uint value, const Category &category, ushort index, ushort psId,
                       const Block &block, uchar element);
+    // A value stored in the strategy before the tone took it (a restore's, on its worker).
+    struct Written
+    {
+        Category category;
+        ushort index;
+        ushort psId;
+        Block block;
+        uchar element;
+        uint value;
+    };
+    // Those values, in the order stored, made the tone's edits as setParameter() makes
+    // them, without storing them again: written to the keyboard while live.
+    void takeWritten(const std::vector<Written> &writes);
     // Reads: from the keyboard only when asked and `is_enable_sysex()`; false without a
     // strategy.
     bool getParameter(uint &value, const Category &category, ushort index, ushort psId,
@@ -90,7 +103,9 @@ public:
     // A strategy of `type` (a melody's of `mode`) that is no tone's yet: an Open loads it
     // off the GUI thread, where its waves are written, then gives it to adoptTone(). Made
     // on the GUI thread; let go on another, it is deleted on its own.
-    static std::shared_ptr<TimbreEditDelegate> makeStrategy(TimbreType type, ChannelMode mode);
+    // With `setsLater`, a drum's sets wait for DrumEditDelegate::buildSets().
+    static std::shared_ptr<TimbreEditDelegate> makeStrategy(TimbreType type, ChannelMode mode,
+                                                            bool setsLater = false);
     // Another tone, as setTimbreType() begins one, held by `strategy` (loaded already).
     void adoptTone(TimbreType type, ChannelMode mode, std::shared_ptr<TimbreEditDelegate> strategy);
     TimbreType getTimbreType() const { return m_timbreType; }
@@ -248,7 +263,8 @@ private:
     };
     // Category (-1 for the name), index, parameter, block, element.
     using EditKey = std::tuple<int, ushort, ushort, Block, uchar>;
-    void edit(const EditKey &key, std::function<void()> write);
+    // `written`: the value is in the strategy already.
+    void edit(const EditKey &key, std::function<void()> write, bool written = false);
     void writeLive(Edit &edit);
     // Lost: the queue dropped some of its writes, and none is still queued. Unheld: not
     // all of its writes went out, or none was made live.

@@ -161,8 +161,13 @@ void ToneEditorWidget::reloadTimbreNumberWidget(unsigned int numberId, PsLookupC
                                                 const QString &type)
 {
     auto &table = PsItemStringTable::s_instance;
-    table.setDelegateMode({PS::TONE, numberId}, psData(), {}, 0);
-    number->assignItemList(table.getList({PS::TONE, numberId}));
+    QStringList items;
+    {
+        const PsItemStringTable::Hold hold;
+        table.setDelegateMode({PS::TONE, numberId}, psData(), {}, 0);
+        items = table.getList({PS::TONE, numberId});
+    }
+    number->assignItemList(items);
     for (const TimbreTypeInfo &info : timbreTypeList) {
         if (info.name == type) {
             number->category = info.category;

@@ -71,10 +71,15 @@ void AbstractDspParameterUnitWidget::assignDspParameterInfo(const DspParameter *
         ui->faderBase->hide();
         ui->simpleFaderBase->hide();
         const PsItemStringTable::Key key(category(), editor->parameter7Id());
-        PsItemStringTable::s_instance.setDelegateMode(key, psData(), {}, unitIndex);
+        QStringList items;
+        {
+            const PsItemStringTable::Hold hold;
+            PsItemStringTable::s_instance.setDelegateMode(key, psData(), {}, unitIndex);
+            items = PsItemStringTable::s_instance.getList(key);
+        }
         {
             const QSignalBlocker blocker(ui->comboBox);
-            ui->comboBox->assignItemList(PsItemStringTable::s_instance.getList(key));
+            ui->comboBox->assignItemList(items);
         }
         if (applyDefault)
             ui->comboBox->setValueWithForceSignal(

@@ -40,6 +40,7 @@ public:
     QVariant value(const QString &key, const QVariant &fallback = QVariant()) const;
     void setValue(const QString &key, const QVariant &value);
     bool contains(const QString &key) const { return m_values.contains(key); }
+    const QMap<QString, QVariant> &values() const { return m_values; }
     void clear() { m_values.clear(); }
     QStringList allKeys() const { return m_values.keys(); }
 

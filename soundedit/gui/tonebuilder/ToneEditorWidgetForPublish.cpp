@@ -1161,10 +1161,13 @@ void ToneEditorWidgetForPublish::resetParameters(
         bool fromStore, std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made)
 {
     const auto type = nuv::velk::data::TimbreType(int(ui->waveLayout->getTimbreType()));
-    if (made && made->timbreType() == type && type != nuv::velk::data::TimbreMelody)
+    if (made && made->timbreType() == type && type != nuv::velk::data::TimbreMelody) {
         toneEditDelegate.adoptTone(type, ToneEditDelegate::ChannelMono, std::move(made));
-    else
+    } else {
+        // Values stored in a drum not taken are not this tone's.
+        m_storedInstWrites.reset();
         toneEditDelegate.setTimbreType(type);
+    }
     switch (ui->waveLayout->getTimbreType()) {
     case WaveLayout::Drum:
         resetDrumParameters(fromStore);

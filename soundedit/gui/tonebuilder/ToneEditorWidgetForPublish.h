@@ -592,6 +592,11 @@ public:
     void resetDrumParameters(bool fromLastEditStatus);
     // The stored values of every drum instrument.
     void restoreInstValues();
+    // The same in a drum not adopted yet, on any thread while no other uses it (the
+    // restore's worker): the values written, for the tone's edits once it is adopted.
+    static std::vector<nuv::velk::data::ToneEditDelegate::Written>
+    storeInstValues(nuv::velk::data::TimbreEditDelegate &drum,
+                    const QMap<QString, QVariant> &values);
     void resetHexLayerParameters(bool fromLastEditStatus);
     void resetHexUIValue(int layer);
     void resetDrumUIValue(int key);
@@ -682,6 +687,8 @@ private:
     // `meanwhile` runs on the worker beside the passes, and `last` waits for it.
     void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last,
                          std::function<void()> meanwhile = {});
+    void restoreDrumInPasses(const QMap<QString, QVariant> &values,
+                             QList<std::function<void()>> passes);
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     // The end of the restore.
@@ -781,7 +788,6 @@ private:
     void setLfoForm(int index, unsigned short melodyId, unsigned short layerId);
     void startRefreshTimer();
     void setInstValue(int key, unsigned short psId, unsigned int value);
-    void applyInstValue(int row, int key, int value);
     void instEnvelopeCorner(const QList<QSpinBox *> &spins, int index, int time, int level,
                             void (ToneEditorWidgetForPublish::*levelSetter)(int, int, int),
                             void (ToneEditorWidgetForPublish::*timeSetter)(int, int, int));
@@ -848,6 +854,8 @@ private:
     // The model the tone went live on.
     const nuv::lodge::data::KeyboardInfo *m_liveKeyboard = nullptr;
     LastEditStore lastEditStatus;
+    // A drum restore's instrument values, stored by its worker in the drum it made.
+    std::optional<std::vector<nuv::velk::data::ToneEditDelegate::Written>> m_storedInstWrites;
     QWidget *toneTabPage = nullptr;
     QWidget *lfoTabPage = nullptr;
     bool timbreUiSetUp = false;

@@ -339,46 +339,103 @@ int instControlValue(InstRow::Rule rule, uint stored)
     return int(stored);
 }
 
-// The envelope step a stored value of the row is applied with.
-int instRowStep(const InstRow &row)
+// What a stored value of a row writes, as the row's control writes it: its parameter, the
+// envelope step of its block (-1: block [key] alone) and the value stored; false for a
+// value the control does not take. `tuning` is the key's stored tuning, which the coarse
+// and the fine rows share.
+bool instWrite(const InstRow &row, int value, unsigned int tuning, unsigned short &psId, int &step,
+               unsigned int &stored)
 {
+    psId = row.psId;
+    step = -1;
+    stored = unsigned(value);
     switch (row.psId) {
-    case 20: case 19: case 25: case 24: return 1;
-    case 22: case 21: case 27: case 26: return 2;
-    default: return 0;
+    case NoteOff:
+    case Dsp:
+        return value == 0 || value == 1;
+    case AssignGroup:
+        return value >= 0 && value <= 15;
+    case KeyCent:
+        stored = row.rule == InstRow::Coarse ? keyCent(value, instFinePart(tuning))
+                                             : keyCent(instCoarsePart(tuning), value);
+        return true;
+    case PitchLevel:
+        step = 0;
+        stored = ToneEditorWidgetForPublish::centredLevelValue(value);
+        return true;
+    case PitchRate:
+        // The drum pitch envelope has one rate, that of its attack.
+        step = 1;
+        stored = ToneEditorWidgetForPublish::timeValue(value);
+        return true;
+    case Cutoff:
+    case Resonance:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+        stored = ToneEditorWidgetForPublish::centredLevelValue(value);
+        return true;
+    case Pan:
+        stored = unsigned(value + 64);
+        return true;
+    default:
+        return true;
+    }
+}
+
+ToneEditDelegate::Block instBlock(int key, int step)
+{
+    return step < 0 ? ToneEditDelegate::Block {ushort(key)}
+                    : ToneEditDelegate::Block {ushort(key), ushort(step)};
+}
+
+// Each stored instrument value in `values`, in the order the form applies them.
+template<typename Apply>
+void forEachStoredInstValue(const QMap<QString, QVariant> &values, Apply apply)
+{
+    QString name;
+    for (int key = 0; key < 128; ++key) {
+        name = QStringLiteral("inst") + QString::number(key + 1);
+        const int prefix = name.size();
+        for (const InstRow &row : instRows) {
+            name.truncate(prefix);
+            name.append(QLatin1String(row.storeName));
+            const auto found = values.constFind(name);
+            if (found != values.cend())
+                apply(row, key, found->toInt());
+        }
     }
 }
 
 } // namespace
 
-void ToneEditorWidgetForPublish::applyInstValue(int row, int key, int value)
+std::vector<ToneEditDelegate::Written>
+ToneEditorWidgetForPublish::storeInstValues(nuv::velk::data::TimbreEditDelegate &drum,
+                                            const QMap<QString, QVariant> &values)
 {
-    switch (instRows[row].psId) {
-    case 2: setInstNoteOffMode(key, value); break;
-    case 0: setInstAssignGroup(key, value); break;
-    case 14: setInstDSP(key, value); break;
-    case 12: setInstReverbSend(key, value); break;
-    case 11: setInstChorusSend(key, value); break;
-    case 13: setInstDelaySend(key, value); break;
-    case 5:
-        if (instRows[row].rule == InstRow::Coarse)
-            setInstCoarseTune(key, value);
-        else
-            setInstFineTune(key, value);
-        break;
-    case 16: setInstPitchEnvLevel(key, 0, value); break;
-    case 17: setInstPitchEnvTime(key, 0, value); break;
-    case 6: setInstCutoff(key, value); break;
-    case 7: setInstResonance(key, value); break;
-    case 8: setInstFilterEnvDepth(key, value); break;
-    case 18: case 20: case 22: setInstFilterEnvLevel(key, instRowStep(instRows[row]), value); break;
-    case 19: case 21: setInstFilterEnvTime(key, instRowStep(instRows[row]), value); break;
-    case 9: setInstAmpVolume(key, value); break;
-    case 10: setInstAmpPan(key, value); break;
-    case 23: case 25: case 27: setInstAmpEnvLevel(key, instRowStep(instRows[row]), value); break;
-    case 24: case 26: setInstAmpEnvTime(key, instRowStep(instRows[row]), value); break;
-    default: break;
-    }
+    std::vector<ToneEditDelegate::Written> writes;
+    forEachStoredInstValue(values, [&drum, &writes](const InstRow &row, int key, int value) {
+        uint tuning = 0;
+        if (row.psId == KeyCent)
+            drum.getParameter(tuning, PS::DRUM, 0, KeyCent, ToneEditDelegate::Block {ushort(key)},
+                              0, false);
+        unsigned short psId = 0;
+        int step = -1;
+        uint stored = 0;
+        if (!instWrite(row, value, tuning, psId, step, stored))
+            return;
+        ToneEditDelegate::Written written {PS::DRUM, 0, psId, instBlock(key, step), 0, stored};
+        drum.setParameter(stored, PS::DRUM, 0, psId, written.block, 0);
+        writes.push_back(std::move(written));
+    });
+    return writes;
 }
 
 void ToneEditorWidgetForPublish::resetDrumUIValue(int key)
@@ -446,21 +503,27 @@ void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
 {
     fillThroughHandlers(fromLastEditStatus,
                         [this](bool fromStore) { fillDrumControls(fromStore); });
-    if (fromLastEditStatus)
+    // A restore's worker stored them in the drum it made: they are only the tone's edits.
+    if (m_storedInstWrites)
+        toneEditDelegate.takeWritten(*std::exchange(m_storedInstWrites, std::nullopt));
+    else if (fromLastEditStatus)
         restoreInstValues();
     resetDrumUIValue(0);
 }
 
 void ToneEditorWidgetForPublish::restoreInstValues()
 {
-    for (int key = 0; key < 128; ++key) {
-        const QString prefix = QStringLiteral("inst") + QString::number(key + 1);
-        for (int row = 0; row < int(std::size(instRows)); ++row) {
-            const QString name = prefix + QLatin1String(instRows[row].storeName);
-            if (lastEditStatus.contains(name))
-                applyInstValue(row, key, lastEditStatus.value(name).toInt());
-        }
-    }
+    forEachStoredInstValue(lastEditStatus.values(), [this](const InstRow &row, int key, int value) {
+        uint tuning = 0;
+        if (row.psId == KeyCent)
+            toneEditDelegate.getParameter(tuning, PS::DRUM, 0, KeyCent,
+                                          ToneEditDelegate::Block {ushort(key)}, false);
+        unsigned short psId = 0;
+        int step = -1;
+        uint stored = 0;
+        if (instWrite(row, value, tuning, psId, step, stored))
+            toneEditDelegate.setParameter(stored, PS::DRUM, 0, psId, instBlock(key, step));
+    });
 }
 
 } // namespace nuv::velk::gui

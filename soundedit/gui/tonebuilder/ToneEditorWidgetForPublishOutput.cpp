@@ -905,26 +905,38 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
                 unparkGroupFrame(group);
             };
         }
-        styleEditor();
     }
-    if (!typed || type != WaveLayout::Drum) {
+    // The work is begun before the styling, so that the worker's part runs beside it.
+    if (!typed || type != WaveLayout::Drum)
         restoreInPasses(passes, [this, values] { lastEditRead(values); });
-        return;
-    }
-    // What is left of a drum's templates is taken apart on the worker while the groups
-    // come back; its sets then store their values and the form takes its own, in one pass.
+    else
+        restoreDrumInPasses(values, passes);
+    if (typed)
+        styleEditor();
+}
+
+void ToneEditorWidgetForPublish::restoreDrumInPasses(const QMap<QString, QVariant> &values,
+                                                     QList<std::function<void()>> passes)
+{
+    // What is left of a drum's templates is taken apart on the worker while the editing
+    // part is styled and the groups come back, its sets made there from them and its
+    // instruments given their stored values; the form then takes its own values, in one
+    // pass. The drum is the worker's alone until then.
+    const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made
+            = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
+                                             ToneEditDelegate::ChannelMono, true);
+    const auto writes = std::make_shared<std::vector<ToneEditDelegate::Written>>();
     restoreInPasses(
-            passes,
-            [this, values] {
-                std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made;
-                {
-                    const nuv::lodge::etc::StartupStep step("restore drum sets");
-                    made = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
-                                                          ToneEditDelegate::ChannelMono);
-                }
+            std::move(passes),
+            [this, values, made, writes] {
+                m_storedInstWrites = std::move(*writes);
                 lastEditRead(values, made);
             },
-            [] { nuv::velk::data::DrumEditDelegate::parseTemplates(); });
+            [made, values, writes] {
+                nuv::velk::data::DrumEditDelegate::parseTemplates();
+                static_cast<nuv::velk::data::DrumEditDelegate &>(*made).buildSets();
+                *writes = storeInstValues(*made, values);
+            });
 }
 
 void ToneEditorWidgetForPublish::restoreInPasses(QList<std::function<void()>> passes,
@@ -1025,6 +1037,7 @@ void ToneEditorWidgetForPublish::lastEditShown(bool typed)
     const nuv::lodge::etc::StartupStep step("restore end");
     m_restoreWork.reset();
     m_restoreRequest = {};
+    m_storedInstWrites.reset();
     if (typed && ui->waveLayout->getTimbreType() == WaveLayout::Drum) {
         for (int key = 0; key < 128; ++key)
             ui->waveLayout->setInstExisting(key, toneEditDelegate.isInstAssigned(uchar(key)));

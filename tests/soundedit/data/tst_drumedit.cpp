@@ -1,6 +1,7 @@
 #include "HvkFile.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
+#include "ToneEditDelegate.h"
 #include "ToneFixtures.h"
 #include "ToneLoadSimulation.h"
 #include "ToneStrategyFixture.h"
@@ -133,6 +134,35 @@ private Q_SLOTS:
         QCOMPARE(tone->type2category(), PS::DRUM);
     }
 
+    // A restore makes a drum's sets on its worker: the drum is the one made at once, its
+    // sets live on the drum's own thread, and its first edit leaves the base drum as it was.
+    void setsMadeOnAWorker()
+    {
+        std::shared_ptr<UserWaveToneGenerator> writer
+                = std::make_shared<nuv::velk::data::UserWaveZdrGenerator>();
+        DrumEditDelegate later(writer, true);
+        QVERIFY(later.containers(PS::DRUM).empty());
+        std::unique_ptr<QThread> worker(QThread::create([&later] { later.buildSets(); }));
+        worker->start();
+        QVERIFY(worker->wait(30000));
+
+        const auto atOnce = drum();
+        for (const PS::Category category : {PS::TONE, PS::DRUM}) {
+            QCOMPARE(later.containers(category).size(), atOnce->containers(category).size());
+            for (std::size_t i = 0; i < later.containers(category).size(); ++i) {
+                const auto &set = later.containers(category)[i];
+                QCOMPARE(set->values(), atOnce->containers(category)[i]->values());
+                QCOMPARE(set->thread(), QThread::currentThread());
+            }
+        }
+        QCOMPARE(later.baseDrum()->values(), atOnce->baseDrum()->values());
+        const auto &set = later.containers(PS::DRUM)[0];
+        QVERIFY(!set->values().isSharedWith(later.baseDrum()->values()));
+        set->setData(5u, Volume, {7}, 0, false);
+        QCOMPARE(set->getDataAsPsValue(Volume, {7}, 0), 5u);
+        QCOMPARE(later.baseDrum()->getDataAsPsValue(Volume, {7}, 0), 127u);
+    }
+
     void dataSize()
     {
         auto tone = drum();
@@ -259,6 +289,55 @@ private Q_SLOTS:
         QCOMPARE(m_writes.of(PS::INST, 1).size(), 1);
         QCOMPARE(m_writes.of(PS::INST, 1)[0].psNumber, 9u);
         QCOMPARE(m_writes.of(PS::WAVEPARAM, 6).size(), 1);
+    }
+
+    // Values a restore stored in a drum before the tone took it are the tone's edits, as
+    // values set through the tone are: none is sent while the tone is edited alone, and
+    // once it is live each reaches the keyboard as the same value set does.
+    void storedValuesTakenAsEdits()
+    {
+        using nuv::velk::data::ToneEditDelegate;
+        const auto sentOnceLive = [this](bool stored) {
+            ToneEditDelegate tone;
+            tone.setEditMode(ToneEditDelegate::EditLocal);
+            const auto made = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
+                                                             ToneEditDelegate::ChannelMono);
+            std::vector<ToneEditDelegate::Written> writes;
+            for (const ushort key : {36, 38}) {
+                writes.push_back({PS::DRUM, 0, Volume, {key}, 0, 40u + key});
+                if (stored)
+                    made->setParameter(40u + key, PS::DRUM, 0, Volume, Block {key}, 0);
+            }
+            tone.adoptTone(nuv::velk::data::TimbreDrum, ToneEditDelegate::ChannelMono, made);
+            QSignalSpy edited(&tone, &ToneEditDelegate::edited);
+            if (stored) {
+                tone.takeWritten(writes);
+                [&] { QCOMPARE(edited.count(), 1); }();
+            } else {
+                for (const auto &value : writes)
+                    tone.setParameter(value.value, value.category, value.index, value.psId,
+                                      value.block, value.element);
+            }
+            uint held = 0;
+            tone.getParameter(held, PS::DRUM, 0, Volume, Block {36}, false);
+            [&] { QCOMPARE(held, 76u); }();
+            nuv::test::settleVelk();
+            [&] { QVERIFY(m_writes.of(PS::DRUM, Volume).isEmpty()); }();
+            tone.setEditMode(ToneEditDelegate::EditWithKeyboard);
+            nuv::test::settleVelk();
+            QList<QPair<int, uint>> sent;
+            for (const auto &write : m_writes.of(PS::DRUM, Volume))
+                sent << qMakePair(write.memType, write.first);
+            tone.setEditMode(ToneEditDelegate::EditLocal);
+            m_writes.clear();
+            return sent;
+        };
+        const auto taken = sentOnceLive(true);
+        QVERIFY(!QTest::currentTestFailed());
+        const auto set = sentOnceLive(false);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!taken.isEmpty());
+        QCOMPARE(taken, set);
     }
 
     void numbersAfterSimulatedLoad()

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -40,6 +41,44 @@ const struct
         {"reverb send 0 (tone 40)", "drumReverbSendSpinBox", 0, 50, -1, 0},
         {"pan position 0 (tone 1)", "drumPanPositionComboBox", 0, 76, -1, 0},
         {"instrument reverb send 0 (tone 40)", "instReverbSendSpinBox", 0, 12, 36, 0},
+};
+
+// Each instrument control, a value it takes and what that value stores: its parameter,
+// the envelope step of its block (-1: block [key] alone) and the value.
+const struct
+{
+    const char *tag;
+    const char *control;
+    int value;
+    ushort psId;
+    int step;
+    uint stored;
+} instrumentEdits[] = {
+        {"note off", "instNoteOffModeComboBox", 1, 2, -1, 1u},
+        {"assign group 15", "instAssignGroupComboBox", 15, 0, -1, 15u},
+        {"dsp", "instDSPComboBox", 1, 14, -1, 1u},
+        {"reverb", "instReverbSendSpinBox", 100, 12, -1, 100u},
+        {"chorus", "instChorusSendSpinBox", 7, 11, -1, 7u},
+        {"delay", "instDelaySendSpinBox", 9, 13, -1, 9u},
+        {"pitch level", "instPitchEnvInitialLevelSpinBox", -64, 16, 0, 0u},
+        {"pitch time 63", "instPitchEnvAttackTimeSpinBox", 63, 17, 1, 80u},
+        {"pitch time -64", "instPitchEnvAttackTimeSpinBox", -64, 17, 1, 1023u},
+        {"cutoff 63", "instCutoffSpinBox", 63, 6, -1, 255u},
+        {"resonance", "instResonanceSpinBox", -10, 7, -1, 108u},
+        {"filter depth", "instFilterEnvDepthSpinBox", 33, 8, -1, 33u},
+        {"filter initial", "instFilterEnvInitialLevelSpinBox", 1, 18, -1, 130u},
+        {"filter attack level", "instFilterEnvAttackLevelSpinBox", 2, 20, -1, 132u},
+        {"filter attack time", "instFilterEnvAttackTimeSpinBox", 3, 19, -1, 134u},
+        {"filter decay level", "instFilterEnvDecayLevelSpinBox", -4, 22, -1, 120u},
+        {"filter decay time", "instFilterEnvDecayTimeSpinBox", 10, 21, -1, 148u},
+        {"volume", "instAmpVolumeSpinBox", 90, 9, -1, 90u},
+        {"pan -64", "instAmpPanSpinBox", -64, 10, -1, 0u},
+        {"pan 63", "instAmpPanSpinBox", 63, 10, -1, 127u},
+        {"amp initial", "instAmpEnvInitialLevelSpinBox", -1, 23, -1, 126u},
+        {"amp attack level", "instAmpEnvAttackLevelSpinBox", -64, 25, -1, 0u},
+        {"amp attack time", "instAmpEnvAttackTimeSpinBox", 5, 24, -1, 138u},
+        {"amp decay level", "instAmpEnvDecayLevelSpinBox", 6, 27, -1, 140u},
+        {"amp decay time", "instAmpEnvDecayTimeSpinBox", -7, 26, -1, 114u},
 };
 
 } // namespace
@@ -101,31 +140,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("psId");
         QTest::addColumn<int>("step");
         QTest::addColumn<uint>("stored");
-        QTest::newRow("note off") << "instNoteOffModeComboBox" << 1 << 2 << -1 << 1u;
-        QTest::newRow("assign group 15") << "instAssignGroupComboBox" << 15 << 0 << -1 << 15u;
-        QTest::newRow("dsp") << "instDSPComboBox" << 1 << 14 << -1 << 1u;
-        QTest::newRow("reverb") << "instReverbSendSpinBox" << 100 << 12 << -1 << 100u;
-        QTest::newRow("chorus") << "instChorusSendSpinBox" << 7 << 11 << -1 << 7u;
-        QTest::newRow("delay") << "instDelaySendSpinBox" << 9 << 13 << -1 << 9u;
-        QTest::newRow("pitch level") << "instPitchEnvInitialLevelSpinBox" << -64 << 16 << 0 << 0u;
-        QTest::newRow("pitch time 63") << "instPitchEnvAttackTimeSpinBox" << 63 << 17 << 1 << 80u;
-        QTest::newRow("pitch time -64") << "instPitchEnvAttackTimeSpinBox" << -64 << 17 << 1 << 1023u;
-        QTest::newRow("cutoff 63") << "instCutoffSpinBox" << 63 << 6 << -1 << 255u;
-        QTest::newRow("resonance") << "instResonanceSpinBox" << -10 << 7 << -1 << 108u;
-        QTest::newRow("filter depth") << "instFilterEnvDepthSpinBox" << 33 << 8 << -1 << 33u;
-        QTest::newRow("filter initial") << "instFilterEnvInitialLevelSpinBox" << 1 << 18 << -1 << 130u;
-        QTest::newRow("filter attack level") << "instFilterEnvAttackLevelSpinBox" << 2 << 20 << -1 << 132u;
-        QTest::newRow("filter attack time") << "instFilterEnvAttackTimeSpinBox" << 3 << 19 << -1 << 134u;
-        QTest::newRow("filter decay level") << "instFilterEnvDecayLevelSpinBox" << -4 << 22 << -1 << 120u;
-        QTest::newRow("filter decay time") << "instFilterEnvDecayTimeSpinBox" << 10 << 21 << -1 << 148u;
-        QTest::newRow("volume") << "instAmpVolumeSpinBox" << 90 << 9 << -1 << 90u;
-        QTest::newRow("pan -64") << "instAmpPanSpinBox" << -64 << 10 << -1 << 0u;
-        QTest::newRow("pan 63") << "instAmpPanSpinBox" << 63 << 10 << -1 << 127u;
-        QTest::newRow("amp initial") << "instAmpEnvInitialLevelSpinBox" << -1 << 23 << -1 << 126u;
-        QTest::newRow("amp attack level") << "instAmpEnvAttackLevelSpinBox" << -64 << 25 << -1 << 0u;
-        QTest::newRow("amp attack time") << "instAmpEnvAttackTimeSpinBox" << 5 << 24 << -1 << 138u;
-        QTest::newRow("amp decay level") << "instAmpEnvDecayLevelSpinBox" << 6 << 27 << -1 << 140u;
-        QTest::newRow("amp decay time") << "instAmpEnvDecayTimeSpinBox" << -7 << 26 << -1 << 114u;
+        for (const auto &edit : instrumentEdits)
+            QTest::newRow(edit.tag)
+                    << edit.control << edit.value << int(edit.psId) << edit.step << edit.stored;
     }
 
     void instrumentControlsWriteTheSelectedKey()
@@ -298,6 +315,50 @@ private Q_SLOTS:
         }
         if (QByteArray(QTest::currentDataTag()) == std::end(drumFormValueEdits)[-1].tag)
             m_restarted.reset();
+    }
+
+    // A restart gives each instrument the values its store holds, as the controls store
+    // them, and the coarse and fine tunes their shared value; the rows a store leaves out
+    // keep the tone's own. The restore stores them on its worker, in the drum it makes.
+    void restartStoresEveryInstrumentValueOfTheStore()
+    {
+        m_drumPage.reset();
+        m_restarted.reset();
+        std::unique_ptr<Page> drum(new Page);
+        choose(*drum, drum->form()->drumRadioButton);
+        const uint untouched = drumValue(*drum, 9, {44});
+        drum.reset();
+        QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                        QStringLiteral("KAVRO/ZIB/BrimletHVK"), QStringLiteral("last_edit_status"));
+        // A control held twice in the table goes on the next key.
+        QMap<QString, int> keyOf;
+        QList<QPair<int, int>> keys;
+        for (const auto &edit : instrumentEdits) {
+            const QString row
+                    = QString::fromLatin1(edit.control)
+                              .mid(4)
+                              .remove(QRegularExpression(QStringLiteral("(SpinBox|ComboBox)$")));
+            const int key = 40 + keyOf[row]++;
+            store.setValue(QStringLiteral("inst%1%2").arg(key + 1).arg(row), edit.value);
+            keys << qMakePair(key, int(&edit - instrumentEdits));
+        }
+        store.setValue(QStringLiteral("inst44CoarseTune"), 2);
+        store.setValue(QStringLiteral("inst44FineTune"), 20);
+        store.sync();
+        QCOMPARE(store.status(), QSettings::NoError);
+
+        Page next;
+        QCOMPARE(next.form()->waveLayout->getTimbreType(), WaveLayout::Drum);
+        for (const auto &entry : keys) {
+            const auto &edit = instrumentEdits[entry.second];
+            const ushort key = ushort(entry.first);
+            const ToneEditDelegate::Block block = edit.step < 0
+                    ? ToneEditDelegate::Block {key}
+                    : ToneEditDelegate::Block {key, ushort(edit.step)};
+            QVERIFY2(drumValue(next, edit.psId, block) == edit.stored, edit.tag);
+        }
+        QCOMPARE(drumValue(next, 5, {43}), 2u * 512u + 20u);
+        QCOMPARE(drumValue(next, 9, {44}), untouched);
     }
 
     void storeHoldingOneValueLeavesTheRest()
