@@ -18,8 +18,9 @@ PsItemStringTable PsItemStringTable::s_instance;
 namespace {
 std::recursive_mutex &tableMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    // Never destroyed: the table may be used as other statics go.
+    static auto *const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 } // namespace
 
