@@ -592,8 +592,8 @@ public:
     void resetDrumParameters(bool fromLastEditStatus);
     // The stored values of every drum instrument.
     void restoreInstValues();
-    // The same in a drum not adopted yet, on any thread while no other uses it (the
-    // restore's worker): the values written, for the tone's edits once it is adopted.
+    // Stores them in `drum`, on any thread while no other uses it (a restore's worker
+    // does so in a drum not adopted yet): the values written, for the tone's edits.
     static std::vector<nuv::velk::data::ToneEditDelegate::Written>
     storeInstValues(nuv::velk::data::TimbreEditDelegate &drum,
                     const QMap<QString, QVariant> &values);

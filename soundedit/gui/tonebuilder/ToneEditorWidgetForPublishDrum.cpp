@@ -396,10 +396,15 @@ ToneEditDelegate::Block instBlock(int key, int step)
                     : ToneEditDelegate::Block {ushort(key), ushort(step)};
 }
 
-// Each stored instrument value in `values`, in the order the form applies them.
-template<typename Apply>
-void forEachStoredInstValue(const QMap<QString, QVariant> &values, Apply apply)
+} // namespace
+
+std::vector<ToneEditDelegate::Written>
+ToneEditorWidgetForPublish::storeInstValues(nuv::velk::data::TimbreEditDelegate &drum,
+                                            const QMap<QString, QVariant> &values)
 {
+    // Stored only: the tone's edits made of them write them where they go.
+    drum.setSysExEnabled(false);
+    std::vector<ToneEditDelegate::Written> writes;
     QString name;
     for (int key = 0; key < 128; ++key) {
         name = QStringLiteral("inst") + QString::number(key + 1);
@@ -408,33 +413,22 @@ void forEachStoredInstValue(const QMap<QString, QVariant> &values, Apply apply)
             name.truncate(prefix);
             name.append(QLatin1String(row.storeName));
             const auto found = values.constFind(name);
-            if (found != values.cend())
-                apply(row, key, found->toInt());
+            if (found == values.cend())
+                continue;
+            uint tuning = 0;
+            if (row.psId == KeyCent)
+                drum.getParameter(tuning, PS::DRUM, 0, KeyCent,
+                                  ToneEditDelegate::Block {ushort(key)}, 0, false);
+            unsigned short psId = 0;
+            int step = -1;
+            uint stored = 0;
+            if (!instWrite(row, found->toInt(), tuning, psId, step, stored))
+                continue;
+            ToneEditDelegate::Written written {PS::DRUM, 0, psId, instBlock(key, step), 0, stored};
+            drum.setParameter(stored, PS::DRUM, 0, psId, written.block, 0);
+            writes.push_back(std::move(written));
         }
     }
-}
-
-} // namespace
-
-std::vector<ToneEditDelegate::Written>
-ToneEditorWidgetForPublish::storeInstValues(nuv::velk::data::TimbreEditDelegate &drum,
-                                            const QMap<QString, QVariant> &values)
-{
-    std::vector<ToneEditDelegate::Written> writes;
-    forEachStoredInstValue(values, [&drum, &writes](const InstRow &row, int key, int value) {
-        uint tuning = 0;
-        if (row.psId == KeyCent)
-            drum.getParameter(tuning, PS::DRUM, 0, KeyCent, ToneEditDelegate::Block {ushort(key)},
-                              0, false);
-        unsigned short psId = 0;
-        int step = -1;
-        uint stored = 0;
-        if (!instWrite(row, value, tuning, psId, step, stored))
-            return;
-        ToneEditDelegate::Written written {PS::DRUM, 0, psId, instBlock(key, step), 0, stored};
-        drum.setParameter(stored, PS::DRUM, 0, psId, written.block, 0);
-        writes.push_back(std::move(written));
-    });
     return writes;
 }
 
@@ -513,17 +507,8 @@ void ToneEditorWidgetForPublish::resetDrumParameters(bool fromLastEditStatus)
 
 void ToneEditorWidgetForPublish::restoreInstValues()
 {
-    forEachStoredInstValue(lastEditStatus.values(), [this](const InstRow &row, int key, int value) {
-        uint tuning = 0;
-        if (row.psId == KeyCent)
-            toneEditDelegate.getParameter(tuning, PS::DRUM, 0, KeyCent,
-                                          ToneEditDelegate::Block {ushort(key)}, false);
-        unsigned short psId = 0;
-        int step = -1;
-        uint stored = 0;
-        if (instWrite(row, value, tuning, psId, step, stored))
-            toneEditDelegate.setParameter(stored, PS::DRUM, 0, psId, instBlock(key, step));
-    });
+    if (const auto drum = toneEditDelegate.strategy())
+        toneEditDelegate.takeWritten(storeInstValues(*drum, lastEditStatus.values()));
 }
 
 } // namespace nuv::velk::gui
