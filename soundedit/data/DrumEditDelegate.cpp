@@ -75,33 +75,25 @@ const std::vector<DrumEditDelegate::InstParameter> &DrumEditDelegate::instrument
     return lists.at(key);
 }
 
-DrumEditDelegate::DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator,
-                                   bool setsLater)
+DrumEditDelegate::DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator)
     : TimbreEditDelegate(TimbreDrum, generator)
 {
     m_baseDrum = ContainerPtr::create(PS::DRUM);
     m_baseDrum->unlock();
     m_layout = std::make_shared<DrumWaveLayout>();
-    if (setsLater)
-        return;
     DrumEditDelegate::init_data_containers();
     // The base drum starts as the drum set just built from the same template: it shares
     // those values instead of decoding the large image a second time.
     m_baseDrum->assign(m_containers[PS::DRUM].back().data());
 }
 
-void DrumEditDelegate::buildSets()
+void DrumEditDelegate::moveWithSets(QThread *home)
 {
-    DrumEditDelegate::init_data_containers();
-    const ContainerPtr &drum = m_containers[PS::DRUM].back();
-    QMap<QString, QString> own = drum->values();
-    own.detach();
-    m_baseDrum->replaceValues(own);
-    // Used where the drum lives from now on.
     for (const auto &entry : m_containers)
         for (const ContainerPtr &set : entry.second)
-            if (set->thread() != thread())
-                set->moveToThread(thread());
+            set->moveToThread(home);
+    m_baseDrum->moveToThread(home);
+    moveToThread(home);
 }
 
 DrumEditDelegate::~DrumEditDelegate()

@@ -20,14 +20,11 @@ class DrumEditDelegate : public TimbreEditDelegate
 public:
     static constexpr int Keys = 128;
 
-    // With `setsLater`, the tone's sets and the base drum wait for buildSets().
-    explicit DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator,
-                              bool setsLater = false);
+    explicit DrumEditDelegate(std::shared_ptr<UserWaveToneGenerator> &generator);
     ~DrumEditDelegate() override;
-    // The sets and the base drum of a drum made with `setsLater`, on any thread while no
-    // other uses this drum: a restore makes them on its worker. The base drum gets a copy
-    // of its own there, so that the first edit of the drum set copies nothing.
-    void buildSets();
+    // Made on a worker, the drum, its sets and its base drum go to `home` together, from
+    // the thread they were made on: a restore makes its drum while the window is built.
+    void moveWithSets(QThread *home);
     // Takes the drum's large templates apart ahead, on any thread: a drum tone made after
     // only stores their values. With `goOn`, one at a time while it holds.
     static void parseTemplates(const std::function<bool()> &goOn = {});

@@ -403,7 +403,7 @@ void ToneEditDelegate::setTimbreType(const TimbreType &type)
 }
 
 std::shared_ptr<TimbreEditDelegate> ToneEditDelegate::makeStrategy(TimbreType type,
-                                                                   ChannelMode mode, bool setsLater)
+                                                                   ChannelMode mode)
 {
     std::shared_ptr<UserWaveToneGenerator> writer;
     TimbreEditDelegate *strategy = nullptr;
@@ -419,7 +419,7 @@ std::shared_ptr<TimbreEditDelegate> ToneEditDelegate::makeStrategy(TimbreType ty
         break;
     case TimbreDrum:
         writer = std::make_shared<UserWaveZdrGenerator>();
-        strategy = new DrumEditDelegate(writer, setsLater);
+        strategy = new DrumEditDelegate(writer);
         break;
     case TimbreHexLayer:
         writer = std::make_shared<UserWaveZltGenerator>();

@@ -102,10 +102,9 @@ public:
     void setTimbreType(const TimbreType &type);
     // A strategy of `type` (a melody's of `mode`) that is no tone's yet: an Open loads it
     // off the GUI thread, where its waves are written, then gives it to adoptTone(). Made
-    // on the GUI thread; let go on another, it is deleted on its own.
-    // With `setsLater`, a drum's sets wait for DrumEditDelegate::buildSets().
-    static std::shared_ptr<TimbreEditDelegate> makeStrategy(TimbreType type, ChannelMode mode,
-                                                            bool setsLater = false);
+    // on the GUI thread, or on a worker that moves it there (a restore's drum); let go on
+    // another, it is deleted on its own.
+    static std::shared_ptr<TimbreEditDelegate> makeStrategy(TimbreType type, ChannelMode mode);
     // Another tone, as setTimbreType() begins one, held by `strategy` (loaded already).
     void adoptTone(TimbreType type, ChannelMode mode, std::shared_ptr<TimbreEditDelegate> strategy);
     TimbreType getTimbreType() const { return m_timbreType; }

@@ -682,13 +682,18 @@ private:
     // them: the editing part styled, the type's groups back to their rows a pass each; then
     // in one pass a drum's sets built, the groups' controls in sight, the form filled, a
     // drum's instruments too, and the end.
-    void styleForLastEdit(const QMap<QString, QVariant> &values);
+    // A restored drum, made on the restore's worker: while the window is built, by the work
+    // that read the store, or beside the passes.
+    struct PreparedDrum;
+    void styleForLastEdit(const QMap<QString, QVariant> &values,
+                          std::shared_ptr<PreparedDrum> drum = {});
     // Each of `passes` in a pass of its own, then `last`, which ends the restore;
     // `meanwhile` runs on the worker beside the passes, and `last` waits for it.
     void restoreInPasses(QList<std::function<void()>> passes, std::function<void()> last,
                          std::function<void()> meanwhile = {});
     void restoreDrumInPasses(const QMap<QString, QVariant> &values,
-                             QList<std::function<void()>> passes);
+                             QList<std::function<void()>> passes,
+                             std::shared_ptr<PreparedDrum> drum);
     void lastEditRead(const QMap<QString, QVariant> &values,
                       std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made = {});
     // The end of the restore.

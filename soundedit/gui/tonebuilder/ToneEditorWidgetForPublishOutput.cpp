@@ -853,38 +853,75 @@ void ToneEditorWidgetForPublish::setBuiltHook(std::function<void(ToneEditorWidge
     builtHook() = std::move(hook);
 }
 
+struct ToneEditorWidgetForPublish::PreparedDrum
+{
+    std::mutex mutex;
+    std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made;
+    std::vector<ToneEditDelegate::Written> writes;
+
+    // On a worker; the first to come makes it, the other finds it made. The drum goes to
+    // `home` only once its values are in: no other thread has touched it before.
+    void make(const QMap<QString, QVariant> &values, QThread *home)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (made)
+            return;
+        nuv::velk::data::DrumEditDelegate::parseTemplates();
+        std::shared_ptr<nuv::velk::data::TimbreEditDelegate> drum = ToneEditDelegate::makeStrategy(
+                nuv::velk::data::TimbreDrum, ToneEditDelegate::ChannelMono);
+        writes = storeInstValues(*drum, values);
+        static_cast<nuv::velk::data::DrumEditDelegate &>(*drum).moveWithSets(home);
+        made = std::move(drum);
+    }
+};
+
 void ToneEditorWidgetForPublish::beginLastEditRestore()
 {
     // Until it comes the store keeps the user's edit: a quit meanwhile writes nothing.
     // Another tone begun before it drops it, and that tone is the one stored.
     m_restoreRequest = toneEditDelegate.toneRequest();
-    startToneFileWork([this, path = lastEditStatus.fileName()](ToneFileWork &work)
-                              -> std::function<void()> {
-        const QMap<QString, QVariant> values = LastEditStore::read(path);
-        // A drum's large templates are taken apart while the window is built, until it
-        // has painted: the rest is for the restore's passes, beside them.
-        const int type = values.value(QStringLiteral("timbreType")).toInt();
-        if (type == int(WaveLayout::Drum))
-            nuv::velk::data::DrumEditDelegate::parseTemplates([&work] {
-                const std::lock_guard<std::mutex> lock(work.mutex);
-                return !work.answer && !work.cancelled;
-            });
-        else if (type == int(WaveLayout::HexLayer))
-            nuv::velk::data::HexLayerEditDelegate::parseTemplates();
-        // Its answer stands for the window's first paint (restoreLastEdit), which takes
-        // the styling to its own pass when the store has been read by then.
-        std::function<void()> styling = [this, values] { styleForLastEdit(values); };
-        std::unique_lock<std::mutex> lock(work.mutex);
-        if (!work.answer)
-            work.ready = styling;
-        work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
-        return styling;
-    }, true);
+    startToneFileWork(
+            [this, path = lastEditStatus.fileName(),
+             home = thread()](ToneFileWork &work) -> std::function<void()> {
+                const QMap<QString, QVariant> values = LastEditStore::read(path);
+                // A drum's large templates are taken apart while the window is built, until it
+                // has painted: the rest is for the restore's passes, beside them.
+                const int type = values.value(QStringLiteral("timbreType")).toInt();
+                std::shared_ptr<PreparedDrum> drum;
+                if (type == int(WaveLayout::Drum)) {
+                    nuv::velk::data::DrumEditDelegate::parseTemplates([&work] {
+                        const std::lock_guard<std::mutex> lock(work.mutex);
+                        return !work.answer && !work.cancelled;
+                    });
+                    drum = std::make_shared<PreparedDrum>();
+                } else if (type == int(WaveLayout::HexLayer)) {
+                    nuv::velk::data::HexLayerEditDelegate::parseTemplates();
+                }
+                // Its answer stands for the window's first paint (restoreLastEdit), which takes
+                // the styling to its own pass when the store has been read by then.
+                std::function<void()> styling
+                        = [this, values, drum] { styleForLastEdit(values, drum); };
+                std::unique_lock<std::mutex> lock(work.mutex);
+                const bool early = !work.answer && !work.cancelled;
+                if (!work.answer)
+                    work.ready = styling;
+                // Read before the window has painted, the drum is made now, beside the window's
+                // build; read after, the styling this work brings waits for nothing more.
+                if (drum && early) {
+                    lock.unlock();
+                    drum->make(values, home);
+                    lock.lock();
+                }
+                work.answered.wait(lock, [&work] { return work.answer || work.cancelled; });
+                return styling;
+            },
+            true);
     m_restoreWork = m_toneFileWork;
     m_restoreRead = m_toneFileWork;
 }
 
-void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> &values)
+void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> &values,
+                                                  std::shared_ptr<PreparedDrum> drum)
 {
     const nuv::lodge::etc::StartupStep step("restore styling");
     const QString version = values.value(QStringLiteral("version")).toString();
@@ -892,14 +929,20 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
             && values.contains(QStringLiteral("timbreType"));
     const auto type = WaveLayout::TimbreType(values.value(QStringLiteral("timbreType"), 0).toInt());
     QList<std::function<void()>> passes;
+    QList<QWidget *> frames;
     if (typed) {
         parkOtherTypesGroups(type);
-        // The type's own groups hold most of the editing part's controls: each group
-        // meets the rules as it comes back to its row, in a pass of its own; the controls
-        // placed in it wait apart, and come back once the editing part shows, those in
-        // sight first (setupTimbreUI), the others in the passes after the restore.
+        // The type's own groups hold most of the editing part's controls: the controls
+        // placed in a group wait apart, and come back once the editing part shows, those
+        // in sight first (setupTimbreUI), the others in the passes after the restore. Its
+        // frame alone then meets the rules with the editing part; a group whose controls
+        // stay in it does so in a pass of its own.
         for (QWidget *group : typeGroups(type)) {
             parkGroup(group, true);
+            if (m_parkedControls.contains(group)) {
+                frames << group;
+                continue;
+            }
             passes << [this, group] {
                 const nuv::lodge::etc::StartupStep step("restore group");
                 unparkGroupFrame(group);
@@ -910,33 +953,33 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
     if (!typed || type != WaveLayout::Drum)
         restoreInPasses(passes, [this, values] { lastEditRead(values); });
     else
-        restoreDrumInPasses(values, passes);
+        restoreDrumInPasses(values, passes,
+                            drum ? std::move(drum) : std::make_shared<PreparedDrum>());
     if (typed)
         styleEditor();
+    for (QWidget *group : qAsConst(frames))
+        unparkGroupFrame(group);
 }
 
 void ToneEditorWidgetForPublish::restoreDrumInPasses(const QMap<QString, QVariant> &values,
-                                                     QList<std::function<void()>> passes)
+                                                     QList<std::function<void()>> passes,
+                                                     std::shared_ptr<PreparedDrum> drum)
 {
-    // What is left of a drum's templates is taken apart on the worker while the editing
-    // part is styled and the groups come back, its sets made there from them and its
-    // instruments given their stored values; the form then takes its own values, in one
-    // pass. The drum is the worker's alone until then.
-    const std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made
-            = ToneEditDelegate::makeStrategy(nuv::velk::data::TimbreDrum,
-                                             ToneEditDelegate::ChannelMono, true);
-    const auto writes = std::make_shared<std::vector<ToneEditDelegate::Written>>();
+    // The drum, its sets and its instruments' stored values are made on the worker,
+    // mostly while the window is built; what is left of it runs while the editing part is
+    // styled and the groups come back. The form then takes its own values, in one pass.
     restoreInPasses(
             std::move(passes),
-            [this, values, made, writes] {
-                m_storedInstWrites = std::move(*writes);
-                lastEditRead(values, made);
+            [this, values, drum] {
+                std::shared_ptr<nuv::velk::data::TimbreEditDelegate> made;
+                {
+                    const std::lock_guard<std::mutex> lock(drum->mutex);
+                    m_storedInstWrites = std::move(drum->writes);
+                    made = std::move(drum->made);
+                }
+                lastEditRead(values, std::move(made));
             },
-            [made, values, writes] {
-                nuv::velk::data::DrumEditDelegate::parseTemplates();
-                static_cast<nuv::velk::data::DrumEditDelegate &>(*made).buildSets();
-                *writes = storeInstValues(*made, values);
-            });
+            [drum, values, home = thread()] { drum->make(values, home); });
 }
 
 void ToneEditorWidgetForPublish::restoreInPasses(QList<std::function<void()>> passes,

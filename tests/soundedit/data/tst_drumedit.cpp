@@ -134,33 +134,39 @@ private Q_SLOTS:
         QCOMPARE(tone->type2category(), PS::DRUM);
     }
 
-    // A restore makes a drum's sets on its worker: the drum is the one made at once, its
-    // sets live on the drum's own thread, and its first edit leaves the base drum as it was.
-    void setsMadeOnAWorker()
+    // A restore makes its drum on a worker and moves it: the drum is the one made here,
+    // it and its sets live on the thread it went to, and its first edit there leaves the
+    // base drum as it was.
+    void madeOnAWorker()
     {
-        std::shared_ptr<UserWaveToneGenerator> writer
-                = std::make_shared<nuv::velk::data::UserWaveZdrGenerator>();
-        DrumEditDelegate later(writer, true);
-        QVERIFY(later.containers(PS::DRUM).empty());
-        std::unique_ptr<QThread> worker(QThread::create([&later] { later.buildSets(); }));
+        std::unique_ptr<DrumEditDelegate> moved;
+        QThread *const home = QThread::currentThread();
+        std::unique_ptr<QThread> worker(QThread::create([&moved, home] {
+            std::shared_ptr<UserWaveToneGenerator> writer
+                    = std::make_shared<nuv::velk::data::UserWaveZdrGenerator>();
+            moved = std::make_unique<DrumEditDelegate>(writer);
+            moved->moveWithSets(home);
+        }));
         worker->start();
         QVERIFY(worker->wait(30000));
+        QVERIFY(moved);
+        QCOMPARE(moved->thread(), home);
+        QCOMPARE(moved->baseDrum()->thread(), home);
 
         const auto atOnce = drum();
         for (const PS::Category category : {PS::TONE, PS::DRUM}) {
-            QCOMPARE(later.containers(category).size(), atOnce->containers(category).size());
-            for (std::size_t i = 0; i < later.containers(category).size(); ++i) {
-                const auto &set = later.containers(category)[i];
+            QCOMPARE(moved->containers(category).size(), atOnce->containers(category).size());
+            for (std::size_t i = 0; i < moved->containers(category).size(); ++i) {
+                const auto &set = moved->containers(category)[i];
                 QCOMPARE(set->values(), atOnce->containers(category)[i]->values());
-                QCOMPARE(set->thread(), QThread::currentThread());
+                QCOMPARE(set->thread(), home);
             }
         }
-        QCOMPARE(later.baseDrum()->values(), atOnce->baseDrum()->values());
-        const auto &set = later.containers(PS::DRUM)[0];
-        QVERIFY(!set->values().isSharedWith(later.baseDrum()->values()));
+        QCOMPARE(moved->baseDrum()->values(), atOnce->baseDrum()->values());
+        const auto &set = moved->containers(PS::DRUM)[0];
         set->setData(5u, Volume, {7}, 0, false);
         QCOMPARE(set->getDataAsPsValue(Volume, {7}, 0), 5u);
-        QCOMPARE(later.baseDrum()->getDataAsPsValue(Volume, {7}, 0), 127u);
+        QCOMPARE(moved->baseDrum()->getDataAsPsValue(Volume, {7}, 0), 127u);
     }
 
     void dataSize()

@@ -1,4 +1,5 @@
 #include "../../../../wend/source/etc/Settings.h"
+#include "DrumEditDelegate.h"
 #include "KeyboardCommunicatorVelk.h"
 #include "KeyboardSimulatorSystem.h"
 #include "ToneBuilderFixtures.h"
@@ -359,6 +360,15 @@ private Q_SLOTS:
         }
         QCOMPARE(drumValue(next, 5, {43}), 2u * 512u + 20u);
         QCOMPARE(drumValue(next, 9, {44}), untouched);
+        // Made on the restore's worker, the drum and its sets live where the page does.
+        const auto *made = dynamic_cast<const nuv::velk::data::DrumEditDelegate *>(
+                next.toneModel().strategy().get());
+        QVERIFY(made);
+        QCOMPARE(made->thread(), next.thread());
+        QCOMPARE(made->baseDrum()->thread(), next.thread());
+        for (const auto &entry : made->containerMap())
+            for (const auto &set : entry.second)
+                QCOMPARE(set->thread(), next.thread());
     }
 
     void storeHoldingOneValueLeavesTheRest()
