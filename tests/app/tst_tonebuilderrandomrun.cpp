@@ -1982,7 +1982,16 @@ void TestToneBuilderRandomRun::seededRunKeepsPageKeyboardAndDiskAgreed()
             breaks(QStringLiteral("restart"),
                    QStringLiteral("the tone left was %1, restored as %2")
                            .arg(left.join(QLatin1Char(',')), restorable(again).join(QLatin1Char(','))));
-        QVERIFY(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000));
+        // What the window's attempts stand at tells a series given up from one stuck.
+        QVERIFY2(QTest::qWaitFor([&] { return m_window->isKeyboardConnected(); }, 30000),
+                 qPrintable(QStringLiteral("started again, the title \"%1\" with the keyboard %2 "
+                                           "(%3 retries, %4searching)")
+                                    .arg(m_window->windowTitle(),
+                                         keyboard.isPlugged() ? QStringLiteral("plugged in")
+                                                              : QStringLiteral("out"))
+                                    .arg(m_window->retryCount())
+                                    .arg(communicator->isReopening() ? QString()
+                                                                     : QStringLiteral("not "))));
         // A restore that shows the type choice has closed them already.
         for (const QPointer<QWidget> &window : windows)
             if (window)
