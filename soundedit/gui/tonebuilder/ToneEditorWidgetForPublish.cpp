@@ -811,7 +811,7 @@ bool ToneEditorWidgetForPublish::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QWindow *>(watched)->isExposed()
         && watched == window()->windowHandle()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &ToneEditorWidgetForPublish::windowPainted);
+        windowExposed();
     }
     // A modal box of the page, whoever opened it, holds the torn-off windows while it is up:
     // they are windows of their own, which an application-modal box does not disable.
@@ -853,6 +853,22 @@ void ToneEditorWidgetForPublish::unparkPage(QWidget *page)
 void ToneEditorWidgetForPublish::windowPainted()
 {
     restoreLastEdit();
+    unparkPagesLater();
+}
+
+// A last edit read by the window's first expose is styled before the window paints, and
+// restored there in one go where that is light: the first paint shows the tone, rather
+// than the page waiting and then the tone. Else it goes on in passes, as after any paint.
+void ToneEditorWidgetForPublish::windowExposed()
+{
+    {
+        const QScopedValueRollback<bool> oneGo(m_restoreInOneGo, true);
+        restoreLastEdit();
+    }
+    // Laid out before the paint this expose brings, which would else show the editing
+    // part as the type choice left the page. Layout requests only: no input, no result.
+    if (lastEditRestored())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     unparkPagesLater();
 }
 

@@ -676,6 +676,8 @@ private:
     void watchLateGroups();
     void unparkWhenPainted();
     void windowPainted();
+    // The window's first expose, before its first paint.
+    void windowExposed();
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
@@ -995,8 +997,10 @@ private:
     std::shared_ptr<ToneFileWork> m_toneFileWork;
     // The last edit's restore while it runs: the store's read, then its passes.
     std::shared_ptr<ToneFileWork> m_restoreWork;
-    // The read, which waits for the window's first paint; the passes go on their timers.
+    // The read, which waits for the window's first expose; the passes go on their timers.
     std::weak_ptr<ToneFileWork> m_restoreRead;
+    // While the window's first expose restores: a light restore goes in one go there.
+    bool m_restoreInOneGo = false;
     nuv::lodge::etc::Owner::Ticket m_restoreRequest;
     bool m_appInitialized = false;
     QList<QPointer<QWidget>> m_lockedForFileWork;

@@ -885,7 +885,7 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
              home = thread()](ToneFileWork &work) -> std::function<void()> {
                 const QMap<QString, QVariant> values = LastEditStore::read(path);
                 // A drum's large templates are taken apart while the window is built, until it
-                // has painted: the rest is for the restore's passes, beside them.
+                // shows: the rest is for the restore, beside it.
                 const int type = values.value(QStringLiteral("timbreType")).toInt();
                 std::shared_ptr<PreparedDrum> drum;
                 if (type == int(WaveLayout::Drum)) {
@@ -897,15 +897,15 @@ void ToneEditorWidgetForPublish::beginLastEditRestore()
                 } else if (type == int(WaveLayout::HexLayer)) {
                     nuv::velk::data::HexLayerEditDelegate::parseTemplates();
                 }
-                // Its answer stands for the window's first paint (restoreLastEdit), which takes
-                // the styling to its own pass when the store has been read by then.
+                // Its answer stands for the window's first expose (restoreLastEdit), which
+                // styles the page there when the store has been read by then.
                 std::function<void()> styling
                         = [this, values, drum] { styleForLastEdit(values, drum); };
                 std::unique_lock<std::mutex> lock(work.mutex);
                 const bool early = !work.answer && !work.cancelled;
                 if (!work.answer)
                     work.ready = styling;
-                // Read before the window has painted, the drum is made now, beside the window's
+                // Read before the window shows, the drum is made now, beside the window's
                 // build; read after, the styling this work brings waits for nothing more.
                 if (drum && early) {
                     lock.unlock();
@@ -949,16 +949,32 @@ void ToneEditorWidgetForPublish::styleForLastEdit(const QMap<QString, QVariant> 
             };
         }
     }
-    // The work is begun before the styling, so that the worker's part runs beside it.
-    if (!typed || type != WaveLayout::Drum)
-        restoreInPasses(passes, [this, values] { lastEditRead(values); });
-    else
-        restoreDrumInPasses(values, passes,
-                            drum ? std::move(drum) : std::make_shared<PreparedDrum>());
+    const bool drumTone = typed && type == WaveLayout::Drum;
+    if (drumTone && !drum)
+        drum = std::make_shared<PreparedDrum>();
+    const auto inPasses = [&] {
+        if (drumTone)
+            restoreDrumInPasses(values, passes, drum);
+        else
+            restoreInPasses(passes, [this, values] { lastEditRead(values); });
+    };
+    // At the window's first expose, a restore light enough to go with the window's first
+    // paint goes in one go, once styled: one with no groups of its own to bring back (a
+    // melody's). A drum's or a hex layer's would hold that paint past what a block may
+    // take, and goes in passes as after any paint: the work is begun before the styling,
+    // so that the worker's part runs beside it.
+    const bool oneGo = m_restoreInOneGo && passes.isEmpty() && frames.isEmpty();
+    if (!oneGo)
+        inPasses();
     if (typed)
         styleEditor();
     for (QWidget *group : qAsConst(frames))
         unparkGroupFrame(group);
+    if (!oneGo)
+        return;
+    // As a pass's end does: the page free again before the form takes the tone.
+    lockForToneFileWork(false);
+    lastEditRead(values);
 }
 
 void ToneEditorWidgetForPublish::restoreDrumInPasses(const QMap<QString, QVariant> &values,

@@ -395,10 +395,11 @@ private Q_SLOTS:
         QTest::newRow("drum") << int(WaveLayout::Drum);
         QTest::newRow("hex layer") << int(WaveLayout::HexLayer);
     }
-    // The store is read off the GUI thread and the last edit restored once the window has
-    // painted: with the read held the window shows and answers and the page says it
-    // waits; a session's save and a quit then leave the store as it was. Read at once, the
-    // page waits for its window, and is then the one left.
+    // The store is read off the GUI thread and the last edit restored once the window
+    // shows: with the read held the window shows and answers and the page says it waits;
+    // a session's save and a quit then leave the store as it was. Read at once, the page
+    // waits for its window, whose first paint shows it restored; read later, in passes.
+    // Either way the page is then the one left.
     void aStartRestoresItsLastEditOnceShown()
     {
         QFETCH(int, type);
@@ -432,7 +433,7 @@ private Q_SLOTS:
         const auto hook = qScopeGuard([] { Page::setBuiltHook(tonebuilder::restoreBuiltPage); });
         nuv::test::HeldReads reads;
         reads.hold(store);
-        const int guiCalls = SampleFile::guiThreadCalls();
+        int guiCalls = SampleFile::guiThreadCalls();
         const auto shownWaiting = [&](Page &page) {
             page.show();
             return QTest::qWaitForWindowExposed(&page)
@@ -449,19 +450,67 @@ private Q_SLOTS:
         QCOMPARE(nuv::test::tone::readAll(store), stored);
         QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
 
-        // Read at once, it waits for the window's first paint.
+        // Restored, the page is the one left, and it leaves the store as it was.
+        const auto restoredAsLeft = [&](Page &page) {
+            QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
+            QVERIFY(settled(page));
+            QCOMPARE(int(page.form()->waveLayout->getTimbreType()), type);
+            QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
+            QVERIFY(page.form()->toneTimbreSelectWidget->isHidden());
+            QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); },
+                                    30000));
+            QCOMPARE(tonebuilder::shownWaves(page), waves);
+            // Those were the test's own reads.
+            guiCalls = SampleFile::guiThreadCalls();
+            // The type's groups' controls, those out of sight after the restore, are all
+            // back, stacked and shown as the type chosen by hand shows them.
+            QVERIFY(QTest::qWaitFor([&page] { return page.groupsWhole(); }, 30000));
+            QCOMPARE(typeGroupControls(page), groups);
+        };
+
+        // Read at once, it waits for the window. A melody's restore, light, goes with the
+        // window's first expose, before the window paints: no paint shows the page waiting,
+        // and the page takes input as the window first shows. A drum's or a hex layer's
+        // goes on after the first paint, which never shows the editing part half restored.
         reads.releaseAll();
-        const int read = reads.arrivals(store);
+        {
+            const int read = reads.arrivals(store);
+            Page page;
+            page.onAppInitializeFinished();
+            QVERIFY(QTest::qWaitFor([&] { return reads.arrivals(store) > read; }, 30000));
+            QVERIFY(!QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 200));
+            const PaintsWhile waitingPaints(&page, [&page] { return !page.lastEditRestored(); });
+            const PaintsWhile halfRestored(page.form()->toneEditWidget,
+                                           [&page] { return !page.lastEditRestored(); });
+            // A window's size on a laptop's screen: much of the groups is out of sight.
+            page.resize(1000, 650);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            if (type == WaveLayout::Melody) {
+                QVERIFY(page.lastEditRestored());
+                QCOMPARE(waitingPaints.count, 0);
+                QVERIFY(page.form()->tabWidget->isEnabled());
+                QVERIFY(page.form()->loadCheckLabel->text() != QStringLiteral("Please Wait ..."));
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(page.lastEditRestored(), 30000);
+                QVERIFY(waitingPaints.count > 0);
+            }
+            QCOMPARE(halfRestored.count, 0);
+            restoredAsLeft(page);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // Read only after the window has painted, it goes on in passes of the event loop: in
+        // each one the window runs before it is done, the page takes no gesture and says it
+        // waits. Once the first pass has styled the editing part (the other type's groups
+        // are out of the form), the user picks the other type and clicks OK at every turn:
+        // refused each time. Every type shows the editing part in the last pass: none paints
+        // it half restored (were it shown before the end, typed into, its name would stay
+        // the stored one).
+        reads.hold(store);
         Page page;
         page.onAppInitializeFinished();
-        QVERIFY(QTest::qWaitFor([&] { return reads.arrivals(store) > read; }, 30000));
-        QVERIFY(!QTest::qWaitFor([&page] { return page.lastEditRestored(); }, 200));
-        // The restore goes on in passes of the event loop: in each one the window runs
-        // before it is done, the page takes no gesture and says it waits. Once the first
-        // pass has styled the editing part (the other type's groups are out of the form),
-        // the user picks the other type and clicks OK at every turn: refused each time.
-        // Every type shows the editing part in the last pass: none paints it half restored
-        // (were it shown before the end, typed into, its name would stay the stored one).
         QStringList unlocked;
         int clicksBetweenPasses = 0;
         const PaintsWhile editingPartPaints(page.form()->toneEditWidget,
@@ -494,26 +543,19 @@ private Q_SLOTS:
             QTest::mouseClick(form->timberSelectOKPushButton, Qt::LeftButton);
             ++clicksBetweenPasses;
         });
-        watch.start(0);
-        // A window's size on a laptop's screen: much of the groups is out of sight.
         page.resize(1000, 650);
         page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitFor([&] { return reads.waiting(store); }, 30000));
+        QVERIFY(!page.lastEditRestored());
+        watch.start(0);
+        reads.releaseAll();
         QTRY_VERIFY_WITH_TIMEOUT(page.lastEditRestored(), 30000);
         watch.stop();
         QVERIFY2(unlocked.isEmpty(), qPrintable(unlocked.join(", ")));
         QVERIFY(clicksBetweenPasses > 0);
         QCOMPARE(editingPartPaints.count, 0);
-        QCOMPARE(SampleFile::guiThreadCalls(), guiCalls);
-        QVERIFY(settled(page));
-        QCOMPARE(int(page.form()->waveLayout->getTimbreType()), type);
-        QCOMPARE(page.form()->toneFileNameLineEdit->text(), QStringLiteral("KEPT"));
-        QVERIFY(page.form()->toneTimbreSelectWidget->isHidden());
-        QVERIFY(QTest::qWaitFor([&page] { return !page.form()->waveLayout->isConverting(); }, 30000));
-        QCOMPARE(tonebuilder::shownWaves(page), waves);
-        // The type's groups' controls, those out of sight after the restore, are all back,
-        // stacked and shown as the type chosen by hand shows them.
-        QVERIFY(QTest::qWaitFor([&page] { return page.groupsWhole(); }, 30000));
-        QCOMPARE(typeGroupControls(page), groups);
+        restoredAsLeft(page);
     }
 
     void aScrollAfterTheRestoreFindsItsControls_data()
