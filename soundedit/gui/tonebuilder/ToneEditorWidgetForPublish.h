@@ -681,9 +681,9 @@ private:
     static std::function<void(ToneEditorWidgetForPublish &)> &builtHook();
     void beginLastEditRestore();
     // The last edit read is shown in passes of the event loop, the page locked between
-    // them: the editing part styled, the type's groups back to their rows a pass each; then
-    // in one pass a drum's sets built, the groups' controls in sight, the form filled, a
-    // drum's instruments too, and the end.
+    // them: the editing part styled with the frames of the type's groups; then in one pass
+    // the groups' controls in sight, the form filled, a drum's instruments too, and the
+    // end. A melody's read by the window's first expose is shown there in one go.
     // A restored drum, made on the restore's worker: while the window is built, by the work
     // that read the store, or beside the passes.
     struct PreparedDrum;
