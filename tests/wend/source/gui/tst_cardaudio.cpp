@@ -960,8 +960,11 @@ void TestCardAudio::externalDropTakesOnlyWav()
     WaveFileTreeView list;
     list.dropEventProc(QModelIndex(), &external);
     QTRY_COMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
+    // The file is in before the copy's end lists the folder again: its list is waited for.
+    QTRY_COMPARE(column(list.model(), 0), QStringList {"TAKE.WAV"});
     QTRY_VERIFY(!list.isListing());
     QCOMPARE(column(list.model(), 0), QStringList {"TAKE.WAV"});
+    QCOMPARE(QDir(pc()).entryList(QDir::Files), QStringList {"TAKE.WAV"});
 }
 
 void TestCardAudio::selector()
