@@ -278,9 +278,8 @@ QList<QPair<QString, QString>> PsAllParameterHandler::checkStringError(PsDataCon
         PsDataSpecifier specifier;
         container->extractPsInfoFromKey(key, specifier);
         const PsItemStringTable::Key itemKey = qMakePair(container->category(), specifier.id);
-        const PsItemStringTable::Hold hold;
-        table.setDelegateMode(itemKey, container, specifier.block, int(specifier.index));
-        const QStringList items = table.getList(itemKey);
+        const QStringList items
+                = table.getList(itemKey, container, specifier.block, int(specifier.index));
         const QString text = container->getData(key);
         if (!items.isEmpty() && !items.contains(text))
             errors.append(qMakePair(key, text));

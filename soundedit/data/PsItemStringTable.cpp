@@ -294,6 +294,14 @@ QStringList PsItemStringTable::getList(const Key &key) const
     return delegate ? delegate->getStringList() : QStringList();
 }
 
+QStringList PsItemStringTable::getList(const Key &key, const PsDataContainer *container,
+                                       const QVector<unsigned short> &block, int index)
+{
+    const Hold hold;
+    setDelegateMode(key, container, block, index);
+    return getList(key);
+}
+
 QList<unsigned int> PsItemStringTable::getPsValueList(const Key &key) const
 {
     const Hold hold;

@@ -107,6 +107,10 @@ public:
     bool isValid(const Key &key) const;
     bool existDelegate(const Key &key) const;
     QStringList getList(const Key &key) const;
+    // The list in the mode of `container`'s value at `block` and `index`, set and read
+    // under one hold.
+    QStringList getList(const Key &key, const PsDataContainer *container,
+                        const QVector<unsigned short> &block, int index);
     QList<unsigned int> getPsValueList(const Key &key) const;
     QList<QPair<unsigned int, unsigned int>> getRangedPsValueList(const Key &key) const;
     bool existPsValueList(const Key &key) const;

@@ -161,13 +161,7 @@ void ToneEditorWidget::reloadTimbreNumberWidget(unsigned int numberId, PsLookupC
                                                 const QString &type)
 {
     auto &table = PsItemStringTable::s_instance;
-    QStringList items;
-    {
-        const PsItemStringTable::Hold hold;
-        table.setDelegateMode({PS::TONE, numberId}, psData(), {}, 0);
-        items = table.getList({PS::TONE, numberId});
-    }
-    number->assignItemList(items);
+    number->assignItemList(table.getList({PS::TONE, numberId}, psData(), {}, 0));
     for (const TimbreTypeInfo &info : timbreTypeList) {
         if (info.name == type) {
             number->category = info.category;

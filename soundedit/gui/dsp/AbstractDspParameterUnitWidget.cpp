@@ -71,15 +71,10 @@ void AbstractDspParameterUnitWidget::assignDspParameterInfo(const DspParameter *
         ui->faderBase->hide();
         ui->simpleFaderBase->hide();
         const PsItemStringTable::Key key(category(), editor->parameter7Id());
-        QStringList items;
-        {
-            const PsItemStringTable::Hold hold;
-            PsItemStringTable::s_instance.setDelegateMode(key, psData(), {}, unitIndex);
-            items = PsItemStringTable::s_instance.getList(key);
-        }
         {
             const QSignalBlocker blocker(ui->comboBox);
-            ui->comboBox->assignItemList(items);
+            ui->comboBox->assignItemList(
+                    PsItemStringTable::s_instance.getList(key, psData(), {}, unitIndex));
         }
         if (applyDefault)
             ui->comboBox->setValueWithForceSignal(

@@ -339,14 +339,12 @@ int instControlValue(InstRow::Rule rule, uint stored)
     return int(stored);
 }
 
-// What a stored value of a row writes, as the row's control writes it: its parameter, the
-// envelope step of its block (-1: block [key] alone) and the value stored; false for a
-// value the control does not take. `tuning` is the key's stored tuning, which the coarse
-// and the fine rows share.
-bool instWrite(const InstRow &row, int value, unsigned int tuning, unsigned short &psId, int &step,
-               unsigned int &stored)
+// What a stored value of a row writes to the row's parameter, as the row's control writes
+// it: the envelope step of its block (-1: block [key] alone) and the value stored; false
+// for a value the control does not take. `tuning` is the key's stored tuning, which the
+// coarse and the fine rows share.
+bool instWrite(const InstRow &row, int value, unsigned int tuning, int &step, unsigned int &stored)
 {
-    psId = row.psId;
     step = -1;
     stored = unsigned(value);
     switch (row.psId) {
@@ -419,13 +417,13 @@ ToneEditorWidgetForPublish::storeInstValues(nuv::velk::data::TimbreEditDelegate 
             if (row.psId == KeyCent)
                 drum.getParameter(tuning, PS::DRUM, 0, KeyCent,
                                   ToneEditDelegate::Block {ushort(key)}, 0, false);
-            unsigned short psId = 0;
             int step = -1;
             uint stored = 0;
-            if (!instWrite(row, found->toInt(), tuning, psId, step, stored))
+            if (!instWrite(row, found->toInt(), tuning, step, stored))
                 continue;
-            ToneEditDelegate::Written written {PS::DRUM, 0, psId, instBlock(key, step), 0, stored};
-            drum.setParameter(stored, PS::DRUM, 0, psId, written.block, 0);
+            ToneEditDelegate::Written written {PS::DRUM, 0,     row.psId, instBlock(key, step),
+                                               0,        stored};
+            drum.setParameter(stored, PS::DRUM, 0, row.psId, written.block, 0);
             writes.push_back(std::move(written));
         }
     }
